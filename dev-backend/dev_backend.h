@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+
+namespace devbackend {
+
+// The stand-in backend: an in-memory server seeded with the fictional city.
+class DevBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit DevBackend(QObject *parent = nullptr);
+    ~DevBackend() override;
+
+    // Port 0 picks a free port; returns false when it cannot listen.
+    bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace devbackend

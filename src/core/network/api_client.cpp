@@ -1,0 +1,298 @@
+#include "core/network/api_client.h"
+
+#include "core/network/api_exception.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+#include <typeinfo>
+
+namespace tovran {
+
+const QString ApiClient::timeoutSentence =
+    QStringLiteral("The server took too long to respond. Please check the connection and try again.");
+const QString ApiClient::networkSentence = QStringLiteral("A network communication error occurred.");
+const QString ApiClient::invalidResponseSentence = QStringLiteral("The server returned an invalid response.");
+const QString ApiClient::unreachableSentence =
+    QStringLiteral("Unable to connect to the TOVRAN server. Check the network and server status.");
+const QString ApiClient::unexpectedSentence = QStringLiteral("An unexpected communication error occurred.");
+
+namespace {
+
+ApiClientDeadlines &defaultDeadlines() {
+    static ApiClientDeadlines deadlines;
+    return deadlines;
+}
+
+struct ContentType {
+    QByteArray mimeType;
+    std::optional<QByteArray> charset;
+};
+
+// "type/subtype; name=value; ..."; a header that is not of that form is a decoding failure.
+ContentType parseContentType(const QByteArray &header) {
+    ContentType result;
+    if (header.trimmed().isEmpty()) return result;
+    const QList<QByteArray> parts = header.split(';');
+    result.mimeType = parts.first().trimmed().toLower();
+    const qsizetype slash = result.mimeType.indexOf('/');
+    if (slash <= 0 || slash == result.mimeType.size() - 1 || result.mimeType.count('/') != 1 ||
+        result.mimeType.contains(' ')) {
+        throw ResponseDecodingError(QStringLiteral("Invalid content-type header."));
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        if (parameter.isEmpty()) continue;
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals <= 0) throw ResponseDecodingError(QStringLiteral("Invalid content-type header."));
+        const QByteArray name = parameter.left(equals).trimmed().toLower();
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+        if (name == "charset") result.charset = value;
+    }
+    return result;
+}
+
+QString decodeText(const QByteArray &body, const ContentType &contentType) {
+    std::optional<QStringConverter::Encoding> encoding;
+    if (contentType.charset) {
+        encoding = QStringConverter::encodingForName(contentType.charset->constData());
+    } else if (contentType.mimeType == "application/json") {
+        encoding = QStringConverter::Utf8;
+    }
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Latin1), QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError()) throw ResponseDecodingError(QStringLiteral("The reply text could not be decoded."));
+    return text;
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    // Connection, proxy and protocol failures; HTTP statuses map to 2xx/4xx codes.
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
+QNetworkRequest jsonRequest(const QUrl &uri, const HttpHeaders &extraHeaders, bool withContentType) {
+    QNetworkRequest request(uri);
+    HttpHeaders headers{{"Accept", "application/json"}};
+    if (withContentType) headers.emplace_back("Content-Type", "application/json");
+    for (const auto &[name, value] : extraHeaders) {
+        bool replaced = false;
+        for (auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header = {name, value};
+                replaced = true;
+            }
+        }
+        if (!replaced) headers.emplace_back(name, value);
+    }
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
+    return request;
+}
+
+} // namespace
+
+ApiClient::ApiClient(QObject *parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), deadlines_(defaultDeadlines()) {}
+
+ApiClient::~ApiClient() { close(); }
+
+void ApiClient::setDefaultDeadlines(const ApiClientDeadlines &deadlines) { defaultDeadlines() = deadlines; }
+
+void ApiClient::close() {
+    closed_ = true;
+    // Aborting resumes each waiting request at once with a transport failure.
+    auto replies = std::move(inFlight_);
+    inFlight_.clear();
+    for (const auto &reply : replies) {
+        if (reply && reply->isRunning()) reply->abort();
+    }
+}
+
+QNetworkReply *ApiClient::track(QNetworkReply *reply) {
+    std::erase_if(inFlight_, [](const QPointer<QNetworkReply> &entry) { return entry.isNull(); });
+    inFlight_.emplace_back(reply);
+    return reply;
+}
+
+QCoro::Task<Json> ApiClient::getJson(QUrl uri, HttpHeaders extraHeaders) {
+    co_return co_await sendJson("GET", std::move(uri), std::nullopt, std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::postJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
+    co_return co_await sendJson("POST", std::move(uri), body ? std::move(body) : Json::object(),
+                                std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::putJson(QUrl uri, Json body, HttpHeaders extraHeaders) {
+    co_return co_await sendJson("PUT", std::move(uri), std::move(body), std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::patchJson(QUrl uri, Json body, HttpHeaders extraHeaders) {
+    co_return co_await sendJson("PATCH", std::move(uri), std::move(body), std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::deleteJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
+    co_return co_await sendJson("DELETE", std::move(uri), std::move(body), std::move(extraHeaders));
+}
+
+QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional<Json> body,
+                                      HttpHeaders extraHeaders) {
+    if (closed_) throw ApiException(networkSentence, std::nullopt, QStringLiteral("The client is closed."));
+    const QNetworkRequest request = jsonRequest(uri, extraHeaders, true);
+    QNetworkReply *reply = nullptr;
+    if (body) {
+        reply = manager_->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()));
+    } else {
+        reply = manager_->sendCustomRequest(request, method);
+    }
+    co_return co_await exchange(track(reply), Deadline::whole);
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes, QString fileName,
+                                           HttpHeaders extraHeaders) {
+    if (closed_) throw ApiException(networkSentence, std::nullopt, QStringLiteral("The client is closed."));
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const auto disposition = [](const QString &name) {
+        QString escaped = name;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("%22"));
+        return QStringLiteral("form-data; name=\"%1\"").arg(escaped);
+    };
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition(name));
+        part.setBody(value.toUtf8());
+        multiPart->append(part);
+    }
+    QHttpPart filePart;
+    QString escapedFileName = fileName;
+    escapedFileName.replace(QLatin1Char('"'), QStringLiteral("%22")).replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QString());
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       disposition(QStringLiteral("logo")) + QStringLiteral("; filename=\"%1\"").arg(escapedFileName));
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    filePart.setBody(fileBytes);
+    multiPart->append(filePart);
+
+    QNetworkRequest request = jsonRequest(uri, extraHeaders, false);
+    QNetworkReply *reply = manager_->post(request, multiPart);
+    multiPart->setParent(reply);
+    co_return co_await exchange(track(reply), Deadline::headersThenBody);
+}
+
+QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    if (deadline == Deadline::headersThenBody) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [this, &timer] {
+            timer.start(deadlines_.multipartBody);
+        });
+        timer.start(deadlines_.multipartHeaders);
+    } else {
+        timer.start(deadlines_.json);
+    }
+
+    if (reply->isRunning()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    timer.stop();
+    reply->deleteLater();
+
+    if (timedOut) throw ApiException(timeoutSentence, std::nullopt, QStringLiteral("Deadline exceeded."));
+    const auto transportError = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(transportError) || !statusAttribute.isValid()) {
+        throw ApiException(networkSentence, std::nullopt, reply->errorString());
+    }
+    const int status = statusAttribute.toInt();
+    Json decoded;
+    try {
+        decoded = decodeResponse(reply->readAll(), reply->rawHeader("content-type"));
+    } catch (const ResponseDecodingError &error) {
+        throw ApiException(invalidResponseSentence, std::nullopt, error.text());
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        throw ApiException(isNetworkUnavailableError(QString::fromLatin1(typeid(error).name()), text)
+                               ? unreachableSentence
+                               : unexpectedSentence,
+                           std::nullopt, text);
+    }
+    if (status >= 200 && status <= 299) co_return decoded;
+    throw ApiException(extractErrorMessage(decoded, statusMessage(status)), status);
+}
+
+Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &contentType) {
+    const ContentType type = parseContentType(contentType);
+    const QString text = decodeText(body, type);
+    if (text.trimmed().isEmpty()) return Json::object();
+    if (!type.mimeType.contains("application/json") && !contentType.toLower().contains("application/json")) {
+        throw ResponseDecodingError(QStringLiteral("Response is not JSON."));
+    }
+    Json parsed;
+    try {
+        parsed = Json::parse(text.toStdString());
+    } catch (const Json::exception &error) {
+        throw ResponseDecodingError(QString::fromUtf8(error.what()));
+    }
+    if (!parsed.is_object()) throw ResponseDecodingError(QStringLiteral("Expected a JSON object."));
+    return parsed;
+}
+
+QString ApiClient::extractErrorMessage(const Json &object, const QString &fallback) {
+    const Json &errors = jsonMember(object, "errors");
+    if (errors.is_object()) {
+        for (const auto &[key, value] : errors.items()) {
+            const QString field = qs(key).trimmed();
+            QString text;
+            if (value.is_array()) {
+                if (!value.empty()) text = jsonToText(value.front()).trimmed();
+            } else if (!value.is_null()) {
+                text = jsonToText(value).trimmed();
+            }
+            if (text.isEmpty()) continue;
+            return field.isEmpty() ? text : field + QStringLiteral(": ") + text;
+        }
+    }
+    const Json &message = jsonMember(object, "message");
+    if (message.is_string()) {
+        const QString text = qs(message.get<std::string>()).trimmed();
+        if (!text.isEmpty()) return text;
+    }
+    return fallback;
+}
+
+QString ApiClient::statusMessage(int status) {
+    switch (status) {
+    case 400: return QStringLiteral("The request was invalid.");
+    case 401: return QStringLiteral("Your session has expired. Please sign in again.");
+    case 403: return QStringLiteral("You do not have permission to perform this action.");
+    case 404: return QStringLiteral("The requested information was not found.");
+    case 422: return QStringLiteral("Some submitted information is invalid.");
+    case 429: return QStringLiteral("Too many requests were sent. Please try again shortly.");
+    case 500: return QStringLiteral("The server encountered an internal error.");
+    case 502:
+    case 503:
+    case 504: return QStringLiteral("The server is temporarily unavailable.");
+    default: return QStringLiteral("Request failed with HTTP status %1.").arg(status);
+    }
+}
+
+bool ApiClient::isNetworkUnavailableError(const QString &typeName, const QString &text) {
+    if (typeName.toLower().contains(QLatin1String("socketexception"))) return true;
+    const QString lowered = text.toLower();
+    for (const char *marker : {"failed host lookup", "connection refused", "networkerror", "xmlhttprequest error"}) {
+        if (lowered.contains(QLatin1String(marker))) return true;
+    }
+    return false;
+}
+
+} // namespace tovran

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace tovran {
+
+using HttpHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
+using FormFields = std::vector<std::pair<QString, QString>>;
+
+struct ApiClientDeadlines {
+    std::chrono::milliseconds json{20000};
+    std::chrono::milliseconds multipartHeaders{10000};
+    std::chrono::milliseconds multipartBody{20000};
+};
+
+// Sends JSON requests to the backend and turns every outcome into either the
+// decoded reply object or an ApiException whose sentence users may read.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    explicit ApiClient(QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    QCoro::Task<Json> getJson(QUrl uri, HttpHeaders extraHeaders = {});
+    QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
+    QCoro::Task<Json> putJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
+    QCoro::Task<Json> patchJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
+    QCoro::Task<Json> deleteJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
+    // Text fields, then one file part "logo" of type application/octet-stream.
+    QCoro::Task<Json> postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes, QString fileName,
+                                    HttpHeaders extraHeaders = {});
+
+    // Aborts every request still in flight; they fail as transport failures.
+    void close();
+    bool isClosed() const { return closed_; }
+
+    void setDeadlines(const ApiClientDeadlines &deadlines) { deadlines_ = deadlines; }
+    const ApiClientDeadlines &deadlines() const { return deadlines_; }
+    // Deadlines that every new client starts with; tests shorten them.
+    static void setDefaultDeadlines(const ApiClientDeadlines &deadlines);
+
+    static QString statusMessage(int status);
+    static QString extractErrorMessage(const Json &object, const QString &fallback);
+    // Decodes a reply body by its content type; throws ResponseDecodingError.
+    static Json decodeResponse(const QByteArray &body, const QByteArray &contentType);
+    static bool isNetworkUnavailableError(const QString &typeName, const QString &text);
+
+    static const QString timeoutSentence;
+    static const QString networkSentence;
+    static const QString invalidResponseSentence;
+    static const QString unreachableSentence;
+    static const QString unexpectedSentence;
+
+private:
+    enum class Deadline { whole, headersThenBody };
+    QCoro::Task<Json> sendJson(QByteArray method, QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders);
+    QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
+    QNetworkReply *track(QNetworkReply *reply);
+
+    QNetworkAccessManager *manager_;
+    std::vector<QPointer<QNetworkReply>> inFlight_;
+    ApiClientDeadlines deadlines_;
+    bool closed_ = false;
+};
+
+} // namespace tovran

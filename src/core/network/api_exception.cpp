@@ -1,0 +1,18 @@
+#include "core/network/api_exception.h"
+
+namespace tovran {
+
+ApiException::ApiException(QString message, std::optional<int> statusCode, QString cause)
+    : message_(std::move(message)), statusCode_(statusCode), cause_(std::move(cause)), utf8_(message_.toStdString()) {}
+
+QString failureSentence(const std::exception_ptr &failure, const QString &fallback) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const ApiException &error) {
+        return error.message();
+    } catch (...) {
+    }
+    return fallback;
+}
+
+} // namespace tovran

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace tovran {
+
+// The one failure of backend access: a sentence users may read unchanged,
+// the HTTP status of a refused request, and what caused it.
+class ApiException : public std::exception {
+public:
+    explicit ApiException(QString message, std::optional<int> statusCode = std::nullopt, QString cause = {});
+
+    const QString &message() const { return message_; }
+    std::optional<int> statusCode() const { return statusCode_; }
+    const QString &cause() const { return cause_; }
+
+    // Text form of the failure: the sentence alone.
+    QString toString() const { return message_; }
+    const char *what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString message_;
+    std::optional<int> statusCode_;
+    QString cause_;
+    std::string utf8_;
+};
+
+// A reply that could not be decoded (charset, content type, JSON shape).
+class ResponseDecodingError : public std::exception {
+public:
+    explicit ResponseDecodingError(QString text) : text_(std::move(text)), utf8_(text_.toStdString()) {}
+    const QString &text() const { return text_; }
+    const char *what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString text_;
+    std::string utf8_;
+};
+
+// The sentence of any caught failure: an ApiException's own, else the fallback.
+QString failureSentence(const std::exception_ptr &failure, const QString &fallback);
+
+} // namespace tovran

@@ -1,0 +1,223 @@
+#include "core/platform/encrypted_file_store.h"
+
+#include "core/json/json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <dpapi.h>
+#else
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#endif
+
+namespace tovran {
+
+namespace {
+const QString dataFileName = QStringLiteral("secure_store.dat");
+const QString keyFileName = QStringLiteral("secure_store.key");
+const QByteArray magic = QByteArrayLiteral("TVS1");
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+constexpr int keySize = 32;
+
+bool writeAtomically(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+} // namespace
+
+EncryptedFileStore::EncryptedFileStore(QString directory) : directory_(std::move(directory)) {}
+
+QString EncryptedFileStore::defaultDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString EncryptedFileStore::dataFilePath() const { return QDir(directory_).filePath(dataFileName); }
+QString EncryptedFileStore::keyFilePath() const { return QDir(directory_).filePath(keyFileName); }
+
+QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
+    QMutexLocker lock(&mutex_);
+    const auto values = load();
+    const auto it = values.constFind(key);
+    if (it == values.cend()) co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
+    QMutexLocker lock(&mutex_);
+    auto values = load();
+    values.insert(key, value);
+    save(values);
+    co_return;
+}
+
+QCoro::Task<void> EncryptedFileStore::remove(QString key) {
+    QMutexLocker lock(&mutex_);
+    auto values = load();
+    if (values.remove(key) > 0) save(values);
+    co_return;
+}
+
+QMap<QString, QString> EncryptedFileStore::load() {
+    QMap<QString, QString> values;
+    QFile file(dataFilePath());
+    if (!file.exists()) return values;
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("The secure store could not be read.");
+    }
+    const QByteArray sealed = file.readAll();
+    file.close();
+    const auto plain = unseal(sealed);
+    Json parsed;
+    if (plain) {
+        try {
+            parsed = Json::parse(plain->toStdString());
+        } catch (const Json::exception &) {
+            parsed = nullptr;
+        }
+    }
+    bool valid = parsed.is_object();
+    if (valid) {
+        for (const auto &[key, value] : parsed.items()) {
+            if (!value.is_string()) {
+                valid = false;
+                break;
+            }
+            values.insert(qs(key), qs(value.get<std::string>()));
+        }
+    }
+    if (!valid) {
+        // An unreadable store cannot be repaired: forget it and start empty.
+        QFile::remove(dataFilePath());
+        values.clear();
+    }
+    return values;
+}
+
+void EncryptedFileStore::save(const QMap<QString, QString> &values) {
+    Json object = Json::object();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) object[ss(it.key())] = ss(it.value());
+    if (!QDir().mkpath(directory_)) throw std::runtime_error("The secure store folder could not be created.");
+    if (!writeAtomically(dataFilePath(), seal(QByteArray::fromStdString(object.dump())))) {
+        throw std::runtime_error("The secure store could not be written.");
+    }
+}
+
+#ifdef Q_OS_WIN
+
+QByteArray EncryptedFileStore::key() { return {}; }
+
+QByteArray EncryptedFileStore::seal(const QByteArray &plain) {
+    DATA_BLOB input{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE *>(const_cast<char *>(plain.data()))};
+    DATA_BLOB output{};
+    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        throw std::runtime_error("The secure store could not be protected.");
+    }
+    QByteArray sealed(reinterpret_cast<const char *>(output.pbData), static_cast<qsizetype>(output.cbData));
+    LocalFree(output.pbData);
+    return sealed;
+}
+
+std::optional<QByteArray> EncryptedFileStore::unseal(const QByteArray &sealed) {
+    DATA_BLOB input{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE *>(const_cast<char *>(sealed.data()))};
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+        return std::nullopt;
+    }
+    QByteArray plain(reinterpret_cast<const char *>(output.pbData), static_cast<qsizetype>(output.cbData));
+    LocalFree(output.pbData);
+    return plain;
+}
+
+#else
+
+QByteArray EncryptedFileStore::key() {
+    if (key_.size() == keySize) return key_;
+    QFile file(keyFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray stored = file.readAll();
+        if (stored.size() == keySize) return key_ = stored;
+    }
+    // No usable key: whatever was sealed with the old one is lost anyway.
+    QFile::remove(dataFilePath());
+    QByteArray fresh(keySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), keySize) != 1) {
+        throw std::runtime_error("No random key could be made for the secure store.");
+    }
+    if (!QDir().mkpath(directory_) || !writeAtomically(keyFilePath(), fresh)) {
+        throw std::runtime_error("The secure store key could not be written.");
+    }
+    return key_ = fresh;
+}
+
+QByteArray EncryptedFileStore::seal(const QByteArray &plain) {
+    const QByteArray secret = key();
+    QByteArray nonce(nonceSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), nonceSize) != 1) {
+        throw std::runtime_error("No nonce could be made for the secure store.");
+    }
+    QByteArray cipher(plain.size() + 16, '\0');
+    QByteArray tag(tagSize, '\0');
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int length = 0;
+    int total = 0;
+    const bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(secret.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &length,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) == 1 &&
+        (total = length, EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + total,
+                                             &length) == 1) &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag.data()) == 1;
+    if (!ok) throw std::runtime_error("The secure store could not be encrypted.");
+    cipher.truncate(total + length);
+    return magic + nonce + tag + cipher;
+}
+
+std::optional<QByteArray> EncryptedFileStore::unseal(const QByteArray &sealed) {
+    if (sealed.size() < magic.size() + nonceSize + tagSize || !sealed.startsWith(magic)) return std::nullopt;
+    QFile keyFile(keyFilePath());
+    if (key_.size() != keySize) {
+        if (!keyFile.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QByteArray stored = keyFile.readAll();
+        if (stored.size() != keySize) return std::nullopt;
+        key_ = stored;
+    }
+    const QByteArray nonce = sealed.mid(magic.size(), nonceSize);
+    QByteArray tag = sealed.mid(magic.size() + nonceSize, tagSize);
+    const QByteArray cipher = sealed.mid(magic.size() + nonceSize + tagSize);
+    QByteArray plain(cipher.size() + 16, '\0');
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int length = 0;
+    int total = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key_.constData()),
+                           reinterpret_cast<const unsigned char *>(nonce.constData())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &length,
+                          reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) == 1 &&
+        (total = length, EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1) &&
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + total, &length) == 1;
+    if (!ok) return std::nullopt;
+    plain.truncate(total + length);
+    return plain;
+}
+
+#endif
+
+} // namespace tovran

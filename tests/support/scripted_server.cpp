@@ -1,0 +1,114 @@
+#include "support/scripted_server.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace tovran::test {
+
+ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent) {
+    connect(&server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
+}
+
+bool ScriptedServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+
+QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+void ScriptedServer::route(const QByteArray &method, const QByteArray &path, const ScriptedResponse &response) {
+    routes_.insert({method, path}, response);
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Content";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+void ScriptedServer::onConnection() {
+    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0) return;
+            RecordedRequest request;
+            const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+            if (requestLine.size() < 2) return;
+            request.method = requestLine.at(0);
+            request.target = requestLine.at(1);
+            const qsizetype question = request.target.indexOf('?');
+            request.path = question < 0 ? request.target : request.target.left(question);
+            request.query = question < 0 ? QByteArray() : request.target.mid(question + 1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines.at(i).indexOf(':');
+                if (colon > 0) {
+                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                           lines.at(i).mid(colon + 1).trimmed());
+                }
+            }
+            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+            if (buffer->size() < headerEnd + 4 + length) return;
+            request.body = buffer->mid(headerEnd + 4, length);
+            buffer->clear();
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            requests_.append(request);
+            emit requestReceived(request);
+            answer(socket, request);
+        });
+    }
+}
+
+void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) {
+    ScriptedResponse response;
+    if (handler) {
+        response = handler(request);
+    } else {
+        response = routes_.value({request.method, request.path}, ScriptedResponse{404, "{\"message\":\"No route.\"}"});
+    }
+    if (response.silent) return;
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+
+    QPointer<QTcpSocket> guard(socket);
+    const auto send = [guard, head, response] {
+        if (!guard) return;
+        if (response.cutBody) {
+            guard->write(head + response.body.left(response.body.size() / 2));
+            guard->flush();
+            guard->disconnectFromHost();
+            return;
+        }
+        if (response.headersThenStallMs >= 0) {
+            guard->write(head);
+            guard->flush();
+            QTimer::singleShot(response.headersThenStallMs, guard, [guard, body = response.body] {
+                if (!guard) return;
+                guard->write(body);
+                guard->disconnectFromHost();
+            });
+            return;
+        }
+        guard->write(head + response.body);
+        guard->disconnectFromHost();
+    };
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, socket, send);
+    } else {
+        send();
+    }
+}
+
+} // namespace tovran::test

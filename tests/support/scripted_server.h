@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace tovran::test {
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;  // path with query, as sent
+    QByteArray path;    // path without query
+    QByteArray query;
+    QMap<QByteArray, QByteArray> headers;  // names lower-cased
+    QByteArray body;
+};
+
+struct ScriptedResponse {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
+    int delayMs = 0;        // wait before answering
+    bool silent = false;    // accept and never answer
+    int headersThenStallMs = -1;  // send headers, wait this long, then the body
+    bool cutBody = false;   // announce the full length, send half, close
+
+    static ScriptedResponse json(int status, const QByteArray &body) { return {status, body}; }
+};
+
+// A hand-written HTTP/1.1 server for client tests: each route answers with a
+// chosen status, headers, body and delay, or not at all. One request per
+// connection ("Connection: close").
+class ScriptedServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptedServer(QObject *parent = nullptr);
+
+    bool listen();
+    quint16 port() const { return server_.serverPort(); }
+    QString baseUrl() const;
+
+    void route(const QByteArray &method, const QByteArray &path, const ScriptedResponse &response);
+    // Decides every answer when set; routes are ignored then.
+    std::function<ScriptedResponse(const RecordedRequest &)> handler;
+
+    const QList<RecordedRequest> &requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+signals:
+    void requestReceived(const tovran::test::RecordedRequest &request);
+
+private:
+    void onConnection();
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer server_;
+    QMap<QPair<QByteArray, QByteArray>, ScriptedResponse> routes_;
+    QList<RecordedRequest> requests_;
+};
+
+QByteArray reasonPhrase(int status);
+
+} // namespace tovran::test
