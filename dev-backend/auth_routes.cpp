@@ -147,7 +147,8 @@ QHttpServerResponse updateSettings(BackendState &state, const QHttpServerRequest
                            QStringLiteral("The notification preferences field must be an object."));
         } else {
             // Only the known switches are stored; anything else in the object is ignored.
-            for (const auto &[key, fallback] : BackendState::defaultNotificationPreferences().items()) {
+            const Json known = BackendState::defaultNotificationPreferences();
+            for (const auto &[key, fallback] : known.items()) {
                 if (!given.contains(key)) continue;
                 const std::string field = "notification_preferences." + key;
                 if (given.at(key).is_boolean())
