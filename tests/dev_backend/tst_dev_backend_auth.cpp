@@ -75,7 +75,7 @@ class TstDevBackendAuth : public QObject {
     }
 
     QString signIn(const char *email, const char *password) {
-        const auto reply = send("POST", QStringLiteral("/auth/login"), credentials(email, password));
+        auto reply = send("POST", QStringLiteral("/auth/login"), credentials(email, password));
         if (reply.status != 200) return {};
         return QString::fromStdString(reply.body["data"]["token"].get<std::string>());
     }
@@ -116,7 +116,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, errorField);
-        const auto reply = send("POST", QStringLiteral("/auth/login"), std::nullopt, {}, body);
+        auto reply = send("POST", QStringLiteral("/auth/login"), std::nullopt, {}, body);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.firstErrorField(), errorField);
         if (status == 200) {
@@ -124,7 +124,7 @@ private slots:
             QVERIFY(reply.body["data"]["user"].is_object());
         } else {
             QVERIFY(!reply.body["message"].get<std::string>().empty());
-            QVERIFY(!reply.body["data"].is_object());
+            QVERIFY(!reply.body.contains("data"));
         }
     }
 
@@ -155,7 +155,7 @@ private slots:
         QFETCH(bool, managesUsers);
         const QString token = signIn(email.constData(), password.constData());
         QVERIFY(!token.isEmpty());
-        const auto me = send("GET", QStringLiteral("/auth/me"), std::nullopt, token);
+        auto me = send("GET", QStringLiteral("/auth/me"), std::nullopt, token);
         QCOMPARE(me.status, 200);
         const Json &user = me.body["data"]["user"];
         QStringList keys;
@@ -182,7 +182,7 @@ private slots:
     void me_refusesMissingOrUnknownToken() {
         QCOMPARE(meStatus({}), 401);
         QCOMPARE(meStatus(QStringLiteral("1|not-a-token")), 401);
-        const auto reply = send("POST", QStringLiteral("/auth/logout"), Json::object());
+        auto reply = send("POST", QStringLiteral("/auth/logout"), Json::object());
         QCOMPARE(reply.status, 401);
         QCOMPARE(str(reply.body["message"]), QStringLiteral("Unauthenticated."));
     }
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QString, confirmation);
         QFETCH(QString, errorField);
         const QString token = signIn("staff@tovran.demo", "StaffDemo2025");
-        const auto reply = send("PUT", QStringLiteral("/auth/password"),
+        auto reply = send("PUT", QStringLiteral("/auth/password"),
                                 Json{{"current_password", current.toStdString()},
                                      {"password", password.toStdString()},
                                      {"password_confirmation", confirmation.toStdString()}},
@@ -223,7 +223,7 @@ private slots:
 
     void changePassword_newPasswordWorksAtNextSignIn() {
         const QString token = signIn("staff@tovran.demo", "StaffDemo2025");
-        const auto reply = send("PUT", QStringLiteral("/auth/password"),
+        auto reply = send("PUT", QStringLiteral("/auth/password"),
                                 Json{{"current_password", "StaffDemo2025"},
                                      {"password", "BrandNew2026x"},
                                      {"password_confirmation", "BrandNew2026x"}},
@@ -256,7 +256,7 @@ private slots:
     }
 
     void registerCitizen_signsInTheNewCitizen() {
-        const auto reply = send("POST", QStringLiteral("/auth/register/citizen"), registration("maria@example.ph"));
+        auto reply = send("POST", QStringLiteral("/auth/register/citizen"), registration("maria@example.ph"));
         QCOMPARE(reply.status, 201);
         const Json &user = reply.body["data"]["user"];
         QCOMPARE(str(user["role"]), QStringLiteral("citizen"));
@@ -290,7 +290,7 @@ private slots:
     void registerCitizen_rejects() {
         QFETCH(QByteArray, body);
         QFETCH(QString, errorField);
-        const auto reply = send("POST", QStringLiteral("/auth/register/citizen"), std::nullopt, {}, body);
+        auto reply = send("POST", QStringLiteral("/auth/register/citizen"), std::nullopt, {}, body);
         QCOMPARE(reply.status, 422);
         QCOMPARE(reply.firstErrorField(), errorField);
         QVERIFY(reply.body["errors"][errorField.toStdString()][0].is_string());
@@ -344,12 +344,12 @@ private slots:
         QCOMPARE(reply.status, 422);
         QCOMPARE(reply.firstErrorField(), QStringLiteral("profile_icon"));
         QVERIFY(reply.body["errors"].contains("notification_preferences.sound_enabled"));
-        const auto me = send("GET", QStringLiteral("/auth/me"), std::nullopt, token);
+        auto me = send("GET", QStringLiteral("/auth/me"), std::nullopt, token);
         QCOMPARE(str(me.body["data"]["user"]["profile_icon"]), QStringLiteral("storm"));
     }
 
     void publicBarangays_listedWithoutTokenAndMatchTheBoundaryFile() {
-        const auto reply = send("GET", QStringLiteral("/public/barangays"));
+        auto reply = send("GET", QStringLiteral("/public/barangays"));
         QCOMPARE(reply.status, 200);
         const Json &list = reply.body["data"];
         QCOMPARE(list.size(), 30u);
