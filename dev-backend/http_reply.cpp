@@ -14,7 +14,9 @@ QHttpServerResponse messageReply(const QString &message, Status status) {
     return jsonReply(Json{{"message", toStd(message)}}, status);
 }
 
-QHttpServerResponse unauthorizedReply() { return messageReply(QStringLiteral("Unauthenticated."), Status::Unauthorized); }
+QHttpServerResponse unauthorizedReply() {
+    return messageReply(QStringLiteral("Unauthenticated."), Status::Unauthorized);
+}
 
 QHttpServerResponse notFoundReply() {
     return messageReply(QStringLiteral("The requested resource was not found."), Status::NotFound);

@@ -13,7 +13,9 @@ const Json *RequestValidator::value(const char *field) const {
     return it == body_.end() || it->is_null() ? nullptr : &*it;
 }
 
-QString RequestValidator::label(const char *field) { return QString::fromUtf8(field).replace(QLatin1Char('_'), QLatin1Char(' ')); }
+QString RequestValidator::label(const char *field) {
+    return QString::fromUtf8(field).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
 
 void RequestValidator::fail(const char *field, const QString &message) {
     errors_[field].push_back(toStd(message));
@@ -31,7 +33,9 @@ std::optional<QString> RequestValidator::requiredText(const char *field, int max
     }
     const QString text = fromStd(raw->get<std::string>()).trimmed();
     if (text.size() > maxLength) {
-        fail(field, QStringLiteral("The %1 field must not be greater than %2 characters.").arg(label(field)).arg(maxLength));
+        fail(field, QStringLiteral("The %1 field must not be greater than %2 characters.")
+                        .arg(label(field))
+                        .arg(maxLength));
         return std::nullopt;
     }
     return text;

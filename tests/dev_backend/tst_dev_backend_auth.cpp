@@ -357,7 +357,8 @@ private slots:
         QString previous;
         for (const auto &item : list) {
             QVERIFY(item["id"].get<qint64>() > 0);
-            QVERIFY(QString::fromStdString(item["code"].get<std::string>()).contains(QRegularExpression("^VLM-\\d{3}$")));
+            const QString code = QString::fromStdString(item["code"].get<std::string>());
+            QVERIFY2(code.contains(QRegularExpression("^VLM-\\d{3}$")), qPrintable(code));
             const QString name = QString::fromStdString(item["name"].get<std::string>());
             QVERIFY(previous.compare(name, Qt::CaseInsensitive) < 0);
             previous = name;
