@@ -367,6 +367,38 @@ private slots:
         QCOMPARE(parts.at(2).body, bytes);
     }
 
+    void requestsInFlightTogether_eachGetTheirOwnReply() {
+        server_.handler = [](const RecordedRequest &request) {
+            ScriptedResponse response = ScriptedResponse::json(200, "{\"path\":\"" + request.path + "\"}");
+            if (request.path.endsWith("/slow")) response.delayMs = 150;
+            return response;
+        };
+        ApiClient client;
+        QCoro::Task<Json> slow = client.getJson(uri("/slow"));
+        QCoro::Task<Json> fast = client.getJson(uri("/fast"));
+        QCOMPARE(runTask(std::move(fast)).dump(), std::string(R"({"path":"/api/fast"})"));
+        QVERIFY(!slow.isReady());
+        QCOMPARE(runTask(std::move(slow)).dump(), std::string(R"({"path":"/api/slow"})"));
+    }
+
+    void networkUnavailableError_recognisedByTypeOrText_data() {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unavailable");
+        QTest::newRow("socket exception type") << "io::SocketException" << "" << true;
+        QTest::newRow("host lookup") << "std::runtime_error" << "Failed host lookup: 'aws.example'" << true;
+        QTest::newRow("connection refused") << "std::runtime_error" << "OS Error: Connection refused" << true;
+        QTest::newRow("network error") << "std::runtime_error" << "NetworkError when fetching" << true;
+        QTest::newRow("xmlhttprequest") << "std::runtime_error" << "XMLHttpRequest error." << true;
+        QTest::newRow("anything else") << "std::runtime_error" << "Disk full" << false;
+    }
+    void networkUnavailableError_recognisedByTypeOrText() {
+        QFETCH(QString, typeName);
+        QFETCH(QString, text);
+        QFETCH(bool, unavailable);
+        QCOMPARE(ApiClient::isNetworkUnavailableError(typeName, text), unavailable);
+    }
+
     void jsonDeadline_firesWhenServerIsSilent() {
         ScriptedResponse silent;
         silent.silent = true;
