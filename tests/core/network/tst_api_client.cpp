@@ -341,7 +341,8 @@ private slots:
 
     void multipart_sendsFieldsThenLogoFile() {
         ApiClient client;
-        const QByteArray bytes("\x89PNG\r\n\x1a\n\0\x01\xff binary", 20);
+        static const char raw[] = "\x89PNG\r\n\x1a\n\0\x01\xff binary";
+        const QByteArray bytes(raw, sizeof raw - 1);
         const Outcome outcome =
             outcomeOf(client.postMultipart(uri("/admin/application-branding"),
                                            {{"app_name", "TOVRAN AWS"}, {"tagline", "Safe & sound"}}, bytes,
