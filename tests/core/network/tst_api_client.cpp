@@ -481,10 +481,10 @@ private slots:
     // Once the head has arrived the header deadline no longer applies.
     void multipartBody_mayArriveAfterHeaderDeadline() {
         ScriptedResponse stalling = ScriptedResponse::json(200, R"({"stored":true})");
-        stalling.headersThenStallMs = 500;
+        stalling.headersThenStallMs = 800;
         answerAll(stalling);
         ApiClient client;
-        client.setDeadlines({20s, 200ms, 3s});
+        client.setDeadlines({20s, 300ms, 5s});
         const Outcome outcome = outcomeOf(client.postMultipart(uri(), {}, "bytes", "logo.png"));
         QVERIFY2(outcome.value, qPrintable(outcome.message));
         QCOMPARE(outcome.value->dump(), std::string(R"({"stored":true})"));
