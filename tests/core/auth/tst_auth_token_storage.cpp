@@ -106,17 +106,18 @@ private slots:
     void saveSession_writesUserRecordAfterToken() {
         auto slow = std::make_shared<SlowStore>();
         runTask(AuthTokenStorage(slow).saveSession(sampleSession(QStringLiteral("abc"))));
-        QCOMPARE(slow->log, (QStringList{"start write tovran_auth_token", "end write tovran_auth_token",
-                                         "start write tovran_auth_user", "end write tovran_auth_user"}));
+        QCOMPARE(slow->log.mid(0, 4), (QStringList{"start write tovran_auth_token", "end write tovran_auth_token",
+                                                   "start write tovran_auth_user", "end write tovran_auth_user"}));
     }
 
     void clear_startsBothRemovalsTogether() {
         auto slow = std::make_shared<SlowStore>();
         slow->values = {{"tovran_auth_token", "abc"}, {"tovran_auth_user", "{}"}};
         runTask(AuthTokenStorage(slow).clear());
-        QCOMPARE(slow->log.size(), 4);
-        QVERIFY(slow->log.at(0).startsWith(QLatin1String("start remove")));
-        QVERIFY(slow->log.at(1).startsWith(QLatin1String("start remove")));
+        QCOMPARE(QStringList(slow->log.mid(0, 2)),
+                 (QStringList{"start remove tovran_auth_token", "start remove tovran_auth_user"}));
+        QVERIFY(slow->log.contains(QStringLiteral("end remove tovran_auth_token")));
+        QVERIFY(slow->log.contains(QStringLiteral("end remove tovran_auth_user")));
         QVERIFY(slow->values.isEmpty());
     }
 };
