@@ -41,7 +41,9 @@ QCoro::Task<void> AppUpdateController::checkForRelease() {
     notify();
 
     try {
-        auto release = co_await service_->fetchRelease(QStringLiteral("windows"));
+        // Awaited from a named task: GCC 12 mishandles temporaries inside a co_await expression.
+        auto fetching = service_->fetchRelease(QStringLiteral("windows"));
+        auto release = co_await std::move(fetching);
         if (!self || disposed_) co_return;
         if (!release) {
             status_ = AppUpdateStatus::current;

@@ -26,7 +26,9 @@ QCoro::Task<std::optional<AppReleaseModel>> AppUpdateApiService::fetchRelease(QS
     }
     Json body;
     try {
-        body = co_await client_->getJson(ApiConfig::apiUri(ApiRoutes::publicAppRelease(normalized)));
+        // Awaited from a named task: GCC 12 mishandles temporaries inside a co_await expression.
+        auto request = client_->getJson(ApiConfig::apiUri(ApiRoutes::publicAppRelease(normalized)));
+        body = co_await std::move(request);
     } catch (const ApiException &error) {
         if (error.statusCode() == 404) co_return std::nullopt;
         throw;

@@ -46,7 +46,9 @@ HashResult hashFile(const QString &path) {
 } // namespace
 
 QCoro::Task<QString> FileSha256Reader::readSha256(QString path) {
-    const HashResult result = co_await QtConcurrent::run(hashFile, path);
+    // Awaited from named objects: GCC 12 mishandles temporaries inside a co_await expression.
+    QFuture<HashResult> hashing = QtConcurrent::run(hashFile, path);
+    const HashResult result = co_await hashing;
     if (!result.error.isEmpty()) {
         throw std::runtime_error("The installer could not be read for its checksum: " + result.error.toStdString());
     }
@@ -85,8 +87,13 @@ QCoro::Task<QString> CertUtilSha256Reader::readSha256(QString path) {
     process.setArguments({QStringLiteral("-hashfile"), QDir::toNativeSeparators(path), QStringLiteral("SHA256")});
     process.setProcessChannelMode(QProcess::SeparateChannels);
     auto coProcess = qCoro(process);
-    const bool started = co_await coProcess.start(QIODevice::ReadOnly);
-    const bool finished = started && co_await coProcess.waitForFinished(std::chrono::milliseconds(-1));
+    auto starting = coProcess.start(QIODevice::ReadOnly);
+    const bool started = co_await std::move(starting);
+    bool finished = false;
+    if (started) {
+        auto running = coProcess.waitForFinished(std::chrono::milliseconds(-1));
+        finished = co_await std::move(running);
+    }
     std::optional<int> exitCode;
     if (finished && process.exitStatus() == QProcess::NormalExit) exitCode = process.exitCode();
     QStringDecoder decoder(QStringConverter::System);

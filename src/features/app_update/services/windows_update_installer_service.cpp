@@ -45,7 +45,9 @@ signals:
 // so a signal that arrives after it can never reach a finished wait.
 QCoro::Task<bool> waitForNews(QNetworkReply *reply, std::chrono::milliseconds timeout) {
     ReplyWatcher watcher(reply);
-    const auto news = co_await qCoro(&watcher, &ReplyWatcher::news, std::max(timeout, std::chrono::milliseconds(0)));
+    // Awaited from named tasks throughout: GCC 12 mishandles temporaries inside a co_await expression.
+    auto waiting = qCoro(&watcher, &ReplyWatcher::news, std::max(timeout, std::chrono::milliseconds(0)));
+    const auto news = co_await std::move(waiting);
     co_return news.has_value();
 }
 
@@ -136,7 +138,8 @@ QCoro::Task<QString> WindowsUpdateInstallerService::downloadVerifyAndLaunch(AppR
                    !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
                 const auto remaining =
                     std::chrono::ceil<std::chrono::milliseconds>(headersDeadline.remainingTimeAsDuration());
-                const bool news = co_await waitForNews(reply, remaining);
+                auto waiting = waitForNews(reply, remaining);
+                const bool news = co_await std::move(waiting);
                 ensureAlive();
                 if (!news) fail(QStringLiteral("The installer download timed out."));
             }
@@ -198,7 +201,8 @@ QCoro::Task<QString> WindowsUpdateInstallerService::downloadVerifyAndLaunch(AppR
                 }
                 break;
             }
-            const bool news = co_await waitForNews(reply, limits.chunkTimeout);
+            auto waiting = waitForNews(reply, limits.chunkTimeout);
+            const bool news = co_await std::move(waiting);
             ensureAlive();
             if (!reply) fail(QStringLiteral("The installer download was interrupted."));
             if (!news) fail(QStringLiteral("The installer download timed out."));
@@ -215,7 +219,9 @@ QCoro::Task<QString> WindowsUpdateInstallerService::downloadVerifyAndLaunch(AppR
                     .arg(total));
         }
 
-        const QString digest = (co_await sha256Reader->readSha256(installerPath)).trimmed().toUpper();
+        auto hashing = sha256Reader->readSha256(installerPath);
+        const QString toolDigest = co_await std::move(hashing);
+        const QString digest = toolDigest.trimmed().toUpper();
         ensureAlive();
         if (digest.size() != 64 || !isSha256Hex(digest)) {
             throw WindowsUpdateInstallException(QStringLiteral("Unable to verify the installer SHA-256 checksum."));
