@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QVariant>
+
+#include <QCoroSignal>
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tovran {
+
+// A modal dialog that closes with a value: a choice, a form's result. Closing
+// it any other way (Escape, the close button, reject()) gives no value.
+class ValueDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ValueDialog(QWidget *parent = nullptr);
+    ~ValueDialog() override;
+
+    // Closes the dialog with `value` as its result.
+    void closeWith(const QVariant &value);
+    std::optional<QVariant> value() const { return value_; }
+    bool isBeingDestroyed() const { return destroying_; }
+
+    void done(int result) override;
+
+signals:
+    // Once per dialog: when it closes, or when it is destroyed while open
+    // (its window went away), so that nobody waits for it forever.
+    void ended();
+
+private:
+    std::optional<QVariant> value_;
+    bool ended_ = false;
+    bool destroying_ = false;
+};
+
+namespace detail {
+template <typename T>
+std::optional<T> valueAs(const std::optional<QVariant> &value) {
+    if (!value || !value->canConvert<T>()) return std::nullopt;
+    return value->value<T>();
+}
+} // namespace detail
+
+// Shows `dialog` modally, waits in a local event loop and deletes it.
+template <typename T>
+std::optional<T> showModal(ValueDialog *dialog) {
+    QPointer<ValueDialog> guard(dialog);
+    dialog->exec();
+    if (!guard) return std::nullopt;
+    auto result = detail::valueAs<T>(dialog->value());
+    dialog->deleteLater();
+    return result;
+}
+
+// Shows `dialog` window-modally without a nested event loop; completes when
+// it closes and deletes it.
+template <typename T>
+QCoro::Task<std::optional<T>> showModalAsync(ValueDialog *dialog) {
+    QPointer<ValueDialog> guard(dialog);
+    dialog->open();
+    co_await qCoro(dialog, &ValueDialog::ended);
+    if (!guard || guard->isBeingDestroyed()) co_return std::nullopt;
+    auto result = detail::valueAs<T>(guard->value());
+    guard->deleteLater();
+    co_return result;
+}
+
+} // namespace tovran
