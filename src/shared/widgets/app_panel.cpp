@@ -4,34 +4,39 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace tovran {
 
-AppPanel::AppPanel(int padding, QWidget *parent) : QWidget(parent) {
-    setContentsMargins(padding, padding, padding, padding);
+AppPanel::AppPanel(QWidget *child, QMargins padding, QWidget *parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), child_(child) {
+    layout_->setContentsMargins(padding);
+    layout_->setSpacing(0);
+    if (child) layout_->addWidget(child);
 }
 
+QMargins AppPanel::padding() const { return layout_->contentsMargins(); }
+
 void AppPanel::setBackgroundColor(std::optional<QColor> color) {
-    background_ = color;
+    backgroundColor_ = color;
     update();
 }
 
 void AppPanel::setBorderColor(std::optional<QColor> color) {
-    border_ = color;
+    borderColor_ = color;
     update();
 }
 
-QColor AppPanel::backgroundColor() const { return background_.value_or(AppColors::ui(this).panel); }
-QColor AppPanel::borderColor() const { return border_.value_or(AppColors::ui(this).border); }
+QColor AppPanel::effectiveBackgroundColor() const { return backgroundColor_.value_or(AppColors::ui(this).panel); }
+QColor AppPanel::effectiveBorderColor() const { return borderColor_.value_or(AppColors::ui(this).border); }
 
 void AppPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(box, radius, radius);
-    painter.fillPath(path, backgroundColor());
-    painter.setPen(QPen(borderColor(), 1));
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(path, effectiveBackgroundColor());
+    painter.setPen(QPen(effectiveBorderColor(), 1));
     painter.drawPath(path);
 }
 
