@@ -11,8 +11,9 @@ class QVBoxLayout;
 
 namespace tovran {
 
-// The flat bordered block the sign-in screens lay their content on: panel
-// fill, a 1-pixel border all round, corner radius 6, no shadow.
+// The flat bordered block the admin and sign-in pages lay their content on:
+// panel fill, a 1-pixel border all round, corner radius 6, no shadow and no
+// clipping of the content.
 class AppPanel : public QWidget {
     Q_OBJECT
 
@@ -20,7 +21,11 @@ public:
     explicit AppPanel(QWidget *child, QMargins padding, QWidget *parent = nullptr);
 
     QWidget *child() const { return child_; }
+    // Replaces (and deletes) the current child.
+    void setChild(QWidget *child);
+
     QMargins padding() const;
+    void setPadding(QMargins padding);
 
     // Unset means the theme's panel and border colours.
     void setBackgroundColor(std::optional<QColor> color);
@@ -30,6 +35,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QVBoxLayout *layout_;
