@@ -24,12 +24,12 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(new IconTile(QStringLiteral("person_add"), 42, 22,
-                                       [](const UiColors &ui) { return ui.selected; }, nullptr,
-                                       [](const UiColors &ui) { return ui.primary; }));
+                                       [](const AppUiTheme &ui) { return ui.selected; }, nullptr,
+                                       [](const AppUiTheme &ui) { return ui.primary; }));
         column->addSpacing(6);
         column->addWidget(new ToneLabel(QStringLiteral("Citizen access"), uiFont(20, QFont::Bold),
-                                        [](const UiColors &ui) { return ui.text; }));
-        auto *text = new ToneLabel(detail, uiFont(13), [](const UiColors &ui) { return ui.textMuted; });
+                                        [](const AppUiTheme &ui) { return ui.text; }));
+        auto *text = new ToneLabel(detail, uiFont(13), [](const AppUiTheme &ui) { return ui.textMuted; });
         text->setWordWrap(true);
         column->addWidget(text);
         column->addSpacing(10);

@@ -1,5 +1,6 @@
 #include "shared/auth/auth_widgets.h"
 
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -12,7 +13,7 @@
 namespace tovran {
 
 Tone fixedTone(QColor color) {
-    return [color](const UiColors &) { return color; };
+    return [color](const AppUiTheme &) { return color; };
 }
 
 ToneLabel::ToneLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent)
@@ -44,7 +45,7 @@ bool ToneLabel::event(QEvent *event) {
 
 void ToneLabel::applyTone() {
     if (!tone_) return;
-    const QColor color = tone_(AppColors::ui(this));
+    const QColor color = tone_(AppUiTheme::of(this));
     if (palette().color(QPalette::WindowText) == color) return;
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
@@ -75,7 +76,7 @@ QSize PillLabel::sizeHint() const {
 void PillLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -121,7 +122,7 @@ void IconTile::setTones(Tone fill, Tone border, Tone iconColor) {
 void IconTile::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 6, 6);
@@ -136,134 +137,74 @@ void IconTile::paintEvent(QPaintEvent *) {
 
 namespace {
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
-
-QString buttonSheet(ButtonKind kind, const UiColors &ui) {
-    const QColor disabledFill = QColor::fromRgbF(ui.text.redF(), ui.text.greenF(), ui.text.blueF(), 0.12f);
-    const QColor disabledText = QColor::fromRgbF(ui.text.redF(), ui.text.greenF(), ui.text.blueF(), 0.38f);
-    switch (kind) {
-    case ButtonKind::filled:
-        return QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 4px;"
-                              " padding: 8px 13px; font-size: 13px; font-weight: 600; }"
-                              "QPushButton:hover { background-color: %3; }"
-                              "QPushButton:disabled { background-color: %4; color: %5; }")
-            .arg(css(ui.primary), css(ui.onPrimary), css(ui.primary.lighter(110)), css(disabledFill),
-                 css(disabledText));
-    case ButtonKind::outlined:
-        return QStringLiteral("QPushButton { background-color: transparent; color: %1; border: 1px solid %2;"
-                              " border-radius: 4px; padding: 7px 12px; font-size: 13px; font-weight: 600; }"
-                              "QPushButton:hover { background-color: %3; }"
-                              "QPushButton:disabled { color: %4; }")
-            .arg(css(ui.text), css(ui.borderStrong), css(ui.panelMuted), css(disabledText));
-    case ButtonKind::text:
-        return QStringLiteral("QPushButton { background-color: transparent; color: %1; border: none;"
-                              " border-radius: 4px; padding: 0px 10px; min-height: 34px; font-size: 13px;"
-                              " font-weight: 600; }"
-                              "QPushButton:hover { background-color: %2; }"
-                              "QPushButton:disabled { color: %3; }")
-            .arg(css(ui.primary), css(ui.panelMuted), css(disabledText));
-    }
-    return {};
-}
-
-QColor buttonForeground(ButtonKind kind, const UiColors &ui) {
-    switch (kind) {
-    case ButtonKind::filled: return ui.onPrimary;
-    case ButtonKind::outlined: return ui.text;
-    case ButtonKind::text: return ui.primary;
-    }
-    return ui.text;
-}
-
-class ToneSheet : public QObject {
-public:
-    ToneSheet(QWidget *widget, std::function<QString(const UiColors &)> sheet, std::function<void(QWidget *)> extra)
-        : QObject(widget), sheet_(std::move(sheet)), extra_(std::move(extra)) {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
-            auto *widget = static_cast<QWidget *>(watched);
-            const QString sheet = sheet_(AppColors::ui(widget));
-            if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-            if (extra_) extra_(widget);
-        }
-        return false;
-    }
-
-private:
-    std::function<QString(const UiColors &)> sheet_;
-    std::function<void(QWidget *)> extra_;
-};
-
 QColor faded(const QColor &color, qreal alpha) {
     QColor c = color;
     c.setAlphaF(float(alpha));
     return c;
 }
 
-} // namespace
-
-void applyToneSheet(QWidget *widget, std::function<QString(const UiColors &)> sheet) {
-    new ToneSheet(widget, std::move(sheet), nullptr);
+QColor buttonForeground(ButtonKind kind, const QWidget *button) {
+    const AppThemeData &theme = AppTheme::of(button);
+    switch (kind) {
+    case ButtonKind::filled: return theme.filledButtonForeground;
+    case ButtonKind::outlined: return theme.ui.text;
+    case ButtonKind::text: return theme.ui.primary;
+    }
+    return theme.ui.text;
 }
 
-void styleButton(QPushButton *button, ButtonKind kind, const QString &iconName) {
-    auto setIcon = [kind, iconName](QWidget *widget) {
-        if (iconName.isEmpty()) return;
-        auto *button = static_cast<QPushButton *>(widget);
+// Draws a button's icon again in its text colour whenever the theme of its
+// window changes.
+class ButtonIcon : public QObject {
+public:
+    ButtonIcon(QPushButton *button, ButtonKind kind, QString icon)
+        : QObject(button), kind_(kind), icon_(std::move(icon)) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::Show: apply(static_cast<QPushButton *>(watched)); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void apply(QPushButton *button) {
         // A button showing a busy spinner keeps it.
         if (button->property("busyIcon").toBool()) return;
-        const UiColors ui = AppColors::ui(button);
-        QIcon icon = MaterialIcon::icon(iconName, 18, buttonForeground(kind, ui));
-        icon.addPixmap(MaterialIcon::pixmap(iconName, 18, faded(ui.text, 0.38), 1.0), QIcon::Disabled);
+        const QColor color = buttonForeground(kind_, button);
+        if (applied_ == color) return;
+        applied_ = color;
+        QIcon icon = MaterialIcon::icon(icon_, 18, color);
+        icon.addPixmap(MaterialIcon::pixmap(icon_, 18, faded(AppUiTheme::of(button).text, 0.38), 1.0), QIcon::Disabled);
         button->setIcon(icon);
         button->setIconSize(QSize(18, 18));
-    };
-    new ToneSheet(button, [kind](const UiColors &ui) { return buttonSheet(kind, ui); }, setIcon);
+    }
+
+    ButtonKind kind_;
+    QString icon_;
+    QColor applied_;
+};
+
+} // namespace
+
+void styleButton(QPushButton *button, ButtonKind kind, const QString &icon) {
+    switch (kind) {
+    case ButtonKind::filled: AppTheme::setRole(button, AppWidgetRole::none); break;
+    case ButtonKind::outlined: AppTheme::setRole(button, AppWidgetRole::outlinedButton); break;
+    case ButtonKind::text: AppTheme::setRole(button, AppWidgetRole::textButton); break;
+    }
+    if (!icon.isEmpty()) new ButtonIcon(button, kind, icon);
     button->setCursor(Qt::PointingHandCursor);
 }
 
-void styleLineEdit(QLineEdit *field) {
-    applyToneSheet(field, [](const UiColors &ui) {
-        return QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                              " padding: 0px 8px; min-height: 38px; font-size: 13.5px;"
-                              " selection-background-color: %4; selection-color: %5; }"
-                              "QLineEdit:focus { border: 2px solid %6; padding: 0px 7px; }"
-                              "QLineEdit[appError=\"true\"] { border: 1px solid %7; }"
-                              "QLineEdit[appError=\"true\"]:focus { border: 2px solid %7; padding: 0px 7px; }"
-                              "QLineEdit:disabled { color: %8; }")
-            .arg(css(ui.inputFill), css(ui.text), css(ui.border), css(ui.selected), css(ui.onSelected),
-                 css(ui.primary), css(ui.danger), css(faded(ui.text, 0.38)));
-    });
-}
-
-void setFieldError(QLineEdit *field, bool hasError) {
-    if (field->property("appError").toBool() == hasError) return;
-    field->setProperty("appError", hasError);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-    field->update();
-}
-
-void styleCheckBox(QCheckBox *box) {
-    auto boxColours = [](QWidget *widget) {
-        const UiColors ui = AppColors::ui(widget);
-        QPalette p = widget->palette();
-        p.setColor(QPalette::Base, ui.inputFill);
-        p.setColor(QPalette::Text, ui.primary);
-        p.setColor(QPalette::Window, ui.panel);
-        if (p != widget->palette()) widget->setPalette(p);
-    };
-    new ToneSheet(box, [](const UiColors &ui) {
-        return QStringLiteral("QCheckBox { color: %1; spacing: 10px; font-size: 13px; }"
-                              "QCheckBox:disabled { color: %2; }")
-            .arg(css(ui.text), css(faded(ui.text, 0.38)));
-    }, boxColours);
-    box->setCursor(Qt::PointingHandCursor);
-}
+QColor buttonTextColor(ButtonKind kind, const QWidget *button) { return buttonForeground(kind, button); }
 
 void GlassPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -285,7 +226,7 @@ ToneBox::ToneBox(Tone fill, Tone border, QWidget *parent)
 void ToneBox::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     if (fill_) painter.fillPath(shape, fill_(ui));

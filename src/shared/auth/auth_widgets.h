@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/app_colors.h"
+#include "shared/theme/app_ui_theme.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,7 +15,7 @@
 namespace tovran {
 
 // A colour chosen from the semantic colours in force where the widget sits.
-using Tone = std::function<QColor(const UiColors &)>;
+using Tone = std::function<QColor(const AppUiTheme &)>;
 Tone fixedTone(QColor color);
 
 // A label whose text colour follows the theme of its window.
@@ -112,20 +112,12 @@ private:
     Tone border_;
 };
 
-// Gives `widget` a style sheet made from the colours of its window, made
-// again whenever the widget is polished or shown.
-void applyToneSheet(QWidget *widget, std::function<QString(const UiColors &)> sheet);
-
-// Text fields and check boxes of the sign-in flow.
-void styleLineEdit(QLineEdit *field);
-void setFieldError(QLineEdit *field, bool hasError);
-void styleCheckBox(QCheckBox *box);
-
 enum class ButtonKind { filled, outlined, text };
 
-// Gives a push button the look of its kind, in the colours of its window,
-// with an optional leading icon in the button's text colour.
+// Gives a push button the theme's look of its kind, with an optional leading
+// icon in the button's text colour.
 void styleButton(QPushButton *button, ButtonKind kind, const QString &icon = QString());
+QColor buttonTextColor(ButtonKind kind, const QWidget *button);
 
 // Runs `onValue` with 0..1 as the pointer enters (forwards) and leaves
 // (backwards) `widget`, over `durationMs` with an ease-out curve.

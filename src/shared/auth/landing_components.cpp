@@ -2,6 +2,7 @@
 
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/splash/splash_colors.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/soft_shadow.h"
@@ -402,7 +403,7 @@ QSize FeatureChips::minimumSizeHint() const { return {120, heightForWidth(120)};
 void FeatureChips::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     const QFont font = chipFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -410,7 +411,7 @@ void FeatureChips::paintEvent(QPaintEvent *) {
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF chip = rects[i].adjusted(0.5, 0.5, -0.5, -0.5);
         const QPainterPath shape = rounded(chip, chip.height() / 2);
-        painter.fillPath(shape, ui.inputFill);
+        painter.fillPath(shape, AppTheme::of(this).inputs.inputFill);
         painter.setPen(QPen(ui.border, 1));
         painter.drawPath(shape);
         MaterialIcon::paint(&painter, QRectF(chip.left() + 8, chip.center().y() - 6.5, 13, 13),
@@ -429,19 +430,19 @@ AccessGatewayCard::AccessGatewayCard(const Definition &definition, std::function
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    iconTile_ = new IconTile(definition.icon, 34, 18, [](const UiColors &ui) { return ui.panelMuted; },
-                             [](const UiColors &ui) { return ui.border; },
-                             [](const UiColors &ui) { return ui.primary; });
+    iconTile_ = new IconTile(definition.icon, 34, 18, [](const AppUiTheme &ui) { return ui.panelMuted; },
+                             [](const AppUiTheme &ui) { return ui.border; },
+                             [](const AppUiTheme &ui) { return ui.primary; });
     header->addWidget(iconTile_, 0, Qt::AlignVCenter);
-    auto *title = new ToneLabel(definition.title, uiFont(14.5, QFont::Bold), [](const UiColors &ui) { return ui.text; });
+    auto *title = new ToneLabel(definition.title, uiFont(14.5, QFont::Bold), [](const AppUiTheme &ui) { return ui.text; });
     header->addWidget(title, 1, Qt::AlignVCenter);
     PillLabel::Style badgeStyle;
     const bool primary = definition.primary;
-    badgeStyle.fill = [primary](const UiColors &ui) { return primary ? ui.selected : ui.panelMuted; };
-    badgeStyle.border = [primary](const UiColors &ui) {
+    badgeStyle.fill = [primary](const AppUiTheme &ui) { return primary ? ui.selected : ui.panelMuted; };
+    badgeStyle.border = [primary](const AppUiTheme &ui) {
         return primary ? withAlpha(ui.primary, 0.35) : ui.border;
     };
-    badgeStyle.foreground = [primary](const UiColors &ui) { return primary ? ui.onSelected : ui.textMuted; };
+    badgeStyle.foreground = [primary](const AppUiTheme &ui) { return primary ? ui.onSelected : ui.textMuted; };
     badgeStyle.fontSize = 9.5;
     badgeStyle.fontWeight = QFont::Bold;
     badgeStyle.letterSpacing = 0.8;
@@ -450,7 +451,7 @@ AccessGatewayCard::AccessGatewayCard(const Definition &definition, std::function
     layout->addLayout(header);
     layout->addSpacing(10);
 
-    auto *description = new ToneLabel(definition.description, uiFont(12.5), [](const UiColors &ui) { return ui.textMuted; });
+    auto *description = new ToneLabel(definition.description, uiFont(12.5), [](const AppUiTheme &ui) { return ui.textMuted; });
     description->setWordWrap(true);
     layout->addWidget(description);
     layout->addSpacing(10);
@@ -475,13 +476,13 @@ void AccessGatewayCard::applyHover(qreal t) {
     const int lift = qRound(rise * t);
     layout()->setContentsMargins(padding_, padding_ + rise - lift, padding_, padding_ + lift);
     if (t > 0.5) {
-        iconTile_->setTones([](const UiColors &ui) { return ui.selected; },
-                            [](const UiColors &ui) { return ui.primary; },
-                            [](const UiColors &ui) { return ui.primary; });
+        iconTile_->setTones([](const AppUiTheme &ui) { return ui.selected; },
+                            [](const AppUiTheme &ui) { return ui.primary; },
+                            [](const AppUiTheme &ui) { return ui.primary; });
     } else {
-        iconTile_->setTones([](const UiColors &ui) { return ui.panelMuted; },
-                            [](const UiColors &ui) { return ui.border; },
-                            [](const UiColors &ui) { return ui.primary; });
+        iconTile_->setTones([](const AppUiTheme &ui) { return ui.panelMuted; },
+                            [](const AppUiTheme &ui) { return ui.border; },
+                            [](const AppUiTheme &ui) { return ui.primary; });
     }
     update();
     if (parentWidget()) parentWidget()->update();
@@ -498,7 +499,7 @@ QColor mix(const QColor &a, const QColor &b, qreal t) {
 void AccessGatewayCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     const qreal t = hoverValue();
     const QRectF body = QRectF(rect()).adjusted(0.5, rise - rise * t + 0.5, -0.5, -rise * t - 0.5);
     const QPainterPath shape = rounded(body, 6);
@@ -523,7 +524,7 @@ void AccessCardColumn::addCard(AccessGatewayCard *card) {
 void AccessCardColumn::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     for (AccessGatewayCard *card : cards_) {
         const qreal t = card->hoverValue();
         if (t <= 0) continue;

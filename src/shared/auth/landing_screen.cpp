@@ -186,15 +186,15 @@ QWidget *LandingScreen::buildAccessPanel() {
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(new IconTile(QStringLiteral("shield"), 42, 22, [](const UiColors &ui) { return ui.selected; },
-                                   [](const UiColors &ui) { return withAlpha(ui.primary, 0.25); },
-                                   [](const UiColors &ui) { return ui.primary; }));
+    header->addWidget(new IconTile(QStringLiteral("shield"), 42, 22, [](const AppUiTheme &ui) { return ui.selected; },
+                                   [](const AppUiTheme &ui) { return withAlpha(ui.primary, 0.25); },
+                                   [](const AppUiTheme &ui) { return ui.primary; }));
     header->addStretch(1);
     PillLabel::Style secure;
-    secure.fill = [](const UiColors &ui) { return ui.panelMuted; };
-    secure.border = [](const UiColors &ui) { return ui.border; };
-    secure.foreground = [](const UiColors &ui) { return ui.textMuted; };
-    secure.icon = [](const UiColors &ui) { return ui.primary; };
+    secure.fill = [](const AppUiTheme &ui) { return ui.panelMuted; };
+    secure.border = [](const AppUiTheme &ui) { return ui.border; };
+    secure.foreground = [](const AppUiTheme &ui) { return ui.textMuted; };
+    secure.icon = [](const AppUiTheme &ui) { return ui.primary; };
     secure.fontSize = 11.5;
     secure.fontWeight = QFont::DemiBold;
     secure.letterSpacing = 0.2;
@@ -205,11 +205,11 @@ QWidget *LandingScreen::buildAccessPanel() {
     column->addSpacing(16);
 
     auto *heading = new ToneLabel(QStringLiteral("Enter the platform"), uiFont(20, QFont::Bold),
-                                  [](const UiColors &ui) { return ui.text; });
+                                  [](const AppUiTheme &ui) { return ui.text; });
     column->addWidget(heading);
     column->addSpacing(4);
     auto *text = new ToneLabel(QStringLiteral("Choose the access path that matches your role."), uiFont(13),
-                               [](const UiColors &ui) { return ui.textMuted; });
+                               [](const AppUiTheme &ui) { return ui.textMuted; });
     text->setWordWrap(true);
     column->addWidget(text);
     column->addSpacing(16);
@@ -235,16 +235,16 @@ QWidget *LandingScreen::buildAccessPanel() {
     column->addWidget(cards);
     column->addSpacing(14 - AccessCardColumn::shadowRoom);
 
-    auto *note = new ToneBox([](const UiColors &ui) { return ui.selected; }, nullptr);
+    auto *note = new ToneBox([](const AppUiTheme &ui) { return ui.selected; }, nullptr);
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 10, 12, 10);
     noteRow->setSpacing(10);
     auto *noteIcon = new IconTile(QStringLiteral("verified_user"), 20, 18, nullptr, nullptr,
-                                  [](const UiColors &ui) { return ui.primary; });
+                                  [](const AppUiTheme &ui) { return ui.primary; });
     noteRow->addWidget(noteIcon, 0, Qt::AlignTop);
     auto *noteText = new ToneLabel(
         QStringLiteral("Permissions, operational roles, and barangay assignments are enforced by the backend."),
-        uiFont(12.5, QFont::Medium), [](const UiColors &ui) { return ui.onSelected; });
+        uiFont(12.5, QFont::Medium), [](const AppUiTheme &ui) { return ui.onSelected; });
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);

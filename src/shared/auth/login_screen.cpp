@@ -9,6 +9,7 @@
 #include "shared/auth/login_field_rules.h"
 #include "shared/navigation/navigator.h"
 #include "shared/splash/splash_colors.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/entrance_effect.h"
 #include "shared/widgets/material_icon.h"
@@ -34,10 +35,10 @@ namespace {
 const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
 
 Tone textTone() {
-    return [](const UiColors &ui) { return ui.text; };
+    return [](const AppUiTheme &ui) { return ui.text; };
 }
 Tone mutedTone() {
-    return [](const UiColors &ui) { return ui.textMuted; };
+    return [](const AppUiTheme &ui) { return ui.textMuted; };
 }
 
 QLabel *fieldLabel(const QString &text) {
@@ -45,16 +46,24 @@ QLabel *fieldLabel(const QString &text) {
 }
 
 QLabel *errorLabel() {
-    auto *label = new ToneLabel(QString(), uiFont(12), [](const UiColors &ui) { return ui.danger; });
+    auto *label = new ToneLabel(QString(), uiFont(12), [](const AppUiTheme &ui) { return ui.danger; });
     label->setWordWrap(true);
     label->hide();
     return label;
 }
 
+// The window's style sheet sizes icon buttons for toolbars; the field's own
+// icon buttons stay bare.
+void keepFieldIconsBare(QLineEdit *field) {
+    field->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px;"
+                                        " border: none; background: transparent; }"));
+}
+
 QAction *leadingIcon(QLineEdit *field, const QString &icon) {
+    keepFieldIconsBare(field);
     auto *action = new QAction(field);
     field->addAction(action, QLineEdit::LeadingPosition);
-    action->setIcon(MaterialIcon::icon(icon, 18, UiColors::light().textMuted));
+    action->setIcon(MaterialIcon::icon(icon, 18, AppUiTheme::light().textMuted));
     action->setProperty("iconName", icon);
     return action;
 }
@@ -144,14 +153,14 @@ QWidget *LoginScreen::buildForm() {
 
     auto *header = new QHBoxLayout;
     header->addWidget(new IconTile(QStringLiteral("lock_person"), 42, 22,
-                                   [](const UiColors &ui) { return ui.selected; },
-                                   [](const UiColors &ui) { return withAlpha(ui.primary, 0.25); },
-                                   [](const UiColors &ui) { return ui.primary; }));
+                                   [](const AppUiTheme &ui) { return ui.selected; },
+                                   [](const AppUiTheme &ui) { return withAlpha(ui.primary, 0.25); },
+                                   [](const AppUiTheme &ui) { return ui.primary; }));
     header->addStretch(1);
     PillLabel::Style pill;
-    pill.fill = [](const UiColors &ui) { return ui.panelMuted; };
-    pill.border = [](const UiColors &ui) { return ui.border; };
-    pill.foreground = [](const UiColors &ui) { return ui.primary; };
+    pill.fill = [](const AppUiTheme &ui) { return ui.panelMuted; };
+    pill.border = [](const AppUiTheme &ui) { return ui.border; };
+    pill.foreground = [](const AppUiTheme &ui) { return ui.primary; };
     pill.fontSize = 10.5;
     pill.fontWeight = QFont::Bold;
     pill.letterSpacing = 1.0;
@@ -172,7 +181,6 @@ QWidget *LoginScreen::buildForm() {
     email_ = new QLineEdit;
     email_->setObjectName(QStringLiteral("emailField"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    styleLineEdit(email_);
     leadingIcon(email_, QStringLiteral("mail"));
     column->addWidget(email_);
     emailError_ = errorLabel();
@@ -184,7 +192,6 @@ QWidget *LoginScreen::buildForm() {
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("passwordField"));
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    styleLineEdit(password_);
     leadingIcon(password_, QStringLiteral("lock"));
     toggle_ = new QAction(password_);
     password_->addAction(toggle_, QLineEdit::TrailingPosition);
@@ -199,7 +206,7 @@ QWidget *LoginScreen::buildForm() {
     connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::startSubmit);
 
     keepSignedIn_ = new RowCheckBox(QStringLiteral("Keep me signed in on this device"));
-    styleCheckBox(keepSignedIn_);
+    keepSignedIn_->setCursor(Qt::PointingHandCursor);
     column->addWidget(keepSignedIn_);
     column->addSpacing(18);
 
@@ -211,13 +218,13 @@ QWidget *LoginScreen::buildForm() {
     column->addWidget(submit_);
     column->addSpacing(16);
 
-    auto *strip = new ToneBox([](const UiColors &ui) { return ui.panelMuted; },
-                              [](const UiColors &ui) { return ui.border; });
+    auto *strip = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
+                              [](const AppUiTheme &ui) { return ui.border; });
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(12, 6, 6, 6);
     stripRow->setSpacing(10);
     stripRow->addWidget(new IconTile(QStringLiteral("person_add"), 20, 18, nullptr, nullptr,
-                                     [](const UiColors &ui) { return ui.textMuted; }));
+                                     [](const AppUiTheme &ui) { return ui.textMuted; }));
     stripRow->addWidget(new ToneLabel(QStringLiteral("Need a citizen account?"), uiFont(12.5, QFont::Medium),
                                       mutedTone()),
                         1);
@@ -337,7 +344,7 @@ void LoginScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     connectToSession();
     // The field icons follow the window's colours.
-    const QColor muted = AppColors::ui(this).textMuted;
+    const QColor muted = AppUiTheme::of(this).textMuted;
     for (QLineEdit *field : {email_, password_}) {
         for (QAction *action : field->actions()) {
             const QString icon = action->property("iconName").toString();
@@ -377,15 +384,14 @@ void LoginScreen::render() {
         submit_->setText(QStringLiteral("Sign in to Platform"));
         if (submit_->property("busyIcon").toBool()) {
             submit_->setProperty("busyIcon", false);
-            const UiColors ui = AppColors::ui(this);
-            QIcon icon = MaterialIcon::icon(QStringLiteral("login"), 18, ui.onPrimary);
-            submit_->setIcon(icon);
+            submit_->setIcon(MaterialIcon::icon(QStringLiteral("login"), 18, buttonTextColor(ButtonKind::filled, submit_)));
+            submit_->setIconSize(QSize(18, 18));
         }
     }
 }
 
 void LoginScreen::updateSpinner() {
-    const UiColors ui = AppColors::ui(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
     QColor color = ui.text;
     color.setAlphaF(0.6f);
     submit_->setIcon(spinnerIcon(spinnerStep_++, color));
@@ -395,7 +401,7 @@ void LoginScreen::updateSpinner() {
 void LoginScreen::setPasswordHidden(bool hidden) {
     passwordHidden_ = hidden;
     password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    const QColor muted = AppColors::ui(this).textMuted;
+    const QColor muted = AppUiTheme::of(this).textMuted;
     toggle_->setIcon(MaterialIcon::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), 18,
                                         muted));
     toggle_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
@@ -415,8 +421,8 @@ void LoginScreen::showFieldMessages(const std::optional<QString> &email, const s
         label->setVisible(message->has_value());
         if (message->has_value()) label->setContentsMargins(2, 5, 0, 0);
     }
-    setFieldError(email_, email.has_value());
-    setFieldError(password_, password.has_value());
+    AppTheme::setFieldError(email_, email.has_value());
+    AppTheme::setFieldError(password_, password.has_value());
 }
 
 void LoginScreen::startSubmit() {

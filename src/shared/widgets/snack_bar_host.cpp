@@ -1,6 +1,7 @@
 #include "shared/widgets/snack_bar_host.h"
 
-#include "shared/widgets/app_colors.h"
+#include "shared/theme/app_text_theme.h"
+#include "shared/theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,9 +23,7 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), window_(window), 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     label_->setWordWrap(true);
-    QFont font = label_->font();
-    font.setPixelSize(13);
-    label_->setFont(font);
+    label_->setFont(appFont(13));
     layout->addWidget(label_);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
@@ -55,7 +54,7 @@ void SnackBarHost::show(const QString &text, std::optional<QColor> background) {
     background_ = background;
     label_->setText(text);
     QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, AppTheme::of(this).snackBarForeground);
     label_->setPalette(palette);
     place();
     raise();
@@ -96,7 +95,7 @@ void SnackBarHost::place() {
 
 QColor SnackBarHost::effectiveBackground() const {
     if (background_) return *background_;
-    return AppColors::snackBarBackground(this);
+    return AppTheme::of(this).snackBarBackground;
 }
 
 void SnackBarHost::paintEvent(QPaintEvent *) {

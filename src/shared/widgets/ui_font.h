@@ -4,8 +4,8 @@
 
 namespace tovran {
 
-// A font of the application's text family at `pixelSize` logical pixels
-// (rounded to whole pixels), with the weight and letter spacing given.
-QFont uiFont(qreal pixelSize, int weight = QFont::Normal, qreal letterSpacing = 0);
+// The application's font at `size` logical pixels with a letter spacing,
+// for text that a widget paints itself.
+QFont uiFont(qreal size, int weight = QFont::Normal, qreal letterSpacing = 0);
 
 } // namespace tovran
