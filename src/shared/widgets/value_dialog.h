@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
 #include <QPointer>
 #include <QVariant>
 
@@ -61,12 +62,19 @@ std::optional<T> showModal(ValueDialog *dialog) {
 template <typename T>
 QCoro::Task<std::optional<T>> showModalAsync(ValueDialog *dialog) {
     QPointer<ValueDialog> guard(dialog);
+    std::optional<QVariant> value;
+    // The end is relayed through a timer of our own: a queued signal of the
+    // dialog itself would be lost when the dialog is being destroyed.
+    QTimer ended;
+    ended.setSingleShot(true);
+    QObject::connect(dialog, &ValueDialog::ended, &ended, [&value, &ended, dialog] {
+        value = dialog->value();
+        ended.start(0);
+    });
     dialog->open();
-    co_await qCoro(dialog, &ValueDialog::ended);
-    if (!guard || guard->isBeingDestroyed()) co_return std::nullopt;
-    auto result = detail::valueAs<T>(guard->value());
-    guard->deleteLater();
-    co_return result;
+    co_await qCoro(&ended, &QTimer::timeout);
+    if (guard && !guard->isBeingDestroyed()) guard->deleteLater();
+    co_return detail::valueAs<T>(value);
 }
 
 } // namespace tovran
