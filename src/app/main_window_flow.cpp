@@ -134,7 +134,8 @@ QCoro::Task<void> MainWindowFlow::initialize() {
     if (theme_) themeRead.emplace(theme_->initialize());
     if (auth_) {
         try {
-            co_await auth_->initializeAtStartup();
+            auto restore = auth_->initializeAtStartup();
+            co_await std::move(restore);
         } catch (...) {
             // Only a store that cannot forget a refused token gets here; the
             // session is gone either way and the start-up must go on.

@@ -442,8 +442,12 @@ QCoro::Task<void> LoginScreen::handleLogin() {
     if (emailProblem || passwordProblem) co_return;
 
     QPointer<LoginScreen> self(this);
-    // The e-mail goes as typed: the session service trims it.
-    const bool signedIn = co_await auth->login(email_->text(), password_->text(), keepSignedIn_->isChecked());
+    // The e-mail goes as typed: the session service trims it. The task is
+    // named before awaiting: GCC 12 mishandles temporaries inside co_await.
+    QString email = email_->text();
+    QString password = password_->text();
+    auto signIn = auth->login(std::move(email), std::move(password), keepSignedIn_->isChecked());
+    const bool signedIn = co_await std::move(signIn);
     // A screen that was closed meanwhile neither navigates nor reports.
     if (!self) co_return;
     Navigator *navigator = Navigator::of(self);
