@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QPointer>
 #include <QVariant>
 
-#include <QCoroSignal>
 #include <QCoroTask>
 
+#include <coroutine>
+#include <memory>
 #include <optional>
 
 namespace tovran {
@@ -57,22 +58,39 @@ std::optional<T> showModal(ValueDialog *dialog) {
     return result;
 }
 
+namespace detail {
+// Waits for a dialog's end. The wait is resumed from the event loop, never
+// from inside the dialog's destructor (and a queued signal of the dialog
+// itself would be lost while it is being destroyed).
+struct DialogEnd {
+    ValueDialog *dialog;
+    std::optional<QVariant> *value;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(
+            dialog, &ValueDialog::ended, QCoreApplication::instance(),
+            [this, waiter, connection] {
+                QObject::disconnect(*connection);
+                *value = dialog->value();
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+                                          Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace detail
+
 // Shows `dialog` window-modally without a nested event loop; completes when
-// it closes and deletes it.
+// it closes (or is destroyed with its window) and deletes it.
 template <typename T>
 QCoro::Task<std::optional<T>> showModalAsync(ValueDialog *dialog) {
     QPointer<ValueDialog> guard(dialog);
     std::optional<QVariant> value;
-    // The end is relayed through a timer of our own: a queued signal of the
-    // dialog itself would be lost when the dialog is being destroyed.
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(dialog, &ValueDialog::ended, &ended, [&value, &ended, dialog] {
-        value = dialog->value();
-        ended.start(0);
-    });
     dialog->open();
-    co_await qCoro(&ended, &QTimer::timeout);
+    co_await detail::DialogEnd{dialog, &value};
     if (guard && !guard->isBeingDestroyed()) guard->deleteLater();
     co_return detail::valueAs<T>(value);
 }
