@@ -105,6 +105,19 @@ void PillLabel::paintEvent(QPaintEvent *) {
     painter.drawText(QPointF(x, cy + (metrics.ascent() - metrics.descent()) / 2), text_);
 }
 
+PillLabel::Style glassBadgeStyle() {
+    PillLabel::Style style;
+    style.fill = fixedTone(QColor(255, 255, 255, 20));
+    style.border = fixedTone(QColor(255, 255, 255, 46));
+    style.foreground = fixedTone(QColor(0xf8, 0xfa, 0xfc, 235));
+    style.icon = fixedTone(QColor(0x67, 0xe8, 0xf9));
+    style.fontSize = 10.5;
+    style.fontWeight = QFont::Bold;
+    style.letterSpacing = 1.0;
+    style.height = 28;
+    return style;
+}
+
 IconTile::IconTile(const QString &icon, int size, int iconSize, Tone fill, Tone border, Tone iconColor,
                    QWidget *parent)
     : QWidget(parent), icon_(icon), iconSize_(iconSize), fill_(std::move(fill)), border_(std::move(border)),

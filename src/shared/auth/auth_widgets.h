@@ -69,6 +69,9 @@ private:
     int dotSize_ = 0;
 };
 
+// The pill of light text laid on the dark city map.
+PillLabel::Style glassBadgeStyle();
+
 // A square with rounded corners holding one icon.
 class IconTile : public QWidget {
     Q_OBJECT

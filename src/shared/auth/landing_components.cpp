@@ -27,7 +27,8 @@ const QColor networkBlue = QColor(0x7d, 0xd3, 0xfc);
 const QColor networkPale = QColor(0xe0, 0xf2, 0xfe);
 const QColor hoverBlue = QColor(0x3b, 0x82, 0xf6);
 
-PillLabel::Style glassPillStyle() {
+// The pills on the network picture sit on a darker ground than the hero.
+PillLabel::Style graphicPillStyle() {
     PillLabel::Style style;
     style.fill = fixedTone(withAlpha(QColor(0x0b, 0x1a, 0x33), 0.72));
     style.border = fixedTone(withAlpha(Qt::white, 0.18));
@@ -43,6 +44,12 @@ PillLabel::Style glassPillStyle() {
 // Height of `text` wrapped at `width`.
 qreal wrappedHeight(const QFont &font, const QString &text, qreal width) {
     return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QPainterPath rounded(const QRectF &box, qreal radius) {
@@ -89,8 +96,8 @@ void paintWeatherNetwork(QPainter &painter, const QSizeF &size) {
 
 WeatherIntelligenceGraphic::WeatherIntelligenceGraphic(QWidget *parent)
     : QWidget(parent), leftPill_(new PillLabel(QStringLiteral("location_city"), QStringLiteral("Barangay awareness"),
-                                               glassPillStyle(), this)),
-      rightPill_(new PillLabel(QStringLiteral("sensors"), QStringLiteral("Live station network"), glassPillStyle(),
+                                               graphicPillStyle(), this)),
+      rightPill_(new PillLabel(QStringLiteral("sensors"), QStringLiteral("Live station network"), graphicPillStyle(),
                                this)) {
     setFixedHeight(164);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -274,19 +281,14 @@ void CapabilityGrid::paintTile(QPainter &painter, int index, const QRectF &rest)
         QRadialGradient glow(QPointF(box.center().x(), box.bottom()), box.width() / 2);
         glow.setColorAt(0, withAlpha(hoverBlue, 0.28 * t));
         glow.setColorAt(1, Qt::transparent);
-        painter.save();
-        painter.translate(0, 0);
         painter.fillRect(QRectF(box.left() + 8, box.bottom() - 10, box.width() - 16, 14), glow);
-        painter.restore();
     }
     painter.fillPath(shape, withAlpha(Qt::white, 0.05 + 0.05 * t));
     painter.setPen(QPen(withAlpha(Qt::white, 0.12 + 0.14 * t), 1));
     painter.drawPath(shape);
 
     const QRectF icon(box.left() + tilePadding, box.top() + tilePadding, tileIcon, tileIcon);
-    const QColor iconFill = t > 0 ? QColor::fromRgbF(0.23f * t + (1 - t) * 1.0f, 0.51f * t + (1 - t) * 1.0f,
-                                                     0.96f * t + (1 - t) * 1.0f, 0.10f + 0.75f * t)
-                                  : withAlpha(Qt::white, 0.10);
+    const QColor iconFill = mix(withAlpha(Qt::white, 0.10), withAlpha(hoverBlue, 0.85), t);
     painter.fillPath(rounded(icon, 6), iconFill);
     MaterialIcon::paint(&painter, icon.adjusted(8, 8, -8, -8), tile.icon,
                         t > 0.5 ? QColor(Qt::white) : SplashColors::lightCyan);
@@ -487,14 +489,6 @@ void AccessGatewayCard::applyHover(qreal t) {
     update();
     if (parentWidget()) parentWidget()->update();
 }
-
-namespace {
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-} // namespace
 
 void AccessGatewayCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -58,19 +58,6 @@ private:
     QSize cachedFor_;
 };
 
-PillLabel::Style glassPill() {
-    PillLabel::Style style;
-    style.fill = fixedTone(withAlpha(Qt::white, 0.08));
-    style.border = fixedTone(withAlpha(Qt::white, 0.18));
-    style.foreground = fixedTone(withAlpha(glassText, 0.92));
-    style.icon = fixedTone(SplashColors::lightCyan);
-    style.fontSize = 10.5;
-    style.fontWeight = QFont::Bold;
-    style.letterSpacing = 1.0;
-    style.height = 28;
-    return style;
-}
-
 } // namespace
 
 LandingScreen::LandingScreen(QWidget *parent) : QWidget(parent) {
@@ -144,9 +131,9 @@ QWidget *LandingScreen::buildHeroPanel() {
     column->setSpacing(0);
 
     auto *badges = new QHBoxLayout;
-    badges->addWidget(new PillLabel(QStringLiteral("public"), QStringLiteral("TOVRAN WEATHER MONITORING"), glassPill()));
+    badges->addWidget(new PillLabel(QStringLiteral("public"), QStringLiteral("TOVRAN WEATHER MONITORING"), glassBadgeStyle()));
     badges->addStretch(1);
-    PillLabel::Style indicatorStyle = glassPill();
+    PillLabel::Style indicatorStyle = glassBadgeStyle();
     indicatorStyle.fontWeight = QFont::DemiBold;
     indicatorStyle.letterSpacing = 0.2;
     indicatorStyle.fontSize = 11.5;

@@ -243,17 +243,8 @@ QWidget *LoginScreen::buildContextPanel() {
     column->setContentsMargins(28, 26, 28, 28);
     column->setSpacing(0);
 
-    PillLabel::Style badge;
-    badge.fill = fixedTone(withAlpha(Qt::white, 0.08));
-    badge.border = fixedTone(withAlpha(Qt::white, 0.18));
-    badge.foreground = fixedTone(withAlpha(glassText, 0.92));
-    badge.icon = fixedTone(SplashColors::lightCyan);
-    badge.fontSize = 10.5;
-    badge.fontWeight = QFont::Bold;
-    badge.letterSpacing = 1.0;
-    badge.height = 28;
     auto *badgeRow = new QHBoxLayout;
-    badgeRow->addWidget(new PillLabel(QStringLiteral("shield"), QStringLiteral("SECURE TOVRAN ACCESS"), badge));
+    badgeRow->addWidget(new PillLabel(QStringLiteral("shield"), QStringLiteral("SECURE TOVRAN ACCESS"), glassBadgeStyle()));
     badgeRow->addStretch(1);
     column->addLayout(badgeRow);
     column->addSpacing(22);
@@ -327,8 +318,6 @@ void LoginScreen::applyLayout(int availableWidth) {
         layout_->addWidget(form_);
         form_->setMinimumWidth(0);
         form_->setMaximumWidth(QWIDGETSIZE_MAX);
-        context_->hide();
-        context_->setParent(content_);
         context_->hide();
         content_->setMaximumWidth(AuthScreenLayout::loginFormAloneMaxWidth);
     }

@@ -69,7 +69,7 @@ void SnackBarHost::hideCurrent() {
     QWidget::hide();
 }
 
-bool SnackBarHost::isShowing() const { return isVisible() || (!isHidden() && !label_->text().isEmpty()); }
+bool SnackBarHost::isShowing() const { return !isHidden(); }
 
 QString SnackBarHost::currentText() const { return isHidden() ? QString() : label_->text(); }
 
