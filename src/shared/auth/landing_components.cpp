@@ -277,11 +277,18 @@ void CapabilityGrid::paintTile(QPainter &painter, int index, const QRectF &rest)
     const QRectF box = rest.translated(0, -tileRise * t).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath shape = rounded(box, 6);
     if (t > 0) {
-        // A soft blue glow under the lifted tile.
+        // A soft blue glow under the lifted tile, kept outside it: the tile
+        // is translucent.
+        const QRectF glowBox(box.left() + 6, box.bottom() - 6, box.width() - 12, 14);
         QRadialGradient glow(QPointF(box.center().x(), box.bottom()), box.width() / 2);
-        glow.setColorAt(0, withAlpha(hoverBlue, 0.28 * t));
+        glow.setColorAt(0, withAlpha(hoverBlue, 0.45 * t));
         glow.setColorAt(1, Qt::transparent);
-        painter.fillRect(QRectF(box.left() + 8, box.bottom() - 10, box.width() - 16, 14), glow);
+        QPainterPath outside;
+        outside.addRect(glowBox);
+        painter.save();
+        painter.setClipPath(outside.subtracted(shape));
+        painter.fillRect(glowBox, glow);
+        painter.restore();
     }
     painter.fillPath(shape, withAlpha(Qt::white, 0.05 + 0.05 * t));
     painter.setPen(QPen(withAlpha(Qt::white, 0.12 + 0.14 * t), 1));
