@@ -17,7 +17,8 @@ ApplicationBrandingApiService::~ApplicationBrandingApiService() { dispose(); }
 void ApplicationBrandingApiService::dispose() { client_->close(); }
 
 QCoro::Task<ApplicationBrandingModel> ApplicationBrandingApiService::fetchCurrentBranding() {
-    const Json reply = co_await client_->getJson(ApiConfig::apiUri(QStringLiteral("/public/application-branding")));
+    auto task = client_->getJson(ApiConfig::apiUri(QStringLiteral("/public/application-branding")));
+    const Json reply = co_await std::move(task);
     const Json &data = jsonMember(reply, "data");
     if (!data.is_object()) throw ApiException(QStringLiteral("The application branding response is invalid."));
     co_return ApplicationBrandingModel::fromJson(data);
@@ -42,7 +43,8 @@ Json ApplicationBrandingAdminApiService::textBody(const QString &appName, const 
 QCoro::Task<ApplicationBrandingModel> ApplicationBrandingAdminApiService::updateTextBranding(QString appName,
                                                                                             QString shortName,
                                                                                             QString subtitle) {
-    const Json reply = co_await client_->postJson(ApiConfig::apiUri(adminPath), textBody(appName, shortName, subtitle));
+    auto task = client_->postJson(ApiConfig::apiUri(adminPath), textBody(appName, shortName, subtitle));
+    const Json reply = co_await std::move(task);
     co_return parseBrandingResponse(reply);
 }
 
@@ -51,7 +53,8 @@ QCoro::Task<ApplicationBrandingModel> ApplicationBrandingAdminApiService::remove
                                                                                     QString subtitle) {
     Json body = textBody(appName, shortName, subtitle);
     body["remove_logo"] = true;
-    const Json reply = co_await client_->postJson(ApiConfig::apiUri(adminPath), body);
+    auto task = client_->postJson(ApiConfig::apiUri(adminPath), std::move(body));
+    const Json reply = co_await std::move(task);
     co_return parseBrandingResponse(reply);
 }
 
@@ -60,8 +63,9 @@ QCoro::Task<ApplicationBrandingModel> ApplicationBrandingAdminApiService::update
     FormFields fields{{QStringLiteral("app_name"), appName.trimmed()},
                       {QStringLiteral("short_name"), shortName.trimmed()},
                       {QStringLiteral("subtitle"), subtitle.trimmed()}};
-    const Json reply = co_await client_->postMultipart(ApiConfig::apiUri(adminPath), std::move(fields),
-                                                       std::move(logoBytes), logoFileName.trimmed());
+    auto task = client_->postMultipart(ApiConfig::apiUri(adminPath), std::move(fields), std::move(logoBytes),
+                                       logoFileName.trimmed());
+    const Json reply = co_await std::move(task);
     co_return parseBrandingResponse(reply);
 }
 

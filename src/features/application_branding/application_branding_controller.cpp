@@ -119,13 +119,18 @@ QCoro::Task<bool> ApplicationBrandingSettingsController::saveBranding(QString ap
     std::optional<ApplicationBrandingModel> saved;
     std::exception_ptr failure;
     try {
+        // Each request is built into a named task before it is awaited: GCC 12 may destroy
+        // temporaries of a co_await expression twice.
         if (withLogo) {
-            saved = co_await service_->updateBrandingWithLogo(appName, *logoBytes, logoFileName->trimmed(), shortName,
-                                                              subtitle);
+            auto task = service_->updateBrandingWithLogo(appName, *logoBytes, logoFileName->trimmed(), shortName,
+                                                         subtitle);
+            saved = co_await std::move(task);
         } else if (removeLogo) {
-            saved = co_await service_->removeLogo(appName, shortName, subtitle);
+            auto task = service_->removeLogo(appName, shortName, subtitle);
+            saved = co_await std::move(task);
         } else {
-            saved = co_await service_->updateTextBranding(appName, shortName, subtitle);
+            auto task = service_->updateTextBranding(appName, shortName, subtitle);
+            saved = co_await std::move(task);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -1,0 +1,343 @@
+#include "features/admin/desktop/widgets/account/account_widgets.h"
+
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+
+QColor faded(QColor color, qreal alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QString css(const QColor &color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// Keeps a button's own colours and icon in step with its window's theme.
+class ToneButtonStyler : public QObject {
+public:
+    ToneButtonStyler(QPushButton *button, ButtonKind kind, QString icon, ButtonTones tones)
+        : QObject(button), kind_(kind), icon_(std::move(icon)), tones_(std::move(tones)) {
+        AppTheme::setRole(button, kind == ButtonKind::filled    ? AppWidgetRole::none
+                                  : kind == ButtonKind::outlined ? AppWidgetRole::outlinedButton
+                                                                 : AppWidgetRole::textButton);
+        button->setCursor(Qt::PointingHandCursor);
+        button->installEventFilter(this);
+        apply(button);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::ParentChange:
+        case QEvent::PaletteChange:
+        case QEvent::Show: apply(static_cast<QPushButton *>(watched)); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void apply(QPushButton *button) {
+        const AppThemeData &theme = AppTheme::of(button);
+        const AppUiTheme &ui = theme.ui;
+        const QColor kindForeground = kind_ == ButtonKind::filled    ? theme.filledButtonForeground
+                                      : kind_ == ButtonKind::outlined ? ui.text
+                                                                      : ui.primary;
+        const QColor foreground = tones_.foreground ? tones_.foreground(ui) : kindForeground;
+        const QColor disabledText = tones_.disabled ? tones_.disabled(ui) : faded(ui.text, 0.38);
+        const QColor disabledFill = faded(disabledText, 0.32);
+        QString sheet;
+        switch (kind_) {
+        case ButtonKind::filled: {
+            const QColor fill = tones_.fill ? tones_.fill(ui) : ui.primary;
+            sheet = QStringLiteral("QPushButton { background-color: %1; color: %2; }"
+                                   "QPushButton:hover { background-color: %3; }"
+                                   "QPushButton:disabled { background-color: %4; color: %5; }")
+                        .arg(css(fill), css(foreground), css(fill.lighter(108)), css(disabledFill),
+                             css(disabledText));
+            break;
+        }
+        case ButtonKind::outlined: {
+            const QColor border = tones_.border ? tones_.border(ui) : theme.inputs.outline;
+            const QColor fill = tones_.fill ? tones_.fill(ui) : QColor(Qt::transparent);
+            sheet = QStringLiteral("QPushButton { background-color: %1; color: %2; border-color: %3; }"
+                                   "QPushButton:hover { background-color: %4; }"
+                                   "QPushButton:disabled { background-color: transparent; color: %5;"
+                                   " border-color: %6; }")
+                        .arg(css(fill), css(foreground), css(border), css(faded(foreground, 0.10)),
+                             css(disabledText), css(disabledFill));
+            break;
+        }
+        case ButtonKind::text:
+            sheet = QStringLiteral("QPushButton { color: %1; }"
+                                   "QPushButton:hover { background-color: %2; }"
+                                   "QPushButton:disabled { color: %3; }")
+                        .arg(css(foreground), css(faded(foreground, 0.10)), css(disabledText));
+            break;
+        }
+        if (sheet != appliedSheet_) {
+            appliedSheet_ = sheet;
+            button->setStyleSheet(sheet);
+        }
+        if (icon_.isEmpty() || button->property("busyIcon").toBool() || appliedIcon_ == foreground) return;
+        appliedIcon_ = foreground;
+        QIcon icon = MaterialIcon::icon(icon_, 18, foreground);
+        icon.addPixmap(MaterialIcon::pixmap(icon_, 18, disabledText, 1.0), QIcon::Disabled);
+        button->setIcon(icon);
+        button->setIconSize(QSize(18, 18));
+    }
+
+    ButtonKind kind_;
+    QString icon_;
+    ButtonTones tones_;
+    QString appliedSheet_;
+    QColor appliedIcon_;
+};
+
+} // namespace
+
+void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, ButtonTones tones) {
+    new ToneButtonStyler(button, kind, icon, std::move(tones));
+}
+
+QIcon spinnerIcon(int step, const QColor &color, int size) {
+    QIcon icon;
+    for (qreal dpr : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(2, 2, size - 4, size - 4), -step * 30 * 16, 270 * 16);
+        painter.end();
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
+    return icon;
+}
+
+BusySpinner::BusySpinner(int size, qreal strokeWidth, Tone color, QWidget *parent)
+    : QWidget(parent), stroke_(strokeWidth), color_(std::move(color)) {
+    setFixedSize(size, size);
+    timer_.setInterval(80);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void BusySpinner::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    timer_.start();
+}
+
+void BusySpinner::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
+
+void BusySpinner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = color_ ? color_(AppUiTheme::of(this)) : AppUiTheme::of(this).primary;
+    painter.setPen(QPen(color, stroke_, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = stroke_ / 2 + 0.5;
+    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -step_ * 30 * 16, 270 * 16);
+}
+
+ButtonBusyIndicator::ButtonBusyIndicator(QPushButton *button, int iconSize)
+    : QObject(button), button_(button), iconSize_(iconSize) {
+    timer_.setInterval(80);
+    connect(&timer_, &QTimer::timeout, this, &ButtonBusyIndicator::turn);
+}
+
+void ButtonBusyIndicator::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        savedIcon_ = button_->icon();
+        button_->setProperty("busyIcon", true);
+        step_ = 0;
+        turn();
+        timer_.start();
+    } else {
+        timer_.stop();
+        button_->setProperty("busyIcon", false);
+        button_->setIcon(savedIcon_);
+    }
+}
+
+void ButtonBusyIndicator::turn() {
+    step_ = (step_ + 1) % 12;
+    // The spinner takes the colour the button's text has now (disabled while busy).
+    const QColor color = button_->palette().color(button_->isEnabled() ? QPalette::Normal : QPalette::Disabled,
+                                                  QPalette::ButtonText);
+    button_->setIcon(spinnerIcon(step_, color, iconSize_));
+    button_->setIconSize(QSize(iconSize_, iconSize_));
+}
+
+ElidedLabel::ElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines, QWidget *parent)
+    : QWidget(parent), text_(text), tone_(std::move(tone)), maxLines_(qMax(1, maxLines)) {
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setText(const QString &text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setTone(Tone tone) {
+    tone_ = std::move(tone);
+    update();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+QStringList ElidedLabel::lines(qreal width) const {
+    QStringList out;
+    if (text_.isEmpty() || width <= 0) return out;
+    QTextLayout layout(text_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (out.size() == maxLines_ - 1) {
+            // The last line takes the rest of the text, cut to fit.
+            const QString rest = text_.mid(line.textStart()).simplified();
+            out << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        out << text_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const int count = qMax<int>(1, int(lines(width).size()));
+    return qCeil(QFontMetricsF(font()).lineSpacing() * count);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(qCeil(qMin<qreal>(metrics.horizontalAdvance(text_), 420)) + 1, heightForWidth(420));
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return QSize(24, qCeil(QFontMetricsF(font()).lineSpacing()));
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(tone_ ? tone_(AppUiTheme::of(this)) : palette().color(QPalette::WindowText));
+    const qreal spacing = QFontMetricsF(font()).lineSpacing();
+    qreal y = 0;
+    for (const QString &line : lines(width())) {
+        painter.drawText(QRectF(0, y, width(), spacing), int(alignment_ | Qt::AlignVCenter), line);
+        y += spacing;
+    }
+}
+
+FormTextField::FormTextField(const QString &label, QWidget *parent) : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    label_ = new ToneLabel(label, uiFont(12.5, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.text; });
+    column->addWidget(label_);
+    edit_ = new QLineEdit;
+    // The window's style sheet sizes icon buttons for toolbars; the field's own stay bare.
+    edit_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px;"
+                                        " border: none; background: transparent; }"));
+    column->addWidget(edit_);
+    error_ = new ToneLabel(QString(), uiFont(12), [](const AppUiTheme &ui) { return ui.danger; });
+    error_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    error_->hide();
+    column->addWidget(error_);
+}
+
+void FormTextField::setLeadingIcon(const QString &icon) {
+    leadingIcon_ = icon;
+    if (!leading_) {
+        leading_ = new QAction(edit_);
+        edit_->addAction(leading_, QLineEdit::LeadingPosition);
+    }
+    refreshIcons();
+}
+
+void FormTextField::enableObscureToggle() {
+    if (!toggle_) {
+        toggle_ = new QAction(edit_);
+        edit_->addAction(toggle_, QLineEdit::TrailingPosition);
+        connect(toggle_, &QAction::triggered, this, [this] { setObscured(!isObscured()); });
+    }
+    setObscured(true);
+}
+
+void FormTextField::setAlwaysObscured() {
+    edit_->setEchoMode(QLineEdit::Password);
+    edit_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+}
+
+void FormTextField::setObscured(bool obscured) {
+    edit_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    edit_->setInputMethodHints(obscured ? Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData
+                                        : Qt::ImhNoPredictiveText);
+    if (toggle_) toggle_->setToolTip(obscured ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    refreshIcons();
+}
+
+void FormTextField::setErrorText(const QString &message) {
+    errorText_ = message;
+    error_->setText(message);
+    error_->setToolTip(message);
+    error_->setVisible(!message.isEmpty());
+    AppTheme::setFieldError(edit_, !message.isEmpty());
+}
+
+void FormTextField::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refreshIcons();
+}
+
+void FormTextField::refreshIcons() {
+    const QColor muted = AppUiTheme::of(this).textMuted;
+    if (leading_) leading_->setIcon(MaterialIcon::icon(leadingIcon_, 18, muted));
+    if (toggle_) {
+        // An open eye while the text is hidden, a crossed one while it shows.
+        toggle_->setIcon(MaterialIcon::icon(isObscured() ? QStringLiteral("visibility")
+                                                         : QStringLiteral("visibility_off"),
+                                            18, muted));
+    }
+}
+
+} // namespace tovran

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "shared/auth/auth_widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+
+namespace tovran {
+
+// Colours of a button that does not follow its kind's theme colours (amber,
+// red, or light text on a fixed dark panel). Unset tones keep the kind's look.
+struct ButtonTones {
+    Tone foreground;
+    Tone border;
+    Tone fill;
+    // Text and border of the disabled button; the theme's faded text when unset.
+    Tone disabled;
+};
+
+// Styles `button` as `kind` with its own colours, re-applied whenever the
+// window's theme changes, and a leading icon in the text colour.
+void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, ButtonTones tones);
+
+// A small arc turned by `step`, for buttons and tiles that are busy.
+QIcon spinnerIcon(int step, const QColor &color, int size = 16);
+
+// A spinning arc of a fixed size.
+class BusySpinner : public QWidget {
+    Q_OBJECT
+public:
+    BusySpinner(int size, qreal strokeWidth, Tone color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    qreal stroke_;
+    Tone color_;
+    QTimer timer_;
+    int step_ = 0;
+};
+
+// Shows a spinner in place of a button's icon while `busy`; the button's
+// own icon comes back when it is no longer busy.
+class ButtonBusyIndicator : public QObject {
+    Q_OBJECT
+public:
+    ButtonBusyIndicator(QPushButton *button, int iconSize = 16);
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+private:
+    void turn();
+    QPushButton *button_;
+    int iconSize_;
+    QIcon savedIcon_;
+    QTimer timer_;
+    int step_ = 0;
+    bool busy_ = false;
+};
+
+// Text cut with an ellipsis after a number of lines, in a colour of the theme.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines, QWidget *parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString &text);
+    void setTone(Tone tone);
+    void setAlignment(Qt::Alignment alignment);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStringList lines(qreal width) const;
+
+    QString text_;
+    Tone tone_;
+    int maxLines_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+};
+
+// A labelled one-line text field with an optional leading icon, an optional
+// eye button that shows or hides the text, and one line of error text under it.
+class FormTextField : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormTextField(const QString &label, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return edit_; }
+    QString text() const { return edit_->text(); }
+    void setText(const QString &text) { edit_->setText(text); }
+    QString label() const { return label_->text(); }
+
+    void setLeadingIcon(const QString &icon);
+    // Adds the eye button; the text starts hidden.
+    void enableObscureToggle();
+    // Hides the text for good, without an eye button.
+    void setAlwaysObscured();
+    bool isObscured() const { return edit_->echoMode() != QLineEdit::Normal; }
+    void setObscured(bool obscured);
+    QAction *obscureToggle() const { return toggle_; }
+
+    void setErrorText(const QString &message);
+    void clearError() { setErrorText(QString()); }
+    QString errorText() const { return errorText_; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refreshIcons();
+
+    QLabel *label_;
+    QLineEdit *edit_;
+    QLabel *error_;
+    QString errorText_;
+    QAction *leading_ = nullptr;
+    QString leadingIcon_;
+    QAction *toggle_ = nullptr;
+};
+
+} // namespace tovran
