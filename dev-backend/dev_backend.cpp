@@ -2,6 +2,7 @@
 
 #include "auth_routes.h"
 #include "backend_state.h"
+#include "branding_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
@@ -22,6 +23,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
+    registerBrandingRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
