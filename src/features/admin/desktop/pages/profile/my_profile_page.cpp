@@ -392,7 +392,7 @@ QWidget *MyProfilePage::buildOverviewCard() {
     }
     texts->addWidget(badges);
     overviewCardLayout_->addLayout(texts, 1);
-    overviewCardLayout_->addWidget(newChooseIconButton(), 0, Qt::AlignTop);
+    overviewCardLayout_->addWidget(newChooseIconButton(), 0, Qt::AlignTop | Qt::AlignLeft);
     auto *panel = new AppPanel(card, QMargins(18, 18, 18, 18));
     panel->installEventFilter(this);
     return panel;

@@ -54,6 +54,14 @@ protected:
 
 private:
     void apply(QPushButton *button) {
+        // A new style sheet changes the button's palette in turn; that change is our own.
+        if (applying_) return;
+        applying_ = true;
+        applyColours(button);
+        applying_ = false;
+    }
+
+    void applyColours(QPushButton *button) {
         const AppThemeData &theme = AppTheme::of(button);
         const AppUiTheme &ui = theme.ui;
         const QColor kindForeground = kind_ == ButtonKind::filled    ? theme.filledButtonForeground
@@ -108,6 +116,7 @@ private:
     ButtonTones tones_;
     QString appliedSheet_;
     QColor appliedIcon_;
+    bool applying_ = false;
 };
 
 } // namespace

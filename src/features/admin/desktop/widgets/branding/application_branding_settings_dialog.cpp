@@ -396,9 +396,11 @@ QWidget *ApplicationBrandingSettingsDialog::buildFooter() {
     noteRow->setSpacing(6);
     const Tone amber = [](const AppUiTheme &ui) { return ui.warning; };
     noteRow->addWidget(new IconTile(QStringLiteral("edit"), 18, 16, Tone(), Tone(), amber));
-    noteRow->addWidget(new ToneLabel(QStringLiteral("You have unsaved branding changes."),
-                                     uiFont(12.5, QFont::DemiBold), amber));
-    row->addWidget(unsavedNote_);
+    auto *noteText = new ToneLabel(QStringLiteral("You have unsaved branding changes."),
+                                   uiFont(12.5, QFont::DemiBold), amber);
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    row->addWidget(unsavedNote_, 1);
     row->addStretch(1);
 
     reset_ = new QPushButton(QStringLiteral("Reset Changes"));
