@@ -29,6 +29,12 @@ namespace {
 const QColor successGreen = QColor::fromRgba(0xFF15803D);
 const QColor failureRed = QColor::fromRgba(0xFFDC2626);
 
+ButtonTones smallIconTones() {
+    ButtonTones tones;
+    tones.iconSize = 17;
+    return tones;
+}
+
 Tone textTone() {
     return [](const AppUiTheme &ui) { return ui.text; };
 }
@@ -170,7 +176,7 @@ QWidget *AccountSettingsPage::buildBranding() {
     auto *actions = new QVBoxLayout;
     actions->setSpacing(0);
     verifyBranding_ = new QPushButton(QStringLiteral("Verify Branding"));
-    styleToneButton(verifyBranding_, ButtonKind::outlined, QStringLiteral("refresh"), {});
+    styleToneButton(verifyBranding_, ButtonKind::outlined, QStringLiteral("refresh"), smallIconTones());
     connect(verifyBranding_, &QPushButton::clicked, this, [this] {
         if (branding_) branding_->refresh();
     });
@@ -179,7 +185,7 @@ QWidget *AccountSettingsPage::buildBranding() {
     actions->addWidget(verifySpinner_, 0, Qt::AlignRight);
     actions->addSpacing(6);
     manageBranding_ = new QPushButton(QStringLiteral("Manage Branding"));
-    styleToneButton(manageBranding_, ButtonKind::filled, QStringLiteral("tune"), {});
+    styleToneButton(manageBranding_, ButtonKind::filled, QStringLiteral("tune"), smallIconTones());
     connect(manageBranding_, &QPushButton::clicked, this, [this] { openBrandingDialog(); });
     actions->addWidget(manageBranding_, 0, Qt::AlignRight);
     actions->addStretch(1);
@@ -222,7 +228,7 @@ QWidget *AccountSettingsPage::buildNotifications() {
     }
     column->addStretch(1);
     savePreferences_ = new QPushButton(QStringLiteral("Save Preferences"));
-    styleToneButton(savePreferences_, ButtonKind::filled, QStringLiteral("save"), {});
+    styleToneButton(savePreferences_, ButtonKind::filled, QStringLiteral("save"), smallIconTones());
     connect(savePreferences_, &QPushButton::clicked, this, [this] { savePreferences(); });
     return buildPanel(QStringLiteral("notifications"), QStringLiteral("Notification Preferences"),
                       QStringLiteral("Choose which operational alerts are delivered to this account."), content,
@@ -256,7 +262,7 @@ QWidget *AccountSettingsPage::buildSecurity() {
     column->addLayout(hint);
     column->addStretch(1);
     changePassword_ = new QPushButton(QStringLiteral("Change Password"));
-    styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("password"), {});
+    styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("password"), smallIconTones());
     connect(changePassword_, &QPushButton::clicked, this, [this] { changePassword(); });
     return buildPanel(QStringLiteral("lock"), QStringLiteral("Security & Password"),
                       QStringLiteral("Update your password and revoke other active device sessions."), content,

@@ -105,10 +105,11 @@ private:
         }
         if (icon_.isEmpty() || button->property("busyIcon").toBool() || appliedIcon_ == foreground) return;
         appliedIcon_ = foreground;
-        QIcon icon = MaterialIcon::icon(icon_, 18, foreground);
-        icon.addPixmap(MaterialIcon::pixmap(icon_, 18, disabledText, 1.0), QIcon::Disabled);
+        const int size = tones_.iconSize;
+        QIcon icon = MaterialIcon::icon(icon_, size, foreground);
+        icon.addPixmap(MaterialIcon::pixmap(icon_, size, disabledText, 1.0), QIcon::Disabled);
         button->setIcon(icon);
-        button->setIconSize(QSize(18, 18));
+        button->setIconSize(QSize(size, size));
     }
 
     ButtonKind kind_;

@@ -20,6 +20,7 @@ struct ButtonTones {
     Tone fill;
     // Text and border of the disabled button; the theme's faded text when unset.
     Tone disabled;
+    int iconSize = 18;
 };
 
 // Styles `button` as `kind` with its own colours, re-applied whenever the

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,7 +68,10 @@ public:
         icon_ = new QLabel;
         icon_->setFixedSize(18, 18);
         row->addWidget(icon_, 0, Qt::AlignTop);
-        text_ = new ToneLabel(QString(), uiFont(12.5, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.danger; });
+        // The dark theme's error surface is a deep red: its text takes the scheme's colour for it.
+        text_ = new ToneLabel(QString(), uiFont(12.5, QFont::DemiBold), [](const AppUiTheme &ui) {
+            return ui.isDark ? AppTheme::darkTheme().scheme.onErrorContainer : ui.danger;
+        });
         text_->setWordWrap(true);
         row->addWidget(text_, 1);
         hide();
@@ -157,10 +159,17 @@ ApplicationBrandingSettingsDialog::ApplicationBrandingSettingsDialog(Application
     bodyLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, body);
     bodyLayout_->setContentsMargins(24, 20, 24, 20);
     bodyLayout_->setSpacing(20);
-    preview_ = buildPreview();
+    // The columns take the row's height and keep their content at the top: an aligned item would
+    // be given its size hint, which is too short once wrapped texts need more lines.
+    preview_ = new QWidget;
+    preview_->setFixedWidth(250);
+    auto *previewColumn = new QVBoxLayout(preview_);
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    previewColumn->addWidget(buildPreview());
+    previewColumn->addStretch(1);
     fields_ = buildFields();
-    bodyLayout_->addWidget(preview_, 0, Qt::AlignTop);
-    bodyLayout_->addWidget(fields_, 1, Qt::AlignTop);
+    bodyLayout_->addWidget(preview_, 0);
+    bodyLayout_->addWidget(fields_, 1);
     scroll_->setWidget(body);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
@@ -257,7 +266,6 @@ QWidget *ApplicationBrandingSettingsDialog::buildHeader() {
 QWidget *ApplicationBrandingSettingsDialog::buildPreview() {
     auto *panel = new ToneBox(fixedTone(Preview::background), fixedTone(Preview::border));
     panel->setObjectName(QStringLiteral("brandingPreview"));
-    panel->setFixedWidth(250);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(0);
@@ -401,23 +409,28 @@ QWidget *ApplicationBrandingSettingsDialog::buildFooter() {
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
     row->addWidget(unsavedNote_, 1);
-    row->addStretch(1);
 
+    auto *actions = new QWidget;
+    actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    row->addWidget(actions, 0, Qt::AlignRight);
     reset_ = new QPushButton(QStringLiteral("Reset Changes"));
     styleButton(reset_, ButtonKind::text);
     connect(reset_, &QPushButton::clicked, this, &ApplicationBrandingSettingsDialog::resetChanges);
-    row->addWidget(reset_);
+    buttons->addWidget(reset_);
     cancel_ = new QPushButton(QStringLiteral("Cancel"));
     styleButton(cancel_, ButtonKind::outlined);
     connect(cancel_, &QPushButton::clicked, this, &ApplicationBrandingSettingsDialog::closeDialog);
-    row->addWidget(cancel_);
+    buttons->addWidget(cancel_);
     save_ = new QPushButton(QStringLiteral("Save Branding"));
     styleButton(save_, ButtonKind::filled, QStringLiteral("save"));
     save_->setDefault(false);
     save_->setAutoDefault(false);
     saveBusy_ = new ButtonBusyIndicator(save_);
     connect(save_, &QPushButton::clicked, this, [this] { saveBranding(); });
-    row->addWidget(save_);
+    buttons->addWidget(save_);
     for (QPushButton *button : {reset_, cancel_, chooseLogo_, discardLogo_, removeLogo_, keepLogo_}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -440,13 +453,9 @@ void ApplicationBrandingSettingsDialog::applyBodyWidth(int width) {
     bodyLayout_->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (sideBySide) {
         preview_->setFixedWidth(250);
-        bodyLayout_->setAlignment(preview_, Qt::AlignTop);
-        bodyLayout_->setAlignment(fields_, Qt::AlignTop);
     } else {
         preview_->setMinimumWidth(0);
         preview_->setMaximumWidth(QWIDGETSIZE_MAX);
-        bodyLayout_->setAlignment(preview_, Qt::Alignment());
-        bodyLayout_->setAlignment(fields_, Qt::Alignment());
     }
 }
 
