@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -352,9 +354,25 @@ private slots:
             QTest::qWait(150);
             dialog->findChild<QLineEdit *>("confirmationField")->setText(QStringLiteral("x"));
             QTest::keyClick(dialog->findChild<QLineEdit *>("confirmationField"), Qt::Key_Return);
+            QTest::qWait(50);
             dialog->grab().save(QStringLiteral("/tmp/users_dialog_%1.png").arg(mode));
             dialog->closeWith(false);
             runTask(std::move(editing));
+
+            auto creating = page_->openCreateUser();
+            QTRY_VERIFY(openDialog<AdminUserFormDialog>());
+            dialog = openDialog<AdminUserFormDialog>();
+            choose(dialog->findChild<QComboBox *>("roleField"), "BDRRM User");
+            QTRY_VERIFY(dialog->findChild<QComboBox *>("barangayField")->isVisibleTo(dialog));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+            QTest::qWait(50);
+            dialog->grab().save(QStringLiteral("/tmp/users_dialog_create_%1.png").arg(mode));
+            auto *scroll = dialog->findChild<QScrollArea *>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(50);
+            dialog->grab().save(QStringLiteral("/tmp/users_dialog_create_bottom_%1.png").arg(mode));
+            dialog->closeWith(false);
+            runTask(std::move(creating));
 
             auto deleting = page_->confirmDeleteUser(page_->controller()->users().at(0));
             QTRY_VERIFY(openDialog<ConfirmDialog>());

@@ -25,6 +25,8 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,9 +51,28 @@ const Choice statusChoices[] = {{"all", "Any account status"}, {"active", "Activ
 const Choice approvalChoices[] = {
     {"all", "Any approval status"}, {"pending", "Pending"}, {"approved", "Approved"}, {"rejected", "Rejected"}};
 
+// Fixed-width choice boxes end a label that does not fit with an ellipsis
+// instead of cutting it off.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - iconRoom);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 template <size_t N>
 QComboBox *choiceBox(const Choice (&choices)[N], int width, QWidget *parent) {
-    auto *box = new QComboBox(parent);
+    auto *box = new ElidingComboBox(parent);
     for (const Choice &choice : choices) box->addItem(QString::fromLatin1(choice.label), QString::fromLatin1(choice.key));
     box->setFixedWidth(width);
     return box;
@@ -162,7 +183,13 @@ QWidget *UsersPage::buildRefusal() {
     layout->addWidget(refreshSession_, 0, Qt::AlignHCenter);
     auto *panel = new AppPanel(column, QMargins(28, 28, 28, 28), holder);
     panel->setMaximumWidth(520);
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Centred, as wide as 520 allows.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
     return holder;
 }
@@ -207,6 +234,9 @@ QWidget *UsersPage::buildToolbar() {
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setPlaceholderText(QStringLiteral("Search name or email"));
     search_->setFixedWidth(280);
+    // The window's style sheet sizes icon buttons for toolbars; the field's own stays bare.
+    search_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; "
+                                          "min-height: 0px; border: none; background: transparent; }"));
     connect(search_, &QLineEdit::returnPressed, this, &UsersPage::applyFilters);
     wrap->addWidget(search_);
     roleFilter_ = choiceBox(roleChoices, 170, filters);
@@ -277,7 +307,6 @@ QWidget *UsersPage::buildDirectory() {
     rowsScroll_->setWidgetResizable(true);
     rowsScroll_->setFrameShape(QFrame::NoFrame);
     rowsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rowsScroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     rowsScroll_->viewport()->setAutoFillBackground(false);
     rowsLayout->addWidget(rowsScroll_, 1);
     pagination_ = new QWidget(rowsBody);
@@ -709,10 +738,7 @@ QCoro::Task<void> UsersPage::confirmDeleteUser(AdminUserModel user) {
     auto *dialog = new ConfirmDialog(QStringLiteral("Delete user account?"), QStringLiteral("Delete User"),
                                      QStringLiteral("delete"), ui.danger, this);
     dialog->setTitleIcon(QStringLiteral("delete"), ui.danger);
-    auto *message = new QLabel(QStringLiteral("This permanently removes the account and revokes all active sessions."),
-                               dialog);
-    message->setWordWrap(true);
-    dialog->body()->addWidget(message);
+    dialog->addText(QStringLiteral("This permanently removes the account and revokes all active sessions."));
     auto *summary = new QFrame(dialog);
     summary->setObjectName(QStringLiteral("deleteSummary"));
     summary->setMaximumWidth(480);

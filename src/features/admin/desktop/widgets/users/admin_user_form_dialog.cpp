@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,11 +199,18 @@ void AdminUserFormDialog::build() {
 
     // The form.
     auto *scroll = new QScrollArea(panel_);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
+    // A see-through dialog gives the platform style no groove colour; draw the bar ourselves.
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0px; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 28px; margin: 1px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(ui.panel.name(), ui.borderStrong.name()));
     auto *form = new QWidget(scroll);
     form->setAutoFillBackground(false);
     auto *fields = new QVBoxLayout(form);
@@ -357,6 +365,9 @@ void AdminUserFormDialog::build() {
     password_->setObjectName(QStringLiteral("passwordField"));
     confirmation_->setObjectName(QStringLiteral("confirmationField"));
     for (QLineEdit *secret : {password_, confirmation_}) {
+        // The window's style sheet sizes icon buttons for toolbars; the field's own stay bare.
+        secret->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; "
+                                             "min-height: 0px; border: none; background: transparent; }"));
         secret->setEchoMode(QLineEdit::Password);
         secret->addAction(MaterialIcon::icon(QStringLiteral("lock"), 18, ui.textMuted), QLineEdit::LeadingPosition);
     }
@@ -384,6 +395,13 @@ void AdminUserFormDialog::build() {
         fields->addWidget(informationBanner(QStringLiteral("devices"), revokes, form));
     }
     fields->addStretch(1);
+    // Fields keep their height when messages make the form taller than the
+    // panel; the form scrolls instead of squeezing them.
+    for (QWidget *control : form->findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control)) {
+            control->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        }
+    }
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 
@@ -541,8 +559,10 @@ void AdminUserFormDialog::fitToWindow() {
     QRect area = window ? window->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
     const int width = qMin(panelWidth, area.width() - 2 * windowInset) + 2 * shadowMargin;
     const int maxHeight = qMin(int(area.height() * 0.9), area.height() - 2 * windowInset) + 2 * shadowMargin;
-    const int height = qMin(maxHeight, panel_->sizeHint().height() + 2 * shadowMargin);
-    resize(width, qMax(height, qMin(maxHeight, 560)));
+    // As tall as the whole form, up to the window's limit; the form scrolls beyond it.
+    const int chrome = panel_->sizeHint().height() - scroll_->sizeHint().height();
+    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * shadowMargin);
+    resize(width, height);
     move(area.center() - QPoint(this->width() / 2, this->height() / 2));
 }
 

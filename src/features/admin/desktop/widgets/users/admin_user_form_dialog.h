@@ -13,12 +13,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
 namespace tovran {
 
 class BusySpinner;
+class PublicBarangayApiService;
 class ToggleSwitch;
 
 // The modal form that creates or edits an account. It checks its fields when
@@ -63,13 +65,14 @@ private:
 
     AdminUserFormState state_;
     SubmitAction submit_;
-    class PublicBarangayApiService *service_;
+    PublicBarangayApiService *service_;
     bool submitting_ = false;
     bool dismissible_ = true;
     bool closed_ = false;
     std::optional<AdminUserFormErrors> errors_;
 
     QWidget *panel_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     QToolButton *close_ = nullptr;
     QLineEdit *name_ = nullptr;
     QLineEdit *email_ = nullptr;

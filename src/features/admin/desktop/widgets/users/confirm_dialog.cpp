@@ -16,6 +16,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, c
                              std::optional<QColor> confirmColor, QWidget *parent)
     : ValueDialog(parent), body_(new QVBoxLayout), titleIcon_(new QLabel(this)) {
     setWindowTitle(title);
+    setMinimumWidth(420);
     const AppUiTheme ui = AppUiTheme::of(parent ? parent : this);
     const AppTextTheme text = AppTextTheme::of(parent ? parent : this);
 
@@ -54,6 +55,15 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, c
     connect(confirm, &QPushButton::clicked, this, [this] { closeWith(true); });
     actions->addWidget(confirm);
     layout->addLayout(actions);
+}
+
+QLabel *ConfirmDialog::addText(const QString &text) {
+    const QWidget *themed = parentWidget() ? parentWidget() : this;
+    auto *label = new QLabel(text, this);
+    label->setWordWrap(true);
+    AppTextTheme::of(themed).bodyMedium.withColor(AppUiTheme::of(themed).textMuted).applyTo(label);
+    body_->addWidget(label);
+    return label;
 }
 
 void ConfirmDialog::setTitleIcon(const QString &icon, const QColor &color) {

@@ -21,6 +21,8 @@ public:
 
     // Where the caller puts the body.
     QVBoxLayout *body() const { return body_; }
+    // A wrapped line of body text in the theme's text style.
+    QLabel *addText(const QString &text);
     void setTitleIcon(const QString &icon, const QColor &color);
 
 private:

@@ -357,12 +357,8 @@ QCoro::Task<void> UserApprovalPanel::confirmApprove(AdminUserModel user) {
     QPointer<UserApprovalPanel> self(this);
     auto *dialog = new ConfirmDialog(QStringLiteral("Approve account?"), QStringLiteral("Approve"),
                                      QStringLiteral("check"), std::nullopt, this);
-    auto *message = new QLabel(QStringLiteral("Approve %1 as %2? The account can sign in after approval when it is active.")
-                                   .arg(user.name, user.displayRoleLabel()),
-                               dialog);
-    message->setWordWrap(true);
-    message->setMinimumWidth(360);
-    dialog->body()->addWidget(message);
+    dialog->addText(QStringLiteral("Approve %1 as %2? The account can sign in after approval when it is active.")
+                        .arg(user.name, user.displayRoleLabel()));
     auto answering = showModalAsync<bool>(dialog);
     const std::optional<bool> answer = co_await std::move(answering);
     if (!self || answer != true || !self->onApprove) co_return;
@@ -376,12 +372,10 @@ QCoro::Task<void> UserApprovalPanel::showRejectDialog(AdminUserModel user) {
     auto *dialog = new ConfirmDialog(QStringLiteral("Reject account?"), QStringLiteral("Reject"),
                                      QStringLiteral("close"), ui.danger, this);
     dialog->setFixedWidth(430);
-    auto *message = new QLabel(
-        QStringLiteral("Reject %1 as %2? The account will not be permitted to sign in.").arg(user.name, user.displayRoleLabel()),
-        dialog);
-    message->setWordWrap(true);
-    dialog->body()->addWidget(message);
+    dialog->addText(QStringLiteral("Reject %1 as %2? The account will not be permitted to sign in.")
+                        .arg(user.name, user.displayRoleLabel()));
     auto *label = new QLabel(QStringLiteral("Reason / note"), dialog);
+    AppTextTheme::of(this).labelMedium.withColor(ui.textMuted).applyTo(label);
     dialog->body()->addWidget(label);
     auto *reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("rejectionReason"));

@@ -2,7 +2,8 @@
 
 #include "shared/theme/app_text_theme.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -54,8 +55,10 @@ UserPillBadge::UserPillBadge(const QString &text, const UserBadgeColors &colors,
 }
 
 QSize UserPillBadge::sizeHint() const {
-    const QFontMetrics metrics(badgeFont());
-    return {metrics.horizontalAdvance(text_) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    const QFontMetricsF metrics(badgeFont(), this);
+    // A pixel of slack each side: painting may measure a fraction wider.
+    return {qCeil(metrics.horizontalAdvance(text_)) + 2 * horizontalPadding + 2,
+            qCeil(metrics.height()) + 2 * verticalPadding};
 }
 
 void UserPillBadge::paintEvent(QPaintEvent *) {
