@@ -454,7 +454,8 @@ void AdminUserFormDialog::render() {
     barangay_->setEnabled(!busy);
     if (barangay_->count() != state_.barangays().size()) {
         barangay_->clear();
-        for (const CitizenBarangayOption &option : state_.barangays()) barangay_->addItem(option.name, option.id);
+        const QIcon city = MaterialIcon::icon(QStringLiteral("location_city"), 16, ui.textMuted);
+        for (const CitizenBarangayOption &option : state_.barangays()) barangay_->addItem(city, option.name, option.id);
     }
     barangay_->setCurrentIndex(state_.barangayId() ? barangay_->findData(*state_.barangayId()) : -1);
 
