@@ -28,8 +28,8 @@ namespace {
 
 AppReleaseModel release(std::optional<QString> notes) {
     return AppReleaseModel(QStringLiteral("windows"), QStringLiteral("1.2.0"), 5, 4,
-                           QUrl(QStringLiteral("https://downloads.example.test/setup.exe")), QString(64, QLatin1Char('A')),
-                           1024, std::move(notes));
+                           QUrl(QStringLiteral("https://downloads.example.test/setup.exe")),
+                           QString(64, QLatin1Char('A')), 1024, std::move(notes));
 }
 
 const QString notesText = QStringLiteral("Faster station list.\nFixed the rainfall legend.");
@@ -164,9 +164,9 @@ private slots:
         QTest::newRow("absent") << std::optional<QString>() << false;
         QTest::newRow("empty") << std::optional<QString>(QString()) << false;
         QTest::newRow("blanks") << std::optional<QString>(QStringLiteral("  \n\t ")) << false;
-        QTest::newRow("failure") << std::optional<QString>(QStringLiteral(
-                                        "Installer SHA-256 verification failed. The downloaded file will not be opened."))
-                                 << true;
+        const QString failure =
+            QStringLiteral("Installer SHA-256 verification failed. The downloaded file will not be opened.");
+        QTest::newRow("failure") << std::optional<QString>(failure) << true;
     }
     void messagePanel() {
         QFETCH(std::optional<QString>, message);

@@ -92,8 +92,8 @@ QWidget *UpdateRequiredPage::buildCard() {
 
     layout->addWidget(new UpdateBadge(72, 36), 0, Qt::AlignHCenter);
     layout->addSpacing(20);
-    layout->addWidget(
-        wrapped(new ToneLabel(QStringLiteral("Update required"), uiFont(24, QFont::Bold), textTone()), Qt::AlignCenter));
+    auto *title = new ToneLabel(QStringLiteral("Update required"), uiFont(24, QFont::Bold), textTone());
+    layout->addWidget(wrapped(title, Qt::AlignCenter));
     layout->addSpacing(10);
     layout->addWidget(wrapped(new ToneLabel(QStringLiteral("A newer version of the TOVRAN Zavadav Oderovaviz Evevod is "
                                                            "required before this application can continue."),

@@ -79,9 +79,8 @@ UpdateAvailableDialog::UpdateAvailableDialog(const AppReleaseModel &release, con
                                        uiFont(14), textTone()));
     column->addWidget(installed_);
     column->addSpacing(4);
-    available_ = wrapped(new ToneLabel(
-        QStringLiteral("Available: ") + UpdateScreenTexts::versionWithBuild(release.latestVersion(), release.latestBuild()),
-        uiFont(14, QFont::Bold), textTone()));
+    const QString available = UpdateScreenTexts::versionWithBuild(release.latestVersion(), release.latestBuild());
+    available_ = wrapped(new ToneLabel(QStringLiteral("Available: ") + available, uiFont(14, QFont::Bold), textTone()));
     column->addWidget(available_);
 
     notesSection_ = new QWidget;
