@@ -70,7 +70,11 @@ StyleValue decodeValue(protozero::pbf_reader message) {
     StyleValue value;
     while (message.next()) {
         switch (message.tag()) {
-        case 1: value = QString::fromUtf8(message.get_view().data(), qsizetype(message.get_view().size())); break;
+        case 1: {
+            const auto view = message.get_view();
+            value = QString::fromUtf8(view.data(), qsizetype(view.size()));
+            break;
+        }
         case 2: value = double(message.get_float()); break;
         case 3: value = message.get_double(); break;
         case 4: value = double(message.get_int64()); break;
