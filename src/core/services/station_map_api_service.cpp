@@ -24,7 +24,8 @@ QString StationMapApiService::formatAsOf(const QDateTime &moment) {
 QCoro::Task<QList<MapStationModel>> StationMapApiService::fetchStations(std::optional<QDateTime> asOf) {
     QueryParameters query;
     if (asOf) query.emplace_back(QStringLiteral("as_of"), formatAsOf(*asOf));
-    const Json body = co_await client_->getJson(ApiConfig::apiUri(QStringLiteral("/stations/map"), query));
+    const QUrl uri = ApiConfig::apiUri(QStringLiteral("/stations/map"), query);
+    const Json body = co_await client_->getJson(uri);
     const Json &data = jsonMember(body, "data");
     if (!data.is_array()) throw ApiException(QStringLiteral("The station map response has an invalid data format."));
     QList<MapStationModel> stations;

@@ -38,10 +38,9 @@ QCoro::Task<QByteArray> VectorStyleLoader::fetch(QUrl url, bool useCache) {
     if (disposed_) throw StyleLoadError("The style loader is closed.");
     QPointer<VectorStyleLoader> self(this);
     const QString key = url.toString();
+    // Style documents are small and read once per layer: the cache is read in place.
     if (useCache && cache_) {
-        const auto cache = cache_;
-        const auto cached = co_await QtConcurrent::run([cache, key] { return cache->read(key); });
-        if (cached) co_return *cached;
+        if (const auto cached = cache_->read(key)) co_return *cached;
     }
     if (!self || disposed_) throw StyleLoadError("The style loader is closed.");
     QNetworkRequest request(url);
@@ -82,7 +81,8 @@ QCoro::Task<void> VectorStyleLoader::resolveResources(std::shared_ptr<VectorStyl
     for (auto &source : style->sources) {
         if (source.type == StyleSource::Type::unsupported || !source.tiles.isEmpty() || source.url.isEmpty()) continue;
         try {
-            const QByteArray text = co_await fetch(source.url, true);
+            const QUrl tileJsonUrl = source.url;
+            const QByteArray text = co_await fetch(tileJsonUrl, true);
             if (!self || self->disposed_) co_return;
             const Json tileJson = Json::parse(text.constData(), text.constData() + text.size());
             for (const auto &tile : jsonMember(tileJson, "tiles")) {
@@ -102,9 +102,13 @@ QCoro::Task<void> VectorStyleLoader::resolveResources(std::shared_ptr<VectorStyl
     }
     for (const QString &sprite : QStringList(style->spriteUrls)) {
         try {
-            const QByteArray index = co_await fetch(QUrl(sprite + QStringLiteral(".json")), true);
+            // Named addresses: temporaries passed into a coroutine inside co_await are
+            // destroyed twice by GCC 12.
+            const QUrl indexUrl(sprite + QStringLiteral(".json"));
+            const QUrl sheetUrl(sprite + QStringLiteral(".png"));
+            const QByteArray index = co_await fetch(indexUrl, true);
             if (!self || self->disposed_) co_return;
-            const QByteArray sheet = co_await fetch(QUrl(sprite + QStringLiteral(".png")), true);
+            const QByteArray sheet = co_await fetch(sheetUrl, true);
             if (!self || self->disposed_) co_return;
             const auto icons = parseSprite(Json::parse(index.constData(), index.constData() + index.size()),
                                            QImage::fromData(sheet));
