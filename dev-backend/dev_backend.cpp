@@ -1,15 +1,30 @@
 #include "dev_backend.h"
 
+#include "auth_routes.h"
+#include "backend_state.h"
+#include "http_reply.h"
+#include "public_routes.h"
+
 #include <QHttpServer>
 
 namespace devbackend {
 
 struct DevBackend::Impl {
+    // Declared before the server: the routes hold references to it until the server is gone.
+    BackendState state = BackendState::seeded();
     QHttpServer server;
     quint16 port = 0;
 };
 
-DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
+    registerAuthRoutes(impl_->server, impl_->state);
+    registerPublicRoutes(impl_->server, impl_->state);
+    impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
+                        "application/json", QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
 DevBackend::~DevBackend() = default;
 
 bool DevBackend::listen(const QHostAddress &address, quint16 port) {
@@ -19,5 +34,7 @@ bool DevBackend::listen(const QHostAddress &address, quint16 port) {
 
 quint16 DevBackend::port() const { return impl_->port; }
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(impl_->port); }
+
+BackendState &DevBackend::state() { return impl_->state; }
 
 } // namespace devbackend

@@ -7,6 +7,8 @@
 
 namespace devbackend {
 
+class BackendState;
+
 // The stand-in backend: an in-memory server seeded with the fictional city.
 class DevBackend : public QObject {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     quint16 port() const;
     QString baseUrl() const;
+
+    // The live state behind the routes, for tests that arrange or inspect it directly.
+    BackendState &state();
 
 private:
     struct Impl;

@@ -1,3 +1,4 @@
+#include "backend_state.h"
 #include "dev_backend.h"
 
 #include <QCommandLineParser>
@@ -14,13 +15,23 @@ int main(int argc, char *argv[]) {
     parser.addOption(portOption);
     parser.process(app);
 
+    bool validPort = false;
+    const uint port = parser.value(portOption).toUInt(&validPort);
+    if (!validPort || port > 65535) {
+        std::fprintf(stderr, "The port must be a number from 0 to 65535.\n");
+        return 1;
+    }
     devbackend::DevBackend backend;
-    if (!backend.listen(QHostAddress::LocalHost, parser.value(portOption).toUShort())) {
+    if (!backend.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         std::fprintf(stderr, "The stand-in backend could not listen on port %s.\n",
                      qPrintable(parser.value(portOption)));
         return 1;
     }
-    std::printf("TOVRAN stand-in backend on %s\n", qPrintable(backend.baseUrl()));
+    std::printf("TOVRAN stand-in backend on %s\n\nDemo accounts:\n", qPrintable(backend.baseUrl()));
+    for (const auto &account : devbackend::BackendState::demoAccounts()) {
+        std::printf("  %-14s %-26s %s%s\n", qPrintable(account.role), qPrintable(account.email),
+                    qPrintable(account.password), account.isActive ? "" : "   (inactive)");
+    }
     std::fflush(stdout);
     return app.exec();
 }

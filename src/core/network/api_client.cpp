@@ -122,25 +122,34 @@ QNetworkReply *ApiClient::track(QNetworkReply *reply) {
     return reply;
 }
 
+// Arguments are moved into named locals before awaiting: GCC 12 mishandles
+// temporaries with destructors inside a co_await expression.
 QCoro::Task<Json> ApiClient::getJson(QUrl uri, HttpHeaders extraHeaders) {
-    co_return co_await sendJson("GET", std::move(uri), std::nullopt, std::move(extraHeaders));
+    auto task = sendJson("GET", std::move(uri), std::nullopt, std::move(extraHeaders));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::postJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
-    co_return co_await sendJson("POST", std::move(uri), body ? std::move(body) : Json::object(),
-                                std::move(extraHeaders));
+    std::optional<Json> sent = body ? std::move(*body) : Json::object();
+    auto task = sendJson("POST", std::move(uri), std::move(sent), std::move(extraHeaders));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::putJson(QUrl uri, Json body, HttpHeaders extraHeaders) {
-    co_return co_await sendJson("PUT", std::move(uri), std::move(body), std::move(extraHeaders));
+    std::optional<Json> sent = std::move(body);
+    auto task = sendJson("PUT", std::move(uri), std::move(sent), std::move(extraHeaders));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::patchJson(QUrl uri, Json body, HttpHeaders extraHeaders) {
-    co_return co_await sendJson("PATCH", std::move(uri), std::move(body), std::move(extraHeaders));
+    std::optional<Json> sent = std::move(body);
+    auto task = sendJson("PATCH", std::move(uri), std::move(sent), std::move(extraHeaders));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::deleteJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
-    co_return co_await sendJson("DELETE", std::move(uri), std::move(body), std::move(extraHeaders));
+    auto task = sendJson("DELETE", std::move(uri), std::move(body), std::move(extraHeaders));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional<Json> body,
@@ -153,7 +162,8 @@ QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional
     } else {
         reply = manager_->sendCustomRequest(request, method);
     }
-    co_return co_await exchange(track(reply), Deadline::whole);
+    auto task = exchange(track(reply), Deadline::whole);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes, QString fileName,
@@ -183,7 +193,8 @@ QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArr
     QNetworkRequest request = jsonRequest(uri, extraHeaders, false);
     QNetworkReply *reply = manager_->post(request, multiPart);
     multiPart->setParent(reply);
-    co_return co_await exchange(track(reply), Deadline::headersThenBody);
+    auto task = exchange(track(reply), Deadline::headersThenBody);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {

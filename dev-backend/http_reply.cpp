@@ -1,0 +1,56 @@
+#include "http_reply.h"
+
+#include "backend_state.h"
+
+namespace devbackend {
+
+QHttpServerResponse jsonReply(const Json &body, Status status) {
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()), status);
+}
+
+QHttpServerResponse dataReply(const Json &data, Status status) { return jsonReply(Json{{"data", data}}, status); }
+
+QHttpServerResponse messageReply(const QString &message, Status status) {
+    return jsonReply(Json{{"message", toStd(message)}}, status);
+}
+
+QHttpServerResponse unauthorizedReply() {
+    return messageReply(QStringLiteral("Unauthenticated."), Status::Unauthorized);
+}
+
+QHttpServerResponse notFoundReply() {
+    return messageReply(QStringLiteral("The requested resource was not found."), Status::NotFound);
+}
+
+std::optional<Json> requestBody(const QHttpServerRequest &request) {
+    const QByteArray body = request.body().trimmed();
+    if (body.isEmpty()) return Json::object();
+    Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+QHttpServerResponse invalidBodyReply() {
+    return messageReply(QStringLiteral("The request body must be a JSON object."), Status::BadRequest);
+}
+
+QString bearerToken(const QHttpServerRequest &request) {
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("authorization", Qt::CaseInsensitive) != 0) continue;
+        const QByteArray trimmed = value.trimmed();
+        if (trimmed.size() > 7 && trimmed.first(7).compare("bearer ", Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(trimmed.mid(7).trimmed());
+        return {};
+    }
+    return {};
+}
+
+std::optional<Caller> authenticate(const QHttpServerRequest &request, BackendState &state) {
+    const QString token = bearerToken(request);
+    if (token.isEmpty()) return std::nullopt;
+    Account *account = state.accountForToken(token);
+    if (!account) return std::nullopt;
+    return Caller{account, token};
+}
+
+} // namespace devbackend

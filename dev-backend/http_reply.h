@@ -1,0 +1,41 @@
+#pragma once
+
+#include "backend_json.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+
+#include <optional>
+
+namespace devbackend {
+
+struct Account;
+class BackendState;
+
+using Status = QHttpServerResponse::StatusCode;
+
+QHttpServerResponse jsonReply(const Json &body, Status status = Status::Ok);
+// {"data": ...}, the shape of every successful reply that carries a payload.
+QHttpServerResponse dataReply(const Json &data, Status status = Status::Ok);
+// {"message": ...}, for refusals and for acknowledgements without payload.
+QHttpServerResponse messageReply(const QString &message, Status status = Status::Ok);
+QHttpServerResponse unauthorizedReply();
+QHttpServerResponse notFoundReply();
+
+// The body as a JSON object; an empty body counts as the empty object. Absent when the body is
+// not a JSON object: answer that with invalidBodyReply().
+std::optional<Json> requestBody(const QHttpServerRequest &request);
+QHttpServerResponse invalidBodyReply();
+
+// The token of an "Authorization: Bearer ..." header, or an empty text.
+QString bearerToken(const QHttpServerRequest &request);
+
+struct Caller {
+    Account *account = nullptr;
+    QString token;
+};
+
+// The signed-in caller of a request, absent for a missing, unknown or revoked token (answer 401).
+std::optional<Caller> authenticate(const QHttpServerRequest &request, BackendState &state);
+
+} // namespace devbackend

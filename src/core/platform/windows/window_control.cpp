@@ -1,0 +1,195 @@
+#include "core/platform/windows/window_control.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include <stdexcept>
+
+namespace tovran {
+
+namespace {
+WindowControl::Factory &mainFactory() {
+    static WindowControl::Factory factory;
+    return factory;
+}
+QPointer<QWidget> &mainWindowPointer() {
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+std::shared_ptr<WindowControl> WindowControl::forMainWindow() {
+    if (mainFactory()) return mainFactory()();
+    return std::make_shared<QtWindowControl>(mainWindowPointer());
+}
+
+void WindowControl::setMainWindowFactory(Factory factory) { mainFactory() = std::move(factory); }
+void WindowControl::setMainWindow(QWidget *window) { mainWindowPointer() = window; }
+QWidget *WindowControl::mainWindow() { return mainWindowPointer(); }
+
+QtWindowControl::QtWindowControl(QWidget *window) : window_(window) {}
+
+QtWindowControl::~QtWindowControl() {
+    if (window_) window_->removeEventFilter(this);
+}
+
+QWidget *QtWindowControl::requireWindow() const {
+    if (!window_) throw std::runtime_error("The window is no longer available.");
+    return window_;
+}
+
+void QtWindowControl::setFlag(Qt::WindowType flag, bool on) {
+    QWidget *window = requireWindow();
+    if (window->windowFlags().testFlag(flag) == on) return;
+    const bool visible = window->isVisible();
+    const Qt::WindowStates states = window->windowState();
+    window->setWindowFlag(flag, on);
+    // Changing flags re-creates the native window, which hides it.
+    if (visible) {
+        window->setWindowState(states);
+        window->show();
+    }
+}
+
+QCoro::Task<void> QtWindowControl::ensureInitialized() {
+    requireWindow()->installEventFilter(this);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::maximize() {
+    QWidget *window = requireWindow();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (window->isVisible()) window->showMaximized();
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::minimize() {
+    requireWindow()->showMinimized();
+    co_return;
+}
+
+QCoro::Task<bool> QtWindowControl::isMaximized() { co_return requireWindow()->isMaximized(); }
+
+QCoro::Task<void> QtWindowControl::setResizable(bool enabled) {
+    QWidget *window = requireWindow();
+    resizable_ = enabled;
+    if (enabled) {
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!window->isMaximized()) {
+        window->setFixedSize(window->size());
+    }
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setMaximizable(bool enabled) {
+    setFlag(Qt::WindowMaximizeButtonHint, enabled);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setMinimizable(bool enabled) {
+    setFlag(Qt::WindowMinimizeButtonHint, enabled);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setClosable(bool enabled) {
+    setFlag(Qt::WindowCloseButtonHint, enabled);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setPreventClose(bool enabled) {
+    requireWindow();
+    preventClose_ = enabled;
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setTitle(QString title) {
+    requireWindow()->setWindowTitle(title);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) {
+    setFlag(Qt::FramelessWindowHint, style == TitleBarStyle::hidden);
+    setFlag(Qt::WindowCloseButtonHint, windowButtonVisible);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setSize(QSize size) {
+    requireWindow()->resize(size);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setMinimumSize(QSize size) {
+    requireWindow()->setMinimumSize(size);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::setPosition(QPoint topLeft) {
+    requireWindow()->move(topLeft);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::center() {
+    QWidget *window = requireWindow();
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::show() {
+    QWidget *window = requireWindow();
+    if (window->isMaximized()) {
+        window->showMaximized();
+    } else {
+        window->show();
+    }
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::focus() {
+    QWidget *window = requireWindow();
+    window->raise();
+    window->activateWindow();
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::destroy() {
+    QWidget *window = requireWindow();
+    destroying_ = true;
+    preventClose_ = false;
+    window->close();
+    co_return;
+}
+
+void QtWindowControl::addListener(WindowListener *listener) {
+    if (!listeners_.contains(listener)) listeners_.append(listener);
+}
+
+void QtWindowControl::removeListener(WindowListener *listener) { listeners_.removeAll(listener); }
+
+bool QtWindowControl::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Close && preventClose_ && !destroying_) {
+        event->ignore();
+        for (WindowListener *listener : QList<WindowListener *>(listeners_)) listener->onWindowClose();
+        return true;
+    }
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        const bool wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
+        const bool isMaximizedNow = window_->windowState().testFlag(Qt::WindowMaximized);
+        const bool minimizedNow = window_->windowState().testFlag(Qt::WindowMinimized);
+        if (wasMaximized && !isMaximizedNow && !minimizedNow) {
+            for (WindowListener *listener : QList<WindowListener *>(listeners_)) listener->onWindowUnmaximize();
+        }
+    }
+    return false;
+}
+
+} // namespace tovran

@@ -1,0 +1,78 @@
+#include "core/utils/app_time_formatter.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tovran {
+
+const QString AppTimeFormatter::emptyValue = QStringLiteral("--");
+
+namespace {
+
+// Date, optional time (minutes, seconds and a fraction each optional, colons
+// optional as in ISO-8601 basic form) and an optional zone.
+const QRegularExpression &isoPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4})-?(\d{2})-?(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)"
+        R"(( ?[zZ]| ?([-+])(\d{2})(?::?(\d{2}))?)?)?$)"));
+    return pattern;
+}
+
+int capturedInt(const QRegularExpressionMatch &match, int group) {
+    const QString text = match.captured(group);
+    return text.isEmpty() ? 0 : text.toInt();
+}
+
+const QLocale &usEnglish() {
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString format(const QString &text, const QString &pattern) {
+    const auto parsed = AppTimeFormatter::parseApiDateTime(text);
+    if (!parsed) return AppTimeFormatter::emptyValue;
+    return usEnglish().toString(*parsed, pattern);
+}
+
+} // namespace
+
+std::optional<QDateTime> AppTimeFormatter::parseApiDateTime(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+
+    const auto match = isoPattern().match(trimmed);
+    if (!match.hasMatch()) return std::nullopt;
+
+    const QDate date(capturedInt(match, 1), capturedInt(match, 2), capturedInt(match, 3));
+    if (!date.isValid()) return std::nullopt;
+
+    QString fraction = match.captured(7).left(3);
+    while (fraction.size() < 3) fraction += QLatin1Char('0');
+    const QTime time(capturedInt(match, 4), capturedInt(match, 5), capturedInt(match, 6), fraction.toInt());
+    if (!time.isValid()) return std::nullopt;
+
+    if (match.captured(8).isEmpty()) {
+        const QDateTime local(date, time, Qt::LocalTime);
+        if (!local.isValid()) return std::nullopt;
+        return local;
+    }
+
+    int offsetSeconds = 0;
+    if (!match.captured(9).isEmpty()) {
+        const int hours = capturedInt(match, 10);
+        const int minutes = capturedInt(match, 11);
+        if (minutes > 59) return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (match.captured(9) == QLatin1String("-") ? -1 : 1);
+    }
+    const QDateTime moment(date, time, Qt::OffsetFromUTC, offsetSeconds);
+    if (!moment.isValid()) return std::nullopt;
+    return moment.toLocalTime();
+}
+
+QString AppTimeFormatter::formatDateTime(const QString &text) {
+    return format(text, QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
+}
+
+QString AppTimeFormatter::formatTimeOnly(const QString &text) { return format(text, QStringLiteral("h:mm AP")); }
+
+} // namespace tovran

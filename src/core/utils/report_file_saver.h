@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+namespace tovran {
+
+// Writes a downloaded report into the user's Downloads folder, or the
+// temporary folder when there is none.
+class ReportFileSaver {
+public:
+    // Writes (or replaces) the file, flushed to the disk, and gives its full
+    // path. Fails with std::runtime_error carrying the file system's error.
+    static QCoro::Task<QString> saveFile(QByteArray bytes, QString fileName);
+
+    // A name safe on Windows and unable to leave the target folder: the nine
+    // characters Windows refuses become "_", each run of white space one "_",
+    // other control characters "_", and in each run of dots all but the last
+    // dot "_" (a lone "." too), so the name never holds a separator or "..".
+    static QString sanitizeFilename(const QString &fileName);
+
+    // USERPROFILE (or, when unset, HOME) followed by Downloads when that folder
+    // exists; otherwise the system's temporary folder. Never creates a folder.
+    static QString targetDirectory();
+};
+
+} // namespace tovran

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "features/operations_center/models/operations_center_widget_config.h"
+#include "features/operations_center/models/operations_center_widget_type.h"
+
+#include <QString>
+
+namespace tovran {
+
+// One tile placed on the grid. A value: every change makes a new item.
+class OperationsCenterLayoutItem {
+public:
+    OperationsCenterLayoutItem(QString id, OperationsCenterWidgetType type, int x, int y, int width, int height,
+                               bool isPinned = false, bool isLocked = false,
+                               OperationsCenterWidgetConfig config = OperationsCenterWidgetConfig::empty());
+
+    // Reads one item by the item rules only; the layout adds the rules that
+    // concern the whole list (unique ids, 12 columns, size limits).
+    static OperationsCenterLayoutItem fromJson(const Json &object);
+    Json toJson() const;
+
+    const QString &id() const { return id_; }
+    OperationsCenterWidgetType type() const { return type_; }
+    int x() const { return x_; }
+    int y() const { return y_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isPinned() const { return isPinned_; }
+    bool isLocked() const { return isLocked_; }
+    const OperationsCenterWidgetConfig &config() const { return config_; }
+
+    OperationsCenterLayoutItem withId(QString id) const;
+    OperationsCenterLayoutItem withPosition(int x, int y) const;
+    OperationsCenterLayoutItem withSize(int width, int height) const;
+    OperationsCenterLayoutItem withPinned(bool pinned) const;
+    OperationsCenterLayoutItem withLocked(bool locked) const;
+    OperationsCenterLayoutItem withConfig(OperationsCenterWidgetConfig config) const;
+
+    bool operator==(const OperationsCenterLayoutItem &) const = default;
+
+private:
+    QString id_;
+    OperationsCenterWidgetType type_;
+    int x_;
+    int y_;
+    int width_;
+    int height_;
+    bool isPinned_;
+    bool isLocked_;
+    OperationsCenterWidgetConfig config_;
+};
+
+} // namespace tovran

@@ -1,0 +1,345 @@
+#include "shared/theme/app_theme.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace tovran {
+
+namespace {
+
+constexpr const char *themeProperty = "tovranTheme";
+constexpr const char *roleProperty = "appRole";
+constexpr const char *errorProperty = "appError";
+
+QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// `overlay` laid over `base` at `opacity`, as an opaque colour.
+QColor blend(const QColor &base, const QColor &overlay, qreal opacity) {
+    const auto mix = [opacity](int a, int b) { return qRound(a + (b - a) * opacity); };
+    return QColor(mix(base.red(), overlay.red()), mix(base.green(), overlay.green()),
+                  mix(base.blue(), overlay.blue()));
+}
+
+QString css(const QColor &color) {
+    if (color.alpha() == 255) return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// Style sheet font sizes in points, matching appFont().
+QString pt(qreal logicalPixels) { return QString::number(logicalPixels * 0.75) + QStringLiteral("pt"); }
+
+AppThemeData build(const AppThemeInputs &inputs) {
+    AppThemeData t;
+    t.isDark = inputs.isDark;
+    t.inputs = inputs;
+    t.scheme = AppColorScheme::fromInputs(inputs);
+    t.textTheme = AppTextTheme::build(inputs.text, inputs.mutedText);
+    t.ui = AppUiTheme::fromScheme(t.scheme);
+    t.filledButtonForeground = QColor::fromRgba(inputs.isDark ? 0xFF07111F : 0xFFFFFFFF);
+    t.snackBarBackground = QColor::fromRgba(inputs.isDark ? 0xFF1E293B : 0xFF0F172A);
+    t.snackBarForeground = QColor::fromRgba(0xFFFFFFFF);
+    return t;
+}
+
+bool colorIsDark(const QColor &color) { return color.lightness() < 128; }
+
+// Qt stops palettes at widgets under a style sheet: such a widget takes the
+// application palette instead of its window's. The attribute lets palettes pass
+// when they change; a widget that joins a themed window later is caught when it
+// has been polished and made to take its parent's palette again (only the roles
+// it set itself, or its style sheet set for it, are kept).
+class ThemePropagation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+            if (child && !child->isWindow() && child->testAttribute(Qt::WA_StyleSheet) &&
+                child->window()->property(themeProperty).isValid()) {
+                child->setPalette(child->palette());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void ensureThemePropagation() {
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+    static QPointer<ThemePropagation> filter;
+    if (!filter && qApp) {
+        filter = new ThemePropagation(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+} // namespace
+
+QPalette AppThemeData::palette() const {
+    const AppThemeInputs &in = inputs;
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, const QColor &color) {
+        p.setColor(QPalette::All, role, color);
+    };
+    set(QPalette::Window, in.background);
+    set(QPalette::WindowText, in.text);
+    set(QPalette::Base, in.surface);
+    set(QPalette::AlternateBase, scheme.surfaceContainerLow);
+    set(QPalette::Text, in.text);
+    set(QPalette::PlaceholderText, in.mutedText);
+    set(QPalette::Button, in.surface);
+    set(QPalette::ButtonText, in.text);
+    set(QPalette::BrightText, snackBarForeground);
+    set(QPalette::Light, in.surface);
+    set(QPalette::Midlight, in.outlineVariant);
+    set(QPalette::Mid, in.outline);
+    set(QPalette::Dark, in.outline);
+    set(QPalette::Shadow, withAlpha(Qt::black, isDark ? 0.5 : 0.2));
+    set(QPalette::Highlight, ui.selected);
+    set(QPalette::HighlightedText, ui.onSelected);
+    set(QPalette::Link, in.primary);
+    set(QPalette::LinkVisited, in.primary);
+    set(QPalette::ToolTipBase, snackBarBackground);
+    set(QPalette::ToolTipText, snackBarForeground);
+    const QColor disabledText = blend(in.background, in.text, 0.38);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Text, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    return p;
+}
+
+QString AppThemeData::styleSheet() const {
+    const AppThemeInputs &in = inputs;
+    const QColor danger = scheme.error;
+    const QColor disabledFill = withAlpha(in.text, 0.12);
+    const QColor disabledText = withAlpha(in.text, 0.38);
+    const QString check = isDark ? QStringLiteral(":/assets/images/theme/checkbox_check_dark.svg")
+                                 : QStringLiteral(":/assets/images/theme/checkbox_check_light.svg");
+    const QString chevron = isDark ? QStringLiteral(":/assets/images/theme/chevron_down_dark.svg")
+                                   : QStringLiteral(":/assets/images/theme/chevron_down_light.svg");
+    const QString chevronUp = isDark ? QStringLiteral(":/assets/images/theme/chevron_up_dark.svg")
+                                     : QStringLiteral(":/assets/images/theme/chevron_up_light.svg");
+
+    QString s;
+    s += QStringLiteral(R"(
+QDialog { background-color: %1; }
+QToolTip { background-color: %2; color: %3; border: none; padding: 4px 8px; }
+)")
+             .arg(css(in.surface), css(snackBarBackground), css(snackBarForeground));
+
+    // Filled (and elevated) buttons: the plain QPushButton.
+    s += QStringLiteral(R"(
+QPushButton {
+    background-color: %1; color: %2; border: none; border-radius: 4px;
+    padding: 8px 13px; min-height: 20px; font-size: %3; font-weight: 600;
+}
+QPushButton:hover { background-color: %4; }
+QPushButton:pressed { background-color: %5; }
+QPushButton:disabled { background-color: %6; color: %7; }
+)")
+             .arg(css(in.primary), css(filledButtonForeground), pt(13),
+                  css(blend(in.primary, filledButtonForeground, 0.08)),
+                  css(blend(in.primary, filledButtonForeground, 0.10)), css(disabledFill), css(disabledText));
+
+    // Outlined buttons keep the filled size: the 1-pixel side comes out of the padding.
+    s += QStringLiteral(R"(
+QPushButton[appRole="outlinedButton"] {
+    background-color: transparent; color: %1; border: 1px solid %2; padding: 7px 12px;
+}
+QPushButton[appRole="outlinedButton"]:hover { background-color: %3; }
+QPushButton[appRole="outlinedButton"]:pressed { background-color: %4; }
+QPushButton[appRole="outlinedButton"]:disabled { background-color: transparent; color: %5; border-color: %6; }
+)")
+             .arg(css(in.text), css(in.outline), css(withAlpha(in.text, 0.08)), css(withAlpha(in.text, 0.10)),
+                  css(disabledText), css(disabledFill));
+
+    s += QStringLiteral(R"(
+QPushButton[appRole="textButton"] {
+    background-color: transparent; color: %1; border: none; padding: 0px 10px; min-height: 34px;
+}
+QPushButton[appRole="textButton"]:hover { background-color: %2; }
+QPushButton[appRole="textButton"]:pressed { background-color: %3; }
+QPushButton[appRole="textButton"]:disabled { background-color: transparent; color: %4; }
+)")
+             .arg(css(in.primary), css(withAlpha(in.primary, 0.08)), css(withAlpha(in.primary, 0.10)),
+                  css(disabledText));
+
+    // Icon buttons.
+    s += QStringLiteral(R"(
+QToolButton {
+    background-color: transparent; color: %1; border: none; border-radius: 4px;
+    padding: 6px; min-width: 22px; min-height: 22px;
+}
+QToolButton:hover { background-color: %2; }
+QToolButton:pressed, QToolButton:checked { background-color: %3; }
+QToolButton:disabled { color: %4; }
+)")
+             .arg(css(in.mutedText), css(withAlpha(in.mutedText, 0.08)), css(withAlpha(in.mutedText, 0.12)),
+                  css(disabledText));
+
+    s += QStringLiteral(R"(
+QPushButton[appRole="chip"], QLabel[appRole="chip"] {
+    background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px;
+    padding: 4px 7px; min-height: 0px; font-size: %4; font-weight: 600;
+}
+QPushButton[appRole="chip"]:hover { background-color: %5; }
+QPushButton[appRole="chip"]:checked { background-color: %6; color: %7; }
+)")
+             .arg(css(in.inputFill), css(in.mutedText), css(in.outlineVariant), pt(12),
+                  css(blend(in.inputFill, in.mutedText, 0.08)), css(ui.selected), css(ui.onSelected));
+
+    // Text fields: dense and filled, borders only change colour on focus and error.
+    s += QStringLiteral(R"(
+QLineEdit, QPlainTextEdit[readOnly="false"], QTextEdit[readOnly="false"], QAbstractSpinBox, QComboBox {
+    background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px;
+    padding: 10px 11px; font-size: %4;
+    selection-background-color: %5; selection-color: %6;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: %7; }
+QLineEdit[appError="true"], QPlainTextEdit[appError="true"], QTextEdit[appError="true"],
+QAbstractSpinBox[appError="true"], QComboBox[appError="true"] { border-color: %8; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: %9; }
+QComboBox { padding-right: 30px; }
+QComboBox::drop-down {
+    subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 30px;
+}
+QComboBox::down-arrow { image: url(%11); width: 12px; height: 12px; }
+QAbstractSpinBox { padding-right: 28px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border; width: 26px; border: none; background-color: transparent;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; }
+QAbstractSpinBox::up-arrow { image: url(%12); width: 10px; height: 10px; }
+QAbstractSpinBox::down-arrow { image: url(%11); width: 10px; height: 10px; }
+QComboBox QAbstractItemView {
+    background-color: %10; color: %2; border: 1px solid %3; outline: none;
+    selection-background-color: %5; selection-color: %6;
+}
+)")
+             .arg(css(in.inputFill), css(in.text), css(in.outlineVariant), pt(13), css(ui.selected),
+                  css(ui.onSelected), css(in.primary), css(danger), css(disabledText))
+             .arg(css(in.surface), chevron, chevronUp);
+
+    s += QStringLiteral(R"(
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator {
+    width: 14px; height: 14px; border: 2px solid %1; border-radius: 3px; background-color: transparent;
+}
+QCheckBox::indicator:checked, QCheckBox::indicator:indeterminate {
+    background-color: %2; border-color: %2; image: url(%3);
+}
+QCheckBox::indicator:disabled { border-color: %4; }
+QCheckBox::indicator:checked:disabled { background-color: %4; border-color: transparent; }
+)")
+             .arg(css(in.outline), css(in.primary), check, css(disabledText));
+
+    s += QStringLiteral(R"(
+QMenu {
+    background-color: %1; color: %2; border: 1px solid %3; padding: 4px 0px; font-size: %4;
+}
+QMenu::item { padding: 8px 16px; background-color: transparent; }
+QMenu::item:selected { background-color: %5; }
+QMenu::item:disabled { color: %6; }
+QMenu::separator { height: 1px; background-color: %3; margin: 4px 0px; }
+)")
+             .arg(css(in.surface), css(in.text), css(in.outlineVariant), pt(13), css(withAlpha(in.text, 0.08)),
+                  css(disabledText));
+
+    // Top bars: flat on the surface, 50 high.
+    s += QStringLiteral(R"(
+QToolBar { background-color: %1; color: %2; border: none; min-height: 50px; spacing: 6px; }
+)")
+             .arg(css(in.surface), css(in.text));
+
+    s += QStringLiteral(R"(
+QFrame[appRole="divider"] { background-color: %1; border: none; min-height: 1px; max-height: 1px; }
+QFrame[appRole="card"] { background-color: %2; border: 1px solid %1; border-radius: 6px; }
+QLabel[appRole="snackBar"], QFrame[appRole="snackBar"] {
+    background-color: %3; color: %4; border: none; border-radius: 4px; padding: 14px 16px; font-size: %5;
+}
+)")
+             .arg(css(in.outlineVariant), css(in.surface), css(snackBarBackground), css(snackBarForeground), pt(13));
+    return s;
+}
+
+const AppThemeData &AppTheme::lightTheme() {
+    static const AppThemeData theme = build(AppThemeInputs::light());
+    return theme;
+}
+
+const AppThemeData &AppTheme::darkTheme() {
+    static const AppThemeData theme = build(AppThemeInputs::dark());
+    return theme;
+}
+
+const AppThemeData &AppTheme::theme(bool dark) { return dark ? darkTheme() : lightTheme(); }
+
+void AppTheme::prepareApplication() {
+    ensureThemePropagation();
+    if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setFont(appFont(13));
+}
+
+void AppTheme::apply(QWidget *window, const AppThemeData &theme) {
+    if (!window) return;
+    ensureThemePropagation();
+    // Dialogs and menus are windows of their own; let them inherit the palette and font.
+    window->setAttribute(Qt::WA_WindowPropagation);
+    window->setProperty(themeProperty, theme.isDark ? QStringLiteral("dark") : QStringLiteral("light"));
+    window->setPalette(theme.palette());
+    window->setFont(appFont(13));
+    window->setStyleSheet(theme.styleSheet());
+}
+
+bool AppTheme::isDarkAt(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(themeProperty);
+        if (value.isValid()) return value.toString() == QLatin1String("dark");
+    }
+    if (widget) return colorIsDark(widget->palette().color(QPalette::Window));
+    return false;
+}
+
+const AppThemeData &AppTheme::of(const QWidget *widget) { return theme(isDarkAt(widget)); }
+
+void AppTheme::setRole(QWidget *widget, AppWidgetRole role) {
+    if (!widget) return;
+    QString name;
+    switch (role) {
+    case AppWidgetRole::none: break;
+    case AppWidgetRole::outlinedButton: name = QStringLiteral("outlinedButton"); break;
+    case AppWidgetRole::textButton: name = QStringLiteral("textButton"); break;
+    case AppWidgetRole::chip: name = QStringLiteral("chip"); break;
+    case AppWidgetRole::snackBar: name = QStringLiteral("snackBar"); break;
+    case AppWidgetRole::divider: name = QStringLiteral("divider"); break;
+    case AppWidgetRole::card: name = QStringLiteral("card"); break;
+    }
+    widget->setProperty(roleProperty, name.isEmpty() ? QVariant() : QVariant(name));
+    // Property selectors are matched when a widget is polished.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void AppTheme::setFieldError(QWidget *widget, bool hasError) {
+    if (!widget) return;
+    widget->setProperty(errorProperty, hasError ? QStringLiteral("true") : QStringLiteral("false"));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace tovran

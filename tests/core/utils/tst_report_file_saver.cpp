@@ -1,0 +1,184 @@
+#include "core/utils/report_file_saver.h"
+#include "support/test_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+} // namespace
+
+// Every test runs with a fresh HOME and TMPDIR inside one temporary folder, so
+// nothing reaches the user's own folders.
+class TestReportFileSaver : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> temp_;
+    QByteArray savedHome_;
+    QByteArray savedTmp_;
+    QByteArray savedProfile_;
+    bool hadProfile_ = false;
+
+    QString downloads() const { return QDir(home_->path()).filePath(QStringLiteral("Downloads")); }
+    static QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+private slots:
+    void initTestCase() {
+        savedHome_ = qgetenv("HOME");
+        savedTmp_ = qgetenv("TMPDIR");
+        hadProfile_ = qEnvironmentVariableIsSet("USERPROFILE");
+        savedProfile_ = qgetenv("USERPROFILE");
+        root_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(root_->isValid());
+    }
+
+    void init() {
+        home_ = std::make_unique<QTemporaryDir>(root_->filePath(QStringLiteral("home-XXXXXX")));
+        temp_ = std::make_unique<QTemporaryDir>(root_->filePath(QStringLiteral("temp-XXXXXX")));
+        QVERIFY(home_->isValid() && temp_->isValid());
+        qputenv("HOME", home_->path().toUtf8());
+        qputenv("TMPDIR", temp_->path().toUtf8());
+        qunsetenv("USERPROFILE");
+    }
+
+    void cleanupTestCase() {
+        qputenv("HOME", savedHome_);
+        qputenv("TMPDIR", savedTmp_);
+        if (hadProfile_) qputenv("USERPROFILE", savedProfile_);
+        home_.reset();
+        temp_.reset();
+        root_.reset();
+    }
+
+    void sanitizeFilename_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("plain") << "rainfall-2026.pdf" << "rainfall-2026.pdf";
+        QTest::newRow("colon slash question")
+            << "Report: Rainfall / May 2026?.pdf" << "Report__Rainfall___May_2026_.pdf";
+        QTest::newRow("all nine") << "a<b>c:d\"e/f\\g|h?i*j.csv" << "a_b_c_d_e_f_g_h_i_j.csv";
+        QTest::newRow("white space runs") << "a \t b\r\n\nc.csv" << "a_b_c.csv";
+        QTest::newRow("leading and trailing blanks") << "  report.pdf " << "_report.pdf_";
+        QTest::newRow("control characters") << QStringLiteral("a\u0001b\u007F.pdf") << "a_b_.pdf";
+        QTest::newRow("parent folder") << ".." << "_.";
+        QTest::newRow("current folder") << "." << "_";
+        QTest::newRow("climbing path") << "../../etc/passwd" << "_.__._etc_passwd";
+        QTest::newRow("windows climbing path") << "..\\..\\Windows\\win.ini" << "_.__._Windows_win.ini";
+        QTest::newRow("doubled dot keeps the extension") << "report..pdf" << "report_.pdf";
+        QTest::newRow("hidden file stays") << ".env" << ".env";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void sanitizeFilename() {
+        QFETCH(QString, name);
+        QFETCH(QString, cleaned);
+        const QString result = ReportFileSaver::sanitizeFilename(name);
+        QCOMPARE(result, cleaned);
+        QVERIFY(!result.contains(QLatin1Char('/')) && !result.contains(QLatin1Char('\\')));
+        QVERIFY(!result.contains(QLatin1String("..")));
+    }
+
+    void saveFile_writesIntoDownloadsAndReturnsThePath() {
+        QVERIFY(QDir().mkpath(downloads()));
+        const QString path = runTask(ReportFileSaver::saveFile("%PDF-1.7 report", QStringLiteral("May: report.pdf")));
+        QCOMPARE(path, native(downloads() + QStringLiteral("/May__report.pdf")));
+        QCOMPARE(readAll(path), QByteArray("%PDF-1.7 report"));
+    }
+
+    void saveFile_sameNameTwice_keepsOneFileWithTheSecondContent() {
+        QVERIFY(QDir().mkpath(downloads()));
+        const QString first = runTask(ReportFileSaver::saveFile("first, longer content", QStringLiteral("r.csv")));
+        const QString second = runTask(ReportFileSaver::saveFile("second", QStringLiteral("r.csv")));
+        QCOMPARE(first, second);
+        QCOMPARE(readAll(second), QByteArray("second"));
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.csv")});
+    }
+
+    void saveFile_climbingName_staysInTheFolder() {
+        QVERIFY(QDir().mkpath(downloads()));
+        const QString path = runTask(ReportFileSaver::saveFile("x", QStringLiteral("../../escape.txt")));
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(downloads()).absoluteFilePath());
+        QVERIFY(!QFileInfo::exists(QDir(home_->path()).filePath(QStringLiteral("escape.txt"))));
+    }
+
+    void targetDirectory_fallsBackToTemporaryFolder_data() {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<bool>("makeDownloads");
+        QTest::newRow("no Downloads folder") << "<temp home>" << false;
+        QTest::newRow("blank HOME") << "   " << true;
+        QTest::newRow("empty HOME") << "" << true;
+        QTest::newRow("no HOME") << "<unset>" << true;
+    }
+
+    void targetDirectory_fallsBackToTemporaryFolder() {
+        QFETCH(QString, home);
+        QFETCH(bool, makeDownloads);
+        if (makeDownloads) QVERIFY(QDir().mkpath(downloads()));
+        if (home == QLatin1String("<unset>"))
+            qunsetenv("HOME");
+        else if (home != QLatin1String("<temp home>"))
+            qputenv("HOME", home.toUtf8());
+
+        const QString path = runTask(ReportFileSaver::saveFile("data", QStringLiteral("report.csv")));
+
+        QCOMPARE(path, native(temp_->path() + QStringLiteral("/report.csv")));
+        QCOMPARE(readAll(path), QByteArray("data"));
+        // The Downloads folder is never created.
+        QCOMPARE(QFileInfo::exists(downloads()), makeDownloads);
+    }
+
+    void targetDirectory_prefersUserProfileOverHome() {
+        QTemporaryDir profile;
+        QVERIFY(QDir().mkpath(QDir(profile.path()).filePath(QStringLiteral("Downloads"))));
+        QVERIFY(QDir().mkpath(downloads()));
+        qputenv("USERPROFILE", profile.path().toUtf8());
+        QCOMPARE(ReportFileSaver::targetDirectory(), QDir(profile.path()).filePath(QStringLiteral("Downloads")));
+
+        // A set but blank profile does not fall through to HOME.
+        qputenv("USERPROFILE", "");
+        QCOMPARE(ReportFileSaver::targetDirectory(), QDir::tempPath());
+        QCOMPARE(QDir::tempPath(), temp_->path());
+    }
+
+    void saveFile_missingTemporaryFolder_failsInsteadOfWritingElsewhere() {
+        qputenv("TMPDIR", temp_->filePath(QStringLiteral("gone")).toUtf8());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(ReportFileSaver::saveFile("data", QStringLiteral("report.csv"))));
+        QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void saveFile_unwritableName_failsAndWritesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty name") << "";
+        QTest::newRow("existing folder") << "taken";
+    }
+
+    void saveFile_unwritableName_failsAndWritesNothing() {
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(QDir(downloads()).filePath(QStringLiteral("taken"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(ReportFileSaver::saveFile("data", name)));
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportFileSaver)
+#include "tst_report_file_saver.moc"

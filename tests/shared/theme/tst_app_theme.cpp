@@ -1,0 +1,237 @@
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_theme_binding.h"
+#include "shared/theme/app_theme_controller.h"
+#include "shared/theme/app_theme_scope.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/theme/system_color_scheme.h"
+#include "support/test_helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+// A store that holds nothing and accepts everything.
+class NullStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+QPalette desktopPalette(bool dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
+    return palette;
+}
+
+QRgb token(const AppUiTheme &ui, const QString &name) {
+    const QMap<QString, QColor> all{
+        {"panel", ui.panel},         {"panelMuted", ui.panelMuted},         {"panelRaised", ui.panelRaised},
+        {"panelStrong", ui.panelStrong}, {"text", ui.text},                 {"textMuted", ui.textMuted},
+        {"primary", ui.primary},     {"selected", ui.selected},             {"onSelected", ui.onSelected},
+        {"border", ui.border},       {"borderStrong", ui.borderStrong},     {"danger", ui.danger},
+        {"dangerSurface", ui.dangerSurface}, {"warning", ui.warning},       {"warningSurface", ui.warningSurface},
+        {"success", ui.success},
+    };
+    return all.value(name).rgba();
+}
+
+} // namespace
+
+class TestAppTheme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::prepareApplication(); }
+
+    void cleanup() { QApplication::setPalette(desktopPalette(false)); }
+
+    void tokens_haveTheirFixedValuesInBothBrightnesses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRgb>("light");
+        QTest::addColumn<QRgb>("dark");
+        QTest::newRow("panel") << "panel" << 0xFFFFFFFFu << 0xFF111827u;
+        QTest::newRow("panelMuted") << "panelMuted" << 0xFFF4F2FAu << 0xFF1A1B21u;
+        QTest::newRow("panelRaised") << "panelRaised" << 0xFFEFEDF4u << 0xFF1E1F25u;
+        QTest::newRow("panelStrong") << "panelStrong" << 0xFFE9E7EFu << 0xFF292A2Fu;
+        QTest::newRow("text") << "text" << 0xFF111827u << 0xFFF8FAFCu;
+        QTest::newRow("textMuted") << "textMuted" << 0xFF64748Bu << 0xFFD4DCE8u;
+        QTest::newRow("primary") << "primary" << 0xFF1D4ED8u << 0xFF60A5FAu;
+        QTest::newRow("selected") << "selected" << 0xFFDCE1FFu << 0xFF364479u;
+        QTest::newRow("onSelected") << "onSelected" << 0xFF364479u << 0xFFDCE1FFu;
+        QTest::newRow("border") << "border" << 0xFFE2E8F0u << 0xFF344258u;
+        QTest::newRow("borderStrong") << "borderStrong" << 0xFFCBD5E1u << 0xFF64748Bu;
+        QTest::newRow("danger") << "danger" << 0xFFDC2626u << 0xFFDC2626u;
+        QTest::newRow("dangerSurface") << "dangerSurface" << 0xFFFFDAD6u << 0xFF93000Au;
+        QTest::newRow("warning") << "warning" << 0xFFD97706u << 0xFFFBBF24u;
+        QTest::newRow("warningSurface") << "warningSurface" << 0xFFFEF3C7u << 0xFF3A2A0Cu;
+        QTest::newRow("success") << "success" << 0xFF16A34Au << 0xFF4ADE80u;
+    }
+
+    void tokens_haveTheirFixedValuesInBothBrightnesses() {
+        QFETCH(QString, name);
+        QFETCH(QRgb, light);
+        QFETCH(QRgb, dark);
+        QCOMPARE(token(AppUiTheme::light(), name), light);
+        QCOMPARE(token(AppUiTheme::dark(), name), dark);
+        QVERIFY(!AppUiTheme::light().isDark);
+        QVERIFY(AppUiTheme::dark().isDark);
+    }
+
+    void systemChoice_followsDesktopBrightness() {
+        QApplication::setPalette(desktopPalette(false));
+        QWidget window;
+        auto *child = new QWidget(&window);
+        AppThemeController controller(std::make_shared<NullStore>());
+        AppThemeBinding binding(&window, &controller);
+        QVERIFY(!binding.isDark());
+        QVERIFY(!AppUiTheme::of(child).isDark);
+
+        QApplication::setPalette(desktopPalette(true));
+        QVERIFY(systemPrefersDarkColorScheme());
+        QVERIFY(binding.isDark());
+        QCOMPARE(AppUiTheme::of(child).panel, AppUiTheme::dark().panel);
+        // The window's own palette is the theme's, not the desktop's.
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(0xFF0B1220));
+
+        QApplication::setPalette(desktopPalette(false));
+        QVERIFY(!binding.isDark());
+    }
+
+    void explicitChoice_ignoresDesktop_andWarningFollowsThemeInForce() {
+        QApplication::setPalette(desktopPalette(true));
+        QWidget window;
+        auto *child = new QWidget(&window);
+        AppThemeController controller(std::make_shared<NullStore>());
+        AppThemeBinding binding(&window, &controller);
+        QCOMPARE(AppUiTheme::of(child).warning, QColor(0xFFFBBF24));
+
+        runTask(controller.setThemeMode(AppThemeMode::light));
+        QVERIFY(!binding.isDark());
+        QCOMPARE(AppUiTheme::of(child).warning, QColor(0xFFD97706));
+        QCOMPARE(AppUiTheme::of(child).success, QColor(0xFF16A34A));
+
+        QApplication::setPalette(desktopPalette(true));
+        QVERIFY(!binding.isDark());
+
+        runTask(controller.setThemeMode(AppThemeMode::dark));
+        QApplication::setPalette(desktopPalette(false));
+        QVERIFY(binding.isDark());
+        QCOMPARE(AppUiTheme::of(child).warningSurface, QColor(0xFF3A2A0C));
+    }
+
+    void eachWindowKeepsItsOwnTheme() {
+        QWidget mainWindow;
+        QWidget detached;
+        AppTheme::apply(&mainWindow, AppTheme::lightTheme());
+        AppTheme::apply(&detached, AppTheme::darkTheme());
+        auto *mainChild = new QWidget(&mainWindow);
+        auto *detachedChild = new QWidget(new QWidget(&detached));
+        QDialog dialog(&detached);
+
+        QVERIFY(!AppUiTheme::of(mainChild).isDark);
+        QVERIFY(AppUiTheme::of(detachedChild).isDark);
+        QVERIFY(AppUiTheme::of(&dialog).isDark);
+        QVERIFY(AppTextTheme::of(detachedChild).titleLarge.color == QColor(0xFFF8FAFC));
+        QCOMPARE(AppTextTheme::of(mainChild).bodyMedium.color, QColor(0xFF64748B));
+    }
+
+    void windowPalette_reachesWidgetsUnderTheStyleSheet() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::darkTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *direct = new QLabel(QStringLiteral("direct"), &window);
+        auto *box = new QWidget;
+        auto *nested = new QCheckBox(QStringLiteral("nested"), box);
+        auto *muted = new QLabel(QStringLiteral("muted"));
+        AppTheme::darkTheme().textTheme.bodySmall.applyTo(muted);
+        layout->addWidget(direct);
+        layout->addWidget(box);
+        layout->addWidget(muted);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *late = new QLabel(QStringLiteral("late"));
+        layout->addWidget(late);
+        late->show();
+
+        const QColor darkText(0xFFF8FAFC);
+        QCOMPARE(direct->palette().color(QPalette::WindowText), darkText);
+        QCOMPARE(nested->palette().color(QPalette::WindowText), darkText);
+        QCOMPARE(late->palette().color(QPalette::WindowText), darkText);
+        QCOMPARE(muted->palette().color(QPalette::WindowText), QColor(0xFFD4DCE8));
+        QCOMPARE(nested->palette().color(QPalette::Window), QColor(0xFF0B1220));
+
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        QCOMPARE(direct->palette().color(QPalette::WindowText), QColor(0xFF111827));
+        QCOMPARE(late->palette().color(QPalette::WindowText), QColor(0xFF111827));
+        // A colour a widget chose for itself stays its own.
+        QCOMPARE(muted->palette().color(QPalette::WindowText), QColor(0xFFD4DCE8));
+    }
+
+    void scope_handsTheControllerToDescendants() {
+        QWidget root;
+        auto *leaf = new QWidget(new QWidget(&root));
+        QWidget outsider;
+        AppThemeController controller(std::make_shared<NullStore>());
+        AppThemeScope::install(&root, &controller);
+
+        QCOMPARE(AppThemeScope::read(leaf), &controller);
+        QCOMPARE(AppThemeScope::read(&outsider), nullptr);
+
+        int rebuilds = 0;
+        QCOMPARE(AppThemeScope::of(leaf, [&rebuilds] { ++rebuilds; }), &controller);
+        runTask(controller.setThemeMode(AppThemeMode::dark));
+        QCOMPARE(rebuilds, 1);
+    }
+
+    void styleSheet_appliesCleanlyWithControlSizes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void styleSheet_appliesCleanlyWithControlSizes() {
+        QFETCH(bool, dark);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("stylesheet|style sheet"),
+                                                QRegularExpression::CaseInsensitiveOption));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *filled = new QPushButton(QStringLiteral("Save"));
+        auto *outlined = new QPushButton(QStringLiteral("Cancel"));
+        auto *text = new QPushButton(QStringLiteral("Details"));
+        auto *field = new QLineEdit;
+        auto *check = new QCheckBox(QStringLiteral("Remember"));
+        for (QWidget *w : {static_cast<QWidget *>(filled), static_cast<QWidget *>(outlined),
+                           static_cast<QWidget *>(text), static_cast<QWidget *>(field),
+                           static_cast<QWidget *>(check)})
+            layout->addWidget(w);
+        AppTheme::setRole(outlined, AppWidgetRole::outlinedButton);
+        AppTheme::setRole(text, AppWidgetRole::textButton);
+        AppTheme::apply(&window, AppTheme::theme(dark));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(filled->height(), 36);
+        QCOMPARE(outlined->height(), 36);
+        QCOMPARE(text->height(), 34);
+        QVERIFY(field->height() >= 36);
+
+        // Filled buttons are painted in the primary colour.
+        const QImage shot = filled->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(shot.width() / 2, 2)), AppTheme::theme(dark).scheme.primary);
+    }
+};
+
+QTEST_MAIN(TestAppTheme)
+#include "tst_app_theme.moc"
