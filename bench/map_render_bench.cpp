@@ -60,23 +60,7 @@ double median(std::vector<double> values) {
 
 QList<MapPolygon> barangayPolygons() {
     QList<MapPolygon> polygons;
-    try {
-        for (const auto &barangay : await(BarangayGeoJsonService::loadFromAsset())) polygons += barangay.polygons;
-        return polygons;
-    } catch (const std::exception &) {
-    }
-    // Until the city's boundary file ships: the stand-in backend's barangay grid.
-    const auto &city = devbackend::CityMap::instance();
-    for (const auto &feature : city.features()) {
-        if (feature.layer != QLatin1String("boundary")) continue;
-        bool outline = false;
-        for (const auto &[key, value] : feature.properties)
-            if (key == QLatin1String("admin_level") && value.toInt() == 8) outline = true;
-        if (!outline) continue;
-        MapPolygon polygon;
-        for (const auto &p : feature.parts.first()) polygon.points << LatLng{p.y(), p.x()};
-        polygons << polygon;
-    }
+    for (const auto &barangay : await(BarangayGeoJsonService::loadFromAsset())) polygons += barangay.polygons;
     return polygons;
 }
 
@@ -181,17 +165,28 @@ int main(int argc, char *argv[]) {
             }
             QCoreApplication::processEvents();
         } while (!basemap->lastPaintComplete() && wait.elapsed() < 60000);
-        std::vector<double> times;
-        for (int i = 0; i < 40; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            view.render(&frame);
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
+        const auto measure = [&] {
+            std::vector<double> times;
+            for (int i = 0; i < 40; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                view.render(&frame);
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            return times;
+        };
+        boundaries->setVisible(false);
+        stations->setVisible(false);
+        const double basemapOnly = median(measure());
+        boundaries->setVisible(true);
+        const double withBoundaries = median(measure());
+        stations->setVisible(true);
+        const auto times = measure();
         frame.save(output + QLatin1Char('/') + entry.name + QStringLiteral(".png"));
-        std::printf("%-18s frame 1920x1080 zoom 13, 200 markers: median %.2f ms (min %.2f, max %.2f)\n",
+        std::printf("%-18s frame 1920x1080 zoom 13, boundaries, 200 markers: median %.2f ms (min %.2f, max %.2f); "
+                    "basemap alone %.2f ms, with boundaries %.2f ms\n",
                     qPrintable(entry.name), median(times), *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()));
+                    *std::max_element(times.begin(), times.end()), basemapOnly, withBoundaries);
     }
 
     for (int z : {12, 14}) {

@@ -1,10 +1,12 @@
 #include "map/city_map.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <nlohmann/json.hpp>
 #include <protozero/pbf_writer.hpp>
 
 #include <algorithm>
@@ -12,13 +14,10 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <variant>
 
 namespace devbackend {
-
-namespace {
-
-using Ring = QList<QPointF>;
 
 // Deterministic jitter so the city is the same on every run.
 class Random {
@@ -33,6 +32,11 @@ public:
 private:
     quint32 state_;
 };
+
+namespace {
+
+using Ring = QList<QPointF>;
+
 
 const double cLat = CityMap::centerLatitude;
 const double cLon = CityMap::centerLongitude;
@@ -73,49 +77,7 @@ const CityMap &CityMap::instance() {
 
 CityMap::CityMap() { build(); }
 
-void CityMap::build() {
-    Random random(20240611);
-
-    // Lake to the north with a wavy southern shore; a pond in the park.
-    Ring lake;
-    for (int i = 0; i <= 24; ++i) {
-        const double lon = cLon - 0.13 + 0.26 * i / 24;
-        lake << QPointF(lon, cLat + 0.058 + 0.006 * std::sin(i * 0.9) + random.between(0, 0.002));
-    }
-    lake << QPointF(cLon + 0.13, cLat + 0.16) << QPointF(cLon - 0.13, cLat + 0.16) << lake.first();
-    features_ << feature("water", 3, {lake}, {prop("class", "lake")});
-    features_ << feature("water", 3, {circle(at(0.045, -0.052), 0.004, 0.003, 16)}, {prop("class", "pond")}, 11);
-    features_ << feature("water_name", 1, {{at(0.0, 0.1)}}, {prop("class", "lake"), prop("name", "Lawa ng Valmorant"), prop("name_en", "Lake Valmorant")});
-
-    // The river from the southern hills to the lake.
-    Ring river;
-    for (int i = 0; i <= 30; ++i) {
-        const double t = i / 30.0;
-        river << at(0.06 - 0.08 * t + 0.012 * std::sin(t * 9), -0.09 + 0.152 * t);
-    }
-    features_ << feature("waterway", 2, {river}, {prop("class", "river"), prop("name", "Ilog Valmorant"), prop("name_en", "Valmorant River")});
-    Ring stream;
-    for (int i = 0; i <= 12; ++i) stream << at(-0.09 + 0.05 * i / 12.0, -0.06 + 0.04 * i / 12.0 + 0.004 * std::sin(i));
-    features_ << feature("waterway", 2, {stream}, {prop("class", "stream"), prop("name", "Sapa ng Bucal")}, 11);
-
-    // Land cover: forest in the southern hills, farmland east and west.
-    for (int i = 0; i < 5; ++i) {
-        features_ << feature("landcover", 3, {circle(at(-0.08 + 0.04 * i, -0.095 + random.between(-0.01, 0.01)), 0.02, 0.014, 20, &random, 0.2)},
-                             {prop("class", "wood"), prop("subclass", "forest")});
-    }
-    features_ << feature("landcover", 3, {rect(cLon - 0.14, cLat - 0.07, cLon - 0.06, cLat + 0.05)}, {prop("class", "farmland"), prop("subclass", "farmland")});
-    features_ << feature("landcover", 3, {rect(cLon + 0.07, cLat - 0.06, cLon + 0.14, cLat + 0.05)}, {prop("class", "grass"), prop("subclass", "meadow")});
-
-    // Land use: the town, its centre, an industrial estate, a cemetery.
-    features_ << feature("landuse", 3, {circle(at(0, 0), 0.04, 0.034, 28, &random, 0.12)}, {prop("class", "residential")});
-    features_ << feature("landuse", 3, {rect(cLon - 0.006, cLat - 0.005, cLon + 0.006, cLat + 0.005)}, {prop("class", "commercial")}, 10);
-    features_ << feature("landuse", 3, {rect(cLon + 0.045, cLat + 0.01, cLon + 0.065, cLat + 0.03)}, {prop("class", "industrial")}, 10);
-    features_ << feature("landuse", 3, {rect(cLon - 0.03, cLat - 0.03, cLon - 0.022, cLat - 0.024)}, {prop("class", "cemetery")}, 11);
-    features_ << feature("landuse", 3, {rect(cLon - 0.016, cLat + 0.012, cLon - 0.008, cLat + 0.018)}, {prop("class", "school")}, 11);
-    features_ << feature("park", 3, {rect(cLon + 0.002, cLat - 0.004, cLon + 0.006, cLat - 0.001)}, {prop("class", "park"), prop("name", "Plaza Valmorant")}, 10);
-    features_ << feature("park", 3, {circle(at(0.045, -0.05), 0.012, 0.009, 20)}, {prop("class", "nature_reserve"), prop("name", "Valmorant Nature Park")});
-    features_ << feature("landcover", 3, {rect(cLon + 0.002, cLat - 0.004, cLon + 0.006, cLat - 0.001)}, {prop("class", "grass"), prop("subclass", "park")}, 10);
-
+void CityMap::addGridBarangays(Random &random) {
     // Barangays: a jittered grid, so neighbours share their edges exactly.
     const int columns = 4, rows = 3;
     const double lon0 = cLon - 0.08, lon1 = cLon + 0.08, lat0 = cLat - 0.07, lat1 = cLat + 0.055;
@@ -146,6 +108,113 @@ void CityMap::build() {
             features_ << feature("place", 1, {{centre}}, {prop("class", central ? "suburb" : "village"), prop("name", QString::fromUtf8(barangayNames[index])), prop("rank", 10 + index)}, 10);
         }
     }
+}
+
+bool CityMap::addSeededBarangays() {
+    // The boundaries the application ships, from the backend's own seed copy.
+    QFile boundaryFile(QStringLiteral(":/dev-backend/seed/barangay_boundaries.geojson"));
+    QFile labelFile(QStringLiteral(":/dev-backend/seed/barangays.json"));
+    if (!boundaryFile.open(QIODevice::ReadOnly) || !labelFile.open(QIODevice::ReadOnly)) return false;
+    const auto boundaries = nlohmann::json::parse(boundaryFile.readAll().toStdString(), nullptr, false);
+    const auto labels = nlohmann::json::parse(labelFile.readAll().toStdString(), nullptr, false);
+    if (!boundaries.is_object() || !boundaries.contains("features") || !labels.is_array()) return false;
+
+    // A border shared by two barangays appears in both rings; one that appears
+    // once is the city's outline.
+    std::map<std::pair<QPointF, QPointF>, int, bool (*)(const std::pair<QPointF, QPointF> &, const std::pair<QPointF, QPointF> &)>
+        edges([](const std::pair<QPointF, QPointF> &a, const std::pair<QPointF, QPointF> &b) {
+            const auto key = [](const std::pair<QPointF, QPointF> &e) {
+                return std::make_tuple(e.first.x(), e.first.y(), e.second.x(), e.second.y());
+            };
+            return key(a) < key(b);
+        });
+    QList<Ring> rings;
+    for (const auto &feature : boundaries["features"]) {
+        const auto &geometry = feature.value("geometry", nlohmann::json::object());
+        const std::string type = geometry.value("type", std::string());
+        const auto &coordinates = geometry.value("coordinates", nlohmann::json::array());
+        std::vector<nlohmann::json> polygons;
+        if (type == "Polygon") polygons.push_back(coordinates);
+        else if (type == "MultiPolygon") for (const auto &polygon : coordinates) polygons.push_back(polygon);
+        for (const auto &polygon : polygons) {
+            for (const auto &ringJson : polygon) {
+                Ring ring;
+                for (const auto &position : ringJson)
+                    if (position.is_array() && position.size() >= 2) ring << QPointF(position[0].get<double>(), position[1].get<double>());
+                if (ring.size() < 2) continue;
+                rings << ring;
+                for (qsizetype i = 0; i + 1 < ring.size(); ++i) {
+                    auto edge = std::make_pair(ring[i], ring[i + 1]);
+                    if (std::make_tuple(edge.second.x(), edge.second.y()) < std::make_tuple(edge.first.x(), edge.first.y()))
+                        std::swap(edge.first, edge.second);
+                    ++edges[edge];
+                }
+            }
+        }
+    }
+    if (rings.isEmpty()) return false;
+    QList<Ring> outline;
+    for (const auto &[edge, count] : edges)
+        if (count == 1) outline << Ring{edge.first, edge.second};
+    features_ << feature("boundary", 2, outline, {prop("admin_level", 8), prop("maritime", 0), prop("disputed", 0)});
+    features_ << feature("boundary", 2, rings, {prop("admin_level", 10), prop("maritime", 0), prop("disputed", 0)}, 11);
+    for (const auto &label : labels) {
+        if (!label.is_object() || !label.contains("latitude") || !label.contains("longitude")) continue;
+        const QPointF position(label["longitude"].get<double>(), label["latitude"].get<double>());
+        const bool central = std::hypot(position.x() - cLon, position.y() - cLat) < 0.035;
+        const qint64 id = label.value("id", 0);
+        features_ << feature("place", 1, {{position}},
+                             {prop("class", central ? "suburb" : "village"),
+                              prop("name", QString::fromStdString(label.value("name", std::string()))),
+                              prop("rank", int(10 + id))}, 10);
+    }
+    return true;
+}
+
+void CityMap::build() {
+    Random random(20240611);
+
+    // Lake to the north with a wavy southern shore; a pond in the park.
+    Ring lake;
+    for (int i = 0; i <= 24; ++i) {
+        const double lon = cLon - 0.13 + 0.26 * i / 24;
+        lake << QPointF(lon, cLat + 0.082 + 0.006 * std::sin(i * 0.9) + random.between(0, 0.002));
+    }
+    lake << QPointF(cLon + 0.13, cLat + 0.16) << QPointF(cLon - 0.13, cLat + 0.16) << lake.first();
+    features_ << feature("water", 3, {lake}, {prop("class", "lake")});
+    features_ << feature("water", 3, {circle(at(0.045, -0.052), 0.004, 0.003, 16)}, {prop("class", "pond")}, 11);
+    features_ << feature("water_name", 1, {{at(0.0, 0.115)}}, {prop("class", "lake"), prop("name", "Lawa ng Valmorant"), prop("name_en", "Lake Valmorant")});
+
+    // The river from the southern hills to the lake.
+    Ring river;
+    for (int i = 0; i <= 30; ++i) {
+        const double t = i / 30.0;
+        river << at(0.06 - 0.08 * t + 0.012 * std::sin(t * 9), -0.09 + 0.176 * t);
+    }
+    features_ << feature("waterway", 2, {river}, {prop("class", "river"), prop("name", "Ilog Valmorant"), prop("name_en", "Valmorant River")});
+    Ring stream;
+    for (int i = 0; i <= 12; ++i) stream << at(-0.09 + 0.05 * i / 12.0, -0.06 + 0.04 * i / 12.0 + 0.004 * std::sin(i));
+    features_ << feature("waterway", 2, {stream}, {prop("class", "stream"), prop("name", "Sapa ng Bucal")}, 11);
+
+    // Land cover: forest in the southern hills, farmland east and west.
+    for (int i = 0; i < 5; ++i) {
+        features_ << feature("landcover", 3, {circle(at(-0.08 + 0.04 * i, -0.095 + random.between(-0.01, 0.01)), 0.02, 0.014, 20, &random, 0.2)},
+                             {prop("class", "wood"), prop("subclass", "forest")});
+    }
+    features_ << feature("landcover", 3, {rect(cLon - 0.14, cLat - 0.07, cLon - 0.06, cLat + 0.05)}, {prop("class", "farmland"), prop("subclass", "farmland")});
+    features_ << feature("landcover", 3, {rect(cLon + 0.07, cLat - 0.06, cLon + 0.14, cLat + 0.05)}, {prop("class", "grass"), prop("subclass", "meadow")});
+
+    // Land use: the town, its centre, an industrial estate, a cemetery.
+    features_ << feature("landuse", 3, {circle(at(0, 0), 0.04, 0.034, 28, &random, 0.12)}, {prop("class", "residential")});
+    features_ << feature("landuse", 3, {rect(cLon - 0.006, cLat - 0.005, cLon + 0.006, cLat + 0.005)}, {prop("class", "commercial")}, 10);
+    features_ << feature("landuse", 3, {rect(cLon + 0.045, cLat + 0.01, cLon + 0.065, cLat + 0.03)}, {prop("class", "industrial")}, 10);
+    features_ << feature("landuse", 3, {rect(cLon - 0.03, cLat - 0.03, cLon - 0.022, cLat - 0.024)}, {prop("class", "cemetery")}, 11);
+    features_ << feature("landuse", 3, {rect(cLon - 0.016, cLat + 0.012, cLon - 0.008, cLat + 0.018)}, {prop("class", "school")}, 11);
+    features_ << feature("park", 3, {rect(cLon + 0.002, cLat - 0.004, cLon + 0.006, cLat - 0.001)}, {prop("class", "park"), prop("name", "Plaza Valmorant")}, 10);
+    features_ << feature("park", 3, {circle(at(0.045, -0.05), 0.012, 0.009, 20)}, {prop("class", "nature_reserve"), prop("name", "Valmorant Nature Park")});
+    features_ << feature("landcover", 3, {rect(cLon + 0.002, cLat - 0.004, cLon + 0.006, cLat - 0.001)}, {prop("class", "grass"), prop("subclass", "park")}, 10);
+
+    if (!addSeededBarangays()) addGridBarangays(random);
     features_ << feature("place", 1, {{at(0.0, 0.002)}}, {prop("class", "city"), prop("name", "Valmorant City"), prop("name_en", "Valmorant City"), prop("rank", 6), prop("capital", 6)});
 
     // Roads.

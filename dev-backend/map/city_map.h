@@ -12,6 +12,8 @@
 
 namespace devbackend {
 
+class Random;
+
 // One feature of the fictional city in the OpenMapTiles schema; positions
 // are (longitude, latitude).
 struct CityFeature {
@@ -41,6 +43,8 @@ public:
 private:
     CityMap();
     void build();
+    bool addSeededBarangays();
+    void addGridBarangays(Random &random);
 
     QList<CityFeature> features_;
     mutable QMutex mutex_;

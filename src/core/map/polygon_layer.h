@@ -3,7 +3,7 @@
 #include "core/map/map_layer.h"
 #include "core/map/map_polygon.h"
 
-#include <QPainterPath>
+#include <QPolygonF>
 
 namespace tovran {
 
@@ -20,8 +20,9 @@ public:
 
 private:
     QList<MapPolygon> polygons_;
-    // Paths in world pixels at zoom 0, projected once.
-    QList<QPainterPath> paths_;
+    // Rings in world pixels at zoom 0, projected once: outer ring first, then holes.
+    QList<QList<QPolygonF>> rings_;
+    QList<QRectF> bounds_;
 };
 
 } // namespace tovran
