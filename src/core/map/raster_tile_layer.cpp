@@ -1,5 +1,6 @@
 #include "core/map/raster_tile_layer.h"
 
+#include "core/config/map_config.h"
 #include "core/map/tile_disk_cache.h"
 #include "core/map/tile_fetcher.h"
 
@@ -10,6 +11,8 @@
 #include <cmath>
 
 namespace tovran {
+
+RasterTileLayer::RasterTileLayer(QObject *parent) : RasterTileLayer(MapConfig::rasterTileUrlTemplate(), parent) {}
 
 RasterTileLayer::RasterTileLayer(QString urlTemplate, QObject *parent)
     : RasterTileLayer(std::move(urlTemplate), Settings{},

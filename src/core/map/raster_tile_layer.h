@@ -27,6 +27,8 @@ public:
         std::chrono::seconds diskCacheAge{14 * 24 * 3600};
     };
 
+    // Tiles from the build's raster tile address.
+    explicit RasterTileLayer(QObject *parent = nullptr);
     explicit RasterTileLayer(QString urlTemplate, QObject *parent = nullptr);
     RasterTileLayer(QString urlTemplate, const Settings &settings, std::shared_ptr<TileDiskCache> diskCache,
                     QObject *parent = nullptr);
