@@ -104,7 +104,6 @@ private:
     QPointF lastPosition_;
     QElapsedTimer moveClock_;
     QList<std::pair<qint64, QPointF>> recentMoves_;
-    double pendingWheelZoom_ = 0;
 };
 
 } // namespace tovran

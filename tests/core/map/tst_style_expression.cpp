@@ -80,6 +80,8 @@ const ExpressionCase expressionCases[] = {
     {"typeof", R"(["typeof",["get","rank"]])", 10, R"("number")"},
     {"literal array", R"(["literal",[1,2]])", 10, "[1,2]"},
     {"geometry-type multi", R"(["geometry-type"])", 10, R"("MultiPolygon")"},
+    {"format sections", R"(["format",["get","class"],{"font-scale":1.2}," ",["get","rank"],{}])", 10, R"("primary 3")"},
+    {"image", R"(["image","pin"])", 10, R"("pin")"},
     {"arithmetic", R"(["+",["*",["get","rank"],2],1])", 10, "7"},
     {"legacy ==", R"(["==","class","primary"])", 10, "true"},
     {"legacy in", R"(["in","class","motorway","trunk"])", 10, "false"},

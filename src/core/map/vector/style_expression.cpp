@@ -36,6 +36,7 @@ const QHash<QString, Op> &operatorNames() {
         {QStringLiteral("min"), Op::min},             {QStringLiteral("max"), Op::max},
         {QStringLiteral("abs"), Op::abs},             {QStringLiteral("rgb"), Op::rgb},
         {QStringLiteral("rgba"), Op::rgba},           {QStringLiteral("at"), Op::at},
+        {QStringLiteral("format"), Op::concat},       {QStringLiteral("image"), Op::toString},
     };
     return names;
 }
@@ -261,6 +262,11 @@ struct ExpressionParser {
             }
             break;
         }
+        case Op::concat:
+            // "format" sections may carry option objects; only their texts are drawn.
+            for (size_t i = 1; i < json.size(); ++i)
+                if (!json[i].is_object()) node->args_.push_back(parse(json[i]));
+            break;
         case Op::assertType:
             need(count >= 1);
             node->key_ = name;
