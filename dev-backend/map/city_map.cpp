@@ -201,8 +201,8 @@ void CityMap::build() {
         features_ << feature("landcover", 3, {circle(at(-0.08 + 0.04 * i, -0.095 + random.between(-0.01, 0.01)), 0.02, 0.014, 20, &random, 0.2)},
                              {prop("class", "wood"), prop("subclass", "forest")});
     }
-    features_ << feature("landcover", 3, {rect(cLon - 0.14, cLat - 0.07, cLon - 0.06, cLat + 0.05)}, {prop("class", "farmland"), prop("subclass", "farmland")});
-    features_ << feature("landcover", 3, {rect(cLon + 0.07, cLat - 0.06, cLon + 0.14, cLat + 0.05)}, {prop("class", "grass"), prop("subclass", "meadow")});
+    features_ << feature("landcover", 3, {circle(at(-0.11, -0.01), 0.045, 0.06, 36, &random, 0.12)}, {prop("class", "farmland"), prop("subclass", "farmland")});
+    features_ << feature("landcover", 3, {circle(at(0.115, -0.005), 0.04, 0.055, 36, &random, 0.12)}, {prop("class", "grass"), prop("subclass", "meadow")});
 
     // Land use: the town, its centre, an industrial estate, a cemetery.
     features_ << feature("landuse", 3, {circle(at(0, 0), 0.04, 0.034, 28, &random, 0.12)}, {prop("class", "residential")});

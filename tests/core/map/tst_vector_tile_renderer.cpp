@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include "support/test_vector_tile.h"
+
 #include <protozero/pbf_writer.hpp>
 #include <zlib.h>
 
@@ -15,65 +17,11 @@ using namespace tovran;
 
 namespace {
 
-quint32 command(quint32 id, quint32 count) { return (count << 3) | id; }
-quint32 zigzag(qint32 value) { return quint32((value << 1) ^ (value >> 31)); }
-
-// One feature: geometry type, points (x, y) in extent units, string tags.
-struct TestFeature {
-    int type;
-    std::vector<std::pair<int, int>> points;
-    std::vector<std::pair<std::string, std::string>> tags;
-};
-
-std::string encodeLayer(const std::string &name, const std::vector<TestFeature> &features) {
-    std::string data;
-    protozero::pbf_writer layer(data);
-    layer.add_uint32(15, 2);
-    layer.add_string(1, name);
-    std::vector<std::string> keys, values;
-    for (const auto &feature : features) {
-        std::string featureData;
-        protozero::pbf_writer writer(featureData);
-        std::vector<quint32> tags;
-        for (const auto &[key, value] : feature.tags) {
-            keys.push_back(key);
-            values.push_back(value);
-            tags.push_back(quint32(keys.size() - 1));
-            tags.push_back(quint32(values.size() - 1));
-        }
-        writer.add_packed_uint32(2, tags.begin(), tags.end());
-        writer.add_enum(3, feature.type);
-        std::vector<quint32> geometry;
-        int x = 0, y = 0;
-        for (size_t i = 0; i < feature.points.size(); ++i) {
-            if (i == 0) geometry.push_back(command(1, 1));
-            if (i == 1) geometry.push_back(command(2, quint32(feature.points.size() - 1)));
-            geometry.push_back(zigzag(feature.points[i].first - x));
-            geometry.push_back(zigzag(feature.points[i].second - y));
-            x = feature.points[i].first;
-            y = feature.points[i].second;
-        }
-        if (feature.type == 3) geometry.push_back(command(7, 1));
-        writer.add_packed_uint32(4, geometry.begin(), geometry.end());
-        layer.add_message(2, featureData);
-    }
-    for (const auto &key : keys) layer.add_string(3, key);
-    for (const auto &value : values) {
-        std::string valueData;
-        protozero::pbf_writer(valueData).add_string(1, value);
-        layer.add_message(4, valueData);
-    }
-    layer.add_uint32(5, 4096);
-    return data;
-}
-
 // Water on the left half (clockwise in tile coordinates), a primary road across at y = 3072.
 QByteArray cityTile() {
-    std::string tile;
-    protozero::pbf_writer writer(tile);
-    writer.add_message(3, encodeLayer("water", {{3, {{-64, -64}, {2048, -64}, {2048, 4160}, {-64, 4160}}, {{"class", "lake"}}}}));
-    writer.add_message(3, encodeLayer("transportation", {{2, {{-64, 3072}, {4160, 3072}}, {{"class", "primary"}}}}));
-    return QByteArray(tile.data(), qsizetype(tile.size()));
+    return tovran::test::encodeTestTile(
+        {{"water", {{3, {{-64, -64}, {2048, -64}, {2048, 4160}, {-64, 4160}}, {{"class", "lake"}}}}},
+         {"transportation", {{2, {{-64, 3072}, {4160, 3072}}, {{"class", "primary"}}}}}});
 }
 
 QByteArray gzip(const QByteArray &bytes) {

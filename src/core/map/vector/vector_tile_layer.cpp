@@ -221,6 +221,7 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const auto tiles = tilesCovering(viewport, z);
     const int count = 1 << z;
 
+    const QTransform screen = painter.transform();
     painter.save();
     const QColor background = style_->backgroundColor(z);
     painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), background);
@@ -282,10 +283,10 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
             ++it;
         }
     }
-    placeSymbols(painter, viewport, shown);
+    placeSymbols(painter, screen, viewport, shown);
 }
 
-void VectorTileLayer::placeSymbols(QPainter &painter, const MapViewport &viewport,
+void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                                    const QList<std::pair<TileId, const RenderedTile *>> &drawn) {
     struct Placement {
         const SymbolCandidate *symbol;
@@ -301,13 +302,13 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const MapViewport &viewpor
         const QRectF world = tile.worldRect(viewport.zoom());
         const double scale = world.width() / tilePixels;
         for (const auto &symbol : rendered->symbols) {
-            const QPointF screen = viewport.worldToScreen().map(world.topLeft() + symbol.anchor * scale);
-            if (!screenRect.contains(screen)) continue;
+            const QPointF at = viewport.worldToScreen().map(world.topLeft() + symbol.anchor * scale);
+            if (!screenRect.contains(at)) continue;
             double angle = symbol.alongLine ? symbol.angle - bearing : 0;
             // Keep text upright.
             while (angle > 90) angle -= 180;
             while (angle <= -90) angle += 180;
-            placements.push_back({&symbol, screen, angle, order});
+            placements.push_back({&symbol, at, angle, order});
         }
     }
     // Upper style layers first, as the style draws them on top.
@@ -319,7 +320,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const MapViewport &viewpor
 
     CollisionGrid grid(viewport.size());
     painter.save();
-    painter.resetTransform();
+    painter.setTransform(screen);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (const auto &placement : placements) {

@@ -71,7 +71,7 @@ private:
     void jobFinished();
     QString sourceKey(const QString &source, const TileId &tile) const;
     TileId dataTileFor(const StyleSource &source, const TileId &tile) const;
-    void placeSymbols(QPainter &painter, const MapViewport &viewport,
+    void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);
 
     std::shared_ptr<const VectorStyle> style_;

@@ -46,8 +46,9 @@ struct TileGeometry {
         return out;
     }
     bool touches(const QPolygonF &part, double marginExtent) const {
-        return part.boundingRect().adjusted(-marginExtent, -marginExtent, marginExtent, marginExtent).intersects(extentWindow) ||
-               part.size() == 1;
+        // At least one unit of margin: a straight horizontal or vertical line has an empty box.
+        const double margin = std::max(1.0, marginExtent);
+        return part.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(extentWindow) || part.size() == 1;
     }
 };
 
