@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTest>
 
 #include "support/test_vector_tile.h"
@@ -98,6 +99,25 @@ private slots:
         const QImage child = renderVectorTile(request).image;
         QCOMPARE(child.pixelColor(10, 10), QColor(255, 255, 255));
         QCOMPARE(child.pixelColor(300, 256), QColor(255, 0, 0));  // road at 3072 -> (3072 - 2048) / 4
+    }
+
+    void render_rasterSourceScaledFromItsMaxZoom() {
+        const char *const rasterStyle =
+            "{\"version\":8,\"sources\":{\"relief\":{\"type\":\"raster\",\"tiles\":[\"http://x/{z}/{x}/{y}.png\"],"
+            "\"maxzoom\":13,\"tileSize\":256}},\"layers\":[{\"id\":\"relief\",\"type\":\"raster\",\"source\":\"relief\","
+            "\"paint\":{\"raster-opacity\":0.5}}]}";
+        QImage quarters(256, 256, QImage::Format_ARGB32_Premultiplied);
+        quarters.fill(Qt::blue);
+        QPainter(&quarters).fillRect(QRect(128, 128, 128, 128), Qt::red);
+        TileRenderRequest request;
+        request.style = VectorStyle::fromJson(Json::parse(rasterStyle));
+        request.tile = {14, 201, 401};  // the lower-right child of 13/100/200
+        request.rasters.insert(QStringLiteral("relief"), {quarters, {13, 100, 200}});
+        const QImage image = renderVectorTile(request).image;
+        const QColor pixel = image.pixelColor(256, 256);
+        QCOMPARE(pixel.red(), 255);
+        QCOMPARE(pixel.blue(), 0);
+        QVERIFY(std::abs(pixel.alpha() - 128) <= 1);
     }
 
     void fixtureStyles_parseAndDrawWater_data() {
