@@ -4,6 +4,7 @@
 #include "backend_state.h"
 #include "http_reply.h"
 #include "public_routes.h"
+#include "release_routes.h"
 
 #include <QHttpServer>
 
@@ -12,6 +13,7 @@ namespace devbackend {
 struct DevBackend::Impl {
     // Declared before the server: the routes hold references to it until the server is gone.
     BackendState state = BackendState::seeded();
+    std::shared_ptr<ReleaseRouteConfig> release = std::make_shared<ReleaseRouteConfig>();
     QHttpServer server;
     quint16 port = 0;
 };
@@ -19,6 +21,7 @@ struct DevBackend::Impl {
 DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
+    registerReleaseRoutes(impl_->server, impl_->release);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
@@ -36,5 +39,7 @@ quint16 DevBackend::port() const { return impl_->port; }
 QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(impl_->port); }
 
 BackendState &DevBackend::state() { return impl_->state; }
+
+ReleaseRouteConfig &DevBackend::releaseConfig() { return *impl_->release; }
 
 } // namespace devbackend

@@ -8,6 +8,7 @@
 namespace devbackend {
 
 class BackendState;
+struct ReleaseRouteConfig;
 
 // The stand-in backend: an in-memory server seeded with the fictional city.
 class DevBackend : public QObject {
@@ -23,6 +24,8 @@ public:
 
     // The live state behind the routes, for tests that arrange or inspect it directly.
     BackendState &state();
+    // The Windows release it publishes; changes take effect at the next request.
+    ReleaseRouteConfig &releaseConfig();
 
 private:
     struct Impl;

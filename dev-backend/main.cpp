@@ -1,5 +1,6 @@
 #include "backend_state.h"
 #include "dev_backend.h"
+#include "release_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +14,14 @@ int main(int argc, char *argv[]) {
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"),
                                   QStringLiteral("8001"));
     parser.addOption(portOption);
+    QCommandLineOption latestBuildOption(QStringLiteral("latest-build"),
+                                         QStringLiteral("Build number of the published Windows release."),
+                                         QStringLiteral("build"), QStringLiteral("2"));
+    QCommandLineOption minimumBuildOption(QStringLiteral("minimum-build"),
+                                          QStringLiteral("Oldest build the published release still supports."),
+                                          QStringLiteral("build"), QStringLiteral("1"));
+    parser.addOption(latestBuildOption);
+    parser.addOption(minimumBuildOption);
     parser.process(app);
 
     bool validPort = false;
@@ -22,6 +31,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     devbackend::DevBackend backend;
+    backend.releaseConfig().latestBuild = parser.value(latestBuildOption).toLongLong();
+    backend.releaseConfig().minimumSupportedBuild = parser.value(minimumBuildOption).toLongLong();
     if (!backend.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         std::fprintf(stderr, "The stand-in backend could not listen on port %s.\n",
                      qPrintable(parser.value(portOption)));

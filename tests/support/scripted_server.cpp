@@ -28,7 +28,11 @@ QByteArray reasonPhrase(int status) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
     default: return "Status";
     }
 }
@@ -53,8 +57,10 @@ void ScriptedServer::onConnection() {
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines.at(i).indexOf(':');
                 if (colon > 0) {
-                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                           lines.at(i).mid(colon + 1).trimmed());
+                    const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
+                    const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+                    request.headers.insert(name, value);
+                    request.headerLines.append({name, value});
                 }
             }
             const qsizetype length = request.headers.value("content-length", "0").toLongLong();

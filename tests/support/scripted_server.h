@@ -16,7 +16,8 @@ struct RecordedRequest {
     QByteArray target;  // path with query, as sent
     QByteArray path;    // path without query
     QByteArray query;
-    QMap<QByteArray, QByteArray> headers;  // names lower-cased
+    QMap<QByteArray, QByteArray> headers;  // names lower-cased; a repeated name keeps its last value
+    QList<QPair<QByteArray, QByteArray>> headerLines;  // every header as sent, names lower-cased
     QByteArray body;
 };
 

@@ -144,50 +144,53 @@ namespace {
 using MaybeSession = std::optional<AuthSession>;
 } // namespace
 
+// Each action names its call and its task before awaiting: GCC 12 destroys a
+// temporary closure inside a co_await expression twice, which released the
+// captured texts once too often (the typed e-mail of the sign-in form).
 QCoro::Task<bool> AuthController::login(QString email, QString password, bool keepSignedIn) {
-    co_return co_await runAction(
-        [this, email, password, keepSignedIn]() -> QCoro::Task<MaybeSession> {
-            co_return co_await service_->login(email, password, keepSignedIn);
-        },
-        QStringLiteral("Unable to sign in. Please try again."), true);
+    auto call = [this, email, password, keepSignedIn]() -> QCoro::Task<MaybeSession> {
+        co_return co_await service_->login(email, password, keepSignedIn);
+    };
+    auto task = runAction(std::move(call), QStringLiteral("Unable to sign in. Please try again."), true);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<bool> AuthController::registerCitizen(qint64 barangayId, QString contactNumber, QString email,
                                                   QString name, QString password, QString passwordConfirmation) {
-    co_return co_await runAction(
-        [=, this]() -> QCoro::Task<MaybeSession> {
-            co_return co_await service_->registerCitizen(barangayId, contactNumber, email, name, password,
-                                                         passwordConfirmation);
-        },
-        QStringLiteral("Unable to create the citizen account."), true);
+    auto call = [=, this]() -> QCoro::Task<MaybeSession> {
+        co_return co_await service_->registerCitizen(barangayId, contactNumber, email, name, password,
+                                                     passwordConfirmation);
+    };
+    auto task = runAction(std::move(call), QStringLiteral("Unable to create the citizen account."), true);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<bool> AuthController::changePassword(QString currentPassword, QString password,
                                                  QString passwordConfirmation) {
-    co_return co_await runAction(
-        [=, this]() -> QCoro::Task<MaybeSession> {
-            co_await service_->changePassword(currentPassword, password, passwordConfirmation);
-            co_return std::nullopt;
-        },
-        QStringLiteral("The password could not be changed."), false);
+    auto call = [=, this]() -> QCoro::Task<MaybeSession> {
+        co_await service_->changePassword(currentPassword, password, passwordConfirmation);
+        co_return std::nullopt;
+    };
+    auto task = runAction(std::move(call), QStringLiteral("The password could not be changed."), false);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<bool> AuthController::updateSettings(std::optional<NotificationPreferences> notificationPreferences,
                                                  std::optional<QString> profileIcon) {
-    co_return co_await runAction(
-        [=, this]() -> QCoro::Task<MaybeSession> {
-            co_return co_await service_->updateSettings(notificationPreferences, profileIcon);
-        },
-        QStringLiteral("The account settings could not be updated."), false);
+    auto call = [=, this]() -> QCoro::Task<MaybeSession> {
+        co_return co_await service_->updateSettings(notificationPreferences, profileIcon);
+    };
+    auto task = runAction(std::move(call), QStringLiteral("The account settings could not be updated."), false);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<bool> AuthController::updateProfile(QString contactNumber, QString currentPassword, QString email,
                                                 QString name) {
-    co_return co_await runAction(
-        [=, this]() -> QCoro::Task<MaybeSession> {
-            co_return co_await service_->updateProfile(contactNumber, currentPassword, email, name);
-        },
-        QStringLiteral("The profile could not be updated."), false);
+    auto call = [=, this]() -> QCoro::Task<MaybeSession> {
+        co_return co_await service_->updateProfile(contactNumber, currentPassword, email, name);
+    };
+    auto task = runAction(std::move(call), QStringLiteral("The profile could not be updated."), false);
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<void> AuthController::runSignOut(bool everywhere) {

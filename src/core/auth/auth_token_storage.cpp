@@ -1,5 +1,7 @@
 #include "core/auth/auth_token_storage.h"
 
+#include <exception>
+
 namespace tovran {
 
 const QString AuthTokenStorage::tokenKey = QStringLiteral("tovran_auth_token");
@@ -27,8 +29,24 @@ QCoro::Task<void> AuthTokenStorage::saveSession(AuthSession session, std::option
 
 QCoro::Task<void> AuthTokenStorage::clear() {
     const auto store = store_;
-    co_await store->remove(tokenKey);
-    co_await store->remove(userKey);
+    // Token and user record go together (tasks run on creation); the second is
+    // awaited even when the first fails, so neither is left running unowned.
+    // The session-only mark goes last, so a crash before it leaves no token
+    // without its mark.
+    auto removeToken = store->remove(tokenKey);
+    auto removeUser = store->remove(userKey);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(removeToken);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(removeUser);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
     co_await store->remove(sessionOnlyKey);
 }
 

@@ -1,6 +1,7 @@
 #include "core/json/json.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -43,6 +44,10 @@ std::optional<qint64> jsonToInteger(const Json &value) {
     if (value.is_number_integer()) return value.get<qint64>();
     if (!value.is_string()) return std::nullopt;
     QString text = qs(value.get<std::string>()).trimmed();
+    // One optional sign directly before the digits: toLongLong alone would also
+    // take "- 12", and dropping a "+" first would let "+-12" through.
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!wholeNumber.match(text).hasMatch()) return std::nullopt;
     if (text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
     bool ok = false;
     const qint64 number = text.toLongLong(&ok, 10);

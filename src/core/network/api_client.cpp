@@ -73,9 +73,11 @@ QString decodeText(const QByteArray &body, const ContentType &contentType) {
 }
 
 bool isTransportError(QNetworkReply::NetworkError error) {
-    // Connection, proxy and protocol failures; HTTP statuses map to 2xx/4xx codes.
+    // Connection, proxy and broken-protocol failures. Qt also reports some HTTP
+    // statuses as protocol errors (400 and 418 as ProtocolInvalidOperationError,
+    // unexpected 3xx as ProtocolUnknownError): those replies carry a status and
+    // are refused requests, not transport failures.
     return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError ||
            error == QNetworkReply::ProtocolFailure;
 }
 
@@ -214,7 +216,11 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
         timer.start(deadlines_.json);
     }
 
-    if (reply->isRunning()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    // Awaiting the reply itself resumes directly from its finished() signal.
+    // waitForFinished() resumes through a queued call tied to the reply, which
+    // is dropped when the reply is deleted with its manager: a client destroyed
+    // mid-request would then leave this coroutine suspended for ever.
+    if (reply->isRunning()) co_await reply;
     timer.stop();
     reply->deleteLater();
 

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tovran {
+
+enum class AppUpdateStatus { idle, checking, current, updateAvailable, updateRequired, unavailable };
+
+} // namespace tovran

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "features/citizen/onboarding/citizen_onboarding_selection.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tovran {
+
+class AuthController;
+class AuthMapBackgroundShell;
+class EntranceAnimation;
+class EntranceEffect;
+
+// The one password sign-in screen of every role. It checks the two fields,
+// hands them to the session controller and shows the outcome; where a
+// signed-in user goes is the root's choice.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int entranceMs = 620;
+
+    explicit LoginScreen(std::optional<CitizenOnboardingSelection> selection = std::nullopt,
+                         QWidget *parent = nullptr);
+
+    QLineEdit *emailField() const { return email_; }
+    QLineEdit *passwordField() const { return password_; }
+    QCheckBox *keepSignedInBox() const { return keepSignedIn_; }
+    QPushButton *submitButton() const { return submit_; }
+    QPushButton *createAccountButton() const { return createAccount_; }
+    QAction *passwordToggle() const { return toggle_; }
+    QString emailMessage() const;
+    QString passwordMessage() const;
+    bool isPasswordHidden() const { return passwordHidden_; }
+    bool isContextPanelShown() const { return twoColumns_; }
+    bool isBusy() const;
+
+    // Checks the fields and, when both pass, signs in.
+    QCoro::Task<void> handleLogin();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildForm();
+    QWidget *buildContextPanel();
+    void connectToSession();
+    void render();
+    void applyLayout(int availableWidth);
+    void setPasswordHidden(bool hidden);
+    void showFieldMessages(const std::optional<QString> &email, const std::optional<QString> &password);
+    void showSnackBar(const QString &text);
+    void goToRegister();
+    void startSubmit();
+    void updateSpinner();
+
+    std::optional<CitizenOnboardingSelection> selection_;
+    QPointer<AuthController> auth_;
+    AuthMapBackgroundShell *shell_;
+    QWidget *content_;
+    QWidget *context_;
+    QWidget *form_;
+    QBoxLayout *layout_ = nullptr;
+    QLineEdit *email_;
+    QLineEdit *password_;
+    QLabel *emailError_;
+    QLabel *passwordError_;
+    QAction *toggle_;
+    QCheckBox *keepSignedIn_;
+    QPushButton *submit_;
+    QPushButton *createAccount_;
+    QTimer spinner_;
+    int spinnerStep_ = 0;
+    bool passwordHidden_ = true;
+    bool twoColumns_ = false;
+    bool layoutSet_ = false;
+    QPointer<EntranceEffect> entranceEffect_;
+    EntranceAnimation *entrance_;
+    bool started_ = false;
+};
+
+} // namespace tovran

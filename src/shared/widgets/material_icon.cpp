@@ -1,0 +1,112 @@
+#include "shared/widgets/material_icon.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tovran {
+
+namespace {
+
+struct IconFontState {
+    bool attempted = false;
+    QString family;
+    QHash<QString, bool> known;
+};
+
+IconFontState &state() {
+    static IconFontState s;
+    return s;
+}
+
+QFont iconFont(qreal pixelSize) {
+    QFont font(state().family);
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+QString MaterialIcon::defaultFontPath() {
+    return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+}
+
+bool MaterialIcon::loadFont(const QString &path) {
+    auto &s = state();
+    if (!s.family.isEmpty()) return true;
+    s.attempted = true;
+    if (!QFile::exists(path)) return false;
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) return false;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) return false;
+    s.family = families.first();
+    s.known.clear();
+    return true;
+}
+
+bool MaterialIcon::isAvailable() { return !state().family.isEmpty(); }
+
+bool MaterialIcon::has(const QString &name) {
+    auto &s = state();
+    if (s.family.isEmpty() || name.isEmpty()) return false;
+    const auto cached = s.known.constFind(name);
+    if (cached != s.known.constEnd()) return *cached;
+    // A name the font knows shapes into a single glyph of the icon font.
+    QTextLayout layout(name, iconFont(24));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const bool known = runs.size() == 1 && runs.first().glyphIndexes().size() == 1 &&
+                       runs.first().glyphIndexes().first() != 0;
+    s.known.insert(name, known);
+    return known;
+}
+
+void MaterialIcon::paint(QPainter *painter, const QRectF &box, const QString &name, const QColor &color) {
+    if (!has(name)) return;
+    painter->save();
+    painter->setFont(iconFont(qMin(box.width(), box.height())));
+    painter->setPen(color);
+    painter->drawText(box, Qt::AlignCenter, name);
+    painter->restore();
+}
+
+QPixmap MaterialIcon::pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio) {
+    if (devicePixelRatio <= 0) devicePixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(&painter, QRectF(0, 0, size, size), name, color);
+    return pixmap;
+}
+
+QIcon MaterialIcon::icon(const QString &name, int size, const QColor &color) {
+    QIcon icon;
+    icon.addPixmap(pixmap(name, size, color, 1.0));
+    icon.addPixmap(pixmap(name, size, color, 2.0));
+    return icon;
+}
+
+QLabel *MaterialIcon::label(const QString &name, int size, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    setOn(label, name, size, color);
+    return label;
+}
+
+void MaterialIcon::setOn(QLabel *label, const QString &name, int size, const QColor &color) {
+    label->setFixedSize(size, size);
+    label->setPixmap(pixmap(name, size, color, label->devicePixelRatioF()));
+}
+
+} // namespace tovran

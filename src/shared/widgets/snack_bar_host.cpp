@@ -1,0 +1,109 @@
+#include "shared/widgets/snack_bar_host.h"
+
+#include "shared/theme/app_text_theme.h"
+#include "shared/theme/app_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tovran {
+
+namespace {
+constexpr int maxWidth = 560;
+constexpr int bottomMargin = 24;
+constexpr int sideMargin = 16;
+} // namespace
+
+SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), window_(window), label_(new QLabel(this)) {
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    label_->setWordWrap(true);
+    label_->setFont(appFont(13));
+    layout->addWidget(label_);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
+    window->installEventFilter(this);
+    QWidget::hide();
+}
+
+SnackBarHost *SnackBarHost::install(QWidget *window) {
+    if (!window) return nullptr;
+    if (auto *existing = window->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+    return new SnackBarHost(window);
+}
+
+SnackBarHost *SnackBarHost::of(const QWidget *widget) {
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *host = w->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly)) return host;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+void SnackBarHost::showMessage(const QWidget *widget, const QString &text, std::optional<QColor> background) {
+    if (auto *host = of(widget)) host->show(text, background);
+}
+
+void SnackBarHost::show(const QString &text, std::optional<QColor> background) {
+    hideCurrent();
+    background_ = background;
+    label_->setText(text);
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::of(this).snackBarForeground);
+    label_->setPalette(palette);
+    place();
+    raise();
+    QWidget::show();
+    timer_.start(duration_);
+}
+
+void SnackBarHost::hideCurrent() {
+    timer_.stop();
+    label_->clear();
+    background_.reset();
+    QWidget::hide();
+}
+
+bool SnackBarHost::isShowing() const { return !isHidden(); }
+
+QString SnackBarHost::currentText() const { return isHidden() ? QString() : label_->text(); }
+
+bool SnackBarHost::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::Resize && !isHidden()) place();
+    if (watched == window_ && event->type() == QEvent::ChildAdded && !isHidden()) raise();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBarHost::place() {
+    if (!window_) return;
+    const int available = window_->width() - 2 * sideMargin;
+    const int width = qMax(120, qMin(maxWidth, available));
+    const int textWidth = width - 32;
+    const QSize textSize = label_->fontMetrics()
+                               .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label_->text())
+                               .size();
+    const int height = textSize.height() + 24;
+    // Short messages get a bar only as wide as they need.
+    const int fitted = qMin(width, qMax(textSize.width() + 32, 240));
+    setGeometry((window_->width() - fitted) / 2, window_->height() - bottomMargin - height, fitted, height);
+}
+
+QColor SnackBarHost::effectiveBackground() const {
+    if (background_) return *background_;
+    return AppTheme::of(this).snackBarBackground;
+}
+
+void SnackBarHost::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 4, 4);
+    painter.fillPath(path, effectiveBackground());
+}
+
+} // namespace tovran

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace tovran {
+
+// The message bar of one window: one short message at a time, centred at the
+// bottom, closing by itself. A new message replaces the one showing.
+class SnackBarHost : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    // Puts a host over `window` (a top-level widget), sized with it.
+    static SnackBarHost *install(QWidget *window);
+    // The host of the window `widget` sits in, or null.
+    static SnackBarHost *of(const QWidget *widget);
+    // Shows `text` through the host of `widget`'s window; does nothing without one.
+    static void showMessage(const QWidget *widget, const QString &text,
+                            std::optional<QColor> background = std::nullopt);
+
+    void show(const QString &text, std::optional<QColor> background = std::nullopt);
+    void hideCurrent();
+
+    bool isShowing() const;
+    QString currentText() const;
+    std::optional<QColor> currentBackground() const { return background_; }
+
+    void setDurationMs(int ms) { duration_ = ms; }
+    int durationMs() const { return duration_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit SnackBarHost(QWidget *window);
+    void place();
+    QColor effectiveBackground() const;
+
+    QPointer<QWidget> window_;
+    QLabel *label_;
+    QTimer timer_;
+    int duration_ = defaultDurationMs;
+    std::optional<QColor> background_;
+};
+
+} // namespace tovran

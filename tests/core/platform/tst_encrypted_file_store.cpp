@@ -1,0 +1,212 @@
+#include "core/platform/encrypted_file_store.h"
+#include "support/test_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+constexpr auto othersMayAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+} // namespace
+
+class EncryptedFileStoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path() const { return dir_->path(); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void defaultDirectory_isUnderTestLocationInTestMode() {
+        const QString directory = EncryptedFileStore::defaultDirectory();
+        QVERIFY2(directory.contains(QLatin1String("qttest")), qPrintable(directory));
+    }
+
+    void saveThenLoad_roundTripAcrossInstances() {
+        const QList<QPair<QString, QString>> values{
+            {QStringLiteral("tovran_auth_token"), QStringLiteral("  12|token with blanks  ")},
+            {QStringLiteral("tovran_auth_user"), QStringLiteral("{\"id\":1,\"name\":\"Ana \\\"Ann\\\" Reyes\"}")},
+            {QStringLiteral("theme_mode"), QStringLiteral("dark")},
+            {QStringLiteral("empty"), QString()},
+            {QStringLiteral("non-ASCII ñ ☂"), QStringLiteral("line one\nline two\tñ ☂ \u0000 end")},
+        };
+        {
+            EncryptedFileStore store(path());
+            for (const auto &[key, value] : values) runTask(store.write(key, value));
+            QCOMPARE(runTask(store.read(QStringLiteral("theme_mode"))), std::optional<QString>(QStringLiteral("dark")));
+        }
+        EncryptedFileStore restarted(path());
+        for (const auto &[key, value] : values) {
+            QCOMPARE(runTask(restarted.read(key)), std::optional<QString>(value));
+        }
+        QCOMPARE(runTask(restarted.read(QStringLiteral("missing"))), std::nullopt);
+    }
+
+    void write_replacesAndRemove_deletes() {
+        EncryptedFileStore store(path());
+        runTask(store.write(QStringLiteral("a"), QStringLiteral("first")));
+        runTask(store.write(QStringLiteral("b"), QStringLiteral("kept")));
+        runTask(store.write(QStringLiteral("a"), QStringLiteral("second")));
+        QCOMPARE(runTask(store.read(QStringLiteral("a"))), std::optional<QString>(QStringLiteral("second")));
+        runTask(store.remove(QStringLiteral("a")));
+        runTask(store.remove(QStringLiteral("never written")));
+
+        EncryptedFileStore restarted(path());
+        QCOMPARE(runTask(restarted.read(QStringLiteral("a"))), std::nullopt);
+        QCOMPARE(runTask(restarted.read(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("kept")));
+    }
+
+    void emptyFolder_readsAndRemovesWithoutCreatingFiles() {
+        const QString folder = QDir(path()).filePath(QStringLiteral("not-yet"));
+        EncryptedFileStore store(folder);
+        QCOMPARE(runTask(store.read(QStringLiteral("a"))), std::nullopt);
+        runTask(store.remove(QStringLiteral("a")));
+        QVERIFY(!QFileInfo::exists(store.dataFilePath()));
+        QVERIFY(!QFileInfo::exists(store.keyFilePath()));
+        runTask(store.write(QStringLiteral("a"), QStringLiteral("1")));
+        QVERIFY(QFileInfo::exists(store.dataFilePath()));
+    }
+
+    void dataFile_isUnreadableWithoutTheKey() {
+        const QString secret = QStringLiteral("secret-bearer-token-4821");
+        EncryptedFileStore store(path());
+        runTask(store.write(QStringLiteral("tovran_auth_token"), secret));
+        const QByteArray sealed = fileBytes(store.dataFilePath());
+        QVERIFY(!sealed.isEmpty());
+        QVERIFY(!sealed.contains(secret.toUtf8()));
+        QVERIFY(!sealed.contains("tovran_auth_token"));
+        QVERIFY(!sealed.contains(secret.toUtf8().toBase64()));
+        // The key sits in its own file that only the owner may open.
+        QCOMPARE(fileBytes(store.keyFilePath()).size(), 32);
+        QVERIFY(!sealed.contains(fileBytes(store.keyFilePath())));
+        QCOMPARE(QFile::permissions(store.keyFilePath()) & othersMayAccess, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(store.dataFilePath()) & othersMayAccess, QFileDevice::Permissions());
+        // Sealing the same text twice gives different bytes (a fresh nonce each time).
+        QVERIFY(store.seal("same text") != store.seal("same text"));
+    }
+
+    void foreignOrMissingKey_deletesDataFileAndReadsEmpty_data() {
+        QTest::addColumn<QByteArray>("keyFile");  // null: the key file is removed
+        QTest::newRow("another key") << QByteArray(32, '\x5a');
+        QTest::newRow("key removed") << QByteArray();
+        QTest::newRow("key cut short") << QByteArray(16, '\x01');
+    }
+    void foreignOrMissingKey_deletesDataFileAndReadsEmpty() {
+        QFETCH(QByteArray, keyFile);
+        {
+            EncryptedFileStore store(path());
+            runTask(store.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+            if (keyFile.isNull()) {
+                QVERIFY(QFile::remove(store.keyFilePath()));
+            } else {
+                writeBytes(store.keyFilePath(), keyFile);
+            }
+        }
+        EncryptedFileStore other(path());
+        QCOMPARE(runTask(other.read(QStringLiteral("tovran_auth_token"))), std::nullopt);
+        QVERIFY(!QFileInfo::exists(other.dataFilePath()));
+
+        // The store is usable again afterwards, under a sound key.
+        runTask(other.write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        EncryptedFileStore restarted(path());
+        QCOMPARE(runTask(restarted.read(QStringLiteral("theme_mode"))), std::optional<QString>(QStringLiteral("light")));
+        QCOMPARE(runTask(restarted.read(QStringLiteral("tovran_auth_token"))), std::nullopt);
+        QCOMPARE(fileBytes(restarted.keyFilePath()).size(), 32);
+    }
+
+    void corruptFile_isDeleted_data() {
+        QTest::addColumn<QByteArray>("plain");   // sealed under the store's own key when not null
+        QTest::addColumn<QByteArray>("damage");  // written raw when plain is null; "flip" / "cut" damage a good seal
+        QTest::newRow("garbage") << QByteArray() << QByteArray("not a sealed store at all");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("");
+        QTest::newRow("tag damaged") << QByteArray(R"({"a":"1"})") << QByteArray("flip");
+        QTest::newRow("cut short") << QByteArray(R"({"a":"1"})") << QByteArray("cut");
+        QTest::newRow("sealed text that is no JSON") << QByteArray("hello") << QByteArray();
+        QTest::newRow("sealed JSON list") << QByteArray(R"(["a","1"])") << QByteArray();
+        QTest::newRow("sealed object with a number") << QByteArray(R"({"a":1})") << QByteArray();
+        QTest::newRow("sealed bad UTF-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << QByteArray();
+    }
+    void corruptFile_isDeleted() {
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, damage);
+        {
+            EncryptedFileStore store(path());
+            runTask(store.write(QStringLiteral("a"), QStringLiteral("1")));
+            QByteArray bytes = damage;
+            if (!plain.isNull()) {
+                bytes = store.seal(plain);
+                if (damage == "flip") bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x01);
+                if (damage == "cut") bytes.chop(3);
+            }
+            writeBytes(store.dataFilePath(), bytes);
+        }
+        EncryptedFileStore store(path());
+        QCOMPARE(runTask(store.read(QStringLiteral("a"))), std::nullopt);
+        QVERIFY(!QFileInfo::exists(store.dataFilePath()));
+        runTask(store.write(QStringLiteral("b"), QStringLiteral("2")));
+        QCOMPARE(runTask(EncryptedFileStore(path()).read(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("2")));
+    }
+
+    // Every write is started before any is awaited; none may be lost.
+    void concurrentWrites_areAllKept() {
+        EncryptedFileStore first(path());
+        EncryptedFileStore second(path());
+        std::vector<QCoro::Task<void>> writes;
+        for (int i = 0; i < 40; ++i) {
+            writes.push_back(first.write(QStringLiteral("first-%1").arg(i), QString::number(i)));
+            writes.push_back(second.write(QStringLiteral("second-%1").arg(i), QString::number(i * 10)));
+            writes.push_back(first.write(QStringLiteral("shared"), QString::number(i)));
+        }
+        for (auto &write : writes) runTask(std::move(write));
+
+        EncryptedFileStore reader(path());
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(runTask(reader.read(QStringLiteral("first-%1").arg(i))), std::optional<QString>(QString::number(i)));
+            QCOMPARE(runTask(reader.read(QStringLiteral("second-%1").arg(i))),
+                     std::optional<QString>(QString::number(i * 10)));
+        }
+        QCOMPARE(runTask(reader.read(QStringLiteral("shared"))), std::optional<QString>(QStringLiteral("39")));
+    }
+
+    void writes_leaveNoTemporaryFiles() {
+        EncryptedFileStore store(path());
+        for (int i = 0; i < 20; ++i) {
+            runTask(store.write(QStringLiteral("k%1").arg(i % 3), QString(i * 50, QLatin1Char('x'))));
+            if (i % 4 == 0) runTask(store.remove(QStringLiteral("k0")));
+        }
+        const QStringList entries = QDir(path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries.contains(QFileInfo(store.dataFilePath()).fileName()));
+        QVERIFY(entries.contains(QFileInfo(store.keyFilePath()).fileName()));
+    }
+};
+
+QTEST_GUILESS_MAIN(EncryptedFileStoreTest)
+#include "tst_encrypted_file_store.moc"
