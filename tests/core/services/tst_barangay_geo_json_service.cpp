@@ -121,6 +121,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, runTask(BarangayGeoJsonService::load(bad)));
     }
 
+    void loadFromAsset_shippedBoundaries() {
+        const auto barangays = runTask(BarangayGeoJsonService::loadFromAsset());
+        QVERIFY(barangays.size() > 10);
+        for (qsizetype i = 1; i < barangays.size(); ++i) QVERIFY(barangays[i - 1].name <= barangays[i].name);
+        for (const auto &barangay : barangays) {
+            QVERIFY(barangay.name != QStringLiteral("Unnamed Barangay"));
+            QVERIFY(barangay.center());
+        }
+    }
+
     void normalizeName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
