@@ -7,6 +7,7 @@
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style_loader.h"
 #include "core/map/vector/vector_tile_layer.h"
+#include "core/map/vector/vector_tile_renderer.h"
 #include "core/services/barangay_geo_json_service.h"
 
 #include "map/city_map.h"
@@ -203,6 +204,22 @@ int main(int argc, char *argv[]) {
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         std::printf("decode city tile %d/%d/%d (%lld bytes): median %.3f ms\n", z, x, y, qlonglong(bytes.size()), median(times));
+        // Drawing the same tile into its image, as a worker thread does.
+        for (const auto &entry : styles) {
+            if (!entry.name.endsWith(QLatin1String("bright"))) continue;
+            TileRenderRequest request;
+            request.style = entry.style;
+            request.tile = {z, x, y};
+            request.vectors.insert(QStringLiteral("openmaptiles"), {std::make_shared<MvtTile>(decodeMvt(bytes)), request.tile});
+            std::vector<double> drawTimes;
+            for (int i = 0; i < 30; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                const RenderedTile rendered = renderVectorTile(request);
+                drawTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("  draw it with %s (worker thread work): median %.2f ms\n", qPrintable(entry.name), median(drawTimes));
+        }
     }
     std::printf("PNG files in %s\n", qPrintable(output));
     return 0;

@@ -14,18 +14,30 @@ MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent) {}
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
     markers_ = std::move(markers);
+    images_.clear();
     emit changed();
 }
 
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (images_.size() != markers_.size() || ratio != imageRatio_) {
+        images_.clear();
+        imageRatio_ = ratio;
+        for (const auto &marker : std::as_const(markers_)) {
+            QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            if (marker.paint) {
+                QPainter imagePainter(&image);
+                marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
+            }
+            images_ << image;
+        }
+    }
     const QRectF visible(QPointF(0, 0), viewport.size());
-    for (const auto &marker : std::as_const(markers_)) {
-        if (!marker.paint) continue;
-        const QRectF box = boxAt(viewport.toScreen(marker.point), marker.size);
-        if (!box.intersects(visible)) continue;
-        painter.save();
-        marker.paint(painter, box);
-        painter.restore();
+    for (qsizetype i = 0; i < markers_.size(); ++i) {
+        const QRectF box = boxAt(viewport.toScreen(markers_[i].point), markers_[i].size);
+        if (box.intersects(visible)) painter.drawImage(box.topLeft(), images_[i]);
     }
 }
 

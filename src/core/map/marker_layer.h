@@ -2,6 +2,7 @@
 
 #include "core/map/map_layer.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,8 @@
 namespace tovran {
 
 // A fixed-size box centred on a position, drawn by its own painter function.
+// The drawing depends only on the box: it is made once per marker list and
+// reused while the map moves.
 struct MapMarker {
     LatLng point;
     QSizeF size{24, 24};
@@ -39,6 +42,8 @@ private:
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
     QList<MapMarker> markers_;
+    QList<QImage> images_;
+    qreal imageRatio_ = 0;
 };
 
 } // namespace tovran

@@ -292,7 +292,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         const SymbolCandidate *symbol;
         QPointF screen;
         double angle;
-        int tileOrder;
+        TileId tile;
     };
     std::vector<Placement> placements;
     const QRectF screenRect = QRectF(QPointF(0, 0), viewport.size()).adjusted(-64, -64, 64, 64);
@@ -308,13 +308,16 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
             // Keep text upright.
             while (angle > 90) angle -= 180;
             while (angle <= -90) angle += 180;
-            placements.push_back({&symbol, at, angle, order});
+            placements.push_back({&symbol, at, angle, tile});
         }
     }
-    // Upper style layers first, as the style draws them on top.
+    // Upper style layers first, as the style draws them on top; then a fixed
+    // order of tiles, so that panning does not make labels trade places.
     std::stable_sort(placements.begin(), placements.end(), [](const Placement &a, const Placement &b) {
         if (a.symbol->layerIndex != b.symbol->layerIndex) return a.symbol->layerIndex > b.symbol->layerIndex;
-        if (a.tileOrder != b.tileOrder) return a.tileOrder < b.tileOrder;
+        if (a.tile.z != b.tile.z) return a.tile.z > b.tile.z;
+        if (a.tile.y != b.tile.y) return a.tile.y < b.tile.y;
+        if (a.tile.x != b.tile.x) return a.tile.x < b.tile.x;
         return a.symbol->sortKey < b.symbol->sortKey;
     });
 
