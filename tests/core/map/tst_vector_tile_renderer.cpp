@@ -101,6 +101,23 @@ private slots:
         QCOMPARE(child.pixelColor(300, 256), QColor(255, 0, 0));  // road at 3072 -> (3072 - 2048) / 4
     }
 
+    void render_fillPatternFromSprites() {
+        auto style = VectorStyle::fromJson(Json::parse(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"water\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"water\","
+            "\"paint\":{\"fill-color\":\"#0000ff\",\"fill-pattern\":\"dots\"}}]}"));
+        TileRenderRequest request;
+        request.tile = {14, 100, 200};
+        request.vectors.insert(QStringLiteral("city"), {std::make_shared<MvtTile>(decodeMvt(cityTile())), request.tile});
+        request.style = style;
+        // Without the sprite sheet the colour stands in.
+        QCOMPARE(renderVectorTile(request).image.pixelColor(100, 100), QColor(0, 0, 255));
+        QImage dots(4, 4, QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::green);
+        style->sprites.insert(QStringLiteral("dots"), {dots, 1});
+        QCOMPARE(renderVectorTile(request).image.pixelColor(100, 100), QColor(0, 255, 0));
+    }
+
     void render_rasterSourceScaledFromItsMaxZoom() {
         const char *const rasterStyle =
             "{\"version\":8,\"sources\":{\"relief\":{\"type\":\"raster\",\"tiles\":[\"http://x/{z}/{x}/{y}.png\"],"

@@ -73,7 +73,7 @@ void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleConte
 }
 
 void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom) {
+               double zoom, const VectorStyle &style) {
     struct Key {
         QRgb fill;
         QRgb outline;
@@ -106,11 +106,23 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             path->addPolygon(geometry.map(ring));
         }
     }
+    // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
+    const QString patternName = layer.text(QStringLiteral("fill-pattern"), base);
+    const auto pattern = patternName.isEmpty() ? style.sprites.constEnd() : style.sprites.constFind(patternName);
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
     for (const auto &[key, path] : groups) {
-        if (qAlpha(key.fill) > 0) painter.fillPath(path, QColor::fromRgba(key.fill));
+        if (pattern != style.sprites.constEnd()) {
+            QImage texture = pattern->image;
+            texture.setDevicePixelRatio(pattern->pixelRatio);
+            painter.save();
+            painter.setOpacity(qAlpha(key.fill) / 255.0);
+            painter.fillPath(path, QBrush(texture));
+            painter.restore();
+        } else if (qAlpha(key.fill) > 0) {
+            painter.fillPath(path, QColor::fromRgba(key.fill));
+        }
         if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
     }
     painter.restore();
@@ -504,7 +516,7 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
         switch (layer.type) {
-        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style); break;
         case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom); break;
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, geometry, zoom); break;
         case StyleLayer::Type::symbol:
