@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace tovran;
 using namespace tovran::test;
@@ -47,13 +48,17 @@ private slots:
         view.addLayer(layer);
         QVERIFY(QTest::qWaitFor([&] {
             view.grab();
-            return layer->hasTile({2, 1, 1}) && layer->hasTile({2, 2, 2});
+            // Every visible tile, so that all of them have reached the disk cache.
+            return layer->hasTile({2, 1, 1}) && layer->hasTile({2, 2, 1}) && layer->hasTile({2, 1, 2}) &&
+                   layer->hasTile({2, 2, 2});
         }, 5000));
         QCOMPARE(view.grab().toImage().pixelColor(128, 128), QColor(Qt::red));
         QCOMPARE(server.requests().size(), 4);
         QVERIFY(server.requests().first().headers.value("user-agent").startsWith("TOVRAN-AWS/"));
 
-        // A new layer over the same cache needs no network.
+        // A new layer over the same cache needs no network (once the cache writes,
+        // which run off the UI thread, are done).
+        QThreadPool::globalInstance()->waitForDone();
         server.handler = [](const RecordedRequest &) { return ScriptedResponse::json(500, "{}"); };
         server.clearRequests();
         MapView again;
