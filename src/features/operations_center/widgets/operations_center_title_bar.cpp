@@ -54,22 +54,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont nameFont = uiFont(15, QFont::Bold);
         const QFont systemFont = uiFont(13);
-        const QFontMetrics nameMetrics(nameFont), systemMetrics(systemFont);
-        const int gap = 12;
+        const QFontMetricsF nameMetrics(nameFont), systemMetrics(systemFont);
+        const qreal gap = 12;
         // The short name keeps up to half the room; the system name takes the rest.
-        const int nameWidth = qMin(nameMetrics.horizontalAdvance(shortName_), qMax(0, width() / 2));
+        const qreal nameWidth = qMin(qCeil(nameMetrics.horizontalAdvance(shortName_)) + 1.0, qMax(0.0, width() / 2.0));
         painter.setFont(nameFont);
         painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, nameWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRectF(0, 0, nameWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          nameMetrics.elidedText(shortName_, Qt::ElideRight, nameWidth));
-        const int dividerX = nameWidth + gap;
+        const qreal dividerX = nameWidth + gap;
         painter.fillRect(QRectF(dividerX, 3, 1, height() - 6), dividerColor);
-        const int systemLeft = dividerX + 1 + gap;
+        const qreal systemLeft = dividerX + 1 + gap;
+        const qreal systemWidth = qMax(0.0, width() - systemLeft);
         painter.setFont(systemFont);
         painter.setPen(identityGrey);
-        painter.drawText(QRect(systemLeft, 0, qMax(0, width() - systemLeft), height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         systemMetrics.elidedText(systemName, Qt::ElideRight, qMax(0, width() - systemLeft)));
+        painter.drawText(QRectF(systemLeft, 0, systemWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         systemMetrics.elidedText(systemName, Qt::ElideRight, systemWidth));
     }
 
 private:

@@ -106,6 +106,16 @@ private slots:
         QVERIFY(clock.elapsed() >= 55);
     }
 
+    void menuAction_waits150msByDefault() {
+        TopBarFixture f(sessionWith(QStringLiteral("Ana Santos"), QStringLiteral("TOVRAN Staff")));
+        ShellPopupMenu *menu = f.openMenu();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(menu->items().at(0), Qt::LeftButton);
+        QTRY_COMPARE(f.calls, QStringList{QStringLiteral("profile")});
+        QVERIFY(clock.elapsed() >= 150);
+    }
+
     void closingTheMenuWithoutAChoice_doesNothing() {
         TopBarFixture f(sessionWith(QStringLiteral("Ana Santos"), QStringLiteral("TOVRAN Staff")));
         f.bar->setMenuActionDelayMs(0);

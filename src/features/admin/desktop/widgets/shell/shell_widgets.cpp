@@ -30,7 +30,7 @@ void ShellElidedLabel::setTone(Tone tone) {
 }
 
 QSize ShellElidedLabel::sizeHint() const {
-    return QSize(QFontMetrics(font_).horizontalAdvance(text_), QFontMetrics(font_).height());
+    return QSize(qCeil(QFontMetricsF(font_).horizontalAdvance(text_)) + 1, QFontMetrics(font_).height());
 }
 
 QSize ShellElidedLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(font_).height()); }
@@ -39,8 +39,9 @@ void ShellElidedLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setFont(font_);
     painter.setPen(tone_(AppUiTheme::of(this)));
-    const QFontMetrics metrics(font_);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text_, Qt::ElideRight, width()));
+    const QFontMetricsF metrics(font_);
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text_, Qt::ElideRight, width()));
 }
 
 ShellIconButton::ShellIconButton(const QString &icon, const QString &tooltip, QWidget *parent)
