@@ -5,6 +5,7 @@
 #include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "features/admin/desktop/widgets/account/theme_mode_option.h"
+#include "features/admin/desktop/widgets/users/busy_spinner.h"
 #include "features/admin/desktop/widgets/branding/application_branding_settings_dialog.h"
 #include "features/application_branding/application_branding_controller.h"
 #include "features/application_branding/application_branding_logo_tile.h"
@@ -181,7 +182,7 @@ QWidget *AccountSettingsPage::buildBranding() {
         if (branding_) branding_->refresh();
     });
     actions->addWidget(verifyBranding_, 0, Qt::AlignRight);
-    verifySpinner_ = new BusySpinner(14, 2, [](const AppUiTheme &ui) { return ui.primary; });
+    verifySpinner_ = new BusySpinner(14);
     actions->addWidget(verifySpinner_, 0, Qt::AlignRight);
     actions->addSpacing(6);
     manageBranding_ = new QPushButton(QStringLiteral("Manage Branding"));

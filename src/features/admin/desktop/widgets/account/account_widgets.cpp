@@ -143,35 +143,6 @@ QIcon spinnerIcon(int step, const QColor &color, int size) {
     return icon;
 }
 
-BusySpinner::BusySpinner(int size, qreal strokeWidth, Tone color, QWidget *parent)
-    : QWidget(parent), stroke_(strokeWidth), color_(std::move(color)) {
-    setFixedSize(size, size);
-    timer_.setInterval(80);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % 12;
-        update();
-    });
-}
-
-void BusySpinner::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    timer_.start();
-}
-
-void BusySpinner::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    timer_.stop();
-}
-
-void BusySpinner::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = color_ ? color_(AppUiTheme::of(this)) : AppUiTheme::of(this).primary;
-    painter.setPen(QPen(color, stroke_, Qt::SolidLine, Qt::RoundCap));
-    const qreal inset = stroke_ / 2 + 0.5;
-    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -step_ * 30 * 16, 270 * 16);
-}
-
 ButtonBusyIndicator::ButtonBusyIndicator(QPushButton *button, int iconSize)
     : QObject(button), button_(button), iconSize_(iconSize) {
     timer_.setInterval(80);

@@ -30,24 +30,6 @@ void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, 
 // A small arc turned by `step`, for buttons and tiles that are busy.
 QIcon spinnerIcon(int step, const QColor &color, int size = 16);
 
-// A spinning arc of a fixed size.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    BusySpinner(int size, qreal strokeWidth, Tone color, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    qreal stroke_;
-    Tone color_;
-    QTimer timer_;
-    int step_ = 0;
-};
-
 // Shows a spinner in place of a button's icon while `busy`; the button's
 // own icon comes back when it is no longer busy.
 class ButtonBusyIndicator : public QObject {
