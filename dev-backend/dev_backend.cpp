@@ -2,6 +2,7 @@
 
 #include "auth_routes.h"
 #include "backend_state.h"
+#include "dashboard_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
@@ -21,6 +22,7 @@ struct DevBackend::Impl {
 DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
+    registerDashboardRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
