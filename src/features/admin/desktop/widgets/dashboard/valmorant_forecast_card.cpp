@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -309,7 +311,7 @@ ValmorantForecastCard::ValmorantForecastCard(const QList<ForecastDayModel> &days
         stripRow->addWidget(chip);
     }
     stripRow->addStretch();
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = strip_ = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("dayStrip"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -319,6 +321,7 @@ ValmorantForecastCard::ValmorantForecastCard(const QList<ForecastDayModel> &days
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(strip);
+    scroll->viewport()->installEventFilter(this);
     layout->addWidget(scroll);
 
     render();
@@ -346,6 +349,7 @@ void ValmorantForecastCard::render() {
     maxValue_->setText(formatTemp(day.tempMaxC));
     rainValue_->setText(formatRain(day.precipitationSumMm));
     for (int i = 0; i < chips_.size(); ++i) chips_[i]->setSelected(i == selectedIndex_);
+    strip_->ensureWidgetVisible(chips_[selectedIndex_], 0, 0);
 }
 
 void ValmorantForecastCard::refreshButtonIcons() {
@@ -353,6 +357,18 @@ void ValmorantForecastCard::refreshButtonIcons() {
     const QColor color = dashboardThemeColor(this, DashboardThemeColor::onSurface);
     previous_->setIcon(MaterialIcon::icon(QStringLiteral("chevron_left"), 24, color));
     next_->setIcon(MaterialIcon::icon(QStringLiteral("chevron_right"), 24, color));
+}
+
+bool ValmorantForecastCard::eventFilter(QObject *watched, QEvent *event) {
+    // The strip only scrolls sideways, so the wheel moves it sideways.
+    if (strip_ && watched == strip_->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int delta = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+        QScrollBar *bar = strip_->horizontalScrollBar();
+        bar->setValue(bar->value() - delta / 2);
+        return true;
+    }
+    return DashboardSurface::eventFilter(watched, event);
 }
 
 void ValmorantForecastCard::changeEvent(QEvent *event) {

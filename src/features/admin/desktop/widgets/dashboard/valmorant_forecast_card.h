@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class QScrollArea;
 class QToolButton;
 
 namespace tovran {
@@ -91,6 +92,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
@@ -109,6 +111,7 @@ private:
     DashboardText *maxValue_ = nullptr;
     DashboardText *rainValue_ = nullptr;
     QList<ForecastDayChip *> chips_;
+    QScrollArea *strip_ = nullptr;
 };
 
 } // namespace tovran
