@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 
+#include "admin_users_routes.h"
 #include "auth_routes.h"
 #include "backend_state.h"
 #include "dashboard_routes.h"
@@ -24,6 +25,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerPublicRoutes(impl_->server, impl_->state);
     registerDashboardRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
+    registerAdminUserRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
