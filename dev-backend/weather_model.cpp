@@ -164,7 +164,8 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, quint64 si
     const double dailyMean = 28.2 + 1.3 * smoothNoise(22, epochSeconds, 86400);
     const double cycle = std::cos(2 * std::numbers::pi * (hour - 14.5) / 24);
     const double cooling = std::min(4.5, 0.3 * s.precipRateMmPerHr) + 0.015 * s.cloudCoverPercent;
-    const double temp = dailyMean + siteWarmth + 3.9 * cycle - cooling + 0.3 * smoothNoise(siteSeed, epochSeconds, 1800);
+    const double temp =
+        dailyMean + siteWarmth + 3.9 * cycle - cooling + 0.3 * smoothNoise(siteSeed, epochSeconds, 1800);
     s.tempC = round(temp, 1);
     const double humidity = 74 - 3.3 * (temp - 28.2) + std::min(18.0, 1.4 * s.precipRateMmPerHr) +
                             2 * smoothNoise(siteSeed + 1, epochSeconds, 3600);

@@ -50,6 +50,16 @@ QList<ForecastDayModel> days(int count) {
 
 const QDateTime kNow(QDate(2026, 3, 7), QTime(21, 5), Qt::LocalTime);
 
+QString textOf(const QWidget &root, const char *name) {
+    return root.findChild<DashboardText *>(QLatin1String(name))->text();
+}
+
+QStringList textsOf(const QWidget &root, const char *name) {
+    QStringList texts;
+    for (const auto *text : root.findChildren<DashboardText *>(QLatin1String(name))) texts << text->text();
+    return texts;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(OptionalDouble)
@@ -121,9 +131,7 @@ private slots:
 
         // The card lists the first three, by name or else by ID.
         StationHealthPanelCard card(stations);
-        QStringList shown;
-        for (auto *name : card.findChildren<DashboardText *>(QStringLiteral("longestSilentName"))) shown << name->text();
-        QCOMPARE(shown, (QStringList{"OFF-300", "OFF-NONE", "W-900"}));
+        QCOMPARE(textsOf(card, "longestSilentName"), (QStringList{"OFF-300", "OFF-NONE", "W-900"}));
     }
 
     void stationTimeAgo_data() {
@@ -146,8 +154,8 @@ private slots:
 
     void emptyStationList_showsZeroesAndNoRows() {
         StationHealthPanelCard card({});
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("healthPercent"))->text(), QStringLiteral("0%"));
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("healthyCount"))->text(), QStringLiteral("0/0 healthy"));
+        QCOMPARE(textOf(card, "healthPercent"), QStringLiteral("0%"));
+        QCOMPARE(textOf(card, "healthyCount"), QStringLiteral("0/0 healthy"));
         QCOMPARE(card.findChild<HealthRadialGauge *>()->value(), 0.0);
         QCOMPARE(card.findChild<HealthRadialGauge *>()->icon(), QStringLiteral("warning_amber"));
         QStringList legend;
@@ -198,16 +206,14 @@ private slots:
         summary.lastSuccessPullAt = QStringLiteral("2026-03-07T13:00:00Z");  // 9:00 PM in Manila
         summary.generatedAt = QString();
         SystemStatusCard card(summary, [] { return kNow; });
-        QStringList values;
-        for (auto *value : card.findChildren<DashboardText *>(QStringLiteral("statusValue"))) values << value->text();
-        QCOMPARE(values, (QStringList{QStringLiteral("Mar 7, 2026 \u2022 9:00 PM"), "--", "19"}));
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("pullElapsed"))->text(), QStringLiteral("5 min ago"));
+        QCOMPARE(textsOf(card, "statusValue"), (QStringList{QStringLiteral("Mar 7, 2026 \u2022 9:00 PM"), "--", "19"}));
+        QCOMPARE(textOf(card, "pullElapsed"), QStringLiteral("5 min ago"));
         QCOMPARE(card.findChild<DashboardBar *>(QStringLiteral("freshnessBar"))->value(), 1 - 5 / 180.0);
 
         summary.lastSuccessPullAt = QStringLiteral("   ");
         SystemStatusCard noPull(summary, [] { return kNow; });
         QCOMPARE(noPull.findChild<DashboardBar *>(QStringLiteral("freshnessBar"))->value(), 0.0);
-        QCOMPARE(noPull.findChildren<DashboardText *>(QStringLiteral("statusValue")).first()->text(), QStringLiteral("--"));
+        QCOMPARE(textsOf(noPull, "statusValue").first(), QStringLiteral("--"));
     }
 
     // --- rainfall ---
@@ -232,11 +238,14 @@ private slots:
                                           << "No significant rainfall";
         QTest::newRow("no peaks") << OptionalPeak() << OptionalPeak() << OptionalPeak() << QString()
                                   << "No significant rainfall";
-        QTest::newRow("exactly 30") << peak(30, "A") << OptionalPeak() << OptionalPeak() << "A" << "Heavy rainfall detected";
+        QTest::newRow("exactly 30") << peak(30, "A") << OptionalPeak() << OptionalPeak() << "A"
+                                    << "Heavy rainfall detected";
         QTest::newRow("exactly 10") << peak(10, "A") << OptionalPeak() << OptionalPeak() << "A"
                                     << "Moderate rainfall detected";
-        QTest::newRow("9.99") << peak(9.99, "A") << OptionalPeak() << OptionalPeak() << "A" << "Light rainfall detected";
-        QTest::newRow("negative") << peak(-2, "A") << OptionalPeak() << OptionalPeak() << "A" << "No significant rainfall";
+        QTest::newRow("9.99") << peak(9.99, "A") << OptionalPeak() << OptionalPeak() << "A"
+                              << "Light rainfall detected";
+        QTest::newRow("negative") << peak(-2, "A") << OptionalPeak() << OptionalPeak() << "A"
+                                  << "No significant rainfall";
     }
     void highestPeak() {
         QFETCH(OptionalPeak, hour);
@@ -254,18 +263,15 @@ private slots:
         const RainfallOverviewModel overview{peak(12.3, "Valmorant City Hall"), peak(8, {}, "IVALMO02"),
                                              OptionalPeak()};
         RainfallOverviewCard card(overview);
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("rainfallHeadline"))->text(),
+        QCOMPARE(textOf(card, "rainfallHeadline"),
                  QStringLiteral("Moderate rainfall detected"));
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("peakStationName"))->text(),
+        QCOMPARE(textOf(card, "peakStationName"),
                  QStringLiteral("Valmorant City Hall"));
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("peakStationValue"))->text(), QStringLiteral("12.3 mm/hr"));
-        QStringList values, stations;
+        QCOMPARE(textOf(card, "peakStationValue"), QStringLiteral("12.3 mm/hr"));
         QList<double> bars;
-        for (auto *text : card.findChildren<DashboardText *>(QStringLiteral("windowValue"))) values << text->text();
-        for (auto *text : card.findChildren<DashboardText *>(QStringLiteral("windowStation"))) stations << text->text();
         for (auto *bar : card.findChildren<DashboardBar *>(QStringLiteral("windowBar"))) bars << bar->value();
-        QCOMPARE(values, (QStringList{"12.3 mm/hr", "8.0 mm/hr", "--"}));
-        QCOMPARE(stations, (QStringList{"Valmorant City Hall", "IVALMO02", "No station"}));
+        QCOMPARE(textsOf(card, "windowValue"), (QStringList{"12.3 mm/hr", "8.0 mm/hr", "--"}));
+        QCOMPARE(textsOf(card, "windowStation"), (QStringList{"Valmorant City Hall", "IVALMO02", "No station"}));
         QCOMPARE(bars.size(), 3);
         QCOMPARE(bars[0], 0.246);
         QCOMPARE(bars[1], 0.16);
@@ -328,7 +334,8 @@ private slots:
         QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("2026-03-07T23:30:00")), QStringLiteral("Mar 7"));
         // A zoned time shows its UTC day, not the Manila one (Mar 8, 07:30 local).
         QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("2026-03-07T23:30:00Z")), QStringLiteral("Mar 7"));
-        QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("2026-03-08T01:00:00+08:00")), QStringLiteral("Mar 7"));
+        QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("2026-03-08T01:00:00+08:00")),
+                 QStringLiteral("Mar 7"));
         QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("tomorrow")), QStringLiteral("tomorrow"));
         QCOMPARE(ValmorantForecastCard::formatDate(QString()), QString());
     }
@@ -365,7 +372,7 @@ private slots:
         QCOMPARE(card.selectedIndex(), 6);
         QVERIFY(!next->isEnabled());
         QVERIFY(previous->isEnabled());
-        QCOMPARE(card.findChild<DashboardText *>(QStringLiteral("dayName"))->text(), QStringLiteral("D6"));
+        QCOMPARE(textOf(card, "dayName"), QStringLiteral("D6"));
         QTest::mouseClick(card.chips()[2], Qt::LeftButton);
         QCOMPARE(card.selectedIndex(), 2);
         QVERIFY(card.chips()[2]->isSelected());
@@ -377,7 +384,7 @@ private slots:
         QVERIFY(!single.findChild<QToolButton *>(QStringLiteral("nextDay"))->isEnabled());
 
         ValmorantForecastCard empty({});
-        QCOMPARE(empty.findChild<DashboardText *>(QStringLiteral("forecastEmpty"))->text(),
+        QCOMPARE(textOf(empty, "forecastEmpty"),
                  QStringLiteral("No forecast data available."));
         QVERIFY(empty.chips().isEmpty());
         QVERIFY(!empty.findChild<QToolButton *>());
@@ -392,7 +399,7 @@ private slots:
         monday.tempMaxC = 31.5;
         monday.precipitationSumMm = 0.04;
         ValmorantForecastCard card({monday});
-        const auto text = [&](const char *name) { return card.findChild<DashboardText *>(QLatin1String(name))->text(); };
+        const auto text = [&](const char *name) { return textOf(card, name); };
         QCOMPARE(text("dayDate"), QStringLiteral("Mar 9"));
         QCOMPARE(text("weatherPill"), QStringLiteral("Partly cloudy"));
         QCOMPARE(text("metricValue_Min"), QStringLiteral("--"));

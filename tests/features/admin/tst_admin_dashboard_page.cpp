@@ -96,7 +96,8 @@ private slots:
                 ++online;
                 temperatureSum += telemetry.latest->tempC;
             }
-            for (const auto *reading : state().stations.observationsBetween(*station, kNow.addSecs(-3600), kNow, kNow)) {
+            const auto lastHour = state().stations.observationsBetween(*station, kNow.addSecs(-3600), kNow, kNow);
+            for (const auto *reading : lastHour) {
                 if (reading->precipRateMmPerHr > wettest) {
                     wettest = reading->precipRateMmPerHr;
                     wettestStation = station->stationName;

@@ -232,7 +232,8 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
-    layout->addWidget(new DashboardText(QStringLiteral("Station Health"), 18, 800, DashboardThemeColor::onSurface, this));
+    layout->addWidget(
+        new DashboardText(QStringLiteral("Station Health"), 18, 800, DashboardThemeColor::onSurface, this));
     layout->addSpacing(10);
 
     auto *body = new QHBoxLayout;

@@ -92,7 +92,8 @@ SystemStatusCard::SystemStatusCard(const DashboardSummaryModel &summary, Dashboa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(0);
-    layout->addWidget(new DashboardText(QStringLiteral("System Status"), 18, 800, DashboardThemeColor::onSurface, this));
+    layout->addWidget(
+        new DashboardText(QStringLiteral("System Status"), 18, 800, DashboardThemeColor::onSurface, this));
     layout->addSpacing(8);
 
     auto *headlineRow = new QHBoxLayout;

@@ -79,12 +79,12 @@ double ValmorantCurrentWeatherCard::clampPercent(const std::optional<double> &va
 }
 
 QList<ValmorantCurrentWeatherCard::Metric> ValmorantCurrentWeatherCard::metrics(const CurrentWeatherModel &weather) {
-    return {{QStringLiteral("water_drop"), QStringLiteral("Humidity"), fmt(weather.humidityPercent, QStringLiteral("%")),
-             clampPercent(weather.humidityPercent) / 100},
+    return {{QStringLiteral("water_drop"), QStringLiteral("Humidity"),
+             fmt(weather.humidityPercent, QStringLiteral("%")), clampPercent(weather.humidityPercent) / 100},
             {QStringLiteral("air"), QStringLiteral("Wind"), fmt(weather.windSpeedKph, QStringLiteral(" kph")),
              std::clamp(weather.windSpeedKph.value_or(0) / kFullWindKph, 0.0, 1.0)},
-            {QStringLiteral("cloud"), QStringLiteral("Cloud Cover"), fmt(weather.cloudCoverPercent, QStringLiteral("%")),
-             clampPercent(weather.cloudCoverPercent) / 100},
+            {QStringLiteral("cloud"), QStringLiteral("Cloud Cover"),
+             fmt(weather.cloudCoverPercent, QStringLiteral("%")), clampPercent(weather.cloudCoverPercent) / 100},
             {QStringLiteral("umbrella"), QStringLiteral("Rain"), fmt(weather.rainMm, QStringLiteral(" mm")),
              clampPercent(weather.rainMm.value_or(0) * kFullRainMm) / 100}};
 }
