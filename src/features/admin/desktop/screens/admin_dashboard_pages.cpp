@@ -1,5 +1,7 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/users/users_page.h"
+
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/ui_font.h"
@@ -23,7 +25,6 @@ QString arrivingWith(int index) {
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::alerts: return QStringLiteral("the alert command center");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
-    case AdminDashboardPage::users: return QStringLiteral("user administration");
     case AdminDashboardPage::settings: return QStringLiteral("the account settings");
     case AdminDashboardPage::myProfile: return QStringLiteral("the profile page");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
@@ -78,8 +79,8 @@ private:
 QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &context) {
     // The one place where the console's pages are plugged in. Pages of areas
     // that are not part of this build stand as marked placeholders.
-    Q_UNUSED(context);
     switch (index) {
+    case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
             QStringLiteral("This module is reserved for reviewing warning patterns, alert history, and advisory "
