@@ -2,6 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/admin/desktop/widgets/shell/admin_sidebar.h"
@@ -238,7 +239,9 @@ private slots:
                 continue;
             }
             QWidget *page = w.screen->currentPage();
-            if (index == 6 || index == 7) {
+            if (index == 0) {
+                QVERIFY(qobject_cast<AdminDashboardContent *>(page));
+            } else if (index == 6 || index == 7) {
                 QVERIFY(qobject_cast<AdminComingSoonModule *>(page));
             } else if (index == 10) {
                 QVERIFY(qobject_cast<UsersPage *>(page));

@@ -1,5 +1,6 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
@@ -17,7 +18,6 @@ namespace {
 // Where each page comes from while it is not part of this build.
 QString arrivingWith(int index) {
     switch (index) {
-    case AdminDashboardPage::dashboard: return QStringLiteral("the operations dashboard");
     case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
     case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
     case AdminDashboardPage::rainfallAnalytics:
@@ -80,6 +80,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     // The one place where the console's pages are plugged in. Pages of areas
     // that are not part of this build stand as marked placeholders.
     switch (index) {
+    case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
