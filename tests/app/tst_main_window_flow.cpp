@@ -3,10 +3,14 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "core/platform/windows/window_control.h"
+#include "backend_state.h"
 #include "dev_backend.h"
+#include "features/citizen/onboarding/barangay_option_list.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/landing_screen.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/login_screen.h"
+#include "shared/auth/register_screen.h"
 #include "shared/navigation/navigator.h"
 #include "shared/splash/splash_screen.h"
 #include "shared/theme/app_theme.h"
@@ -15,6 +19,7 @@
 #include "shared/widgets/motion.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +99,51 @@ private slots:
         QTest::mouseClick(home->findChild<QPushButton *>(QStringLiteral("signOutButton")), Qt::LeftButton);
         QTRY_COMPARE(flow.rootScreen(), RootScreen::landing);
         QVERIFY(!auth.session());
+        AppConfig::resetCurrent();
+    }
+
+    void citizen_registersFromTheLanding_andLandsHome() {
+        QTemporaryDir dir;
+        auto store = std::make_shared<EncryptedFileStore>(dir.path());
+        SecureStore::setShared(store);
+        AppConfig::overrideCurrent(backend_.baseUrl());
+        AuthController auth;
+        MainWindowFlow flow(&auth, nullptr, {0});
+        flow.start();
+        QTRY_COMPARE(flow.rootScreen(), RootScreen::landing);
+        auto *landing = qobject_cast<LandingScreen *>(flow.navigator()->top());
+        QVERIFY(landing);
+
+        QTest::mouseClick(landing->citizenCard()->button(), Qt::LeftButton);
+        auto *onboarding = qobject_cast<RegistrationOnboardingScreen *>(flow.navigator()->top());
+        QVERIFY(onboarding);
+        QTRY_COMPARE(onboarding->barangayArea(), RegistrationOnboardingScreen::BarangayArea::list);
+        QTest::keyClicks(onboarding->searchField(), QStringLiteral("buc"));
+        QCOMPARE(onboarding->optionList()->rows().size(), 1);
+        QTest::mouseClick(onboarding->optionList()->rows().first(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->residencyBox(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->continueButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(qobject_cast<RegisterScreen *>(flow.navigator()->top()));
+        auto *form = qobject_cast<RegisterScreen *>(flow.navigator()->top());
+        QCOMPARE(flow.navigator()->depth(), 3);
+        QTRY_COMPARE(form->barangayField(), RegisterScreen::BarangayField::dropDown);
+        QCOMPARE(form->barangayDropDown()->currentText(), QStringLiteral("Bucal"));
+        QVERIFY(form->residencyBox()->isChecked());
+        QTest::keyClicks(form->nameField(), QStringLiteral("Ana Reyes"));
+        QTest::keyClicks(form->emailField(), QStringLiteral("ana.reyes@valmorant.ph"));
+        QTest::keyClicks(form->mobileField(), QStringLiteral("09175550101"));
+        QTest::keyClicks(form->passwordField(), QStringLiteral("Valmorant2025"));
+        QTest::keyClicks(form->confirmationField(), QStringLiteral("Valmorant2025"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(flow.rootScreen(), RootScreen::home);
+        QCOMPARE(flow.navigator()->depth(), 1);
+        QVERIFY(auth.isCitizen());
+        QCOMPARE(auth.session()->email(), QStringLiteral("ana.reyes@valmorant.ph"));
+        const devbackend::Account *account = backend_.state().accountByEmail(QStringLiteral("ana.reyes@valmorant.ph"));
+        QVERIFY(account);
+        QCOMPARE(account->barangayId, std::optional<qint64>(20));
         AppConfig::resetCurrent();
     }
 

@@ -15,4 +15,16 @@ QString failureSentence(const std::exception_ptr &failure, const QString &fallba
     return fallback;
 }
 
+QString failureText(const std::exception_ptr &failure, const QString &fallback) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const ApiException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return fallback;
+}
+
 } // namespace tovran

@@ -43,5 +43,8 @@ private:
 
 // The sentence of any caught failure: an ApiException's own, else the fallback.
 QString failureSentence(const std::exception_ptr &failure, const QString &fallback);
+// The text of any caught failure: an ApiException's sentence, another
+// exception's own text, else the fallback.
+QString failureText(const std::exception_ptr &failure, const QString &fallback);
 
 } // namespace tovran
