@@ -1,5 +1,6 @@
 #include "dev_backend.h"
 
+#include "admin_users_routes.h"
 #include "auth_routes.h"
 #include "backend_state.h"
 #include "http_reply.h"
@@ -22,6 +23,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
+    registerAdminUserRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

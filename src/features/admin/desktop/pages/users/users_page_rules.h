@@ -1,0 +1,35 @@
+#pragma once
+
+namespace tovran {
+
+// What the users page decides from widths and state, apart from drawing.
+
+// The approval queue stands beside the directory from this page width on.
+constexpr int usersQueueBesideWidth = 1180;
+// The directory shows a table from this directory width on, cards below it.
+constexpr int usersTableWidth = 900;
+constexpr int usersQueueWidth = 360;
+constexpr int usersColumnGap = 14;
+
+inline bool usersQueueBeside(int pageWidth) { return pageWidth >= usersQueueBesideWidth; }
+inline bool usersDirectoryAsTable(int directoryWidth) { return directoryWidth >= usersTableWidth; }
+
+// Beside the directory a queue with rows takes the full height; under it,
+// 520. An empty queue is 265 high either way.
+inline int usersQueueHeight(bool beside, bool hasRows, int availableHeight) {
+    if (!hasRows) return 265;
+    return beside ? availableHeight : 520;
+}
+
+enum class UserDirectoryView { loading, error, rows, empty };
+
+// Rows win over everything; without rows a running load shows a spinner and
+// a failure shows itself in place.
+inline UserDirectoryView userDirectoryView(bool isLoadingUsers, bool hasError, bool hasRows) {
+    if (isLoadingUsers && !hasRows) return UserDirectoryView::loading;
+    if (hasError && !hasRows) return UserDirectoryView::error;
+    if (hasRows) return UserDirectoryView::rows;
+    return UserDirectoryView::empty;
+}
+
+} // namespace tovran

@@ -1,0 +1,35 @@
+#include "features/admin/desktop/widgets/users/busy_spinner.h"
+
+#include "shared/theme/app_ui_theme.h"
+
+#include <QPainter>
+
+namespace tovran {
+
+BusySpinner::BusySpinner(int size, QWidget *parent) : QWidget(parent) {
+    setFixedSize(size, size);
+    timer_.setInterval(16);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        angle_ = (angle_ + 8) % 360;
+        update();
+    });
+}
+
+void BusySpinner::setColor(std::optional<QColor> color) {
+    color_ = std::move(color);
+    update();
+}
+
+void BusySpinner::showEvent(QShowEvent *) { timer_.start(); }
+void BusySpinner::hideEvent(QHideEvent *) { timer_.stop(); }
+
+void BusySpinner::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = qMax(2.0, width() / 10.0);
+    const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
+    painter.setPen(QPen(color_.value_or(AppUiTheme::of(this).primary), stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -angle_ * 16, 270 * 16);
+}
+
+} // namespace tovran
