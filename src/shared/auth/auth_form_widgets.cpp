@@ -190,27 +190,6 @@ QIcon spinnerIcon(int step, const QColor &color, int size) {
     return icon;
 }
 
-BusySpinner::BusySpinner(int size, QWidget *parent) : QWidget(parent) {
-    setFixedSize(size, size);
-    timer_.setInterval(spinnerStepMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        ++step_;
-        update();
-    });
-}
-
-void BusySpinner::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(2.0, width() / 10.0);
-    painter.setPen(QPen(AppUiTheme::of(this).primary, pen, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(rect()).adjusted(pen, pen, -pen, -pen), -step_ * 30 * 16, 270 * 16);
-}
-
-void BusySpinner::showEvent(QShowEvent *) { timer_.start(); }
-
-void BusySpinner::hideEvent(QHideEvent *) { timer_.stop(); }
-
 ButtonBusyState::ButtonBusyState(QPushButton *button, QString idleIcon, QString idleText, QString busyText)
     : QObject(button), button_(button), idleIcon_(std::move(idleIcon)), idleText_(std::move(idleText)),
       busyText_(std::move(busyText)) {

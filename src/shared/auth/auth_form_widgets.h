@@ -110,22 +110,6 @@ void addGlassHeading(QBoxLayout *column, const QString &heading, const QString &
 // A small circular arc, turned by `step` (of 12 to a turn).
 QIcon spinnerIcon(int step, const QColor &color, int size = 16);
 
-// A turning arc on its own, `size` square, in the primary colour.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusySpinner(int size, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QTimer timer_;
-    int step_ = 0;
-};
-
 // Puts a filled button in its busy form: a turning arc and the busy text,
 // disabled; and back to its icon and idle text.
 class ButtonBusyState : public QObject {
