@@ -10,11 +10,7 @@
 #include "shared/auth/login_field_rules.h"
 #include "shared/navigation/navigator.h"
 #include "shared/splash/splash_colors.h"
-#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
-#include "shared/widgets/entrance_effect.h"
-#include "shared/widgets/material_icon.h"
-#include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/ui_font.h"
 
@@ -24,7 +20,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace tovran {
