@@ -6,6 +6,7 @@
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
+#include "map/map_routes.h"
 
 #include <QHttpServer>
 
@@ -23,6 +24,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
+    registerMapRoutes(impl_->server);
     registerAdminUserRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),

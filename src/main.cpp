@@ -1,7 +1,6 @@
-#include "app/main_window_flow.h"
-#include "core/auth/auth_controller.h"
+#include "app/window_root.h"
+#include "core/auth/auth_token_storage.h"
 #include "shared/theme/app_theme.h"
-#include "shared/theme/app_theme_controller.h"
 #include "shared/widgets/material_icon.h"
 
 #include <QApplication>
@@ -15,15 +14,11 @@ int main(int argc, char *argv[]) {
     tovran::AppTheme::prepareApplication();
     tovran::MaterialIcon::loadFont();
 
-    int code = 0;
-    {
-        tovran::AuthController auth;
-        tovran::AppThemeController theme;
-        tovran::MainWindowFlow flow(&auth, &theme, {});
-        flow.start();
-        code = app.exec();
-        // A session the user chose not to keep ends with the run.
-        QCoro::waitFor(auth.endSessionOnlySession());
-    }
+    tovran::WindowRoot::installFurtherWindowFactory();
+    tovran::WindowRoot::start(QStringLiteral("0"));
+    const int code = app.exec();
+    // A session the user chose not to keep ends with the run.
+    tovran::AuthTokenStorage storage;
+    QCoro::waitFor(storage.clearIfSessionOnly());
     return code;
 }

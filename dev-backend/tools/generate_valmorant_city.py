@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generates the fictional Valmorant City: its barangay boundaries and the backend's barangay seed.
 
-Writes assets/geojson/valmorant_city_barangays.geojson and dev-backend/seed/barangays.json from a
+Writes assets/geojson/valmorant_city_barangays.geojson, dev-backend/seed/barangays.json and the
+backend's own copy of the boundaries (dev-backend/seed/barangay_boundaries.geojson, for its map tiles) from a
 fixed random seed, so running it again gives the same files. The city is a Voronoi partition of an
 elliptic area with wavy shared borders; a few outer cells are left out to give the city an uneven
 outline, two barangays own a detached part (MultiPolygon) and one lies as an enclave inside another
@@ -18,6 +19,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 GEOJSON_PATH = ROOT / "assets/geojson/valmorant_city_barangays.geojson"
 SEED_PATH = ROOT / "dev-backend/seed/barangays.json"
+BACKEND_BOUNDARIES_PATH = ROOT / "dev-backend/seed/barangay_boundaries.geojson"
 
 CITY_NAME = "Valmorant City"
 CENTRE_LAT, CENTRE_LON = 14.196, 121.143
@@ -287,8 +289,10 @@ def main():
 
     collection = {"type": "FeatureCollection", "name": "valmorant_city_barangays", "features": features}
     GEOJSON_PATH.parent.mkdir(parents=True, exist_ok=True)
-    GEOJSON_PATH.write_text(json.dumps(collection, ensure_ascii=False, separators=(",", ":")) + "\n",
-                            encoding="utf-8")
+    geojson_text = json.dumps(collection, ensure_ascii=False, separators=(",", ":")) + "\n"
+    GEOJSON_PATH.write_text(geojson_text, encoding="utf-8")
+    # The stand-in backend never reads the application's assets: it keeps its own copy.
+    BACKEND_BOUNDARIES_PATH.write_text(geojson_text, encoding="utf-8")
     SEED_PATH.parent.mkdir(parents=True, exist_ok=True)
     SEED_PATH.write_text(json.dumps(seed, ensure_ascii=False, indent=2) + "\n", encoding="utf-8")
     print(f"{len(features)} barangays; {GEOJSON_PATH.stat().st_size} bytes of GeoJSON")

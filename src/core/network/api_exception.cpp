@@ -15,7 +15,7 @@ QString failureSentence(const std::exception_ptr &failure, const QString &fallba
     return fallback;
 }
 
-QString failureText(const std::exception_ptr &failure, const QString &fallback) {
+QString failureDescription(const std::exception_ptr &failure) {
     try {
         if (failure) std::rethrow_exception(failure);
     } catch (const ApiException &error) {
@@ -24,7 +24,7 @@ QString failureText(const std::exception_ptr &failure, const QString &fallback) 
         return QString::fromUtf8(error.what());
     } catch (...) {
     }
-    return fallback;
+    return QStringLiteral("An unexpected error occurred.");
 }
 
 } // namespace tovran

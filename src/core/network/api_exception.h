@@ -43,8 +43,7 @@ private:
 
 // The sentence of any caught failure: an ApiException's own, else the fallback.
 QString failureSentence(const std::exception_ptr &failure, const QString &fallback);
-// The text of any caught failure: an ApiException's sentence, another
-// exception's own text, else the fallback.
-QString failureText(const std::exception_ptr &failure, const QString &fallback);
+// What any caught failure says of itself: an ApiException's sentence, else its what().
+QString failureDescription(const std::exception_ptr &failure);
 
 } // namespace tovran

@@ -325,7 +325,7 @@ QCoro::Task<void> RegistrationOnboardingScreen::loadBarangays() {
         auto fetch = service_->fetchBarangays();
         loaded = co_await std::move(fetch);
     } catch (...) {
-        failure = failureText(std::current_exception(), QStringLiteral("An unexpected error occurred."));
+        failure = failureDescription(std::current_exception());
     }
     // A screen that was closed meanwhile changes nothing.
     if (!self || self->disposed_) co_return;

@@ -1,21 +1,11 @@
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 
+#include "core/network/api_exception.h"
+
 #include <QDebug>
 #include <QPointer>
 
 namespace tovran {
-
-namespace {
-QString describe(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-} // namespace
 
 OperationsCenterWindowController::OperationsCenterWindowController(QObject *parent)
     : OperationsCenterWindowController(WindowControl::forMainWindow(), parent) {}
@@ -77,7 +67,7 @@ QCoro::Task<bool> OperationsCenterWindowController::activateOperationsMode() {
     }
     if (!self || disposed_) co_return false;
     if (failure) {
-        qDebug().noquote() << "OPCEN Windows Operations Mode activation failed: " + describe(failure);
+        qDebug().noquote() << "OPCEN Windows Operations Mode activation failed: " + failureDescription(failure);
         isOperationsModeActive_ = false;
         errorMessage_ = QStringLiteral("Windows Operations Mode could not be activated.");
     } else {

@@ -14,17 +14,6 @@ struct FailureLog {
     std::optional<QString> first;
 };
 
-QString describe(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unexpected error occurred.");
-}
 
 template <typename T>
 QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<FailureLog> log) {
@@ -32,7 +21,7 @@ QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<Failur
         T value = co_await std::move(task);
         co_return value;
     } catch (...) {
-        const QString text = describe(std::current_exception());
+        const QString text = failureDescription(std::current_exception());
         if (!log->first) log->first = text;
     }
     co_return std::nullopt;

@@ -7,18 +7,6 @@
 namespace tovran {
 
 namespace {
-QString describe(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-    }
-    return QStringLiteral("An unexpected error occurred.");
-}
-
 std::optional<QString> filterValue(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("all")) return std::nullopt;
@@ -96,7 +84,7 @@ QCoro::Task<void> AdminUserManagementController::loadUsers(bool resetPage) {
         // The server's page number wins.
         usersPage_ = usersMeta_.currentPage;
     } else {
-        setError(describe(failure));
+        setError(failureDescription(failure));
     }
     isLoadingUsers_ = false;
     notify();
@@ -124,7 +112,7 @@ QCoro::Task<void> AdminUserManagementController::loadPendingApprovals(bool reset
         approvalsMeta_ = reply->meta;
         approvalsPage_ = approvalsMeta_.currentPage;
     } else {
-        setError(describe(failure));
+        setError(failureDescription(failure));
     }
     isLoadingApprovals_ = false;
     notify();
@@ -199,7 +187,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::create
     }
     if (!self || disposed_) co_return std::nullopt;
     if (!created) {
-        setError(describe(failure));
+        setError(failureDescription(failure));
         isMutating_ = false;
         notify();
         co_return std::nullopt;
@@ -242,7 +230,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::update
                        ? QStringLiteral("User account updated and is pending TOVRAN Admin approval.")
                        : QStringLiteral("User account updated successfully."));
     } else {
-        setError(describe(failure));
+        setError(failureDescription(failure));
     }
     isMutating_ = false;
     notify();
@@ -264,7 +252,7 @@ QCoro::Task<bool> AdminUserManagementController::deleteUser(qint64 id) {
     }
     if (!self || disposed_) co_return false;
     if (failure) {
-        setError(describe(failure));
+        setError(failureDescription(failure));
         isMutating_ = false;
         notify();
         co_return false;
@@ -313,7 +301,7 @@ QCoro::Task<bool> AdminUserManagementController::review(AdminUserModel user, Dec
     }
     if (!self || disposed_) co_return false;
     if (!decided) {
-        setError(describe(failure));
+        setError(failureDescription(failure));
         isReviewing_ = false;
         notify();
         co_return false;

@@ -1,0 +1,235 @@
+#include "app/tovran_aws_app.h"
+
+#include "core/auth/auth_controller.h"
+#include "core/platform/secure_store.h"
+#include "core/platform/windows/window_control.h"
+#include "features/app_update/controllers/app_update_controller.h"
+#include "features/app_update/pages/update_required_page.h"
+#include "features/app_update/services/windows_update_installer_service.h"
+#include "features/app_update/widgets/update_available_dialog.h"
+#include "features/admin/desktop/screens/admin_dashboard_screen.h"
+#include "features/bdrrm/bdrrm_app.h"
+#include "features/citizen/mobile/citizen_mobile_app.h"
+#include "shared/auth/auth_scope.h"
+#include "shared/auth/landing_screen.h"
+#include "shared/navigation/navigator.h"
+#include "shared/splash/splash_screen.h"
+#include "shared/theme/app_theme_binding.h"
+#include "shared/theme/app_theme_controller.h"
+#include "shared/theme/app_theme_scope.h"
+#include "shared/widgets/snack_bar_host.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+const QString TovranAwsApp::installedVersion = QStringLiteral("1.0.1");
+
+TovranAwsApp::TovranAwsApp(QWidget *window, Options options, QObject *parent)
+    : QObject(parent), window_(window), options_(std::move(options)) {
+    // The run-wide objects, in this order, for the whole run.
+    auth_ = new AuthController(this);
+    theme_ = new AppThemeController(SecureStore::shared(), this);
+    update_ = new AppUpdateController(this);
+    installer_ = options_.installerService ? options_.installerService() : new WindowsUpdateInstallerService;
+    installer_->setParent(this);
+
+    window_->setWindowTitle(QStringLiteral("TOVRAN AWS"));
+    window_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    navigator_ = new Navigator(window_);
+    auto *layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator_);
+    AppThemeScope::install(window_, theme_);
+    AuthScope::install(window_, auth_);
+    themeBinding_ = new AppThemeBinding(window_, theme_);
+    SnackBarHost::install(window_);
+    WindowControl::setMainWindow(window_);
+
+    connect(auth_, &AuthController::changed, this, &TovranAwsApp::render);
+    connect(update_, &AppUpdateController::changed, this, &TovranAwsApp::render);
+    render();
+}
+
+TovranAwsApp::~TovranAwsApp() {
+    disposed_ = true;
+    if (optionalDialog_) delete optionalDialog_;
+    auth_->dispose();
+    theme_->dispose();
+    update_->dispose();
+    installer_->dispose();
+    if (WindowControl::mainWindow() == window_) WindowControl::setMainWindow(nullptr);
+}
+
+void TovranAwsApp::start() {
+    if (started_) return;
+    started_ = true;
+    initializeApplication();
+}
+
+QCoro::Task<void> TovranAwsApp::initializeApplication() {
+    QPointer<TovranAwsApp> self(this);
+    // The theme read and the minimum splash time run alongside the checks.
+    auto themeRead = theme_->initialize();
+    auto minimumSplash = QCoro::sleepFor(std::chrono::milliseconds(options_.splashMinimumMs));
+
+    auto check = update_->checkForRelease();
+    co_await std::move(check);
+    if (!self || disposed_) co_return;
+    if (update_->status() != AppUpdateStatus::updateRequired) {
+        auto restore = restoreSession(true);
+        co_await std::move(restore);
+        if (!self || disposed_) co_return;
+    }
+    co_await std::move(themeRead);
+    if (!self || disposed_) co_return;
+    co_await std::move(minimumSplash);
+    if (!self || disposed_) co_return;
+    isInitialized_ = true;
+    render();
+}
+
+QCoro::Task<void> TovranAwsApp::restoreSession(bool atStartup) {
+    QPointer<TovranAwsApp> self(this);
+    try {
+        auto restore = atStartup ? auth_->initializeAtStartup() : auth_->initialize();
+        co_await std::move(restore);
+    } catch (...) {
+        // Only a store that could not forget a refused token gets here. The
+        // session is gone either way; the start must go on to the landing.
+    }
+    if (!self || disposed_) co_return;
+    authInitialized_ = true;
+}
+
+void TovranAwsApp::render() {
+    if (disposed_ || !window_) return;
+    const RootScreen next = chooseRootScreen(
+        RootScreenInputs::from(isInitialized_, update_->status(), update_->release().has_value(), *auth_));
+    if (next == RootScreen::updateRequired && update_->release()) {
+        if (updatePage_) updatePage_->setRelease(*update_->release());
+    }
+    if (!rootBuilt_ || next != root_) {
+        rootBuilt_ = true;
+        root_ = next;
+        navigator_->setRoot(buildRootScreen(next));
+        emit rootChanged(next);
+    }
+    refreshUpdatePage();
+    if (next != RootScreen::splash && next != RootScreen::updateRequired &&
+        update_->status() == AppUpdateStatus::updateAvailable) {
+        scheduleOptionalUpdateDialog();
+    }
+}
+
+QWidget *TovranAwsApp::buildRootScreen(RootScreen screen) {
+    switch (screen) {
+    case RootScreen::splash: return new SplashScreen;
+    case RootScreen::updateRequired: {
+        auto *page = new UpdateRequiredPage(*update_->release(), installedVersion, installedBuild);
+        connect(page, &UpdateRequiredPage::updateRequested, this, [this] { startUpdateInstallation(); });
+        connect(page, &UpdateRequiredPage::retryRequested, this, [this] { retryUpdateCheck(); });
+        updatePage_ = page;
+        return page;
+    }
+    case RootScreen::landing: return new LandingScreen;
+    case RootScreen::adminConsole: return options_.adminHome ? options_.adminHome() : new AdminDashboardScreen;
+    case RootScreen::bdrrmApp: return new BdrrmApp;
+    case RootScreen::citizenApp: return new CitizenMobileApp;
+    }
+    return new LandingScreen;
+}
+
+void TovranAwsApp::refreshUpdatePage() {
+    if (!updatePage_) return;
+    std::optional<QString> message = updateMessage_;
+    if (!message) message = update_->errorMessage();
+    updatePage_->setState(isInstallingUpdate_, updateProgress_, message);
+}
+
+void TovranAwsApp::scheduleOptionalUpdateDialog() {
+    if (optionalUpdateDialogShown_ || isInstallingUpdate_) return;
+    if (update_->status() != AppUpdateStatus::updateAvailable || !update_->release()) return;
+    optionalUpdateDialogShown_ = true;
+    // Opened after the current rendering, never during it.
+    QTimer::singleShot(0, this, &TovranAwsApp::showOptionalUpdateDialog);
+}
+
+void TovranAwsApp::showOptionalUpdateDialog() {
+    if (disposed_) return;
+    if (!window_ || !window_->isVisible() || !update_->release()) {
+        // Nowhere to show it yet: a later rendering schedules it again.
+        optionalUpdateDialogShown_ = false;
+        return;
+    }
+    auto *dialog = new UpdateAvailableDialog(*update_->release(), installedVersion, installedBuild, window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    optionalDialog_ = dialog;
+    connect(dialog, &UpdateAvailableDialog::updateRequested, this, [this] { startUpdateInstallation(); });
+    dialog->open();
+}
+
+QCoro::Task<void> TovranAwsApp::startUpdateInstallation() {
+    if (isInstallingUpdate_ || !update_->release()) co_return;
+    QPointer<TovranAwsApp> self(this);
+    const AppReleaseModel release = *update_->release();
+    isInstallingUpdate_ = true;
+    updateProgress_.reset();
+    updateMessage_.reset();
+    render();
+    if (update_->status() != AppUpdateStatus::updateRequired) {
+        showUpdateMessage(QStringLiteral("Downloading and verifying the application update..."));
+    }
+    std::exception_ptr failure;
+    try {
+        auto download = installer_->downloadVerifyAndLaunch(release, [self](std::optional<double> fraction) {
+            if (!self || self->disposed_) return;
+            self->updateProgress_ = fraction;
+            self->refreshUpdatePage();
+        });
+        co_await std::move(download);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || disposed_) co_return;
+    if (!failure) {
+        installer_->exitApplication();
+        co_return;
+    }
+    const QString sentence = updateInstallFailureSentence(failure);
+    isInstallingUpdate_ = false;
+    updateMessage_ = sentence;
+    render();
+    showUpdateMessage(sentence);
+}
+
+QCoro::Task<void> TovranAwsApp::retryUpdateCheck() {
+    if (isInstallingUpdate_) co_return;
+    QPointer<TovranAwsApp> self(this);
+    updateMessage_.reset();
+    updateProgress_.reset();
+    render();
+    auto check = update_->checkForRelease();
+    co_await std::move(check);
+    if (!self || disposed_) co_return;
+    if (update_->status() == AppUpdateStatus::updateRequired) {
+        updateMessage_ = update_->errorMessage();
+        render();
+        co_return;
+    }
+    if (!authInitialized_) {
+        auto restore = restoreSession(true);
+        co_await std::move(restore);
+        if (!self || disposed_) co_return;
+    }
+    render();
+}
+
+void TovranAwsApp::showUpdateMessage(const QString &text) {
+    if (window_) SnackBarHost::showMessage(window_, text);
+}
+
+} // namespace tovran

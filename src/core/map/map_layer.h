@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/map/map_camera.h"
+
+#include <QObject>
+
+class QPainter;
+
+namespace tovran {
+
+class MapView;
+
+// One drawing layer of a MapView. The view draws layers by kind (basemap,
+// raster tiles, polygons, markers, labels), then in the order they were added.
+class MapLayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { basemap, rasterTiles, polygons, markers, labels };
+
+    explicit MapLayer(Kind kind, QObject *parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+
+    virtual void paint(QPainter &painter, const MapViewport &viewport) = 0;
+    // A tap at a screen point; returns true when the layer took it. Layers
+    // without interactive parts let it through to the layers below and the map.
+    virtual bool tapAt(const QPointF &screen, const MapViewport &viewport);
+    // Whether a tap at this point would be taken (for the pointer shape).
+    virtual bool hitsInteractive(const QPointF &screen, const MapViewport &viewport) const;
+    // Told when the layer joins or leaves a view.
+    virtual void attachTo(MapView *view);
+
+    MapView *view() const { return view_; }
+
+signals:
+    // The layer's look changed; the view repaints.
+    void changed();
+
+private:
+    Kind kind_;
+    bool visible_ = true;
+    MapView *view_ = nullptr;
+};
+
+} // namespace tovran

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/map/map_camera.h"
+#include "core/map/map_layer.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QVariantAnimation;
+
+namespace tovran {
+
+// The tiled map view: a Web Mercator camera with fractional zoom and rotation,
+// layers drawn in order under widget overlays, and mouse, wheel and gesture input.
+class MapView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapView(QWidget *parent = nullptr);
+    ~MapView() override;
+
+    MapCamera camera() const { return camera_; }
+    MapViewport viewport() const;
+    // Jumps to a camera (after the constraints); stops any animation.
+    void setCamera(const MapCamera &camera);
+    // Moves to a camera over a duration; 0 jumps.
+    void moveCamera(const MapCamera &camera, int durationMs = 300);
+    // Shows the bounds inside the view less the padding. Returns false and does
+    // nothing before the view has been laid out.
+    bool fitBounds(const LatLngBounds &bounds, const QMarginsF &padding = {}, int durationMs = 0);
+
+    double minZoom() const { return minZoom_; }
+    double maxZoom() const { return maxZoom_; }
+    void setMinZoom(double zoom);
+    void setMaxZoom(double zoom);
+    // Keeps the map centre inside these bounds; none lifts the constraint.
+    void setCenterBounds(std::optional<LatLngBounds> bounds);
+    void setRotationEnabled(bool enabled) { rotationEnabled_ = enabled; }
+    void setBackgroundColor(const QColor &color);
+
+    // The view takes ownership of its layers.
+    void addLayer(MapLayer *layer);
+    void removeLayer(MapLayer *layer);
+    QList<MapLayer *> layers() const { return layers_; }
+
+    // A widget kept above the map at an edge or corner.
+    void addOverlay(QWidget *overlay, Qt::Alignment alignment, const QMargins &margins = {});
+
+    // True while a drag, fling, gesture or animation moves the camera.
+    bool isInteracting() const;
+
+    MapCamera constrained(MapCamera camera) const;
+
+signals:
+    void cameraChanged(const tovran::MapCamera &camera);
+    // A tap on the map that no interactive layer took.
+    void tapped(const tovran::LatLng &position);
+    void interactionFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Overlay {
+        QPointer<QWidget> widget;
+        Qt::Alignment alignment;
+        QMargins margins;
+    };
+
+    void applyCamera(const MapCamera &camera);
+    void stopAnimation();
+    void zoomAround(const QPointF &anchor, double zoom, double bearing);
+    void animateZoomAround(const QPointF &anchor, double zoom);
+    void startFling(const QPointF &velocity);
+    void placeOverlays();
+    QPointF velocity() const;
+
+    MapCamera camera_{{14.2, 121.15}, 12, 0};
+    double minZoom_ = 1;
+    double maxZoom_ = 20;
+    std::optional<LatLngBounds> centerBounds_;
+    bool rotationEnabled_ = true;
+    QColor background_{0xE5, 0xE7, 0xEB};
+    QList<MapLayer *> layers_;
+    QList<Overlay> overlays_;
+    QVariantAnimation *animation_ = nullptr;
+
+    bool pressed_ = false;
+    bool dragging_ = false;
+    bool gesturing_ = false;
+    QPointF pressPosition_;
+    QPointF lastPosition_;
+    QElapsedTimer moveClock_;
+    QList<std::pair<qint64, QPointF>> recentMoves_;
+};
+
+} // namespace tovran

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/map/map_layer.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace tovran {
+
+// A fixed-size box centred on a position, drawn by its own painter function.
+// The drawing depends only on the box: it is made once per marker list and
+// reused while the map moves.
+struct MapMarker {
+    LatLng point;
+    QSizeF size{24, 24};
+    std::function<void(QPainter &, const QRectF &)> paint;
+    // Only interactive markers take taps; the others let them through.
+    bool interactive = false;
+    std::function<void()> onTap;
+    QString key;
+};
+
+class MarkerLayer : public MapLayer {
+    Q_OBJECT
+public:
+    explicit MarkerLayer(QObject *parent = nullptr);
+
+    void setMarkers(QList<MapMarker> markers);
+    const QList<MapMarker> &markers() const { return markers_; }
+
+    void paint(QPainter &painter, const MapViewport &viewport) override;
+    bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
+    bool hitsInteractive(const QPointF &screen, const MapViewport &viewport) const override;
+
+signals:
+    void markerTapped(const QString &key);
+
+private:
+    // Index of the top-most interactive marker under the point, or -1.
+    qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
+
+    QList<MapMarker> markers_;
+    QList<QImage> images_;
+    qreal imageRatio_ = 0;
+};
+
+} // namespace tovran

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/style_value.h"
+
+#include <memory>
+#include <vector>
+
+namespace tovran {
+
+// What an expression reads: the zoom and, for data expressions, one feature.
+struct StyleContext {
+    double zoom = 0;
+    const MvtFeature *feature = nullptr;
+    const MvtLayer *layer = nullptr;
+};
+
+class StyleExpression;
+using StyleExpressionPtr = std::shared_ptr<const StyleExpression>;
+
+// A compiled expression of the style language, also built from the legacy
+// filter and function forms. Evaluation never throws.
+class StyleExpression {
+public:
+    enum class Op {
+        literal, get, has, notOp, eq, ne, lt, le, gt, ge, all, any, in, match, caseOp, coalesce, step,
+        interpolate, zoom, geometryType, id, concat, toString, toNumber, toBoolean, toColor, typeOf, assertType,
+        upcase, downcase, length, add, sub, mul, div, mod, pow, min, max, abs, rgb, rgba, at,
+        // legacy forms
+        legacyType, legacyId, legacyFunction,
+    };
+
+    StyleValue evaluate(const StyleContext &context) const;
+    bool dependsOnFeature() const { return featureDependent_; }
+    bool dependsOnZoom() const { return zoomDependent_; }
+
+    // Throw StyleExpressionError on anything unknown or malformed.
+    static StyleExpressionPtr parse(const Json &json);
+    // A filter in either form (legacy or expression).
+    static StyleExpressionPtr parseFilter(const Json &json);
+    // A property value: a constant, a legacy function ({"stops": ...}) or an expression.
+    static StyleExpressionPtr parseProperty(const Json &json);
+    static StyleExpressionPtr constant(StyleValue value);
+
+    // Turns texts in output positions into colours, for colour properties.
+    static StyleExpressionPtr withColorOutputs(const StyleExpressionPtr &expression);
+
+private:
+    friend struct ExpressionParser;
+    StyleValue evaluateInterpolate(const StyleContext &context) const;
+    StyleValue evaluateFunction(const StyleContext &context) const;
+
+    Op op_ = Op::literal;
+    StyleValue value_;
+    QString key_;
+    std::vector<StyleExpressionPtr> args_;
+    // match: labels per branch; in (legacy): the haystack
+    std::vector<std::vector<StyleValue>> labels_;
+    // step/interpolate/legacy functions: stop inputs
+    std::vector<double> stops_;
+    double base_ = 1;
+    int functionKind_ = 0;
+    bool featureDependent_ = false;
+    bool zoomDependent_ = false;
+};
+
+class StyleExpressionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace tovran

@@ -1,0 +1,364 @@
+#include "core/map/vector/vector_tile_layer.h"
+
+#include "core/map/tile_disk_cache.h"
+#include "core/map/tile_fetcher.h"
+
+#include <QPainter>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovran {
+
+namespace {
+constexpr int tilePixels = 512;
+constexpr int maxFallbackLevels = 6;
+
+// Placed label boxes on a coarse grid, for the greedy collision test.
+class CollisionGrid {
+public:
+    explicit CollisionGrid(const QSizeF &size) : columns_(int(size.width() / cell) + 1), rows_(int(size.height() / cell) + 1),
+                                                 cells_(size_t(columns_ * rows_)) {}
+
+    bool isFree(const QList<QRectF> &boxes) const {
+        for (const auto &box : boxes) {
+            bool outside = true;
+            forCells(box, [&](const std::vector<QRectF> &bucket) {
+                for (const auto &placed : bucket)
+                    if (placed.intersects(box)) outside = false;
+            });
+            if (!outside) return false;
+        }
+        return true;
+    }
+
+    void insert(const QList<QRectF> &boxes) {
+        for (const auto &box : boxes) {
+            const int x0 = std::clamp(int(box.left() / cell), 0, columns_ - 1), x1 = std::clamp(int(box.right() / cell), 0, columns_ - 1);
+            const int y0 = std::clamp(int(box.top() / cell), 0, rows_ - 1), y1 = std::clamp(int(box.bottom() / cell), 0, rows_ - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) cells_[size_t(y * columns_ + x)].push_back(box);
+        }
+    }
+
+private:
+    static constexpr double cell = 64;
+    template <typename F> void forCells(const QRectF &box, F &&f) const {
+        const int x0 = std::clamp(int(box.left() / cell), 0, columns_ - 1), x1 = std::clamp(int(box.right() / cell), 0, columns_ - 1);
+        const int y0 = std::clamp(int(box.top() / cell), 0, rows_ - 1), y1 = std::clamp(int(box.bottom() / cell), 0, rows_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) f(cells_[size_t(y * columns_ + x)]);
+    }
+    int columns_;
+    int rows_;
+    std::vector<std::vector<QRectF>> cells_;
+};
+} // namespace
+
+VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const VectorTileLayerSettings &settings,
+                                 std::shared_ptr<TileDiskCache> diskCache, QObject *parent)
+    : MapLayer(Kind::basemap, parent), style_(std::move(style)), settings_(settings),
+      fetcher_(new TileFetcher(std::move(diskCache), 6, this)) {
+    pool_.setMaxThreadCount(std::max(1, settings_.concurrency));
+    vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.memoryDataBytes / 1024)));
+    rasterData_.setMaxCost(32 * 1024);
+    drawn_.setMaxCost(settings_.maxDrawnTiles);
+    QSet<QString> used;
+    for (const auto &layer : style_->layers)
+        if (layer.type != StyleLayer::Type::background) used.insert(layer.source);
+    for (const auto &source : style_->sources)
+        if (used.contains(source.id) && source.type != StyleSource::Type::unsupported && !source.tiles.isEmpty())
+            usedSources_ << &source;
+}
+
+VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, QObject *parent)
+    : VectorTileLayer(std::move(style), VectorTileLayerSettings{},
+                      std::make_shared<TileDiskCache>(TileDiskCache::defaultDirectory(QStringLiteral("vector")),
+                                                      VectorTileLayerSettings{}.diskCacheBytes,
+                                                      VectorTileLayerSettings{}.diskCacheAge),
+                      parent) {}
+
+VectorTileLayer::~VectorTileLayer() {
+    *alive_ = false;
+    for (const auto &flag : std::as_const(rendering_)) flag->store(true);
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+int VectorTileLayer::tileZoomFor(double mapZoom) const {
+    return std::clamp(int(std::lround(mapZoom)) + settings_.tileOffset, 0, settings_.maxTileZoom);
+}
+
+bool VectorTileLayer::isIdle() const { return jobs_ == 0; }
+
+QString VectorTileLayer::sourceKey(const QString &source, const TileId &tile) const {
+    return source + QLatin1Char('/') + tile.toString();
+}
+
+TileId VectorTileLayer::dataTileFor(const StyleSource &source, const TileId &tile) const {
+    const int z = std::min(tile.z, source.maxZoom);
+    return tile.parent(tile.z - z);
+}
+
+void VectorTileLayer::jobFinished() {
+    if (--jobs_ == 0) emit idle();
+}
+
+void VectorTileLayer::requestSource(const StyleSource &source, const TileId &dataTile) {
+    const QString key = sourceKey(source.id, dataTile);
+    SourceState &state = sourceStates_[key];
+    if (state.loading) return;
+    if (state.failedAt.isValid() &&
+        state.failedAt.secsTo(QDateTime::currentDateTimeUtc()) < settings_.retryFailedAfter.count())
+        return;
+    state = {true, {}};
+    ++jobs_;
+    const int y = source.tms ? (1 << dataTile.z) - 1 - dataTile.y : dataTile.y;
+    const QUrl url(TileId{dataTile.z, dataTile.x, y}.fillTemplate(source.tiles.first()));
+    const bool isVector = source.type == StyleSource::Type::vector;
+    const auto alive = alive_;
+    fetcher_->fetch(url, [this, alive, key, isVector](TileFetcher::Status status, const QByteArray &bytes) {
+        if (!*alive) return;
+        if (status != TileFetcher::Status::ok) {
+            sourceStates_[key] = {false, status == TileFetcher::Status::failed ? QDateTime::currentDateTimeUtc() : QDateTime()};
+            if (status == TileFetcher::Status::cancelled) sourceStates_.remove(key);
+            emit changed();
+            jobFinished();
+            return;
+        }
+        if (isVector) {
+            QtConcurrent::run(&pool_, [bytes]() -> std::shared_ptr<const MvtTile> {
+                try {
+                    return std::make_shared<const MvtTile>(bytes.isEmpty() ? MvtTile{} : decodeMvt(bytes));
+                } catch (const std::exception &) {
+                    // A damaged tile draws as an empty one.
+                    return std::make_shared<const MvtTile>();
+                }
+            }).then(this, [this, alive, key](std::shared_ptr<const MvtTile> tile) {
+                if (!*alive) return;
+                sourceStates_.remove(key);
+                vectorData_.insert(key, new std::shared_ptr<const MvtTile>(tile),
+                                   qsizetype(std::max<qint64>(1, tile->approximateBytes() / 1024)));
+                emit changed();
+                jobFinished();
+            });
+        } else {
+            QtConcurrent::run(&pool_, [bytes] {
+                return QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }).then(this, [this, alive, key](QImage image) {
+                if (!*alive) return;
+                sourceStates_.remove(key);
+                const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+                rasterData_.insert(key, new QImage(std::move(image)), cost);
+                emit changed();
+                jobFinished();
+            });
+        }
+    });
+}
+
+bool VectorTileLayer::ensureSources(const TileId &tile) {
+    bool ready = true;
+    for (const StyleSource *source : std::as_const(usedSources_)) {
+        if (tile.z < source->minZoom) continue;
+        const TileId dataTile = dataTileFor(*source, tile);
+        const QString key = sourceKey(source->id, dataTile);
+        const bool present = source->type == StyleSource::Type::vector ? vectorData_.contains(key) : rasterData_.contains(key);
+        if (present) continue;
+        const auto state = sourceStates_.constFind(key);
+        if (state != sourceStates_.constEnd() && !state->loading && state->failedAt.isValid() &&
+            state->failedAt.secsTo(QDateTime::currentDateTimeUtc()) < settings_.retryFailedAfter.count())
+            continue;  // failed recently: draw without it
+        requestSource(*source, dataTile);
+        ready = false;
+    }
+    return ready;
+}
+
+void VectorTileLayer::startRender(const TileId &tile) {
+    TileRenderRequest request;
+    request.style = style_;
+    request.tile = tile;
+    request.tileSize = tilePixels;
+    request.pixelRatio = pixelRatio_;
+    for (const StyleSource *source : std::as_const(usedSources_)) {
+        if (tile.z < source->minZoom) continue;
+        const TileId dataTile = dataTileFor(*source, tile);
+        const QString key = sourceKey(source->id, dataTile);
+        if (source->type == StyleSource::Type::vector) {
+            if (auto *data = vectorData_.object(key)) request.vectors.insert(source->id, {*data, dataTile});
+        } else if (auto *image = rasterData_.object(key)) {
+            request.rasters.insert(source->id, {*image, dataTile});
+        }
+    }
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    rendering_.insert(tile, cancelled);
+    ++jobs_;
+    const auto alive = alive_;
+    const qreal ratio = pixelRatio_;
+    QtConcurrent::run(&pool_, [request = std::move(request), cancelled]() mutable {
+        request.cancelled = cancelled.get();
+        return renderVectorTile(request);
+    }).then(this, [this, alive, tile, cancelled, ratio](RenderedTile rendered) {
+        if (!*alive) return;
+        if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
+        if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
+            drawn_.insert(tile, new RenderedTile(std::move(rendered)));
+            emit changed();
+        }
+        jobFinished();
+    });
+}
+
+void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio != pixelRatio_) {
+        pixelRatio_ = ratio;
+        drawn_.clear();
+    }
+    const int z = tileZoomFor(viewport.zoom());
+    const auto tiles = tilesCovering(viewport, z);
+    const int count = 1 << z;
+
+    const QTransform screen = painter.transform();
+    painter.save();
+    const QColor background = style_->backgroundColor(z);
+    painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), background);
+    painter.setTransform(viewport.worldToScreen(), true);
+    const double scale = std::exp2(viewport.zoom() - z - 1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          std::abs(scale - 1) > 1e-6 || std::abs(viewport.camera().bearing) > 1e-6);
+
+    QSet<TileId> wanted;
+    QList<std::pair<TileId, const RenderedTile *>> shown;
+    QSet<TileId> fallbackShown;
+    bool complete = true;
+    for (const auto &position : tiles) {
+        const TileId tile{z, ((position.x % count) + count) % count, position.y};
+        wanted.insert(tile);
+        const QRectF target = position.worldRect(viewport.zoom());
+        if (const RenderedTile *rendered = drawn_.object(tile)) {
+            painter.drawImage(target, rendered->image);
+            shown.append({position, rendered});
+            continue;
+        }
+        complete = false;
+        if (!rendering_.contains(tile) && ensureSources(tile)) startRender(tile);
+        // Meanwhile: the nearest drawn ancestor, scaled up, else drawn children.
+        bool filled = false;
+        for (int up = 1; up <= maxFallbackLevels && z - up >= 0 && !filled; ++up) {
+            const TileId ancestor = tile.parent(up);
+            const RenderedTile *rendered = drawn_.object(ancestor);
+            if (!rendered) continue;
+            const double part = rendered->image.width() / double(1 << up);
+            const QRectF source((tile.x - (ancestor.x << up)) * part, (tile.y - (ancestor.y << up)) * part, part, part);
+            painter.drawImage(target, rendered->image, source);
+            const TileId shownAncestor{ancestor.z, (position.x >> up), ancestor.y};
+            if (!fallbackShown.contains(shownAncestor)) {
+                fallbackShown.insert(shownAncestor);
+                shown.append({shownAncestor, rendered});
+            }
+            filled = true;
+        }
+        if (!filled && z + 1 <= settings_.maxTileZoom) {
+            for (int i = 0; i < 4; ++i) {
+                const TileId child{z + 1, tile.x * 2 + (i & 1), tile.y * 2 + (i >> 1)};
+                if (const RenderedTile *rendered = drawn_.object(child)) {
+                    const TileId shownChild{z + 1, position.x * 2 + (i & 1), child.y};
+                    painter.drawImage(shownChild.worldRect(viewport.zoom()), rendered->image);
+                }
+            }
+        }
+    }
+    painter.restore();
+    lastPaintComplete_ = complete;
+
+    // Tiles no longer in view stop drawing; their queued fetches are dropped.
+    for (auto it = rendering_.begin(); it != rendering_.end();) {
+        if (!wanted.contains(it.key())) {
+            it.value()->store(true);
+            it = rendering_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    placeSymbols(painter, screen, viewport, shown);
+}
+
+void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
+                                   const QList<std::pair<TileId, const RenderedTile *>> &drawn) {
+    struct Placement {
+        const SymbolCandidate *symbol;
+        QPointF screen;
+        double angle;
+        TileId tile;
+    };
+    std::vector<Placement> placements;
+    const QRectF screenRect = QRectF(QPointF(0, 0), viewport.size()).adjusted(-64, -64, 64, 64);
+    const double bearing = viewport.camera().bearing;
+    for (int order = 0; order < drawn.size(); ++order) {
+        const auto &[tile, rendered] = drawn[order];
+        const QRectF world = tile.worldRect(viewport.zoom());
+        const double scale = world.width() / tilePixels;
+        for (const auto &symbol : rendered->symbols) {
+            const QPointF at = viewport.worldToScreen().map(world.topLeft() + symbol.anchor * scale);
+            if (!screenRect.contains(at)) continue;
+            double angle = symbol.alongLine ? symbol.angle - bearing : 0;
+            // Keep text upright.
+            while (angle > 90) angle -= 180;
+            while (angle <= -90) angle += 180;
+            placements.push_back({&symbol, at, angle, tile});
+        }
+    }
+    // Upper style layers first, as the style draws them on top; then a fixed
+    // order of tiles, so that panning does not make labels trade places.
+    std::stable_sort(placements.begin(), placements.end(), [](const Placement &a, const Placement &b) {
+        if (a.symbol->layerIndex != b.symbol->layerIndex) return a.symbol->layerIndex > b.symbol->layerIndex;
+        if (a.tile.z != b.tile.z) return a.tile.z > b.tile.z;
+        if (a.tile.y != b.tile.y) return a.tile.y < b.tile.y;
+        if (a.tile.x != b.tile.x) return a.tile.x < b.tile.x;
+        return a.symbol->sortKey < b.symbol->sortKey;
+    });
+
+    CollisionGrid grid(viewport.size());
+    painter.save();
+    painter.setTransform(screen);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF visible(QPointF(0, 0), viewport.size());
+    for (const auto &placement : placements) {
+        const SymbolCandidate &symbol = *placement.symbol;
+        const QSizeF size = symbol.image.deviceIndependentSize();
+        QList<QRectF> boxes;
+        const double pad = symbol.padding;
+        if (!symbol.alongLine) {
+            const QRectF box(placement.screen + symbol.offset, size);
+            if (!visible.intersects(box)) continue;
+            boxes << box.adjusted(-pad, -pad, pad, pad);
+        } else {
+            // A rotated label as a row of squares along its axis.
+            const double radians = placement.angle * M_PI / 180;
+            const QPointF axis(std::cos(radians), std::sin(radians));
+            const double step = std::max(4.0, size.height());
+            const double half = size.width() / 2;
+            for (double d = -half + step / 2; d <= half; d += step) {
+                const QPointF c = placement.screen + axis * d;
+                boxes << QRectF(c.x() - step / 2 - pad, c.y() - step / 2 - pad, step + 2 * pad, step + 2 * pad);
+            }
+        }
+        if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
+        grid.insert(boxes);
+        if (!symbol.alongLine) {
+            painter.drawImage(placement.screen + symbol.offset, symbol.image);
+        } else {
+            painter.save();
+            painter.translate(placement.screen);
+            painter.rotate(placement.angle);
+            painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), symbol.image);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+} // namespace tovran

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/map/map_layer.h"
+#include "core/map/tile_id.h"
+#include "core/map/vector/vector_style.h"
+#include "core/map/vector/vector_tile_renderer.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace tovran {
+
+class TileDiskCache;
+class TileFetcher;
+
+struct VectorTileLayerSettings {
+    // Tiles are requested at the map's zoom plus this offset (512-pixel tiles
+    // on a 256-pixel zoom scale: one level below).
+    int tileOffset = -1;
+    qint64 diskCacheBytes = 52428800;
+    std::chrono::seconds diskCacheAge{14 * 24 * 3600};
+    // Worker threads for decoding and drawing.
+    int concurrency = 3;
+    // Decoded tile data kept in memory.
+    qint64 memoryDataBytes = 25165824;
+    // Drawn tiles kept in memory.
+    int maxDrawnTiles = 96;
+    int maxTileZoom = 22;
+    std::chrono::seconds retryFailedAfter{30};
+};
+
+// The basemap drawn from a style: tiles are fetched, decoded and drawn into
+// images on worker threads; painting only blits those images and places labels.
+class VectorTileLayer : public MapLayer {
+    Q_OBJECT
+public:
+    VectorTileLayer(std::shared_ptr<const VectorStyle> style, const VectorTileLayerSettings &settings,
+                    std::shared_ptr<TileDiskCache> diskCache, QObject *parent = nullptr);
+    explicit VectorTileLayer(std::shared_ptr<const VectorStyle> style, QObject *parent = nullptr);
+    ~VectorTileLayer() override;
+
+    void paint(QPainter &painter, const MapViewport &viewport) override;
+
+    const VectorTileLayerSettings &settings() const { return settings_; }
+    std::shared_ptr<const VectorStyle> style() const { return style_; }
+    // No fetch, decode or drawing under way.
+    bool isIdle() const;
+    // Whether the last paint found every tile drawn.
+    bool lastPaintComplete() const { return lastPaintComplete_; }
+    int tileZoomFor(double mapZoom) const;
+
+signals:
+    void idle();
+
+private:
+    struct SourceState {
+        bool loading = false;
+        QDateTime failedAt;
+    };
+
+    bool ensureSources(const TileId &tile);
+    void requestSource(const StyleSource &source, const TileId &dataTile);
+    void startRender(const TileId &tile);
+    void jobFinished();
+    QString sourceKey(const QString &source, const TileId &tile) const;
+    TileId dataTileFor(const StyleSource &source, const TileId &tile) const;
+    void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
+                      const QList<std::pair<TileId, const RenderedTile *>> &drawn);
+
+    std::shared_ptr<const VectorStyle> style_;
+    VectorTileLayerSettings settings_;
+    TileFetcher *fetcher_;
+    QThreadPool pool_;
+    QList<const StyleSource *> usedSources_;
+    QCache<QString, std::shared_ptr<const MvtTile>> vectorData_;
+    QCache<QString, QImage> rasterData_;
+    QHash<QString, SourceState> sourceStates_;
+    QCache<TileId, RenderedTile> drawn_;
+    QHash<TileId, std::shared_ptr<std::atomic_bool>> rendering_;
+    qreal pixelRatio_ = 0;
+    int jobs_ = 0;
+    bool lastPaintComplete_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tovran

@@ -1,0 +1,531 @@
+#include "core/map/vector/vector_tile_renderer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tovran {
+
+namespace {
+
+const QString kFillColor = QStringLiteral("fill-color");
+const QString kFillOpacity = QStringLiteral("fill-opacity");
+const QString kFillOutline = QStringLiteral("fill-outline-color");
+const QString kFillAntialias = QStringLiteral("fill-antialias");
+const QString kFillTranslate = QStringLiteral("fill-translate");
+const QString kLineColor = QStringLiteral("line-color");
+const QString kLineWidth = QStringLiteral("line-width");
+const QString kLineOpacity = QStringLiteral("line-opacity");
+const QString kLineDash = QStringLiteral("line-dasharray");
+const QString kLineCap = QStringLiteral("line-cap");
+const QString kLineJoin = QStringLiteral("line-join");
+
+// Maps a data tile's extent units into the drawn tile's pixels.
+struct TileGeometry {
+    double scale = 1;
+    QPointF shift;
+    QRectF extentWindow;  // the part of the data tile that is drawn, in extent units
+
+    TileGeometry(const TileId &tile, const TileId &dataTile, quint32 extent, int tileSize) {
+        const int dz = tile.z - dataTile.z;
+        const double pixelsPerDataTile = tileSize * std::exp2(dz);
+        scale = pixelsPerDataTile / extent;
+        const double dx = tile.x - (qint64(dataTile.x) << dz);
+        const double dy = tile.y - (qint64(dataTile.y) << dz);
+        shift = QPointF(-dx * tileSize, -dy * tileSize);
+        const double window = extent / std::exp2(dz);
+        extentWindow = QRectF(dx * window, dy * window, window, window);
+    }
+    QPointF map(const QPointF &p) const { return p * scale + shift; }
+    QPolygonF map(const QPolygonF &polygon) const {
+        QPolygonF out(polygon.size());
+        for (qsizetype i = 0; i < polygon.size(); ++i) out[i] = map(polygon[i]);
+        return out;
+    }
+    bool touches(const QPolygonF &part, double marginExtent) const {
+        // At least one unit of margin: a straight horizontal or vertical line has an empty box.
+        const double margin = std::max(1.0, marginExtent);
+        return part.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(extentWindow) || part.size() == 1;
+    }
+};
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return color;
+}
+
+template <typename Key>
+QPainterPath &pathFor(std::vector<std::pair<Key, QPainterPath>> &groups, const Key &key) {
+    for (auto &group : groups)
+        if (group.first == key) return group.second;
+    groups.emplace_back(key, QPainterPath());
+    groups.back().second.setFillRule(Qt::OddEvenFill);
+    return groups.back().second;
+}
+
+void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
+    const QColor color = withOpacity(layer.color(QStringLiteral("background-color"), context, Qt::black),
+                                     layer.number(QStringLiteral("background-opacity"), context, 1));
+    painter.fillRect(QRectF(0, 0, tileSize, tileSize), color);
+}
+
+void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
+               double zoom, const VectorStyle &style) {
+    struct Key {
+        QRgb fill;
+        QRgb outline;
+        bool operator==(const Key &) const = default;
+    };
+    std::vector<std::pair<Key, QPainterPath>> groups;
+    const StyleContext base{zoom, nullptr, &data};
+    const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
+                            layer.dependsOnFeature(kFillOutline);
+    Key constantKey{};
+    if (!dataDriven) {
+        const QColor fill = withOpacity(layer.color(kFillColor, base, Qt::black), layer.number(kFillOpacity, base, 1));
+        constantKey = {fill.rgba(), layer.color(kFillOutline, base, Qt::transparent).rgba()};
+        if (qAlpha(constantKey.fill) == 0 && qAlpha(constantKey.outline) == 0) return;
+    }
+    const std::vector<double> translate = layer.numbers(kFillTranslate, base);
+    for (const auto &feature : data.features) {
+        if (feature.type != MvtGeometryType::polygon) continue;
+        const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
+        Key key = constantKey;
+        if (dataDriven) {
+            const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
+            key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
+        }
+        QPainterPath *path = nullptr;
+        for (const auto &ring : feature.parts) {
+            if (!geometry.touches(ring, 0)) continue;
+            if (!path) path = &pathFor(groups, key);
+            path->addPolygon(geometry.map(ring));
+        }
+    }
+    // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
+    const QString patternName = layer.text(QStringLiteral("fill-pattern"), base);
+    const auto pattern = patternName.isEmpty() ? style.sprites.constEnd() : style.sprites.constFind(patternName);
+    painter.save();
+    if (translate.size() == 2) painter.translate(translate[0], translate[1]);
+    painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
+    for (const auto &[key, path] : groups) {
+        if (pattern != style.sprites.constEnd()) {
+            QImage texture = pattern->image;
+            texture.setDevicePixelRatio(pattern->pixelRatio);
+            painter.save();
+            painter.setOpacity(qAlpha(key.fill) / 255.0);
+            painter.fillPath(path, QBrush(texture));
+            painter.restore();
+        } else if (qAlpha(key.fill) > 0) {
+            painter.fillPath(path, QColor::fromRgba(key.fill));
+        }
+        if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
+    }
+    painter.restore();
+}
+
+void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
+               double zoom) {
+    struct Key {
+        QRgb color;
+        double width;
+        bool operator==(const Key &) const = default;
+    };
+    std::vector<std::pair<Key, QPainterPath>> groups;
+    const StyleContext base{zoom, nullptr, &data};
+    const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
+                            layer.dependsOnFeature(kLineOpacity);
+    Key constantKey{};
+    if (!dataDriven) {
+        constantKey = {withOpacity(layer.color(kLineColor, base, Qt::black), layer.number(kLineOpacity, base, 1)).rgba(),
+                       layer.number(kLineWidth, base, 1)};
+        if (qAlpha(constantKey.color) == 0 || constantKey.width <= 0) return;
+    }
+    // Margin in extent units so strokes entering from outside still draw.
+    const double margin = 16 / geometry.scale;
+    for (const auto &feature : data.features) {
+        if (feature.type != MvtGeometryType::lineString && feature.type != MvtGeometryType::polygon) continue;
+        const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
+        Key key = constantKey;
+        if (dataDriven) {
+            key = {withOpacity(layer.color(kLineColor, context, Qt::black), layer.number(kLineOpacity, context, 1)).rgba(),
+                   layer.number(kLineWidth, context, 1)};
+            if (qAlpha(key.color) == 0 || key.width <= 0) continue;
+        }
+        QPainterPath *path = nullptr;
+        for (const auto &part : feature.parts) {
+            if (part.size() < 2 || !geometry.touches(part, margin)) continue;
+            if (!path) path = &pathFor(groups, key);
+            path->addPolygon(geometry.map(part));
+        }
+    }
+    if (groups.empty()) return;
+    const QString cap = layer.text(kLineCap, base, QStringLiteral("butt"));
+    const QString join = layer.text(kLineJoin, base, QStringLiteral("miter"));
+    const std::vector<double> dashes = layer.numbers(kLineDash, base);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto &[key, path] : groups) {
+        QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
+        pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
+                        : cap == QLatin1String("square") ? Qt::SquareCap
+                                                          : Qt::FlatCap);
+        pen.setJoinStyle(join == QLatin1String("round") ? Qt::RoundJoin
+                         : join == QLatin1String("bevel") ? Qt::BevelJoin
+                                                           : Qt::MiterJoin);
+        if (dashes.size() >= 2) {
+            QList<qreal> pattern;
+            for (double dash : dashes) pattern << std::max(0.05, dash);
+            if (pattern.size() % 2) pattern << pattern.last();
+            pen.setDashPattern(pattern);
+        }
+        painter.setPen(pen);
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
+                 double zoom) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto &feature : data.features) {
+        const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
+        const double radius = layer.number(QStringLiteral("circle-radius"), context, 5);
+        const double opacity = layer.number(QStringLiteral("circle-opacity"), context, 1);
+        const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), context, Qt::black), opacity);
+        const double strokeWidth = layer.number(QStringLiteral("circle-stroke-width"), context, 0);
+        const QColor stroke = layer.color(QStringLiteral("circle-stroke-color"), context, Qt::black);
+        painter.setBrush(fill);
+        painter.setPen(strokeWidth > 0 ? QPen(stroke, strokeWidth) : Qt::NoPen);
+        for (const auto &part : feature.parts) {
+            for (const auto &point : part) {
+                if (!geometry.extentWindow.contains(point)) continue;
+                painter.drawEllipse(geometry.map(point), radius, radius);
+            }
+        }
+    }
+    painter.restore();
+}
+
+void drawRaster(QPainter &painter, const StyleLayer &layer, const RasterSourceData &raster, const TileId &tile,
+                int tileSize, double zoom) {
+    if (raster.image.isNull()) return;
+    const StyleContext context{zoom, nullptr, nullptr};
+    const int dz = tile.z - raster.dataTile.z;
+    const double part = raster.image.width() / std::exp2(dz);
+    const QRectF source((tile.x - (qint64(raster.dataTile.x) << dz)) * part,
+                        (tile.y - (qint64(raster.dataTile.y) << dz)) * part, part, part);
+    painter.save();
+    painter.setOpacity(std::clamp(layer.number(QStringLiteral("raster-opacity"), context, 1), 0.0, 1.0));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, tileSize, tileSize), raster.image, source);
+    painter.restore();
+}
+
+// ---- symbols ----
+
+struct SymbolStyle {
+    QFont font;
+    double size;
+    QColor color;
+    QColor halo;
+    double haloWidth;
+    double letterSpacing;
+    double maxWidth;
+};
+
+QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double maxWidth) {
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString line;
+        for (const auto &word : words) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > maxWidth) {
+                lines << line;
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        if (!line.isEmpty()) lines << line;
+    }
+    return lines;
+}
+
+QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
+    QFont font = style.font;
+    if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
+    const QFontMetricsF metrics(font);
+    const double margin = std::ceil(style.haloWidth) + 1;
+    double width = 0;
+    for (const auto &line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const double lineHeight = style.size * 1.2;
+    const double height = lineHeight * double(lines.size());
+    QImage image(QSize(int(std::ceil((width + 2 * margin) * ratio)), int(std::ceil((height + 2 * margin) * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double x = margin + (width - metrics.horizontalAdvance(lines[i])) / 2;
+        path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
+    }
+    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
+        QPen pen(style.halo, style.haloWidth * 2);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.strokePath(path, pen);
+    }
+    painter.fillPath(path, style.color);
+    return image;
+}
+
+QString replaceTokens(const QString &text, const MvtLayer &data, const MvtFeature &feature) {
+    if (!text.contains(QLatin1Char('{'))) return text;
+    static const QRegularExpression token(QStringLiteral("\\{([^}]+)\\}"));
+    QString out;
+    qsizetype last = 0;
+    auto it = token.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        out += text.mid(last, match.capturedStart() - last);
+        if (const auto *value = data.property(feature, match.captured(1))) out += value->toText();
+        last = match.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+// Where a point-placed symbol of a feature goes, in extent units.
+QList<QPointF> pointAnchors(const MvtFeature &feature) {
+    QList<QPointF> anchors;
+    if (feature.type == MvtGeometryType::point) {
+        for (const auto &part : feature.parts)
+            for (const auto &point : part) anchors << point;
+    } else if (feature.type == MvtGeometryType::lineString) {
+        for (const auto &part : feature.parts)
+            if (!part.isEmpty()) anchors << part[part.size() / 2];
+    } else if (feature.type == MvtGeometryType::polygon && !feature.parts.empty()) {
+        anchors << feature.parts.front().boundingRect().center();
+    }
+    return anchors;
+}
+
+struct LineAnchor {
+    QPointF point;
+    double angle;
+};
+
+// Spots along a line where a label of `length` pixels fits on a nearly
+// straight stretch, every `spacing` pixels.
+QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spacing, double tolerance) {
+    QList<LineAnchor> anchors;
+    if (line.size() < 2) return anchors;
+    std::vector<double> distance(size_t(line.size()), 0);
+    for (qsizetype i = 1; i < line.size(); ++i)
+        distance[size_t(i)] = distance[size_t(i - 1)] + QLineF(line[i - 1], line[i]).length();
+    const double total = distance.back();
+    if (total < length + 4) return anchors;
+    const auto pointAt = [&](double d) {
+        const auto upper = std::upper_bound(distance.begin(), distance.end(), d);
+        const size_t i = std::clamp<size_t>(size_t(upper - distance.begin()), 1, distance.size() - 1);
+        const double span = distance[i] - distance[i - 1];
+        const double t = span > 0 ? (d - distance[i - 1]) / span : 0;
+        return line[qsizetype(i - 1)] + (line[qsizetype(i)] - line[qsizetype(i - 1)]) * t;
+    };
+    spacing = std::max(spacing, length + 8);
+    for (double d = std::max(length / 2 + 2, std::fmod(total / 2, spacing)); d + length / 2 <= total; d += spacing) {
+        const QPointF from = pointAt(d - length / 2);
+        const QPointF to = pointAt(d + length / 2);
+        const QLineF chord(from, to);
+        if (chord.length() < length * 0.85) continue;
+        // Every vertex between the ends must stay close to the chord.
+        bool straight = true;
+        for (qsizetype i = 0; i < line.size() && straight; ++i) {
+            if (distance[size_t(i)] <= d - length / 2 || distance[size_t(i)] >= d + length / 2) continue;
+            const QPointF v = line[i] - from;
+            const QPointF u = (to - from) / chord.length();
+            straight = std::abs(v.x() * u.y() - v.y() * u.x()) <= tolerance;
+        }
+        if (!straight) continue;
+        double angle = std::atan2(to.y() - from.y(), to.x() - from.x()) * 180 / M_PI;
+        anchors.append({pointAt(d), angle});
+    }
+    return anchors;
+}
+
+void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const TileGeometry &geometry,
+                    const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
+    const StyleContext base{zoom, nullptr, &data};
+    QHash<QString, QImage> images;
+    const QRectF tileRect(0, 0, tileSize, tileSize);
+    for (const auto &feature : data.features) {
+        const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
+        QString text = replaceTokens(layer.text(QStringLiteral("text-field"), context), data, feature).trimmed();
+        const QString transform = layer.text(QStringLiteral("text-transform"), context, QStringLiteral("none"));
+        if (transform == QLatin1String("uppercase")) text = text.toUpper();
+        else if (transform == QLatin1String("lowercase")) text = text.toLower();
+        const QString iconName = replaceTokens(layer.text(QStringLiteral("icon-image"), context), data, feature);
+        const SpriteIcon *icon = nullptr;
+        if (!iconName.isEmpty()) {
+            const auto it = style.sprites.constFind(iconName);
+            if (it != style.sprites.constEnd()) icon = &*it;
+        }
+        if (text.isEmpty() && !icon) continue;
+
+        SymbolStyle symbol;
+        symbol.size = layer.number(QStringLiteral("text-size"), context, 16);
+        QStringList fonts = layer.texts(QStringLiteral("text-font"), context);
+        symbol.font = fontForStack(fonts, symbol.size);
+        symbol.color = withOpacity(layer.color(QStringLiteral("text-color"), context, Qt::black),
+                                   layer.number(QStringLiteral("text-opacity"), context, 1));
+        symbol.halo = layer.color(QStringLiteral("text-halo-color"), context, Qt::transparent);
+        symbol.haloWidth = std::clamp(layer.number(QStringLiteral("text-halo-width"), context, 0), 0.0, 6.0);
+        symbol.letterSpacing = layer.number(QStringLiteral("text-letter-spacing"), context, 0);
+        symbol.maxWidth = layer.number(QStringLiteral("text-max-width"), context, 10);
+        const QString placement = layer.text(QStringLiteral("symbol-placement"), context, QStringLiteral("point"));
+        const bool alongLine = placement != QLatin1String("point") && feature.type != MvtGeometryType::point;
+
+        // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
+        QImage textPicture;
+        if (!text.isEmpty()) {
+            const QString key = text + QLatin1Char('\x1f') + symbol.font.key() + QString::number(symbol.color.rgba()) +
+                                QString::number(symbol.halo.rgba()) + QString::number(symbol.haloWidth) +
+                                (alongLine ? QStringLiteral("L") : QString::number(symbol.maxWidth));
+            auto it = images.constFind(key);
+            if (it == images.constEnd()) {
+                const QFontMetricsF metrics(symbol.font);
+                const QStringList lines =
+                    alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
+                              : wrapped(text, metrics, symbol.maxWidth * symbol.size);
+                it = images.insert(key, textImage(lines, symbol, ratio));
+            }
+            textPicture = *it;
+        }
+        const QSizeF textSize = textPicture.isNull() ? QSizeF() : textPicture.deviceIndependentSize();
+        QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
+        if (!alongLine && !textPicture.isNull()) {
+            const QString anchor = layer.text(QStringLiteral("text-anchor"), context, QStringLiteral("center"));
+            if (anchor.contains(QLatin1String("top"))) textBox.moveTop(0);
+            if (anchor.contains(QLatin1String("bottom"))) textBox.moveBottom(0);
+            if (anchor.contains(QLatin1String("left"))) textBox.moveLeft(0);
+            if (anchor.contains(QLatin1String("right"))) textBox.moveRight(0);
+            const std::vector<double> offset = layer.numbers(QStringLiteral("text-offset"), context);
+            if (offset.size() == 2) textBox.translate(offset[0] * symbol.size, offset[1] * symbol.size);
+        }
+        QRectF iconBox;
+        QImage iconPicture;
+        if (icon) {
+            const double iconScale = layer.number(QStringLiteral("icon-size"), context, 1) / icon->pixelRatio;
+            const QSizeF size = QSizeF(icon->image.size()) * iconScale;
+            iconBox = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+            iconPicture = icon->image;
+        }
+        const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
+        QImage picture;
+        if (!iconPicture.isNull() || textPicture.isNull()) {
+            picture = QImage((box.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setOpacity(std::clamp(layer.number(QStringLiteral("icon-opacity"), context, 1), 0.0, 1.0));
+            if (!iconPicture.isNull()) painter.drawImage(iconBox.translated(-box.topLeft()), iconPicture);
+            painter.setOpacity(1);
+            if (!textPicture.isNull()) painter.drawImage(textBox.topLeft() - box.topLeft(), textPicture);
+        } else {
+            picture = textPicture;
+        }
+
+        SymbolCandidate candidate;
+        candidate.image = picture;
+        candidate.offset = box.topLeft();
+        candidate.layerIndex = layerIndex;
+        candidate.padding = layer.number(QStringLiteral("text-padding"), context, 2);
+        candidate.allowOverlap = layer.boolean(QStringLiteral("text-allow-overlap"), context, false) ||
+                                 (textPicture.isNull() && layer.boolean(QStringLiteral("icon-allow-overlap"), context, false));
+        candidate.sortKey = layer.number(QStringLiteral("symbol-sort-key"), context, double(out.size()));
+        if (alongLine) {
+            const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
+            for (const auto &part : feature.parts) {
+                if (!geometry.touches(part, 0)) continue;
+                const QPolygonF line = geometry.map(part);
+                for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35))) {
+                    if (!tileRect.contains(spot.point)) continue;
+                    SymbolCandidate placed = candidate;
+                    placed.anchor = spot.point;
+                    placed.angle = spot.angle;
+                    placed.alongLine = true;
+                    out.push_back(std::move(placed));
+                }
+            }
+        } else {
+            for (const auto &anchor : pointAnchors(feature)) {
+                const QPointF point = geometry.map(anchor);
+                if (!tileRect.contains(point)) continue;
+                SymbolCandidate placed = candidate;
+                placed.anchor = point;
+                out.push_back(std::move(placed));
+            }
+        }
+    }
+}
+
+} // namespace
+
+RenderedTile renderVectorTile(const TileRenderRequest &request) {
+    RenderedTile result;
+    if (!request.style) return result;
+    const VectorStyle &style = *request.style;
+    const int tileSize = request.tileSize;
+    const double zoom = request.tile.z;
+    result.image = QImage(QSize(tileSize, tileSize) * request.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    result.image.setDevicePixelRatio(request.pixelRatio);
+    result.image.fill(Qt::transparent);
+    QPainter painter(&result.image);
+    painter.setClipRect(QRectF(0, 0, tileSize, tileSize));
+
+    for (int index = 0; index < style.layers.size(); ++index) {
+        if (request.cancelled && request.cancelled->load()) return {};
+        const StyleLayer &layer = style.layers[index];
+        if (!layer.showsAt(zoom)) continue;
+        if (layer.type == StyleLayer::Type::background) {
+            drawBackground(painter, layer, {zoom, nullptr, nullptr}, tileSize);
+            continue;
+        }
+        if (layer.type == StyleLayer::Type::raster) {
+            const auto raster = request.rasters.constFind(layer.source);
+            if (raster != request.rasters.constEnd()) drawRaster(painter, layer, *raster, request.tile, tileSize, zoom);
+            continue;
+        }
+        const auto source = request.vectors.constFind(layer.source);
+        if (source == request.vectors.constEnd() || !source->tile) continue;
+        const MvtLayer *data = source->tile->layer(layer.sourceLayer);
+        if (!data) continue;
+        const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
+        switch (layer.type) {
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style); break;
+        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::circle: drawCircles(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::symbol:
+            collectSymbols(layer, index, *data, geometry, style, zoom, tileSize, request.pixelRatio, result.symbols);
+            break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+} // namespace tovran

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/map/tile_id.h"
+#include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/vector_style.h"
+
+#include <QHash>
+#include <QImage>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tovran {
+
+// A label or icon waiting for placement on screen.
+struct SymbolCandidate {
+    QImage image;          // drawn at the tile's pixel ratio
+    QPointF anchor;        // in tile pixels
+    QPointF offset;        // top-left of the image from the anchor, unrotated
+    double angle = 0;      // degrees in tile space; used when alongLine
+    bool alongLine = false;
+    bool allowOverlap = false;
+    double padding = 2;
+    int layerIndex = 0;
+    double sortKey = 0;
+};
+
+struct RenderedTile {
+    QImage image;
+    std::vector<SymbolCandidate> symbols;
+};
+
+struct VectorSourceData {
+    std::shared_ptr<const MvtTile> tile;
+    TileId dataTile;  // the tile the data belongs to: the drawn tile or an ancestor (over-zoom)
+};
+
+struct RasterSourceData {
+    QImage image;
+    TileId dataTile;
+};
+
+struct TileRenderRequest {
+    std::shared_ptr<const VectorStyle> style;
+    TileId tile;
+    QHash<QString, VectorSourceData> vectors;
+    QHash<QString, RasterSourceData> rasters;
+    int tileSize = 512;
+    qreal pixelRatio = 1;
+    const std::atomic_bool *cancelled = nullptr;
+};
+
+// Draws one tile of a style from decoded source data, off the UI thread: fills,
+// lines, circles and rasters into an image; labels and icons as candidates for
+// screen-space placement.
+RenderedTile renderVectorTile(const TileRenderRequest &request);
+
+} // namespace tovran

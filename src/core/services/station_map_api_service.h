@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/admin/models/monitoring_map/map_station_model.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tovran {
+
+class AuthenticatedApiClient;
+
+// The map's station list with each station's latest reading, optionally as of
+// a past moment.
+class StationMapApiService : public QObject {
+    Q_OBJECT
+public:
+    explicit StationMapApiService(QObject *parent = nullptr);
+    ~StationMapApiService() override;
+
+    QCoro::Task<QList<MapStationModel>> fetchStations(std::optional<QDateTime> asOf = std::nullopt);
+
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+    // The "as_of" query value: UTC, milliseconds, trailing "Z".
+    static QString formatAsOf(const QDateTime &moment);
+
+private:
+    AuthenticatedApiClient *client_;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

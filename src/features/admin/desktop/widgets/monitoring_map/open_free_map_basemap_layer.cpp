@@ -1,0 +1,132 @@
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+
+#include "core/config/map_config.h"
+#include "core/map/tile_disk_cache.h"
+#include "core/map/vector/vector_style_loader.h"
+#include "core/map/vector/vector_tile_layer.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace tovran {
+
+const QColor OpenFreeMapBasemapLayer::placeholderColor = QColor::fromRgba(0xFFE5E7EB);
+const QString OpenFreeMapBasemapLayer::unavailableText = QStringLiteral("Basemap temporarily unavailable");
+
+namespace {
+VectorTileLayerSettings basemapSettings() {
+    VectorTileLayerSettings settings;
+    settings.tileOffset = -1;
+    settings.diskCacheBytes = 52428800;
+    settings.diskCacheAge = std::chrono::hours(24 * 14);
+    settings.concurrency = 3;
+    settings.memoryDataBytes = 25165824;
+    return settings;
+}
+
+std::shared_ptr<TileDiskCache> sharedTileCache() {
+    // One disk cache for every basemap of the run, so its budget holds across layers.
+    static std::weak_ptr<TileDiskCache> shared;
+    auto cache = shared.lock();
+    if (!cache) {
+        const auto settings = basemapSettings();
+        cache = std::make_shared<TileDiskCache>(TileDiskCache::defaultDirectory(QStringLiteral("basemap")),
+                                                settings.diskCacheBytes, settings.diskCacheAge);
+        shared = cache;
+    }
+    return cache;
+}
+} // namespace
+
+OpenFreeMapBasemapLayer::OpenFreeMapBasemapLayer(QString basemap, QObject *parent)
+    : MapLayer(Kind::basemap, parent), basemap_(std::move(basemap)),
+      loader_(new VectorStyleLoader(
+          VectorStyleLoader::Options{std::chrono::seconds(43200), {}, std::chrono::milliseconds(20000)},
+          std::make_shared<TileDiskCache>(TileDiskCache::defaultDirectory(QStringLiteral("styles")), 8LL * 1024 * 1024,
+                                          std::chrono::seconds(43200)),
+          this)),
+      spinnerTimer_(new QTimer(this)) {
+    spinnerTimer_->setInterval(50);
+    connect(spinnerTimer_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + 24) % 360;
+        emit changed();
+    });
+}
+
+OpenFreeMapBasemapLayer::~OpenFreeMapBasemapLayer() {
+    disposed_ = true;
+    spinnerTimer_->stop();
+    // Aborts a pending read; the awaiting load sees the disposal and stops.
+    loader_->dispose();
+    delete tiles_.data();
+}
+
+void OpenFreeMapBasemapLayer::setState(State state) {
+    if (state_ == state) return;
+    state_ = state;
+    if (state == State::pending) spinnerTimer_->start();
+    else spinnerTimer_->stop();
+    emit stateChanged(state);
+    emit changed();
+}
+
+QCoro::Task<void> OpenFreeMapBasemapLayer::loadStyle() {
+    QPointer<OpenFreeMapBasemapLayer> self(this);
+    const QUrl styleUrl(MapConfig::openFreeMapStyleUrl(basemap_));
+    std::shared_ptr<VectorStyle> style;
+    try {
+        style = co_await loader_->load(styleUrl);
+    } catch (const std::exception &) {
+        if (!self || self->disposed_) co_return;
+        self->setState(State::failed);
+        co_return;
+    }
+    if (!self || self->disposed_) co_return;
+    tiles_ = new VectorTileLayer(style, basemapSettings(), sharedTileCache(), this);
+    connect(tiles_, &MapLayer::changed, this, &MapLayer::changed);
+    setState(State::loaded);
+}
+
+void OpenFreeMapBasemapLayer::paint(QPainter &painter, const MapViewport &viewport) {
+    if (state_ == State::notStarted) {
+        setState(State::pending);
+        loadStyle();
+    }
+    if (state_ == State::loaded && tiles_) {
+        tiles_->paint(painter, viewport);
+        return;
+    }
+    paintPlaceholder(painter, viewport);
+}
+
+void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewport &viewport) {
+    const QRectF area(QPointF(0, 0), viewport.size());
+    painter.fillRect(area, placeholderColor);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (state_ == State::failed) {
+        QFont font = painter.font();
+        font.setPointSizeF(11);
+        font.setBold(true);
+        const QFontMetricsF metrics(font);
+        const QSizeF textSize(metrics.horizontalAdvance(unavailableText), metrics.height());
+        const QRectF chip(area.center() - QPointF(textSize.width() / 2 + 10, textSize.height() / 2 + 6),
+                          textSize + QSizeF(20, 12));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(0xEE111827));
+        painter.drawRoundedRect(chip, 6, 6);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(chip, Qt::AlignCenter, unavailableText);
+        return;
+    }
+    const QRectF spinner(area.center() - QPointF(11, 11), QSizeF(22, 22));
+    QPen pen(QColor::fromRgba(0xFF6B7280), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(spinner.adjusted(1, 1, -1, -1), -spinnerAngle_ * 16, 270 * 16);
+}
+
+} // namespace tovran

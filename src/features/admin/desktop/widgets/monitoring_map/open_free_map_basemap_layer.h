@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/map/map_layer.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class QTimer;
+
+namespace tovran {
+
+class VectorStyle;
+class VectorStyleLoader;
+class VectorTileLayer;
+
+// The vector basemap under every station map: reads the basemap's style once,
+// shows a placeholder while that is pending or has failed, then draws the
+// style's tiles. It never takes pointer input.
+class OpenFreeMapBasemapLayer : public MapLayer {
+    Q_OBJECT
+public:
+    enum class State { notStarted, pending, loaded, failed };
+
+    explicit OpenFreeMapBasemapLayer(QString basemap, QObject *parent = nullptr);
+    ~OpenFreeMapBasemapLayer() override;
+
+    QString basemap() const { return basemap_; }
+    // Keeps the name; the style already loading or loaded stays (a new name
+    // needs a new layer).
+    void setBasemap(const QString &basemap) { basemap_ = basemap; }
+    State state() const { return state_; }
+    VectorTileLayer *tileLayer() const { return tiles_; }
+
+    void paint(QPainter &painter, const MapViewport &viewport) override;
+
+    static const QColor placeholderColor;
+    static const QString unavailableText;
+
+signals:
+    void stateChanged(tovran::OpenFreeMapBasemapLayer::State state);
+
+private:
+    QCoro::Task<void> loadStyle();
+    void setState(State state);
+    void paintPlaceholder(QPainter &painter, const MapViewport &viewport);
+
+    QString basemap_;
+    State state_ = State::notStarted;
+    VectorStyleLoader *loader_;
+    QPointer<VectorTileLayer> tiles_;
+    QTimer *spinnerTimer_;
+    int spinnerAngle_ = 0;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

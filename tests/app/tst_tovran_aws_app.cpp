@@ -1,0 +1,342 @@
+#include "app/tovran_aws_app.h"
+#include "app/window_root.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/auth_token_storage.h"
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "core/platform/windows/windows_multi_window_service.h"
+#include "backend_state.h"
+#include "dev_backend.h"
+#include "features/app_update/controllers/app_update_controller.h"
+#include "features/app_update/pages/update_required_page.h"
+#include "features/app_update/widgets/update_available_dialog.h"
+#include "features/bdrrm/bdrrm_app.h"
+#include "features/citizen/onboarding/barangay_option_list.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "features/operations_center/app/operations_center_secondary_apps.h"
+#include "shared/auth/landing_components.h"
+#include "shared/auth/landing_screen.h"
+#include "shared/auth/login_screen.h"
+#include "shared/auth/register_screen.h"
+#include "shared/navigation/navigator.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::RecordedRequest;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+
+Q_DECLARE_METATYPE(tovran::RootScreen)
+
+namespace {
+QByteArray releaseReply(int latestBuild, int minimumBuild) {
+    return QStringLiteral("{\"data\":{\"platform\":\"windows\",\"latest_version\":\"1.0.%1\",\"latest_build\":%1,"
+                          "\"minimum_supported_build\":%2,\"download_url\":\"https:\\/\\/updates.test\\/setup.exe\","
+                          "\"sha256\":\"%3\",\"file_size_bytes\":10,\"release_notes\":\"Fixes.\","
+                          "\"published_at\":\"2026-12-01T08:00:00+08:00\"}}")
+        .arg(latestBuild)
+        .arg(minimumBuild)
+        .arg(QString(64, QLatin1Char('a')))
+        .toUtf8();
+}
+const QByteArray adminUser = "{\"data\":{\"user\":{\"id\":1,\"name\":\"Amelia\",\"role\":\"tovran_admin\"}}}";
+
+// A store that cannot delete: the refused token can never be forgotten.
+class StuckStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (key == AuthTokenStorage::tokenKey) co_return QStringLiteral("refused");
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override {
+        throw std::runtime_error("The secure store could not be written.");
+        co_return;
+    }
+};
+} // namespace
+
+class TstTovranAwsApp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> storeDir_;
+    ScriptedServer server_;
+    int releaseLatest_ = 2;
+    int releaseMinimum_ = 1;
+
+    TovranAwsApp::Options options(int splashMs = 0) {
+        TovranAwsApp::Options result;
+        result.splashMinimumMs = splashMs;
+        result.adminHome = [] {
+            auto *home = new QLabel(QStringLiteral("console"));
+            home->setObjectName(QStringLiteral("adminHome"));
+            return home;
+        };
+        return result;
+    }
+
+    int requestsTo(const QByteArray &path) const {
+        int count = 0;
+        for (const auto &request : server_.requests()) count += request.path == path;
+        return count;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+        QVERIFY(server_.listen());
+        server_.handler = [this](const RecordedRequest &request) {
+            if (request.path == "/api/public/app-release/windows") {
+                return ScriptedResponse::json(200, releaseReply(releaseLatest_, releaseMinimum_));
+            }
+            if (request.path == "/api/auth/me") return ScriptedResponse::json(200, adminUser);
+            return ScriptedResponse::json(404, "{}");
+        };
+    }
+
+    void init() {
+        storeDir_ = std::make_unique<QTemporaryDir>();
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_->path()));
+        AppConfig::overrideCurrent(server_.baseUrl());
+        server_.clearRequests();
+        releaseLatest_ = 2;
+        releaseMinimum_ = 1;
+    }
+
+    void rootRules_data() {
+        QTest::addColumn<bool>("initialized");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hasRelease");
+        QTest::addColumn<bool>("authInitializing");
+        QTest::addColumn<QString>("role");  // empty: nobody signed in
+        QTest::addColumn<RootScreen>("screen");
+        const int checking = int(AppUpdateStatus::checking);
+        const int required = int(AppUpdateStatus::updateRequired);
+        const int available = int(AppUpdateStatus::updateAvailable);
+        const int current = int(AppUpdateStatus::current);
+        QTest::newRow("starting") << false << current << false << false << "tovran_admin" << RootScreen::splash;
+        QTest::newRow("re-checking") << true << checking << true << false << "tovran_admin" << RootScreen::splash;
+        QTest::newRow("required before restore") << true << required << true << true << "" << RootScreen::updateRequired;
+        QTest::newRow("required without release") << true << required << false << true << "" << RootScreen::splash;
+        QTest::newRow("restoring") << true << current << false << true << "citizen" << RootScreen::splash;
+        QTest::newRow("signed out") << true << available << true << false << "" << RootScreen::landing;
+        QTest::newRow("admin") << true << current << false << false << "tovran_admin" << RootScreen::adminConsole;
+        QTest::newRow("staff") << true << current << false << false << "tovran_staff" << RootScreen::adminConsole;
+        QTest::newRow("responder") << true << current << false << false << "bdrrm" << RootScreen::bdrrmApp;
+        QTest::newRow("citizen") << true << current << false << false << "citizen" << RootScreen::citizenApp;
+        QTest::newRow("unknown role") << true << current << false << false << "observer" << RootScreen::landing;
+    }
+    void rootRules() {
+        QFETCH(bool, initialized);
+        QFETCH(int, status);
+        QFETCH(bool, hasRelease);
+        QFETCH(bool, authInitializing);
+        QFETCH(QString, role);
+        RootScreenInputs inputs;
+        inputs.initialized = initialized;
+        inputs.updateStatus = AppUpdateStatus(status);
+        inputs.hasRelease = hasRelease;
+        inputs.authInitializing = authInitializing;
+        inputs.hasSession = !role.isEmpty();
+        const RbacPolicy policy(appRoleFromBackendKey(role));
+        inputs.isTovranUser = policy.isTovranUser();
+        inputs.isBdrrm = policy.isBdrrm();
+        inputs.isCitizen = policy.isCitizen();
+        QTEST(chooseRootScreen(inputs), "screen");
+    }
+
+    void splash_staysForItsMinimum_thenLanding() {
+        QWidget window;
+        TovranAwsApp app(&window, options(400));
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        app.start();
+        QCOMPARE(app.rootScreen(), RootScreen::splash);
+        QTRY_COMPARE_WITH_TIMEOUT(app.rootScreen(), RootScreen::landing, 3000);
+        QVERIFY(clock.elapsed() >= 390);
+        QVERIFY(qobject_cast<LandingScreen *>(app.navigator()->top()));
+    }
+
+    void mandatoryUpdate_neverRestores_untilCheckAgainClearsIt() {
+        runTask(SecureStore::shared()->write(AuthTokenStorage::tokenKey, QStringLiteral("saved")));
+        releaseLatest_ = 3;
+        releaseMinimum_ = 3;
+        QWidget window;
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::updateRequired);
+        QTest::qWait(50);
+        QCOMPARE(requestsTo("/api/auth/me"), 0);
+        QVERIFY(qobject_cast<UpdateRequiredPage *>(app.navigator()->top()));
+
+        // Still required: the page stays and no session is restored.
+        runTask(app.retryUpdateCheck());
+        QCOMPARE(app.rootScreen(), RootScreen::updateRequired);
+        QCOMPARE(requestsTo("/api/auth/me"), 0);
+
+        releaseMinimum_ = 1;
+        runTask(app.retryUpdateCheck());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        QCOMPARE(requestsTo("/api/auth/me"), 1);
+        runTask(app.retryUpdateCheck());
+        QCOMPARE(requestsTo("/api/auth/me"), 1);
+    }
+
+    void optionalUpdate_dialogOncePerRun() {
+        releaseLatest_ = 3;
+        QWidget window;
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QTRY_VERIFY(app.optionalUpdateDialog() != nullptr);
+        QTest::mouseClick(app.optionalUpdateDialog()->laterButton(), Qt::LeftButton);
+        QTRY_VERIFY(app.optionalUpdateDialog() == nullptr);
+        // Another session change renders the root again: no second offer.
+        runTask(app.authController()->logout());
+        QTest::qWait(30);
+        QVERIFY(app.optionalUpdateDialog() == nullptr);
+    }
+
+    void refusedTokenThatCannotBeForgotten_stillReachesLanding() {
+        SecureStore::setShared(std::make_shared<StuckStore>());
+        ScriptedServer refusing;
+        QVERIFY(refusing.listen());
+        refusing.route("GET", "/api/auth/me", ScriptedResponse::json(401, "{}"));
+        AppConfig::overrideCurrent(refusing.baseUrl());
+        QWidget window;
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+    }
+
+    void signIn_reachesRoleHome_andSignOutReturnsToLanding() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        auto *landing = qobject_cast<LandingScreen *>(app.navigator()->top());
+        QTest::mouseClick(landing->personnelCard()->button(), Qt::LeftButton);
+        auto *login = qobject_cast<LoginScreen *>(app.navigator()->top());
+        QVERIFY(login);
+        QTest::keyClicks(login->emailField(), QStringLiteral("bdrrm@tovran.demo"));
+        QTest::keyClicks(login->passwordField(), QStringLiteral("BdrrmDemo2025"));
+        QTest::mouseClick(login->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.rootScreen(), RootScreen::bdrrmApp);
+        QCOMPARE(app.navigator()->depth(), 1);
+        auto *home = qobject_cast<BdrrmApp *>(app.navigator()->top());
+        QVERIFY(home);
+        QTRY_COMPARE(home->findChild<QLabel *>(QStringLiteral("bdrrmBarangay"))->text(),
+                     *app.authController()->session()->barangayName());
+        QTest::mouseClick(home->findChild<QPushButton *>(QStringLiteral("bdrrmSignOut")), Qt::LeftButton);
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+    }
+
+    void citizen_registersFromTheLanding_andReachesTheCitizenApp() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        auto *landing = qobject_cast<LandingScreen *>(app.navigator()->top());
+        QVERIFY(landing);
+
+        QTest::mouseClick(landing->citizenCard()->button(), Qt::LeftButton);
+        auto *onboarding = qobject_cast<RegistrationOnboardingScreen *>(app.navigator()->top());
+        QVERIFY(onboarding);
+        QTRY_COMPARE(onboarding->barangayArea(), RegistrationOnboardingScreen::BarangayArea::list);
+        QTest::keyClicks(onboarding->searchField(), QStringLiteral("buc"));
+        QCOMPARE(onboarding->optionList()->rows().size(), 1);
+        QTest::mouseClick(onboarding->optionList()->rows().first(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->residencyBox(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->continueButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(qobject_cast<RegisterScreen *>(app.navigator()->top()));
+        auto *form = qobject_cast<RegisterScreen *>(app.navigator()->top());
+        QCOMPARE(app.navigator()->depth(), 3);
+        QTRY_COMPARE(form->barangayField(), RegisterScreen::BarangayField::dropDown);
+        QCOMPARE(form->barangayDropDown()->currentText(), QStringLiteral("Bucal"));
+        QVERIFY(form->residencyBox()->isChecked());
+        QTest::keyClicks(form->nameField(), QStringLiteral("Ana Reyes"));
+        QTest::keyClicks(form->emailField(), QStringLiteral("ana.reyes@valmorant.ph"));
+        QTest::keyClicks(form->mobileField(), QStringLiteral("09175550101"));
+        QTest::keyClicks(form->passwordField(), QStringLiteral("Valmorant2025"));
+        QTest::keyClicks(form->confirmationField(), QStringLiteral("Valmorant2025"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(app.rootScreen(), RootScreen::citizenApp);
+        QCOMPARE(app.navigator()->depth(), 1);
+        AuthController *auth = app.authController();
+        QVERIFY(auth->isCitizen());
+        QCOMPARE(auth->session()->email(), QStringLiteral("ana.reyes@valmorant.ph"));
+        const devbackend::Account *account = backend.state().accountByEmail(QStringLiteral("ana.reyes@valmorant.ph"));
+        QVERIFY(account);
+        QCOMPARE(account->barangayId, std::optional<qint64>(20));
+    }
+
+    void launchArguments_chooseTheWindowsRoot_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("unreadable") << "{not json" << int(WindowRoot::Kind::mainApplication);
+        QTest::newRow("unknown kind") << "{\"kind\":\"other\"}" << int(WindowRoot::Kind::mainApplication);
+        QTest::newRow("smoke") << "{\"kind\":\"operations_center_smoke\"}" << int(WindowRoot::Kind::smokeTest);
+        QTest::newRow("detached without payload")
+            << "{\"kind\":\"operations_center_detached_widget\"}" << int(WindowRoot::Kind::detachedWidgetLaunchError);
+        QTest::newRow("detached with unreadable payload")
+            << "{\"kind\":\"operations_center_detached_widget\",\"payload\":{\"item\":{},\"target_display\":{}}}"
+            << int(WindowRoot::Kind::detachedWidgetLaunchError);
+    }
+    void launchArguments_chooseTheWindowsRoot() {
+        QFETCH(QString, argument);
+        QFETCH(int, kind);
+        const QString id = MultiWindowRegistry::instance().registerWindow(argument);
+        QCOMPARE(int(runTask(WindowRoot::start(id, options()))), kind);
+        QWidget *window = MultiWindowRegistry::instance().widget(id);
+        QVERIFY(window);
+        if (kind == int(WindowRoot::Kind::smokeTest)) {
+            QTRY_VERIFY(window->isVisible());
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeWindowId"))->text(),
+                     QStringLiteral("Window ID: %1").arg(id));
+            QCOMPARE(window->windowTitle(), QStringLiteral("TOVRAN AWS - Detached Monitor Smoke Test"));
+        }
+        if (kind == int(WindowRoot::Kind::detachedWidgetLaunchError)) {
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("launchErrorMessage"))->text(),
+                     OperationsCenterDetachedWidgetLaunchErrorApp::message);
+        }
+        window->close();
+    }
+};
+
+QTEST_MAIN(TstTovranAwsApp)
+#include "tst_tovran_aws_app.moc"

@@ -1,0 +1,99 @@
+#include "core/map/tile_disk_cache.h"
+#include "core/map/vector/vector_style_loader.h"
+
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+const QByteArray styleText =
+    "{\"version\":8,\"sprite\":\"/sprites/city\",\"sources\":{\"omt\":{\"type\":\"vector\",\"url\":\"/tiles.json\"}},"
+    "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#123456\"}}]}";
+const QByteArray tileJson = "{\"tiles\":[\"/t/{z}/{x}/{y}.pbf\"],\"minzoom\":2,\"maxzoom\":13}";
+const QByteArray spriteIndex = "{\"pin\":{\"x\":0,\"y\":0,\"width\":8,\"height\":8,\"pixelRatio\":1},"
+                               "\"outside\":{\"x\":60,\"y\":0,\"width\":8,\"height\":8}}";
+
+QByteArray spriteSheet() {
+    QImage image(16, 8, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+class TestVectorStyleLoader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(server_.listen()); }
+    void init() { cacheDir_ = std::make_unique<QTemporaryDir>(); }
+
+    void load_resolvesTileJsonAndSprites() {
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(200, tileJson));
+        server_.route("GET", "/sprites/city.json", ScriptedResponse::json(200, spriteIndex));
+        server_.route("GET", "/sprites/city.png", {200, spriteSheet(), {{"Content-Type", "image/png"}}});
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
+        const auto style = runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright"))));
+        const StyleSource *source = style->source(QStringLiteral("omt"));
+        QCOMPARE(source->tiles, QStringList{server_.baseUrl() + QStringLiteral("/t/{z}/{x}/{y}.pbf")});
+        QCOMPARE(source->minZoom, 2);
+        QCOMPARE(source->maxZoom, 13);
+        QCOMPARE(style->sprites.size(), 1);
+        QCOMPARE(style->sprites.value(QStringLiteral("pin")).image.size(), QSize(8, 8));
+        QCOMPARE(style->backgroundColor(10), QColor(0x12, 0x34, 0x56));
+
+        // Within its lifetime the style comes from the cache.
+        server_.clearRequests();
+        VectorStyleLoader again(VectorStyleLoader::Options{}, cache());
+        runTask(again.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright"))));
+        QCOMPARE(server_.requests().size(), 0);
+    }
+
+    void load_withoutSpritesStillLoads() {
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(200, tileJson));
+        server_.route("GET", "/sprites/city.json", ScriptedResponse::json(404, "{}"));
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
+        const auto style = runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright"))));
+        QVERIFY(style->sprites.isEmpty());
+        QCOMPARE(style->layers.size(), 1);
+    }
+
+    void load_failures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 500 << QByteArray("{}");
+        QTest::newRow("not found") << 404 << QByteArray("{}");
+        QTest::newRow("not json") << 200 << QByteArray("<html>");
+        QTest::newRow("no layers") << 200 << QByteArray("{\"version\":8}");
+    }
+    void load_failures() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server_.route("GET", "/styles/dark", ScriptedResponse::json(status, body));
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
+        QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/dark")))));
+    }
+
+private:
+    std::shared_ptr<TileDiskCache> cache() {
+        return std::make_shared<TileDiskCache>(cacheDir_->path(), 1 << 20, std::chrono::seconds(43200));
+    }
+
+    ScriptedServer server_;
+    std::unique_ptr<QTemporaryDir> cacheDir_;
+};
+
+QTEST_MAIN(TestVectorStyleLoader)
+#include "tst_vector_style_loader.moc"

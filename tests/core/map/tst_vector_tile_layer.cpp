@@ -1,0 +1,84 @@
+#include "core/map/map_view.h"
+#include "core/map/tile_disk_cache.h"
+#include "core/map/vector/vector_tile_layer.h"
+
+#include "support/scripted_server.h"
+#include "support/test_vector_tile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+const TileId centreTile{12, 3426, 1884};
+
+const char *const labelStyle =
+    "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"],\"maxzoom\":14}},"
+    "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#ffffff\"}},"
+    "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"transportation\","
+    "\"paint\":{\"line-color\":\"#dddddd\",\"line-width\":2}},"
+    "{\"id\":\"road-name\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"transportation\","
+    "\"layout\":{\"symbol-placement\":\"line\",\"text-field\":[\"get\",\"name\"],\"text-size\":14},"
+    "\"paint\":{\"text-color\":\"#ff00ff\"}},"
+    "{\"id\":\"places\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
+    "\"layout\":{\"text-field\":[\"get\",\"name\"],\"text-size\":18,\"text-font\":[\"Noto Sans Bold\"]},"
+    "\"paint\":{\"text-color\":[\"match\",[\"get\",\"name\"],\"Alpha\",\"#ff0000\",\"Beta\",\"#0000ff\",\"#00aa00\"]}}]}";
+
+int countNear(const QImage &image, const QRect &area, const QColor &color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 &&
+                std::abs(c.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+class TestVectorTileLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void labels_collideGreedilyAndFollowLines() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const QByteArray tile = encodeTestTile(
+            {{"place", {{1, {{2048, 2048}}, {{"name", "Alpha"}}}, {1, {{2048, 2048}}, {{"name", "Beta"}}},
+                        {1, {{800, 800}}, {{"name", "Gamma"}}}}},
+             {"transportation", {{2, {{-64, 3600}, {4160, 3600}}, {{"name", "Long Road Name"}}}}}});
+        const QByteArray centrePath = "/t/" + centreTile.toString().toUtf8() + ".pbf";
+        server.handler = [tile, centrePath](const RecordedRequest &request) {
+            if (request.path == centrePath) return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+            return ScriptedResponse{204, {}, {}};
+        };
+        const auto style = VectorStyle::fromJson(Json::parse(QString::fromLatin1(labelStyle).arg(server.baseUrl()).toStdString()));
+        QTemporaryDir cacheDir;
+        VectorTileLayerSettings settings;
+        auto *layer = new VectorTileLayer(style, settings,
+                                          std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        MapView view;
+        view.resize(512, 512);
+        // Map zoom 13 shows the zoom-12 tile at 512 pixels, filling the view.
+        const QPointF centre((centreTile.x + 0.5) * 256, (centreTile.y + 0.5) * 256);
+        view.setCamera({WebMercator::unproject(centre, 12), 13, 0});
+        view.addLayer(layer);
+        QVERIFY(QTest::qWaitFor([&] {
+            view.grab();
+            return layer->lastPaintComplete();
+        }, 5000));
+        const QImage image = view.grab().toImage();
+        const QRect middle(196, 236, 120, 40);
+        QVERIFY(countNear(image, middle, QColor(255, 0, 0)) > 10);
+        QCOMPARE(countNear(image, middle, QColor(0, 0, 255)), 0);
+        QVERIFY(countNear(image, QRect(60, 85, 80, 30), QColor(0, 170, 0)) > 10);
+        QVERIFY(countNear(image, QRect(0, 440, 512, 20), QColor(255, 0, 255)) > 10);
+        QCOMPARE(countNear(image, QRect(0, 0, 512, 420), QColor(255, 0, 255)), 0);
+    }
+};
+
+QTEST_MAIN(TestVectorTileLayer)
+#include "tst_vector_tile_layer.moc"

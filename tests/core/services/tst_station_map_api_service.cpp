@@ -1,0 +1,94 @@
+#include "core/services/station_map_api_service.h"
+
+#include "core/config/app_config.h"
+#include "core/network/api_exception.h"
+#include "core/platform/secure_store.h"
+
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+#include <map>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+class MemoryStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        values[key] = value;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        values.erase(key);
+        co_return;
+    }
+    std::map<QString, QString> values;
+};
+} // namespace
+
+class TestStationMapApiService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        auto store = std::make_shared<MemoryStore>();
+        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
+        SecureStore::setShared(store);
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+    }
+
+    void fetchStations_readsListAndSendsAsOf() {
+        server_.route("GET", "/api/stations/map",
+                      ScriptedResponse::json(200, R"({"data":[{"id":1,"station_id":"A","latitude":14.2,"longitude":121.1},
+                                                            {"id":2,"station_id":"B","latitude":14.3,"longitude":121.2}]})"));
+        StationMapApiService service;
+        const auto stations = runTask(service.fetchStations());
+        QCOMPARE(stations.size(), 2);
+        QCOMPARE(stations[1].stationId, QStringLiteral("B"));
+        QCOMPARE(server_.requests().last().query, QByteArray());
+        QCOMPARE(server_.requests().last().headers.value("authorization"), QByteArray("Bearer token-1"));
+
+        const QDateTime moment(QDate(2024, 5, 1), QTime(8, 30, 0, 5), QTimeZone(8 * 3600));
+        runTask(service.fetchStations(moment));
+        QCOMPARE(server_.requests().last().query, QByteArray("as_of=2024-05-01T00%3A30%3A00.005Z"));
+    }
+
+    void fetchStations_failures_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("data object") << QByteArray(R"({"data":{}})")
+                                     << "The station map response has an invalid data format.";
+        QTest::newRow("data absent") << QByteArray("{}") << "The station map response has an invalid data format.";
+        QTest::newRow("text element") << QByteArray(R"({"data":["x"]})")
+                                      << "Some station information could not be interpreted.";
+        QTest::newRow("bad latitude") << QByteArray(R"({"data":[{"latitude":"14","longitude":121}]})")
+                                      << "Some station information could not be interpreted.";
+    }
+    void fetchStations_failures() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, body));
+        StationMapApiService service;
+        try {
+            runTask(service.fetchStations());
+            QFAIL("expected a failure");
+        } catch (const ApiException &error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+private:
+    ScriptedServer server_;
+};
+
+QTEST_GUILESS_MAIN(TestStationMapApiService)
+#include "tst_station_map_api_service.moc"

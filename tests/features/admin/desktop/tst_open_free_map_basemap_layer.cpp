@@ -1,0 +1,155 @@
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+
+#include "core/config/map_config.h"
+#include "core/map/map_view.h"
+#include "core/map/vector/vector_tile_layer.h"
+
+#include "map/map_routes.h"
+#include "support/scripted_server.h"
+
+#include <QHttpServer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+bool near(const QColor &a, const QColor &b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool waitForState(OpenFreeMapBasemapLayer *layer, OpenFreeMapBasemapLayer::State state) {
+    return QTest::qWaitFor([&] { return layer->state() == state; }, 5000);
+}
+
+// A port where nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+} // namespace
+
+class TestOpenFreeMapBasemapLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { MapConfig::resetStyleBaseUrl(); }
+
+    void styleAddressOfBasemapName_data() {
+        QTest::addColumn<QString>("basemap");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("standard") << "Standard" << QByteArray("/styles/bright");
+        QTest::newRow("unknown") << "Satellite" << QByteArray("/styles/positron");
+        QTest::newRow("liberty padded") << " liberty " << QByteArray("/styles/liberty");
+        QTest::newRow("voyager") << "voyager" << QByteArray("/styles/liberty");
+        QTest::newRow("monitoring dark") << "monitoring dark" << QByteArray("/styles/dark");
+    }
+    void styleAddressOfBasemapName() {
+        QFETCH(QString, basemap);
+        QFETCH(QByteArray, path);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.handler = [](const RecordedRequest &) { return ScriptedResponse::json(404, "{}"); };
+        MapConfig::overrideStyleBaseUrl(server.baseUrl() + QStringLiteral("/styles/"));
+        MapView view;
+        view.resize(300, 200);
+        auto *layer = new OpenFreeMapBasemapLayer(basemap);
+        view.addLayer(layer);
+        view.grab();
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().path, path);
+        // Renaming an existing layer reads nothing more.
+        layer->setBasemap(QStringLiteral("Dark"));
+        view.grab();
+        QTest::qWait(20);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void pending_greySpinnerAndTapsReachTheMap() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        ScriptedResponse silent;
+        silent.silent = true;
+        server.route("GET", "/styles/positron", silent);
+        MapConfig::overrideStyleBaseUrl(server.baseUrl() + QStringLiteral("/styles"));
+        MapView view;
+        view.resize(400, 300);
+        auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Light"));
+        view.addLayer(layer);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::pending));
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.pixelColor(5, 5), OpenFreeMapBasemapLayer::placeholderColor);
+        QSignalSpy taps(&view, &MapView::tapped);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(taps.size(), 1);
+    }
+
+    void failed_showsLabelAndMapStillAnswers() {
+        MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(closedPort()));
+        MapView view;
+        view.resize(500, 300);
+        auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Dark"));
+        view.addLayer(layer);
+        OpenFreeMapAttribution::attachTo(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.pixelColor(5, 5), OpenFreeMapBasemapLayer::placeholderColor);
+        // The near-black chip (over the grey) behind the white label sits in the middle.
+        bool chip = false, white = false;
+        for (int x = 150; x < 350; ++x) {
+            chip |= near(image.pixelColor(x, 150), QColor(0x1E, 0x24, 0x33), 8);
+            white |= image.pixelColor(x, 150).lightness() > 230;
+        }
+        QVERIFY(chip && white);
+
+        QSignalSpy taps(&view, &MapView::tapped);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(250, 150));
+        QCOMPARE(taps.size(), 1);
+        // The credit lets pointer events through as well.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(490, 290));
+        QCOMPARE(taps.size(), 2);
+        const LatLng before = view.camera().center;
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(&view, QPoint(120, 110));
+        QTest::mouseMove(&view, QPoint(160, 130));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(160, 130), 400);
+        QVERIFY(view.camera().center != before);
+    }
+
+    void loaded_drawsTheCityFromTheStandInBackend() {
+        QHttpServer backend;
+        devbackend::registerMapRoutes(backend);
+        const quint16 port = backend.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(port));
+        MapView view;
+        view.resize(512, 512);
+        // The lake north of the city centre.
+        view.setCamera({{14.29, 121.15}, 13, 0});
+        auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Standard"));
+        view.addLayer(layer);
+        view.grab();
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::loaded));
+        QVERIFY(QTest::qWaitFor([&] {
+            view.grab();
+            return layer->tileLayer()->lastPaintComplete();
+        }, 10000));
+        const QImage image = view.grab().toImage();
+        QVERIFY2(near(image.pixelColor(256, 256), QColor(0xa0, 0xc8, 0xf0)), qPrintable(image.pixelColor(256, 256).name()));
+    }
+};
+
+QTEST_MAIN(TestOpenFreeMapBasemapLayer)
+#include "tst_open_free_map_basemap_layer.moc"

@@ -1,0 +1,158 @@
+#include "core/config/app_config.h"
+#include "features/application_branding/application_branding_controller.h"
+#include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "features/operations_center/widgets/operations_center_title_bar.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+#include "support/fake_window_control.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::FakeWindowControl;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+
+namespace {
+
+CloseRequestHandler noop() {
+    return []() -> QCoro::Task<void> { co_return; };
+}
+
+QByteArray pngBytes() {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ApplicationBrandingModel brandingWith(const QString &shortName, std::optional<QString> logoUrl) {
+    ApplicationBrandingModel model = ApplicationBrandingModel::builtIn();
+    model.shortName = shortName;
+    model.appName = QStringLiteral("Valmorant City Weather Office");
+    model.logoUrl = logoUrl;
+    model.hasCustomLogo = logoUrl.has_value();
+    return model;
+}
+
+struct TitleBarFixture {
+    TitleBarFixture() {
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
+        branding = new ApplicationBrandingController(new ApplicationBrandingApiService, &owner);
+        window = new OperationsCenterWindowController(control, &owner);
+        bar = new OperationsCenterTitleBar(branding, window, [this] { ++closeRequests; });
+        bar->resize(900, 52);
+        bar->show();
+    }
+    ~TitleBarFixture() {
+        delete bar;
+        AppConfig::resetCurrent();
+    }
+
+    QObject owner;
+    std::shared_ptr<FakeWindowControl> control = std::make_shared<FakeWindowControl>();
+    ApplicationBrandingController *branding;
+    OperationsCenterWindowController *window;
+    OperationsCenterTitleBar *bar;
+    int closeRequests = 0;
+};
+
+} // namespace
+
+class TestOperationsCenterTitleBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+        QVERIFY(server_.listen());
+        server_.route("GET", "/logo.png", ScriptedResponse{200, pngBytes(), {{"Content-Type", "image/png"}}});
+        server_.route("GET", "/broken.png", ScriptedResponse{200, "not an image", {{"Content-Type", "image/png"}}});
+    }
+
+    void showsTheBrandingShortName_andFollowsItsChanges() {
+        TitleBarFixture f;
+        QCOMPARE(f.bar->shortName(), QStringLiteral("TOVRAN AWS"));
+        QVERIFY(!f.bar->brandMark()->showsLogo());
+        f.branding->applyBranding(brandingWith(QStringLiteral("VCWO"), std::nullopt));
+        QCOMPARE(f.bar->shortName(), QStringLiteral("VCWO"));
+        QCOMPARE(f.bar->height(), 52);
+    }
+
+    void brandMark_showsTheLogo_orTheStormIconWhenItCannotLoad_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("logo");
+        QTest::newRow("image") << "/logo.png" << true;
+        QTest::newRow("not an image") << "/broken.png" << false;
+        QTest::newRow("missing") << "/absent.png" << false;
+    }
+    void brandMark_showsTheLogo_orTheStormIconWhenItCannotLoad() {
+        QFETCH(QString, path);
+        QFETCH(bool, logo);
+        TitleBarFixture f;
+        QSignalSpy settled(f.bar->brandMark(), &OperationsCenterBrandMark::logoSettled);
+        f.branding->applyBranding(brandingWith(QStringLiteral("VCWO"), server_.baseUrl() + path));
+        QVERIFY(settled.wait(5000));
+        QCOMPARE(f.bar->brandMark()->showsLogo(), logo);
+        QCOMPARE(f.bar->brandMark()->accessibleName(), QStringLiteral("Valmorant City Weather Office"));
+    }
+
+    void brandMark_fetchesOnlyWebAddresses() {
+        TitleBarFixture f;
+        server_.clearRequests();
+        QSignalSpy settled(f.bar->brandMark(), &OperationsCenterBrandMark::logoSettled);
+        f.branding->applyBranding(brandingWith(QStringLiteral("VCWO"), QStringLiteral("file:///etc/hostname")));
+        QCOMPARE(settled.count(), 1);
+        QVERIFY(!f.bar->brandMark()->showsLogo());
+    }
+
+    void buttons_areDisabledWhileASwitchRuns_andActOtherwise() {
+        TitleBarFixture f;
+        QVERIFY(runTask(f.window->configureShell(noop(), QStringLiteral("Ops"))));
+        QList<bool> enabledAtEachChange;
+        QObject::connect(f.window, &OperationsCenterWindowController::changed, f.bar, [&] {
+            enabledAtEachChange << (f.bar->minimizeButton()->isEnabled() && f.bar->closeButton()->isEnabled());
+        });
+        QVERIFY(runTask(f.window->activateOperationsMode()));
+        QCOMPARE(enabledAtEachChange, (QList<bool>{false, true}));
+
+        // A failed switch enables them again too.
+        enabledAtEachChange.clear();
+        f.control->failAt = QStringLiteral("setResizable(true)");
+        QVERIFY(!runTask(f.window->deactivateOperationsMode()));
+        QCOMPARE(enabledAtEachChange, (QList<bool>{false, true}));
+
+        QTest::mouseClick(f.bar->minimizeButton(), Qt::LeftButton);
+        QVERIFY(f.control->minimized);
+        QTest::mouseClick(f.bar->closeButton(), Qt::LeftButton);
+        QCOMPARE(f.closeRequests, 1);
+        QVERIFY(!f.control->destroyed);
+    }
+
+    void warning_showsTheControllersFailure_untilASwitchClearsIt() {
+        TitleBarFixture f;
+        QVERIFY(f.bar->warningIcon()->isHidden());
+        f.control->failAt = QStringLiteral("minimize");
+        QTest::mouseClick(f.bar->minimizeButton(), Qt::LeftButton);
+        QVERIFY(!f.bar->warningIcon()->isHidden());
+        QCOMPARE(f.bar->warningIcon()->toolTip(), QStringLiteral("The Operations Center window could not be minimized."));
+        QVERIFY(runTask(f.window->activateOperationsMode()));
+        QVERIFY(f.bar->warningIcon()->isHidden());
+    }
+
+private:
+    ScriptedServer server_;
+};
+
+QTEST_MAIN(TestOperationsCenterTitleBar)
+#include "tst_operations_center_title_bar.moc"
