@@ -69,6 +69,7 @@ BackendState BackendState::seeded() {
         state.barangays.push_back({item.value("id", qint64(0)), textOf(item, "code"), textOf(item, "name"),
                                    item.value("latitude", 0.0), item.value("longitude", 0.0)});
     }
+    state.stations = StationsState::fromSeed(readSeed(QStringLiteral("stations.json")));
     for (const auto &item : readSeed(QStringLiteral("accounts.json"))) {
         Account account;
         account.id = item.value("id", qint64(0));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "backend_json.h"
+#include "stations_state.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -68,6 +71,15 @@ public:
     std::vector<Role> roles;
     std::vector<Barangay> barangays;
     std::vector<Account> accounts;  // ids never change; do not keep pointers across additions
+    StationsState stations;
+
+    // "Now" for everything that depends on the time (station status, observation history, the
+    // dashboard); tests pin it with setNow.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    QDateTime now() const { return clock().toUTC(); }
+    void setNow(const QDateTime &moment) {
+        clock = [moment] { return moment; };
+    }
 
     const Role *role(const QString &key) const;
     QString roleLabel(const QString &key) const;

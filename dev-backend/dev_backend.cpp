@@ -4,6 +4,7 @@
 #include "auth_routes.h"
 #include "backend_state.h"
 #include "branding_routes.h"
+#include "dashboard_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
@@ -24,6 +25,7 @@ struct DevBackend::Impl {
 DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
+    registerDashboardRoutes(impl_->server, impl_->state);
     registerReleaseRoutes(impl_->server, impl_->release);
     registerMapRoutes(impl_->server);
     registerAdminUserRoutes(impl_->server, impl_->state);

@@ -7,6 +7,7 @@
 #include "features/app_update/pages/update_required_page.h"
 #include "features/app_update/services/windows_update_installer_service.h"
 #include "features/app_update/widgets/update_available_dialog.h"
+#include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/citizen/mobile/citizen_mobile_app.h"
 #include "shared/auth/auth_scope.h"
@@ -135,15 +136,11 @@ QWidget *TovranAwsApp::buildRootScreen(RootScreen screen) {
         return page;
     }
     case RootScreen::landing: return new LandingScreen;
-    case RootScreen::adminConsole:
-        if (options_.adminHome) return options_.adminHome();
-        break;
+    case RootScreen::adminConsole: return options_.adminHome ? options_.adminHome() : new AdminDashboardScreen;
     case RootScreen::bdrrmApp: return new BdrrmApp;
     case RootScreen::citizenApp: return new CitizenMobileApp;
     }
-    auto *placeholder = new QLabel(QStringLiteral("TOVRAN admin console"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
+    return new LandingScreen;
 }
 
 void TovranAwsApp::refreshUpdatePage() {

@@ -5,15 +5,19 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "core/platform/windows/windows_multi_window_service.h"
+#include "backend_state.h"
 #include "dev_backend.h"
 #include "features/app_update/controllers/app_update_controller.h"
 #include "features/app_update/pages/update_required_page.h"
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/citizen/onboarding/barangay_option_list.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/app/operations_center_secondary_apps.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/landing_screen.h"
 #include "shared/auth/login_screen.h"
+#include "shared/auth/register_screen.h"
 #include "shared/navigation/navigator.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
@@ -21,6 +25,8 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +256,52 @@ private slots:
                      *app.authController()->session()->barangayName());
         QTest::mouseClick(home->findChild<QPushButton *>(QStringLiteral("bdrrmSignOut")), Qt::LeftButton);
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+    }
+
+    void citizen_registersFromTheLanding_andReachesTheCitizenApp() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        auto *landing = qobject_cast<LandingScreen *>(app.navigator()->top());
+        QVERIFY(landing);
+
+        QTest::mouseClick(landing->citizenCard()->button(), Qt::LeftButton);
+        auto *onboarding = qobject_cast<RegistrationOnboardingScreen *>(app.navigator()->top());
+        QVERIFY(onboarding);
+        QTRY_COMPARE(onboarding->barangayArea(), RegistrationOnboardingScreen::BarangayArea::list);
+        QTest::keyClicks(onboarding->searchField(), QStringLiteral("buc"));
+        QCOMPARE(onboarding->optionList()->rows().size(), 1);
+        QTest::mouseClick(onboarding->optionList()->rows().first(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->residencyBox(), Qt::LeftButton);
+        QTest::mouseClick(onboarding->continueButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(qobject_cast<RegisterScreen *>(app.navigator()->top()));
+        auto *form = qobject_cast<RegisterScreen *>(app.navigator()->top());
+        QCOMPARE(app.navigator()->depth(), 3);
+        QTRY_COMPARE(form->barangayField(), RegisterScreen::BarangayField::dropDown);
+        QCOMPARE(form->barangayDropDown()->currentText(), QStringLiteral("Bucal"));
+        QVERIFY(form->residencyBox()->isChecked());
+        QTest::keyClicks(form->nameField(), QStringLiteral("Ana Reyes"));
+        QTest::keyClicks(form->emailField(), QStringLiteral("ana.reyes@valmorant.ph"));
+        QTest::keyClicks(form->mobileField(), QStringLiteral("09175550101"));
+        QTest::keyClicks(form->passwordField(), QStringLiteral("Valmorant2025"));
+        QTest::keyClicks(form->confirmationField(), QStringLiteral("Valmorant2025"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(app.rootScreen(), RootScreen::citizenApp);
+        QCOMPARE(app.navigator()->depth(), 1);
+        AuthController *auth = app.authController();
+        QVERIFY(auth->isCitizen());
+        QCOMPARE(auth->session()->email(), QStringLiteral("ana.reyes@valmorant.ph"));
+        const devbackend::Account *account = backend.state().accountByEmail(QStringLiteral("ana.reyes@valmorant.ph"));
+        QVERIFY(account);
+        QCOMPARE(account->barangayId, std::optional<qint64>(20));
     }
 
     void launchArguments_chooseTheWindowsRoot_data() {

@@ -6,9 +6,8 @@ class QWidget;
 
 namespace tovran {
 
-// Where the sign-in flow leads citizens. The barangay onboarding and the
-// registration form are not built yet: until they are, both open a stand-in
-// page that says so and leads back.
+// Where the sign-in flow leads citizens. The landing and sign-in screens
+// reach the citizen screens through here, so that they need not include them.
 class AuthRoutes {
 public:
     // The citizen confirms residency and picks a barangay first.

@@ -1,6 +1,7 @@
 #include "shared/auth/login_screen.h"
 
 #include "core/auth/auth_controller.h"
+#include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_map_background_shell.h"
 #include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
@@ -9,11 +10,7 @@
 #include "shared/auth/login_field_rules.h"
 #include "shared/navigation/navigator.h"
 #include "shared/splash/splash_colors.h"
-#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
-#include "shared/widgets/entrance_effect.h"
-#include "shared/widgets/material_icon.h"
-#include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/ui_font.h"
 
@@ -23,98 +20,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace tovran {
 
 using SplashColors::withAlpha;
-
-namespace {
-
-const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
-
-QLabel *fieldLabel(const QString &text) {
-    return new ToneLabel(text, uiFont(12.5, QFont::DemiBold), textTone());
-}
-
-QLabel *errorLabel() {
-    auto *label = new ToneLabel(QString(), uiFont(12), [](const AppUiTheme &ui) { return ui.danger; });
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
-
-// The window's style sheet sizes icon buttons for toolbars; the field's own
-// icon buttons stay bare.
-void keepFieldIconsBare(QLineEdit *field) {
-    field->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px;"
-                                        " border: none; background: transparent; }"));
-}
-
-QAction *leadingIcon(QLineEdit *field, const QString &icon) {
-    keepFieldIconsBare(field);
-    auto *action = new QAction(field);
-    field->addAction(action, QLineEdit::LeadingPosition);
-    action->setIcon(MaterialIcon::icon(icon, 18, AppUiTheme::light().textMuted));
-    action->setProperty("iconName", icon);
-    return action;
-}
-
-// The whole row flips the flag, not only the box and its text.
-class RowCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-};
-
-// A one-line row of the context panel: icon, title, description.
-QWidget *contextItem(const QString &icon, const QString &title, const QString &description) {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new IconTile(icon, 34, 18, fixedTone(withAlpha(Qt::white, 0.08)),
-                                   fixedTone(withAlpha(Qt::white, 0.16)), fixedTone(SplashColors::lightCyan)),
-                      0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new ToneLabel(title, uiFont(13.5, QFont::Bold), fixedTone(glassText)));
-    auto *line = new ToneLabel(description, uiFont(12.5), fixedTone(withAlpha(glassText, 0.70)));
-    line->setWordWrap(true);
-    texts->addWidget(line);
-    layout->addLayout(texts, 1);
-    return row;
-}
-
-// A small circular arc, turned by `step`, for the busy button.
-QIcon spinnerIcon(int step, const QColor &color) {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(16, 16) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, 12, 12), -step * 30 * 16, 270 * 16);
-        painter.end();
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Disabled);
-    }
-    return icon;
-}
-
-} // namespace
 
 LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, QWidget *parent)
     : QWidget(parent), selection_(std::move(selection)) {
@@ -126,22 +36,13 @@ LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, QW
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(shell_);
+    columns_ = std::make_unique<ContextColumns>(
+        content_, context_, form_,
+        ContextColumns::Sizes{AuthScreenLayout::loginFormWidth, AuthScreenLayout::loginRowMaxWidth,
+                              AuthScreenLayout::loginFormAloneMaxWidth});
     connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this, &LoginScreen::applyLayout);
     applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-
-    spinner_.setInterval(80);
-    connect(&spinner_, &QTimer::timeout, this, &LoginScreen::updateSpinner);
-
-    entranceEffect_ = EntranceEffect::attach(content_);
-    entrance_ = new EntranceAnimation(
-        entranceMs,
-        [this](qreal t) {
-            if (!entranceEffect_) return;
-            const qreal slide = 1.0 - Motion::easeOutCubic().valueForProgress(t);
-            entranceEffect_->setState(Motion::easeOut().valueForProgress(t), QPointF(0.025 * slide, 0.02 * slide));
-        },
-        this);
-    entranceEffect_->setState(0.0, QPointF(0.025, 0.02));
+    entrance_ = new FormEntrance(content_, entranceMs, this);
     render();
 }
 
@@ -176,31 +77,27 @@ QWidget *LoginScreen::buildForm() {
     column->addWidget(subtitle);
     column->addSpacing(20);
 
-    column->addWidget(fieldLabel(QStringLiteral("Email address")));
+    column->addWidget(formFieldLabel(QStringLiteral("Email address")));
     column->addSpacing(6);
     email_ = new QLineEdit;
     email_->setObjectName(QStringLiteral("emailField"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    leadingIcon(email_, QStringLiteral("mail"));
+    addLeadingIcon(email_, QStringLiteral("mail"));
     column->addWidget(email_);
-    emailError_ = errorLabel();
+    emailError_ = formErrorLabel();
     column->addWidget(emailError_);
     column->addSpacing(14);
 
-    column->addWidget(fieldLabel(QStringLiteral("Password")));
+    column->addWidget(formFieldLabel(QStringLiteral("Password")));
     column->addSpacing(6);
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("passwordField"));
-    password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    leadingIcon(password_, QStringLiteral("lock"));
-    toggle_ = new QAction(password_);
-    password_->addAction(toggle_, QLineEdit::TrailingPosition);
-    connect(toggle_, &QAction::triggered, this, [this] { setPasswordHidden(!passwordHidden_); });
+    addLeadingIcon(password_, QStringLiteral("lock"));
+    passwordVisibility_ = new PasswordVisibility(password_);
     column->addWidget(password_);
-    passwordError_ = errorLabel();
+    passwordError_ = formErrorLabel();
     column->addWidget(passwordError_);
     column->addSpacing(12);
-    setPasswordHidden(true);
 
     connect(email_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
     connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::startSubmit);
@@ -210,10 +107,12 @@ QWidget *LoginScreen::buildForm() {
     column->addWidget(keepSignedIn_);
     column->addSpacing(18);
 
-    submit_ = new QPushButton(QStringLiteral("Sign in to Platform"));
+    submit_ = new QPushButton;
     submit_->setObjectName(QStringLiteral("submitButton"));
     submit_->setFixedHeight(40);
     styleButton(submit_, ButtonKind::filled, QStringLiteral("login"));
+    submitBusy_ = new ButtonBusyState(submit_, QStringLiteral("login"), QStringLiteral("Sign in to Platform"),
+                                      QStringLiteral("Signing in..."));
     connect(submit_, &QPushButton::clicked, this, &LoginScreen::startSubmit);
     column->addWidget(submit_);
     column->addSpacing(16);
@@ -249,16 +148,9 @@ QWidget *LoginScreen::buildContextPanel() {
     column->addLayout(badgeRow);
     column->addSpacing(22);
 
-    auto *heading = new ToneLabel(QStringLiteral("Secure access to local weather operations."),
-                                  uiFont(32, QFont::ExtraBold), fixedTone(glassText));
-    heading->setWordWrap(true);
-    column->addWidget(heading);
-    column->addSpacing(12);
-    auto *text = new ToneLabel(QStringLiteral("Use your authorized account to enter the monitoring workspace "
-                                              "appropriate to your assigned role."),
-                               uiFont(14.5), fixedTone(withAlpha(glassText, 0.76)));
-    text->setWordWrap(true);
-    column->addWidget(text);
+    addGlassHeading(column, QStringLiteral("Secure access to local weather operations."),
+                    QStringLiteral("Use your authorized account to enter the monitoring workspace appropriate to "
+                                   "your assigned role."));
     column->addSpacing(24);
 
     // The security graphic: a shield and what it stands for.
@@ -285,43 +177,20 @@ QWidget *LoginScreen::buildContextPanel() {
     column->addWidget(graphic);
     column->addSpacing(20);
 
-    column->addWidget(contextItem(QStringLiteral("admin_panel_settings"), QStringLiteral("TOVRAN administrators and staff"),
+    column->addWidget(glassContextRow(QStringLiteral("admin_panel_settings"), QStringLiteral("TOVRAN administrators and staff"),
                                   QStringLiteral("Citywide operational tools according to assigned permissions.")));
     column->addSpacing(14);
-    column->addWidget(contextItem(QStringLiteral("location_city"), QStringLiteral("BDRRM users"),
+    column->addWidget(glassContextRow(QStringLiteral("location_city"), QStringLiteral("BDRRM users"),
                                   QStringLiteral("Barangay-scoped monitoring and authorized response tools.")));
     column->addSpacing(14);
-    column->addWidget(contextItem(QStringLiteral("person"), QStringLiteral("Citizen accounts"),
+    column->addWidget(glassContextRow(QStringLiteral("person"), QStringLiteral("Citizen accounts"),
                                   QStringLiteral("Public weather information, advisories, and citizen services.")));
     column->addStretch(1);
     return panel;
 }
 
 void LoginScreen::applyLayout(int availableWidth) {
-    const bool wide = AuthScreenLayout::loginShowsContextPanel(availableWidth);
-    if (layoutSet_ && wide == twoColumns_) return;
-    layoutSet_ = true;
-    twoColumns_ = wide;
-    delete layout_;
-    if (wide) {
-        layout_ = new QHBoxLayout(content_);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(24);
-        layout_->addWidget(context_, 1);
-        layout_->addWidget(form_, 0, Qt::AlignVCenter);
-        form_->setFixedWidth(AuthScreenLayout::loginFormWidth);
-        context_->show();
-        content_->setMaximumWidth(AuthScreenLayout::loginRowMaxWidth);
-    } else {
-        layout_ = new QVBoxLayout(content_);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->addWidget(form_);
-        form_->setMinimumWidth(0);
-        form_->setMaximumWidth(QWIDGETSIZE_MAX);
-        context_->hide();
-        content_->setMaximumWidth(AuthScreenLayout::loginFormAloneMaxWidth);
-    }
-    content_->updateGeometry();
+    columns_->apply(AuthScreenLayout::loginShowsContextPanel(availableWidth));
 }
 
 bool LoginScreen::event(QEvent *event) {
@@ -333,18 +202,10 @@ void LoginScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     connectToSession();
     // The field icons follow the window's colours.
-    const QColor muted = AppUiTheme::of(this).textMuted;
-    for (QLineEdit *field : {email_, password_}) {
-        for (QAction *action : field->actions()) {
-            const QString icon = action->property("iconName").toString();
-            if (!icon.isEmpty()) action->setIcon(MaterialIcon::icon(icon, 18, muted));
-        }
-    }
-    setPasswordHidden(passwordHidden_);
-    if (!started_) {
-        started_ = true;
-        entrance_->start();
-    }
+    refreshFieldIcons(email_);
+    refreshFieldIcons(password_);
+    passwordVisibility_->refresh();
+    entrance_->startOnce();
 }
 
 void LoginScreen::connectToSession() {
@@ -357,45 +218,16 @@ bool LoginScreen::isBusy() const { return auth_ && auth_->isSubmitting(); }
 
 void LoginScreen::render() {
     const bool busy = isBusy();
-    submit_->setEnabled(!busy);
+    submitBusy_->setBusy(busy);
     keepSignedIn_->setEnabled(!busy);
     createAccount_->setEnabled(!busy);
-    if (busy) {
-        submit_->setText(QStringLiteral("Signing in..."));
-        submit_->setProperty("busyIcon", true);
-        if (!spinner_.isActive()) {
-            spinnerStep_ = 0;
-            spinner_.start();
-        }
-        updateSpinner();
-    } else {
-        spinner_.stop();
-        submit_->setText(QStringLiteral("Sign in to Platform"));
-        if (submit_->property("busyIcon").toBool()) {
-            submit_->setProperty("busyIcon", false);
-            submit_->setIcon(MaterialIcon::icon(QStringLiteral("login"), 18, buttonTextColor(ButtonKind::filled, submit_)));
-            submit_->setIconSize(QSize(18, 18));
-        }
-    }
 }
 
-void LoginScreen::updateSpinner() {
-    const AppUiTheme ui = AppUiTheme::of(this);
-    QColor color = ui.text;
-    color.setAlphaF(0.6f);
-    submit_->setIcon(spinnerIcon(spinnerStep_++, color));
-    submit_->setIconSize(QSize(16, 16));
-}
+LoginScreen::~LoginScreen() = default;
 
-void LoginScreen::setPasswordHidden(bool hidden) {
-    passwordHidden_ = hidden;
-    password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    const QColor muted = AppUiTheme::of(this).textMuted;
-    toggle_->setIcon(MaterialIcon::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), 18,
-                                        muted));
-    toggle_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    toggle_->setText(toggle_->toolTip());
-}
+QAction *LoginScreen::passwordToggle() const { return passwordVisibility_->action(); }
+bool LoginScreen::isPasswordHidden() const { return passwordVisibility_->isHidden(); }
+bool LoginScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
 
 QString LoginScreen::emailMessage() const { return emailError_->isHidden() ? QString() : emailError_->text(); }
 QString LoginScreen::passwordMessage() const {
@@ -403,15 +235,8 @@ QString LoginScreen::passwordMessage() const {
 }
 
 void LoginScreen::showFieldMessages(const std::optional<QString> &email, const std::optional<QString> &password) {
-    const std::pair<QLabel *, const std::optional<QString> *> rows[] = {{emailError_, &email},
-                                                                       {passwordError_, &password}};
-    for (const auto &[label, message] : rows) {
-        label->setText(message->value_or(QString()));
-        label->setVisible(message->has_value());
-        if (message->has_value()) label->setContentsMargins(2, 5, 0, 0);
-    }
-    AppTheme::setFieldError(email_, email.has_value());
-    AppTheme::setFieldError(password_, password.has_value());
+    showFieldMessage(emailError_, email_, email);
+    showFieldMessage(passwordError_, password_, password);
 }
 
 void LoginScreen::startSubmit() {

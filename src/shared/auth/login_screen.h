@@ -3,11 +3,11 @@
 #include "features/citizen/onboarding/citizen_onboarding_selection.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -21,8 +21,10 @@ namespace tovran {
 
 class AuthController;
 class AuthMapBackgroundShell;
-class EntranceAnimation;
-class EntranceEffect;
+class ButtonBusyState;
+class ContextColumns;
+class FormEntrance;
+class PasswordVisibility;
 
 // The one password sign-in screen of every role. It checks the two fields,
 // hands them to the session controller and shows the outcome; where a
@@ -34,17 +36,18 @@ public:
 
     explicit LoginScreen(std::optional<CitizenOnboardingSelection> selection = std::nullopt,
                          QWidget *parent = nullptr);
+    ~LoginScreen() override;
 
     QLineEdit *emailField() const { return email_; }
     QLineEdit *passwordField() const { return password_; }
     QCheckBox *keepSignedInBox() const { return keepSignedIn_; }
     QPushButton *submitButton() const { return submit_; }
     QPushButton *createAccountButton() const { return createAccount_; }
-    QAction *passwordToggle() const { return toggle_; }
+    QAction *passwordToggle() const;
     QString emailMessage() const;
     QString passwordMessage() const;
-    bool isPasswordHidden() const { return passwordHidden_; }
-    bool isContextPanelShown() const { return twoColumns_; }
+    bool isPasswordHidden() const;
+    bool isContextPanelShown() const;
     bool isBusy() const;
 
     // Checks the fields and, when both pass, signs in.
@@ -60,12 +63,10 @@ private:
     void connectToSession();
     void render();
     void applyLayout(int availableWidth);
-    void setPasswordHidden(bool hidden);
     void showFieldMessages(const std::optional<QString> &email, const std::optional<QString> &password);
     void showSnackBar(const QString &text);
     void goToRegister();
     void startSubmit();
-    void updateSpinner();
 
     std::optional<CitizenOnboardingSelection> selection_;
     QPointer<AuthController> auth_;
@@ -73,23 +74,17 @@ private:
     QWidget *content_;
     QWidget *context_;
     QWidget *form_;
-    QBoxLayout *layout_ = nullptr;
+    std::unique_ptr<ContextColumns> columns_;
     QLineEdit *email_;
     QLineEdit *password_;
     QLabel *emailError_;
     QLabel *passwordError_;
-    QAction *toggle_;
+    PasswordVisibility *passwordVisibility_;
     QCheckBox *keepSignedIn_;
     QPushButton *submit_;
     QPushButton *createAccount_;
-    QTimer spinner_;
-    int spinnerStep_ = 0;
-    bool passwordHidden_ = true;
-    bool twoColumns_ = false;
-    bool layoutSet_ = false;
-    QPointer<EntranceEffect> entranceEffect_;
-    EntranceAnimation *entrance_;
-    bool started_ = false;
+    ButtonBusyState *submitBusy_;
+    FormEntrance *entrance_;
 };
 
 } // namespace tovran

@@ -16,19 +16,29 @@ private slots:
         QTest::addColumn<bool>("landingSideBySide");
         QTest::addColumn<bool>("loginContextPanel");
         QTest::addColumn<int>("capabilityColumns");
-        QTest::newRow("narrow") << 400 << false << false << 1;
-        QTest::newRow("619") << 619 << false << false << 1;
-        QTest::newRow("620") << 620 << false << false << 2;
-        QTest::newRow("919") << 919 << false << false << 2;
-        QTest::newRow("920") << 920 << false << true << 2;
-        QTest::newRow("1039") << 1039 << false << true << 2;
-        QTest::newRow("1040") << 1040 << true << true << 2;
+        QTest::addColumn<bool>("onboardingContextPanel");
+        QTest::addColumn<bool>("registerContextPanel");
+        QTest::newRow("narrow") << 400 << false << false << 1 << false << false;
+        QTest::newRow("619") << 619 << false << false << 1 << false << false;
+        QTest::newRow("620") << 620 << false << false << 2 << false << false;
+        QTest::newRow("919") << 919 << false << false << 2 << false << false;
+        QTest::newRow("920") << 920 << false << true << 2 << false << false;
+        QTest::newRow("979") << 979 << false << true << 2 << false << false;
+        QTest::newRow("980") << 980 << false << true << 2 << true << false;
+        QTest::newRow("999") << 999 << false << true << 2 << true << false;
+        QTest::newRow("1000") << 1000 << false << true << 2 << true << true;
+        QTest::newRow("1039") << 1039 << false << true << 2 << true << true;
+        QTest::newRow("1040") << 1040 << true << true << 2 << true << true;
     }
     void contentBreakpoints() {
         QFETCH(int, width);
         QFETCH(bool, landingSideBySide);
         QFETCH(bool, loginContextPanel);
         QFETCH(int, capabilityColumns);
+        QFETCH(bool, onboardingContextPanel);
+        QFETCH(bool, registerContextPanel);
+        QCOMPARE(AuthScreenLayout::onboardingShowsContextPanel(width), onboardingContextPanel);
+        QCOMPARE(AuthScreenLayout::registerShowsContextPanel(width), registerContextPanel);
         QCOMPARE(AuthScreenLayout::landingIsSideBySide(width), landingSideBySide);
         QCOMPARE(AuthScreenLayout::loginShowsContextPanel(width), loginContextPanel);
         QCOMPARE(AuthScreenLayout::capabilityColumns(width), capabilityColumns);

@@ -1,5 +1,6 @@
 #include "auth_screen_fixture.h"
 
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/landing_screen.h"
@@ -69,7 +70,7 @@ private slots:
         w.navigator->popToFirst();
         QTest::mouseClick(landing->citizenCard()->button(), Qt::LeftButton);
         QCOMPARE(w.navigator->depth(), 2);
-        QCOMPARE(w.navigator->top()->objectName(), QStringLiteral("pendingCitizenScreen"));
+        QVERIFY(qobject_cast<RegistrationOnboardingScreen *>(w.navigator->top()));
     }
 
     void hover_liftsTheCardAndComesBack() {

@@ -2,7 +2,9 @@
 
 #include "core/auth/auth_token_storage.h"
 #include "dev_backend.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/login_screen.h"
+#include "shared/auth/register_screen.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "support/scripted_server.h"
@@ -248,7 +250,13 @@ private slots:
         auto *screen = qobject_cast<LoginScreen *>(w.navigator->top());
         QTest::mouseClick(screen->createAccountButton(), Qt::LeftButton);
         QCOMPARE(w.navigator->depth(), depthAfter);
-        QCOMPARE(w.navigator->top()->objectName(), QStringLiteral("pendingCitizenScreen"));
+        if (valid) {
+            auto *form = qobject_cast<RegisterScreen *>(w.navigator->top());
+            QVERIFY(form);
+            QCOMPARE(form->selection().barangayId, 3);
+        } else {
+            QVERIFY(qobject_cast<RegistrationOnboardingScreen *>(w.navigator->top()));
+        }
     }
 
     void contextPanel_showsFrom920OfContentWidth_data() {

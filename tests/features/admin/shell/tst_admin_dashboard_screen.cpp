@@ -2,8 +2,10 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
+#include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/admin/desktop/widgets/shell/admin_sidebar.h"
 #include "features/admin/desktop/widgets/shell/console_dialogs.h"
@@ -239,12 +241,16 @@ private slots:
                 continue;
             }
             QWidget *page = w.screen->currentPage();
-            if (index == 6 || index == 7) {
+            if (index == 0) {
+                QVERIFY(qobject_cast<AdminDashboardContent *>(page));
+            } else if (index == 6 || index == 7) {
                 QVERIFY(qobject_cast<AdminComingSoonModule *>(page));
             } else if (index == AdminDashboardPage::settings) {
                 QVERIFY(qobject_cast<AccountSettingsPage *>(page));
             } else if (index == AdminDashboardPage::myProfile) {
                 QVERIFY(qobject_cast<MyProfilePage *>(page));
+            } else if (index == 10) {
+                QVERIFY(qobject_cast<UsersPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

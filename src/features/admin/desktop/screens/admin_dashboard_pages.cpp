@@ -1,7 +1,9 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
+#include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/ui_font.h"
@@ -17,7 +19,6 @@ namespace {
 // Where each page comes from while it is not part of this build.
 QString arrivingWith(int index) {
     switch (index) {
-    case AdminDashboardPage::dashboard: return QStringLiteral("the operations dashboard");
     case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
     case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
     case AdminDashboardPage::rainfallAnalytics:
@@ -25,7 +26,6 @@ QString arrivingWith(int index) {
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::alerts: return QStringLiteral("the alert command center");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
-    case AdminDashboardPage::users: return QStringLiteral("user administration");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
     case AdminDashboardPage::manageApis: return QStringLiteral("the API credentials");
     default: return QString();
@@ -79,6 +79,8 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     // The one place where the console's pages are plugged in. Pages of areas
     // that are not part of this build stand as marked placeholders.
     switch (index) {
+    case AdminDashboardPage::dashboard: return new AdminDashboardContent;
+    case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::warningAlertsAnalytics:

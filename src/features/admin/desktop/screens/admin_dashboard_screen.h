@@ -2,6 +2,8 @@
 
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
+#include "features/admin/desktop/widgets/shell/dashboard_top_bar.h"
+#include "features/operations_center/widgets/operations_center_title_bar.h"
 
 #include <QPointer>
 #include <QVariantAnimation>

@@ -34,12 +34,6 @@ const QColor signOutAllBorder = QColor::fromRgba(0xFFFCA5A5);
 constexpr int pageMargin = 14;
 constexpr int partGap = 12;
 
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 Tone primaryTone() {
     return [](const AppUiTheme &ui) { return ui.primary; };
 }
@@ -159,7 +153,7 @@ MyProfilePage::MyProfilePage(std::function<void()> onChooseIcon, QWidget *parent
 MyProfilePage::~MyProfilePage() = default;
 
 ElidedLabel *MyProfilePage::sessionText(const QString &key, const QFont &font, int maxLines) {
-    auto *label = new ElidedLabel(QString(), font, textTone(), maxLines);
+    auto *label = new ElidedLabel(maxLines, font, textTone());
     sessionTexts_[key] << label;
     return label;
 }
@@ -186,7 +180,7 @@ QWidget *MyProfilePage::buildCard(const QString &icon, const QString &title, con
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new ToneLabel(title, uiFont(15, QFont::Bold), textTone()));
-    texts->addWidget(new ElidedLabel(subtitle, uiFont(12.5), mutedTone(), 1));
+    texts->addWidget(newElidedLabel(subtitle, uiFont(12.5), mutedTone(), 1));
     header->addLayout(texts, 1);
     column->addLayout(header);
     column->addWidget(content, 1);
@@ -244,7 +238,7 @@ QWidget *MyProfilePage::buildNotificationsCard() {
         texts->setSpacing(1);
         texts->addStretch(1);
         texts->addWidget(new ToneLabel(entry.title, uiFont(13, QFont::DemiBold), textTone()));
-        texts->addWidget(new ElidedLabel(entry.subtitle, uiFont(11.5), mutedTone(), 1));
+        texts->addWidget(newElidedLabel(entry.subtitle, uiFont(11.5), mutedTone(), 1));
         texts->addStretch(1);
         line->addLayout(texts, 1);
         auto *toggle = new PreferenceSwitch;

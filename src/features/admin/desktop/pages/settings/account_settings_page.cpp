@@ -36,12 +36,6 @@ ButtonTones smallIconTones() {
     return tones;
 }
 
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QFrame *divider() {
     auto *line = new QFrame;
@@ -108,7 +102,7 @@ AppPanel *AccountSettingsPage::buildPanel(const QString &icon, const QString &ti
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new ToneLabel(title, uiFont(15, QFont::Bold), textTone()));
-    texts->addWidget(new ElidedLabel(subtitle, uiFont(12.5), mutedTone(), 2));
+    texts->addWidget(newElidedLabel(subtitle, uiFont(12.5), mutedTone(), 2));
     header->addLayout(texts, 1);
     column->addLayout(header);
     column->addWidget(content, 1);
@@ -163,13 +157,13 @@ QWidget *AccountSettingsPage::buildBranding() {
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    brandingShortName_ = new ElidedLabel(QString(), uiFont(14, 800), textTone(), 1);
+    brandingShortName_ = new ElidedLabel(1, uiFont(14, 800), textTone());
     texts->addWidget(brandingShortName_);
     texts->addSpacing(3);
-    brandingSubtitle_ = new ElidedLabel(QString(), uiFont(12), mutedTone(), 1);
+    brandingSubtitle_ = new ElidedLabel(1, uiFont(12), mutedTone());
     texts->addWidget(brandingSubtitle_);
     texts->addSpacing(4);
-    brandingStatus_ = new ElidedLabel(QString(), uiFont(11.5, QFont::DemiBold), mutedTone(), 1);
+    brandingStatus_ = new ElidedLabel(1, uiFont(11.5, QFont::DemiBold), mutedTone());
     texts->addWidget(brandingStatus_);
     texts->addStretch(1);
     row->addLayout(texts, 1);
@@ -212,7 +206,7 @@ QWidget *AccountSettingsPage::buildNotifications() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new ToneLabel(entry.label, uiFont(13.5, QFont::DemiBold), textTone()));
-        texts->addWidget(new ElidedLabel(entry.description, uiFont(12), mutedTone(), 1));
+        texts->addWidget(newElidedLabel(entry.description, uiFont(12), mutedTone(), 1));
         line->addLayout(texts, 1);
         auto *toggle = new PreferenceSwitch;
         toggle->setObjectName(entry.key);

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -126,23 +125,6 @@ void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, 
     new ToneButtonStyler(button, kind, icon, std::move(tones));
 }
 
-QIcon spinnerIcon(int step, const QColor &color, int size) {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, size - 4, size - 4), -step * 30 * 16, 270 * 16);
-        painter.end();
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Disabled);
-    }
-    return icon;
-}
-
 ButtonBusyIndicator::ButtonBusyIndicator(QPushButton *button, int iconSize)
     : QObject(button), button_(button), iconSize_(iconSize) {
     timer_.setInterval(80);
@@ -174,79 +156,10 @@ void ButtonBusyIndicator::turn() {
     button_->setIconSize(QSize(iconSize_, iconSize_));
 }
 
-ElidedLabel::ElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines, QWidget *parent)
-    : QWidget(parent), text_(text), tone_(std::move(tone)), maxLines_(qMax(1, maxLines)) {
-    setFont(font);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void ElidedLabel::setText(const QString &text) {
-    if (text == text_) return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedLabel::setTone(Tone tone) {
-    tone_ = std::move(tone);
-    update();
-}
-
-void ElidedLabel::setAlignment(Qt::Alignment alignment) {
-    alignment_ = alignment;
-    update();
-}
-
-QStringList ElidedLabel::lines(qreal width) const {
-    QStringList out;
-    if (text_.isEmpty() || width <= 0) return out;
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (out.size() == maxLines_ - 1) {
-            // The last line takes the rest of the text, cut to fit.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            out << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        out << text_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
-}
-
-int ElidedLabel::heightForWidth(int width) const {
-    const int count = qMax<int>(1, int(lines(width).size()));
-    return qCeil(QFontMetricsF(font()).lineSpacing() * count);
-}
-
-QSize ElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return QSize(qCeil(qMin<qreal>(metrics.horizontalAdvance(text_), 420)) + 1, heightForWidth(420));
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return QSize(24, qCeil(QFontMetricsF(font()).lineSpacing()));
-}
-
-void ElidedLabel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(tone_ ? tone_(AppUiTheme::of(this)) : palette().color(QPalette::WindowText));
-    const qreal spacing = QFontMetricsF(font()).lineSpacing();
-    qreal y = 0;
-    for (const QString &line : lines(width())) {
-        painter.drawText(QRectF(0, y, width(), spacing), int(alignment_ | Qt::AlignVCenter), line);
-        y += spacing;
-    }
+ElidedLabel *newElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines) {
+    auto *label = new ElidedLabel(maxLines, font, std::move(tone));
+    label->setText(text);
+    return label;
 }
 
 FormTextField::FormTextField(const QString &label, QWidget *parent) : QWidget(parent) {

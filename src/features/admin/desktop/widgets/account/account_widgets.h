@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/auth/auth_form_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +27,6 @@ struct ButtonTones {
 // window's theme changes, and a leading icon in the text colour.
 void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, ButtonTones tones);
 
-// A small arc turned by `step`, for buttons and tiles that are busy.
-QIcon spinnerIcon(int step, const QColor &color, int size = 16);
-
 // Shows a spinner in place of a button's icon while `busy`; the button's
 // own icon comes back when it is no longer busy.
 class ButtonBusyIndicator : public QObject {
@@ -49,33 +46,8 @@ private:
     bool busy_ = false;
 };
 
-// Text cut with an ellipsis after a number of lines, in a colour of the theme.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines, QWidget *parent = nullptr);
-
-    QString text() const { return text_; }
-    void setText(const QString &text);
-    void setTone(Tone tone);
-    void setAlignment(Qt::Alignment alignment);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QStringList lines(qreal width) const;
-
-    QString text_;
-    Tone tone_;
-    int maxLines_;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
-};
+// An ElidedLabel that starts with `text`.
+ElidedLabel *newElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines);
 
 // A labelled one-line text field with an optional leading icon, an optional
 // eye button that shows or hides the text, and one line of error text under it.

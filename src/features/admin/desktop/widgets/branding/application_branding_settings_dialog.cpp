@@ -42,12 +42,6 @@ const QColor amber = QColor(0xfb, 0xbf, 0x24);
 const QColor lightRed = QColor(0xfc, 0xa5, 0xa5);
 } // namespace Preview
 
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QLabel *fixedLabel(const QString &text, const QFont &font, const QColor &color) {
     auto *label = new ToneLabel(text, font, fixedTone(color));
@@ -282,10 +276,10 @@ QWidget *ApplicationBrandingSettingsDialog::buildPreview() {
     column->addWidget(logoTile_, 0, Qt::AlignLeft);
     column->addSpacing(14);
 
-    previewShortName_ = new ElidedLabel(QString(), uiFont(21, QFont::Bold), fixedTone(Preview::title), 2);
+    previewShortName_ = new ElidedLabel(2, uiFont(21, QFont::Bold), fixedTone(Preview::title));
     column->addWidget(previewShortName_);
     column->addSpacing(6);
-    previewSubtitle_ = new ElidedLabel(QString(), uiFont(13), fixedTone(Preview::body), 3);
+    previewSubtitle_ = new ElidedLabel(3, uiFont(13), fixedTone(Preview::body));
     column->addWidget(previewSubtitle_);
     column->addSpacing(16);
     auto *rule = new QFrame;

@@ -1,0 +1,13 @@
+#pragma once
+
+class QHttpServer;
+
+namespace devbackend {
+
+class BackendState;
+
+// The operations dashboard: the three office reads under "/api/admin/dashboard/" and the city's
+// public forecast.
+void registerDashboardRoutes(QHttpServer &server, BackendState &state);
+
+} // namespace devbackend

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "backend_json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace devbackend {
+
+// A registered weather station of the city network.
+struct WeatherStation {
+    qint64 id = 0;                // the registry's own id ("weather_station_id")
+    QString stationId;            // the provider's station ID, e.g. "IVALMO01"
+    QString stationName;
+    qint64 barangayId = 0;
+    double latitude = 0;
+    double longitude = 0;
+    bool isActive = true;
+    QString provider;
+    QString softwareType;
+    QString countryCode = QStringLiteral("PH");
+    int realtimeFrequencyMinutes = 5;
+    // How far behind "now" the station's newest reading reaches the backend: 0 for a healthy
+    // station, tens of minutes for a delayed one, hours or days for one that went silent.
+    int reportingLagMinutes = 0;
+};
+
+// One reading of a station, in the provider's metric units.
+struct Observation {
+    QDateTime obsTimeUtc;
+    double tempC = 0;
+    double humidityPercent = 0;
+    double dewPointC = 0;
+    double heatIndexC = 0;
+    double windSpeedKph = 0;
+    double windGustKph = 0;
+    double windDirectionDeg = 0;
+    double pressureHpa = 0;
+    double precipRateMmPerHr = 0;
+    double precipTotalMm = 0;  // accumulated since local midnight, as the provider reports it
+    double uvIndex = 0;
+    double solarRadiation = 0;
+    int qcStatus = 1;
+};
+
+// The registry's telemetry rule: a reading at most 15 whole minutes old is online, at most 60
+// delayed, anything older (or no reading) offline.
+enum class TelemetryStatus { online, delayed, offline };
+
+struct StationTelemetry {
+    TelemetryStatus status = TelemetryStatus::offline;
+    std::optional<double> minutesSinceLastReading;  // none without any reading
+    const Observation *latest = nullptr;
+};
+
+// The stations and their observation history. Observations are not stored from a seed but made
+// by the weather model, five minutes apart, for the week before "now": each series is extended
+// lazily as the clock moves on, so a server left running keeps reporting. Every read takes "now"
+// explicitly, so tests pin it through the backend's clock.
+class StationsState {
+public:
+    static constexpr int observationMinutes = 5;
+    static constexpr int historyDays = 7;
+
+    static StationsState fromSeed(const Json &list);
+
+    std::vector<WeatherStation> stations;  // ids never change; do not keep pointers across additions
+
+    const WeatherStation *station(qint64 id) const;
+    const WeatherStation *stationByStationId(const QString &stationId) const;  // case-insensitive
+    std::vector<const WeatherStation *> activeStations() const;
+
+    // The readings that have reached the backend by `now`, oldest first, at most a week back.
+    const std::vector<Observation> &observations(const WeatherStation &station, const QDateTime &now);
+    const Observation *latestObservation(const WeatherStation &station, const QDateTime &now);
+    // The readings with from < time <= to, oldest first.
+    std::vector<const Observation *> observationsBetween(const WeatherStation &station, const QDateTime &from,
+                                                         const QDateTime &to, const QDateTime &now);
+    StationTelemetry telemetry(const WeatherStation &station, const QDateTime &now);
+
+    // The backend polls the provider every five minutes; the last poll ran at the last whole
+    // five minutes before now.
+    static QDateTime lastPollAt(const QDateTime &now);
+    static QDateTime floorToSlot(const QDateTime &moment);
+
+    static QString statusKey(TelemetryStatus status);  // "online", "delayed", "offline"
+    static QString utcText(const QDateTime &moment);   // "2026-03-07T13:05:00Z"
+
+private:
+    struct Series {
+        QDateTime newestSlot;
+        std::vector<Observation> observations;
+    };
+    void generate(const WeatherStation &station, Series &series, const QDateTime &newestSlot,
+                  const QDateTime &oldestSlot);
+
+    std::map<QString, Series> series_;  // by station ID
+};
+
+} // namespace devbackend

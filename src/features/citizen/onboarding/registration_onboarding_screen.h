@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/services/public_barangay_api_service.h"
+#include "features/citizen/onboarding/citizen_onboarding_selection.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tovran {
+
+class AuthMapBackgroundShell;
+class BarangayOptionList;
+class ConfirmationBox;
+class ContextColumns;
+class FormEntrance;
+class ToneLabel;
+
+// Before creating an account or signing in, a citizen confirms living in
+// Valmorant City and picks a barangay; the choice is saved and handed on.
+class RegistrationOnboardingScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int entranceMs = 620;
+
+    enum class BarangayArea { loading, failed, list };
+
+    explicit RegistrationOnboardingScreen(QWidget *parent = nullptr);
+    ~RegistrationOnboardingScreen() override;
+
+    // Every option whose name holds the trimmed query, case aside; the whole
+    // list for a blank query.
+    static QList<CitizenBarangayOption> filteredBarangays(const QList<CitizenBarangayOption> &list,
+                                                          const QString &query);
+    // Both ways forward need the residency confirmed and a barangay chosen.
+    static bool canContinue(bool residencyConfirmed, const std::optional<CitizenBarangayOption> &selected);
+
+    QCheckBox *residencyBox() const;
+    QLineEdit *searchField() const { return search_; }
+    QToolButton *backButton() const { return back_; }
+    QPushButton *retryButton() const { return retry_; }
+    QPushButton *continueButton() const { return continue_; }
+    QPushButton *signInButton() const { return signIn_; }
+    BarangayOptionList *optionList() const { return list_; }
+
+    BarangayArea barangayArea() const;
+    QString errorText() const { return error_.value_or(QString()); }
+    bool showsNoMatch() const;
+    QString selectedStripText() const;
+    const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
+    const std::optional<CitizenBarangayOption> &selectedBarangay() const { return selected_; }
+    bool isContextPanelShown() const;
+
+    void selectBarangay(const CitizenBarangayOption &option);
+    QCoro::Task<void> loadBarangays();
+    QCoro::Task<void> goToRegister();
+    QCoro::Task<void> goToLogin();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildPanel();
+    QWidget *buildBarangayArea();
+    QWidget *buildContextPanel();
+    void applyLayout(int availableWidth);
+    void render();
+    void renderList();
+    // Saves the choice; gives it back once written, or nothing.
+    QCoro::Task<std::optional<CitizenOnboardingSelection>> saveSelection();
+    void showSnackBar(const QString &text);
+    void goBack();
+
+    PublicBarangayApiService *service_;
+    CitizenOnboardingStorage storage_;
+    QString query_;
+    QList<CitizenBarangayOption> barangays_;
+    std::optional<CitizenBarangayOption> selected_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    bool disposed_ = false;
+
+    AuthMapBackgroundShell *shell_;
+    QWidget *content_;
+    QWidget *context_;
+    QWidget *panel_;
+    std::unique_ptr<ContextColumns> columns_;
+    QToolButton *back_;
+    ConfirmationBox *residency_;
+    QLineEdit *search_;
+    QWidget *loadingBox_;
+    QWidget *failedBox_;
+    QLabel *failureText_;
+    QPushButton *retry_;
+    QWidget *listBox_;
+    BarangayOptionList *list_;
+    QLabel *noMatch_;
+    QWidget *selectedStrip_;
+    ToneLabel *selectedText_;
+    QPushButton *continue_;
+    QPushButton *signIn_;
+    FormEntrance *entrance_;
+};
+
+} // namespace tovran

@@ -1,0 +1,247 @@
+#include "backend_state.h"
+#include "dev_backend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+using devbackend::BackendState;
+
+namespace {
+
+struct WireReply {
+    int status = 0;
+    Json body;
+    const Json &data() const { return body["data"]; }
+};
+
+QString str(const Json &value) {
+    return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+}
+
+// A Wednesday afternoon in Manila (16:42) with a downpour over part of the city.
+const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
+
+} // namespace
+
+class TstDashboardRoutes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<devbackend::DevBackend> backend_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QString staffToken_;
+
+    BackendState &state() { return backend_->state(); }
+
+    WireReply get(const QString &path, const QString &token = {}) { return get(*backend_, path, token); }
+    WireReply get(const devbackend::DevBackend &server, const QString &path, const QString &token) {
+        QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("/api") + path));
+        request.setRawHeader("Accept", "application/json");
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = network_->get(request);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        WireReply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return result;
+    }
+
+    QString tokenFor(const char *email) {
+        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
+    }
+
+    const devbackend::WeatherStation &station(const char *stationId) {
+        return *state().stations.stationByStationId(QString::fromLatin1(stationId));
+    }
+
+private slots:
+    void init() {
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen());
+        network_ = std::make_unique<QNetworkAccessManager>();
+        state().setNow(kNow);
+        staffToken_ = tokenFor("staff@tovran.demo");
+    }
+    void cleanup() {
+        network_.reset();
+        backend_.reset();
+    }
+
+    void officeReads_needAnOfficeToken_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token") << QString() << 401;
+        QTest::newRow("unknown token") << QStringLiteral("bogus") << 401;
+        QTest::newRow("citizen") << QStringLiteral("citizen@tovran.demo") << 403;
+        QTest::newRow("barangay responder") << QStringLiteral("bdrrm@tovran.demo") << 403;
+        QTest::newRow("staff") << QStringLiteral("staff@tovran.demo") << 200;
+        QTest::newRow("administrator") << QStringLiteral("admin@tovran.demo") << 200;
+    }
+    void officeReads_needAnOfficeToken() {
+        QFETCH(QString, who);
+        QFETCH(int, status);
+        const QString token = who.contains(QLatin1Char('@')) ? tokenFor(qPrintable(who)) : who;
+        for (const char *path : {"/admin/dashboard/summary", "/admin/dashboard/station-health",
+                                 "/admin/dashboard/rainfall-overview"}) {
+            QCOMPARE(get(QString::fromLatin1(path), token).status, status);
+        }
+        QCOMPARE(get(QStringLiteral("/public/weather/valmorant/forecast"), token).status, 200);
+    }
+
+    void summaryAndStationHealth_agree() {
+        const auto summary = get(QStringLiteral("/admin/dashboard/summary"), staffToken_);
+        const auto health = get(QStringLiteral("/admin/dashboard/station-health"), staffToken_);
+        QCOMPARE(summary.status, 200);
+        QCOMPARE(health.status, 200);
+        const Json &totals = summary.data()["totals"];
+        QCOMPARE(totals["stations"].get<int>(), 20);
+        QCOMPARE(totals["active_stations"].get<int>(), 19);
+
+        QMap<QString, int> counts;
+        QMap<QString, QString> statusOf;
+        for (const auto &item : health.data()["stations"]) {
+            counts[str(item["status"])]++;
+            statusOf[str(item["station_id"])] = str(item["status"]);
+        }
+        QCOMPARE(health.data()["stations"].size(), size_t(19));
+        QVERIFY(!statusOf.contains(QStringLiteral("IVALMO20")));  // inactive: not monitored
+        QCOMPARE(counts.value("online"), totals["online"].get<int>());
+        QCOMPARE(counts.value("warning"), totals["warning"].get<int>());
+        QCOMPARE(counts.value("offline"), totals["offline"].get<int>());
+        QCOMPARE(totals["online"].get<int>(), 15);
+        // The seeded late stations: two delayed, two silent.
+        QCOMPARE(statusOf.value("IVALMO07"), QStringLiteral("warning"));
+        QCOMPARE(statusOf.value("IVALMO13"), QStringLiteral("warning"));
+        QCOMPARE(statusOf.value("IVALMO16"), QStringLiteral("offline"));
+        QCOMPARE(statusOf.value("IVALMO19"), QStringLiteral("offline"));
+
+        const Json &system = summary.data()["system"];
+        QCOMPARE(str(system["generated_at"]), QStringLiteral("2026-03-11T08:42:30Z"));
+        QCOMPARE(str(system["last_success_pull_at"]), QStringLiteral("2026-03-11T08:40:00Z"));
+        const auto alerts = summary.data()["alerts"];
+        QCOMPARE(alerts["active"].get<int>(),
+                 alerts["critical"].get<int>() + alerts["warning"].get<int>() + alerts["watch"].get<int>());
+        QVERIFY(alerts["active"].get<int>() >= 4);  // at least the four late stations
+    }
+
+    void stationHealth_minutesFollowTheClock() {
+        const auto item = [&](const char *id) {
+            const auto reply = get(QStringLiteral("/admin/dashboard/station-health"), staffToken_);
+            for (const auto &entry : reply.data()["stations"])
+                if (str(entry["station_id"]) == QLatin1String(id)) return entry;
+            return Json();
+        };
+        // Healthy: newest reading at 08:40, 2.5 minutes before now.
+        QCOMPARE(item("IVALMO01")["minutes_since_last_update"].get<double>(), 2.5);
+        QCOMPARE(str(item("IVALMO01")["last_obs_time_utc"]), QStringLiteral("2026-03-11T08:40:00Z"));
+        QVERIFY(item("IVALMO01")["latest_reading"]["temp_c"].is_number());
+        // 200 minutes late: its newest reading is the slot at or before 05:22:30.
+        QCOMPARE(item("IVALMO16")["minutes_since_last_update"].get<double>(), 202.5);
+        QCOMPARE(str(item("IVALMO16")["status_label"]), QStringLiteral("Offline"));
+
+        state().setNow(kNow.addSecs(40 * 60));
+        QCOMPARE(item("IVALMO01")["minutes_since_last_update"].get<double>(), 2.5);
+        QCOMPARE(str(item("IVALMO01")["last_obs_time_utc"]), QStringLiteral("2026-03-11T09:20:00Z"));
+    }
+
+    void history_coversOneWeekOfFiveMinuteReadings() {
+        auto &stations = state().stations;
+        const auto &list = stations.observations(station("IVALMO01"), kNow);
+        QCOMPARE(int(list.size()), 7 * 24 * 12);
+        QCOMPARE(list.back().obsTimeUtc, QDateTime(QDate(2026, 3, 11), QTime(8, 40), Qt::UTC));
+        QCOMPARE(list.front().obsTimeUtc.secsTo(list.back().obsTimeUtc), qint64(7 * 86400 - 300));
+        // Extending the series as time passes gives the readings a fresh series would have.
+        const auto later = kNow.addSecs(5 * 3600);
+        const auto extended = stations.observations(station("IVALMO01"), later);
+        devbackend::StationsState fresh = devbackend::StationsState::fromSeed(Json::array(
+            {{{"id", 1}, {"station_id", "IVALMO01"}, {"latitude", station("IVALMO01").latitude},
+              {"longitude", station("IVALMO01").longitude}}}));
+        const auto &rebuilt = fresh.observations(fresh.stations.front(), later);
+        QCOMPARE(extended.size(), rebuilt.size());
+        for (size_t i = 0; i < rebuilt.size(); i += 97) {
+            QCOMPARE(extended[i].obsTimeUtc, rebuilt[i].obsTimeUtc);
+            QCOMPARE(extended[i].tempC, rebuilt[i].tempC);
+            QCOMPARE(extended[i].precipTotalMm, rebuilt[i].precipTotalMm);
+        }
+        QCOMPARE(extended.back().precipTotalMm, rebuilt.back().precipTotalMm);
+    }
+
+    void rainfallPeaks_areTheHighestReadingsOfEachWindow() {
+        const auto reply = get(QStringLiteral("/admin/dashboard/rainfall-overview"), staffToken_);
+        QCOMPARE(reply.status, 200);
+        const Json &peaks = reply.data()["peak_intensity"];
+        const std::pair<const char *, int> windows[] = {{"last_1_hour", 1}, {"last_3_hours", 3}, {"last_24_hours", 24}};
+        double previous = -1;
+        for (const auto &[key, hours] : windows) {
+            double highest = -1;
+            for (const auto *active : state().stations.activeStations())
+                for (const auto *reading : state().stations.observationsBetween(*active, kNow.addSecs(-hours * 3600),
+                                                                                 kNow, kNow))
+                    highest = std::max(highest, reading->precipRateMmPerHr);
+            const Json &peak = peaks[key];
+            QVERIFY2(peak.is_object(), key);
+            QCOMPARE(peak["precip_rate_mm_per_hr"].get<double>(), highest);
+            QVERIFY(highest >= previous);
+            previous = highest;
+            const auto *peakStation = state().stations.stationByStationId(str(peak["station_id"]));
+            QVERIFY(peakStation && peakStation->isActive);
+            QCOMPARE(str(peak["station_name"]), peakStation->stationName);
+        }
+        QVERIFY2(peaks["last_1_hour"]["precip_rate_mm_per_hr"].get<double>() > 0, "the pinned moment has rain");
+    }
+
+    void forecast_agreesWithTheStations() {
+        const auto reply = get(QStringLiteral("/public/weather/valmorant/forecast"));
+        QCOMPARE(reply.status, 200);
+        const Json &data = reply.data();
+        QCOMPARE(str(data["location"]["name"]), QStringLiteral("Valmorant City"));
+        const Json &days = data["daily_forecast"];
+        QCOMPARE(days.size(), size_t(7));
+        QCOMPARE(str(days[0]["date"]), QStringLiteral("2026-03-11"));  // 16:42 in Manila
+        QCOMPARE(str(days[0]["day_name"]), QStringLiteral("Wed"));
+        QCOMPARE(str(days[6]["date"]), QStringLiteral("2026-03-17"));
+        QCOMPARE(data["daily"].size(), size_t(7));
+        for (const auto &day : days) {
+            QVERIFY(day["temp_max_c"].get<double>() >= day["temp_min_c"].get<double>());
+            QVERIFY(!str(day["weather_label"]).isEmpty());
+        }
+
+        double sum = 0;
+        int online = 0;
+        for (const auto *active : state().stations.activeStations()) {
+            const auto telemetry = state().stations.telemetry(*active, kNow);
+            if (telemetry.status != devbackend::TelemetryStatus::online) continue;
+            sum += telemetry.latest->tempC;
+            ++online;
+        }
+        QCOMPARE(online, 15);
+        QCOMPARE(data["current"]["temperature_c"].get<double>(), std::round(sum / online * 10) / 10);
+    }
+
+    void replies_areDeterministic() {
+        devbackend::DevBackend other;
+        QVERIFY(other.listen());
+        other.state().setNow(kNow);
+        const QString otherToken = other.state().issueToken(2, QStringLiteral("test"));
+        for (const char *path : {"/admin/dashboard/summary", "/admin/dashboard/station-health",
+                                 "/admin/dashboard/rainfall-overview", "/public/weather/valmorant/forecast"}) {
+            QCOMPARE(str(get(other, QString::fromLatin1(path), otherToken).body),
+                     str(get(QString::fromLatin1(path), staffToken_).body));
+        }
+    }
+};
+
+QTEST_MAIN(TstDashboardRoutes)
+#include "tst_dashboard_routes.moc"
