@@ -61,9 +61,6 @@ void ApplicationBrandingLogoTile::showUrl(const QString &url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(20000);
     reply_ = network_->get(request);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > maxDownloadBytes && reply_) reply_->abort();
-    });
     connect(reply_, &QNetworkReply::finished, this, &ApplicationBrandingLogoTile::finishDownload);
 }
 

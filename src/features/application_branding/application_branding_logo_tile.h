@@ -27,8 +27,6 @@ public:
         Tone icon;
     };
 
-    // A stored logo may be at most this large; anything longer is not a logo.
-    static constexpr qint64 maxDownloadBytes = 8 * 1024 * 1024;
     static const QString defaultIcon;
 
     explicit ApplicationBrandingLogoTile(Style style, QWidget *parent = nullptr);
