@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "core/network/api_exception.h"
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_map_background_shell.h"
 #include "shared/auth/auth_scope.h"

@@ -1,7 +1,7 @@
 #include "features/citizen/onboarding/registration_onboarding_screen.h"
 
 #include "core/network/api_exception.h"
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "features/citizen/onboarding/barangay_option_list.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_map_background_shell.h"

@@ -7,7 +7,7 @@
 #include "features/admin/desktop/widgets/dashboard/station_health_panel_card.h"
 #include "features/admin/desktop/widgets/dashboard/valmorant_current_weather_card.h"
 #include "features/admin/desktop/widgets/dashboard/valmorant_forecast_card.h"
-#include "shared/widgets/circular_progress_indicator.h"
+#include "shared/widgets/busy_spinner.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -136,7 +136,7 @@ AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clo
         stack_->addWidget(page);
         return page;
     };
-    loading_ = centred(new CircularProgressIndicator);
+    loading_ = centred(new BusySpinner(36));
     error_ = new DashboardText(QString(), 14, 400, QColor(0xFFF44336));
     error_->setObjectName(QStringLiteral("dashboardError"));
     error_->setWordWrap(true);

@@ -5,7 +5,7 @@
 #include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "features/admin/desktop/widgets/account/theme_mode_option.h"
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/branding/application_branding_settings_dialog.h"
 #include "features/application_branding/application_branding_controller.h"
 #include "features/application_branding/application_branding_logo_tile.h"

@@ -3,7 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/utils/app_time_formatter.h"
 #include "features/admin/desktop/widgets/users/admin_user_form_dialog.h"
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "features/admin/desktop/widgets/users/user_approval_panel.h"
 #include "features/admin/desktop/widgets/users/user_badges.h"

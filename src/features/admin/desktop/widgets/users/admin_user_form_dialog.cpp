@@ -2,7 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/services/public_barangay_api_service.h"
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/toggle_switch.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"

@@ -1,6 +1,6 @@
 #include "features/admin/desktop/widgets/users/user_approval_panel.h"
 
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "features/admin/desktop/widgets/users/user_badges.h"
 #include "shared/theme/app_text_theme.h"

@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/users/busy_spinner.h"
+#include "shared/widgets/busy_spinner.h"
 
 #include "shared/theme/app_ui_theme.h"
 
