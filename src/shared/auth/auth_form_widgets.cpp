@@ -162,6 +162,26 @@ QWidget *glassContextRow(const QString &icon, const QString &title, const QStrin
     return row;
 }
 
+QWidget *glassGraphic(const QString &icon, int tileSize, const QString &title, const QString &text) {
+    auto *graphic = new ToneBox(fixedTone(withAlpha(QColor(0x0a, 0x1b, 0x36), 0.55)),
+                                fixedTone(withAlpha(Qt::white, 0.14)));
+    auto *graphicRow = new QHBoxLayout(graphic);
+    graphicRow->setContentsMargins(16, 16, 16, 16);
+    graphicRow->setSpacing(14);
+    graphicRow->addWidget(new IconTile(icon, tileSize, 28, fixedTone(withAlpha(QColor(0x3b, 0x82, 0xf6), 0.22)),
+                                       fixedTone(withAlpha(SplashColors::lightBlue, 0.40)),
+                                       fixedTone(SplashColors::lightCyan)),
+                          0, Qt::AlignTop);
+    auto *graphicTexts = new QVBoxLayout;
+    graphicTexts->setSpacing(4);
+    graphicTexts->addWidget(new ToneLabel(title, uiFont(15, QFont::Bold), fixedTone(glassText)));
+    auto *graphicText = new ToneLabel(text, uiFont(12.5), fixedTone(withAlpha(glassText, 0.72)));
+    graphicText->setWordWrap(true);
+    graphicTexts->addWidget(graphicText);
+    graphicRow->addLayout(graphicTexts, 1);
+    return graphic;
+}
+
 void addGlassHeading(QBoxLayout *column, const QString &heading, const QString &text) {
     auto *title = new ToneLabel(heading, uiFont(32, QFont::ExtraBold), fixedTone(glassText));
     title->setWordWrap(true);

@@ -104,6 +104,10 @@ private:
 // short description.
 QWidget *glassContextRow(const QString &icon, const QString &title, const QString &description);
 
+// The framed graphic of an explanatory panel: a large icon tile beside a
+// title and one line of text.
+QWidget *glassGraphic(const QString &icon, int tileSize, const QString &title, const QString &text);
+
 // The heading and text that open an explanatory panel.
 void addGlassHeading(QBoxLayout *column, const QString &heading, const QString &text);
 

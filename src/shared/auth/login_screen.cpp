@@ -154,27 +154,9 @@ QWidget *LoginScreen::buildContextPanel() {
     column->addSpacing(24);
 
     // The security graphic: a shield and what it stands for.
-    auto *graphic = new ToneBox(fixedTone(withAlpha(QColor(0x0a, 0x1b, 0x36), 0.55)),
-                                fixedTone(withAlpha(Qt::white, 0.14)));
-    auto *graphicRow = new QHBoxLayout(graphic);
-    graphicRow->setContentsMargins(16, 16, 16, 16);
-    graphicRow->setSpacing(14);
-    graphicRow->addWidget(new IconTile(QStringLiteral("verified_user"), 52, 28,
-                                       fixedTone(withAlpha(QColor(0x3b, 0x82, 0xf6), 0.22)),
-                                       fixedTone(withAlpha(SplashColors::lightBlue, 0.40)),
-                                       fixedTone(SplashColors::lightCyan)),
-                          0, Qt::AlignTop);
-    auto *graphicTexts = new QVBoxLayout;
-    graphicTexts->setSpacing(4);
-    graphicTexts->addWidget(
-        new ToneLabel(QStringLiteral("Role-based system access"), uiFont(15, QFont::Bold), fixedTone(glassText)));
-    auto *graphicText = new ToneLabel(QStringLiteral("Authentication is verified by the TOVRAN backend. Permissions "
-                                                     "and barangay scope are applied after sign-in."),
-                                      uiFont(12.5), fixedTone(withAlpha(glassText, 0.72)));
-    graphicText->setWordWrap(true);
-    graphicTexts->addWidget(graphicText);
-    graphicRow->addLayout(graphicTexts, 1);
-    column->addWidget(graphic);
+    column->addWidget(glassGraphic(QStringLiteral("verified_user"), 52, QStringLiteral("Role-based system access"),
+                                   QStringLiteral("Authentication is verified by the TOVRAN backend. Permissions and "
+                                                  "barangay scope are applied after sign-in.")));
     column->addSpacing(20);
 
     column->addWidget(glassContextRow(QStringLiteral("admin_panel_settings"), QStringLiteral("TOVRAN administrators and staff"),

@@ -261,26 +261,8 @@ QWidget *RegisterScreen::buildContextPanel() {
                                    "advisories, maps, and future community-facing services."));
     column->addSpacing(24);
 
-    auto *graphic = new ToneBox(fixedTone(withAlpha(QColor(0x0a, 0x1b, 0x36), 0.55)),
-                                fixedTone(withAlpha(Qt::white, 0.14)));
-    auto *graphicRow = new QHBoxLayout(graphic);
-    graphicRow->setContentsMargins(16, 16, 16, 16);
-    graphicRow->setSpacing(14);
-    graphicRow->addWidget(new IconTile(QStringLiteral("person_add"), 54, 28,
-                                       fixedTone(withAlpha(QColor(0x3b, 0x82, 0xf6), 0.22)),
-                                       fixedTone(withAlpha(SplashColors::lightBlue, 0.40)),
-                                       fixedTone(SplashColors::lightCyan)),
-                          0, Qt::AlignTop);
-    auto *graphicTexts = new QVBoxLayout;
-    graphicTexts->setSpacing(4);
-    graphicTexts->addWidget(
-        new ToneLabel(QStringLiteral("Citizen registration"), uiFont(15, QFont::Bold), fixedTone(glassText)));
-    auto *graphicText = new ToneLabel(QStringLiteral("Personal details → barangay confirmation → secure account"),
-                                      uiFont(12.5), fixedTone(withAlpha(glassText, 0.72)));
-    graphicText->setWordWrap(true);
-    graphicTexts->addWidget(graphicText);
-    graphicRow->addLayout(graphicTexts, 1);
-    column->addWidget(graphic);
+    column->addWidget(glassGraphic(QStringLiteral("person_add"), 54, QStringLiteral("Citizen registration"),
+                                   QStringLiteral("Personal details → barangay confirmation → secure account")));
     column->addSpacing(20);
 
     const struct {
