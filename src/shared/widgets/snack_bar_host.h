@@ -16,6 +16,10 @@ namespace tovran {
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
+    // The fills of messages that report a success or a failure of the user's own action.
+    static inline const QColor successColor = QColor::fromRgb(0x15, 0x80, 0x3D);
+    static inline const QColor failureColor = QColor::fromRgb(0xDC, 0x26, 0x26);
+
     static constexpr int defaultDurationMs = 4000;
 
     // Puts a host over `window` (a top-level widget), sized with it.

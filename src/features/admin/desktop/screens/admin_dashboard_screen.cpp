@@ -23,8 +23,8 @@ namespace tovran {
 
 namespace {
 
-const QColor successGreen = QColor::fromRgb(0x15, 0x80, 0x3D);
-const QColor failureRed = QColor::fromRgb(0xDC, 0x26, 0x26);
+const QColor &successGreen = SnackBarHost::successColor;
+const QColor &failureRed = SnackBarHost::failureColor;
 
 // Gives the window its normal policy back after the console is gone: the
 // controller lives until its deactivation has finished, then goes.

@@ -26,8 +26,8 @@ namespace tovran {
 
 namespace {
 
-const QColor successGreen = QColor::fromRgba(0xFF15803D);
-const QColor failureRed = QColor::fromRgba(0xFFDC2626);
+const QColor &successGreen = SnackBarHost::successColor;
+const QColor &failureRed = SnackBarHost::failureColor;
 const QColor signOutAllRed = QColor::fromRgba(0xFFDC2626);
 const QColor signOutAllBorder = QColor::fromRgba(0xFFFCA5A5);
 
@@ -630,8 +630,7 @@ QCoro::Task<void> MyProfilePage::saveProfile() {
         profilePassword_->setText(QString());
         co_return;
     }
-    const auto error = auth_ ? auth_->errorMessage() : std::nullopt;
-    SnackBarHost::showMessage(this, error.value_or(QStringLiteral("Profile update failed.")), failureRed);
+    showAuthFailure(this, auth_, QStringLiteral("Profile update failed."));
 }
 
 void MyProfilePage::resetProfileForm() {
@@ -658,9 +657,7 @@ QCoro::Task<void> MyProfilePage::saveNotificationPreferences() {
         SnackBarHost::showMessage(this, QStringLiteral("Notification preferences updated."), successGreen);
         co_return;
     }
-    const auto error = auth_ ? auth_->errorMessage() : std::nullopt;
-    SnackBarHost::showMessage(this, error.value_or(QStringLiteral("Notification preferences could not be updated.")),
-                              failureRed);
+    showAuthFailure(this, auth_, QStringLiteral("Notification preferences could not be updated."));
 }
 
 QCoro::Task<void> MyProfilePage::changePassword() {
@@ -684,8 +681,7 @@ QCoro::Task<void> MyProfilePage::changePassword() {
         confirmPassword_->setText(QString());
         co_return;
     }
-    const auto error = auth_ ? auth_->errorMessage() : std::nullopt;
-    SnackBarHost::showMessage(this, error.value_or(QStringLiteral("Password change failed.")), failureRed);
+    showAuthFailure(this, auth_, QStringLiteral("Password change failed."));
 }
 
 QCoro::Task<void> MyProfilePage::confirmLogout() {

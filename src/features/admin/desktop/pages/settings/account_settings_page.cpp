@@ -27,8 +27,8 @@ namespace tovran {
 
 namespace {
 
-const QColor successGreen = QColor::fromRgba(0xFF15803D);
-const QColor failureRed = QColor::fromRgba(0xFFDC2626);
+const QColor &successGreen = SnackBarHost::successColor;
+const QColor &failureRed = SnackBarHost::failureColor;
 
 ButtonTones smallIconTones() {
     ButtonTones tones;
@@ -373,8 +373,7 @@ QCoro::Task<void> AccountSettingsPage::savePreferences() {
         SnackBarHost::showMessage(this, QStringLiteral("Notification preferences saved."), successGreen);
         co_return;
     }
-    const auto error = self->auth_ ? self->auth_->errorMessage() : std::nullopt;
-    SnackBarHost::showMessage(this, error.value_or(QStringLiteral("Unable to save settings.")), failureRed);
+    showAuthFailure(this, self->auth_, QStringLiteral("Unable to save settings."));
 }
 
 bool AccountSettingsPage::validatePasswordForm() {
@@ -405,8 +404,7 @@ QCoro::Task<void> AccountSettingsPage::changePassword() {
         confirmPassword_->setText(QString());
         co_return;
     }
-    const auto error = auth_ ? auth_->errorMessage() : std::nullopt;
-    SnackBarHost::showMessage(this, error.value_or(QStringLiteral("Unable to change password.")), failureRed);
+    showAuthFailure(this, auth_, QStringLiteral("Unable to change password."));
 }
 
 QCoro::Task<void> AccountSettingsPage::openBrandingDialog() {

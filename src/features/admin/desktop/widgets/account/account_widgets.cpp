@@ -1,6 +1,8 @@
 #include "features/admin/desktop/widgets/account/account_widgets.h"
 
+#include "core/auth/auth_controller.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -10,6 +12,11 @@
 #include <QVBoxLayout>
 
 namespace tovran {
+
+void showAuthFailure(QWidget *page, const AuthController *auth, const QString &fallback) {
+    const auto error = auth ? auth->errorMessage() : std::nullopt;
+    SnackBarHost::showMessage(page, error.value_or(fallback), SnackBarHost::failureColor);
+}
 
 namespace {
 

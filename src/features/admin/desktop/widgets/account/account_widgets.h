@@ -12,6 +12,11 @@ class QAction;
 
 namespace tovran {
 
+class AuthController;
+
+// Shows the session controller's failure sentence, or `fallback` when it has none, as a red message.
+void showAuthFailure(QWidget *page, const AuthController *auth, const QString &fallback);
+
 // Colours of a button that does not follow its kind's theme colours (amber,
 // red, or light text on a fixed dark panel). Unset tones keep the kind's look.
 struct ButtonTones {
