@@ -1,6 +1,7 @@
 #include "dev_backend.h"
 
 #include "admin_users_routes.h"
+#include "alert_center_routes.h"
 #include "auth_routes.h"
 #include "backend_state.h"
 #include "branding_routes.h"
@@ -30,6 +31,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerMapRoutes(impl_->server);
     registerAdminUserRoutes(impl_->server, impl_->state);
     registerBrandingRoutes(impl_->server, impl_->state);
+    registerAlertCenterRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

@@ -44,6 +44,11 @@ std::vector<OperationalAlert> operationalAlerts(BackendState &state) {
             raise("station_delayed", "watch", *station, *telemetry.minutesSinceLastReading,
                   telemetry.latest->obsTimeUtc);
         const Observation &reading = *telemetry.latest;
+        // The provider marks a reading that failed its checks; its values are not trusted below.
+        if (reading.qcStatus <= 0) {
+            raise("sensor_quality", "watch", *station, reading.qcStatus, reading.obsTimeUtc);
+            continue;
+        }
         if (const char *severity = severityOf(kRainfall, reading.precipRateMmPerHr))
             raise("rainfall", severity, *station, reading.precipRateMmPerHr, reading.obsTimeUtc);
         if (const char *severity = severityOf(kHeatIndex, reading.heatIndexC))

@@ -12,7 +12,7 @@ class BackendState;
 // An alert the backend raises on its own from the stations' latest readings.
 struct OperationalAlert {
     QString id;        // stable for one condition of one station, e.g. "rainfall-IVALMO04"
-    QString type;      // "rainfall", "heat_index", "wind", "station_offline", "station_delayed"
+    QString type;      // "rainfall", "heat_index", "wind", "station_offline", "station_delayed", "sensor_quality"
     QString severity;  // "critical", "warning", "watch"
     QString stationId;
     double value = 0;  // the reading that raised it (minutes of silence for station issues)

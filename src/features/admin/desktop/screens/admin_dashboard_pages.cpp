@@ -1,5 +1,6 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/alerts/alerts_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
@@ -24,7 +25,6 @@ QString arrivingWith(int index) {
     case AdminDashboardPage::rainfallAnalytics:
     case AdminDashboardPage::heatTemperatureAnalytics:
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
-    case AdminDashboardPage::alerts: return QStringLiteral("the alert command center");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
     case AdminDashboardPage::manageApis: return QStringLiteral("the API credentials");
@@ -81,6 +81,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
+    case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::warningAlertsAnalytics:

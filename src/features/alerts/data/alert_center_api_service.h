@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/network/authenticated_api_client.h"
+#include "features/alerts/models/alert_center_models.h"
+
+#include <QObject>
+
+namespace tovran {
+
+// GET "/alert-center" over a bearer-token client of its own. Windows that get
+// their alert data another way subclass it and replace fetchAlertCenter alone;
+// a replacement delivers the same model or fails with an ApiException.
+class AlertCenterApiService : public QObject {
+    Q_OBJECT
+public:
+    explicit AlertCenterApiService(QObject *parent = nullptr);
+    ~AlertCenterApiService() override;
+
+    virtual QCoro::Task<AlertCenterDataModel> fetchAlertCenter();
+
+    // Reads the reply's "data" the way fetchAlertCenter does.
+    static AlertCenterDataModel parseReply(const Json &reply);
+
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+private:
+    AuthenticatedApiClient *client_;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "features/alerts/models/alert_center_models.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+class QListView;
+class QStackedWidget;
+
+namespace tovran {
+
+class AlertStatusChip;
+class ToneLabel;
+
+// The chip text and leading icon of an entry: its type's label and symbol.
+QString alertCategoryLabel(const AlertCenterItem &item);
+QString alertLeadingIcon(const AlertCenterItem &item);
+
+// The entries of one alert list, in the order the host gives.
+class AlertItemListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // Keeps the rows (and so the scroll position and current row) when the
+    // same records come back in the same order, as after a refresh.
+    void setItems(QList<AlertCenterItemPtr> items);
+    const QList<AlertCenterItemPtr> &items() const { return items_; }
+    AlertCenterItemPtr item(int row) const;
+    int rowOf(const QString &id) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<AlertCenterItemPtr> items_;
+};
+
+// Paints one entry as a card: severity tile, three chips, title, description
+// and a line of place, value and age.
+class AlertItemCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int cardHeight = 110;
+    static constexpr int cardGap = 5;
+
+    AlertItemCardDelegate(const AlertItemListModel *model, QObject *parent = nullptr);
+    void setSelectedId(std::optional<QString> id) { selectedId_ = std::move(id); }
+    // The clock of the age texts, for tests.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    const AlertItemListModel *model_;
+    std::optional<QString> selectedId_;
+};
+
+// The titled list of alert-center entries that a page shows for its current
+// tab. It keeps no state of its own: the host gives the entries, the chosen
+// one, and hears which one the user picks (click, arrow keys or Enter).
+class AlertItemsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlertItemsSection(QWidget *parent = nullptr);
+
+    void setHeader(const QString &title, const QString &subtitle);
+    void setItems(const QList<AlertCenterItemPtr> &items, const AlertCenterItemPtr &selected);
+
+    QListView *listView() const { return view_; }
+    AlertItemListModel *model() const { return model_; }
+    AlertItemCardDelegate *delegate() const { return delegate_; }
+    QString countText() const;
+    bool isShowingEmptyState() const;
+
+    static QString countLabel(int count);
+
+signals:
+    void itemSelected(tovran::AlertCenterItemPtr item);
+
+private:
+    void choose(const QModelIndex &index);
+
+    ToneLabel *title_;
+    ToneLabel *subtitle_;
+    AlertStatusChip *count_;
+    QStackedWidget *body_;
+    QListView *view_;
+    AlertItemListModel *model_;
+    AlertItemCardDelegate *delegate_;
+    bool updating_ = false;
+};
+
+} // namespace tovran

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "features/admin/models/stations/barangay_option_model.h"
+#include "features/alerts/models/incident_report_payload.h"
+#include "shared/widgets/value_dialog.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tovran {
+
+class ToneLabel;
+
+// The modal form that files a new field incident report. It checks what was
+// typed when "Submit Report" is pressed and closes with the payload; the
+// opener sends it. Apart from the barangay choices it sends nothing.
+class CreateIncidentReportDialog : public ValueDialog {
+    Q_OBJECT
+public:
+    using OptionsLoader = std::function<QCoro::Task<QList<BarangayOptionModel>>()>;
+
+    struct Inputs {
+        // Only an administrator loads the choices, must choose and sends an id.
+        bool isAdministrator = false;
+        // A responder's barangay comes from the account; there is nothing to choose.
+        bool isBarangayUser = false;
+        std::optional<QString> assignedBarangayName;
+        OptionsLoader loadOptions;
+    };
+
+    CreateIncidentReportDialog(Inputs inputs, QWidget *parent = nullptr);
+    ~CreateIncidentReportDialog() override;
+
+    // Shows the dialog window-modally; the payload after a valid submission,
+    // none after "Cancel" or the close button.
+    static QCoro::Task<std::optional<IncidentReportPayload>> ask(QWidget *parent, Inputs inputs);
+
+    // Validates and, when everything passes, closes with the payload.
+    void submit();
+    QCoro::Task<void> loadBarangays();
+    // Asks for a day and then a time; keeps the old time when either is dismissed.
+    QCoro::Task<void> pickObservedAt();
+
+    QComboBox *incidentTypeField() const { return type_; }
+    QComboBox *severityField() const { return severity_; }
+    QComboBox *barangayField() const { return barangay_; }
+    QLineEdit *titleField() const { return title_; }
+    QLineEdit *locationField() const { return location_; }
+    QPlainTextEdit *descriptionField() const { return description_; }
+    QPlainTextEdit *recommendedActionField() const { return action_; }
+    QLineEdit *latitudeField() const { return latitude_; }
+    QLineEdit *longitudeField() const { return longitude_; }
+    QPushButton *observedAtButton() const { return observedButton_; }
+    QPushButton *submitButton() const { return submit_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *retryButton() const { return retry_; }
+    // Which barangay field shows: "assigned", "loading", "failed" or "choice".
+    QString barangayFieldState() const;
+    QString barangayErrorText() const;
+    // The message under a field ("" when none); fields are named by their captions.
+    QString errorText(const QString &field) const;
+    QString coordinatePairError() const;
+    const QDateTime &observedAt() const { return observedAt_; }
+    void setObservedAt(const QDateTime &moment);
+    std::optional<qint64> selectedBarangayId() const { return selectedBarangayId_; }
+    std::optional<IncidentReportPayload> payload() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void renderBarangay();
+    void fitToWindow();
+    void setError(const QString &field, const std::optional<QString> &message);
+
+    Inputs inputs_;
+    QDateTime observedAt_;
+    std::optional<qint64> selectedBarangayId_;
+    QList<BarangayOptionModel> options_;
+    bool loadingOptions_ = false;
+    std::optional<QString> optionsError_;
+    bool closed_ = false;
+    bool loadStarted_ = false;
+
+    QComboBox *type_ = nullptr;
+    QComboBox *severity_ = nullptr;
+    QStackedWidget *barangayStates_ = nullptr;
+    ToneLabel *assignedText_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    ToneLabel *optionsErrorText_ = nullptr;
+    QPushButton *retry_ = nullptr;
+    QComboBox *barangay_ = nullptr;
+    QLineEdit *title_ = nullptr;
+    QLineEdit *location_ = nullptr;
+    QPlainTextEdit *description_ = nullptr;
+    QPlainTextEdit *action_ = nullptr;
+    QLineEdit *latitude_ = nullptr;
+    QLineEdit *longitude_ = nullptr;
+    QPushButton *observedButton_ = nullptr;
+    QLabel *pairError_ = nullptr;
+    QMap<QString, QLabel *> errors_;
+    QToolButton *close_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    QPushButton *submit_ = nullptr;
+};
+
+} // namespace tovran
+
+Q_DECLARE_METATYPE(tovran::IncidentReportPayload)

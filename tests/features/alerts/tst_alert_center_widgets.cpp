@@ -1,0 +1,242 @@
+#include "core/network/api_exception.h"
+#include "features/alerts/widgets/alert_detail_panel.h"
+#include "features/alerts/widgets/alert_items_section.h"
+#include "features/alerts/widgets/create_incident_report_dialog.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "support/test_helpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTest>
+
+#define JSON_EQ(a, b) QVERIFY2(Json(a) == Json(b), (Json(a).dump() + " != " + Json(b).dump()).c_str())
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+std::shared_ptr<const IncidentReportModel> incident(const char *json) {
+    return std::make_shared<const IncidentReportModel>(IncidentReportModel::fromJson(Json::parse(json)));
+}
+
+std::shared_ptr<const OperationalAlertModel> operational(const char *json) {
+    return std::make_shared<const OperationalAlertModel>(OperationalAlertModel::fromJson(Json::parse(json)));
+}
+
+QCoro::Task<QList<BarangayOptionModel>> options(QList<BarangayOptionModel> list) { co_return list; }
+
+QCoro::Task<QList<BarangayOptionModel>> failingOptions() {
+    throw ApiException(QStringLiteral("The barangay options response is invalid."));
+    co_return {};
+}
+
+void fillRequired(CreateIncidentReportDialog &dialog) {
+    dialog.titleField()->setText(QStringLiteral("Flooded road"));
+    dialog.locationField()->setText(QStringLiteral("Purok 3"));
+    dialog.descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
+    dialog.recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+}
+
+} // namespace
+
+class TstAlertCenterWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+    }
+
+    void workflowEnabled_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("isIncident");
+        QTest::addColumn<bool>("hasAction");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("open incident") << "submitted" << true << true << false << true;
+        QTest::newRow("verified stays open") << "verified" << true << true << false << true;
+        QTest::newRow("rejected") << "rejected" << true << true << false << false;
+        QTest::newRow("resolved") << "resolved" << true << true << false << false;
+        QTest::newRow("busy") << "new" << true << true << true << false;
+        QTest::newRow("no action (responder app)") << "new" << true << false << false << false;
+        QTest::newRow("operational alert") << "new" << false << true << false << false;
+    }
+    void workflowEnabled() {
+        QFETCH(QString, status);
+        QFETCH(bool, isIncident);
+        QFETCH(bool, hasAction);
+        QFETCH(bool, busy);
+        QFETCH(bool, enabled);
+        const QByteArray json = "{\"status\":\"" + status.toUtf8() + "\",\"database_id\":3}";
+        AlertCenterItemPtr item = isIncident ? AlertCenterItemPtr(incident(json.constData()))
+                                             : AlertCenterItemPtr(operational(json.constData()));
+        AlertDetailPanel panel;
+        panel.setItem(item);
+        panel.setBusy(busy);
+        if (hasAction) panel.setStatusChangeAction([](AlertStatus) {});
+        QCOMPARE(panel.verifyButton()->isEnabled(), enabled);
+        QCOMPARE(panel.escalateButton()->isEnabled(), enabled);
+        QCOMPARE(panel.resolveButton()->isEnabled(), enabled);
+        QCOMPARE(panel.isWorkflowNoteVisible(), !isIncident);
+    }
+
+    void detailPanel_showsTheRecord() {
+        AlertDetailPanel panel;
+        QVERIFY(panel.isShowingNoSelection());
+        QList<AlertStatus> sent;
+        panel.setStatusChangeAction([&](AlertStatus status) { sent << status; });
+
+        panel.setItem(operational("{\"description\":\"Rain at 31 mm/hr\",\"type\":\"rainfall\"}"));
+        QVERIFY(!panel.isShowingNoSelection());
+        QCOMPARE(panel.rowValue(QStringLiteral("Trigger")), QStringLiteral("Rain at 31 mm/hr"));
+        QCOMPARE(panel.rowValue(QStringLiteral("Alert Type")), QStringLiteral("Rainfall"));
+        QVERIFY(!panel.rowValue(QStringLiteral("Coordinates")));
+
+        // No database id: the buttons are offered; the page explains why nothing is sent.
+        panel.setItem(incident("{\"status\":\"verified\",\"created_at\":\"2026-03-11T00:00:00\"}"));
+        QCOMPARE(panel.rowValue(QStringLiteral("Coordinates")), QStringLiteral("Map pin pending"));
+        QCOMPARE(panel.rowValue(QStringLiteral("Reported By")), QStringLiteral("Unknown Reporter"));
+        QCOMPARE(panel.rowValue(QStringLiteral("Contact")), QString());
+        QCOMPARE(panel.rowValue(QStringLiteral("Created")), QStringLiteral("Mar 11, 2026 \u2022 12:00 AM"));
+        QCOMPARE(panel.evidenceLines(), QStringList{QStringLiteral("No additional evidence attached yet.")});
+        QVERIFY(panel.verifyButton()->isEnabled());
+        QTest::mouseClick(panel.verifyButton(), Qt::LeftButton);
+        QTest::mouseClick(panel.resolveButton(), Qt::LeftButton);
+        QCOMPARE(sent, (QList<AlertStatus>{AlertStatus::verified, AlertStatus::resolved}));
+
+        QSignalSpy closed(&panel, &AlertDetailPanel::closeRequested);
+        QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(AlertDetailPanel::remarkFor(AlertStatus::resolved),
+                 QStringLiteral("Status changed to Resolved from Alert Command Center."));
+    }
+
+    void itemsSection_countsAndSelectsById() {
+        AlertItemsSection section;
+        section.resize(600, 400);
+        section.setItems({}, nullptr);
+        QCOMPARE(section.countText(), QStringLiteral("0 items"));
+        QVERIFY(section.isShowingEmptyState());
+
+        const auto first = incident("{\"id\":\"IR-1\",\"type\":\"flooding\"}");
+        const auto second = operational("{\"id\":\"A-1\",\"type\":\"station_offline\",\"severity\":\"normal\"}");
+        section.setItems({first}, first);
+        QCOMPARE(section.countText(), QStringLiteral("1 item"));
+        QVERIFY(!section.isShowingEmptyState());
+        QCOMPARE(alertCategoryLabel(*first), QStringLiteral("Flooding"));
+        QCOMPARE(alertLeadingIcon(*first), QStringLiteral("water_damage"));
+        QCOMPARE(alertCategoryLabel(*second), QStringLiteral("Station Offline"));
+        QCOMPARE(alertLeadingIcon(*second), QStringLiteral("sensors_off"));
+
+        // A refreshed copy of the selected record is still the selected one.
+        const auto copy = operational("{\"id\":\"A-1\",\"type\":\"station_offline\"}");
+        section.setItems({first, second}, copy);
+        QCOMPARE(section.countText(), QStringLiteral("2 items"));
+        QCOMPARE(section.listView()->currentIndex().row(), 1);
+
+        // The keyboard chooses: arrows move, and each move picks that card.
+        QSignalSpy chosen(&section, &AlertItemsSection::itemSelected);
+        section.show();
+        section.listView()->setFocus();
+        QTest::keyClick(section.listView(), Qt::Key_Up);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.last().first().value<AlertCenterItemPtr>()->id, QStringLiteral("IR-1"));
+        QTest::keyClick(section.listView(), Qt::Key_Return);
+        QCOMPARE(chosen.size(), 2);
+    }
+
+    void incidentDialog_validatesWhenSubmitted() {
+        CreateIncidentReportDialog dialog({.isAdministrator = true, .loadOptions = [] { return options({}); }});
+        runTask(dialog.loadBarangays());
+        QCOMPARE(dialog.barangayFieldState(), QStringLiteral("choice"));
+        QVERIFY(!dialog.selectedBarangayId());
+        dialog.titleField()->setText(QStringLiteral("   "));
+        dialog.longitudeField()->setText(QStringLiteral("east"));
+        dialog.submit();
+        QVERIFY(!dialog.value());
+        QCOMPARE(dialog.errorText(QStringLiteral("Title")), QStringLiteral("Title is required."));
+        QCOMPARE(dialog.errorText(QStringLiteral("Location Text")), QStringLiteral("Location text is required."));
+        QCOMPARE(dialog.errorText(QStringLiteral("Recommended Action")),
+                 QStringLiteral("Recommended action is required."));
+        QCOMPARE(dialog.errorText(QStringLiteral("Longitude Optional")),
+                 QStringLiteral("Longitude must be a valid number."));
+        QCOMPARE(dialog.errorText(QStringLiteral("Affected Barangay")), QStringLiteral("Select the affected barangay."));
+
+        // One coordinate alone: no field messages, the pair message, still open.
+        fillRequired(dialog);
+        dialog.longitudeField()->clear();
+        dialog.latitudeField()->setText(QStringLiteral("14.5"));
+        CreateIncidentReportDialog staff({});
+        fillRequired(staff);
+        staff.latitudeField()->setText(QStringLiteral("14.5"));
+        staff.submit();
+        QCOMPARE(staff.errorText(QStringLiteral("Latitude Optional")), QString());
+        QCOMPARE(staff.coordinatePairError(), QStringLiteral("Enter both latitude and longitude, or leave both blank."));
+        QVERIFY(!staff.value());
+        // Neither administrator nor responder: no choice needed, no id sent.
+        staff.longitudeField()->setText(QStringLiteral("121"));
+        staff.latitudeField()->setText(QStringLiteral(" 14.5 "));
+        staff.submit();
+        QCOMPARE(staff.coordinatePairError(), QString());
+        const auto payload = staff.payload();
+        QVERIFY(payload);
+        QVERIFY(!payload->barangayId);
+        QCOMPARE(*payload->latitude, 14.5);
+        QCOMPARE(*payload->longitude, 121.0);
+        QCOMPARE(payload->incidentType, IncidentType::flooding);
+        QCOMPARE(payload->severity, AlertSeverity::warning);
+    }
+
+    void incidentDialog_barangayField() {
+        CreateIncidentReportDialog responder(
+            {.isBarangayUser = true, .assignedBarangayName = QStringLiteral("Mabini")});
+        QCOMPARE(responder.barangayFieldState(), QStringLiteral("assigned"));
+        fillRequired(responder);
+        responder.submit();
+        QVERIFY(!responder.payload()->toJson().contains("barangay_id"));
+
+        int loads = 0;
+        bool fail = true;
+        CreateIncidentReportDialog admin({.isAdministrator = true, .loadOptions = [&] {
+                                              ++loads;
+                                              return fail ? failingOptions()
+                                                          : options({{7, QStringLiteral("Mabini")},
+                                                                     {9, QStringLiteral("Rizal")}});
+                                          }});
+        runTask(admin.loadBarangays());
+        QCOMPARE(admin.barangayFieldState(), QStringLiteral("failed"));
+        QCOMPARE(admin.barangayErrorText(), QStringLiteral("The barangay options response is invalid."));
+        fail = false;
+        QTest::mouseClick(admin.retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(admin.barangayFieldState(), QStringLiteral("choice"));
+        QCOMPARE(loads, 2);
+        QCOMPARE(admin.selectedBarangayId(), 7);
+        admin.barangayField()->setCurrentIndex(1);
+        emit admin.barangayField()->activated(1);
+        fillRequired(admin);
+        admin.setObservedAt(QDateTime(QDate(2026, 3, 11), QTime(14, 30), Qt::LocalTime));
+        admin.submit();
+        const Json body = admin.payload()->toJson();
+        JSON_EQ(body["barangay_id"], 9);
+        JSON_EQ(body["observed_at"], "2026-03-11T06:30:00.000Z");
+        QVERIFY(!body.contains("latitude"));
+    }
+
+    void incidentDialog_cancelGivesNothing() {
+        CreateIncidentReportDialog dialog({});
+        fillRequired(dialog);
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QVERIFY(!dialog.payload());
+    }
+};
+
+QTEST_MAIN(TstAlertCenterWidgets)
+#include "tst_alert_center_widgets.moc"
