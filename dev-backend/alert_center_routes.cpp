@@ -99,16 +99,7 @@ void seedIncidents(BackendState &state, IncidentArea &area) {
         area.reports.push_back(std::move(report));
     };
     const Barangay *fourth = state.barangay(4);
-    add("flooding", "warning", "submitted", "bdrrm", 4, "Knee-deep flooding on the access road",
-        "Purok 3 access road near the chapel",
-        "Water has risen to knee level along the access road after continuous rain; tricycles are turning back.",
-        "Validate the water level on site and prepare a rerouting advisory.", 35, "Lorna Villareal",
-        fourth ? std::optional<double>(fourth->latitude) : std::nullopt,
-        fourth ? std::optional<double>(fourth->longitude) : std::nullopt);
-    add("fallen_tree", "watch", "verified", "tovran", 2, "Fallen acacia blocking one lane", "Market street, Poblacion Sur",
-        "A large branch fell across the southbound lane; no injuries reported.",
-        "Coordinate with the city engineering office for clearing.", 140, "Rafael Dizon", std::nullopt,
-        std::nullopt);
+    // Oldest first, so the newest filing has the highest id.
     add("landslide", "critical", "resolved", "bdrrm", 4, "Small slope failure above the creek", "Sitio Ilaya trail",
         "Loose soil slid onto the trail after overnight rain; the trail was closed by barangay tanods.",
         "Keep the trail closed until the slope is inspected.", 60 * 26, "Lorna Villareal", std::nullopt,
@@ -116,6 +107,16 @@ void seedIncidents(BackendState &state, IncidentArea &area) {
     area.reports.back().history.push_back(
         {QStringLiteral("resolved"), QStringLiteral("Trail cleared and reopened after inspection."),
          QStringLiteral("Amelia Santos"), now.addSecs(-20 * 3600)});
+    add("fallen_tree", "watch", "verified", "tovran", 2, "Fallen acacia blocking one lane", "Market street, Poblacion Sur",
+        "A large branch fell across the southbound lane; no injuries reported.",
+        "Coordinate with the city engineering office for clearing.", 140, "Rafael Dizon", std::nullopt,
+        std::nullopt);
+    add("flooding", "warning", "submitted", "bdrrm", 4, "Knee-deep flooding on the access road",
+        "Purok 3 access road near the chapel",
+        "Water has risen to knee level along the access road after continuous rain; tricycles are turning back.",
+        "Validate the water level on site and prepare a rerouting advisory.", 35, "Lorna Villareal",
+        fourth ? std::optional<double>(fourth->latitude) : std::nullopt,
+        fourth ? std::optional<double>(fourth->longitude) : std::nullopt);
 }
 
 bool isOfficeUser(const Account &account) {

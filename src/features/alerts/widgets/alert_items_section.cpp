@@ -300,7 +300,6 @@ AlertItemsSection::AlertItemsSection(QWidget *parent) : QWidget(parent) {
     view_->setUniformItemSizes(true);
     view_->setMouseTracking(true);
     view_->viewport()->setAutoFillBackground(false);
-    view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     view_->setAccessibleName(QStringLiteral("Alert list"));
     model_ = new AlertItemListModel(this);
     delegate_ = new AlertItemCardDelegate(model_, this);

@@ -51,15 +51,8 @@ private:
     QBoxLayout *layout_;
 };
 
-QLabel *errorLabel() {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(uiFont(11.5, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: #DC2626;"));
-    label->hide();
-    return label;
-}
+// The theme's danger colour: a fixed red is too dark to read on the dark theme.
+QLabel *errorLabel() { return formErrorLabel(); }
 
 QWidget *captioned(const QString &caption, QWidget *field, QLabel *error = nullptr) {
     auto *box = new QWidget;
@@ -192,6 +185,7 @@ void CreateIncidentReportDialog::build() {
     });
     auto *choiceError = errorLabel();
     errors_.insert(QStringLiteral("Affected Barangay"), choiceError);
+    fields_.insert(QStringLiteral("Affected Barangay"), barangay_);
     auto *choiceRow = new QHBoxLayout;
     choiceRow->setSpacing(8);
     choiceRow->addWidget(MaterialIcon::label(QStringLiteral("location_city"), 18, ui.textMuted));
@@ -207,6 +201,7 @@ void CreateIncidentReportDialog::build() {
         edit->setAccessibleName(caption);
         QLabel *error = errorLabel();
         errors_.insert(caption, error);
+        fields_.insert(caption, edit);
         return captioned(caption, edit, error);
     };
     fields->addWidget(line(QStringLiteral("Title"), title_));
@@ -214,6 +209,7 @@ void CreateIncidentReportDialog::build() {
     description_ = multiLine(3, 5);
     description_->setAccessibleName(QStringLiteral("Description"));
     errors_.insert(QStringLiteral("Description"), errorLabel());
+    fields_.insert(QStringLiteral("Description"), description_);
     fields->addWidget(captioned(QStringLiteral("Description"), description_, errors_.value(QStringLiteral("Description"))));
 
     observedButton_ = new QPushButton;
@@ -228,6 +224,7 @@ void CreateIncidentReportDialog::build() {
     action_ = multiLine(2, 4);
     action_->setAccessibleName(QStringLiteral("Recommended Action"));
     errors_.insert(QStringLiteral("Recommended Action"), errorLabel());
+    fields_.insert(QStringLiteral("Recommended Action"), action_);
     fields->addWidget(
         captioned(QStringLiteral("Recommended Action"), action_, errors_.value(QStringLiteral("Recommended Action"))));
 
@@ -377,8 +374,7 @@ QCoro::Task<void> CreateIncidentReportDialog::pickObservedAt() {
 void CreateIncidentReportDialog::setError(const QString &field, const std::optional<QString> &message) {
     QLabel *label = errors_.value(field);
     if (!label) return;
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
+    showFieldMessage(label, fields_.value(field), message);
 }
 
 QString CreateIncidentReportDialog::errorText(const QString &field) const {

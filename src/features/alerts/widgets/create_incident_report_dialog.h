@@ -111,6 +111,7 @@ private:
     QPushButton *observedButton_ = nullptr;
     QLabel *pairError_ = nullptr;
     QMap<QString, QLabel *> errors_;
+    QMap<QString, QWidget *> fields_;
     QToolButton *close_ = nullptr;
     QPushButton *cancel_ = nullptr;
     QPushButton *submit_ = nullptr;
