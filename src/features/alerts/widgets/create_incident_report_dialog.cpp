@@ -218,6 +218,7 @@ void CreateIncidentReportDialog::build() {
     observedButton_->setMinimumHeight(40);
     observedButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(observedButton_, &QPushButton::clicked, this, [this] { pickObservedAt(); });
+    observedButton_->installEventFilter(this);
     fields->addWidget(observedButton_);
     setObservedAt(observedAt_);
 
@@ -270,6 +271,12 @@ void CreateIncidentReportDialog::build() {
     }
     setTabOrder(type_, severity_);
     type_->setFocus();
+}
+
+bool CreateIncidentReportDialog::eventFilter(QObject *watched, QEvent *event) {
+    // The time text is cut to the button's width, which is known only once laid out.
+    if (watched == observedButton_ && event->type() == QEvent::Resize) setObservedAt(observedAt_);
+    return ValueDialog::eventFilter(watched, event);
 }
 
 QString CreateIncidentReportDialog::barangayFieldState() const {
