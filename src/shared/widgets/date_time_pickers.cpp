@@ -1,9 +1,13 @@
 #include "shared/widgets/date_time_pickers.h"
 
 #include "shared/auth/auth_widgets.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QCalendarWidget>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
@@ -50,6 +54,44 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
     calendar_->setMinimumSize(320, 240);
+    // Day texts take the theme's colours: the calendar's own black weekdays and
+    // red weekends cannot be read on the dark theme.
+    const AppUiTheme ui = AppUiTheme::of(parent ? parent : this);
+    QTextCharFormat days;
+    days.setForeground(ui.text);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) calendar_->setWeekdayTextFormat(Qt::DayOfWeek(day), days);
+    QTextCharFormat header;
+    header.setForeground(ui.textMuted);
+    header.setBackground(ui.panelMuted);
+    calendar_->setHeaderTextFormat(header);
+    // With the weekdays coloured, days outside the range no longer look
+    // unavailable on their own: fade them on every page shown.
+    const auto fadeOutOfRange = [this, ui, firstDate, lastDate](int year, int month) {
+        QTextCharFormat faded;
+        QColor colour = ui.textMuted;
+        colour.setAlphaF(0.45);
+        faded.setForeground(colour);
+        const QDate start = QDate(year, month, 1).addDays(-7);
+        for (QDate day = start; day < start.addDays(50); day = day.addDays(1))
+            if (day < firstDate || day > lastDate) calendar_->setDateTextFormat(day, faded);
+    };
+    fadeOutOfRange(initial.year(), initial.month());
+    // The month bar in theme colours too; its stock blue leaves the month name unreadable.
+    if (auto *bar = calendar_->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
+        bar->setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background: %1; }"
+                                          " QToolButton { color: %2; background: transparent; font-weight: 700; }"
+                                          " QToolButton:focus { border: 2px solid %3; border-radius: 4px; }")
+                               .arg(ui.panelMuted.name(), ui.text.name(), ui.primary.name()));
+    }
+    if (auto *previous = calendar_->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
+        previous->setIcon(MaterialIcon::icon(QStringLiteral("chevron_left"), 20, ui.text));
+        previous->setToolTip(QStringLiteral("Previous month"));
+    }
+    if (auto *next = calendar_->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))) {
+        next->setIcon(MaterialIcon::icon(QStringLiteral("chevron_right"), 20, ui.text));
+        next->setToolTip(QStringLiteral("Next month"));
+    }
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, fadeOutOfRange);
     QVBoxLayout *column = nullptr;
     QPushButton *ok = frame(this, QStringLiteral("Select date"), calendar_, column);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(calendar_->selectedDate()); });
