@@ -375,7 +375,7 @@ QHttpServerResponse createIncident(BackendState &state, IncidentArea &area, cons
         if (!parsed.isValid())
             validator.fail("observed_at", QStringLiteral("The observed at field must be a valid date."));
         else if (parsed.toUTC() > state.now().addDays(1))
-            validator.fail("observed_at", QStringLiteral("The observed at field must not be in the future."));
+            validator.fail("observed_at", QStringLiteral("The observed at field must not be more than a day ahead."));
         else observedAt = parsed.toUTC();
     }
     const auto latitude = coordinate(validator, *body, "latitude", 90);

@@ -3,10 +3,14 @@
 #include "features/alerts/widgets/alert_items_section.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/material_icon.h"
 #include "support/test_helpers.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QTimeEdit>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -228,6 +232,45 @@ private slots:
         JSON_EQ(body["barangay_id"], 9);
         JSON_EQ(body["observed_at"], "2026-03-11T06:30:00.000Z");
         QVERIFY(!body.contains("latitude"));
+    }
+
+    void incidentDialog_observedTimeFromThePickers() {
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        CreateIncidentReportDialog dialog({}, &window);
+        dialog.show();
+        const QDateTime before = dialog.observedAt();
+        const auto openPicker = [](auto *&picker) {
+            using Picker = std::remove_pointer_t<std::remove_reference_t<decltype(picker)>>;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *candidate = qobject_cast<Picker *>(widget); candidate && candidate->isVisible()) picker = candidate;
+            return picker != nullptr;
+        };
+
+        // Dismissing the date keeps the old time.
+        auto dismissed = dialog.pickObservedAt();
+        DatePickerDialog *date = nullptr;
+        QTRY_VERIFY(openPicker(date));
+        QCOMPARE(date->calendar()->minimumDate(), QDate::currentDate().addDays(-30));
+        QCOMPARE(date->calendar()->maximumDate(), QDate::currentDate().addDays(1));
+        date->reject();
+        runTask(std::move(dismissed));
+        QCOMPARE(dialog.observedAt(), before);
+
+        auto picking = dialog.pickObservedAt();
+        date = nullptr;
+        QTRY_VERIFY(openPicker(date));
+        const QDate day = QDate::currentDate().addDays(-2);
+        date->calendar()->setSelectedDate(day);
+        QTest::keyClick(date->calendar(), Qt::Key_Return);
+        TimePickerDialog *time = nullptr;
+        QTRY_VERIFY(openPicker(time));
+        time->editor()->setTime(QTime(14, 30));
+        time->closeWith(time->editor()->time());
+        runTask(std::move(picking));
+        QCOMPARE(dialog.observedAt(), QDateTime(day, QTime(14, 30, 0), Qt::LocalTime));
+        QVERIFY(dialog.observedAtButton()->toolTip().endsWith(QStringLiteral(" \u2022 2:30 PM")));
     }
 
     void incidentDialog_cancelGivesNothing() {
