@@ -19,6 +19,8 @@ QPolygonF projected(const QList<LatLng> &ring) {
 
 PolygonLayer::PolygonLayer(QObject *parent) : MapLayer(Kind::polygons, parent) {}
 
+PolygonLayer::PolygonLayer(Kind kind, QObject *parent) : MapLayer(kind, parent) {}
+
 void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
     polygons_ = std::move(polygons);
     rings_.clear();

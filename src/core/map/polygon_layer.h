@@ -12,6 +12,8 @@ class PolygonLayer : public MapLayer {
     Q_OBJECT
 public:
     explicit PolygonLayer(QObject *parent = nullptr);
+    // A cover drawn above markers (a mask) is a polygon layer of a later kind.
+    PolygonLayer(Kind kind, QObject *parent);
 
     void setPolygons(QList<MapPolygon> polygons);
     const QList<MapPolygon> &polygons() const { return polygons_; }
