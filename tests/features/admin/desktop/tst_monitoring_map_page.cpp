@@ -127,7 +127,7 @@ private slots:
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
         auto page = openPage();
         QTRY_VERIFY(page->errorCard()->isVisible());
-        QCOMPARE(page->errorView()->text(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->errorView()->title(), QStringLiteral("The server is temporarily unavailable."));
         QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Retry"));
         QVERIFY(!page->liveCard()->isVisible());
         QVERIFY(!page->updateFailedChip()->isVisible());

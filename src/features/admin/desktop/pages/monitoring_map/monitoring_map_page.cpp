@@ -208,8 +208,7 @@ void MonitoringMapPage::render() {
     spinner_->setVisible(loading);
     errorCard_->setVisible(failed);
     if (failed)
-        errorView_->setState(StateView::Kind::failed, QStringLiteral("Unable to load the station map"), *c.errorText(),
-                             QStringLiteral("Retry"));
+        errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
     card_->setVisible(!loading && !failed);
     controlBar_->setVisible(!loading && !failed);
 

@@ -76,6 +76,8 @@ protected:
 };
 
 constexpr int cornerInset = 14;
+// The page's control bar covers the corner, so the badge sits below it.
+constexpr int badgeTop = 76;
 constexpr int legendTop = 124;
 
 } // namespace
@@ -141,6 +143,9 @@ QCoro::Task<void> MonitoringMapLiveCard::loadBarangayBoundaries(QString asset) {
 }
 
 void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
+    // The page hands over its whole state on every change; most changes (a
+    // panel opening) leave the map as it is.
+    if (inputs == inputs_) return;
     const bool selectionChanged = inputs.selectedBarangay != inputs_.selectedBarangay;
     const bool focusTurnedOn = inputs.cityFocus && !inputs_.cityFocus;
     const bool basemapChanged = inputs.basemap != inputs_.basemap;
@@ -321,7 +326,7 @@ void MonitoringMapLiveCard::updateBadge() {
 }
 
 void MonitoringMapLiveCard::placeOverlays() {
-    badge_->move(cornerInset, cornerInset);
+    badge_->move(cornerInset, badgeTop);
     legendButton_->move(cornerInset, legendTop);
     if (legend_) {
         legend_->adjustSize();

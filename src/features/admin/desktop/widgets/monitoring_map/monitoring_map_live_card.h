@@ -31,6 +31,8 @@ struct MonitoringMapLiveCardInputs {
     bool showBarangayLabels = false;
     std::optional<QString> selectedBarangay;
     MapLayerFlags layers;
+
+    bool operator==(const MonitoringMapLiveCardInputs &) const = default;
 };
 
 // The live station map: basemap, barangays coloured by the active layer,
