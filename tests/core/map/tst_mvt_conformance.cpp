@@ -139,6 +139,29 @@ private slots:
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
+
+    // The stricter reading must still take real tiles as they are served.
+    void realWorldTiles_decode_data() {
+        QTest::addColumn<QString>("path");
+        const QDir realWorld(QStringLiteral(TOVRAN_SHARED_FIXTURES_DIR "/mvt/real-world"));
+        if (!realWorld.exists()) QSKIP("The shared fixtures (../shared/fixtures/mvt) are not beside the project.");
+        for (const QString &city : realWorld.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir folder(realWorld.filePath(city));
+            for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+                QTest::newRow(qPrintable(city + QLatin1Char('/') + name)) << folder.filePath(name);
+        }
+    }
+    void realWorldTiles_decode() {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        try {
+            const MvtTile tile = decodeMvt(file.readAll());
+            QVERIFY(!tile.layers.empty());
+        } catch (const MvtDecodeError &error) {
+            QFAIL(error.what());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMvtConformance)
