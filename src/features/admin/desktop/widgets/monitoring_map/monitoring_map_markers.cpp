@@ -8,12 +8,21 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace tovran::MonitoringMapMarkers {
 
 namespace {
+
+// Markers with equal inputs paint equal pictures: the key lets a new list
+// reuse them (a refresh mostly repeats the stations it had).
+template <typename... Parts>
+quint64 contentKey(const char *kind, const Parts &...parts) {
+    const quint64 key = qHashMulti(0x5EED, QLatin1String(kind), parts...);
+    return key == 0 ? 1 : key;
+}
 
 QColor alpha(QColor color, double fraction) {
     color.setAlphaF(float(fraction));
@@ -81,6 +90,7 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
             if (onTap) onTap(station);
         };
         const QString name = station.stationName;
+        marker.contentKey = contentKey("station", name, status.rgba(), expanded, heatText.value_or(QString()));
         marker.paint = [status, expanded, name, heatText](QPainter &painter, const QRectF &box) {
             painter.setRenderHint(QPainter::Antialiasing);
             const QPointF c = box.center();
@@ -140,6 +150,7 @@ QList<MapMarker> windDirections(const QList<MapStationModel> &list, const QColor
         marker.key = station.stationId;
         QColor fill = background;
         fill.setAlphaF(0.96f);
+        marker.contentKey = contentKey("wind", label, accent.rgba(), bearing, fill.rgba(), text.rgba());
         marker.paint = [=](QPainter &painter, const QRectF &box) {
             paintChip(painter, liftedContent(box, content), label, accent, fill, text,
                       [bearing, accent](QPainter &p, const QRectF &iconBox) {
@@ -170,6 +181,7 @@ QList<MapMarker> weatherValues(const QString &key, const QList<MapStationModel> 
         marker.size = liftedBoxSize(content);
         marker.key = station.stationId;
         const WeatherMarkerData shown = *data;
+        marker.contentKey = contentKey("value", shown.text(), shown.icon, shown.color.rgba(), fill.rgba());
         marker.paint = [=](QPainter &painter, const QRectF &box) {
             paintChip(painter, liftedContent(box, content), shown.text(), shown.color, fill, shown.color,
                       [shown](QPainter &p, const QRectF &iconBox) {
@@ -193,6 +205,7 @@ QList<MapMarker> barangayLabels(const QList<BarangayMapPolygon> &boundaries, con
         marker.size = selected ? QSizeF(112, 28) : QSizeF(82, 22);
         marker.key = barangay.name;
         const QString name = barangay.name;
+        marker.contentKey = contentKey("barangay", name, selected);
         marker.paint = [selected, name](QPainter &painter, const QRectF &box) {
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath path;
@@ -231,6 +244,7 @@ QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries, co
         marker.key = barangay.name;
         const QString text = decimalText(*value, 1) + QStringLiteral("°C");
         const QColor color = HeatIndexSeverityHelper::mapBorderColor(value);
+        marker.contentKey = contentKey("heat", text, color.rgba());
         marker.paint = [text, color](QPainter &painter, const QRectF &box) {
             paintGlowText(painter, box, text, uiFont(10, QFont::ExtraBold), color);
         };
