@@ -6,6 +6,8 @@
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
 #include "core/config/map_config.h"
 #include "core/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 #include "core/map/vector/vector_tile_layer.h"
@@ -237,6 +239,64 @@ int main(int argc, char *argv[]) {
         card.mapView()->setCamera(start);
         std::printf("  %-16s median %.2f ms, p90 %.2f ms, max %.2f ms; switch to first frame %.1f ms\n", qPrintable(id),
                     median(times), percentile(times, 0.9), *std::max_element(times.begin(), times.end()), switchMs);
+    }
+
+    // A 30-second refresh: a new list in which a tenth of the stations changed,
+    // with the heat-index layer on, to the first painted frame.
+    {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String("heat_index"));
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        card.setInputs(inputs);
+        card.mapView()->render(&frame);
+        std::vector<double> times;
+        for (int round = 0; round < 9; ++round) {
+            Json next = reply;
+            for (int i = round % 10; i < stationCount; i += 10)
+                next["data"][i]["latest_reading"]["heat_index"] = 26 + (round * 7 + i) % 25;
+            const std::string text = next.dump();
+            QElapsedTimer timer;
+            timer.start();
+            inputs.stations = readStations(text);
+            card.setInputs(inputs);
+            card.mapView()->render(&frame);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("  refresh (read %d stations, a tenth changed, heat index on) to first frame: median %.1f ms\n",
+                    stationCount, median(times));
+    }
+
+    // Where a panned frame's time goes, with no weather layer on.
+    {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        card.setInputs(inputs);
+        waitForBasemap(card, frame);
+        const auto panned = [&] {
+            std::vector<double> times;
+            const MapCamera start = card.mapView()->camera();
+            for (int i = 0; i < frames; ++i) {
+                const MapViewport viewport = card.mapView()->viewport();
+                const double step = (i / 40) % 2 == 0 ? 6 : -6;
+                card.mapView()->setCamera({viewport.toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+                QElapsedTimer timer;
+                timer.start();
+                card.mapView()->render(&frame);
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            card.mapView()->setCamera(start);
+            return median(times);
+        };
+        const auto layersOf = card.mapView()->layers();
+        for (MapLayer *layer : layersOf) layer->setVisible(layer == card.basemapLayer());
+        const double basemap = panned();
+        card.boundaryLayer()->setVisible(true);
+        const double boundaries = panned();
+        card.stationLayer()->setVisible(true);
+        const double stationsToo = panned();
+        for (MapLayer *layer : layersOf) layer->setVisible(true);
+        std::printf("  breakdown: basemap alone %.2f ms, + boundaries %.2f ms, + station markers %.2f ms\n", basemap,
+                    boundaries, stationsToo);
     }
 
     // Reading a large station map reply, as the service does today.

@@ -209,12 +209,12 @@ private slots:
     void basemapChoice_makesANewBasemapLayer() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
-        OpenFreeMapBasemapLayer *before = page->liveCard()->basemapLayer();
+        QPointer<OpenFreeMapBasemapLayer> before = page->liveCard()->basemapLayer();
         QCOMPARE(page->basemapChoice()->currentText(), QStringLiteral("Light"));
         page->basemapChoice()->setCurrentIndex(page->basemapChoice()->findText(QStringLiteral("Dark")));
         emit page->basemapChoice()->activated(page->basemapChoice()->currentIndex());
         QCOMPARE(page->controller()->basemap(), QStringLiteral("Dark"));
-        QVERIFY(page->liveCard()->basemapLayer() != before);
+        QVERIFY(!before);  // the old layer went with its style
         QCOMPARE(page->liveCard()->basemapLayer()->basemap(), QStringLiteral("Dark"));
     }
 
