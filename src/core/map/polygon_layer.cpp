@@ -58,7 +58,11 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         const QPointF shift = shiftFor();
         if (shift.x() <= 0 && shift.y() <= 0 && shift.x() + size.width() * (1 + 2 * cacheMargin) >= size.width() &&
             shift.y() + size.height() * (1 + 2 * cacheMargin) >= size.height()) {
-            painter.drawImage(shift, cache_.image);
+            // Only the part in view: blending the whole margin would cost as much again.
+            // Whole device pixels keep the blit a plain copy without resampling.
+            const QPointF origin(std::round(-shift.x() * ratio), std::round(-shift.y() * ratio));
+            const QRectF source(origin, size * ratio);
+            painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, source);
             return;
         }
     }
@@ -82,7 +86,7 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     cache_.size = size;
     cache_.centerWorld = viewport.centerWorld();
     cache_.valid = true;
-    painter.drawImage(-margin, cache_.image);
+    painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(margin * ratio, size * ratio));
 }
 
 void PolygonLayer::draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset,
