@@ -22,6 +22,8 @@ PolygonLayer::PolygonLayer(QObject *parent) : MapLayer(Kind::polygons, parent) {
 PolygonLayer::PolygonLayer(Kind kind, QObject *parent) : MapLayer(kind, parent) {}
 
 void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
+    // A refresh often hands over the same shapes and colours: keep the picture.
+    if (polygons == polygons_) return;
     polygons_ = std::move(polygons);
     cache_.valid = false;
     rings_.clear();

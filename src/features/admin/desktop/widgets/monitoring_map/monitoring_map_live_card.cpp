@@ -239,6 +239,26 @@ void MonitoringMapLiveCard::rebuildMarkers() {
 
 void MonitoringMapLiveCard::rebuildLegend() {
     const auto key = inputs_.layers.legendLayerKey();
+    // What the legend shows; an unchanged legend keeps its widget.
+    QString signature = key.value_or(QString());
+    if (key == QLatin1String("rainfall")) {
+        const RainfallCoverage coverage = buildRainfallCoverageSummary(boundaries_, inputs_.stations);
+        signature += QStringLiteral("|%1|%2,%3,%4,%5,%6,%7,%8")
+                         .arg(rainSignalStationCount(inputs_.stations))
+                         .arg(coverage.total)
+                         .arg(coverage.noRain)
+                         .arg(coverage.light)
+                         .arg(coverage.moderate)
+                         .arg(coverage.heavy)
+                         .arg(coverage.intense)
+                         .arg(coverage.torrential);
+    } else if (key == QLatin1String("heat_index")) {
+        signature += QLatin1Char('|') + QString::number(heatIndexStationCount(inputs_.stations));
+    } else if (key) {
+        if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) signature += QLatin1Char('|') + content->countText;
+    }
+    if (legend_ && signature == legendSignature_) return;
+    legendSignature_ = signature;
     delete legend_;
     legendKey_ = key;
     legendButton_->setVisible(key.has_value());

@@ -108,6 +108,7 @@ private:
     QToolButton *legendButton_;
     QPointer<QWidget> legend_;
     std::optional<QString> legendKey_;
+    QString legendSignature_;
 
     QList<BarangayMapPolygon> boundaries_;
     bool isLoadingBoundaries_ = true;
