@@ -9,6 +9,7 @@
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
+#include "station_map_routes.h"
 #include "map/map_routes.h"
 
 #include <QHttpServer>
@@ -32,6 +33,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerAdminUserRoutes(impl_->server, impl_->state);
     registerBrandingRoutes(impl_->server, impl_->state);
     registerAlertCenterRoutes(impl_->server, impl_->state);
+    registerStationMapRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

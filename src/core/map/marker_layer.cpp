@@ -2,9 +2,28 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tovran {
 
 namespace {
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect paintedBounds(const QImage &image) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 QRectF boxAt(const QPointF &center, const QSizeF &size) {
     return {center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()};
 }
@@ -13,6 +32,13 @@ QRectF boxAt(const QPointF &center, const QSizeF &size) {
 MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent) {}
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
+    // Pictures of the outgoing list, by content, for markers that come back unchanged.
+    // A list replaced before it was ever painted leaves the older pictures in place.
+    if (!images_.isEmpty()) {
+        reusable_.clear();
+        for (qsizetype i = 0; i < markers_.size() && i < images_.size(); ++i)
+            if (markers_[i].contentKey != 0) reusable_.insert(markers_[i].contentKey, {images_[i], imageOffsets_[i]});
+    }
     markers_ = std::move(markers);
     images_.clear();
     emit changed();
@@ -22,8 +48,17 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (images_.size() != markers_.size() || ratio != imageRatio_) {
         images_.clear();
-        imageRatio_ = ratio;
+        imageOffsets_.clear();
+        const bool sameRatio = ratio == imageRatio_;
         for (const auto &marker : std::as_const(markers_)) {
+            if (sameRatio && marker.contentKey != 0) {
+                const auto kept = reusable_.constFind(marker.contentKey);
+                if (kept != reusable_.constEnd()) {
+                    images_ << kept->first;
+                    imageOffsets_ << kept->second;
+                    continue;
+                }
+            }
             QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
@@ -31,13 +66,20 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
                 QPainter imagePainter(&image);
                 marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
             }
-            images_ << image;
+            const QRect painted = paintedBounds(image);
+            QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
+            cropped.setDevicePixelRatio(ratio);
+            images_ << cropped;
+            imageOffsets_ << QPointF(painted.topLeft()) / ratio;
         }
+        imageRatio_ = ratio;
+        reusable_.clear();
     }
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (qsizetype i = 0; i < markers_.size(); ++i) {
+        if (images_[i].isNull()) continue;
         const QRectF box = boxAt(viewport.toScreen(markers_[i].point), markers_[i].size);
-        if (box.intersects(visible)) painter.drawImage(box.topLeft(), images_[i]);
+        if (box.intersects(visible)) painter.drawImage(box.topLeft() + imageOffsets_[i], images_[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/map/map_layer.h"
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -20,6 +21,10 @@ struct MapMarker {
     bool interactive = false;
     std::function<void()> onTap;
     QString key;
+    // Markers that paint the same picture share a non-zero content key; a new
+    // list reuses the pictures of the last one with equal keys instead of
+    // painting them again.
+    quint64 contentKey = 0;
 };
 
 class MarkerLayer : public MapLayer {
@@ -42,7 +47,12 @@ private:
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
     QList<MapMarker> markers_;
+    // Each marker's drawing, cropped to what it painted, and where that crop
+    // sits in the marker's box: most of a box is often empty, and blending
+    // empty pixels costs as much as painted ones.
     QList<QImage> images_;
+    QList<QPointF> imageOffsets_;
+    QHash<quint64, std::pair<QImage, QPointF>> reusable_;
     qreal imageRatio_ = 0;
 };
 

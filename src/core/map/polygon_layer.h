@@ -3,6 +3,7 @@
 #include "core/map/map_layer.h"
 #include "core/map/map_polygon.h"
 
+#include <QImage>
 #include <QPolygonF>
 
 namespace tovran {
@@ -12,6 +13,8 @@ class PolygonLayer : public MapLayer {
     Q_OBJECT
 public:
     explicit PolygonLayer(QObject *parent = nullptr);
+    // A cover drawn above markers (a mask) is a polygon layer of a later kind.
+    PolygonLayer(Kind kind, QObject *parent);
 
     void setPolygons(QList<MapPolygon> polygons);
     const QList<MapPolygon> &polygons() const { return polygons_; }
@@ -19,10 +22,27 @@ public:
     void paint(QPainter &painter, const MapViewport &viewport) override;
 
 private:
+    // Draws the polygons for a viewport whose screen origin sits at `offset`.
+    void draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset, const QRectF &area) const;
+
     QList<MapPolygon> polygons_;
     // Rings in world pixels at zoom 0, projected once: outer ring first, then holes.
     QList<QList<QPolygonF>> rings_;
     QList<QRectF> bounds_;
+
+    // Panning moves the picture without changing it, so the polygons are drawn
+    // once into an image a margin larger than the view and blitted while only
+    // the centre moves. A zoom or turn draws afresh.
+    struct Cache {
+        QImage image;
+        double zoom = -1;
+        double bearing = 0;
+        QSizeF size;
+        QPointF centerWorld;
+        bool valid = false;
+    };
+    Cache cache_;
+    double lastZoom_ = -1;
 };
 
 } // namespace tovran

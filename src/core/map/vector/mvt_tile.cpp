@@ -66,28 +66,49 @@ QByteArray inflateIfCompressed(const QByteArray &bytes) {
 
 namespace {
 
+using protozero::pbf_wire_type;
+
+// Reading a field as another wire type than it was written with would read
+// garbage, so a mismatch refuses the tile.
+void expectWireType(const protozero::pbf_reader &message, pbf_wire_type type, const char *what) {
+    if (message.wire_type() != type) throw MvtDecodeError(std::string("The tile's ") + what + " has the wrong type.");
+}
+
+QString textOf(protozero::pbf_reader &message, const char *what) {
+    expectWireType(message, pbf_wire_type::length_delimited, what);
+    const auto view = message.get_view();
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
+
 StyleValue decodeValue(protozero::pbf_reader message) {
     StyleValue value;
+    bool seen = false;
     while (message.next()) {
-        switch (message.tag()) {
-        case 1: {
-            const auto view = message.get_view();
-            value = QString::fromUtf8(view.data(), qsizetype(view.size()));
-            break;
-        }
+        const auto tag = message.tag();
+        const bool varint = tag >= 4 && tag <= 7;
+        if (tag == 1) expectWireType(message, pbf_wire_type::length_delimited, "text value");
+        else if (tag == 2) expectWireType(message, pbf_wire_type::fixed32, "float value");
+        else if (tag == 3) expectWireType(message, pbf_wire_type::fixed64, "double value");
+        else if (varint) expectWireType(message, pbf_wire_type::varint, "integer value");
+        // A value type the format does not know cannot be read back faithfully.
+        else throw MvtDecodeError("The tile holds a value of an unknown type.");
+        switch (tag) {
+        case 1: value = textOf(message, "text value"); break;
         case 2: value = double(message.get_float()); break;
         case 3: value = message.get_double(); break;
         case 4: value = double(message.get_int64()); break;
         case 5: value = double(message.get_uint64()); break;
         case 6: value = double(message.get_sint64()); break;
         case 7: value = message.get_bool(); break;
-        default: message.skip();
+        default: break;
         }
+        seen = true;
     }
+    if (!seen) throw MvtDecodeError("The tile holds an empty value.");
     return value;
 }
 
-void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_iterator begin,
+void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader::const_uint32_iterator begin,
                     protozero::pbf_reader::const_uint32_iterator end) {
     qint64 x = 0, y = 0;
     QPolygonF current;
@@ -96,15 +117,25 @@ void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_ite
         if (!current.isEmpty()) feature.parts.push_back(std::move(current));
         current = QPolygonF();
     };
+    // Each parameter pair is at least two bytes, so no count beyond what is
+    // left can be honest; checking first keeps a huge count from allocating.
+    const auto remaining = [&it, &end] {
+        std::size_t n = 0;
+        for (auto probe = it; probe != end && n < 2; ++probe) ++n;
+        return n;
+    };
+    bool started = false;
     while (it != end) {
         const quint32 commandInteger = *it++;
         const quint32 command = commandInteger & 0x7;
         const quint32 count = commandInteger >> 3;
         if (command == 1 || command == 2) {
+            if (command == 2 && !started) throw MvtDecodeError("A geometry draws a line before moving to its start.");
+            if (command == 1 && feature.type != MvtGeometryType::point && count != 1)
+                throw MvtDecodeError("A geometry moves to several points at once.");
             for (quint32 i = 0; i < count; ++i) {
-                if (it == end) throw MvtDecodeError("A geometry command lacks its parameters.");
+                if (remaining() < 2) throw MvtDecodeError("A geometry command lacks its parameters.");
                 const quint32 dx = *it++;
-                if (it == end) throw MvtDecodeError("A geometry command lacks its parameters.");
                 const quint32 dy = *it++;
                 x += protozero::decode_zigzag32(dx);
                 y += protozero::decode_zigzag32(dy);
@@ -115,7 +146,16 @@ void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_ite
                     current << QPointF(double(x), double(y));
                 }
             }
+            started = true;
         } else if (command == 7) {
+            if (count != 1) throw MvtDecodeError("A geometry closes a path with a count other than one.");
+            if (!started) throw MvtDecodeError("A geometry closes a path it never began.");
+            // Version 1 tiles were written with closed lines; version 2 keeps
+            // ClosePath for polygon rings.
+            const bool allowed = feature.type == MvtGeometryType::polygon ||
+                                 (version < 2 && feature.type == MvtGeometryType::lineString) ||
+                                 feature.type == MvtGeometryType::unknown;
+            if (!allowed) throw MvtDecodeError("A geometry closes a path that is not a ring.");
             if (!current.isEmpty()) current << current.first();
             flush();
         } else {
@@ -135,24 +175,40 @@ void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_ite
     }
 }
 
-MvtFeature decodeFeature(protozero::pbf_reader message) {
+// A feature, or none when it is unusable but the tile is still sound.
+std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version) {
     MvtFeature feature;
     std::pair<protozero::pbf_reader::const_uint32_iterator, protozero::pbf_reader::const_uint32_iterator> geometry;
     bool hasGeometry = false;
+    int rawType = 0;
     while (message.next()) {
         switch (message.tag()) {
-        case 1: feature.id = message.get_uint64(); break;
+        case 1:
+            expectWireType(message, pbf_wire_type::varint, "feature id");
+            feature.id = message.get_uint64();
+            break;
         case 2: {
+            expectWireType(message, pbf_wire_type::length_delimited, "feature tags");
             auto range = message.get_packed_uint32();
+            feature.tags.clear();
             for (auto it = range.begin(); it != range.end();) {
                 const quint32 key = *it++;
-                if (it == range.end()) throw MvtDecodeError("A feature has an odd number of tags.");
+                if (it == range.end()) {
+                    // An odd tag list cannot be paired up: the feature keeps
+                    // its shape without properties.
+                    feature.tags.clear();
+                    break;
+                }
                 feature.tags.emplace_back(key, *it++);
             }
             break;
         }
-        case 3: feature.type = MvtGeometryType(std::clamp<int>(int(message.get_enum()), 0, 3)); break;
+        case 3:
+            expectWireType(message, pbf_wire_type::varint, "geometry type");
+            rawType = int(message.get_enum());
+            break;
         case 4: {
+            expectWireType(message, pbf_wire_type::length_delimited, "geometry");
             auto range = message.get_packed_uint32();
             geometry = {range.begin(), range.end()};
             hasGeometry = true;
@@ -161,31 +217,58 @@ MvtFeature decodeFeature(protozero::pbf_reader message) {
         default: message.skip();
         }
     }
-    if (hasGeometry) decodeGeometry(feature, geometry.first, geometry.second);
+    // A geometry type the format does not define cannot be drawn.
+    if (rawType < 0 || rawType > 3) return std::nullopt;
+    feature.type = MvtGeometryType(rawType);
+    if (hasGeometry) decodeGeometry(feature, version, geometry.first, geometry.second);
     return feature;
 }
 
 MvtLayer decodeLayer(protozero::pbf_reader message) {
     MvtLayer layer;
+    bool named = false;
+    std::optional<quint32> version;
+    // Features are read once the version is known, which may come last.
+    std::vector<protozero::pbf_reader> features;
     while (message.next()) {
         switch (message.tag()) {
-        case 1: {
-            const auto view = message.get_view();
-            layer.name = QString::fromUtf8(view.data(), qsizetype(view.size()));
+        case 1:
+            layer.name = textOf(message, "layer name");
+            named = true;
             break;
-        }
-        case 2: layer.features.push_back(decodeFeature(message.get_message())); break;
-        case 3: {
-            const auto view = message.get_view();
-            layer.keys.push_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
+        case 2:
+            expectWireType(message, pbf_wire_type::length_delimited, "feature");
+            features.push_back(message.get_message());
             break;
-        }
-        case 4: layer.values.push_back(decodeValue(message.get_message())); break;
-        case 5: layer.extent = message.get_uint32(); break;
+        case 3: layer.keys.push_back(textOf(message, "key")); break;
+        case 4:
+            expectWireType(message, pbf_wire_type::length_delimited, "value");
+            layer.values.push_back(decodeValue(message.get_message()));
+            break;
+        case 5:
+            expectWireType(message, pbf_wire_type::varint, "layer extent");
+            layer.extent = message.get_uint32();
+            break;
+        case 15:
+            expectWireType(message, pbf_wire_type::varint, "layer version");
+            version = message.get_uint32();
+            break;
         default: message.skip();
         }
     }
+    if (!named) throw MvtDecodeError("A layer of the tile has no name.");
+    if (!version) throw MvtDecodeError("A layer of the tile has no version.");
+    if (*version < 1 || *version > 2) throw MvtDecodeError("A layer of the tile has an unknown version.");
+    layer.version = *version;
     if (layer.extent == 0) layer.extent = 4096;
+    for (auto &reader : features) {
+        auto feature = decodeFeature(reader, layer.version);
+        if (!feature) continue;
+        for (const auto &[key, value] : feature->tags)
+            if (key >= layer.keys.size() || value >= layer.values.size())
+                throw MvtDecodeError("A feature's tags point past the layer's keys or values.");
+        layer.features.push_back(std::move(*feature));
+    }
     return layer;
 }
 
@@ -197,8 +280,14 @@ MvtTile decodeMvt(const QByteArray &raw) {
     try {
         protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
         while (message.next()) {
-            if (message.tag() == 3) tile.layers.push_back(decodeLayer(message.get_message()));
-            else message.skip();
+            if (message.tag() != 3) {
+                message.skip();
+                continue;
+            }
+            expectWireType(message, pbf_wire_type::length_delimited, "layer");
+            MvtLayer layer = decodeLayer(message.get_message());
+            // A second layer of a name already read is dropped: styles pick layers by name.
+            if (!tile.layer(layer.name)) tile.layers.push_back(std::move(layer));
         }
     } catch (const protozero::exception &error) {
         throw MvtDecodeError(std::string("The vector tile is malformed: ") + error.what());

@@ -29,6 +29,7 @@ struct MvtFeature {
 
 struct MvtLayer {
     QString name;
+    quint32 version = 1;
     quint32 extent = 4096;
     std::vector<QString> keys;
     std::vector<StyleValue> values;
@@ -51,7 +52,11 @@ public:
 };
 
 // Decodes a Mapbox Vector Tile (version 1 or 2); gzip- or zlib-compressed
-// bytes are inflated first. Throws MvtDecodeError on malformed data.
+// bytes are inflated first. Throws MvtDecodeError on data the format calls
+// fatally invalid (a layer without a name or version, fields of the wrong wire
+// type, unknown value types, tags that point past the tables, malformed
+// geometry commands). Parts it calls recoverable are skipped: a feature of an
+// unknown geometry type, an odd tag list, a second layer of the same name.
 MvtTile decodeMvt(const QByteArray &bytes);
 
 // Inflates gzip or zlib data; other bytes are returned unchanged.

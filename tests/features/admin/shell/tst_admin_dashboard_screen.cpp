@@ -4,6 +4,7 @@
 #include "dev_backend.h"
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
@@ -254,6 +255,8 @@ private slots:
                 QVERIFY(qobject_cast<UsersPage *>(page));
             } else if (index == AdminDashboardPage::alerts) {
                 QVERIFY(qobject_cast<AlertsPage *>(page));
+            } else if (index == AdminDashboardPage::monitoringMap) {
+                QVERIFY(qobject_cast<MonitoringMapPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

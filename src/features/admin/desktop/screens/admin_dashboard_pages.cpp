@@ -2,6 +2,7 @@
 
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
@@ -21,7 +22,6 @@ namespace {
 QString arrivingWith(int index) {
     switch (index) {
     case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
-    case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
     case AdminDashboardPage::rainfallAnalytics:
     case AdminDashboardPage::heatTemperatureAnalytics:
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
@@ -82,6 +82,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
+    case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::warningAlertsAnalytics:

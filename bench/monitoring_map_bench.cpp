@@ -1,0 +1,320 @@
+// Measures the live monitoring map: frame times while panning over every
+// weather layer at 1920x1080 with 200 stations, the time from a layer switch to
+// the next painted frame, and reading a 10,000-station map reply.
+// Also draws dense real-world tiles (Mapbox Streets schema, with a small style
+// of our own for it) as a tile worker does.
+// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
+#include "core/config/map_config.h"
+#include "core/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
+#include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/vector_style.h"
+#include "core/map/vector/vector_tile_layer.h"
+#include "core/map/vector/vector_tile_renderer.h"
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "features/admin/models/monitoring_map/weather_layer_option_model.h"
+#include "shared/widgets/material_icon.h"
+
+#include "map/map_routes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHttpServer>
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+using namespace tovran;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * share))];
+}
+
+Json stationJson(int index, std::mt19937 &random) {
+    std::uniform_real_distribution<double> lat(14.12, 14.28), lon(121.05, 121.24), unit(0, 1);
+    const char *statuses[] = {"online", "online", "online", "warning", "offline"};
+    return Json{{"id", index + 1},
+                {"station_id", "IBENCH" + std::to_string(index)},
+                {"station_name", "Bench Station " + std::to_string(index)},
+                {"neighborhood", "Barangay " + std::to_string(index % 30)},
+                {"latitude", lat(random)},
+                {"longitude", lon(random)},
+                {"status", statuses[index % 5]},
+                {"minutes_since_last_reading", index % 90},
+                {"last_obs_time_utc", "2026-03-11T08:40:00Z"},
+                {"latest_reading",
+                 {{"obs_time_utc", "2026-03-11T08:40:00Z"},
+                  {"precip_rate", unit(random) * 40},
+                  {"precip_total", unit(random) * 80},
+                  {"temp", 24 + unit(random) * 12},
+                  {"heat_index", 26 + unit(random) * 24},
+                  {"dew_point", 18 + unit(random) * 8},
+                  {"humidity", 50 + unit(random) * 45},
+                  {"wind_speed", unit(random) * 70},
+                  {"wind_gust", unit(random) * 100},
+                  {"wind_direction", unit(random) * 360},
+                  {"pressure", 998 + unit(random) * 30},
+                  {"uv", unit(random) * 12},
+                  {"qc_status", index % 3 - 1}}}};
+}
+
+QList<MapStationModel> readStations(const std::string &text) {
+    const Json body = Json::parse(text);
+    QList<MapStationModel> stations;
+    for (const auto &element : body["data"]) stations.append(MapStationModel::fromJson(element));
+    return stations;
+}
+
+void waitForBasemap(MonitoringMapLiveCard &card, QImage &frame) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 60000) {
+        card.mapView()->render(&frame);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        OpenFreeMapBasemapLayer *basemap = card.basemapLayer();
+        if (basemap->state() == OpenFreeMapBasemapLayer::State::failed) return;
+        VectorTileLayer *tiles = basemap->tileLayer();
+        if (tiles && tiles->isIdle() && tiles->lastPaintComplete() && !card.isLoadingBoundaries()) return;
+    }
+}
+
+// A plain style for the Mapbox Streets schema: land use, water, buildings,
+// roads by class and the road, place and point labels.
+std::shared_ptr<VectorStyle> streetsStyle() {
+    const Json style = Json::parse(R"JSON({
+      "version": 8,
+      "sources": {"streets": {"type": "vector", "tiles": ["http://127.0.0.1/{z}/{x}/{y}.mvt"], "maxzoom": 16}},
+      "layers": [
+        {"id": "background", "type": "background", "paint": {"background-color": "#f4f1ea"}},
+        {"id": "landuse", "type": "fill", "source": "streets", "source-layer": "landuse",
+         "paint": {"fill-color": "#d8e8c8", "fill-opacity": 0.7}},
+        {"id": "water", "type": "fill", "source": "streets", "source-layer": "water", "paint": {"fill-color": "#a8c8e8"}},
+        {"id": "building", "type": "fill", "source": "streets", "source-layer": "building",
+         "paint": {"fill-color": "#dcd6cc", "fill-outline-color": "#c8c0b4"}},
+        {"id": "road-minor", "type": "line", "source": "streets", "source-layer": "road",
+         "filter": ["!in", "class", "motorway", "trunk", "primary"],
+         "paint": {"line-color": "#ffffff", "line-width": 2}},
+        {"id": "road-major", "type": "line", "source": "streets", "source-layer": "road",
+         "filter": ["in", "class", "motorway", "trunk", "primary"],
+         "paint": {"line-color": "#f6c87a", "line-width": 4}},
+        {"id": "road-label", "type": "symbol", "source": "streets", "source-layer": "road_label",
+         "layout": {"text-field": "{name}", "symbol-placement": "line", "text-size": 11},
+         "paint": {"text-color": "#555555", "text-halo-color": "#ffffff", "text-halo-width": 1.5}},
+        {"id": "poi-label", "type": "symbol", "source": "streets", "source-layer": "poi_label",
+         "layout": {"text-field": "{name}", "text-size": 10},
+         "paint": {"text-color": "#666666", "text-halo-color": "#ffffff", "text-halo-width": 1}},
+        {"id": "place-label", "type": "symbol", "source": "streets", "source-layer": "place_label",
+         "layout": {"text-field": "{name}", "text-size": 13},
+         "paint": {"text-color": "#333333", "text-halo-color": "#ffffff", "text-halo-width": 2}}
+      ]})JSON");
+    return VectorStyle::fromJson(style);
+}
+
+void benchDenseTiles(const QString &fixtures) {
+    const auto style = streetsStyle();
+    for (const char *city : {"sanfrancisco", "bangkok"}) {
+        const QDir folder(fixtures + QStringLiteral("/real-world/") + QString::fromLatin1(city));
+        if (!folder.exists()) {
+            std::printf("No real-world tiles in %s; skipped.\n", qPrintable(folder.path()));
+            continue;
+        }
+        QString densest;
+        qint64 densestBytes = 0;
+        for (const QFileInfo &info : folder.entryInfoList(QDir::Files))
+            if (info.size() > densestBytes) {
+                densest = info.filePath();
+                densestBytes = info.size();
+            }
+        QFile file(densest);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        const QStringList parts = QFileInfo(densest).completeBaseName().split(QLatin1Char('-'));
+        const TileId id{parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()};
+        const auto tile = std::make_shared<MvtTile>(decodeMvt(bytes));
+        std::size_t features = 0;
+        for (const auto &layer : tile->layers) features += layer.features.size();
+        std::vector<double> decodeTimes, drawTimes;
+        for (int i = 0; i < 15; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const MvtTile again = decodeMvt(bytes);
+            decodeTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            TileRenderRequest request;
+            request.style = style;
+            request.tile = id;
+            request.vectors.insert(QStringLiteral("streets"), {tile, id});
+            timer.restart();
+            const RenderedTile rendered = renderVectorTile(request);
+            drawTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("dense tile %s %s (%zu features, %lld bytes): decode %.2f ms, draw %.2f ms (medians)\n", city,
+                    qPrintable(QFileInfo(densest).fileName()), features, qlonglong(bytes.size()), median(decodeTimes),
+                    median(drawTimes));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MaterialIcon::loadFont();
+    const int stationCount = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 120;
+    const QString fixtures = argc > 3 ? QString::fromLocal8Bit(argv[3])
+                                      : QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures/mvt");
+
+    QHttpServer server;
+    devbackend::registerMapRoutes(server);
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(port));
+
+    std::mt19937 random(17);
+    Json reply{{"data", Json::array()}};
+    for (int i = 0; i < stationCount; ++i) reply["data"].push_back(stationJson(i, random));
+    const auto stations = readStations(reply.dump());
+
+    MonitoringMapLiveCard card;
+    card.resize(1920, 1080);
+    card.show();
+    MonitoringMapLiveCardInputs inputs;
+    inputs.stations = stations;
+    card.setInputs(inputs);
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    waitForBasemap(card, frame);
+    card.mapView()->setCamera({{14.196, 121.143}, 13, 0});
+    waitForBasemap(card, frame);
+
+    std::printf("Live map 1920x1080, %d stations, zoom 13, %d panned frames per layer\n", stationCount, frames);
+    const QStringList layerIds = [] {
+        QStringList ids{QStringLiteral("none")};
+        for (const auto &layer : WeatherLayerOptionModel::defaultLayers()) ids << layer.id;
+        return ids;
+    }();
+    for (const QString &id : layerIds) {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        for (auto &layer : layers) layer = layer.copyWith(layer.id == id);
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        // A switch: new inputs, then the next frame.
+        QElapsedTimer switchTimer;
+        switchTimer.start();
+        card.setInputs(inputs);
+        card.mapView()->render(&frame);
+        const double switchMs = double(switchTimer.nsecsElapsed()) / 1e6;
+        waitForBasemap(card, frame);
+
+        std::vector<double> times;
+        const MapCamera start = card.mapView()->camera();
+        for (int i = 0; i < frames; ++i) {
+            // A slow drag: a few pixels a frame, back and forth.
+            const MapViewport viewport = card.mapView()->viewport();
+            const double step = (i / 40) % 2 == 0 ? 6 : -6;
+            const LatLng next = viewport.toLatLng(QPointF(960 + step, 540 + step / 2));
+            card.mapView()->setCamera({next, start.zoom, 0});
+            QElapsedTimer timer;
+            timer.start();
+            card.mapView()->render(&frame);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        card.mapView()->setCamera(start);
+        std::printf("  %-16s median %.2f ms, p90 %.2f ms, max %.2f ms; switch to first frame %.1f ms\n", qPrintable(id),
+                    median(times), percentile(times, 0.9), *std::max_element(times.begin(), times.end()), switchMs);
+    }
+
+    // A 30-second refresh: a new list in which a tenth of the stations changed,
+    // with the heat-index layer on, to the first painted frame.
+    {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String("heat_index"));
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        card.setInputs(inputs);
+        card.mapView()->render(&frame);
+        std::vector<double> times;
+        for (int round = 0; round < 9; ++round) {
+            Json next = reply;
+            for (int i = round % 10; i < stationCount; i += 10)
+                next["data"][i]["latest_reading"]["heat_index"] = 26 + (round * 7 + i) % 25;
+            const std::string text = next.dump();
+            QElapsedTimer timer;
+            timer.start();
+            inputs.stations = readStations(text);
+            card.setInputs(inputs);
+            card.mapView()->render(&frame);
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("  refresh (read %d stations, a tenth changed, heat index on) to first frame: median %.1f ms\n",
+                    stationCount, median(times));
+    }
+
+    // Where a panned frame's time goes, with no weather layer on.
+    {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        card.setInputs(inputs);
+        waitForBasemap(card, frame);
+        const auto panned = [&] {
+            std::vector<double> times;
+            const MapCamera start = card.mapView()->camera();
+            for (int i = 0; i < frames; ++i) {
+                const MapViewport viewport = card.mapView()->viewport();
+                const double step = (i / 40) % 2 == 0 ? 6 : -6;
+                card.mapView()->setCamera({viewport.toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+                QElapsedTimer timer;
+                timer.start();
+                card.mapView()->render(&frame);
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            card.mapView()->setCamera(start);
+            return median(times);
+        };
+        const auto layersOf = card.mapView()->layers();
+        for (MapLayer *layer : layersOf) layer->setVisible(layer == card.basemapLayer());
+        const double basemap = panned();
+        card.boundaryLayer()->setVisible(true);
+        const double boundaries = panned();
+        card.stationLayer()->setVisible(true);
+        const double stationsToo = panned();
+        for (MapLayer *layer : layersOf) layer->setVisible(true);
+        std::printf("  breakdown: basemap alone %.2f ms, + boundaries %.2f ms, + station markers %.2f ms\n", basemap,
+                    boundaries, stationsToo);
+    }
+
+    // Reading a large station map reply, as the service does today.
+    Json large{{"data", Json::array()}};
+    for (int i = 0; i < 10000; ++i) large["data"].push_back(stationJson(i, random));
+    const std::string text = large.dump();
+    std::vector<double> parseTimes, readTimes;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const Json body = Json::parse(text);
+        parseTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        const auto list = readStations(text);
+        readTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("10,000-station reply (%.1f MB): document %.1f ms, whole read into MapStationModel %.1f ms (medians)\n",
+                double(text.size()) / 1e6, median(parseTimes), median(readTimes));
+    benchDenseTiles(fixtures);
+    return 0;
+}

@@ -1,0 +1,277 @@
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
+
+#include "core/config/map_config.h"
+#include "core/services/station_map_api_service.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/state_view.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+
+const QStringList basemapNames{QStringLiteral("Standard"), QStringLiteral("Light"), QStringLiteral("Liberty"),
+                               QStringLiteral("Dark")};
+
+// A raised rounded holder of the page's floating parts.
+class RaisedBox : public QWidget {
+public:
+    explicit RaisedBox(qreal radius, QWidget *parent = nullptr) : QWidget(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const AppUiTheme ui = AppUiTheme::of(this);
+        MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -3), ui.panelRaised, ui.border, radius_, 1);
+    }
+
+private:
+    qreal radius_;
+};
+
+} // namespace
+
+MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(parent), icon_(icon) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (spinner) {
+        spinner_ = new BusySpinner(14, this);
+        spinner_->move(10, 7);
+    }
+}
+
+void MapChip::setText(const QString &text) {
+    text_ = text;
+    setToolTip(text);
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
+    fill_ = fill;
+    border_ = border;
+    foreground_ = foreground;
+    if (spinner_) spinner_->setColor(foreground);
+    update();
+}
+
+QSize MapChip::sizeHint() const {
+    const bool lead = spinner_ || !icon_.isEmpty();
+    const qreal text = QFontMetricsF(uiFont(11, QFont::Bold)).horizontalAdvance(text_);
+    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + text + 12)), 28 + 3};
+}
+
+void MapChip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
+    MapCardPainting::paintCard(painter, box, fill_, border_, box.height() / 2, 1);
+    qreal left = 10;
+    if (spinner_) {
+        left += 20;
+    } else if (!icon_.isEmpty()) {
+        MaterialIcon::paint(&painter, QRectF(left, box.center().y() - 7, 14, 14), icon_, foreground_);
+        left += 20;
+    }
+    MapCardPainting::paintLine(painter, QRectF(left, 0, box.width() - left - 10, box.height()), text_,
+                               uiFont(11, QFont::Bold), foreground_);
+}
+
+MonitoringMapPage::MonitoringMapPage(QWidget *parent) : MonitoringMapPage(Options{}, parent) {}
+
+MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
+    : QWidget(parent), options_(std::move(options)),
+      controller_(new MonitoringMapController(new StationMapApiService, options_.clock, this)) {
+    setObjectName(QStringLiteral("monitoringMapPage"));
+    controller_->setLiveRefreshInterval(options_.liveRefreshMs);
+
+    card_ = new MonitoringMapLiveCard(this, options_.boundaryAsset);
+    QPointer<MonitoringMapPage> self(this);
+    card_->onStationTap = [self](const MapStationModel &station) {
+        if (self) emit self->stationDetailsRequested(station);
+    };
+
+    spinner_ = new BusySpinner(36, this);
+
+    errorCard_ = new RaisedBox(12, this);
+    errorCard_->setObjectName(QStringLiteral("monitoringMapErrorCard"));
+    auto *errorColumn = new QVBoxLayout(errorCard_);
+    errorColumn->setContentsMargins(8, 8, 8, 11);
+    errorView_ = new StateView;
+    errorColumn->addWidget(errorView_);
+    connect(errorView_, &StateView::actionTriggered, this, [this] {
+        auto task = controller_->retry();
+        Q_UNUSED(task);
+    });
+
+    // The control bar: the network's size and the basemap.
+    controlBar_ = new RaisedBox(6, this);
+    auto *bar = new QHBoxLayout(controlBar_);
+    bar->setContentsMargins(6, 6, 6, 9);
+    bar->setSpacing(6);
+    stationCount_ = new MapChip(QStringLiteral("sensors"), false);
+    stationCount_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    stationCount_->setMinimumHeight(31);
+    bar->addWidget(stationCount_);
+    basemap_ = new QComboBox;
+    basemap_->setObjectName(QStringLiteral("basemapChoice"));
+    basemap_->setToolTip(QStringLiteral("Basemap"));
+    basemap_->setAccessibleName(QStringLiteral("Basemap"));
+    basemap_->addItems(basemapNames);
+    basemap_->setMinimumHeight(34);
+    basemap_->setCursor(Qt::PointingHandCursor);
+    connect(basemap_, &QComboBox::activated, this,
+            [this](int index) { controller_->setBasemap(basemapNames.value(index, QStringLiteral("Light"))); });
+    bar->addWidget(basemap_);
+
+    updatingChip_ = new MapChip(QString(), true, this);
+    updatingChip_->setObjectName(QStringLiteral("updatingChip"));
+    updatingChip_->setText(QStringLiteral("Updating"));
+
+    statusRow_ = new QWidget(this);
+    statusRow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *status = new QHBoxLayout(statusRow_);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    liveChip_ = new MapChip(QStringLiteral("fiber_manual_record"), false);
+    liveChip_->setObjectName(QStringLiteral("liveChip"));
+    liveChip_->setText(QStringLiteral("LIVE"));
+    failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
+    failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
+    status->addWidget(liveChip_);
+    status->addWidget(failedChip_);
+
+    rightColumn_ = new QWidget(this);
+    auto *column = new QVBoxLayout(rightColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12 - 3);
+    stationsButton_ = new FloatingMapActionButton(QStringLiteral("sensors"), QStringLiteral("Stations"),
+                                                  QStringLiteral("Weather Stations"), QColor::fromRgba(0xFF2563EB),
+                                                  QColor::fromRgba(0xFFEFF6FF));
+    stationsButton_->setObjectName(QStringLiteral("stationsButton"));
+    connect(stationsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleStationsPanel);
+    column->addWidget(stationsButton_, 0, Qt::AlignRight);
+    layerButtons_ = new WeatherLayerFloatingButtons(controller_->layers());
+    layerButtons_->onToggle = [this](const QString &id) { controller_->toggleWeatherLayer(id); };
+    column->addWidget(layerButtons_, 0, Qt::AlignRight);
+
+    stationsPanel_ = new WeatherStationsPanel(this);
+    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
+    stationsPanel_->onStationTap = [self](const MapStationModel &station) {
+        if (self) emit self->stationDetailsRequested(station);
+    };
+
+    connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
+    render();
+}
+
+MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+
+void MonitoringMapPage::setActive(bool active) { controller_->setActive(active); }
+
+void MonitoringMapPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (initialized_) return;
+    initialized_ = true;
+    auto task = controller_->initialize();
+    Q_UNUSED(task);
+}
+
+void MonitoringMapPage::render() {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    const MonitoringMapController &c = *controller_;
+
+    MonitoringMapLiveCardInputs inputs;
+    inputs.stations = c.stations();
+    inputs.basemap = c.basemap();
+    inputs.cityFocus = c.cityFocus();
+    inputs.showBarangayLabels = c.showBarangayLabels();
+    inputs.selectedBarangay = c.selectedBarangay();
+    inputs.layers = MapLayerFlags::fromLayers(c.layers());
+    card_->setInputs(std::move(inputs));
+
+    const bool loading = c.isInitialLoading();
+    const bool failed = !loading && c.errorText() && c.stations().isEmpty();
+    spinner_->setVisible(loading);
+    errorCard_->setVisible(failed);
+    if (failed)
+        errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
+    card_->setVisible(!loading && !failed);
+    controlBar_->setVisible(!loading && !failed);
+
+    stationCount_->setText(QString::number(c.stations().size()) + QStringLiteral(" Stations"));
+    stationCount_->setColors(ui.panelMuted, ui.border, ui.text);
+    const int basemapIndex = basemapNames.indexOf(MapConfig::normalizeBasemap(c.basemap()));
+    if (basemap_->currentIndex() != basemapIndex) basemap_->setCurrentIndex(basemapIndex);
+
+    updatingChip_->setColors(ui.panelRaised, ui.border, ui.text);
+    updatingChip_->setVisible(c.isSilentRefreshing());
+
+    const bool mapShown = !loading && !failed;
+    statusRow_->setVisible(mapShown && c.isLive());
+    liveChip_->setColors(ui.panelRaised, ui.border, ui.success.darker(ui.isDark ? 100 : 115));
+    failedChip_->setVisible(c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
+    if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
+    failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
+
+    layerButtons_->setLayers(c.layers());
+    stationsPanel_->setStations(c.stations());
+    stationsPanel_->setVisible(c.isStationsPanelOpen());
+    rightColumn_->setVisible(!c.isStationsPanelOpen());
+    place();
+    update();
+}
+
+void MonitoringMapPage::place() {
+    const MonitoringMapPageLayout layout = monitoringMapPageLayout(size());
+    card_->setGeometry(rect());
+    spinner_->move(width() / 2 - spinner_->width() / 2, height() / 2 - spinner_->height() / 2);
+    const int errorWidth = std::min(380, width() - 32);
+    errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
+    errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
+
+    controlBar_->adjustSize();
+    if (layout.controlsMaxWidth > 0) controlBar_->resize(layout.controlsMaxWidth, controlBar_->height());
+    controlBar_->move(layout.controlsTopLeft);
+
+    rightColumn_->adjustSize();
+    rightColumn_->move(layout.stationsButtonTopRight.x() - rightColumn_->width(), layout.stationsButtonTopRight.y());
+    // Left of the button column, so the button never hides it.
+    updatingChip_->resize(updatingChip_->sizeHint());
+    updatingChip_->move(rightColumn_->x() - 12 - updatingChip_->width(), 18);
+
+    statusRow_->adjustSize();
+    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2,
+                     layout.statusBottomCentre.y() - statusRow_->height());
+
+    stationsPanel_->setGeometry(layout.stationsPanel);
+    for (QWidget *floating : QList<QWidget *>{controlBar_, updatingChip_, statusRow_, stationsPanel_, rightColumn_,
+                                              errorCard_, spinner_})
+        floating->raise();
+}
+
+void MonitoringMapPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MonitoringMapPage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
+    painter.fillRect(rect(), ui.isDark ? palette().color(QPalette::Window) : QColor::fromRgba(0xFFF4F7FB));
+}
+
+} // namespace tovran

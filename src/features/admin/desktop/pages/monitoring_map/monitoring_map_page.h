@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+
+namespace tovran {
+
+class BusySpinner;
+class FloatingMapActionButton;
+class MapChip;
+class MonitoringMapLiveCard;
+class StateView;
+class WeatherLayerFloatingButtons;
+class WeatherStationsPanel;
+
+// The console's live map of the station network: the live canvas under the
+// floating controls, the layer buttons and the stations panel.
+class MonitoringMapPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        MonitoringMapController::Clock clock;
+        // Empty: the city's shipped boundaries.
+        QString boundaryAsset;
+        int liveRefreshMs = 30000;
+    };
+
+    explicit MonitoringMapPage(QWidget *parent = nullptr);
+    explicit MonitoringMapPage(Options options, QWidget *parent = nullptr);
+    ~MonitoringMapPage() override;
+
+    MonitoringMapController *controller() const { return controller_; }
+    MonitoringMapLiveCard *liveCard() const { return card_; }
+    WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
+    WeatherStationsPanel *stationsPanel() const { return stationsPanel_; }
+    FloatingMapActionButton *stationsButton() const { return stationsButton_; }
+    QComboBox *basemapChoice() const { return basemap_; }
+    StateView *errorView() const { return errorView_; }
+    QWidget *errorCard() const { return errorCard_; }
+    MapChip *updatingChip() const { return updatingChip_; }
+    MapChip *liveChip() const { return liveChip_; }
+    MapChip *updateFailedChip() const { return failedChip_; }
+
+    // Passed on from the host: refreshing runs only while the page is shown.
+    void setActive(bool active);
+
+signals:
+    // A station marker or tile was tapped: the station's details.
+    void stationDetailsRequested(const tovran::MapStationModel &station);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void render();
+    void place();
+
+    Options options_;
+    MonitoringMapController *controller_;
+    MonitoringMapLiveCard *card_;
+    BusySpinner *spinner_;
+    QWidget *errorCard_;
+    StateView *errorView_;
+    QWidget *controlBar_;
+    MapChip *stationCount_;
+    QComboBox *basemap_;
+    MapChip *updatingChip_;
+    QWidget *statusRow_;
+    MapChip *liveChip_;
+    MapChip *failedChip_;
+    QWidget *rightColumn_;
+    FloatingMapActionButton *stationsButton_;
+    WeatherLayerFloatingButtons *layerButtons_;
+    WeatherStationsPanel *stationsPanel_;
+    bool initialized_ = false;
+};
+
+// A small pill over the map: optional symbol or spinner and one line of text.
+class MapChip : public QWidget {
+    Q_OBJECT
+public:
+    MapChip(const QString &icon, bool spinner, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    void setColors(QColor fill, QColor border, QColor foreground);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString icon_;
+    QString text_;
+    BusySpinner *spinner_ = nullptr;
+    QColor fill_;
+    QColor border_;
+    QColor foreground_;
+};
+
+} // namespace tovran

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace tovran {
+
+enum class MonitoringMapForm { compact, medium, wide };
+
+// Compact below 900 logical pixels, medium below 1280, wide from there.
+MonitoringMapForm monitoringMapFormFor(int width);
+
+// Where the page's floating parts go for a page size.
+struct MonitoringMapPageLayout {
+    MonitoringMapForm form;
+    QRect stationsPanel;
+    // Top right corner of the stations button and the layer column.
+    QPoint stationsButtonTopRight;
+    QPoint controlsTopLeft;
+    int controlsMaxWidth = 0;  // 0: its own width
+    // Bottom centre of the live status row (where the timeline rests).
+    QPoint statusBottomCentre;
+};
+MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page);
+
+// "Update failed · last updated 4:05 PM": what a failed live refresh over a
+// shown map says, with the local time of the last good load.
+QString liveUpdateFailedText(const QDateTime &lastUpdated);
+
+} // namespace tovran

@@ -1,0 +1,383 @@
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+
+#include "core/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
+#include "core/network/api_exception.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_markers.h"
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+// The small chip in the map's corner while the boundaries load or after they failed.
+class MapStatusBadge : public QWidget {
+public:
+    explicit MapStatusBadge(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("mapStatusBadge"));
+    }
+    void setContent(const QString &icon, const QString &text) {
+        icon_ = icon;
+        text_ = text;
+        setVisible(!text.isEmpty());
+        const QFontMetricsF metrics(font_());
+        resize(int(12 + 16 + 6 + metrics.horizontalAdvance(text) + 12), 30);
+        update();
+    }
+    QString text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const AppUiTheme ui = AppUiTheme::of(this);
+        MapCardPainting::paintCard(painter, QRectF(rect()), ui.panelRaised, ui.border, 6);
+        MaterialIcon::paint(&painter, QRectF(12, 7, 16, 16), icon_, ui.text);
+        MapCardPainting::paintLine(painter, QRectF(34, 0, width() - 44, height()), text_, font_(), ui.text);
+    }
+
+private:
+    static QFont font_() { return uiFont(12, QFont::Bold); }
+    QString icon_;
+    QString text_;
+};
+
+namespace {
+
+// Paints the page colour outside the card's rounded corners, over the map.
+class RoundedCorners : public QWidget {
+public:
+    explicit RoundedCorners(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(rect()), 24, 24);
+        painter.fillPath(outside.subtracted(inside), palette().color(QPalette::Window));
+    }
+};
+
+constexpr int cornerInset = 14;
+// The page's control bar covers the corner, so the badge sits below it.
+constexpr int badgeTop = 76;
+constexpr int legendTop = 124;
+
+} // namespace
+
+MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &boundaryAsset)
+    : QWidget(parent), map_(new MapView(this)), boundaryLayer_(new PolygonLayer),
+      barangayLabelLayer_(new MarkerLayer), stationLayer_(new MarkerLayer), windArrowLayer_(new MarkerLayer),
+      valueMarkerLayer_(new MarkerLayer), heatLabelLayer_(new MarkerLayer),
+      maskLayer_(new PolygonLayer(MapLayer::Kind::labels, nullptr)) {
+    setObjectName(QStringLiteral("monitoringMapLiveCard"));
+    map_->setCamera({{14.196, 121.143}, 12, 0});
+    map_->setMinZoom(1);
+    basemap_ = new OpenFreeMapBasemapLayer(inputs_.basemap);
+    map_->addLayer(basemap_);
+    // Added in drawing order: the view keeps the order within a kind, and the
+    // mask is of a later kind than every marker so it covers them.
+    map_->addLayer(boundaryLayer_);
+    map_->addLayer(barangayLabelLayer_);
+    map_->addLayer(stationLayer_);
+    map_->addLayer(windArrowLayer_);
+    map_->addLayer(valueMarkerLayer_);
+    map_->addLayer(heatLabelLayer_);
+    map_->addLayer(maskLayer_);
+    OpenFreeMapAttribution::attachTo(map_);
+    connect(map_, &MapView::cameraChanged, this, &MonitoringMapLiveCard::handleMapPositionChanged);
+
+    corners_ = new RoundedCorners(this);
+    badge_ = new MapStatusBadge(this);
+    legendButton_ = new QToolButton(this);
+    legendButton_->setObjectName(QStringLiteral("layerLegendToggle"));
+    legendButton_->setFixedSize(40, 40);
+    legendButton_->setIconSize(QSize(18, 18));
+    legendButton_->setCursor(Qt::PointingHandCursor);
+    connect(legendButton_, &QToolButton::clicked, this, [this] { setLegendOpen(!isLegendOpen_); });
+
+    updateBadge();
+    rebuild();
+    auto load = loadBarangayBoundaries(boundaryAsset);
+    Q_UNUSED(load);
+}
+
+MonitoringMapLiveCard::~MonitoringMapLiveCard() { disposed_ = true; }
+
+QCoro::Task<void> MonitoringMapLiveCard::loadBarangayBoundaries(QString asset) {
+    QPointer<MonitoringMapLiveCard> self(this);
+    try {
+        auto task = asset.isEmpty() ? BarangayGeoJsonService::loadFromAsset() : BarangayGeoJsonService::load(asset);
+        QList<BarangayMapPolygon> boundaries = co_await std::move(task);
+        if (!self || disposed_) co_return;
+        boundaries_ = std::move(boundaries);
+        isLoadingBoundaries_ = false;
+        updateBadge();
+        rebuild();
+        scheduleCameraMove();
+    } catch (...) {
+        const QString text = failureDescription(std::current_exception());
+        if (!self || disposed_) co_return;
+        boundaryLoadError_ = text;
+        isLoadingBoundaries_ = false;
+        updateBadge();
+        rebuild();
+    }
+}
+
+void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
+    // The page hands over its whole state on every change; most changes (a
+    // panel opening) leave the map as it is.
+    if (inputs == inputs_) return;
+    const bool selectionChanged = inputs.selectedBarangay != inputs_.selectedBarangay;
+    const bool focusTurnedOn = inputs.cityFocus && !inputs_.cityFocus;
+    const bool basemapChanged = inputs.basemap != inputs_.basemap;
+    inputs_ = std::move(inputs);
+    if (basemapChanged) {
+        // A new name is a new layer with its own style load.
+        map_->removeLayer(basemap_);
+        basemap_ = new OpenFreeMapBasemapLayer(inputs_.basemap);
+        map_->addLayer(basemap_);
+    }
+    rebuild();
+    if (selectionChanged || focusTurnedOn) scheduleCameraMove();
+}
+
+QString MonitoringMapLiveCard::normalizedSelectedBarangayName() const {
+    if (!inputs_.selectedBarangay || inputs_.selectedBarangay->trimmed().isEmpty()) return QString();
+    return BarangayGeoJsonService::normalizeName(*inputs_.selectedBarangay);
+}
+
+std::optional<BarangayMapPolygon> MonitoringMapLiveCard::selectedBarangayBoundary() const {
+    const QString wanted = normalizedSelectedBarangayName();
+    if (wanted.isEmpty()) return std::nullopt;
+    for (const auto &barangay : boundaries_)
+        if (BarangayGeoJsonService::normalizeName(barangay.name) == wanted) return barangay;
+    return std::nullopt;
+}
+
+std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const {
+    std::optional<LatLngBounds> bounds;
+    for (const auto &barangay : boundaries_) {
+        if (const auto own = barangay.bounds()) {
+            if (bounds) bounds->extend(*own);
+            else bounds = own;
+        }
+    }
+    return bounds;
+}
+
+QString MonitoringMapLiveCard::statusBadgeText() const { return badge_->isHidden() ? QString() : badge_->text(); }
+
+void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
+    const int tier = zoomTierFor(camera.zoom);
+    // Markers depend on the tier only, so a plain pan or zoom inside a tier
+    // rebuilds nothing.
+    if (tier == zoomTier_) return;
+    zoomTier_ = tier;
+    rebuildMarkers();
+}
+
+void MonitoringMapLiveCard::rebuild() {
+    applyCityFocus();
+    rebuildPolygons();
+    rebuildMarkers();
+    rebuildLegend();
+}
+
+void MonitoringMapLiveCard::rebuildPolygons() {
+    boundaryLayer_->setPolygons(
+        buildBoundaryPolygons(boundaries_, inputs_.stations, inputs_.layers, normalizedSelectedBarangayName()));
+    std::optional<MapPolygon> mask;
+    if (inputs_.cityFocus && !isLoadingBoundaries_)
+        mask = buildCityFocusMask(boundaries_, palette().color(QPalette::Window));
+    maskLayer_->setPolygons(mask ? QList<MapPolygon>{*mask} : QList<MapPolygon>{});
+}
+
+void MonitoringMapLiveCard::rebuildMarkers() {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    const MapLayerFlags &flags = inputs_.layers;
+    const bool expanded = zoomTier_ == 2 && !inputs_.showBarangayLabels;
+    QPointer<MonitoringMapLiveCard> self(this);
+    stationLayer_->setMarkers(MonitoringMapMarkers::stations(
+        inputs_.stations, expanded, flags.heatIndex, [self](const MapStationModel &station) {
+            if (self && self->onStationTap) self->onStationTap(station);
+        }));
+    const bool detailed = zoomTier_ >= 1;
+    barangayLabelLayer_->setMarkers(detailed && inputs_.showBarangayLabels
+                                        ? MonitoringMapMarkers::barangayLabels(boundaries_,
+                                                                               normalizedSelectedBarangayName())
+                                        : QList<MapMarker>{});
+    windArrowLayer_->setMarkers(detailed && flags.windDirection
+                                    ? MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text)
+                                    : QList<MapMarker>{});
+    const auto valueKey = flags.activeValueLayerKey();
+    valueMarkerLayer_->setMarkers(detailed && valueKey
+                                      ? MonitoringMapMarkers::weatherValues(*valueKey, inputs_.stations, ui.panelRaised)
+                                      : QList<MapMarker>{});
+    heatLabelLayer_->setMarkers(detailed && flags.heatIndex
+                                    ? MonitoringMapMarkers::heatIndexLabels(boundaries_, inputs_.stations)
+                                    : QList<MapMarker>{});
+}
+
+void MonitoringMapLiveCard::rebuildLegend() {
+    const auto key = inputs_.layers.legendLayerKey();
+    // What the legend shows; an unchanged legend keeps its widget.
+    QString signature = key.value_or(QString());
+    if (key == QLatin1String("rainfall")) {
+        const RainfallCoverage coverage = buildRainfallCoverageSummary(boundaries_, inputs_.stations);
+        signature += QStringLiteral("|%1|%2,%3,%4,%5,%6,%7,%8")
+                         .arg(rainSignalStationCount(inputs_.stations))
+                         .arg(coverage.total)
+                         .arg(coverage.noRain)
+                         .arg(coverage.light)
+                         .arg(coverage.moderate)
+                         .arg(coverage.heavy)
+                         .arg(coverage.intense)
+                         .arg(coverage.torrential);
+    } else if (key == QLatin1String("heat_index")) {
+        signature += QLatin1Char('|') + QString::number(heatIndexStationCount(inputs_.stations));
+    } else if (key) {
+        if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) signature += QLatin1Char('|') + content->countText;
+    }
+    if (legend_ && signature == legendSignature_) return;
+    legendSignature_ = signature;
+    delete legend_;
+    legendKey_ = key;
+    legendButton_->setVisible(key.has_value());
+    if (!key) {
+        placeOverlays();
+        return;
+    }
+    QWidget *legend = nullptr;
+    if (*key == QLatin1String("rainfall")) {
+        legend = new QWidget(this);
+        auto *column = new QVBoxLayout(legend);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8 - 4);  // the cards keep 4 below them for their shadow
+        column->addWidget(LegendRangeCard::rainfall(inputs_.stations));
+        column->addWidget(new RainfallCoverageCard(buildRainfallCoverageSummary(boundaries_, inputs_.stations)));
+        legend->adjustSize();
+    } else if (*key == QLatin1String("heat_index")) {
+        legend = LegendRangeCard::heatIndex(inputs_.stations, this);
+    } else if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) {
+        legend = new WeatherLayerLegendCard(*content, this);
+    }
+    legend_ = legend;
+    if (legend_) {
+        legend_->setObjectName(legend_->objectName().isEmpty() ? QStringLiteral("layerLegend") : legend_->objectName());
+        legend_->setVisible(isLegendOpen_);
+    }
+    setLegendOpen(isLegendOpen_);
+}
+
+void MonitoringMapLiveCard::setLegendOpen(bool open) {
+    isLegendOpen_ = open;
+    const AppUiTheme ui = AppUiTheme::of(this);
+    legendButton_->setIcon(MaterialIcon::icon(open ? QStringLiteral("close") : QStringLiteral("info"), 18, ui.text));
+    legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
+    legendButton_->setAccessibleName(legendButton_->toolTip());
+    legendButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                                                "QToolButton:focus { border: 2px solid %3; }")
+                                     .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name()));
+    if (legend_) legend_->setVisible(open && legendKey_.has_value());
+    placeOverlays();
+}
+
+void MonitoringMapLiveCard::applyCityFocus() {
+    if (inputs_.cityFocus) {
+        map_->setMinZoom(9);
+        map_->setCenterBounds(boundaryBounds());
+    } else {
+        map_->setMinZoom(1);
+        map_->setCenterBounds(std::nullopt);
+    }
+}
+
+void MonitoringMapLiveCard::scheduleCameraMove() {
+    // After the next frame, so a freshly laid-out view knows its size.
+    if (cameraMovePending_) return;
+    cameraMovePending_ = true;
+    QPointer<MonitoringMapLiveCard> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->disposed_) return;
+        self->cameraMovePending_ = false;
+        self->moveCameraForCurrentBarangaySelection();
+    });
+}
+
+void MonitoringMapLiveCard::moveCameraForCurrentBarangaySelection() {
+    if (const auto selected = selectedBarangayBoundary()) {
+        if (const auto bounds = selected->bounds()) {
+            if (!map_->fitBounds(*bounds, QMarginsF(58, 58, 58, 58), 450)) cameraMoveAwaitsSize_ = true;
+            return;
+        }
+    }
+    fitMapToBarangayBounds();
+}
+
+void MonitoringMapLiveCard::fitMapToBarangayBounds() {
+    if (const auto bounds = boundaryBounds())
+        if (!map_->fitBounds(*bounds, QMarginsF(32, 32, 32, 32), 450)) cameraMoveAwaitsSize_ = true;
+}
+
+void MonitoringMapLiveCard::updateBadge() {
+    if (isLoadingBoundaries_) badge_->setContent(QStringLiteral("sync"), QStringLiteral("Loading boundaries..."));
+    else if (boundaryLoadError_) badge_->setContent(QStringLiteral("error_outline"), QStringLiteral("Boundary load issue"));
+    else badge_->setContent(QString(), QString());
+    placeOverlays();
+}
+
+void MonitoringMapLiveCard::placeOverlays() {
+    badge_->move(cornerInset, badgeTop);
+    legendButton_->move(cornerInset, legendTop);
+    if (legend_) {
+        legend_->adjustSize();
+        legend_->move(cornerInset, legendTop + 40 + 8);
+        legend_->raise();
+    }
+    corners_->raise();
+    badge_->raise();
+    legendButton_->raise();
+    if (legend_) legend_->raise();
+}
+
+void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    map_->setGeometry(rect());
+    corners_->setGeometry(rect());
+    placeOverlays();
+    // A camera move asked for before the view had a size happens now.
+    if (cameraMoveAwaitsSize_ && width() > 0 && height() > 0) {
+        cameraMoveAwaitsSize_ = false;
+        scheduleCameraMove();
+    }
+}
+
+void MonitoringMapLiveCard::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        rebuildPolygons();
+        rebuildMarkers();
+        setLegendOpen(isLegendOpen_);
+    }
+}
+
+} // namespace tovran

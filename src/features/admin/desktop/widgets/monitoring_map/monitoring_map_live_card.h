@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/map/map_camera.h"
+#include "core/services/barangay_geo_json_service.h"
+#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "features/admin/models/monitoring_map/monitoring_map_layer_rules.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+
+namespace tovran {
+
+class MapView;
+class MarkerLayer;
+class OpenFreeMapBasemapLayer;
+class PolygonLayer;
+class MapStatusBadge;
+
+// What the page hands the live map on every change.
+struct MonitoringMapLiveCardInputs {
+    QList<MapStationModel> stations;
+    QString basemap = QStringLiteral("Light");
+    bool cityFocus = false;
+    bool showBarangayLabels = false;
+    std::optional<QString> selectedBarangay;
+    MapLayerFlags layers;
+
+    bool operator==(const MonitoringMapLiveCardInputs &) const = default;
+};
+
+// The live station map: basemap, barangays coloured by the active layer,
+// station markers, the layer's own markers and labels, the city mask and the
+// layer's legend. It draws what it is given; tapping a station is its only
+// outgoing action.
+class MonitoringMapLiveCard : public QWidget {
+    Q_OBJECT
+public:
+    // `boundaryAsset` empty reads the city's shipped boundaries.
+    explicit MonitoringMapLiveCard(QWidget *parent = nullptr, const QString &boundaryAsset = QString());
+    ~MonitoringMapLiveCard() override;
+
+    void setInputs(MonitoringMapLiveCardInputs inputs);
+    const MonitoringMapLiveCardInputs &inputs() const { return inputs_; }
+
+    std::function<void(const MapStationModel &)> onStationTap;
+
+    MapView *mapView() const { return map_; }
+    int zoomTier() const { return zoomTier_; }
+    bool isLoadingBoundaries() const { return isLoadingBoundaries_; }
+    const std::optional<QString> &boundaryLoadError() const { return boundaryLoadError_; }
+    const QList<BarangayMapPolygon> &barangayBoundaries() const { return boundaries_; }
+    bool isLegendOpen() const { return isLegendOpen_; }
+    void setLegendOpen(bool open);
+    QToolButton *legendButton() const { return legendButton_; }
+    QWidget *legendPanel() const { return legend_; }
+    OpenFreeMapBasemapLayer *basemapLayer() const { return basemap_; }
+    PolygonLayer *boundaryLayer() const { return boundaryLayer_; }
+    PolygonLayer *maskLayer() const { return maskLayer_; }
+    MarkerLayer *stationLayer() const { return stationLayer_; }
+    MarkerLayer *barangayLabelLayer() const { return barangayLabelLayer_; }
+    MarkerLayer *windArrowLayer() const { return windArrowLayer_; }
+    MarkerLayer *valueMarkerLayer() const { return valueMarkerLayer_; }
+    MarkerLayer *heatLabelLayer() const { return heatLabelLayer_; }
+    QString statusBadgeText() const;
+
+    // The normalised chosen name; empty without a usable choice.
+    QString normalizedSelectedBarangayName() const;
+    std::optional<BarangayMapPolygon> selectedBarangayBoundary() const;
+    std::optional<LatLngBounds> boundaryBounds() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<void> loadBarangayBoundaries(QString asset);
+    void handleMapPositionChanged(const MapCamera &camera);
+    void rebuild();
+    void rebuildPolygons();
+    void rebuildMarkers();
+    void rebuildLegend();
+    void applyCityFocus();
+    void moveCameraForCurrentBarangaySelection();
+    void fitMapToBarangayBounds();
+    void scheduleCameraMove();
+    void placeOverlays();
+    void updateBadge();
+
+    MonitoringMapLiveCardInputs inputs_;
+    MapView *map_;
+    OpenFreeMapBasemapLayer *basemap_ = nullptr;
+    PolygonLayer *boundaryLayer_;
+    MarkerLayer *barangayLabelLayer_;
+    MarkerLayer *stationLayer_;
+    MarkerLayer *windArrowLayer_;
+    MarkerLayer *valueMarkerLayer_;
+    MarkerLayer *heatLabelLayer_;
+    PolygonLayer *maskLayer_;
+    MapStatusBadge *badge_;
+    QWidget *corners_;
+    QToolButton *legendButton_;
+    QPointer<QWidget> legend_;
+    std::optional<QString> legendKey_;
+    QString legendSignature_;
+
+    QList<BarangayMapPolygon> boundaries_;
+    bool isLoadingBoundaries_ = true;
+    std::optional<QString> boundaryLoadError_;
+    bool isLegendOpen_ = false;
+    int zoomTier_ = 2;
+    bool cameraMovePending_ = false;
+    bool cameraMoveAwaitsSize_ = false;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/map/marker_layer.h"
+#include "core/services/barangay_geo_json_service.h"
+#include "features/admin/models/monitoring_map/map_station_model.h"
+
+#include <QColor>
+
+#include <functional>
+
+namespace tovran {
+
+// The live map's marker lists. Each marker paints into its own box once per
+// list; boxes of markers that float above their station are tall enough to
+// hold the lifted content, centred on the station.
+namespace MonitoringMapMarkers {
+
+// The dot with its halo, plus a name card when `expanded`.
+QList<MapMarker> stations(const QList<MapStationModel> &stations, bool expanded, bool heatIndexOn,
+                          std::function<void(const MapStationModel &)> onTap);
+QList<MapMarker> windDirections(const QList<MapStationModel> &stations, const QColor &background,
+                                const QColor &text);
+QList<MapMarker> weatherValues(const QString &valueLayerKey, const QList<MapStationModel> &stations,
+                               const QColor &background);
+QList<MapMarker> barangayLabels(const QList<BarangayMapPolygon> &boundaries, const QString &normalizedSelection);
+QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries,
+                                 const QList<MapStationModel> &stations);
+
+// Lifted content sits this far above its station.
+constexpr qreal liftedBy = 36;
+
+} // namespace MonitoringMapMarkers
+
+} // namespace tovran

@@ -1,0 +1,62 @@
+#include "core/map/marker_layer.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace tovran;
+
+namespace {
+struct Painted {
+    int count = 0;
+};
+
+MapMarker marker(double lat, quint64 key, const std::shared_ptr<Painted> &painted, QColor color) {
+    MapMarker m;
+    m.point = {lat, 121.0};
+    m.size = {40, 100};  // mostly empty: the dot sits at the bottom
+    m.contentKey = key;
+    m.paint = [painted, color](QPainter &painter, const QRectF &box) {
+        ++painted->count;
+        painter.fillRect(QRectF(box.center().x() - 5, box.bottom() - 10, 10, 10), color);
+    };
+    return m;
+}
+
+QImage render(MarkerLayer &layer) {
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layer.paint(painter, MapViewport({{14.0, 121.0}, 12, 0}, QSizeF(200, 200)));
+    return image;
+}
+} // namespace
+
+class TestMarkerLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A new list paints only the markers whose content is new, and a cropped
+    // picture lands where the full box would have put it.
+    void newList_reusesPicturesWithEqualContent() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red), marker(14.01, 2, painted, Qt::blue)});
+        const QImage first = render(layer);
+        QCOMPARE(painted->count, 2);
+        QCOMPARE(first.pixelColor(100, 145), QColor(Qt::red));  // 100 / 2 - 5 below the centre
+        QCOMPARE(first.pixelColor(100, 105), QColor(Qt::white));
+
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red), marker(14.01, 3, painted, Qt::green)});
+        render(layer);
+        QCOMPARE(painted->count, 3);
+        // Without content keys every marker is painted anew.
+        layer.setMarkers({marker(14.0, 0, painted, Qt::red)});
+        render(layer);
+        layer.setMarkers({marker(14.0, 0, painted, Qt::red)});
+        QCOMPARE(render(layer), render(layer));
+        QCOMPARE(painted->count, 5);
+    }
+};
+
+QTEST_MAIN(TestMarkerLayer)
+#include "tst_marker_layer.moc"

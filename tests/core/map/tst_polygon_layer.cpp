@@ -1,0 +1,86 @@
+#include "core/map/polygon_layer.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace tovran;
+
+namespace {
+QImage render(PolygonLayer &layer, const MapViewport &viewport) {
+    QImage image(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layer.paint(painter, viewport);
+    return image;
+}
+
+PolygonLayer *makeLayer() {
+    auto *layer = new PolygonLayer;
+    MapPolygon square;
+    square.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}, {14.1, 121.0}};
+    square.holes = {{{14.03, 121.03}, {14.03, 121.06}, {14.06, 121.06}, {14.06, 121.03}}};
+    square.fillColor = QColor(200, 30, 30, 120);
+    square.borderColor = QColor(20, 20, 200);
+    square.borderWidth = 2;
+    layer->setPolygons({square});
+    return layer;
+}
+
+int differingPixels(const QImage &a, const QImage &b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+} // namespace
+
+class TestPolygonLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Panning blits the picture kept from an earlier frame; it must match a
+    // fresh drawing at the new centre, also with the map turned.
+    void panning_reusesThePicture_withTheSameResult_data() {
+        QTest::addColumn<double>("bearing");
+        QTest::newRow("north up") << 0.0;
+        QTest::newRow("turned") << 30.0;
+    }
+    void panning_reusesThePicture_withTheSameResult() {
+        QFETCH(double, bearing);
+        std::unique_ptr<PolygonLayer> cached(makeLayer());
+        const QSizeF size(400, 300);
+        const MapViewport start({{14.05, 121.05}, 12, bearing}, size);
+        render(*cached, start);
+        render(*cached, start);  // the second frame at a zoom keeps the picture
+        for (const QPointF &pan : {QPointF(37, -21), QPointF(-60, 44), QPointF(500, 0)}) {
+            const QPointF centre = start.screenToWorld().map(QPointF(200, 150) + pan);
+            const MapViewport moved({WebMercator::unproject(centre, 12), 12, bearing}, size);
+            std::unique_ptr<PolygonLayer> fresh(makeLayer());
+            const QImage expected = render(*fresh, moved);
+            const QImage actual = render(*cached, moved);
+            // Sub-pixel placement may shift antialiased edge pixels, nothing more.
+            QVERIFY2(differingPixels(expected, actual) < 2500, qPrintable(QString::number(differingPixels(expected, actual))));
+            QCOMPARE(actual.pixel(200, 150) != qRgb(255, 255, 255), expected.pixel(200, 150) != qRgb(255, 255, 255));
+        }
+    }
+
+    void newPolygons_orAZoom_drawAfresh() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        render(*layer, view);
+        const QImage before = render(*layer, view);
+        MapPolygon other;
+        other.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}};
+        other.fillColor = QColor(30, 200, 30);
+        layer->setPolygons({other});
+        QVERIFY(render(*layer, view) != before);
+        const MapViewport closer({{14.05, 121.05}, 13, 0}, QSizeF(400, 300));
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        fresh->setPolygons({other});
+        QCOMPARE(render(*layer, closer), render(*fresh, closer));
+    }
+};
+
+QTEST_MAIN(TestPolygonLayer)
+#include "tst_polygon_layer.moc"

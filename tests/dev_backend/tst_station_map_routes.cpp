@@ -1,0 +1,144 @@
+#include "backend_state.h"
+#include "dev_backend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+using devbackend::BackendState;
+
+namespace {
+
+struct WireReply {
+    int status = 0;
+    Json body;
+};
+
+QString str(const Json &value) {
+    return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+}
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
+
+const Json *rowOf(const Json &rows, const char *stationId) {
+    for (const auto &row : rows)
+        if (row["station_id"] == stationId) return &row;
+    return nullptr;
+}
+
+} // namespace
+
+class TstStationMapRoutes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<devbackend::DevBackend> backend_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QString staffToken_;
+
+    BackendState &state() { return backend_->state(); }
+
+    WireReply get(const QString &pathAndQuery, const QString &token) {
+        QNetworkRequest request(QUrl(backend_->baseUrl() + QStringLiteral("/api") + pathAndQuery));
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = network_->get(request);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        WireReply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return result;
+    }
+
+    QString tokenFor(const char *email) {
+        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
+    }
+
+private slots:
+    void init() {
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen());
+        network_ = std::make_unique<QNetworkAccessManager>();
+        state().setNow(kNow);
+        staffToken_ = tokenFor("staff@tovran.demo");
+    }
+    void cleanup() {
+        network_.reset();
+        backend_.reset();
+    }
+
+    void liveMap_agreesWithTheDashboard() {
+        const auto reply = get(QStringLiteral("/stations/map"), staffToken_);
+        QCOMPARE(reply.status, 200);
+        const Json &rows = reply.body["data"];
+        QCOMPARE(rows.size(), size_t(19));  // the active stations
+        QMap<QString, int> counts;
+        for (const auto &row : rows) counts[str(row["status"])]++;
+        QCOMPARE(counts.value("online"), 15);
+        QCOMPARE(counts.value("warning"), 2);
+        QCOMPARE(counts.value("offline"), 2);
+        QCOMPARE(str((*rowOf(rows, "IVALMO07"))["status"]), QStringLiteral("warning"));
+        QCOMPARE(str((*rowOf(rows, "IVALMO19"))["status"]), QStringLiteral("offline"));
+
+        // Every layer's reading is present for a reporting station.
+        const Json &reading = (*rowOf(rows, "IVALMO01"))["latest_reading"];
+        for (const char *key : {"precip_rate", "precip_total", "temp", "heat_index", "dew_point", "humidity",
+                                "wind_speed", "wind_gust", "wind_direction", "pressure", "uv"})
+            QVERIFY2(reading[key].is_number(), key);
+        QVERIFY(reading["qc_status"].is_number_integer());
+        QVERIFY((*rowOf(rows, "IVALMO01"))["minutes_since_last_reading"].is_number_integer());
+    }
+
+    void asOf_answersTheNetworkAsItWas_data() {
+        QTest::addColumn<QString>("asOf");
+        QTest::newRow("milliseconds") << QStringLiteral("2026-03-11T06:00:00.000Z");
+        QTest::newRow("seconds") << QStringLiteral("2026-03-11T06:00:00Z");
+        QTest::newRow("offset") << QStringLiteral("2026-03-11T14:00:00%2B08:00");
+    }
+    void asOf_answersTheNetworkAsItWas() {
+        QFETCH(QString, asOf);
+        const auto reply = get(QStringLiteral("/stations/map?as_of=") + asOf, staffToken_);
+        QCOMPARE(reply.status, 200);
+        const Json &row = *rowOf(reply.body["data"], "IVALMO01");
+        QCOMPARE(str(row["latest_reading"]["obs_time_utc"]), QStringLiteral("2026-03-11T06:00:00Z"));
+        QCOMPARE(str(row["status"]), QStringLiteral("online"));
+    }
+
+    void asOf_refusals_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unreadable as_of") << QStringLiteral("?as_of=yesterday") << QStringLiteral("staff@tovran.demo")
+                                          << 422;
+        QTest::newRow("no token") << QString() << QString() << 401;
+        QTest::newRow("citizen") << QString() << QStringLiteral("citizen@tovran.demo") << 403;
+    }
+    void asOf_refusals() {
+        QFETCH(QString, query);
+        QFETCH(QString, who);
+        QFETCH(int, status);
+        const QString token = who.isEmpty() ? QString() : tokenFor(qPrintable(who));
+        const auto reply = get(QStringLiteral("/stations/map") + query, token);
+        QCOMPARE(reply.status, status);
+        if (status == 422) QVERIFY(reply.body["errors"].contains("as_of"));
+    }
+
+    void futureAsOf_answersThePresent() {
+        const auto live = get(QStringLiteral("/stations/map"), staffToken_);
+        const auto later = get(QStringLiteral("/stations/map?as_of=2027-01-01T00:00:00Z"), staffToken_);
+        QCOMPARE(later.status, 200);
+        QVERIFY(later.body["data"] == live.body["data"]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStationMapRoutes)
+#include "tst_station_map_routes.moc"

@@ -1,0 +1,192 @@
+#include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
+
+#include "core/config/app_config.h"
+#include "core/platform/secure_store.h"
+#include "core/services/station_map_api_service.h"
+
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+#include <map>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+class MemoryStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        values[key] = value;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        values.erase(key);
+        co_return;
+    }
+    std::map<QString, QString> values;
+};
+
+QByteArray stationList(const char *stationId) {
+    return QByteArray(R"({"data":[{"id":1,"station_id":")") + stationId +
+           R"(","latitude":14.2,"longitude":121.1,"status":"online"}]})";
+}
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(16, 42), QTimeZone(8 * 3600));
+} // namespace
+
+class TestMonitoringMapController : public QObject {
+    Q_OBJECT
+
+    ScriptedServer server_;
+
+    MonitoringMapController *makeController() {
+        return new MonitoringMapController(new StationMapApiService, [] { return kNow; });
+    }
+
+private slots:
+    void initTestCase() {
+        auto store = std::make_shared<MemoryStore>();
+        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
+        SecureStore::setShared(store);
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+    }
+    void init() {
+        server_.handler = nullptr;
+        server_.clearRequests();
+    }
+
+    // A slow answer to an older request must not overwrite the newer one.
+    void newestLoadWins_lateOlderAnswerIsDropped() {
+        server_.handler = [](const RecordedRequest &request) {
+            if (request.query.contains("as_of")) {
+                auto slow = ScriptedResponse::json(200, stationList("OLD"));
+                slow.delayMs = 400;
+                return slow;
+            }
+            return ScriptedResponse::json(200, stationList("NEW"));
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        auto older = controller->loadStations({true, kNow.addSecs(-3600), false});
+        auto newer = controller->loadStations({false, std::nullopt, false});
+        QVERIFY(controller->isLoading());
+        QVERIFY(runTask(std::move(newer)));
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("NEW"));
+        QVERIFY(!runTask(std::move(older)));
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("NEW"));
+        QVERIFY(!controller->isLoading());
+        QVERIFY(!controller->isInitialLoading());
+        QCOMPARE(server_.requests().size(), 2);
+    }
+
+    // A newer load that fails still outranks an older success that arrives later.
+    void newestLoadWins_evenWhenItFails() {
+        server_.handler = [](const RecordedRequest &request) {
+            if (request.query.contains("as_of")) {
+                auto slow = ScriptedResponse::json(200, stationList("OLD"));
+                slow.delayMs = 300;
+                return slow;
+            }
+            return ScriptedResponse::json(500, "{}");
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        auto older = controller->loadStations({true, kNow.addSecs(-3600), false});
+        QVERIFY(!runTask(controller->loadStations({false, std::nullopt, false})));
+        QVERIFY(!runTask(std::move(older)));
+        QVERIFY(controller->stations().isEmpty());
+        QCOMPARE(controller->errorText(), QStringLiteral("The server encountered an internal error."));
+    }
+
+    void failedLiveRefresh_keepsStationsAndFlagsStaleness_untilNextSuccess() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        QVERIFY(runTask(controller->loadStations({true, std::nullopt, false})));
+        QCOMPARE(controller->lastUpdatedAt(), std::optional<QDateTime>(kNow));
+        QVERIFY(!controller->isLiveUpdateFailed());
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        auto refresh = controller->loadStations({false, std::nullopt, true});
+        QVERIFY(controller->isSilentRefreshing());
+        QVERIFY(!controller->isInitialLoading());
+        QVERIFY(!runTask(std::move(refresh)));
+        QCOMPARE(controller->stations().size(), 1);
+        QVERIFY(controller->isLiveUpdateFailed());
+        QVERIFY(!controller->isSilentRefreshing());
+        QCOMPARE(controller->errorText(), QStringLiteral("The server is temporarily unavailable."));
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("B")));
+        QVERIFY(runTask(controller->loadStations({false, std::nullopt, true})));
+        QVERIFY(!controller->isLiveUpdateFailed());
+        QVERIFY(!controller->errorText());
+    }
+
+    void firstLoadFailure_isNoStaleness_andRetryLoadsAgain() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, R"({"data":{}})"));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        QVERIFY(!runTask(controller->loadStations({true, std::nullopt, false})));
+        QCOMPARE(controller->errorText(), QStringLiteral("The station map response has an invalid data format."));
+        QVERIFY(!controller->isLiveUpdateFailed());
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        QVERIFY(runTask(controller->retry()));
+        QCOMPARE(controller->stations().size(), 1);
+        QCOMPARE(server_.requests().last().query, QByteArray());
+    }
+
+    void liveRefresh_ticksWhileActive_andStopsWhenInactive() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setLiveRefreshInterval(40);
+        runTask(controller->initialize());
+        QVERIFY(controller->isLiveRefreshRunning());
+        QTRY_VERIFY(server_.requests().size() >= 3);
+
+        controller->toggleWeatherLayer(QStringLiteral("uv"));
+        controller->setActive(false);
+        QVERIFY(!controller->isLiveRefreshRunning());
+        const auto seen = server_.requests().size();
+        QTest::qWait(150);
+        QCOMPARE(server_.requests().size(), seen);
+
+        // Coming back clears the floating choices and reloads at once.
+        controller->setActive(true);
+        QVERIFY(controller->isLiveRefreshRunning());
+        QVERIFY(!controller->enabledLayer());
+        QTRY_VERIFY(server_.requests().size() > seen);
+    }
+
+    void toggleWeatherLayer_keepsAtMostOneOn() {
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        QSignalSpy changed(controller.get(), &MonitoringMapController::changed);
+        controller->toggleWeatherLayer(QStringLiteral("rainfall"));
+        controller->toggleWeatherLayer(QStringLiteral("heat_index"));
+        QVERIFY(!controller->isLayerEnabled(QStringLiteral("rainfall")));
+        QCOMPARE(controller->enabledLayer()->id, QStringLiteral("heat_index"));
+        controller->toggleWeatherLayer(QStringLiteral("heat_index"));
+        QVERIFY(!controller->enabledLayer());
+        QCOMPARE(changed.size(), 3);
+    }
+
+    void disposed_dropsTheAnswerWithoutNotifying() {
+        auto slow = ScriptedResponse::json(200, stationList("A"));
+        slow.delayMs = 200;
+        server_.route("GET", "/api/stations/map", slow);
+        auto *controller = makeController();
+        QSignalSpy changed(controller, &MonitoringMapController::changed);
+        auto load = controller->loadStations({true, std::nullopt, false});
+        changed.clear();
+        delete controller;
+        QVERIFY(!runTask(std::move(load)));
+        QCOMPARE(changed.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMonitoringMapController)
+#include "tst_monitoring_map_controller.moc"

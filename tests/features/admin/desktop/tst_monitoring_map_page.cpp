@@ -1,0 +1,236 @@
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
+#include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
+
+#include "core/config/app_config.h"
+#include "core/config/map_config.h"
+#include "core/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
+#include "core/platform/secure_store.h"
+#include "shared/widgets/state_view.h"
+
+#include "support/scripted_server.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <map>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+class MemoryStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        values[key] = value;
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        values.erase(key);
+        co_return;
+    }
+    std::map<QString, QString> values;
+};
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(16, 42), QTimeZone(8 * 3600));
+
+QByteArray twoStations() {
+    return QByteArray("{\"data\":[") +
+           "{\"id\":1,\"station_id\":\"IVALMO01\",\"station_name\":\"City Hall\",\"neighborhood\":\"Poblacion\","
+           "\"latitude\":14.196,\"longitude\":121.143,\"status\":\"online\",\"latest_reading\":{\"temp\":31.2,"
+           "\"heat_index\":36.4,\"precip_rate\":3.1,\"uv\":6,\"qc_status\":1}},"
+           "{\"id\":2,\"station_id\":\"IVALMO07\",\"station_name\":\"\",\"neighborhood\":\"\","
+           "\"latitude\":14.21,\"longitude\":121.16,\"status\":\"WARNING\"}]}";
+}
+} // namespace
+
+class TestMonitoringMapPage : public QObject {
+    Q_OBJECT
+
+    ScriptedServer server_;
+
+    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000) {
+        MonitoringMapPage::Options options;
+        options.clock = [] { return kNow; };
+        options.liveRefreshMs = refreshMs;
+        auto page = std::make_unique<MonitoringMapPage>(options);
+        page->resize(1366, 768);
+        page->show();
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        auto store = std::make_shared<MemoryStore>();
+        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
+        SecureStore::setShared(store);
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+        // No basemap server: the map draws its placeholder.
+        MapConfig::overrideStyleBaseUrl(server_.baseUrl() + QStringLiteral("/styles"));
+    }
+    void init() {
+        server_.handler = nullptr;
+        server_.clearRequests();
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+    }
+
+    void firstShow_loadsTheLiveNetwork() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QVERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+        QVERIFY(page->liveChip()->isVisible());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        QVERIFY(!page->liveCard()->barangayBoundaries().isEmpty());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+        QVERIFY(page->controller()->isLiveRefreshRunning());
+    }
+
+    // A refresh that fails over a shown map says so beside the live pill until
+    // the next one succeeds.
+    void failedRefresh_showsTheStaleChip_untilTheNextSuccess() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QVERIFY(page->updatingChip()->isVisible());
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        QVERIFY(!page->updatingChip()->isVisible());
+        QVERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->updateFailedChip()->isVisible());
+    }
+
+    void firstLoadFailure_showsTheErrorCard_andRetryLoads() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        auto page = openPage();
+        QTRY_VERIFY(page->errorCard()->isVisible());
+        QCOMPARE(page->errorView()->title(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Retry"));
+        QVERIFY(!page->liveCard()->isVisible());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        QTest::mouseClick(page->errorView()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+    }
+
+    void layerButtons_switchOneLayer_andItsLegend() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
+        auto *uv = page->layerButtons()->button(QStringLiteral("uv"));
+        QCOMPARE(rain->shownText(), QStringLiteral("Rainfall"));
+        QVERIFY(!page->liveCard()->legendButton()->isVisible());
+
+        QTest::mouseClick(rain, Qt::LeftButton);
+        QCOMPARE(rain->shownText(), QStringLiteral("Hide Rainfall"));
+        QVERIFY(page->liveCard()->legendButton()->isVisible());
+        QCOMPARE(page->liveCard()->legendButton()->toolTip(), QStringLiteral("Show layer information"));
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        QVERIFY(page->liveCard()->legendPanel()->isVisible());
+        auto *coverage = page->liveCard()->legendPanel()->findChild<RainfallCoverageCard *>();
+        QVERIFY(coverage);
+        QCOMPARE(coverage->coverage().total, page->liveCard()->barangayBoundaries().size());
+
+        QTest::mouseClick(uv, Qt::LeftButton);
+        QVERIFY(!rain->isActive());
+        QCOMPARE(uv->shownText(), QStringLiteral("UV Index On"));
+        auto *legend = qobject_cast<WeatherLayerLegendCard *>(page->liveCard()->legendPanel());
+        QVERIFY(legend);
+        QCOMPARE(legend->content().countText, QStringLiteral("1 station(s) with UV data"));
+        // Value markers show from tier 1; the second station has no UV reading.
+        QCOMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 1);
+
+        QTest::mouseClick(uv, Qt::LeftButton);
+        QVERIFY(!page->controller()->enabledLayer());
+        QVERIFY(!page->liveCard()->legendButton()->isVisible());
+    }
+
+    void zoomTiers_decideMarkersAndCards() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        page->controller()->toggleWeatherLayer(QStringLiteral("wind_direction"));
+        page->controller()->setShowBarangayLabels(true);
+        MapView *map = page->liveCard()->mapView();
+        map->setCamera({map->camera().center, 11.19, 0});
+        QCOMPARE(page->liveCard()->zoomTier(), 0);
+        QVERIFY(page->liveCard()->barangayLabelLayer()->markers().isEmpty());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        map->setCamera({map->camera().center, 11.2, 0});
+        QCOMPARE(page->liveCard()->zoomTier(), 1);
+        QVERIFY(!page->liveCard()->barangayLabelLayer()->markers().isEmpty());
+        map->setCamera({map->camera().center, 11.75, 0});
+        // Labels on keep the station markers as dots.
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        page->controller()->setShowBarangayLabels(false);
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(170, 90));
+    }
+
+    void stationsPanel_listsStations_andOpensDetails() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QSignalSpy details(page.get(), &MonitoringMapPage::stationDetailsRequested);
+        QTest::mouseClick(page->stationsButton(), Qt::LeftButton);
+        QVERIFY(page->stationsPanel()->isVisible());
+        QVERIFY(!page->stationsButton()->isVisible());
+        QCOMPARE(page->stationsPanel()->totalText(), QStringLiteral("2 Total"));
+        QListView *list = page->stationsPanel()->listView();
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().value<MapStationModel>().stationId, QStringLiteral("IVALMO07"));
+    }
+
+    void basemapChoice_makesANewBasemapLayer() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QPointer<OpenFreeMapBasemapLayer> before = page->liveCard()->basemapLayer();
+        QCOMPARE(page->basemapChoice()->currentText(), QStringLiteral("Light"));
+        page->basemapChoice()->setCurrentIndex(page->basemapChoice()->findText(QStringLiteral("Dark")));
+        emit page->basemapChoice()->activated(page->basemapChoice()->currentIndex());
+        QCOMPARE(page->controller()->basemap(), QStringLiteral("Dark"));
+        QVERIFY(!before);  // the old layer went with its style
+        QCOMPARE(page->liveCard()->basemapLayer()->basemap(), QStringLiteral("Dark"));
+    }
+
+    void layout_breakpoints_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRect>("panel");
+        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180);
+        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32);
+        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32);
+    }
+    void layout_breakpoints() {
+        QFETCH(int, width);
+        QFETCH(QRect, panel);
+        QCOMPARE(monitoringMapPageLayout(QSize(width, 700)).stationsPanel, panel);
+    }
+};
+
+QTEST_MAIN(TestMonitoringMapPage)
+#include "tst_monitoring_map_page.moc"
