@@ -75,6 +75,19 @@ private slots:
         QVERIFY(!w.snackBar->isVisible());
     }
 
+    void keyboardOnly_theFormOpensInTheAddress_andEnterSignsIn() {
+        AuthScreenWindow w(backend_.baseUrl());
+        QPointer<LoginScreen> screen = openLogin(w);
+        QVERIFY(w.show());
+        QTRY_COMPARE(w.window->focusWidget(), screen->emailField());
+        QTest::keyClicks(w.window->focusWidget(), QStringLiteral("admin@tovran.demo"));
+        QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.window->focusWidget(), screen->passwordField());
+        QTest::keyClicks(w.window->focusWidget(), QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(w.auth->session().has_value());
+    }
+
     void refusedSignIn_showsTheServersSentence_andKeepsTheForm() {
         AuthScreenWindow w(backend_.baseUrl());
         auto *screen = openLogin(w);
