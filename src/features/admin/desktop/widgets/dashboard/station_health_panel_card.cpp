@@ -1,5 +1,6 @@
 #include "features/admin/desktop/widgets/dashboard/station_health_panel_card.h"
 
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -18,7 +19,6 @@ constexpr int kGaugeSize = 110;
 constexpr qreal kGaugeStroke = 12;
 constexpr qreal kGaugeStartDegrees = -135;  // clockwise from the positive x axis
 constexpr qreal kGaugeSweepDegrees = 270;
-const QColor kLegendText(0xFF4B5563);
 
 int statusRank(const QString &status) {
     const QString key = status.toLower();
@@ -212,7 +212,7 @@ void DashboardMiniLegend::paintEvent(QPaintEvent *) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(items_[i].color);
         painter.drawEllipse(QRectF(box.left(), box.center().y() - 4, 8, 8));
-        painter.setPen(kLegendText);
+        painter.setPen(AppUiTheme::of(this).textMuted);
         const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPointF(box.left() + 13, baseline), items_[i].text);
     }
