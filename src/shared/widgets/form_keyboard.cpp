@@ -1,5 +1,6 @@
 #include "shared/widgets/form_keyboard.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -51,6 +52,12 @@ void chainEnter(const QList<QLineEdit *> &fields, std::function<void()> submit) 
             if (submit) submit();
         });
     }
+}
+
+std::function<void()> pressing(QAbstractButton *button) {
+    return [guard = QPointer<QAbstractButton>(button)] {
+        if (guard && guard->isVisible() && guard->isEnabled()) guard->click();
+    };
 }
 
 void focusOnFirstShow(QWidget *screen, QWidget *field) {

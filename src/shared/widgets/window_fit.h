@@ -12,7 +12,7 @@ inline constexpr QSize mainWindowMinimumSize{960, 600};
 
 // Room left around a window for a frame and title bar that window managers
 // add outside the size we ask for.
-inline constexpr QSize windowFrameAllowance{16, 48};
+inline constexpr QSize windowFrameAllowance{16, 64};
 
 // Where a new window with `preferred` content size goes on a screen whose
 // free area (without task bars) is `available`: as large as preferred or as

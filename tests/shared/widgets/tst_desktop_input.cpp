@@ -149,6 +149,24 @@ private slots:
         QCOMPARE(focused(&window), password);
     }
 
+    void enter_pressesTheSubmitButtonOnlyWhileItCanBePressed() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *password = new QLineEdit;
+        auto *submit = new QPushButton(QStringLiteral("Change Password"));
+        layout->addWidget(password);
+        layout->addWidget(submit);
+        int presses = 0;
+        connect(submit, &QPushButton::clicked, [&presses] { ++presses; });
+        chainEnter({password}, pressing(submit));
+        window.show();
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(presses, 1);
+        submit->setEnabled(false);  // busy
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(presses, 1);
+    }
+
     void confirmationDialogs_enterGivesTheConfirmingAnswer_orCancelWhenDestructive_data() {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<bool>("destructive");
@@ -255,10 +273,10 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QSize>("minimum");
         QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800) << QSize(960, 600);
-        QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << QRect(43, 52, 1280, 692)
+        QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << QRect(43, 60, 1280, 676)
                                                << QSize(960, 600);
-        QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QRect(8, 24, 1264, 752) << QSize(960, 600);
-        QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << QRect(8, 24, 784, 452) << QSize(784, 452);
+        QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QRect(8, 32, 1264, 736) << QSize(960, 600);
+        QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << QRect(8, 32, 784, 436) << QSize(784, 436);
     }
     void firstWindow_fitsTheScreensFreeArea() {
         QFETCH(QRect, available);

@@ -22,7 +22,7 @@ inline int usersQueueHeight(bool beside, bool hasRows, int availableHeight) {
 }
 
 // Room for the table header, five rows and the paging row.
-constexpr int usersDirectoryMinimumHeight = 400;
+constexpr int usersDirectoryMinimumHeight = 460;
 
 // The height under which the page scrolls as a whole instead of squeezing
 // the directory: the toolbar, the directory's minimum and, when the queue
