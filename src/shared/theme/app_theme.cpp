@@ -58,6 +58,16 @@ AppThemeData build(const AppThemeInputs &inputs) {
 
 bool colorIsDark(const QColor &color) { return color.lightness() < 128; }
 
+// The themed window a widget belongs to: its own window, or for a dialog
+// (a window of its own, a standard file dialog among them) the window that opened it.
+const QWidget *themedWindowOf(const QWidget *widget) {
+    for (const QWidget *window = widget->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->property(themeProperty).isValid()) return window;
+    }
+    return nullptr;
+}
+
 // Qt stops palettes at widgets under a style sheet: such a widget takes the
 // application palette instead of its window's. The attribute lets palettes pass
 // when they change; a widget that joins a themed window later is caught when it
@@ -71,9 +81,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::ChildPolished) {
             auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-            if (child && !child->isWindow() && child->testAttribute(Qt::WA_StyleSheet) &&
-                child->window()->property(themeProperty).isValid()) {
+            const QWidget *themed = child && !child->isWindow() && child->testAttribute(Qt::WA_StyleSheet)
+                                        ? themedWindowOf(child)
+                                        : nullptr;
+            if (themed && themed == child->window()) {
                 child->setPalette(child->palette());
+            } else if (themed) {
+                // In a dialog nothing of the theme reaches it: it takes the
+                // theme's colours outright, keeping those it chose itself.
+                QPalette palette = child->palette().resolve(themed->palette());
+                palette.setResolveMask(~QPalette::ResolveMask(0));
+                child->setPalette(palette);
             }
         }
         return QObject::eventFilter(watched, event);

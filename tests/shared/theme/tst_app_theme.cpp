@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +207,34 @@ private slots:
         QCOMPARE(late->palette().color(QPalette::WindowText), QColor(0xFF111827));
         // A colour a widget chose for itself stays its own.
         QCOMPARE(muted->palette().color(QPalette::WindowText), QColor(0xFFD4DCE8));
+    }
+
+    void standardDialogs_readInBothThemes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void standardDialogs_readInBothThemes() {
+        QFETCH(bool, dark);
+        // A desktop of the other brightness must not leak into the dialog.
+        QApplication::setPalette(desktopPalette(!dark));
+        QWidget window;
+        const AppThemeData &theme = AppTheme::theme(dark);
+        AppTheme::apply(&window, theme);
+        window.show();
+        QFileDialog dialog(&window);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        for (QLabel *label : labels) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(contrastRatio(text, theme.inputs.surface) >= 4.5, qPrintable(label->objectName() + text.name()));
+        }
+        for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+            QVERIFY(contrastRatio(view->palette().color(QPalette::Text), view->palette().color(QPalette::Base)) >= 4.5);
+        }
     }
 
     void scope_handsTheControllerToDescendants() {

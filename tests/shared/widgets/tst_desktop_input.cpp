@@ -3,6 +3,7 @@
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/window_fit.h"
@@ -266,6 +267,21 @@ private slots:
         // The ring follows its control.
         first->move(first->pos() + QPoint(0, 5));
         QVERIFY(ring->geometry().contains(first->geometry()));
+    }
+
+    void elidedText_offersTheWholeTextAsToolTip_onlyWhileCut() {
+        QWidget label;
+        const QString text = QStringLiteral("Heat Index & Temperature");
+        const QFontMetricsF metrics(label.font());
+        const QString cut = elideWithToolTip(&label, text, metrics, metrics.horizontalAdvance(text) / 2);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QCOMPARE(label.toolTip(), text);
+        QCOMPARE(elideWithToolTip(&label, text, metrics, metrics.horizontalAdvance(text) + 4), text);
+        QCOMPARE(label.toolTip(), QString());
+        // A tool tip given for another purpose stays.
+        label.setToolTip(QStringLiteral("Open the analytics"));
+        elideWithToolTip(&label, text, metrics, 10);
+        QCOMPARE(label.toolTip(), QStringLiteral("Open the analytics"));
     }
 
     void firstWindow_fitsTheScreensFreeArea_data() {

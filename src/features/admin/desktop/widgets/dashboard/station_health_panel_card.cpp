@@ -1,6 +1,7 @@
 #include "features/admin/desktop/widgets/dashboard/station_health_panel_card.h"
 
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -259,6 +260,8 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
                                       700, DashboardStatusColors::green, left);
     healthy->setObjectName(QStringLiteral("healthyCount"));
     healthy->setExpanding(true);
+    // The count is short and always wants its whole text beside the percentage.
+    healthy->setMinimumWidth(healthy->sizeHint().width());
     auto *lifted = new QVBoxLayout;
     lifted->setContentsMargins(0, 0, 0, 3);
     lifted->addStretch();
@@ -266,8 +269,10 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
     percentRow->addLayout(lifted, 1);
     figures->addLayout(percentRow);
     figures->addSpacing(6);
-    figures->addWidget(new DashboardText(QStringLiteral("Stations reporting normally"), 12, 400,
-                                         DashboardThemeColor::onSurfaceVariant, left));
+    auto *reporting = new DashboardText(QStringLiteral("Stations reporting normally"), 12, 400,
+                                        DashboardThemeColor::onSurfaceVariant, left);
+    reporting->setMinimumWidth(reporting->sizeHint().width());
+    figures->addWidget(reporting);
     figures->addSpacing(8);
     figures->addWidget(new DashboardMiniLegend(
         {{DashboardStatusColors::green, QStringLiteral("Online %1").arg(counts.online)},
