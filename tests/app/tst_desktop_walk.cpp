@@ -18,7 +18,10 @@
 #include "support/test_helpers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -55,6 +58,9 @@ class TstDesktopWalk : public QObject {
     }
 
     static QWidget *mainWindow() { return WindowControl::mainWindow(); }
+    // Without a window manager no window is ever active: keys go to the
+    // main window's focus widget.
+    static QWidget *focused() { return mainWindow()->focusWidget(); }
 
     template <typename T>
     static T *find() {
@@ -86,27 +92,56 @@ private slots:
         options.splashMinimumMs = 0;
         WindowRoot::start(QStringLiteral("0"), options);
         QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        mainWindow()->activateWindow();
         QTest::qWait(1500);
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         qInfo() << "available" << available << "frame" << mainWindow()->frameGeometry() << "minimum"
                 << mainWindow()->minimumSize();
         shoot(QStringLiteral("landing"));
 
+        // The smallest window the application allows.
+        const QRect first = mainWindow()->geometry();
+        mainWindow()->resize(mainWindow()->minimumSize());
+        QTest::qWait(800);
+        shoot(QStringLiteral("landing-minimum"));
+        mainWindow()->setGeometry(first);
+
         Navigator *navigator = find<Navigator>();
+        // A real wheel turn over the unfocused barangay drop-down scrolls the
+        // form, never the choice.
+        auto *form = new RegisterScreen({3, QStringLiteral("VLM-003"), QStringLiteral("San Isidro"), true});
+        navigator->push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->barangayField() == RegisterScreen::BarangayField::dropDown, 10000);
+        QTest::qWait(800);
+        QComboBox *dropDown = form->barangayDropDown();
+        const QString before = dropDown->currentText();
+        const QPoint at = dropDown->mapToGlobal(dropDown->rect().center());
+        if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                         QString::number(at.y()), QStringLiteral("click"),
+                                                         QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("5")});
+            QTest::qWait(500);
+            qInfo() << "wheel over the drop-down:" << before << "->" << dropDown->currentText()
+                    << "focused" << dropDown->hasFocus();
+            QCOMPARE(dropDown->currentText(), before);
+        }
+        shoot(QStringLiteral("register-after-wheel"));
+        navigator->pop();
+
         navigator->push(new RegistrationOnboardingScreen);
         QTest::qWait(1200);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("san"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClicks(focused(), QStringLiteral("san"));
+        QTest::keyClick(focused(), Qt::Key_Down);
         shoot(QStringLiteral("onboarding-keyboard"));
         navigator->pop();
 
         auto *login = new LoginScreen;
         navigator->push(login);
         QTest::qWait(1200);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin@tovran.demo"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong-password"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(focused(), QStringLiteral("admin@tovran.demo"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::keyClicks(focused(), QStringLiteral("wrong-password"));
+        QTest::keyClick(focused(), Qt::Key_Return);
         QTest::qWait(1500);
         shoot(QStringLiteral("login-error"));
         login->passwordField()->clear();
@@ -129,8 +164,18 @@ private slots:
         console->confirmLogout();
         QTest::qWait(600);
         shoot(QStringLiteral("sign-out-dialog"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) dialog->reject();
+        }
         QTest::qWait(300);
+
+        // The whole screen: nothing is cut that has room.
+        mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("dashboard-wide"));
+        if (QWidget *health = mainWindow()->findChild<QWidget *>(QStringLiteral("healthyCount")))
+            health->parentWidget()->grab().save(QStringLiteral("%1/station-health.png").arg(dir_));
 
         // The narrowest window the application allows.
         mainWindow()->showNormal();
