@@ -123,10 +123,15 @@ private slots:
 
         QTest::keyClicks(screen->emailField(), QStringLiteral("admin@"));
         QCOMPARE(screen->emailMessage(), QString());
+        QTest::qWait(20);
+        const int topBefore = screen->emailField()->mapTo(w.window.get(), QPoint()).y();
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
         QCOMPARE(screen->emailMessage(), QStringLiteral("Enter a valid email address."));
         QCOMPARE(screen->passwordMessage(), QStringLiteral("Enter your password."));
         QVERIFY(screen->emailField()->property("appError").toBool());
+        // The form grows downwards: what the user looks at stays in place.
+        QTest::qWait(20);
+        QCOMPARE(screen->emailField()->mapTo(w.window.get(), QPoint()).y(), topBefore);
 
         // Typing does not judge; the messages stay until the next attempt.
         screen->emailField()->clear();
