@@ -1,6 +1,8 @@
 #include "app/window_root.h"
 #include "core/auth/auth_token_storage.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 
 #include <QApplication>
@@ -13,6 +15,9 @@ int main(int argc, char *argv[]) {
     QApplication::setOrganizationName(QStringLiteral("TOVRAN"));
     tovran::AppTheme::prepareApplication();
     tovran::MaterialIcon::loadFont();
+    // Desktop input rules for every window of the run.
+    tovran::DropDownWheelGuard::install();
+    tovran::FocusRing::install();
 
     tovran::WindowRoot::installFurtherWindowFactory();
     tovran::WindowRoot::start(QStringLiteral("0"));

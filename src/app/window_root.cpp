@@ -4,6 +4,7 @@
 #include "core/platform/windows/windows_multi_window_service.h"
 #include "features/operations_center/app/operations_center_secondary_apps.h"
 #include "features/operations_center/controllers/operations_center_multi_window_controller.h"
+#include "shared/widgets/window_fit.h"
 
 #include <QVBoxLayout>
 
@@ -15,7 +16,7 @@ QWidget *newTopLevel(const QString &windowId) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setMinimumSize(520, 340);
     if (windowId == QLatin1String("0")) {
-        window->resize(1280, 800);
+        placeFirstWindow(window, QSize(1280, 800));
         WindowControl::setMainWindow(window);
     } else {
         MultiWindowRegistry::instance().attachWidget(windowId, window);

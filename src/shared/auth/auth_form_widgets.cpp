@@ -346,6 +346,50 @@ ContextColumns::ContextColumns(QWidget *content, QWidget *context, QWidget *form
     form_->setParent(content_);
 }
 
+namespace {
+
+// Holds the form beside the explanatory panel where centring put it for the
+// row's width: a message that makes the form taller grows it downwards
+// instead of moving the fields the user is looking at.
+class FormRowAnchor : public QObject {
+public:
+    FormRowAnchor(QWidget *row, QWidget *context, QWidget *form, QSpacerItem *top, QLayout *column, QObject *owner)
+        : QObject(owner), row_(row), context_(context), form_(form), top_(top), column_(column) {
+        row_->installEventFilter(this);
+        // A row that keeps its size after the switch sends no resize.
+        QMetaObject::invokeMethod(this, &FormRowAnchor::place, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == row_ && event->type() == QEvent::Resize && row_->width() != width_) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        width_ = row_->width();
+        {
+            const int contextWidth = context_->width() > 0 ? context_->width() : row_->width() - form_->width();
+            const int contextHeight = context_->hasHeightForWidth() ? context_->heightForWidth(contextWidth)
+                                                                     : context_->sizeHint().height();
+            const int formHeight = form_->hasHeightForWidth() ? form_->heightForWidth(form_->width())
+                                                               : form_->sizeHint().height();
+            top_->changeSize(0, qMax(0, (contextHeight - formHeight) / 2), QSizePolicy::Minimum, QSizePolicy::Fixed);
+            column_->invalidate();
+        }
+    }
+
+    QWidget *row_;
+    QWidget *context_;
+    QWidget *form_;
+    QSpacerItem *top_;
+    QLayout *column_;
+    int width_ = -1;
+};
+
+} // namespace
+
 bool ContextColumns::apply(bool twoColumns) {
     if (set_ && twoColumns == twoColumns_) return false;
     set_ = true;
@@ -356,7 +400,14 @@ bool ContextColumns::apply(bool twoColumns) {
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(24);
         layout_->addWidget(context_, 1);
-        layout_->addWidget(form_, 0, Qt::AlignVCenter);
+        auto *formColumn = new QVBoxLayout;
+        formColumn->setSpacing(0);
+        auto *top = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        formColumn->addItem(top);
+        formColumn->addWidget(form_);
+        formColumn->addStretch(1);
+        layout_->addLayout(formColumn);
+        new FormRowAnchor(content_, context_, form_, top, formColumn, layout_);
         form_->setFixedWidth(sizes_.formWidth);
         context_->show();
         content_->setMaximumWidth(sizes_.rowMaxWidth);

@@ -67,10 +67,12 @@ AuthMapBackgroundShell::AuthMapBackgroundShell(QWidget *content, QWidget *parent
     auto *page = new ShellPage;
     page->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(page);
+    column_ = column;
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);
-    column->addStretch(1);
+    topSpace_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addItem(topSpace_);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addStretch(1);
@@ -100,6 +102,22 @@ void AuthMapBackgroundShell::resizeEvent(QResizeEvent *) {
         lastWidth_ = available;
         emit availableWidthChanged(available);
     }
+    centre();
+}
+
+void AuthMapBackgroundShell::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    centre();
+}
+
+void AuthMapBackgroundShell::centre() {
+    const int width = qMin(content_->maximumWidth(), availableWidth());
+    const int contentHeight =
+        content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    const int top = qMax(0, (height() - 2 * padding - contentHeight) / 2);
+    if (top == topSpace_->sizeHint().height()) return;
+    topSpace_->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column_->invalidate();
 }
 
 } // namespace tovran

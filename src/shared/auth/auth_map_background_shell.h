@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QScrollArea;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace tovran {
 
@@ -31,12 +33,20 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Centres the content for the shell's present size. Only a new size
+    // centres again: a message that makes the content taller grows it
+    // downwards instead of moving it.
+    void centre();
+
     AnimatedMapBackground *background_;
     QWidget *overlay_;
     QScrollArea *scroll_;
     QWidget *content_;
+    QVBoxLayout *column_;
+    QSpacerItem *topSpace_;
     int lastWidth_ = -1;
 };
 

@@ -12,6 +12,7 @@
 #include "shared/splash/splash_colors.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QAction>
@@ -99,8 +100,8 @@ QWidget *LoginScreen::buildForm() {
     column->addWidget(passwordError_);
     column->addSpacing(12);
 
-    connect(email_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
-    connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::startSubmit);
+    chainEnter({email_, password_}, [this] { startSubmit(); });
+    focusOnFirstShow(this, email_);
 
     keepSignedIn_ = new RowCheckBox(QStringLiteral("Keep me signed in on this device"));
     keepSignedIn_->setCursor(Qt::PointingHandCursor);

@@ -14,6 +14,7 @@
 #include "shared/splash/splash_colors.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QAction>
@@ -141,16 +142,9 @@ QWidget *RegisterScreen::buildForm() {
     confirmationVisibility_ = new PasswordVisibility(confirmation_);
     column->addSpacing(16);
 
-    connect(name_, &QLineEdit::returnPressed, email_, qOverload<>(&QWidget::setFocus));
-    connect(email_, &QLineEdit::returnPressed, mobile_, qOverload<>(&QWidget::setFocus));
-    connect(mobile_, &QLineEdit::returnPressed, this, [this] {
-        if (barangay_->isVisibleTo(this) && barangay_->isEnabled())
-            barangay_->setFocus();
-        else
-            password_->setFocus();
-    });
-    connect(password_, &QLineEdit::returnPressed, confirmation_, qOverload<>(&QWidget::setFocus));
-    connect(confirmation_, &QLineEdit::returnPressed, this, &RegisterScreen::startRegister);
+    // Enter never lands on the barangay drop-down: typing there would pick another barangay.
+    chainEnter({name_, email_, mobile_, password_, confirmation_}, [this] { startRegister(); });
+    focusOnFirstShow(this, name_);
 
     residency_ = new ConfirmationBox(
         QStringLiteral("I confirm that I am a Valmorant City resident and that the selected barangay is correct."));

@@ -34,7 +34,8 @@ AppColorScheme generatedScheme(bool dark) {
         s.onPrimaryContainer = argb(0xFFDCE1FF);
         s.tertiary = argb(0xFFE4BADA);
         s.onTertiary = argb(0xFF43273F);
-        s.errorContainer = argb(0xFF93000A);
+        // Deep enough for the light red of the dark theme to read on it.
+        s.errorContainer = argb(0xFF4C0B0B);
         s.onErrorContainer = argb(0xFFFFDAD6);
         s.surfaceContainerLowest = argb(0xFF0D0E13);
         s.surfaceContainerLow = argb(0xFF1A1B21);
@@ -57,7 +58,7 @@ AppThemeInputs AppThemeInputs::light() {
     in.inputFill = argb(0xFFF8FAFC);
     in.surface = argb(0xFFFFFFFF);
     in.text = argb(0xFF111827);
-    in.mutedText = argb(0xFF64748B);
+    in.mutedText = argb(0xFF52607A);
     return in;
 }
 
@@ -84,8 +85,10 @@ AppColorScheme AppColorScheme::fromInputs(const AppThemeInputs &inputs) {
     s.onSurfaceVariant = inputs.mutedText;
     s.outline = inputs.outline;
     s.outlineVariant = inputs.outlineVariant;
-    s.error = argb(0xFFDC2626);
-    s.onError = argb(0xFFFFFFFF);
+    // Each red reads at 4.5:1 on every surface of its theme, and white or the
+    // panel colour reads on it where it fills a button.
+    s.error = argb(inputs.isDark ? 0xFFF87171 : 0xFFB91C1C);
+    s.onError = argb(inputs.isDark ? 0xFF450A0A : 0xFFFFFFFF);
     return s;
 }
 

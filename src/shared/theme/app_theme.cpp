@@ -7,6 +7,10 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 namespace tovran {
 
 namespace {
@@ -54,6 +58,16 @@ AppThemeData build(const AppThemeInputs &inputs) {
 
 bool colorIsDark(const QColor &color) { return color.lightness() < 128; }
 
+// The themed window a widget belongs to: its own window, or for a dialog
+// (a window of its own, a standard file dialog among them) the window that opened it.
+const QWidget *themedWindowOf(const QWidget *widget) {
+    for (const QWidget *window = widget->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->property(themeProperty).isValid()) return window;
+    }
+    return nullptr;
+}
+
 // Qt stops palettes at widgets under a style sheet: such a widget takes the
 // application palette instead of its window's. The attribute lets palettes pass
 // when they change; a widget that joins a themed window later is caught when it
@@ -67,9 +81,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::ChildPolished) {
             auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-            if (child && !child->isWindow() && child->testAttribute(Qt::WA_StyleSheet) &&
-                child->window()->property(themeProperty).isValid()) {
+            const QWidget *themed = child && !child->isWindow() && child->testAttribute(Qt::WA_StyleSheet)
+                                        ? themedWindowOf(child)
+                                        : nullptr;
+            if (themed && themed == child->window()) {
                 child->setPalette(child->palette());
+            } else if (themed) {
+                // In a dialog nothing of the theme reaches it: it takes the
+                // theme's colours outright, keeping those it chose itself.
+                QPalette palette = child->palette().resolve(themed->palette());
+                palette.setResolveMask(~QPalette::ResolveMask(0));
+                child->setPalette(palette);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -86,6 +108,60 @@ void ensureThemePropagation() {
 }
 
 } // namespace
+
+qreal contrastRatio(const QColor &a, const QColor &b) {
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QList<AppTextPair> AppThemeData::textPairs() const {
+    QList<AppTextPair> pairs;
+    const std::pair<const char *, QColor> texts[] = {
+        {"text", ui.text},       {"textMuted", ui.textMuted}, {"primary", ui.primary},
+        {"danger", ui.danger},   {"warning", ui.warning},     {"success", ui.success},
+    };
+    const std::pair<const char *, QColor> backgrounds[] = {
+        {"panel", ui.panel},           {"panelMuted", ui.panelMuted}, {"panelRaised", ui.panelRaised},
+        {"panelStrong", ui.panelStrong}, {"background", inputs.background}, {"inputFill", inputs.inputFill},
+    };
+    for (const auto &[textName, text] : texts) {
+        for (const auto &[backgroundName, background] : backgrounds) {
+            pairs.append({QStringLiteral("%1 on %2").arg(QLatin1String(textName), QLatin1String(backgroundName)), text,
+                          background});
+        }
+    }
+    pairs.append({QStringLiteral("onSelected on selected"), ui.onSelected, ui.selected});
+    pairs.append({QStringLiteral("danger on dangerSurface"), ui.danger, ui.dangerSurface});
+    pairs.append({QStringLiteral("text on dangerSurface"), ui.text, ui.dangerSurface});
+    pairs.append({QStringLiteral("warning on warningSurface"), ui.warning, ui.warningSurface});
+    pairs.append({QStringLiteral("text on warningSurface"), ui.text, ui.warningSurface});
+    pairs.append({QStringLiteral("filled button"), filledButtonForeground, inputs.primary});
+    pairs.append({QStringLiteral("destructive button"), ui.panel, ui.danger});
+    pairs.append({QStringLiteral("onPrimary on primary"), scheme.onPrimary, scheme.primary});
+    pairs.append({QStringLiteral("onPrimaryContainer on primaryContainer"), scheme.onPrimaryContainer,
+                  scheme.primaryContainer});
+    pairs.append({QStringLiteral("onErrorContainer on errorContainer"), scheme.onErrorContainer,
+                  scheme.errorContainer});
+    pairs.append({QStringLiteral("onError on error"), scheme.onError, scheme.error});
+    pairs.append({QStringLiteral("snack bar"), snackBarForeground, snackBarBackground});
+    const QPalette p = palette();
+    for (const auto &[name, text, background] :
+         {std::tuple{"window text", QPalette::WindowText, QPalette::Window},
+          std::tuple{"field text", QPalette::Text, QPalette::Base},
+          std::tuple{"placeholder", QPalette::PlaceholderText, QPalette::Base},
+          std::tuple{"button text", QPalette::ButtonText, QPalette::Button},
+          std::tuple{"highlighted text", QPalette::HighlightedText, QPalette::Highlight},
+          std::tuple{"tool tip", QPalette::ToolTipText, QPalette::ToolTipBase}}) {
+        pairs.append({QStringLiteral("palette %1").arg(QLatin1String(name)), p.color(QPalette::Active, text),
+                      p.color(QPalette::Active, background)});
+    }
+    return pairs;
+}
 
 QPalette AppThemeData::palette() const {
     const AppThemeInputs &in = inputs;

@@ -4,6 +4,7 @@
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_ui_theme.h"
 
+#include <QList>
 #include <QPalette>
 #include <QString>
 
@@ -15,6 +16,17 @@ namespace tovran {
 // not say: a plain QPushButton is the filled button, a QToolButton the icon
 // button, and text fields, check boxes, menus and tool bars are styled by class.
 enum class AppWidgetRole { none, outlinedButton, textButton, chip, snackBar, divider, card };
+
+// A text colour and a background the theme draws it on.
+struct AppTextPair {
+    QString name;
+    QColor text;
+    QColor background;
+};
+
+// The contrast ratio of two opaque colours, from 1 to 21 (relative luminance,
+// as accessibility guidelines measure it).
+qreal contrastRatio(const QColor &a, const QColor &b);
 
 // One complete theme: colours, text styles, and what they become in Qt.
 struct AppThemeData {
@@ -28,6 +40,9 @@ struct AppThemeData {
     QColor snackBarForeground;
 
     QPalette palette() const;
+    // Every pairing of a text colour with a background that screens draw:
+    // each must stay readable (4.5:1) whenever a colour is changed.
+    QList<AppTextPair> textPairs() const;
     QString styleSheet() const;
 };
 

@@ -21,9 +21,9 @@ AppUiTheme AppUiTheme::fromScheme(const AppColorScheme &scheme) {
     ui.danger = scheme.error;
     ui.dangerSurface = scheme.errorContainer;
     ui.isDark = scheme.isDark;
-    ui.warning = QColor::fromRgba(ui.isDark ? 0xFFFBBF24 : 0xFFD97706);
+    ui.warning = QColor::fromRgba(ui.isDark ? 0xFFFBBF24 : 0xFF92400E);
     ui.warningSurface = QColor::fromRgba(ui.isDark ? 0xFF3A2A0C : 0xFFFEF3C7);
-    ui.success = QColor::fromRgba(ui.isDark ? 0xFF4ADE80 : 0xFF16A34A);
+    ui.success = QColor::fromRgba(ui.isDark ? 0xFF4ADE80 : 0xFF166534);
     return ui;
 }
 

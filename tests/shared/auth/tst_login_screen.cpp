@@ -75,6 +75,19 @@ private slots:
         QVERIFY(!w.snackBar->isVisible());
     }
 
+    void keyboardOnly_theFormOpensInTheAddress_andEnterSignsIn() {
+        AuthScreenWindow w(backend_.baseUrl());
+        QPointer<LoginScreen> screen = openLogin(w);
+        QVERIFY(w.show());
+        QTRY_COMPARE(w.window->focusWidget(), screen->emailField());
+        QTest::keyClicks(w.window->focusWidget(), QStringLiteral("admin@tovran.demo"));
+        QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.window->focusWidget(), screen->passwordField());
+        QTest::keyClicks(w.window->focusWidget(), QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(w.auth->session().has_value());
+    }
+
     void refusedSignIn_showsTheServersSentence_andKeepsTheForm() {
         AuthScreenWindow w(backend_.baseUrl());
         auto *screen = openLogin(w);
@@ -110,10 +123,15 @@ private slots:
 
         QTest::keyClicks(screen->emailField(), QStringLiteral("admin@"));
         QCOMPARE(screen->emailMessage(), QString());
+        QTest::qWait(20);
+        const int topBefore = screen->emailField()->mapTo(w.window.get(), QPoint()).y();
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
         QCOMPARE(screen->emailMessage(), QStringLiteral("Enter a valid email address."));
         QCOMPARE(screen->passwordMessage(), QStringLiteral("Enter your password."));
         QVERIFY(screen->emailField()->property("appError").toBool());
+        // The form grows downwards: what the user looks at stays in place.
+        QTest::qWait(20);
+        QCOMPARE(screen->emailField()->mapTo(w.window.get(), QPoint()).y(), topBefore);
 
         // Typing does not judge; the messages stay until the next attempt.
         screen->emailField()->clear();

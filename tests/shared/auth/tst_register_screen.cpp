@@ -142,6 +142,28 @@ private slots:
         QCOMPARE(runTask(w.store->read(CitizenOnboardingStorage::selectionKey)), std::nullopt);
     }
 
+    void enter_movesThroughTheTextFields_andNeverIntoTheBarangayDropDown() {
+        QObject owner;
+        ScriptedServer *server = listServer(&owner);
+        QVERIFY(server);
+        AuthScreenWindow w(server->baseUrl());
+        auto *screen = openRegister(w);
+        QVERIFY(w.show());
+        QTRY_COMPARE(screen->barangayField(), RegisterScreen::BarangayField::dropDown);
+        QTRY_COMPARE(w.window->focusWidget(), screen->nameField());
+
+        const QList<QLineEdit *> order{screen->nameField(), screen->emailField(), screen->mobileField(),
+                                       screen->passwordField(), screen->confirmationField()};
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
+            QCOMPARE(w.window->focusWidget(), order[i + 1]);
+        }
+        // Typed after the Enter from the mobile number: a password, not a barangay.
+        QCOMPARE(screen->barangayDropDown()->currentText(), QStringLiteral("San Isidro"));
+        QTest::keyClicks(screen->passwordField(), QStringLiteral("Tibag"));
+        QCOMPARE(screen->barangayDropDown()->currentText(), QStringLiteral("San Isidro"));
+    }
+
     void fieldMessages_appearOnlyOnSubmit_andNothingIsSent() {
         QObject owner;
         ScriptedServer *server = listServer(&owner);

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,17 +68,17 @@ private slots:
         QTest::newRow("panelRaised") << "panelRaised" << 0xFFEFEDF4u << 0xFF1E1F25u;
         QTest::newRow("panelStrong") << "panelStrong" << 0xFFE9E7EFu << 0xFF292A2Fu;
         QTest::newRow("text") << "text" << 0xFF111827u << 0xFFF8FAFCu;
-        QTest::newRow("textMuted") << "textMuted" << 0xFF64748Bu << 0xFFD4DCE8u;
+        QTest::newRow("textMuted") << "textMuted" << 0xFF52607Au << 0xFFD4DCE8u;
         QTest::newRow("primary") << "primary" << 0xFF1D4ED8u << 0xFF60A5FAu;
         QTest::newRow("selected") << "selected" << 0xFFDCE1FFu << 0xFF364479u;
         QTest::newRow("onSelected") << "onSelected" << 0xFF364479u << 0xFFDCE1FFu;
         QTest::newRow("border") << "border" << 0xFFE2E8F0u << 0xFF344258u;
         QTest::newRow("borderStrong") << "borderStrong" << 0xFFCBD5E1u << 0xFF64748Bu;
-        QTest::newRow("danger") << "danger" << 0xFFDC2626u << 0xFFDC2626u;
-        QTest::newRow("dangerSurface") << "dangerSurface" << 0xFFFFDAD6u << 0xFF93000Au;
-        QTest::newRow("warning") << "warning" << 0xFFD97706u << 0xFFFBBF24u;
+        QTest::newRow("danger") << "danger" << 0xFFB91C1Cu << 0xFFF87171u;
+        QTest::newRow("dangerSurface") << "dangerSurface" << 0xFFFFDAD6u << 0xFF4C0B0Bu;
+        QTest::newRow("warning") << "warning" << 0xFF92400Eu << 0xFFFBBF24u;
         QTest::newRow("warningSurface") << "warningSurface" << 0xFFFEF3C7u << 0xFF3A2A0Cu;
-        QTest::newRow("success") << "success" << 0xFF16A34Au << 0xFF4ADE80u;
+        QTest::newRow("success") << "success" << 0xFF166534u << 0xFF4ADE80u;
     }
 
     void tokens_haveTheirFixedValuesInBothBrightnesses() {
@@ -87,6 +89,34 @@ private slots:
         QCOMPARE(token(AppUiTheme::dark(), name), dark);
         QVERIFY(!AppUiTheme::light().isDark);
         QVERIFY(AppUiTheme::dark().isDark);
+    }
+
+    void everyTextPair_readsAtLeastFourAndAHalfToOne_data() {
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        for (const bool dark : {false, true}) {
+            for (const AppTextPair &pair : AppTheme::theme(dark).textPairs()) {
+                const QByteArray row = (dark ? QByteArray("dark ") : QByteArray("light ")) + pair.name.toUtf8();
+                QTest::newRow(row.constData()) << pair.name << pair.text << pair.background;
+            }
+        }
+    }
+
+    void everyTextPair_readsAtLeastFourAndAHalfToOne() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        const qreal ratio = contrastRatio(text, background);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(text.name(), background.name())
+                                              .arg(ratio, 0, 'f', 2)));
+    }
+
+    void contrastRatio_matchesKnownValues() {
+        QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white) * 100), 2100);
+        QCOMPARE(qRound(contrastRatio(Qt::white, Qt::white) * 100), 100);
+        // The station health legend's old grey on the dark card.
+        QCOMPARE(qRound(contrastRatio(QColor(0xFF4B5563), QColor(0xFF111827)) * 100), 235);
     }
 
     void systemChoice_followsDesktopBrightness() {
@@ -119,8 +149,8 @@ private slots:
 
         runTask(controller.setThemeMode(AppThemeMode::light));
         QVERIFY(!binding.isDark());
-        QCOMPARE(AppUiTheme::of(child).warning, QColor(0xFFD97706));
-        QCOMPARE(AppUiTheme::of(child).success, QColor(0xFF16A34A));
+        QCOMPARE(AppUiTheme::of(child).warning, QColor(0xFF92400E));
+        QCOMPARE(AppUiTheme::of(child).success, QColor(0xFF166534));
 
         QApplication::setPalette(desktopPalette(true));
         QVERIFY(!binding.isDark());
@@ -144,7 +174,7 @@ private slots:
         QVERIFY(AppUiTheme::of(detachedChild).isDark);
         QVERIFY(AppUiTheme::of(&dialog).isDark);
         QVERIFY(AppTextTheme::of(detachedChild).titleLarge.color == QColor(0xFFF8FAFC));
-        QCOMPARE(AppTextTheme::of(mainChild).bodyMedium.color, QColor(0xFF64748B));
+        QCOMPARE(AppTextTheme::of(mainChild).bodyMedium.color, QColor(0xFF52607A));
     }
 
     void windowPalette_reachesWidgetsUnderTheStyleSheet() {
@@ -177,6 +207,34 @@ private slots:
         QCOMPARE(late->palette().color(QPalette::WindowText), QColor(0xFF111827));
         // A colour a widget chose for itself stays its own.
         QCOMPARE(muted->palette().color(QPalette::WindowText), QColor(0xFFD4DCE8));
+    }
+
+    void standardDialogs_readInBothThemes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void standardDialogs_readInBothThemes() {
+        QFETCH(bool, dark);
+        // A desktop of the other brightness must not leak into the dialog.
+        QApplication::setPalette(desktopPalette(!dark));
+        QWidget window;
+        const AppThemeData &theme = AppTheme::theme(dark);
+        AppTheme::apply(&window, theme);
+        window.show();
+        QFileDialog dialog(&window);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        for (QLabel *label : labels) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(contrastRatio(text, theme.inputs.surface) >= 4.5, qPrintable(label->objectName() + text.name()));
+        }
+        for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+            QVERIFY(contrastRatio(view->palette().color(QPalette::Text), view->palette().color(QPalette::Base)) >= 4.5);
+        }
     }
 
     void scope_handsTheControllerToDescendants() {

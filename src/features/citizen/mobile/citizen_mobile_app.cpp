@@ -2,12 +2,12 @@
 
 #include "core/auth/auth_controller.h"
 #include "shared/auth/auth_map_background_shell.h"
+#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/ui_font.h"
 
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -40,7 +40,7 @@ CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent) {
     signOutAll_->setObjectName(QStringLiteral("citizenSignOutAll"));
     signOutAll_->setFixedHeight(40);
     styleButton(signOutAll_, ButtonKind::text, QStringLiteral("phonelink_erase"));
-    connect(signOutAll_, &QPushButton::clicked, this, &CitizenMobileApp::confirmSignOutEverywhere);
+    connect(signOutAll_, &QPushButton::clicked, this, [this] { confirmSignOutEverywhere(); });
     column->addWidget(signOutAll_);
     auto *panel = new AppPanel(body, QMargins(26, 24, 26, 24));
     panel->setMaximumWidth(480);
@@ -67,15 +67,17 @@ void CitizenMobileApp::render() {
     signOutAll_->setEnabled(idle);
 }
 
-void CitizenMobileApp::confirmSignOutEverywhere() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Sign out from all devices?"),
-                    QStringLiteral("Sign out from all devices?"), QMessageBox::NoButton, this);
-    box.setInformativeText(QStringLiteral("Every active login of this account, on every device, will end."));
-    QPushButton *confirm = box.addButton(QStringLiteral("Sign Out All"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() != confirm) return;
-    if (AuthController *auth = AuthScope::read(this)) auth->logoutAll();
+QCoro::Task<void> CitizenMobileApp::confirmSignOutEverywhere() {
+    QPointer<CitizenMobileApp> self(this);
+    AccountConfirmDialog::Options options;
+    options.title = QStringLiteral("Sign out from all devices?");
+    options.text = QStringLiteral("Every active login of this account, on every device, will end.");
+    options.confirmLabel = QStringLiteral("Sign Out All");
+    options.confirmIcon = QStringLiteral("phonelink_erase");
+    auto asking = AccountConfirmDialog::ask(this, std::move(options));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    if (AuthController *auth = AuthScope::read(self)) auth->logoutAll();
 }
 
 } // namespace tovran

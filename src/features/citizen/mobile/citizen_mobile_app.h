@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoroTask>
+
 class QPushButton;
 
 namespace tovran {
@@ -21,7 +23,7 @@ protected:
 
 private:
     void render();
-    void confirmSignOutEverywhere();
+    QCoro::Task<void> confirmSignOutEverywhere();
 
     QPointer<AuthController> auth_;
     ToneLabel *greeting_;

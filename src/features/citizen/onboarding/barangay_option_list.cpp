@@ -4,6 +4,8 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,6 +35,12 @@ void BarangayOptionRow::setSelected(bool selected) {
     update();
 }
 
+void BarangayOptionRow::setCurrent(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    update();
+}
+
 QSize BarangayOptionRow::sizeHint() const { return QSize(200, rowHeight); }
 
 void BarangayOptionRow::paintEvent(QPaintEvent *) {
@@ -42,6 +50,10 @@ void BarangayOptionRow::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 6, 6);
     painter.fillPath(shape, selected_ ? theme.scheme.primaryContainer : theme.scheme.surfaceContainerLow);
+    if (current_) {
+        painter.setPen(QPen(theme.ui.primary, 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
     const QRectF icon(12, (height() - 18) / 2.0, 18, 18);
     MaterialIcon::paint(&painter, icon, selected_ ? QStringLiteral("check_circle") : QStringLiteral("location_city"),
                         selected_ ? theme.ui.primary : theme.ui.textMuted);
@@ -68,6 +80,7 @@ BarangayOptionList::BarangayOptionList(QWidget *parent) : QScrollArea(parent), p
     column_->setSpacing(4);
     column_->addStretch(1);
     setWidget(page_);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void BarangayOptionList::setOptions(const QList<CitizenBarangayOption> &options, std::optional<qint64> selectedId) {
@@ -77,12 +90,76 @@ void BarangayOptionList::setOptions(const QList<CitizenBarangayOption> &options,
         row->deleteLater();
     }
     rows_.clear();
+    current_ = -1;
     for (const auto &option : options) {
-        auto *row = new BarangayOptionRow(option, selectedId && option.id == *selectedId);
+        const bool selected = selectedId && option.id == *selectedId;
+        auto *row = new BarangayOptionRow(option, selected);
         connect(row, &BarangayOptionRow::chosen, this, &BarangayOptionList::chosen);
         column_->insertWidget(column_->count() - 1, row);
+        if (selected) current_ = rows_.size();
         rows_ << row;
     }
+    if (current_ >= 0) rows_[current_]->setCurrent(true);
+}
+
+void BarangayOptionList::setCurrentIndex(int index) {
+    if (rows_.isEmpty()) return;
+    index = qBound(0, index, int(rows_.size()) - 1);
+    if (current_ >= 0 && current_ < rows_.size()) rows_[current_]->setCurrent(false);
+    current_ = index;
+    rows_[current_]->setCurrent(true);
+    ensureWidgetVisible(rows_[current_], 0, 4);
+}
+
+bool BarangayOptionList::chooseCurrent() {
+    if (current_ >= 0 && current_ < rows_.size()) {
+        emit chosen(rows_[current_]->option());
+        return true;
+    }
+    if (rows_.size() == 1) {
+        emit chosen(rows_.first()->option());
+        return true;
+    }
+    return false;
+}
+
+void BarangayOptionList::takeKeysFrom(QLineEdit *searchField) { searchField->installEventFilter(this); }
+
+bool BarangayOptionList::handleKey(const QKeyEvent *event, bool spaceChooses) {
+    const int page = qMax(1, viewport()->height() / 44);
+    switch (event->key()) {
+    case Qt::Key_Down: setCurrentIndex(current_ < 0 ? 0 : current_ + 1); return true;
+    case Qt::Key_Up: setCurrentIndex(current_ < 0 ? 0 : current_ - 1); return true;
+    case Qt::Key_PageDown: setCurrentIndex(current_ + page); return true;
+    case Qt::Key_PageUp: setCurrentIndex(current_ - page); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: chooseCurrent(); return true;
+    case Qt::Key_Space:
+        if (!spaceChooses) return false;
+        chooseCurrent();
+        return true;
+    case Qt::Key_Home:
+        if (!spaceChooses) return false;
+        setCurrentIndex(0);
+        return true;
+    case Qt::Key_End:
+        if (!spaceChooses) return false;
+        setCurrentIndex(int(rows_.size()) - 1);
+        return true;
+    default: return false;
+    }
+}
+
+void BarangayOptionList::keyPressEvent(QKeyEvent *event) {
+    if (!handleKey(event, true)) QScrollArea::keyPressEvent(event);
+}
+
+bool BarangayOptionList::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched) &&
+        handleKey(static_cast<QKeyEvent *>(event), false)) {
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void BarangayOptionList::showEvent(QShowEvent *event) {
@@ -105,7 +182,11 @@ void BarangayOptionList::styleScrollBar() {
 }
 
 void BarangayOptionList::setSelectedId(std::optional<qint64> selectedId) {
-    for (BarangayOptionRow *row : std::as_const(rows_)) row->setSelected(selectedId && row->option().id == *selectedId);
+    for (int i = 0; i < rows_.size(); ++i) {
+        const bool selected = selectedId && rows_[i]->option().id == *selectedId;
+        rows_[i]->setSelected(selected);
+        if (selected && i != current_) setCurrentIndex(i);
+    }
 }
 
 } // namespace tovran

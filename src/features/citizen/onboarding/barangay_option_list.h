@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QLineEdit;
 class QVBoxLayout;
 
 namespace tovran {
@@ -19,6 +20,9 @@ public:
     const CitizenBarangayOption &option() const { return option_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+    // The row the keyboard is on: outlined, and what Enter chooses.
+    bool isCurrent() const { return current_; }
+    void setCurrent(bool current);
     QSize sizeHint() const override;
 
 signals:
@@ -31,10 +35,13 @@ protected:
 private:
     CitizenBarangayOption option_;
     bool selected_;
+    bool current_ = false;
 };
 
 // The scrolling list of the barangays that match the search, the chosen
-// one marked.
+// one marked. From the keyboard the arrows move along the rows and Enter or
+// Space chooses; the search field above it passes on the arrows, and Enter
+// there chooses the row the arrows reached or the only match.
 class BarangayOptionList : public QScrollArea {
     Q_OBJECT
 public:
@@ -46,18 +53,29 @@ public:
     void setSelectedId(std::optional<qint64> selectedId);
     QList<BarangayOptionRow *> rows() const { return rows_; }
 
+    int currentIndex() const { return current_; }
+    void setCurrentIndex(int index);
+    // Chooses the current row, or the only one; returns whether it chose.
+    bool chooseCurrent();
+    void takeKeysFrom(QLineEdit *searchField);
+
 signals:
     void chosen(const tovran::CitizenBarangayOption &option);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void styleScrollBar();
+    // Handles the list's keys for the list or the search field; false for other keys.
+    bool handleKey(const QKeyEvent *event, bool spaceChooses);
 
     QWidget *page_;
     QVBoxLayout *column_;
     QList<BarangayOptionRow *> rows_;
+    int current_ = -1;
 };
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "features/citizen/onboarding/registration_onboarding_screen.h"
 
 #include "core/network/api_exception.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/busy_spinner.h"
 #include "features/citizen/onboarding/barangay_option_list.h"
 #include "shared/auth/auth_form_widgets.h"
@@ -224,6 +225,8 @@ QWidget *RegistrationOnboardingScreen::buildBarangayArea() {
     listLayout->setContentsMargins(0, 0, 0, 0);
     list_ = new BarangayOptionList;
     connect(list_, &BarangayOptionList::chosen, this, &RegistrationOnboardingScreen::selectBarangay);
+    list_->takeKeysFrom(search_);
+    focusOnFirstShow(this, search_);
     listLayout->addWidget(list_);
     noMatch_ = new ToneLabel(QStringLiteral("No barangays match your search."), uiFont(13), mutedTone());
     noMatch_->setAlignment(Qt::AlignCenter);

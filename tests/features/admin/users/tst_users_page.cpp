@@ -293,7 +293,8 @@ private slots:
         QFETCH(bool, table);
         QCOMPARE(usersQueueBeside(pageWidth), beside);
         signIn("admin@tovran.demo", "AdminDemo2025");
-        openPage(pageWidth + 40, 900);
+        // Tall enough that the page does not scroll and its scroll bar takes no width.
+        openPage(pageWidth + 40, 1100);
         waitForLoads();
         QCOMPARE(page_->width(), pageWidth);
         const QRect queue = page_->approvalPanel()->geometry();
@@ -302,6 +303,32 @@ private slots:
         QCOMPARE(queue.height(), 265);  // empty queue
         QTRY_COMPARE(!page_->findChildren<QWidget *>(QStringLiteral("userRow")).isEmpty(), table);
         QCOMPARE(page_->findChildren<QWidget *>(QStringLiteral("userCard")).isEmpty(), table);
+    }
+
+    void laptopHeights_keepFiveDirectoryRows_andScrollThePageAsAWhole_data() {
+        QTest::addColumn<QSize>("window");
+        // The console's content area in a 1280x800 and a 1366x768 window.
+        QTest::newRow("1280x800") << QSize(1040, 690);
+        QTest::newRow("1366x768") << QSize(1126, 658);
+    }
+    void laptopHeights_keepFiveDirectoryRows_andScrollThePageAsAWhole() {
+        QFETCH(QSize, window);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        addApplicants(7);
+        openPage(window.width(), window.height());
+        waitForLoads();
+        QTRY_VERIFY(!page_->controller()->pendingApprovals().isEmpty());
+        const auto *directory = page_->findChild<QWidget *>(QStringLiteral("directoryPagination"));
+        QVERIFY(directory);
+        QWidget *rows = directory->parentWidget();
+        QTRY_VERIFY(rows->height() >= usersDirectoryMinimumHeight - 2);
+        QVERIFY(directory->isVisible());
+        // The queue keeps its place under the directory; the page scrolls to it.
+        const QRect queue = page_->approvalPanel()->geometry();
+        QCOMPARE(queue.height(), 520);
+        auto *scroll = qobject_cast<QScrollArea *>(page_->approvalPanel()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void paging_andRowTexts() {

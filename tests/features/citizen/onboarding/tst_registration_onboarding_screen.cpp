@@ -168,6 +168,44 @@ private slots:
         QVERIFY(!rowNamed(screen, QStringLiteral("Santa Cruz"))->isSelected());
     }
 
+    void barangayList_isUsableFromTheKeyboard() {
+        OnboardingFixture f;
+        QVERIFY(f.listening);
+        auto *screen = f.open();
+        QVERIFY(f.window->show());
+        QTRY_COMPARE(screen->barangayArea(), RegistrationOnboardingScreen::BarangayArea::list);
+        // Typing goes straight into the search.
+        QTRY_COMPARE(f.window->window->focusWidget(), screen->searchField());
+
+        // Several matches and none reached: Enter chooses nothing.
+        QTest::keyClicks(screen->searchField(), QStringLiteral("san"));
+        QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        QVERIFY(!screen->selectedBarangay());
+        // The arrows move from the search along the matches; Enter takes the one reached.
+        QTest::keyClick(screen->searchField(), Qt::Key_Down);
+        QTest::keyClick(screen->searchField(), Qt::Key_Down);
+        QTest::keyClick(screen->searchField(), Qt::Key_Return);
+        QCOMPARE(screen->selectedBarangay()->name, QStringLiteral("San Isidro"));
+        QCOMPARE(screen->searchField()->text(), QStringLiteral("san"));
+
+        // One match: Enter takes it.
+        screen->searchField()->setText(QStringLiteral("guil"));
+        QTest::keyClick(screen->searchField(), Qt::Key_Enter);
+        QCOMPARE(screen->selectedBarangay()->name, QStringLiteral("Camp Aguila"));
+
+        // In the list itself: arrows, End and Space.
+        screen->searchField()->clear();
+        BarangayOptionList *list = screen->optionList();
+        QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(list->currentIndex(), 2);
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(list->rows()[1]->isCurrent());
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(screen->selectedBarangay()->name, QStringLiteral("San Antonio"));
+        QVERIFY(list->rows()[3]->isSelected());
+    }
+
     void wayForward_savesTheChoice_thenOpensItsScreen_data() {
         QTest::addColumn<bool>("toRegister");
         QTest::newRow("continue to create account") << true;

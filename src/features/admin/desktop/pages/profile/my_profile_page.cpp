@@ -8,6 +8,7 @@
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -215,6 +216,7 @@ QWidget *MyProfilePage::buildPersonalCard() {
     saveProfile_ = new QPushButton(QStringLiteral("Save Changes"));
     styleToneButton(saveProfile_, ButtonKind::filled, QStringLiteral("save"), {});
     connect(saveProfile_, &QPushButton::clicked, this, [this] { saveProfile(); });
+    chainEnter({name_->edit(), email_->edit(), contact_->edit(), profilePassword_->edit()}, pressing(saveProfile_));
     buttons->addWidget(saveProfile_);
     column->addLayout(buttons);
     return buildCard(QStringLiteral("person"), QStringLiteral("Personal Information"),
@@ -286,6 +288,7 @@ QWidget *MyProfilePage::buildSecurityCard() {
     changePassword_ = new QPushButton(QStringLiteral("Change Password"));
     styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("lock_reset"), {});
     connect(changePassword_, &QPushButton::clicked, this, [this] { changePassword(); });
+    chainEnter({currentPassword_->edit(), newPassword_->edit(), confirmPassword_->edit()}, pressing(changePassword_));
     column->addWidget(changePassword_);
     auto *fill = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
     fillSpacers_ << fill;

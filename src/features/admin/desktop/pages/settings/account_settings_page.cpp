@@ -5,6 +5,7 @@
 #include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "features/admin/desktop/widgets/account/theme_mode_option.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/branding/application_branding_settings_dialog.h"
 #include "features/application_branding/application_branding_controller.h"
@@ -259,6 +260,7 @@ QWidget *AccountSettingsPage::buildSecurity() {
     changePassword_ = new QPushButton(QStringLiteral("Change Password"));
     styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("password"), smallIconTones());
     connect(changePassword_, &QPushButton::clicked, this, [this] { changePassword(); });
+    chainEnter({currentPassword_->edit(), newPassword_->edit(), confirmPassword_->edit()}, pressing(changePassword_));
     return buildPanel(QStringLiteral("lock"), QStringLiteral("Security & Password"),
                       QStringLiteral("Update your password and revoke other active device sessions."), content,
                       rightAligned(changePassword_));

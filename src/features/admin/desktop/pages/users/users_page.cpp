@@ -74,7 +74,10 @@ template <size_t N>
 QComboBox *choiceBox(const Choice (&choices)[N], int width, QWidget *parent) {
     auto *box = new ElidingComboBox(parent);
     for (const Choice &choice : choices) box->addItem(QString::fromLatin1(choice.label), QString::fromLatin1(choice.key));
-    box->setFixedWidth(width);
+    // At least `width`, and wide enough for its longest choice.
+    box->setMinimumWidth(width);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
 }
 
@@ -149,7 +152,16 @@ void UsersPage::build() {
     connect(queue_, &UserApprovalPanel::refreshRequested, this, [this] { controller_->loadPendingApprovals(true); });
     connect(queue_, &UserApprovalPanel::previousPageRequested, this, [this] { controller_->previousApprovalsPage(); });
     connect(queue_, &UserApprovalPanel::nextPageRequested, this, [this] { controller_->nextApprovalsPage(); });
-    root_->addWidget(content_);
+    // A window too short for the queue and five directory rows scrolls the
+    // page as a whole; the directory never shrinks to nothing.
+    contentScroll_ = new QScrollArea(this);
+    contentScroll_->setWidgetResizable(true);
+    contentScroll_->setFrameShape(QFrame::NoFrame);
+    contentScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    contentScroll_->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+    contentScroll_->setWidget(content_);
+    root_->addWidget(contentScroll_);
 }
 
 QWidget *UsersPage::buildRefusal() {
@@ -419,17 +431,22 @@ void UsersPage::relayout() {
     const bool beside = usersQueueBeside(area.width());
     const bool queueHasRows = !controller_->pendingApprovals().isEmpty();
     QRect left = area;
+    if (beside) left.setWidth(area.width() - usersQueueWidth - usersColumnGap);
+    const int toolbarHeight = toolbar_->heightForWidth(left.width()) > 0 ? toolbar_->heightForWidth(left.width())
+                                                                          : toolbar_->sizeHint().height();
+    const int queueHeight = usersQueueHeight(beside, queueHasRows, area.height());
+    const int minimumHeight = usersContentMinimumHeight(beside, toolbarHeight, toolbarGap, queueHeight);
+    if (content_->minimumHeight() != minimumHeight) {
+        content_->setMinimumHeight(minimumHeight);
+        // Growing resizes the page at once, and that resize has laid it out.
+        if (content_->height() != area.height()) return;
+    }
     if (beside) {
-        left.setWidth(area.width() - usersQueueWidth - usersColumnGap);
-        const int queueHeight = usersQueueHeight(true, queueHasRows, area.height());
         queue_->setGeometry(left.right() + 1 + usersColumnGap, area.top(), usersQueueWidth, queueHeight);
     } else {
-        const int queueHeight = usersQueueHeight(false, queueHasRows, area.height());
         left.setHeight(qMax(0, area.height() - queueHeight - usersColumnGap));
         queue_->setGeometry(area.left(), left.bottom() + 1 + usersColumnGap, area.width(), queueHeight);
     }
-    const int toolbarHeight = toolbar_->heightForWidth(left.width()) > 0 ? toolbar_->heightForWidth(left.width())
-                                                                          : toolbar_->sizeHint().height();
     toolbar_->setGeometry(left.left(), left.top(), left.width(), toolbarHeight);
     const int directoryTop = left.top() + toolbarHeight + toolbarGap;
     directory_->setGeometry(left.left(), directoryTop, left.width(), qMax(0, left.bottom() + 1 - directoryTop));
@@ -453,7 +470,7 @@ void UsersPage::handleControllerChanged() {
 
 void UsersPage::render() {
     const bool allowed = auth_ && auth_->canManageUsers();
-    root_->setCurrentWidget(allowed ? content_ : refusal_);
+    root_->setCurrentWidget(allowed ? static_cast<QWidget *>(contentScroll_) : refusal_);
     renderToolbar();
     renderDirectory();
     queue_->setData(controller_->pendingApprovals(), controller_->approvalsMeta(), controller_->isLoadingApprovals(),
@@ -463,8 +480,10 @@ void UsersPage::render() {
 
 void UsersPage::renderToolbar() {
     const bool busy = controller_->isLoadingUsers() || controller_->isRefreshing() || controller_->isMutating();
-    counts_->setText(QStringLiteral("%1 accounts \u2022 %2 pending approval")
-                         .arg(controller_->usersMeta().total)
+    const int total = controller_->usersMeta().total;
+    counts_->setText(QStringLiteral("%1 %2 \u2022 %3 pending approval")
+                         .arg(total)
+                         .arg(total == 1 ? QStringLiteral("account") : QStringLiteral("accounts"))
                          .arg(controller_->approvalsMeta().total));
     const bool refreshing = controller_->isRefreshing();
     refresh_->setEnabled(!refreshing);

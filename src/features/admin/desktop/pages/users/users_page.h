@@ -79,6 +79,7 @@ private:
     QStackedLayout *root_ = nullptr;
     QWidget *refusal_ = nullptr;
     QWidget *content_ = nullptr;
+    QScrollArea *contentScroll_ = nullptr;
 
     // Refusal.
     QLabel *refusalIcon_ = nullptr;

@@ -21,6 +21,17 @@ inline int usersQueueHeight(bool beside, bool hasRows, int availableHeight) {
     return beside ? availableHeight : 520;
 }
 
+// Room for the table header, five rows and the paging row.
+constexpr int usersDirectoryMinimumHeight = 460;
+
+// The height under which the page scrolls as a whole instead of squeezing
+// the directory: the toolbar, the directory's minimum and, when the queue
+// stands under it, the queue.
+inline int usersContentMinimumHeight(bool beside, int toolbarHeight, int toolbarGap, int queueHeight) {
+    const int directory = toolbarHeight + toolbarGap + usersDirectoryMinimumHeight;
+    return beside ? directory : directory + usersColumnGap + queueHeight;
+}
+
 enum class UserDirectoryView { loading, error, rows, empty };
 
 // Rows win over everything; without rows a running load shows a spinner and

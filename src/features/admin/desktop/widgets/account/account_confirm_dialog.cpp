@@ -13,7 +13,7 @@ namespace {
 const QColor dangerRed = QColor::fromRgba(0xFFDC2626);
 }
 
-AccountConfirmDialog::AccountConfirmDialog(Options options, QWidget *parent) : ValueDialog(parent) {
+AccountConfirmDialog::AccountConfirmDialog(Options options, QWidget *parent) : ConfirmationDialog(parent) {
     setWindowTitle(options.title);
     setMinimumWidth(360);
     setMaximumWidth(480);
@@ -46,6 +46,7 @@ AccountConfirmDialog::AccountConfirmDialog(Options options, QWidget *parent) : V
     connect(confirm_, &QPushButton::clicked, this, [this] { closeWith(true); });
     buttons->addWidget(confirm_);
     column->addLayout(buttons);
+    setAnswerButtons(confirm_, cancel_, options.destructive ? Kind::destructive : Kind::ordinary);
 }
 
 QCoro::Task<bool> AccountConfirmDialog::ask(QWidget *parent, Options options) {

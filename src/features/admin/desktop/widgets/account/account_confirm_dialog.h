@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 #include <QCoroTask>
 
@@ -10,7 +10,7 @@ namespace tovran {
 
 // A yes-or-no question of the account pages and the branding dialog. A tap
 // outside or "Cancel" answers no.
-class AccountConfirmDialog : public ValueDialog {
+class AccountConfirmDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -18,7 +18,7 @@ public:
         QString text;
         QString confirmLabel;
         QString confirmIcon;
-        // Red instead of the primary colour.
+        // Red instead of the primary colour, and Enter answers "Cancel".
         bool destructive = false;
     };
 

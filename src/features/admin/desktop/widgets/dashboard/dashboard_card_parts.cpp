@@ -1,6 +1,7 @@
 #include "features/admin/desktop/widgets/dashboard/dashboard_card_parts.h"
 
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -123,7 +124,7 @@ void DashboardText::paintEvent(QPaintEvent *) {
         painter.drawText(rect(), (alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap, text_);
         return;
     }
-    const QString shown = metrics.elidedText(text_, Qt::ElideRight, width());
+    const QString shown = elideWithToolTip(this, text_, metrics, width());
     const qreal box = lineHeightPixels();
     qreal top = 0;
     if (alignment_ & Qt::AlignVCenter) top = (height() - box) / 2;

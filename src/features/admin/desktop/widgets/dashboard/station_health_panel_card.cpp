@@ -1,5 +1,7 @@
 #include "features/admin/desktop/widgets/dashboard/station_health_panel_card.h"
 
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -18,7 +20,6 @@ constexpr int kGaugeSize = 110;
 constexpr qreal kGaugeStroke = 12;
 constexpr qreal kGaugeStartDegrees = -135;  // clockwise from the positive x axis
 constexpr qreal kGaugeSweepDegrees = 270;
-const QColor kLegendText(0xFF4B5563);
 
 int statusRank(const QString &status) {
     const QString key = status.toLower();
@@ -212,7 +213,7 @@ void DashboardMiniLegend::paintEvent(QPaintEvent *) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(items_[i].color);
         painter.drawEllipse(QRectF(box.left(), box.center().y() - 4, 8, 8));
-        painter.setPen(kLegendText);
+        painter.setPen(AppUiTheme::of(this).textMuted);
         const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPointF(box.left() + 13, baseline), items_[i].text);
     }
@@ -259,6 +260,8 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
                                       700, DashboardStatusColors::green, left);
     healthy->setObjectName(QStringLiteral("healthyCount"));
     healthy->setExpanding(true);
+    // The count is short and always wants its whole text beside the percentage.
+    healthy->setMinimumWidth(healthy->sizeHint().width());
     auto *lifted = new QVBoxLayout;
     lifted->setContentsMargins(0, 0, 0, 3);
     lifted->addStretch();
@@ -266,8 +269,10 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
     percentRow->addLayout(lifted, 1);
     figures->addLayout(percentRow);
     figures->addSpacing(6);
-    figures->addWidget(new DashboardText(QStringLiteral("Stations reporting normally"), 12, 400,
-                                         DashboardThemeColor::onSurfaceVariant, left));
+    auto *reporting = new DashboardText(QStringLiteral("Stations reporting normally"), 12, 400,
+                                        DashboardThemeColor::onSurfaceVariant, left);
+    reporting->setMinimumWidth(reporting->sizeHint().width());
+    figures->addWidget(reporting);
     figures->addSpacing(8);
     figures->addWidget(new DashboardMiniLegend(
         {{DashboardStatusColors::green, QStringLiteral("Online %1").arg(counts.online)},

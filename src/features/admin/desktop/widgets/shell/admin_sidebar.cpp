@@ -3,6 +3,7 @@
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "features/admin/desktop/widgets/shell/shell_popup_menu.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -122,7 +123,7 @@ protected:
         painter.setPen(theme.ui.text);
         const QRectF textBox(tile.right() + 12, 0, right - tile.right() - 12, height());
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(font).elidedText(label_, Qt::ElideRight, int(textBox.width())));
+                         elideWithToolTip(this, label_, QFontMetricsF(font), textBox.width()));
         if (selected_) {
             MaterialIcon::paint(&painter, QRectF(width() - 14 - 20, (height() - 20) / 2.0, 20, 20),
                                 QStringLiteral("check"), primary);
@@ -222,7 +223,7 @@ void AdminSidebarItem::paintRow(QPainter &painter, int iconSize, const QColor &f
     painter.setPen(labelColor);
     const QRectF textBox(textLeft, 0, qMax<qreal>(0, textRight - textLeft), height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(label_, Qt::ElideRight, int(textBox.width())));
+                     elideWithToolTip(this, label_, QFontMetricsF(font), textBox.width()));
 }
 
 void AdminSidebarItem::paintEvent(QPaintEvent *) {
@@ -278,7 +279,7 @@ void AdminSidebarItem::paintEvent(QPaintEvent *) {
         painter.setPen(foreground);
         const QRectF textBox(12 + 19 + 10, 0, width() - (12 + 19 + 10) - (12 + 17 + 8), height());
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(font).elidedText(label_, Qt::ElideRight, int(textBox.width())));
+                         elideWithToolTip(this, label_, QFontMetricsF(font), textBox.width()));
         break;
     }
     case Kind::toggle: {

@@ -32,7 +32,7 @@ QPushButton *textButton(const QString &text) {
 } // namespace
 
 ConsoleDialog::ConsoleDialog(QWidget *parent, bool dismissibleOutside, int maximumContentWidth)
-    : ValueDialog(parent), dismissibleOutside_(dismissibleOutside) {
+    : ConfirmationDialog(parent), dismissibleOutside_(dismissibleOutside) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 22, 24, 18);
@@ -86,7 +86,7 @@ QPushButton *ConsoleDialog::addDismissAction(QPushButton *button) {
 
 void ConsoleDialog::open() {
     if (!dismissibleOutside_) {
-        ValueDialog::open();
+        ConfirmationDialog::open();
         return;
     }
     // A modal window never sees the clicks on the window it blocks, so this
@@ -101,7 +101,7 @@ void ConsoleDialog::open() {
 
 void ConsoleDialog::done(int result) {
     qApp->removeEventFilter(this);
-    ValueDialog::done(result);
+    ConfirmationDialog::done(result);
 }
 
 bool ConsoleDialog::eventFilter(QObject *watched, QEvent *event) {
@@ -121,7 +121,7 @@ bool ConsoleDialog::eventFilter(QObject *watched, QEvent *event) {
     }
     default: break;
     }
-    return ValueDialog::eventFilter(watched, event);
+    return ConfirmationDialog::eventFilter(watched, event);
 }
 
 void ConsoleDialog::paintEvent(QPaintEvent *) {
@@ -133,7 +133,7 @@ void ConsoleDialog::paintEvent(QPaintEvent *) {
 }
 
 void ConsoleDialog::showEvent(QShowEvent *event) {
-    ValueDialog::showEvent(event);
+    ConfirmationDialog::showEvent(event);
     if (QWidget *owner = parentWidget()) {
         const QWidget *window = owner->window();
         const QPoint centre = window->mapToGlobal(window->rect().center());
@@ -149,12 +149,13 @@ ConsoleDialog *createSignOutDialog(QWidget *parent, bool everywhere) {
     dialog->setText(everywhere ? QStringLiteral("This will revoke every active login session for your account, "
                                                 "including other computers and phones.")
                                : QStringLiteral("Are you sure you want to sign out from this device?"));
-    dialog->addAction(textButton(QStringLiteral("Cancel")), false);
+    auto *cancel = dialog->addAction(textButton(QStringLiteral("Cancel")), false);
     auto *confirm = new QPushButton(everywhere ? QStringLiteral("Sign Out All") : QStringLiteral("Sign Out"));
     confirm->setObjectName(QStringLiteral("signOutConfirmButton"));
     confirm->setMinimumHeight(38);
     styleButton(confirm, ButtonKind::filled, everywhere ? QStringLiteral("phonelink_erase") : QStringLiteral("logout"));
     dialog->addAction(confirm, true);
+    dialog->setAnswerButtons(confirm, cancel, ConfirmationDialog::Kind::ordinary);
     return dialog;
 }
 
@@ -179,6 +180,7 @@ ConsoleDialog *createOperationsCenterCloseDialog(QWidget *parent) {
     close->setIcon(MaterialIcon::icon(QStringLiteral("close"), 18, Qt::white));
     close->setIconSize(QSize(18, 18));
     dialog->addAction(close, int(OperationsCenterCloseAction::close));
+    dialog->setAnswerButtons(close, cancel, ConfirmationDialog::Kind::destructive);
     return dialog;
 }
 

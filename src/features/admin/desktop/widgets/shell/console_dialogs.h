@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -14,7 +14,7 @@ namespace tovran {
 
 // The console's card dialogs. A dismissible one also closes, without a
 // value, on a click outside it.
-class ConsoleDialog : public ValueDialog {
+class ConsoleDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     ConsoleDialog(QWidget *parent, bool dismissibleOutside, int maximumContentWidth);

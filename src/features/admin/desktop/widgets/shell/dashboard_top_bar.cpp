@@ -3,6 +3,7 @@
 #include "features/admin/desktop/widgets/shell/shell_popup_menu.h"
 #include "features/admin/desktop/widgets/shell/shell_widgets.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -61,12 +62,12 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(ui.text);
         painter.drawText(QRectF(left, top, available, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(title_, Qt::ElideRight, available));
+                         elideWithToolTip(this, title_, titleMetrics, available));
         painter.setFont(descriptionFont);
         painter.setPen(ui.textMuted);
         painter.drawText(QRectF(left, top + titleMetrics.height() + 1, available, descriptionMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         descriptionMetrics.elidedText(description_, Qt::ElideRight, available));
+                         elideWithToolTip(this, description_, descriptionMetrics, available));
     }
 
 private:
@@ -171,11 +172,11 @@ void AccountMenuButton::paintEvent(QPaintEvent *) {
     painter.setFont(nameFont);
     painter.setPen(theme.ui.text);
     painter.drawText(QRectF(left, top, available, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(name_, Qt::ElideRight, available));
+                     elideWithToolTip(this, name_, nameMetrics, available));
     painter.setFont(roleFont);
     painter.setPen(theme.ui.textMuted);
     painter.drawText(QRectF(left, top + nameMetrics.height(), available, roleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, roleMetrics.elidedText(role_, Qt::ElideRight, available));
+                     Qt::AlignLeft | Qt::AlignVCenter, elideWithToolTip(this, role_, roleMetrics, available));
     MaterialIcon::paint(&painter, QRectF(width() - 8 - 16, (height() - 16) / 2.0, 16, 16),
                         QStringLiteral("expand_more"), theme.ui.textMuted);
 }

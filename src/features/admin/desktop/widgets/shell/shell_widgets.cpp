@@ -1,6 +1,7 @@
 #include "features/admin/desktop/widgets/shell/shell_widgets.h"
 
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -41,7 +42,7 @@ void ShellElidedLabel::paintEvent(QPaintEvent *) {
     painter.setPen(tone_(AppUiTheme::of(this)));
     const QFontMetricsF metrics(font_);
     painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(text_, Qt::ElideRight, width()));
+                     elideWithToolTip(this, text_, metrics, width()));
 }
 
 ShellIconButton::ShellIconButton(const QString &icon, const QString &tooltip, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/services/public_barangay_api_service.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/toggle_switch.h"
 #include "shared/theme/app_text_theme.h"
@@ -381,9 +382,10 @@ void AdminUserFormDialog::build() {
             setEye(eye, hidden, color);
         });
     }
-    connect(confirmation_, &QLineEdit::returnPressed, this, [this] {
+    chainEnter({name_, email_, contact_, password_, confirmation_}, [this] {
         if (!submitting_) submit();
     });
+    focusOnFirstShow(this, name_);
     auto *rule = new QLabel(QStringLiteral("Laravel requires at least 10 characters with letters, mixed case, and numbers."),
                             form);
     rule->setWordWrap(true);

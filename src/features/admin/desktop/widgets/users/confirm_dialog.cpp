@@ -14,7 +14,7 @@ namespace tovran {
 
 ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, const QString &confirmIcon,
                              std::optional<QColor> confirmColor, QWidget *parent)
-    : ValueDialog(parent), body_(new QVBoxLayout), titleIcon_(new QLabel(this)) {
+    : ConfirmationDialog(parent), body_(new QVBoxLayout), titleIcon_(new QLabel(this)) {
     setWindowTitle(title);
     setMinimumWidth(420);
     const AppUiTheme ui = AppUiTheme::of(parent ? parent : this);
@@ -55,6 +55,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, c
     connect(confirm, &QPushButton::clicked, this, [this] { closeWith(true); });
     actions->addWidget(confirm);
     layout->addLayout(actions);
+    setAnswerButtons(confirm, cancel, confirmColor ? Kind::destructive : Kind::ordinary);
 }
 
 QLabel *ConfirmDialog::addText(const QString &text) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 #include <QColor>
 
@@ -12,8 +12,9 @@ class QVBoxLayout;
 namespace tovran {
 
 // A question with a body, "Cancel" (answers no) and one filled confirming
-// button (answers yes); dismissing it answers nothing.
-class ConfirmDialog : public ValueDialog {
+// button (answers yes); dismissing it answers nothing. A coloured confirming
+// button is the red one of a destructive question, which keeps Enter on "Cancel".
+class ConfirmDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     ConfirmDialog(const QString &title, const QString &confirmText, const QString &confirmIcon,

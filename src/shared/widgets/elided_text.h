@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QString>
+
+class QWidget;
+
+namespace tovran {
+
+// `text` cut with an ellipsis to `width`. While it is cut, `widget` offers
+// the whole text as its tool tip; once it fits again that tool tip goes. A
+// tool tip the widget was given for another purpose is left alone.
+QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
+                         Qt::TextElideMode mode = Qt::ElideRight);
+
+} // namespace tovran

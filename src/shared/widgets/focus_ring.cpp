@@ -1,0 +1,138 @@
+#include "shared/widgets/focus_ring.h"
+
+#include "shared/theme/app_ui_theme.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace tovran {
+
+namespace {
+
+constexpr int ringGap = 3;
+QPointer<FocusRing> installed;
+
+bool showsOwnFocus(const QWidget *widget) {
+    if (widget->property("ownFocusIndicator").toBool()) return true;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+        qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)) {
+        return true;
+    }
+    // An editable drop-down gives its focus to its line edit.
+    return qobject_cast<const QComboBox *>(widget) != nullptr;
+}
+
+bool fromPointer(Qt::FocusReason reason) {
+    return reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+// Drawn over the focused control's siblings, in its parent, and blind to the mouse.
+class FocusRingOverlay : public QWidget {
+public:
+    explicit FocusRingOverlay(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("focusRing"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(AppUiTheme::of(parentWidget()).primary, 2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+};
+
+void FocusRing::install() {
+    if (installed || !qApp) return;
+    installed = new FocusRing(qApp);
+    qApp->installEventFilter(installed);
+}
+
+bool FocusRing::isInstalled() { return !installed.isNull(); }
+
+QWidget *FocusRing::ringedWidget() {
+    if (!installed || !installed->overlay_ || !installed->overlay_->isVisible()) return nullptr;
+    return installed->target_;
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !widget->hasFocus()) break;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Coming back to a window keeps what the control showed before.
+        if (reason == Qt::ActiveWindowFocusReason && widget == target_) {
+            follow();
+            break;
+        }
+        if (fromPointer(reason) || showsOwnFocus(widget) || widget->isWindow()) {
+            detach();
+        } else {
+            attach(widget);
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (watched == target_ && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason &&
+            overlay_) {
+            overlay_->hide();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+        if (watched == target_) follow();
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusRing::attach(QWidget *widget) {
+    target_ = widget;
+    QWidget *parent = widget->parentWidget();
+    if (!parent) return detach();
+    if (!overlay_) {
+        overlay_ = new FocusRingOverlay(parent);
+    } else if (overlay_->parentWidget() != parent) {
+        overlay_->setParent(parent);
+    }
+    follow();
+}
+
+void FocusRing::detach() {
+    target_ = nullptr;
+    if (overlay_) overlay_->hide();
+}
+
+void FocusRing::follow() {
+    if (!overlay_) return;
+    if (!target_ || !target_->isVisible() || !target_->hasFocus() || overlay_->parentWidget() != target_->parentWidget()) {
+        overlay_->hide();
+        return;
+    }
+    overlay_->setGeometry(target_->geometry().adjusted(-ringGap, -ringGap, ringGap, ringGap));
+    overlay_->raise();
+    overlay_->show();
+    overlay_->update();
+}
+
+} // namespace tovran

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+namespace tovran {
+
+// Enter in a text field moves to the next of `fields` that can take text now
+// (shown, enabled, not read-only), skipping drop-downs and buttons between
+// them; from the last one it runs `submit`.
+void chainEnter(const QList<QLineEdit *> &fields, std::function<void()> submit);
+
+// What pressing `button` does, only while it can be pressed: for Enter in a
+// form whose submit button is disabled while it is busy.
+std::function<void()> pressing(QAbstractButton *button);
+
+// Puts the keyboard focus in `field` when `screen` is shown for the first
+// time, so a form can be typed into as soon as it opens.
+void focusOnFirstShow(QWidget *screen, QWidget *field);
+
+} // namespace tovran

@@ -1,0 +1,192 @@
+#include "app/window_root.h"
+#include "core/auth/auth_controller.h"
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "core/platform/windows/window_control.h"
+#include "dev_backend.h"
+#include "features/admin/desktop/screens/admin_dashboard_page_index.h"
+#include "features/admin/desktop/screens/admin_dashboard_screen.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "shared/auth/login_screen.h"
+#include "shared/auth/register_screen.h"
+#include "shared/navigation/navigator.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/secure_app_theme_preference_store.h"
+#include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/focus_ring.h"
+#include "shared/widgets/material_icon.h"
+#include "support/test_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+// A scripted walk through the screens a new user meets, on a real display
+// (run under Xvfb, with and without a window manager), saving a picture of
+// the whole screen at each step. Set TOVRAN_WALK_DIR to run it; TOVRAN_WALK_THEME
+// picks "light" or "dark".
+class TstDesktopWalk : public QObject {
+    Q_OBJECT
+
+    QString dir_;
+    int step_ = 0;
+
+    void shoot(const QString &name) {
+        QTest::qWait(350);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QString path = QStringLiteral("%1/%2-%3").arg(dir_).arg(++step_, 2, 10, QLatin1Char('0')).arg(name);
+        screen->grabWindow(0).save(path + QStringLiteral("-screen.png"));
+        // What the application drew, also when the window layer hides the window.
+        if (QWidget *window = mainWindow()) window->grab().save(path + QStringLiteral("-window.png"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != mainWindow() && top->isVisible() && top->inherits("QDialog"))
+                top->grab().save(path + QStringLiteral("-dialog.png"));
+        }
+        qInfo() << name << "window" << (mainWindow() ? mainWindow()->frameGeometry() : QRect())
+                << (mainWindow() && mainWindow()->isVisible());
+    }
+
+    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
+    // Without a window manager no window is ever active: keys go to the
+    // main window's focus widget.
+    static QWidget *focused() { return mainWindow()->focusWidget(); }
+
+    template <typename T>
+    static T *find() {
+        QWidget *window = mainWindow();
+        return window ? window->findChild<T *>() : nullptr;
+    }
+
+private slots:
+    void walk() {
+        dir_ = qEnvironmentVariable("TOVRAN_WALK_DIR");
+        if (dir_.isEmpty()) QSKIP("Set TOVRAN_WALK_DIR (and run on a display) to walk the screens.");
+        QDir().mkpath(dir_);
+        const bool dark = qEnvironmentVariable("TOVRAN_WALK_THEME") == QLatin1String("dark");
+        QStandardPaths::setTestModeEnabled(true);
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+        DropDownWheelGuard::install();
+        FocusRing::install();
+
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QTemporaryDir storeDir;
+        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
+        SecureStore::setShared(store);
+        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+
+        TovranAwsApp::Options options;
+        options.splashMinimumMs = 0;
+        WindowRoot::start(QStringLiteral("0"), options);
+        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        mainWindow()->activateWindow();
+        QTest::qWait(1500);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        qInfo() << "available" << available << "frame" << mainWindow()->frameGeometry() << "minimum"
+                << mainWindow()->minimumSize();
+        shoot(QStringLiteral("landing"));
+
+        // The smallest window the application allows.
+        const QRect first = mainWindow()->geometry();
+        mainWindow()->resize(mainWindow()->minimumSize());
+        QTest::qWait(800);
+        shoot(QStringLiteral("landing-minimum"));
+        mainWindow()->setGeometry(first);
+
+        Navigator *navigator = find<Navigator>();
+        // A real wheel turn over the unfocused barangay drop-down scrolls the
+        // form, never the choice.
+        auto *form = new RegisterScreen({3, QStringLiteral("VLM-003"), QStringLiteral("San Isidro"), true});
+        navigator->push(form);
+        QTRY_VERIFY_WITH_TIMEOUT(form->barangayField() == RegisterScreen::BarangayField::dropDown, 10000);
+        QTest::qWait(800);
+        QComboBox *dropDown = form->barangayDropDown();
+        const QString before = dropDown->currentText();
+        const QPoint at = dropDown->mapToGlobal(dropDown->rect().center());
+        if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                         QString::number(at.y()), QStringLiteral("click"),
+                                                         QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("5")});
+            QTest::qWait(500);
+            qInfo() << "wheel over the drop-down:" << before << "->" << dropDown->currentText()
+                    << "focused" << dropDown->hasFocus();
+            QCOMPARE(dropDown->currentText(), before);
+        }
+        shoot(QStringLiteral("register-after-wheel"));
+        navigator->pop();
+
+        navigator->push(new RegistrationOnboardingScreen);
+        QTest::qWait(1200);
+        QTest::keyClicks(focused(), QStringLiteral("san"));
+        QTest::keyClick(focused(), Qt::Key_Down);
+        shoot(QStringLiteral("onboarding-keyboard"));
+        navigator->pop();
+
+        auto *login = new LoginScreen;
+        navigator->push(login);
+        QTest::qWait(1200);
+        QTest::keyClicks(focused(), QStringLiteral("admin@tovran.demo"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::keyClicks(focused(), QStringLiteral("wrong-password"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::qWait(1500);
+        shoot(QStringLiteral("login-error"));
+        login->passwordField()->clear();
+        QTest::keyClicks(login->passwordField(), QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("dashboard"));
+
+        auto *console = find<AdminDashboardScreen>();
+        console->selectDashboardPage(AdminDashboardPage::users);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("users"));
+        console->selectDashboardPage(AdminDashboardPage::myProfile);
+        QTest::qWait(1500);
+        shoot(QStringLiteral("profile"));
+        console->selectDashboardPage(AdminDashboardPage::settings);
+        QTest::qWait(1500);
+        shoot(QStringLiteral("settings"));
+        console->confirmLogout();
+        QTest::qWait(600);
+        shoot(QStringLiteral("sign-out-dialog"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) dialog->reject();
+        }
+        QTest::qWait(300);
+
+        // The whole screen: nothing is cut that has room.
+        mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("dashboard-wide"));
+        if (QWidget *health = mainWindow()->findChild<QWidget *>(QStringLiteral("healthyCount")))
+            health->parentWidget()->grab().save(QStringLiteral("%1/station-health.png").arg(dir_));
+
+        // The narrowest window the application allows.
+        mainWindow()->showNormal();
+        mainWindow()->resize(mainWindow()->minimumSize());
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(2000);
+        shoot(QStringLiteral("dashboard-minimum"));
+        mainWindow()->close();
+        QTest::qWait(300);
+    }
+};
+
+QTEST_MAIN(TstDesktopWalk)
+#include "tst_desktop_walk.moc"

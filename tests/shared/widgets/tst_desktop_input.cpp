@@ -1,0 +1,309 @@
+#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "features/admin/desktop/widgets/shell/console_dialogs.h"
+#include "features/admin/desktop/widgets/users/confirm_dialog.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/elided_text.h"
+#include "shared/widgets/focus_ring.h"
+#include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/window_fit.h"
+#include "support/test_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+// A page taller than its scroll area with one drop-down and one spin box in it.
+struct ScrollingForm {
+    ScrollingForm() {
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        column->addSpacing(300);
+        field = new QLineEdit;
+        column->addWidget(field);
+        combo = new QComboBox;
+        combo->addItems({QStringLiteral("San Isidro"), QStringLiteral("Santo Niño"), QStringLiteral("Tibag")});
+        column->addWidget(combo);
+        spin = new QSpinBox;
+        spin->setValue(5);
+        column->addWidget(spin);
+        column->addSpacing(1200);
+        scroll->setWidget(page);
+        layout->addWidget(scroll);
+        window.resize(400, 500);
+        window.show();
+        scroll->verticalScrollBar()->setValue(100);
+    }
+
+    QWidget *target(const QString &name) const {
+        if (name == QLatin1String("combo")) return combo;
+        return spin;
+    }
+    int value(const QString &name) const {
+        return name == QLatin1String("combo") ? combo->currentIndex() : spin->value();
+    }
+
+    // One notch down over the middle of `widget`.
+    static bool turnWheel(QWidget *widget) {
+        const QPointF at = QRectF(widget->rect()).center();
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &event);
+        return event.isAccepted();
+    }
+
+    QWidget window;
+    QScrollArea *scroll;
+    QLineEdit *field;
+    QComboBox *combo;
+    QSpinBox *spin;
+};
+
+QWidget *focused(QWidget *window) { return window->focusWidget(); }
+
+} // namespace
+
+class TestDesktopInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        AppTheme::prepareApplication();
+        DropDownWheelGuard::install();
+        DropDownWheelGuard::install();
+        FocusRing::install();
+        QVERIFY(DropDownWheelGuard::isInstalled());
+    }
+
+    void wheel_changesADropDownOnlyWithFocus_elseScrollsThePage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("drop-down") << QStringLiteral("combo");
+        QTest::newRow("spin box") << QStringLiteral("spin");
+    }
+    void wheel_changesADropDownOnlyWithFocus_elseScrollsThePage() {
+        QFETCH(QString, name);
+        ScrollingForm form;
+        QWidget *target = form.target(name);
+        const int before = form.value(name);
+        // The wheel itself must not hand out focus first.
+        QVERIFY(target->focusPolicy() != Qt::WheelFocus);
+
+        QVERIFY(ScrollingForm::turnWheel(target));
+        QCOMPARE(form.value(name), before);
+        QVERIFY(form.scroll->verticalScrollBar()->value() > 100);
+
+        form.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        const int scrolled = form.scroll->verticalScrollBar()->value();
+        ScrollingForm::turnWheel(target);
+        QVERIFY(form.value(name) != before);
+        QCOMPARE(form.scroll->verticalScrollBar()->value(), scrolled);
+    }
+
+    void enter_movesToTheNextTextFieldPastDropDowns_andSubmitsFromTheLast() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *name = new QLineEdit;
+        auto *choice = new QComboBox;
+        choice->addItems({QStringLiteral("San Isidro"), QStringLiteral("Santo Niño")});
+        auto *hidden = new QLineEdit;
+        auto *readOnly = new QLineEdit;
+        readOnly->setReadOnly(true);
+        auto *password = new QLineEdit;
+        for (QWidget *w : std::initializer_list<QWidget *>{name, choice, hidden, readOnly, password}) layout->addWidget(w);
+        hidden->hide();
+        int submits = 0;
+        chainEnter({name, hidden, readOnly, password}, [&submits] { ++submits; });
+        focusOnFirstShow(&window, name);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(focused(&window), name);
+
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(focused(&window), password);
+        QCOMPARE(submits, 0);
+        // What is typed next lands in the password, never in the drop-down.
+        QTest::keyClicks(focused(&window), QStringLiteral("Santo"));
+        QCOMPARE(password->text(), QStringLiteral("Santo"));
+        QCOMPARE(choice->currentIndex(), 0);
+
+        QTest::keyClick(password, Qt::Key_Enter);
+        QCOMPARE(submits, 1);
+        QCOMPARE(focused(&window), password);
+    }
+
+    void enter_pressesTheSubmitButtonOnlyWhileItCanBePressed() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *password = new QLineEdit;
+        auto *submit = new QPushButton(QStringLiteral("Change Password"));
+        layout->addWidget(password);
+        layout->addWidget(submit);
+        int presses = 0;
+        connect(submit, &QPushButton::clicked, [&presses] { ++presses; });
+        chainEnter({password}, pressing(submit));
+        window.show();
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(presses, 1);
+        submit->setEnabled(false);  // busy
+        QTest::keyClick(password, Qt::Key_Return);
+        QCOMPARE(presses, 1);
+    }
+
+    void confirmationDialogs_enterGivesTheConfirmingAnswer_orCancelWhenDestructive_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<QVariant>("enterAnswer");
+        QTest::newRow("account, ordinary") << "account" << false << QVariant(true);
+        QTest::newRow("account, destructive") << "account" << true << QVariant(false);
+        QTest::newRow("users, approve") << "users" << false << QVariant(true);
+        QTest::newRow("users, delete") << "users" << true << QVariant(false);
+        QTest::newRow("console, sign out") << "signOut" << false << QVariant(true);
+        QTest::newRow("console, close operations")
+            << "operationsClose" << true << QVariant(int(OperationsCenterCloseAction::cancel));
+    }
+    void confirmationDialogs_enterGivesTheConfirmingAnswer_orCancelWhenDestructive() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, destructive);
+        QFETCH(QVariant, enterAnswer);
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::darkTheme());
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        ConfirmationDialog *question = nullptr;
+        if (dialog == QLatin1String("account")) {
+            AccountConfirmDialog::Options options;
+            options.title = QStringLiteral("Delete logo?");
+            options.text = QStringLiteral("The logo goes.");
+            options.confirmLabel = QStringLiteral("Delete");
+            options.destructive = destructive;
+            question = new AccountConfirmDialog(options, &window);
+        } else if (dialog == QLatin1String("users")) {
+            question = new ConfirmDialog(QStringLiteral("Question?"), QStringLiteral("Yes"), QStringLiteral("check"),
+                                         destructive ? std::optional<QColor>(Qt::red) : std::nullopt, &window);
+        } else if (dialog == QLatin1String("signOut")) {
+            question = createSignOutDialog(&window, false);
+        } else {
+            question = createOperationsCenterCloseDialog(&window);
+        }
+        QPushButton *expected = question->defaultAnswerButton();
+        QVERIFY(expected);
+        QCOMPARE(expected->text() == QLatin1String("Cancel"), destructive);
+        QVERIFY(expected->isDefault());
+
+        question->open();
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QTRY_COMPARE(question->focusWidget(), expected);
+        QTest::keyClick(question->focusWidget(), Qt::Key_Return);
+        QVERIFY(!question->isVisible());
+        QCOMPARE(question->value().value_or(QVariant()), enterAnswer);
+        delete question;
+    }
+
+    void confirmationDialog_opensWithFocusInItsTextField() {
+        QWidget window;
+        window.show();
+        auto *question = new ConfirmDialog(QStringLiteral("Reject account?"), QStringLiteral("Reject"),
+                                           QStringLiteral("close"), QColor(Qt::red), &window);
+        auto *reason = new QLineEdit(question);
+        question->body()->addWidget(reason);
+        question->open();
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QTRY_COMPARE(question->focusWidget(), reason);
+        // Enter from the field still gives the safe answer.
+        QTest::keyClick(reason, Qt::Key_Return);
+        QCOMPARE(question->value().value_or(QVariant()), QVariant(false));
+        delete question;
+    }
+
+    void focusRing_showsForKeyboardFocusOnly_andNotOnTextFields() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        auto *first = new QPushButton(QStringLiteral("First"));
+        auto *second = new QPushButton(QStringLiteral("Second"));
+        for (QWidget *w : std::initializer_list<QWidget *>{field, first, second}) layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), nullptr);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(window.focusWidget(), first);
+        QCOMPARE(FocusRing::ringedWidget(), first);
+        auto *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(ring->geometry().contains(first->geometry()));
+        QVERIFY(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // A click puts focus without the ring.
+        QTest::mouseClick(second, Qt::LeftButton);
+        QCOMPARE(window.focusWidget(), second);
+        QCOMPARE(FocusRing::ringedWidget(), nullptr);
+        QTest::keyClick(second, Qt::Key_Backtab);
+        QCOMPARE(FocusRing::ringedWidget(), first);
+        // The ring follows its control.
+        first->move(first->pos() + QPoint(0, 5));
+        QVERIFY(ring->geometry().contains(first->geometry()));
+    }
+
+    void elidedText_offersTheWholeTextAsToolTip_onlyWhileCut() {
+        QWidget label;
+        const QString text = QStringLiteral("Heat Index & Temperature");
+        const QFontMetricsF metrics(label.font());
+        const QString cut = elideWithToolTip(&label, text, metrics, metrics.horizontalAdvance(text) / 2);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QCOMPARE(label.toolTip(), text);
+        QCOMPARE(elideWithToolTip(&label, text, metrics, metrics.horizontalAdvance(text) + 4), text);
+        QCOMPARE(label.toolTip(), QString());
+        // A tool tip given for another purpose stays.
+        label.setToolTip(QStringLiteral("Open the analytics"));
+        elideWithToolTip(&label, text, metrics, 10);
+        QCOMPARE(label.toolTip(), QStringLiteral("Open the analytics"));
+    }
+
+    void firstWindow_fitsTheScreensFreeArea_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800) << QSize(960, 600);
+        QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << QRect(43, 60, 1280, 676)
+                                               << QSize(960, 600);
+        QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QRect(8, 32, 1264, 736) << QSize(960, 600);
+        QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << QRect(8, 32, 784, 436) << QSize(784, 436);
+    }
+    void firstWindow_fitsTheScreensFreeArea() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, geometry);
+        QFETCH(QSize, minimum);
+        const QRect placed = firstWindowGeometry(QSize(1280, 800), available);
+        QCOMPARE(placed, geometry);
+        QVERIFY(available.contains(placed));
+        QCOMPARE(fittedMinimumSize(mainWindowMinimumSize, available), minimum);
+    }
+};
+
+QTEST_MAIN(TestDesktopInput)
+#include "tst_desktop_input.moc"
