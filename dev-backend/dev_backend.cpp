@@ -8,6 +8,7 @@
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
+#include "weather_station_routes.h"
 #include "map/map_routes.h"
 
 #include <QHttpServer>
@@ -30,6 +31,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerMapRoutes(impl_->server);
     registerAdminUserRoutes(impl_->server, impl_->state);
     registerBrandingRoutes(impl_->server, impl_->state);
+    registerWeatherStationRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
