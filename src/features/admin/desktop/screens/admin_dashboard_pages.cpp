@@ -3,6 +3,7 @@
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
+#include "features/admin/desktop/pages/stations/stations_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "shared/auth/auth_widgets.h"
@@ -19,7 +20,6 @@ namespace {
 // Where each page comes from while it is not part of this build.
 QString arrivingWith(int index) {
     switch (index) {
-    case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
     case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
     case AdminDashboardPage::rainfallAnalytics:
     case AdminDashboardPage::heatTemperatureAnalytics:
@@ -80,6 +80,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     // that are not part of this build stand as marked placeholders.
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
+    case AdminDashboardPage::stations: return new StationsPage;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
