@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -132,6 +133,9 @@ QWidget *StationsPage::buildDirectory() {
     search_->setPlaceholderText(QStringLiteral("Search station..."));
     search_->setAccessibleName(QStringLiteral("Search station"));
     search_->setClearButtonEnabled(true);
+    // The window's style sheet sizes icon buttons for toolbars; the field's own stay bare.
+    search_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; min-height: 0px;"
+                                          " border: none; background: transparent; }"));
     search_->setFixedHeight(36);
     search_->setMinimumWidth(160);
     search_->setMaximumWidth(240);
@@ -166,6 +170,11 @@ QWidget *StationsPage::buildDirectory() {
     directoryBody_->addWidget(directoryState_);
     table_ = new StationDirectoryTable;
     directoryBody_->addWidget(table_);
+    // The titles stay over their columns when the rows make room for a scroll bar.
+    connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, tableHeader, [this, tableHeader](int, int maximum) {
+        tableHeader->scrollBarRoom = maximum > 0 ? table_->verticalScrollBar()->sizeHint().width() : 0;
+        tableHeader->update();
+    });
     layout->addWidget(directoryBody_, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {

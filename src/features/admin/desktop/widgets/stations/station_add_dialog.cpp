@@ -196,6 +196,7 @@ QCoro::Task<void> StationAddDialog::save() {
 
 void StationAddDialog::rebuildVerifiedBox() {
     if (verifiedBox_) {
+        verifiedBox_->hide();
         verifiedBox_->deleteLater();
         verifiedBox_ = nullptr;
     }
@@ -248,7 +249,10 @@ void StationAddDialog::render() {
 
     // The error boxes and the verified box, in this order, 16 pixels apart.
     while (QLayoutItem *item = errors_->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && widget != verifiedBox_) widget->deleteLater();
+        if (QWidget *widget = item->widget(); widget && widget != verifiedBox_) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayError_));
@@ -257,6 +261,8 @@ void StationAddDialog::render() {
         if (errors_->count() == 0) errors_->addSpacing(4);
         errors_->addWidget(verifiedBox_);
     }
+    showNewBoxes();
+    refit();
 }
 
 } // namespace tovran

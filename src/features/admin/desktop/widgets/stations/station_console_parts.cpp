@@ -221,9 +221,20 @@ void StationWindDirectionCard::paintEvent(QPaintEvent *) {
     const QRectF compass(inner.left(), inner.center().y() - 29, 58, 58);
     paintWindCompass(painter, compass, direction_);
     const QColor blue = QColor::fromRgb(0x25, 0x63, 0xEB);
-    painter.setPen(blue);
-    painter.setFont(pixelFont(13, QFont::Black));
-    painter.drawText(compass, Qt::AlignCenter, pointText());
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The needle crosses the centre; a halo in the card's fill keeps the point readable over it.
+    const QFont pointFont = pixelFont(13, QFont::Black);
+    const QFontMetricsF pointMetrics(pointFont);
+    const QString point = pointText();
+    QPainterPath letters;
+    letters.addText(compass.center().x() - pointMetrics.horizontalAdvance(point) / 2,
+                    compass.center().y() + (pointMetrics.ascent() - pointMetrics.descent()) / 2, pointFont, point);
+    painter.setPen(QPen(fill, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(letters);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blue);
+    painter.drawPath(letters);
 
     // The card keeps its light fill in both themes, so its texts keep light-theme colours.
     const QRectF texts(compass.right() + 12, inner.top(), inner.right() - compass.right() - 12, inner.height());

@@ -45,6 +45,7 @@ StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWi
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(scrollBarStyle());
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     body_ = new QVBoxLayout(content);
@@ -83,6 +84,26 @@ void StationDialogFrame::fitToWindow() {
     const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * shadowMargin + 4);
     resize(width, height);
     move(area.center() - QPoint(this->width() / 2, this->height() / 2));
+}
+
+void StationDialogFrame::showNewBoxes() {
+    // A widget added to a shown layout appears only after the event loop ran;
+    // until then the layout would size the body without it.
+    for (QWidget *child : scroll_->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+}
+
+void StationDialogFrame::refit() {
+    if (isVisible()) fitToWindow();
+}
+
+QString StationDialogFrame::scrollBarStyle() {
+    return QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; border: none; }"
+        " QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55); border-radius: 4px; min-height: 28px;"
+        " margin: 0px 2px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; border: none; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
 }
 
 void StationDialogFrame::showEvent(QShowEvent *event) {

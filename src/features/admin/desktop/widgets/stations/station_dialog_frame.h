@@ -27,12 +27,20 @@ public:
     void done(int result) override;
     bool isClosed() const { return closed_; }
 
+    // Sizes the dialog to its content again (within the window) once it grew or shrank.
+    void refit();
+
+    // A slim scroll bar that reads on both themes.
+    static QString scrollBarStyle();
+
 protected:
     void reject() override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Called once when the dialog closes or is destroyed; stops its work.
     virtual void closing() {}
+    // Shows the boxes just put into the body, so that the next refit counts them.
+    void showNewBoxes();
 
 private:
     void fitToWindow();

@@ -1,6 +1,7 @@
 #include "features/admin/desktop/widgets/stations/station_directory_table.h"
 
 #include "features/admin/controllers/stations/station_status_helper.h"
+#include "features/admin/desktop/widgets/stations/station_dialog_frame.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QCursor>
 
@@ -219,8 +221,10 @@ StationDirectoryTable::StationDirectoryTable(QWidget *parent) : QListView(parent
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; outline: none; }"
-                                 " QListView::item { background: transparent; border: none; }"));
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    verticalScrollBar()->setStyleSheet(StationDialogFrame::scrollBarStyle());
     setAccessibleName(QStringLiteral("Station directory"));
 }
 

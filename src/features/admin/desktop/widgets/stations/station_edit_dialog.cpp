@@ -125,6 +125,7 @@ QCoro::Task<void> StationEditDialog::save() {
     barangayError_->setText(QStringLiteral("Assigned barangay is required."));
     barangayError_->setVisible(barangayMissing);
     AppTheme::setFieldError(barangay_, barangayMissing);
+    refit();
     if (nameMissing || barangayMissing) co_return;
 
     if (!station_.id) {
@@ -175,11 +176,16 @@ void StationEditDialog::render() {
     setCancellable(!saving_);
 
     while (QLayoutItem *item = errors_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) widget->deleteLater();
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayLoadError_));
     if (errorText_) errors_->addWidget(stationErrorBox(*errorText_));
+    showNewBoxes();
+    refit();
 }
 
 } // namespace tovran
