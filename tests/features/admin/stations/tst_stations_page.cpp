@@ -76,7 +76,8 @@ class TstStationsPage : public QObject {
         auto *page = new StationsPage(&window);
         page->setClock([] { return kNow; });
         page->resize(1400, 800);
-        QTest::qWaitFor([page] { return !page->controller()->isLoading(); });
+        if (!QTest::qWaitFor([page] { return !page->controller()->isLoading(); }))
+            qWarning("The station list did not load in time.");
         page->changeFilter(QStringLiteral("all"));
         return page;
     }
