@@ -270,8 +270,7 @@ void StationsPage::rebuild() {
     const bool keepFocus = table_->hasFocus();
     const int currentRow = table_->currentIndex().row();
     table_->stationModel()->setStations(visible, now);
-    table_->stationModel()->setSelectedStationId(selection ? std::optional<QString>(selection->stationId)
-                                                           : std::nullopt);
+    table_->setSelectedStationId(selection ? std::optional<QString>(selection->stationId) : std::nullopt);
     if (keepFocus && currentRow >= 0)
         table_->setCurrentIndex(table_->stationModel()->index(qMin(currentRow, int(visible.size()) - 1)));
     console_->setStation(selection);

@@ -203,8 +203,8 @@ QWidget *StationConsolePanel::buildHeader() {
     statusPill_ = new QLabel;
     statusPill_->setTextFormat(Qt::PlainText);
     statusPill_->setFont(uiFont(12, QFont::Black));
-    statusPill_->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(255,255,255,0.18); "
-                                              "border: 1px solid rgba(255,255,255,0.35); border-radius: 12px; "
+    statusPill_->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(15,23,42,0.25); "
+                                              "border: 1px solid rgba(255,255,255,0.45); border-radius: 12px; "
                                               "padding: 3px 10px; }"));
     row->addWidget(statusPill_, 0, Qt::AlignVCenter);
     refresh_ = new QToolButton;

@@ -4,6 +4,7 @@
 #include "features/admin/desktop/widgets/stations/station_dialog_frame.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHelpEvent>
@@ -40,10 +41,18 @@ void StationDirectoryModel::setStations(const QList<StationManagementModel> &sta
     endResetModel();
 }
 
-void StationDirectoryModel::setSelectedStationId(const std::optional<QString> &stationId) {
-    if (selected_ == stationId) return;
+bool StationDirectoryModel::setSelectedStationId(const std::optional<QString> &stationId) {
+    if (selected_ == stationId) return false;
+    previous_ = selected_;
     selected_ = stationId;
-    if (!stations_.isEmpty()) emit dataChanged(index(0), index(int(stations_.size()) - 1), {selectedRole});
+    progress_ = 0.0;
+    if (!stations_.isEmpty()) emit dataChanged(index(0), index(int(stations_.size()) - 1), {selectedRole, highlightRole});
+    return true;
+}
+
+void StationDirectoryModel::setHighlightProgress(qreal progress) {
+    progress_ = progress;
+    if (!stations_.isEmpty()) emit dataChanged(index(0), index(int(stations_.size()) - 1), {highlightRole});
 }
 
 const StationManagementModel *StationDirectoryModel::stationAt(int row) const {
@@ -74,6 +83,10 @@ QVariant StationDirectoryModel::data(const QModelIndex &index, int role) const {
     case countryRole: return station->countryCode.isEmpty() ? QStringLiteral("--") : station->countryCode;
     case statusRole: return statuses_.at(index.row());
     case selectedRole: return selected_ && *selected_ == station->stationId;
+    case highlightRole:
+        if (selected_ && *selected_ == station->stationId) return progress_;
+        if (previous_ && *previous_ == station->stationId) return 1.0 - progress_;
+        return 0.0;
     default: return {};
     }
 }
@@ -111,6 +124,7 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                                      const QModelIndex &index) const {
     const AppUiTheme ui = AppUiTheme::of(option.widget);
     const bool selected = index.data(StationDirectoryModel::selectedRole).toBool();
+    const qreal lit = index.data(StationDirectoryModel::highlightRole).toReal();
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
     const QRect row = rowBox(option.rect);
@@ -120,10 +134,9 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     QPainterPath shape;
     const QRectF box = QRectF(row).adjusted(0.7, 0.7, -0.7, -0.7);
     shape.addRoundedRect(box, 8, 8);
-    QColor fill = selected ? blend(ui.selected, 0.35, ui.panel) : ui.panel;
-    if (hovered && !selected) fill = ui.panelMuted;
-    painter->fillPath(shape, fill);
-    painter->setPen(selected ? QPen(QColor::fromRgba(0xFF2563EB), 1.4) : QPen(ui.borderStrong, 1));
+    const QColor base = hovered && !selected ? ui.panelMuted : ui.panel;
+    painter->fillPath(shape, blend(blend(ui.selected, 0.35, ui.panel), lit, base));
+    painter->setPen(QPen(blend(QColor::fromRgba(0xFF2563EB), lit, ui.borderStrong), 1 + 0.4 * lit));
     painter->drawPath(shape);
     if (focused) {
         QPen ring(ui.primary, 2);
@@ -137,10 +150,10 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const QRect tile(cols[0].left(), row.center().y() - 18, 36, 36);
     QPainterPath tileShape;
     tileShape.addRoundedRect(QRectF(tile), 8, 8);
-    painter->fillPath(tileShape, selected ? ui.primary : ui.panelMuted);
+    painter->fillPath(tileShape, blend(ui.primary, lit, ui.panelMuted));
     const QColor onPrimary = ui.isDark ? QColor::fromRgb(0x0B, 0x1B, 0x3F) : Qt::white;
     MaterialIcon::paint(painter, QRectF(tile).adjusted(8, 8, -8, -8), QStringLiteral("sensors"),
-                        selected ? onPrimary : ui.primary);
+                        blend(onPrimary, lit, ui.primary));
     const int textLeft = tile.right() + 12;
     const int textWidth = cols[0].right() - textLeft - 8;
     QFont nameFont = uiFont(14, QFont::Bold);
@@ -226,6 +239,23 @@ StationDirectoryTable::StationDirectoryTable(QWidget *parent) : QListView(parent
     setPalette(clear);
     verticalScrollBar()->setStyleSheet(StationDialogFrame::scrollBarStyle());
     setAccessibleName(QStringLiteral("Station directory"));
+    highlight_.setStartValue(0.0);
+    highlight_.setEndValue(1.0);
+    highlight_.setEasingCurve(Motion::easeInOut());
+    connect(&highlight_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { model_->setHighlightProgress(value.toReal()); });
+}
+
+void StationDirectoryTable::setSelectedStationId(const std::optional<QString> &stationId) {
+    if (!model_->setSelectedStationId(stationId)) return;
+    highlight_.stop();
+    const int duration = Motion::duration(180);
+    if (duration <= 0 || !isVisible()) {
+        model_->setHighlightProgress(1.0);
+        return;
+    }
+    highlight_.setDuration(duration);
+    highlight_.start();
 }
 
 QRect StationDirectoryTable::buttonRect(int row, StationDirectoryDelegate::Hit hit) const {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 namespace tovran {
 
@@ -14,12 +15,16 @@ namespace tovran {
 class StationDirectoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { stationIdRole = Qt::UserRole + 1, titleRole, countryRole, statusRole, selectedRole };
+    // highlightRole: how far the row's selection highlight has faded in, 0..1.
+    enum Role { stationIdRole = Qt::UserRole + 1, titleRole, countryRole, statusRole, selectedRole, highlightRole };
 
     using QAbstractListModel::QAbstractListModel;
 
     void setStations(const QList<StationManagementModel> &stations, const QDateTime &now);
-    void setSelectedStationId(const std::optional<QString> &stationId);
+    // True when the selection moved to another station.
+    bool setSelectedStationId(const std::optional<QString> &stationId);
+    // Progress of the change of highlight from the previous selection to the current one.
+    void setHighlightProgress(qreal progress);
     const QList<StationManagementModel> &stations() const { return stations_; }
     const StationManagementModel *stationAt(int row) const;
     int rowOf(const QString &stationId) const;
@@ -31,6 +36,8 @@ private:
     QList<StationManagementModel> stations_;
     QStringList statuses_;
     std::optional<QString> selected_;
+    std::optional<QString> previous_;
+    qreal progress_ = 1.0;
 };
 
 // Paints one station row: sensor tile with name and ID, country, status
@@ -63,6 +70,8 @@ public:
     explicit StationDirectoryTable(QWidget *parent = nullptr);
 
     StationDirectoryModel *stationModel() const { return model_; }
+    // Highlights the row of this station, fading the change in.
+    void setSelectedStationId(const std::optional<QString> &stationId);
     // The rectangle of the button in a row, for tests and accessibility.
     QRect buttonRect(int row, StationDirectoryDelegate::Hit hit) const;
 
@@ -79,6 +88,7 @@ protected:
 
 private:
     StationDirectoryModel *model_;
+    QVariantAnimation highlight_;
 };
 
 } // namespace tovran
