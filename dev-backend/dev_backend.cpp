@@ -10,6 +10,7 @@
 #include "public_routes.h"
 #include "release_routes.h"
 #include "station_map_routes.h"
+#include "weather_station_routes.h"
 #include "map/map_routes.h"
 
 #include <QHttpServer>
@@ -34,6 +35,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerBrandingRoutes(impl_->server, impl_->state);
     registerAlertCenterRoutes(impl_->server, impl_->state);
     registerStationMapRoutes(impl_->server, impl_->state);
+    registerWeatherStationRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

@@ -5,6 +5,7 @@
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
+#include "features/admin/desktop/pages/stations/stations_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "shared/auth/auth_widgets.h"
@@ -22,6 +23,7 @@ namespace {
 QString arrivingWith(int index) {
     switch (index) {
     case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
+    case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
     case AdminDashboardPage::rainfallAnalytics:
     case AdminDashboardPage::heatTemperatureAnalytics:
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
@@ -80,6 +82,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     // that are not part of this build stand as marked placeholders.
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
+    case AdminDashboardPage::stations: return new StationsPage;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
     case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;

@@ -1,17 +1,13 @@
 #include "features/admin/models/stations/barangay_option_model.h"
 
+#include "core/json/strict_json_reader.h"
+
 namespace tovran {
 
 BarangayOptionModel BarangayOptionModel::fromJson(const Json &object) {
+    if (!object.is_object()) throw JsonFormatError("A barangay entry must be an object.");
     BarangayOptionModel option;
-    const Json &id = jsonMember(object, "id");
-    if (id.is_number_integer()) {
-        option.id = id.get<qint64>();
-    } else {
-        bool ok = false;
-        const qint64 parsed = jsonToText(id).toLongLong(&ok, 10);
-        option.id = ok ? parsed : 0;
-    }
+    option.id = jsonToInteger(jsonMember(object, "id")).value_or(0);
     option.name = jsonToText(jsonMember(object, "name"));
     return option;
 }

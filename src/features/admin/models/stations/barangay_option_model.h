@@ -6,12 +6,13 @@
 
 namespace tovran {
 
-// A barangay that can be chosen for a record (a station, an incident).
+// A barangay a station can be assigned to. Read leniently: an unreadable id
+// is 0 and the name is the value's text form.
 struct BarangayOptionModel {
     qint64 id = 0;
     QString name;
 
-    // Lenient: an unreadable id is 0, a missing name "".
+    // Throws JsonFormatError when `object` is not an object.
     static BarangayOptionModel fromJson(const Json &object);
 };
 

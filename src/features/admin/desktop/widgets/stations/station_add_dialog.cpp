@@ -1,0 +1,268 @@
+#include "features/admin/desktop/widgets/stations/station_add_dialog.h"
+
+#include "features/admin/controllers/stations/station_management_controller.h"
+#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+QWidget *readOnlyField(const QString &label, const QString &value, QWidget *parent) {
+    auto *field = new FormTextField(label, parent);
+    field->setText(value);
+    field->edit()->setReadOnly(true);
+    field->edit()->setCursorPosition(0);
+    field->edit()->setToolTip(value);
+    return field;
+}
+} // namespace
+
+QComboBox *stationBarangayBox(QVBoxLayout *into, QWidget *parent) {
+    auto *caption = new QHBoxLayout;
+    caption->setSpacing(6);
+    auto *icon = new IconTile(QStringLiteral("location_city"), 18, 16, fixedTone(Qt::transparent),
+                              fixedTone(Qt::transparent), [](const AppUiTheme &ui) { return ui.textMuted; }, parent);
+    caption->addWidget(icon);
+    caption->addWidget(new ToneLabel(QStringLiteral("Assigned Barangay"), uiFont(12.5, QFont::DemiBold),
+                                     [](const AppUiTheme &ui) { return ui.text; }, parent));
+    caption->addStretch(1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(5);
+    column->addLayout(caption);
+    auto *box = new QComboBox(parent);
+    box->setAccessibleName(QStringLiteral("Assigned Barangay"));
+    box->setMinimumHeight(36);
+    column->addWidget(box);
+    into->addLayout(column);
+    return box;
+}
+
+void setStationBarangayOptions(QComboBox *box, const QList<BarangayOptionModel> &options, bool loading) {
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (const auto &option : options) box->addItem(option.name, option.id);
+    box->setCurrentIndex(-1);
+    box->setPlaceholderText(loading            ? QStringLiteral("Loading barangays...")
+                            : options.isEmpty() ? QStringLiteral("No available barangay")
+                                                : QStringLiteral("Select barangay"));
+}
+
+StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent)
+    : StationDialogFrame(QStringLiteral("Add Station"), 720, parent), controller_(controller) {
+    stationId_ = new FormTextField(QStringLiteral("Station ID"));
+    stationId_->edit()->setPlaceholderText(QStringLiteral("Enter Weather Underground Station ID"));
+    body()->addWidget(stationId_);
+    localName_ = new FormTextField(QStringLiteral("Local Station Name (Optional)"));
+    localName_->edit()->setPlaceholderText(QStringLiteral("Example: Junction WS"));
+    body()->addWidget(localName_);
+    barangay_ = stationBarangayBox(body(), this);
+
+    auto *verifyRow = new QHBoxLayout;
+    verify_ = new QPushButton(QStringLiteral("Verify"));
+    styleButton(verify_, ButtonKind::outlined, QStringLiteral("verified"));
+    verify_->setAutoDefault(false);
+    verifyBusy_ = new ButtonBusyIndicator(verify_);
+    verifyRow->addWidget(verify_);
+    verifyRow->addStretch(1);
+    body()->addLayout(verifyRow);
+
+    errors_ = new QVBoxLayout;
+    errors_->setSpacing(16);
+    errors_->setContentsMargins(0, 2, 0, 0);
+    body()->addLayout(errors_);
+    body()->addStretch(1);
+
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    styleButton(cancel_, ButtonKind::outlined);
+    cancel_->setAutoDefault(false);
+    save_ = new QPushButton(QStringLiteral("Save"));
+    styleButton(save_, ButtonKind::filled);
+    save_->setDefault(true);
+    actions()->addWidget(cancel_);
+    actions()->addWidget(save_);
+
+    connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(false); });
+    connect(stationId_->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (state_.canVerify()) verify();
+    });
+    connect(localName_->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (state_.canSave()) save();
+    });
+    connect(barangay_, &QComboBox::currentIndexChanged, this, [this] { render(); });
+    setTabOrder(stationId_->edit(), localName_->edit());
+    setTabOrder(localName_->edit(), barangay_);
+    setTabOrder(barangay_, verify_);
+    setTabOrder(verify_, cancel_);
+    setTabOrder(cancel_, save_);
+    stationId_->edit()->setFocus();
+
+    render();
+    loadBarangays();
+}
+
+StationAddDialog::~StationAddDialog() = default;
+
+QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementController *controller) {
+    auto task = showModalAsync<bool>(new StationAddDialog(controller, parent));
+    const auto answer = co_await std::move(task);
+    co_return answer.value_or(false);
+}
+
+std::optional<BarangayOptionModel> StationAddDialog::selectedBarangay() const {
+    const int index = barangay_->currentIndex();
+    if (index < 0 || index >= barangays_.size()) return std::nullopt;
+    return barangays_.at(index);
+}
+
+QCoro::Task<void> StationAddDialog::loadBarangays() {
+    if (!controller_) co_return;
+    QPointer<StationAddDialog> self(this);
+    std::optional<QList<BarangayOptionModel>> options;
+    std::exception_ptr failure;
+    try {
+        auto request = controller_->fetchAvailableBarangays();
+        options = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed()) co_return;
+    if (options) {
+        barangays_ = std::move(*options);
+        barangayLoad_ = BarangayLoad::loaded;
+    } else {
+        barangayError_ = stationDialogFailureText(failure);
+        barangayLoad_ = BarangayLoad::failed;
+    }
+    setStationBarangayOptions(barangay_, barangays_, false);
+    render();
+}
+
+QCoro::Task<void> StationAddDialog::verify() {
+    if (!state_.canVerify() || !controller_) co_return;
+    QPointer<StationAddDialog> self(this);
+    const auto stationId = state_.beginVerify(stationId_->text());
+    rebuildVerifiedBox();
+    render();
+    if (!stationId) co_return;
+    std::optional<Json> reply;
+    std::exception_ptr failure;
+    try {
+        auto request = controller_->verifyStation(*stationId);
+        reply = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed()) co_return;
+    if (reply) state_.finishVerify(*reply);
+    else state_.failVerify(stationDialogFailureText(failure));
+    state_.endVerify();
+    rebuildVerifiedBox();
+    render();
+}
+
+QCoro::Task<void> StationAddDialog::save() {
+    if (!controller_) co_return;
+    QPointer<StationAddDialog> self(this);
+    const auto registration = state_.beginSave(selectedBarangay(), localName_->text());
+    render();
+    if (!registration) co_return;
+    std::exception_ptr failure;
+    try {
+        auto request =
+            controller_->registerStation(registration->barangayId, registration->stationId, registration->stationName);
+        co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isClosed()) co_return;
+    if (!failure) {
+        closeWith(true);
+        co_return;
+    }
+    state_.failSave(stationDialogFailureText(failure));
+    render();
+}
+
+void StationAddDialog::rebuildVerifiedBox() {
+    if (verifiedBox_) {
+        verifiedBox_->hide();
+        verifiedBox_->deleteLater();
+        verifiedBox_ = nullptr;
+    }
+    if (!state_.isVerified() || !state_.verifiedData()) return;
+    verifiedBox_ = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
+                               [](const AppUiTheme &ui) { return ui.border; });
+    verifiedBox_->setObjectName(QStringLiteral("verifiedStationBox"));
+    auto *grid = new QGridLayout(verifiedBox_);
+    grid->setContentsMargins(14, 14, 14, 14);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    auto field = [this](const char *label, const char *key) {
+        return readOnlyField(QString::fromUtf8(label), state_.verifiedValue(key), verifiedBox_);
+    };
+    grid->addWidget(field("Verified Station ID", "station_id"), 0, 0, 1, 2);
+    grid->addWidget(field("Neighborhood", "neighborhood"), 1, 0, 1, 2);
+    grid->addWidget(field("Country Code", "country_code"), 2, 0);
+    grid->addWidget(field("Software Type", "software_type"), 2, 1);
+    grid->addWidget(field("Latitude", "latitude"), 3, 0);
+    grid->addWidget(field("Longitude", "longitude"), 3, 1);
+    grid->addWidget(field("Realtime Frequency", "realtime_frequency_minutes"), 4, 0);
+    grid->addWidget(field("Last Obs Time UTC", "last_obs_time_utc"), 4, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+QStringList StationAddDialog::errorTexts() const {
+    QStringList texts;
+    for (int i = 0; i < errors_->count(); ++i) {
+        QWidget *box = errors_->itemAt(i)->widget();
+        if (!box || box == verifiedBox_) continue;
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("stationErrorText"))) texts << label->text();
+    }
+    return texts;
+}
+
+void StationAddDialog::render() {
+    const bool saving = state_.isSaving();
+    stationId_->setEnabled(!saving);
+    localName_->setEnabled(!saving);
+    barangay_->setEnabled(!saving && barangayLoad_ == BarangayLoad::loaded && !barangays_.isEmpty());
+    if (barangayLoad_ == BarangayLoad::loading) setStationBarangayOptions(barangay_, {}, true);
+    verify_->setEnabled(state_.canVerify());
+    verify_->setText(state_.isVerifying() ? QStringLiteral("Verifying...") : QStringLiteral("Verify"));
+    verifyBusy_->setBusy(state_.isVerifying());
+    cancel_->setEnabled(state_.canCancel());
+    save_->setEnabled(state_.canSave());
+    save_->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
+    setCancellable(state_.canCancel());
+
+    // The error boxes and the verified box, in this order, 16 pixels apart.
+    while (QLayoutItem *item = errors_->takeAt(0)) {
+        if (QWidget *widget = item->widget(); widget && widget != verifiedBox_) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayError_));
+    if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText()));
+    if (verifiedBox_) {
+        if (errors_->count() == 0) errors_->addSpacing(4);
+        errors_->addWidget(verifiedBox_);
+    }
+    showNewBoxes();
+    refit();
+}
+
+} // namespace tovran

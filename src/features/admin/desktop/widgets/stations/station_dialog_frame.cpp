@@ -1,0 +1,142 @@
+#include "features/admin/desktop/widgets/stations/station_dialog_frame.h"
+
+#include "shared/auth/auth_widgets.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/soft_shadow.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+constexpr int shadowMargin = 18;
+constexpr int windowInset = 24;
+} // namespace
+
+StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWidget *parent)
+    : ValueDialog(parent), panelWidth_(panelWidth) {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("stationDialog"));
+    setStyleSheet(QStringLiteral("QDialog#stationDialog { background-color: transparent; }"));
+    setWindowTitle(title);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
+    panel_ = new QWidget(this);
+    outer->addWidget(panel_);
+    auto *column = new QVBoxLayout(panel_);
+    column->setContentsMargins(1, 20, 1, 16);
+    column->setSpacing(14);
+
+    auto *heading = new ToneLabel(title, uiFont(20, QFont::Bold), [](const AppUiTheme &ui) { return ui.text; });
+    heading->setContentsMargins(23, 0, 23, 0);
+    column->addWidget(heading);
+
+    scroll_ = new QScrollArea(panel_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setStyleSheet(scrollBarStyle());
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    body_ = new QVBoxLayout(content);
+    body_->setContentsMargins(23, 2, 23, 2);
+    body_->setSpacing(14);
+    scroll_->setWidget(content);
+    column->addWidget(scroll_, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setContentsMargins(23, 0, 23, 0);
+    actions_->setSpacing(10);
+    actions_->addStretch(1);
+    column->addLayout(actions_);
+}
+
+void StationDialogFrame::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        closing();
+    }
+    ValueDialog::done(result);
+}
+
+void StationDialogFrame::reject() {
+    if (cancellable_) closeWith(false);
+}
+
+void StationDialogFrame::fitToWindow() {
+    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area =
+        window ? window->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
+    const int width = qMin(panelWidth_, area.width() - 2 * windowInset) + 2 * shadowMargin;
+    const int maxHeight = area.height() - 2 * windowInset + 2 * shadowMargin;
+    // As tall as the whole form, up to the window's limit; the body scrolls beyond it.
+    const int chrome = panel_->sizeHint().height() - scroll_->sizeHint().height();
+    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * shadowMargin + 4);
+    resize(width, height);
+    move(area.center() - QPoint(this->width() / 2, this->height() / 2));
+}
+
+void StationDialogFrame::showNewBoxes() {
+    // A widget added to a shown layout appears only after the event loop ran;
+    // until then the layout would size the body without it.
+    for (QWidget *child : scroll_->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+}
+
+void StationDialogFrame::refit() {
+    if (isVisible()) fitToWindow();
+}
+
+QString StationDialogFrame::scrollBarStyle() {
+    return QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; border: none; }"
+        " QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55); border-radius: 4px; min-height: 28px;"
+        " margin: 0px 2px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; border: none; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+}
+
+void StationDialogFrame::showEvent(QShowEvent *event) {
+    fitToWindow();
+    ValueDialog::showEvent(event);
+}
+
+void StationDialogFrame::paintEvent(QPaintEvent *) {
+    const AppUiTheme ui = AppUiTheme::of(parentWidget() ? parentWidget() : this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    const qreal blur = 14;
+    const QImage shadow =
+        softShadowImage(shape.translated(0, 4), QColor(0, 0, 0, ui.isDark ? 110 : 45), blur, devicePixelRatioF());
+    painter.drawImage(box.topLeft() - QPointF(blur, blur) + QPointF(0, 4), shadow);
+    painter.fillPath(shape, ui.panel);
+    painter.setPen(QPen(ui.border, 1));
+    painter.drawPath(shape);
+}
+
+QWidget *stationErrorBox(const QString &text, QWidget *parent) {
+    auto *box = new ToneBox(fixedTone(QColor::fromRgba(0xFFFEE2E2)), fixedTone(QColor::fromRgba(0xFFFEE2E2)), parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto *label = new ToneLabel(text, uiFont(13, QFont::DemiBold), fixedTone(QColor::fromRgba(0xFFB91C1C)), box);
+    label->setObjectName(QStringLiteral("stationErrorText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    return box;
+}
+
+} // namespace tovran

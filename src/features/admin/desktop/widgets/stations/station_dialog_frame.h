@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shared/widgets/value_dialog.h"
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tovran {
+
+// The frame of the registry's modal forms: a rounded panel with a title, a
+// body that scrolls when the window is too short for it and a row of
+// actions. Clicking outside does not close it, and neither does Escape while
+// the form is busy.
+class StationDialogFrame : public ValueDialog {
+    Q_OBJECT
+public:
+    StationDialogFrame(const QString &title, int panelWidth, QWidget *parent);
+
+    QVBoxLayout *body() const { return body_; }
+    QHBoxLayout *actions() const { return actions_; }
+
+    // Whether Escape may close the dialog (with false) right now.
+    void setCancellable(bool cancellable) { cancellable_ = cancellable; }
+
+    void done(int result) override;
+    bool isClosed() const { return closed_; }
+
+    // Sizes the dialog to its content again (within the window) once it grew or shrank.
+    void refit();
+
+    // A slim scroll bar that reads on both themes.
+    static QString scrollBarStyle();
+
+protected:
+    void reject() override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Called once when the dialog closes or is destroyed; stops its work.
+    virtual void closing() {}
+    // Shows the boxes just put into the body, so that the next refit counts them.
+    void showNewBoxes();
+
+private:
+    void fitToWindow();
+
+    int panelWidth_;
+    bool cancellable_ = true;
+    bool closed_ = false;
+    QWidget *panel_;
+    QScrollArea *scroll_;
+    QVBoxLayout *body_;
+    QHBoxLayout *actions_;
+};
+
+// A full-width pale red box with one failure text.
+QWidget *stationErrorBox(const QString &text, QWidget *parent = nullptr);
+
+} // namespace tovran
