@@ -5,6 +5,7 @@
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
+#include "features/admin/desktop/pages/integrations/api_management_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/admin/desktop/widgets/shell/admin_sidebar.h"
@@ -251,6 +252,8 @@ private slots:
                 QVERIFY(qobject_cast<MyProfilePage *>(page));
             } else if (index == 10) {
                 QVERIFY(qobject_cast<UsersPage *>(page));
+            } else if (index == AdminDashboardPage::manageApis) {
+                QVERIFY(qobject_cast<ApiManagementPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

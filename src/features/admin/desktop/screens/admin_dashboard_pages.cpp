@@ -1,6 +1,7 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
+#include "features/admin/desktop/pages/integrations/api_management_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
@@ -27,7 +28,6 @@ QString arrivingWith(int index) {
     case AdminDashboardPage::alerts: return QStringLiteral("the alert command center");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
-    case AdminDashboardPage::manageApis: return QStringLiteral("the API credentials");
     default: return QString();
     }
 }
@@ -83,6 +83,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
+    case AdminDashboardPage::manageApis: return new ApiManagementPage;
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
             QStringLiteral("This module is reserved for reviewing warning patterns, alert history, and advisory "
