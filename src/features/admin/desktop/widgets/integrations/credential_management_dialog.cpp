@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -40,8 +41,17 @@ QWidget *messageBox(bool success, ToneLabel *&label) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label, 1);
-    box->hide();
     return box;
+}
+
+// A box that comes and goes together with the gap above it.
+QWidget *spaced(QWidget *box) {
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 14, 0, 0);
+    column->addWidget(box);
+    holder->hide();
+    return holder;
 }
 
 } // namespace
@@ -76,6 +86,7 @@ void CredentialManagementDialog::build() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
+    content_ = content;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 22, 24, 8);
@@ -123,13 +134,11 @@ void CredentialManagementDialog::build() {
     never->setWordWrap(true);
     column->addWidget(never);
 
-    errorBox_ = messageBox(false, errorLabel_);
+    errorBox_ = spaced(messageBox(false, errorLabel_));
     errorBox_->setObjectName(QStringLiteral("credentialDialogError"));
-    column->addSpacing(14);
     column->addWidget(errorBox_);
-    successBox_ = messageBox(true, successLabel_);
+    successBox_ = spaced(messageBox(true, successLabel_));
     successBox_->setObjectName(QStringLiteral("credentialDialogSuccess"));
-    column->addSpacing(14);
     column->addWidget(successBox_);
 
     if (allowActivation_) {
@@ -171,6 +180,7 @@ void CredentialManagementDialog::build() {
     outer->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
+    actions_ = actions;
     actions->setContentsMargins(24, 14, 24, 20);
     actions->setSpacing(8);
     actions->addStretch(1);
@@ -238,6 +248,27 @@ void CredentialManagementDialog::render() {
     errorBox_->setVisible(error.has_value());
     if (passedHere) successLabel_->setText(ApiManagementPageRules::successfulTestMessage(*controller_->pendingActivation()));
     successBox_->setVisible(passedHere);
+    if (isVisible()) fitToWindow();
+}
+
+void CredentialManagementDialog::fitToWindow() {
+    // As tall as its content, within the window it belongs to; the content scrolls beyond that.
+    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = window ? window->geometry()
+                              : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
+    const int width = qMax(minimumWidth(), qMin(maximumWidth(), area.width() - 48));
+    content_->layout()->activate();
+    const int contentHeight = content_->layout()->hasHeightForWidth()
+                                  ? content_->layout()->totalHeightForWidth(width)
+                                  : content_->sizeHint().height();
+    const int height = qMin(int(area.height() * 0.9), contentHeight + actions_->sizeHint().height());
+    resize(width, height);
+    move(area.center() - QPoint(width / 2, height / 2));
+}
+
+void CredentialManagementDialog::showEvent(QShowEvent *event) {
+    ValueDialog::showEvent(event);
+    fitToWindow();
 }
 
 bool CredentialManagementDialog::eventFilter(QObject *watched, QEvent *event) {

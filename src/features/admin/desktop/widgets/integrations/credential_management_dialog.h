@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,7 @@ public:
 protected:
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -57,6 +59,7 @@ private:
     void credentialChanged();
     bool pendingBelongsHere() const;
     void emptyCredential();
+    void fitToWindow();
 
     QPointer<ApiManagementController> controller_;
     ThirdPartyIntegrationStatus integration_;
@@ -65,6 +68,8 @@ private:
     bool confirmed_ = false;
     bool closed_ = false;
 
+    QWidget *content_ = nullptr;
+    QBoxLayout *actions_ = nullptr;
     FormTextField *credential_ = nullptr;
     QWidget *errorBox_ = nullptr;
     ToneLabel *errorLabel_ = nullptr;
