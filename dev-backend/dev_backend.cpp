@@ -6,6 +6,7 @@
 #include "backend_state.h"
 #include "branding_routes.h"
 #include "dashboard_routes.h"
+#include "integration_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
 #include "release_routes.h"
@@ -36,6 +37,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerAlertCenterRoutes(impl_->server, impl_->state);
     registerStationMapRoutes(impl_->server, impl_->state);
     registerWeatherStationRoutes(impl_->server, impl_->state);
+    registerIntegrationRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

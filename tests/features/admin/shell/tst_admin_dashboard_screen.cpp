@@ -8,6 +8,7 @@
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/stations/stations_page.h"
+#include "features/admin/desktop/pages/integrations/api_management_page.h"
 #include "features/admin/desktop/pages/users/users_page.h"
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/admin/desktop/widgets/shell/admin_sidebar.h"
@@ -260,6 +261,8 @@ private slots:
                 QVERIFY(qobject_cast<MonitoringMapPage *>(page));
             } else if (index == AdminDashboardPage::stations) {
                 QVERIFY(qobject_cast<StationsPage *>(page));
+            } else if (index == AdminDashboardPage::manageApis) {
+                QVERIFY(qobject_cast<ApiManagementPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

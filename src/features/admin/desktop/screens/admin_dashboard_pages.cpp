@@ -3,6 +3,7 @@
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
+#include "features/admin/desktop/pages/integrations/api_management_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/stations/stations_page.h"
@@ -29,7 +30,6 @@ QString arrivingWith(int index) {
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
-    case AdminDashboardPage::manageApis: return QStringLiteral("the API credentials");
     default: return QString();
     }
 }
@@ -88,6 +88,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
+    case AdminDashboardPage::manageApis: return new ApiManagementPage;
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
             QStringLiteral("This module is reserved for reviewing warning patterns, alert history, and advisory "
