@@ -66,6 +66,20 @@ QByteArray inflateIfCompressed(const QByteArray &bytes) {
 
 namespace {
 
+// What one tile may decode into. A few kilobytes of packed geometry can
+// otherwise describe tens of millions of points, gigabytes once decoded;
+// a dense city tile holds well under a tenth of these.
+struct DecodeBudget {
+    qint64 features = 200000;
+    qint64 parts = 500000;
+    qint64 points = 2000000;
+
+    static void spend(qint64 &left, qint64 amount, const char *what) {
+        left -= amount;
+        if (left < 0) throw MvtDecodeError(std::string("The vector tile holds too many ") + what + ".");
+    }
+};
+
 StyleValue decodeValue(protozero::pbf_reader message) {
     StyleValue value;
     while (message.next()) {
@@ -88,12 +102,15 @@ StyleValue decodeValue(protozero::pbf_reader message) {
 }
 
 void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_iterator begin,
-                    protozero::pbf_reader::const_uint32_iterator end) {
+                    protozero::pbf_reader::const_uint32_iterator end, DecodeBudget &budget) {
     qint64 x = 0, y = 0;
     QPolygonF current;
     auto it = begin;
-    const auto flush = [&feature, &current] {
-        if (!current.isEmpty()) feature.parts.push_back(std::move(current));
+    const auto flush = [&feature, &current, &budget] {
+        if (!current.isEmpty()) {
+            DecodeBudget::spend(budget.parts, 1, "parts");
+            feature.parts.push_back(std::move(current));
+        }
         current = QPolygonF();
     };
     while (it != end) {
@@ -108,8 +125,10 @@ void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_ite
                 const quint32 dy = *it++;
                 x += protozero::decode_zigzag32(dx);
                 y += protozero::decode_zigzag32(dy);
+                DecodeBudget::spend(budget.points, 1, "points");
                 if (command == 1 && (feature.type != MvtGeometryType::point)) flush();
                 if (command == 1 && feature.type == MvtGeometryType::point) {
+                    DecodeBudget::spend(budget.parts, 1, "parts");
                     feature.parts.push_back(QPolygonF{QPointF(double(x), double(y))});
                 } else {
                     current << QPointF(double(x), double(y));
@@ -135,7 +154,8 @@ void decodeGeometry(MvtFeature &feature, protozero::pbf_reader::const_uint32_ite
     }
 }
 
-MvtFeature decodeFeature(protozero::pbf_reader message) {
+MvtFeature decodeFeature(protozero::pbf_reader message, DecodeBudget &budget) {
+    DecodeBudget::spend(budget.features, 1, "features");
     MvtFeature feature;
     std::pair<protozero::pbf_reader::const_uint32_iterator, protozero::pbf_reader::const_uint32_iterator> geometry;
     bool hasGeometry = false;
@@ -161,11 +181,11 @@ MvtFeature decodeFeature(protozero::pbf_reader message) {
         default: message.skip();
         }
     }
-    if (hasGeometry) decodeGeometry(feature, geometry.first, geometry.second);
+    if (hasGeometry) decodeGeometry(feature, geometry.first, geometry.second, budget);
     return feature;
 }
 
-MvtLayer decodeLayer(protozero::pbf_reader message) {
+MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     MvtLayer layer;
     while (message.next()) {
         switch (message.tag()) {
@@ -174,7 +194,7 @@ MvtLayer decodeLayer(protozero::pbf_reader message) {
             layer.name = QString::fromUtf8(view.data(), qsizetype(view.size()));
             break;
         }
-        case 2: layer.features.push_back(decodeFeature(message.get_message())); break;
+        case 2: layer.features.push_back(decodeFeature(message.get_message(), budget)); break;
         case 3: {
             const auto view = message.get_view();
             layer.keys.push_back(QString::fromUtf8(view.data(), qsizetype(view.size())));
@@ -194,10 +214,11 @@ MvtLayer decodeLayer(protozero::pbf_reader message) {
 MvtTile decodeMvt(const QByteArray &raw) {
     const QByteArray bytes = inflateIfCompressed(raw);
     MvtTile tile;
+    DecodeBudget budget;
     try {
         protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
         while (message.next()) {
-            if (message.tag() == 3) tile.layers.push_back(decodeLayer(message.get_message()));
+            if (message.tag() == 3) tile.layers.push_back(decodeLayer(message.get_message(), budget));
             else message.skip();
         }
     } catch (const protozero::exception &error) {
