@@ -108,7 +108,8 @@ void TileFetcher::onFinished(QNetworkReply *reply, const QUrl &url) {
     if (running_.value(url) != reply) return;
     running_.remove(url);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->property(brokeLimitProperty).toBool()) {
+    // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
+    if (reply->property(brokeLimitProperty).toBool() || reply->bytesAvailable() > limits_.maxBytes) {
         finish(url, Status::failed, nullptr);
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         finish(url, Status::cancelled, nullptr);

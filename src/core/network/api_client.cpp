@@ -240,7 +240,9 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     reply->deleteLater();
 
     if (timedOut) throw ApiException(timeoutSentence, std::nullopt, QStringLiteral("Deadline exceeded."));
-    if (tooLarge) throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
+    // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
+    if (tooLarge || reply->bytesAvailable() > maxBytes)
+        throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
