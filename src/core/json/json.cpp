@@ -69,6 +69,58 @@ std::optional<double> jsonToNumber(const Json &value) {
     return number;
 }
 
+std::optional<qint64> truncatedInteger(double number) {
+    // 2^63 is exact as a double; every double below it and at least -2^63 fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(number >= -limit && number < limit)) return std::nullopt;
+    return qint64(std::trunc(number));
+}
+
+std::optional<int> jsonIntInRange(const Json &value, int minimum, int maximum) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<quint64>();
+            if (number > quint64(std::max(maximum, 0))) return std::nullopt;
+            return int(number) >= minimum ? std::optional<int>(int(number)) : std::nullopt;
+        }
+        const auto number = value.get<qint64>();
+        if (number < minimum || number > maximum) return std::nullopt;
+        return int(number);
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!(number >= minimum && number < double(maximum) + 1)) return std::nullopt;
+    return int(std::trunc(number));
+}
+
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') ++p;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Json parseJson(const char *begin, const char *end) {
+    if (jsonNestsDeeperThan(begin, end, maxJsonDepth)) throw JsonDepthError();
+    return Json::parse(begin, end);
+}
+
+Json parseJson(const QByteArray &text) { return parseJson(text.constData(), text.constData() + text.size()); }
+
+Json parseJson(const std::string &text) { return parseJson(text.data(), text.data() + text.size()); }
+
 QStringList jsonTextList(const Json &value) {
     QStringList out;
     if (!value.is_array()) return out;

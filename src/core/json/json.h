@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace tovran {
 
@@ -31,6 +34,29 @@ std::optional<qint64> jsonToInteger(const Json &value);
 std::optional<double> jsonNumber(const Json &value);
 // A number or a text holding one.
 std::optional<double> jsonToNumber(const Json &value);
+
+// A number truncated to a whole one, or nothing when it is not finite or
+// does not fit in 64 bits: converting such a real is undefined behaviour.
+std::optional<qint64> truncatedInteger(double number);
+// A JSON number within [minimum, maximum], truncated; anything else gives none.
+std::optional<int> jsonIntInRange(const Json &value, int minimum, int maximum);
+
+// Documents nested deeper than this are refused when read: everything that
+// walks a value recurses, and 100,000 nested lists overflow the stack.
+constexpr int maxJsonDepth = 256;
+
+class JsonDepthError : public std::runtime_error {
+public:
+    JsonDepthError() : std::runtime_error("The JSON document is nested too deeply.") {}
+};
+
+// Reads a whole JSON document: throws Json::exception when it is malformed and
+// JsonDepthError when it nests deeper than maxJsonDepth, before any walk.
+Json parseJson(const char *begin, const char *end);
+Json parseJson(const QByteArray &text);
+Json parseJson(const std::string &text);
+// Whether the text's lists and objects nest deeper than `limit` (strings are skipped).
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit);
 
 // Texts of a list, trimmed, blanks dropped; anything but a list gives none.
 QStringList jsonTextList(const Json &value);

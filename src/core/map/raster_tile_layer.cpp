@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -29,30 +28,30 @@ RasterTileLayer::RasterTileLayer(QString urlTemplate, const Settings &settings,
 
 RasterTileLayer::~RasterTileLayer() = default;
 
+std::shared_ptr<const void> RasterTileLayer::readImage(const QByteArray &bytes) {
+    QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return nullptr;
+    return std::make_shared<const QImage>(std::move(image));
+}
+
 void RasterTileLayer::request(const TileId &tile) {
     if (pending_.contains(tile) || missing_.contains(tile)) return;
     pending_.insert(tile);
     QPointer<RasterTileLayer> self(this);
-    fetcher_->fetch(QUrl(tile.fillTemplate(urlTemplate_)), [self, tile](TileFetcher::Status status, const QByteArray &bytes) {
-        if (!self) return;
-        if (status != TileFetcher::Status::ok || bytes.isEmpty()) {
-            self->pending_.remove(tile);
-            if (status == TileFetcher::Status::ok) self->missing_.insert(tile);
-            return;
-        }
-        QtConcurrent::run([bytes] { return QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied); })
-            .then(self.data(), [self, tile](QImage image) {
-                if (!self) return;
-                self->pending_.remove(tile);
-                if (image.isNull()) {
-                    self->missing_.insert(tile);
-                    return;
-                }
-                const int cost = int(image.sizeInBytes() / 1024);
-                self->images_.insert(tile, new QImage(std::move(image)), std::max(1, cost));
-                emit self->changed();
-            });
-    });
+    fetcher_->fetch(QUrl(tile.fillTemplate(urlTemplate_)), &RasterTileLayer::readImage,
+                    [self, tile](TileFetcher::Status status, const std::shared_ptr<const void> &value) {
+                        if (!self) return;
+                        self->pending_.remove(tile);
+                        if (status != TileFetcher::Status::ok) return;
+                        if (!value) {
+                            self->missing_.insert(tile);
+                            return;
+                        }
+                        const auto &image = *std::static_pointer_cast<const QImage>(value);
+                        const int cost = int(image.sizeInBytes() / 1024);
+                        self->images_.insert(tile, new QImage(image), std::max(1, cost));
+                        emit self->changed();
+                    });
 }
 
 bool RasterTileLayer::paintFallback(QPainter &painter, const TileId &tile, const MapViewport &viewport) {

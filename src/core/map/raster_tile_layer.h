@@ -38,6 +38,9 @@ public:
 
     bool hasTile(const TileId &tile) const { return images_.contains(tile); }
 
+    // Decodes a downloaded or cached tile; null when it is no image.
+    static std::shared_ptr<const void> readImage(const QByteArray &bytes);
+
 private:
     void request(const TileId &tile);
     // Draws the nearest loaded ancestor's part in place of a missing tile.

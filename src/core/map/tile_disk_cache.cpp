@@ -55,6 +55,12 @@ void TileDiskCache::write(const QString &key, const QByteArray &bytes) {
     if (totalBytes_ > maxBytes_) pruneLocked();
 }
 
+void TileDiskCache::remove(const QString &key) {
+    QMutexLocker lock(&mutex_);
+    const QFileInfo info(pathOf(key));
+    if (info.exists() && QFile::remove(info.filePath())) totalBytes_ -= info.size();
+}
+
 void TileDiskCache::scanLocked() {
     if (scanned_) return;
     scanned_ = true;

@@ -18,6 +18,7 @@ public:
     // The stored bytes of a key; expired entries count as missing and go.
     std::optional<QByteArray> read(const QString &key);
     void write(const QString &key, const QByteArray &bytes);
+    void remove(const QString &key);
 
     const QString &directory() const { return directory_; }
     qint64 maxBytes() const { return maxBytes_; }

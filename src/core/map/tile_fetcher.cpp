@@ -7,10 +7,24 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace tovran {
+
+namespace {
+// Set on a reply that we aborted because it broke a limit, so that it fails
+// rather than counting as a cancelled request.
+constexpr const char *brokeLimitProperty = "tovranBrokeLimit";
+
+std::shared_ptr<const void> readSafely(const TileFetcher::Reader &reader, const QByteArray &bytes) {
+    try {
+        return reader(bytes);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+} // namespace
 
 TileFetcher::TileFetcher(std::shared_ptr<TileDiskCache> cache, int maxConcurrent, QObject *parent)
     : QObject(parent), cache_(std::move(cache)), maxConcurrent_(std::max(1, maxConcurrent)),
@@ -27,15 +41,15 @@ QByteArray TileFetcher::userAgent() {
     return QByteArrayLiteral("TOVRAN-AWS/" TOVRAN_APP_VERSION " (Valmorant City weather monitoring)");
 }
 
-void TileFetcher::fetch(const QUrl &url, Callback callback) {
+void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {
     auto it = waiting_.find(url);
     if (it != waiting_.end()) {
-        it->append(std::move(callback));
+        it->callbacks.append(std::move(callback));
         // Asked again: move it to the front of the queue.
         if (queue_.removeOne(url)) queue_.append(url);
         return;
     }
-    waiting_.insert(url, {std::move(callback)});
+    waiting_.insert(url, {reader, {std::move(callback)}});
     if (!cache_) {
         afterDiskRead(url, std::nullopt);
         return;
@@ -43,16 +57,25 @@ void TileFetcher::fetch(const QUrl &url, Callback callback) {
     const auto cache = cache_;
     const auto alive = alive_;
     const QString key = url.toString();
-    QtConcurrent::run([cache, key] { return cache->read(key); })
-        .then(this, [this, url, alive](std::optional<QByteArray> bytes) {
-            if (*alive) afterDiskRead(url, std::move(bytes));
-        });
+    readingDisk_.insert(url);
+    QtConcurrent::run([cache, reader, key]() -> std::optional<std::shared_ptr<const void>> {
+        const auto bytes = cache->read(key);
+        if (!bytes) return std::nullopt;
+        auto value = readSafely(reader, *bytes);
+        if (value) return value;
+        // Stored before it could be read (or damaged since): fetch it afresh.
+        cache->remove(key);
+        return std::nullopt;
+    }).then(this, [this, url, alive](std::optional<std::shared_ptr<const void>> value) {
+        if (*alive) afterDiskRead(url, std::move(value));
+    });
 }
 
-void TileFetcher::afterDiskRead(const QUrl &url, std::optional<QByteArray> bytes) {
+void TileFetcher::afterDiskRead(const QUrl &url, std::optional<std::shared_ptr<const void>> value) {
+    readingDisk_.remove(url);
     if (!waiting_.contains(url)) return;
-    if (bytes) {
-        finish(url, Status::ok, *bytes);
+    if (value) {
+        finish(url, Status::ok, *value);
         return;
     }
     queue_.append(url);
@@ -67,53 +90,85 @@ void TileFetcher::startNext() {
         request.setTransferTimeout(20000);
         QNetworkReply *reply = manager_->get(request);
         running_.insert(url, reply);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-            reply->deleteLater();
-            if (running_.value(url) != reply) return;
-            running_.remove(url);
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::OperationCanceledError) {
-                finish(url, Status::cancelled, {});
-            } else if (status == 404 || status == 204) {
-                finish(url, Status::ok, {});
-            } else if (reply->error() != QNetworkReply::NoError || status != 200) {
-                finish(url, Status::failed, {});
-            } else {
-                const QByteArray bytes = reply->readAll();
-                if (cache_ && !bytes.isEmpty()) {
-                    const auto cache = cache_;
-                    QThreadPool::globalInstance()->start([cache, key = url.toString(), bytes] { cache->write(key, bytes); });
-                }
-                finish(url, Status::ok, bytes);
-            }
-            startNext();
+        const auto breakOff = [reply] {
+            reply->setProperty(brokeLimitProperty, true);
+            reply->abort();
+        };
+        QTimer::singleShot(limits_.deadline, reply, breakOff);
+        const qint64 maxBytes = limits_.maxBytes;
+        connect(reply, &QNetworkReply::downloadProgress, reply, [breakOff, reply, maxBytes](qint64 received, qint64 total) {
+            if ((received > maxBytes || total > maxBytes) && !reply->property(brokeLimitProperty).toBool()) breakOff();
         });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, url] { onFinished(reply, url); });
     }
 }
 
-void TileFetcher::finish(const QUrl &url, Status status, const QByteArray &bytes) {
-    const auto callbacks = waiting_.take(url);
-    for (const auto &callback : callbacks) callback(status, bytes);
+void TileFetcher::onFinished(QNetworkReply *reply, const QUrl &url) {
+    reply->deleteLater();
+    if (running_.value(url) != reply) return;
+    running_.remove(url);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
+    if (reply->property(brokeLimitProperty).toBool() || reply->bytesAvailable() > limits_.maxBytes) {
+        finish(url, Status::failed, nullptr);
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        finish(url, Status::cancelled, nullptr);
+    } else if (status == 404 || status == 204) {
+        finish(url, Status::ok, nullptr);
+    } else if (reply->error() != QNetworkReply::NoError || status != 200) {
+        finish(url, Status::failed, nullptr);
+    } else {
+        const QByteArray bytes = reply->readAll();
+        const auto waiting = waiting_.constFind(url);
+        if (bytes.isEmpty() || waiting == waiting_.constEnd()) {
+            finish(url, Status::ok, nullptr);
+        } else {
+            const auto cache = cache_;
+            const auto alive = alive_;
+            QtConcurrent::run([cache, reader = waiting->reader, key = url.toString(), bytes] {
+                auto value = readSafely(reader, bytes);
+                // Only what could be read is kept: an error page answered with
+                // 200 would otherwise stand in for the tile for weeks.
+                if (value && cache) cache->write(key, bytes);
+                return value;
+            }).then(this, [this, url, alive](std::shared_ptr<const void> value) {
+                if (!*alive) return;
+                finish(url, value ? Status::ok : Status::failed, value);
+            });
+        }
+    }
+    startNext();
+}
+
+void TileFetcher::finish(const QUrl &url, Status status, const std::shared_ptr<const void> &value) {
+    const auto waiting = waiting_.take(url);
+    for (const auto &callback : waiting.callbacks) callback(status, value);
 }
 
 void TileFetcher::keepOnly(const QSet<QUrl> &wanted) {
+    // Both those waiting for a connection and those still being looked up on
+    // disk: the latter would otherwise join the queue right after this.
     QList<QUrl> dropped;
     for (const auto &url : std::as_const(queue_))
         if (!wanted.contains(url)) dropped << url;
+    for (const auto &url : std::as_const(readingDisk_))
+        if (!wanted.contains(url)) dropped << url;
     for (const auto &url : dropped) {
         queue_.removeOne(url);
-        finish(url, Status::cancelled, {});
+        readingDisk_.remove(url);
+        finish(url, Status::cancelled, nullptr);
     }
 }
 
 void TileFetcher::cancelAll() {
     queue_.clear();
+    readingDisk_.clear();
     const auto running = running_;
     running_.clear();
     for (const auto &reply : running)
         if (reply) reply->abort();
     const auto urls = waiting_.keys();
-    for (const auto &url : urls) finish(url, Status::cancelled, {});
+    for (const auto &url : urls) finish(url, Status::cancelled, nullptr);
 }
 
 } // namespace tovran

@@ -83,6 +83,7 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 QNetworkRequest jsonRequest(const QUrl &uri, const HttpHeaders &extraHeaders, bool withContentType) {
     QNetworkRequest request(uri);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     HttpHeaders headers{{"Accept", "application/json"}};
     if (withContentType) headers.emplace_back("Content-Type", "application/json");
     for (const auto &[name, value] : extraHeaders) {
@@ -102,7 +103,11 @@ QNetworkRequest jsonRequest(const QUrl &uri, const HttpHeaders &extraHeaders, bo
 } // namespace
 
 ApiClient::ApiClient(QObject *parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), deadlines_(defaultDeadlines()) {}
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), deadlines_(defaultDeadlines()) {
+    // Requests carry the bearer token: a redirect to another host, port or
+    // scheme would hand it over, so only same-origin redirects are followed.
+    manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
 
 ApiClient::~ApiClient() { close(); }
 
@@ -201,8 +206,18 @@ QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArr
 
 QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     bool timedOut = false;
+    bool tooLarge = false;
     QTimer timer;
     timer.setSingleShot(true);
+    const qint64 maxBytes = maxReplyBytes_;
+    // Checked as the body arrives (and against its announced length), not once
+    // it is whole. Tied to the timer, so it ends with this call.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
+                     [&tooLarge, reply, maxBytes](qint64 received, qint64 total) {
+                         if (tooLarge || (received <= maxBytes && total <= maxBytes)) return;
+                         tooLarge = true;
+                         reply->abort();
+                     });
     QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
@@ -225,6 +240,9 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     reply->deleteLater();
 
     if (timedOut) throw ApiException(timeoutSentence, std::nullopt, QStringLiteral("Deadline exceeded."));
+    // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
+    if (tooLarge || reply->bytesAvailable() > maxBytes)
+        throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
@@ -256,7 +274,9 @@ Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &content
     }
     Json parsed;
     try {
-        parsed = Json::parse(text.toStdString());
+        parsed = parseJson(text.toStdString());
+    } catch (const JsonDepthError &error) {
+        throw ResponseDecodingError(QString::fromUtf8(error.what()));
     } catch (const Json::exception &error) {
         throw ResponseDecodingError(QString::fromUtf8(error.what()));
     }

@@ -29,6 +29,10 @@ struct ApiClientDeadlines {
     std::chrono::milliseconds multipartBody{20000};
 };
 
+// Replies larger than this are refused while they arrive: a broken or hostile
+// server could otherwise fill memory before the reply is ever read.
+constexpr qint64 defaultMaxReplyBytes = 8LL * 1024 * 1024;
+
 // Sends JSON requests to the backend and turns every outcome into either the
 // decoded reply object or an ApiException whose sentence users may read.
 class ApiClient : public QObject {
@@ -54,6 +58,8 @@ public:
     const ApiClientDeadlines &deadlines() const { return deadlines_; }
     // Deadlines that every new client starts with; tests shorten them.
     static void setDefaultDeadlines(const ApiClientDeadlines &deadlines);
+    void setMaxReplyBytes(qint64 bytes) { maxReplyBytes_ = bytes; }
+    qint64 maxReplyBytes() const { return maxReplyBytes_; }
 
     static QString statusMessage(int status);
     static QString extractErrorMessage(const Json &object, const QString &fallback);
@@ -76,6 +82,7 @@ private:
     QNetworkAccessManager *manager_;
     std::vector<QPointer<QNetworkReply>> inFlight_;
     ApiClientDeadlines deadlines_;
+    qint64 maxReplyBytes_ = defaultMaxReplyBytes;
     bool closed_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@ namespace tovran {
 namespace {
 const QString dataFileName = QStringLiteral("secure_store.dat");
 const QString keyFileName = QStringLiteral("secure_store.key");
+const QString lockFileName = QStringLiteral("secure_store.lock");
 const QByteArray magic = QByteArrayLiteral("TVS1");
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
@@ -38,7 +40,8 @@ bool writeAtomically(const QString &path, const QByteArray &bytes) {
 }
 } // namespace
 
-EncryptedFileStore::EncryptedFileStore(QString directory) : directory_(std::move(directory)) {}
+EncryptedFileStore::EncryptedFileStore(QString directory, std::chrono::milliseconds lockTimeout)
+    : directory_(std::move(directory)), lockTimeout_(lockTimeout) {}
 
 QString EncryptedFileStore::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -46,9 +49,20 @@ QString EncryptedFileStore::defaultDirectory() {
 
 QString EncryptedFileStore::dataFilePath() const { return QDir(directory_).filePath(dataFileName); }
 QString EncryptedFileStore::keyFilePath() const { return QDir(directory_).filePath(keyFileName); }
+QString EncryptedFileStore::lockFilePath() const { return QDir(directory_).filePath(lockFileName); }
+
+std::unique_ptr<QLockFile> EncryptedFileStore::lockStore() {
+    if (!QDir().mkpath(directory_)) throw std::runtime_error("The secure store folder could not be created.");
+    auto lock = std::make_unique<QLockFile>(lockFilePath());
+    // A lock left by a crashed instance is taken over once it is this old.
+    lock->setStaleLockTime(std::chrono::seconds(30));
+    if (!lock->tryLock(lockTimeout_)) throw std::runtime_error("The secure store is busy and cannot be read right now.");
+    return lock;
+}
 
 QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
     QMutexLocker lock(&mutex_);
+    const auto fileLock = lockStore();
     const auto values = load();
     const auto it = values.constFind(key);
     if (it == values.cend()) co_return std::nullopt;
@@ -57,6 +71,7 @@ QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
 
 QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
     QMutexLocker lock(&mutex_);
+    const auto fileLock = lockStore();
     auto values = load();
     values.insert(key, value);
     save(values);
@@ -65,6 +80,7 @@ QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
 
 QCoro::Task<void> EncryptedFileStore::remove(QString key) {
     QMutexLocker lock(&mutex_);
+    const auto fileLock = lockStore();
     auto values = load();
     if (values.remove(key) > 0) save(values);
     co_return;
@@ -83,8 +99,8 @@ QMap<QString, QString> EncryptedFileStore::load() {
     Json parsed;
     if (plain) {
         try {
-            parsed = Json::parse(plain->toStdString());
-        } catch (const Json::exception &) {
+            parsed = parseJson(plain->toStdString());
+        } catch (const std::exception &) {
             parsed = nullptr;
         }
     }
@@ -146,7 +162,11 @@ std::optional<QByteArray> EncryptedFileStore::unseal(const QByteArray &sealed) {
 QByteArray EncryptedFileStore::key() {
     if (key_.size() == keySize) return key_;
     QFile file(keyFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
+        // Replacing a key that is only unreadable for now would lose the store.
+        throw std::runtime_error("The secure store key could not be read.");
+    }
+    if (file.isOpen()) {
         const QByteArray stored = file.readAll();
         if (stored.size() == keySize) return key_ = stored;
     }
@@ -192,7 +212,9 @@ std::optional<QByteArray> EncryptedFileStore::unseal(const QByteArray &sealed) {
     if (sealed.size() < magic.size() + nonceSize + tagSize || !sealed.startsWith(magic)) return std::nullopt;
     QFile keyFile(keyFilePath());
     if (key_.size() != keySize) {
-        if (!keyFile.open(QIODevice::ReadOnly)) return std::nullopt;
+        if (!keyFile.exists()) return std::nullopt;
+        // A key that is there but cannot be read now may be readable later.
+        if (!keyFile.open(QIODevice::ReadOnly)) throw std::runtime_error("The secure store key could not be read.");
         const QByteArray stored = keyFile.readAll();
         if (stored.size() != keySize) return std::nullopt;
         key_ = stored;

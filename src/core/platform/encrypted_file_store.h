@@ -7,6 +7,11 @@
 #include <QMutex>
 #include <QString>
 
+#include <chrono>
+#include <memory>
+
+class QLockFile;
+
 namespace tovran {
 
 // The store as one file: the UTF-8 JSON object of all text pairs, sealed as a
@@ -14,12 +19,15 @@ namespace tovran {
 // elsewhere AES-256-GCM under a random key kept in a separate 0600 file.
 //
 // Each operation reads, changes and atomically replaces the whole file while
-// holding the store's lock, so operations never interleave and a crash
-// mid-write leaves the previous file intact. A file that cannot be opened or
+// holding the store's lock (a lock file beside it, so that two instances of
+// the application never interleave either), and a crash mid-write leaves the
+// previous file intact. A file that cannot be read right now (locked, not
+// permitted) is an error, never an empty store: a save after such a read
+// would drop every other key. A file that is read but cannot be decrypted or
 // parsed is deleted and the store starts empty.
 class EncryptedFileStore : public SecureStore {
 public:
-    explicit EncryptedFileStore(QString directory);
+    explicit EncryptedFileStore(QString directory, std::chrono::milliseconds lockTimeout = std::chrono::seconds(5));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
@@ -27,6 +35,7 @@ public:
 
     QString dataFilePath() const;
     QString keyFilePath() const;
+    QString lockFilePath() const;
 
     static QString defaultDirectory();
 
@@ -35,11 +44,14 @@ public:
     std::optional<QByteArray> unseal(const QByteArray &sealed);
 
 private:
+    // Takes the lock between processes; throws when it stays taken.
+    std::unique_ptr<QLockFile> lockStore();
     QMap<QString, QString> load();
     void save(const QMap<QString, QString> &values);
     QByteArray key();
 
     QString directory_;
+    std::chrono::milliseconds lockTimeout_;
     QByteArray key_;
     QMutex mutex_;
 };

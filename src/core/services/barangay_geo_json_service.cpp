@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -123,7 +122,7 @@ QCoro::Task<QList<BarangayMapPolygon>> BarangayGeoJsonService::load(const QStrin
 }
 
 QList<BarangayMapPolygon> BarangayGeoJsonService::parse(const QByteArray &text) {
-    const Json document = Json::parse(text.constData(), text.constData() + text.size());
+    const Json document = parseJson(text);
     if (!document.is_object()) throw GeoJsonFormatError("The boundary file is not a JSON object.");
     const Json &features = jsonMember(document, "features");
     QList<BarangayMapPolygon> result;
@@ -147,8 +146,9 @@ QList<BarangayMapPolygon> BarangayGeoJsonService::parse(const QByteArray &text) 
 }
 
 QString BarangayGeoJsonService::normalizeName(const QString &name) {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    return name.trimmed().toLower().replace(whiteSpace, QStringLiteral(" "));
+    // Unicode white space: boundary files and the backend may write a no-break
+    // or em space where the other writes a plain one.
+    return name.simplified().toLower();
 }
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "features/application_branding/application_branding_logo_tile.h"
 
 #include "core/config/app_config.h"
+#include "core/network/reply_body_limit.h"
 #include "shared/widgets/material_icon.h"
 
 #include <QNetworkAccessManager>
@@ -61,6 +62,7 @@ void ApplicationBrandingLogoTile::showUrl(const QString &url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(20000);
     reply_ = network_->get(request);
+    limitReplyBody(reply_, maxPictureBytes);
     connect(reply_, &QNetworkReply::finished, this, &ApplicationBrandingLogoTile::finishDownload);
 }
 
@@ -70,7 +72,7 @@ void ApplicationBrandingLogoTile::finishDownload() {
     if (!reply) return;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && !replyBodyTooLarge(reply)) {
         image_ = QImage::fromData(reply->readAll());
     }
     update();

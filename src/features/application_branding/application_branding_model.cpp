@@ -18,11 +18,7 @@ std::optional<QString> optionalText(const Json &value) {
 std::optional<qint64> sizeBytes(const Json &value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_number_integer() || value.is_number_unsigned()) return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
-    }
+    if (value.is_number_float()) return truncatedInteger(value.get<double>());
     bool ok = false;
     const qint64 parsed = jsonToText(value).trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;

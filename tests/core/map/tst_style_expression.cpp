@@ -98,6 +98,9 @@ const ExpressionCase functionCases[] = {
     {"interval texts", R"({"stops":[[10,"butt"],[14,"round"]]})", 13, R"("butt")"},
     {"categorical", R"({"property":"class","type":"categorical","stops":[["primary",5]],"default":1})", 10, "5"},
     {"identity", R"({"property":"rank","type":"identity"})", 10, "3"},
+    {"categorical numbers", R"({"property":"rank","type":"categorical","stops":[[2,"two"],[3,"three"]],"default":"none"})", 10, R"("three")"},
+    {"categorical number missing", R"({"property":"rank","type":"categorical","stops":[[2,"two"],[4,"four"]],"default":"none"})", 10, R"("none")"},
+    {"categorical zoom", R"({"type":"categorical","stops":[[9,"nine"],[10,"ten"]],"default":"none"})", 10, R"("ten")"},
 };
 
 const char *const fallbackStyle = R"({"version":8,"sources":{},"layers":[

@@ -77,6 +77,9 @@ private slots:
         QTest::newRow("not found") << 404 << QByteArray("{}");
         QTest::newRow("not json") << 200 << QByteArray("<html>");
         QTest::newRow("no layers") << 200 << QByteArray("{\"version\":8}");
+        QTest::newRow("filter nested 20,000 deep")
+            << 200 << "{\"version\":8,\"layers\":[{\"id\":\"a\",\"type\":\"fill\",\"filter\":" +
+                          QByteArray("[\"all\",").repeated(20000) + "true" + QByteArray(20000, ']') + "}]}";
     }
     void load_failures() {
         QFETCH(int, status);
@@ -84,6 +87,55 @@ private slots:
         server_.route("GET", "/styles/dark", ScriptedResponse::json(status, body));
         VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
         QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/dark")))));
+    }
+
+    // A captive portal's page answered with 200 is no style: nothing of it is
+    // kept, and the real document loads once the network is back.
+    void unreadableReply_isNotCached() {
+        server_.route("GET", "/styles/bright", {200, "<html>Sign in to the hotel Wi-Fi</html>", {{"Content-Type", "text/html"}}});
+        server_.route("GET", "/tiles.json", {200, "<html>Sign in to the hotel Wi-Fi</html>", {{"Content-Type", "text/html"}}});
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
+        const QUrl url(server_.baseUrl() + QStringLiteral("/styles/bright"));
+        QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(url)));
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(url)));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(200, tileJson));
+        const auto style = runTask(loader.load(url));
+        QCOMPARE(style->source(QStringLiteral("omt"))->tiles.size(), 1);
+    }
+
+    // An entry stored before this rule (or damaged since) is dropped and fetched again.
+    void unreadableCacheEntry_isFetchedAgain() {
+        const QUrl url(server_.baseUrl() + QStringLiteral("/styles/bright"));
+        const QUrl tileJsonUrl(server_.baseUrl() + QStringLiteral("/tiles.json"));
+        auto stored = cache();
+        stored->write(url.toString(), "<html>Proxy error</html>");
+        stored->write(tileJsonUrl.toString(), "<html>Proxy error</html>");
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(200, tileJson));
+        server_.clearRequests();
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, stored);
+        const auto style = runTask(loader.load(url));
+        QCOMPARE(style->source(QStringLiteral("omt"))->tiles.size(), 1);
+        QCOMPARE(stored->read(url.toString()), std::optional<QByteArray>(styleText));
+        QCOMPARE(stored->read(tileJsonUrl.toString()), std::optional<QByteArray>(tileJson));
+    }
+
+    // A source without its tile addresses would leave a background-only map that looks loaded.
+    void unreachableTileJson_failsTheStyle_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 503 << QByteArray("{}");
+        QTest::newRow("no tiles") << 200 << QByteArray("{\"minzoom\":0}");
+        QTest::newRow("nested too deeply") << 200 << QByteArray(100000, '[');
+    }
+    void unreachableTileJson_failsTheStyle() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(status, body));
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
+        QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright")))));
     }
 
 private:

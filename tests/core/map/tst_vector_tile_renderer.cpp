@@ -81,6 +81,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MvtDecodeError, decodeMvt(QByteArray("\x1a\x05\x0a\x03", 4)));
     }
 
+    // A few kilobytes of gzip may describe millions of points; what one tile
+    // may decode into is bounded, not only its inflated bytes.
+    void decode_boundsWhatOneTileHolds_data() {
+        QTest::addColumn<int>("features");
+        QTest::addColumn<int>("pointsEach");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("dense but sane") << 2000 << 100 << false;
+        QTest::newRow("too many points") << 1 << 2100000 << true;
+        QTest::newRow("too many features") << 200001 << 1 << true;
+    }
+    void decode_boundsWhatOneTileHolds() {
+        QFETCH(int, features);
+        QFETCH(int, pointsEach);
+        QFETCH(bool, refused);
+        tovran::test::TestLayer layer{"bomb", {}};
+        const tovran::test::TestFeature feature{pointsEach > 1 ? 2 : 1,
+                                                std::vector<std::pair<int, int>>(size_t(pointsEach), {0, 0}), {}};
+        layer.features.assign(size_t(features), feature);
+        const QByteArray bytes = gzip(tovran::test::encodeTestTile({layer}));
+        QVERIFY(bytes.size() < 1024 * 1024);
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(MvtDecodeError, decodeMvt(bytes));
+        } else {
+            QCOMPARE(decodeMvt(bytes).layers.front().features.size(), size_t(features));
+        }
+    }
+
     void render_knownPixels() {
         TileRenderRequest request;
         request.style = VectorStyle::fromJson(Json::parse(simpleStyle));

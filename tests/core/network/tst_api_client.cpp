@@ -181,6 +181,16 @@ private slots:
                                                    << QByteArray("<h1>Bad Gateway</h1>") << invalid;
         QTest::newRow("refused with a list") << 422 << QByteArray("application/json")
                                              << QByteArray(R"(["wrong"])") << invalid;
+        const auto nested = [](int depth) {
+            return "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+        };
+        QTest::newRow("nested deep but sanely") << 200 << QByteArray("application/json") << nested(200) << nested(200);
+        const QByteArray bracketsInText = "{\"a\":\"\\\"" + QByteArray(1000, '[') + "\",\"b\":[1]}";
+        QTest::newRow("brackets inside a text") << 200 << QByteArray("application/json") << bracketsInText << bracketsInText;
+        QTest::newRow("nested 100,000 deep") << 200 << QByteArray("application/json") << nested(100000) << invalid;
+        QTest::newRow("refused with a body nested 100,000 deep")
+            << 422 << QByteArray("application/json")
+            << "{\"errors\":{\"name\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}" << invalid;
     }
     void reply_decodesObjectOrFails() {
         QFETCH(int, status);
@@ -574,6 +584,69 @@ private slots:
             QCOMPARE(outcome.status, std::optional<int>(401));
         }
         QVERIFY(server_.requests().isEmpty());
+    }
+
+    void redirect_followedOnlyWithinTheOrigin_data() {
+        QTest::addColumn<QString>("target");  // {this}: this server's port, {other}: the other server's
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("same origin") << QStringLiteral("http://127.0.0.1:{this}/moved") << true;
+        QTest::newRow("relative") << QStringLiteral("/moved") << true;
+        QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:{other}/moved") << false;
+        QTest::newRow("another host name") << QStringLiteral("http://localhost:{this}/moved") << false;
+        QTest::newRow("another scheme") << QStringLiteral("https://127.0.0.1:{this}/moved") << false;
+    }
+    void redirect_followedOnlyWithinTheOrigin() {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        ScriptedServer other;
+        QVERIFY(other.listen());
+        other.handler = [](const RecordedRequest &) { return ScriptedResponse::json(200, R"({"stolen":true})"); };
+        const QByteArray location = QString(target)
+                                        .replace(QStringLiteral("{this}"), QString::number(server_.port()))
+                                        .replace(QStringLiteral("{other}"), QString::number(other.port()))
+                                        .toUtf8();
+        server_.handler = [location](const RecordedRequest &request) {
+            if (request.path == "/moved") return ScriptedResponse::json(200, R"({"moved":true})");
+            return ScriptedResponse{302, {}, {{"Location", location}}};
+        };
+        storeToken(QStringLiteral("secret-token"));
+        AuthenticatedApiClient client;
+        const Outcome outcome = outcomeOf(client.getJson(uri()));
+        QCOMPARE(other.requests().size(), 0);
+        if (followed) {
+            QVERIFY2(outcome.value, qPrintable(outcome.message));
+            QCOMPARE(server_.requests().size(), 2);
+            QCOMPARE(headerValues(server_.requests().last(), "authorization"), QList<QByteArray>{"Bearer secret-token"});
+        } else {
+            QVERIFY(!outcome.value);
+            // Nothing reached any other listener on this host either (https would be the same port).
+            QCOMPARE(server_.requests().size(), 1);
+        }
+    }
+
+    void oversizedReply_refusedWhileArriving_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("within the limit") << 200 << 4000 << false;
+        QTest::newRow("beyond the limit") << 200 << 40000 << true;
+        QTest::newRow("refusal beyond the limit") << 422 << 40000 << true;
+    }
+    void oversizedReply_refusedWhileArriving() {
+        QFETCH(int, status);
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, refused);
+        const QByteArray body = "{\"message\":\"" + QByteArray(bodyBytes - 14, 'x') + "\"}";
+        answerAll(reply(status, "application/json", body));
+        ApiClient client;
+        client.setMaxReplyBytes(8192);
+        const Outcome outcome = outcomeOf(client.getJson(uri()));
+        if (refused) {
+            QCOMPARE(outcome.message, ApiClient::invalidResponseSentence);
+            QVERIFY(!outcome.status);
+        } else {
+            QVERIFY2(outcome.value, qPrintable(outcome.message));
+        }
     }
 
     void authenticatedCall_sendsTrimmedBearerToken_data() {

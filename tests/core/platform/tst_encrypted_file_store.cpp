@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,6 +194,45 @@ private slots:
                      std::optional<QString>(QString::number(i * 10)));
         }
         QCOMPARE(runTask(reader.read(QStringLiteral("shared"))), std::optional<QString>(QStringLiteral("39")));
+    }
+
+    // Another instance of the application holds the store: nothing is read as
+    // empty and nothing already stored is dropped by a save.
+    void heldByAnotherInstance_failsAndKeepsEveryKey() {
+        EncryptedFileStore store(path(), std::chrono::milliseconds(50));
+        runTask(store.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+        QLockFile other(store.lockFilePath());
+        QVERIFY(other.lock());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.read(QStringLiteral("tovran_auth_token"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.write(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.remove(QStringLiteral("tovran_auth_token"))));
+        other.unlock();
+        QCOMPARE(runTask(store.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+        QCOMPARE(runTask(store.read(QStringLiteral("theme_mode"))), std::nullopt);
+    }
+
+    // Files that exist but cannot be opened now are no reason to start over.
+    void unreadableFiles_failWithoutLosingTheStore_data() {
+        QTest::addColumn<bool>("keyFile");
+        QTest::newRow("key") << true;
+        QTest::newRow("data") << false;
+    }
+    void unreadableFiles_failWithoutLosingTheStore() {
+        QFETCH(bool, keyFile);
+        EncryptedFileStore first(path());
+        runTask(first.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+        const QString file = keyFile ? first.keyFilePath() : first.dataFilePath();
+        const QString aside = file + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(file, aside));
+        // A folder in its place cannot be opened, whoever runs the test.
+        QVERIFY(QDir().mkpath(file));
+        EncryptedFileStore second(path());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(second.read(QStringLiteral("tovran_auth_token"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(second.write(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
+        QVERIFY(QDir(file).removeRecursively());
+        QVERIFY(QFile::rename(aside, file));
+        EncryptedFileStore third(path());
+        QCOMPARE(runTask(third.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
     }
 
     void writes_leaveNoTemporaryFiles() {

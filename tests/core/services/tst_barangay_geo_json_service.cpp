@@ -75,6 +75,10 @@ private slots:
             << collection(R"({"geometry":{"type":"Polygon","coordinates":[[[121,"14"]]]}})");
         QTest::newRow("empty part in multipolygon")
             << collection(R"({"geometry":{"type":"MultiPolygon","coordinates":[[]]}})");
+        // Read as text, a name nested this deep would exhaust the stack.
+        QTest::newRow("name nested 100,000 deep")
+            << collection("{\"properties\":{\"name\":" + QByteArray(100000, '[') + QByteArray(100000, ']') +
+                          "},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":" + square + "}}");
     }
     void parse_rejectsBrokenShapes() {
         QFETCH(QByteArray, text);
@@ -137,6 +141,8 @@ private slots:
         QTest::newRow("plain") << "Poblacion" << "poblacion";
         QTest::newRow("spaces") << "  San   Jose\t Norte " << "san jose norte";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("no-break and em spaces") << QStringLiteral("San\u00A0Jose\u2003\u2003Norte\u00A0") << "san jose norte";
+        QTest::newRow("ideographic space and line separator") << QStringLiteral("\u3000Santo\u2028Ni\u00F1o") << QStringLiteral("santo ni\u00F1o");
     }
     void normalizeName() {
         QFETCH(QString, name);

@@ -78,6 +78,8 @@ private slots:
         QVERIFY(server_.listen());
         server_.route("GET", "/logo.png", ScriptedResponse{200, pngBytes(), {{"Content-Type", "image/png"}}});
         server_.route("GET", "/broken.png", ScriptedResponse{200, "not an image", {{"Content-Type", "image/png"}}});
+        // A picture that still decodes, padded past anything a logo may weigh.
+        server_.route("GET", "/huge.png", ScriptedResponse{200, pngBytes() + QByteArray(6 * 1024 * 1024, '\0'), {{"Content-Type", "image/png"}}});
     }
 
     void showsTheBrandingShortName_andFollowsItsChanges() {
@@ -95,6 +97,7 @@ private slots:
         QTest::newRow("image") << "/logo.png" << true;
         QTest::newRow("not an image") << "/broken.png" << false;
         QTest::newRow("missing") << "/absent.png" << false;
+        QTest::newRow("larger than any logo") << "/huge.png" << false;
     }
     void brandMark_showsTheLogo_orTheStormIconWhenItCannotLoad() {
         QFETCH(QString, path);

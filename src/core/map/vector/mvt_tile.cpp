@@ -80,6 +80,20 @@ QString textOf(protozero::pbf_reader &message, const char *what) {
     return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
 
+// What one tile may decode into. A few kilobytes of packed geometry can
+// otherwise describe tens of millions of points, gigabytes once decoded;
+// a dense city tile holds well under a tenth of these.
+struct DecodeBudget {
+    qint64 features = 200000;
+    qint64 parts = 500000;
+    qint64 points = 2000000;
+
+    static void spend(qint64 &left, qint64 amount, const char *what) {
+        left -= amount;
+        if (left < 0) throw MvtDecodeError(std::string("The vector tile holds too many ") + what + ".");
+    }
+};
+
 StyleValue decodeValue(protozero::pbf_reader message) {
     StyleValue value;
     bool seen = false;
@@ -109,12 +123,15 @@ StyleValue decodeValue(protozero::pbf_reader message) {
 }
 
 void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader::const_uint32_iterator begin,
-                    protozero::pbf_reader::const_uint32_iterator end) {
+                    protozero::pbf_reader::const_uint32_iterator end, DecodeBudget &budget) {
     qint64 x = 0, y = 0;
     QPolygonF current;
     auto it = begin;
-    const auto flush = [&feature, &current] {
-        if (!current.isEmpty()) feature.parts.push_back(std::move(current));
+    const auto flush = [&feature, &current, &budget] {
+        if (!current.isEmpty()) {
+            DecodeBudget::spend(budget.parts, 1, "parts");
+            feature.parts.push_back(std::move(current));
+        }
         current = QPolygonF();
     };
     // Each parameter pair is at least two bytes, so no count beyond what is
@@ -135,12 +152,14 @@ void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader:
                 throw MvtDecodeError("A geometry moves to several points at once.");
             for (quint32 i = 0; i < count; ++i) {
                 if (remaining() < 2) throw MvtDecodeError("A geometry command lacks its parameters.");
+                DecodeBudget::spend(budget.points, 1, "points");
                 const quint32 dx = *it++;
                 const quint32 dy = *it++;
                 x += protozero::decode_zigzag32(dx);
                 y += protozero::decode_zigzag32(dy);
                 if (command == 1 && (feature.type != MvtGeometryType::point)) flush();
                 if (command == 1 && feature.type == MvtGeometryType::point) {
+                    DecodeBudget::spend(budget.parts, 1, "parts");
                     feature.parts.push_back(QPolygonF{QPointF(double(x), double(y))});
                 } else {
                     current << QPointF(double(x), double(y));
@@ -176,7 +195,8 @@ void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader:
 }
 
 // A feature, or none when it is unusable but the tile is still sound.
-std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version) {
+std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version, DecodeBudget &budget) {
+    DecodeBudget::spend(budget.features, 1, "features");
     MvtFeature feature;
     std::pair<protozero::pbf_reader::const_uint32_iterator, protozero::pbf_reader::const_uint32_iterator> geometry;
     bool hasGeometry = false;
@@ -220,11 +240,11 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
     // A geometry type the format does not define cannot be drawn.
     if (rawType < 0 || rawType > 3) return std::nullopt;
     feature.type = MvtGeometryType(rawType);
-    if (hasGeometry) decodeGeometry(feature, version, geometry.first, geometry.second);
+    if (hasGeometry) decodeGeometry(feature, version, geometry.first, geometry.second, budget);
     return feature;
 }
 
-MvtLayer decodeLayer(protozero::pbf_reader message) {
+MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     MvtLayer layer;
     bool named = false;
     std::optional<quint32> version;
@@ -262,7 +282,7 @@ MvtLayer decodeLayer(protozero::pbf_reader message) {
     layer.version = *version;
     if (layer.extent == 0) layer.extent = 4096;
     for (auto &reader : features) {
-        auto feature = decodeFeature(reader, layer.version);
+        auto feature = decodeFeature(reader, layer.version, budget);
         if (!feature) continue;
         for (const auto &[key, value] : feature->tags)
             if (key >= layer.keys.size() || value >= layer.values.size())
@@ -277,6 +297,7 @@ MvtLayer decodeLayer(protozero::pbf_reader message) {
 MvtTile decodeMvt(const QByteArray &raw) {
     const QByteArray bytes = inflateIfCompressed(raw);
     MvtTile tile;
+    DecodeBudget budget;
     try {
         protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
         while (message.next()) {
@@ -285,7 +306,7 @@ MvtTile decodeMvt(const QByteArray &raw) {
                 continue;
             }
             expectWireType(message, pbf_wire_type::length_delimited, "layer");
-            MvtLayer layer = decodeLayer(message.get_message());
+            MvtLayer layer = decodeLayer(message.get_message(), budget);
             // A second layer of a name already read is dropped: styles pick layers by name.
             if (!tile.layer(layer.name)) tile.layers.push_back(std::move(layer));
         }

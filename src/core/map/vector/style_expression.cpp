@@ -363,6 +363,8 @@ struct ExpressionParser {
         const Json &stops = json.contains("stops") ? json["stops"] : Json();
         const std::string type = json.value("type", std::string());
         bool interpolatable = true;
+        // Categories are looked up by equality whatever their kind, numbers included.
+        const bool categorical = type == "categorical";
         if (stops.is_array()) {
             for (const auto &stop : stops) {
                 if (!stop.is_array() || stop.size() != 2) fail(QStringLiteral("A function stop must be a pair."));
@@ -370,7 +372,7 @@ struct ExpressionParser {
                 const StyleValue output = valueFromJson(stop[1]);
                 if (!output.isNumber() && !(output.isString() && parseCssColor(output.string())) && !output.isArray())
                     interpolatable = false;
-                if (stop[0].is_number()) node->stops_.push_back(stop[0].get<double>());
+                if (stop[0].is_number() && !categorical) node->stops_.push_back(stop[0].get<double>());
                 else node->labels_.push_back({valueFromJson(stop[0])});
                 node->args_.push_back(literal(output.isString() && interpolatable && parseCssColor(output.string())
                                                   ? StyleValue(*parseCssColor(output.string()))
@@ -378,7 +380,7 @@ struct ExpressionParser {
             }
         }
         if (type == "identity") node->functionKind_ = 3;
-        else if (type == "categorical" || !node->labels_.empty()) node->functionKind_ = 2;
+        else if (categorical || !node->labels_.empty()) node->functionKind_ = 2;
         else if (type == "interval" || (type.empty() && !interpolatable)) node->functionKind_ = 1;
         else node->functionKind_ = 0;
         if (node->functionKind_ != 3 && node->args_.empty()) fail(QStringLiteral("A function has no stops."));
@@ -598,14 +600,20 @@ StyleValue StyleExpression::evaluate(const StyleContext &context) const {
     case Op::max: { double m = -INFINITY; for (const auto &a : args_) m = std::max(m, a->evaluate(context).toNumber(std::nan(""))); return m; }
     case Op::rgb:
     case Op::rgba: {
-        const auto channel = [&](size_t i) { return std::clamp(int(std::lround(numberArg(i))), 0, 255); };
-        const double alpha = op_ == Op::rgba ? std::clamp(numberArg(3), 0.0, 1.0) : 1.0;
+        // Clamped as reals: a style may hold any number, and only 0..255 fits a channel.
+        const auto clamped = [&](size_t i, double top) {
+            const double value = numberArg(i);
+            return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, top);
+        };
+        const auto channel = [&](size_t i) { return int(std::lround(clamped(i, 255))); };
+        const double alpha = op_ == Op::rgba ? clamped(3, 1) : 1.0;
         return QColor(channel(0), channel(1), channel(2), int(std::lround(alpha * 255)));
     }
     case Op::at: {
         const StyleValue array = arg(1);
         const double index = numberArg(0);
-        if (!(index >= 0) || size_t(index) >= array.array().size()) return {};
+        // Compared as reals first: a huge index does not fit size_t.
+        if (!(index >= 0) || index >= double(array.array().size())) return {};
         return array.array()[size_t(index)];
     }
     case Op::legacyFunction: return evaluateFunction(context);

@@ -10,6 +10,9 @@ namespace tovran {
 
 namespace {
 
+constexpr int maxSourceZoom = 30;
+constexpr int maxSourceTileSize = 4096;
+
 const QSet<QString> &colorProperties() {
     static const QSet<QString> names{
         QStringLiteral("background-color"), QStringLiteral("fill-color"),       QStringLiteral("fill-outline-color"),
@@ -106,7 +109,10 @@ std::vector<double> StyleLayer::numbers(const QString &name, const StyleContext 
     std::vector<double> out;
     const auto *expression = find(name);
     if (!expression) return out;
-    for (const auto &element : (*expression)->evaluate(context).array()) {
+    // Held in a local: an evaluated array may live only in this value, and a
+    // range-for over a temporary's member would read it after it is freed.
+    const StyleValue value = (*expression)->evaluate(context);
+    for (const auto &element : value.array()) {
         if (!element.isNumber()) return {};
         out.push_back(element.toNumber());
     }
@@ -117,7 +123,8 @@ QStringList StyleLayer::texts(const QString &name, const StyleContext &context) 
     QStringList out;
     const auto *expression = find(name);
     if (!expression) return out;
-    for (const auto &element : (*expression)->evaluate(context).array()) out << element.toText();
+    const StyleValue value = (*expression)->evaluate(context);
+    for (const auto &element : value.array()) out << element.toText();
     return out;
 }
 
@@ -154,9 +161,10 @@ std::shared_ptr<VectorStyle> VectorStyle::fromJson(const Json &document, const Q
                 source.url = resolved(documentUrl, qs(url.get<std::string>()));
             for (const auto &tile : jsonMember(definition, "tiles"))
                 if (tile.is_string()) source.tiles << resolvedTemplate(documentUrl, qs(tile.get<std::string>()));
-            if (const auto value = jsonNumber(jsonMember(definition, "minzoom"))) source.minZoom = int(*value);
-            if (const auto value = jsonNumber(jsonMember(definition, "maxzoom"))) source.maxZoom = int(*value);
-            if (const auto value = jsonNumber(jsonMember(definition, "tileSize"))) source.tileSize = int(*value);
+            // Values outside what a map can use keep the defaults.
+            if (const auto value = jsonIntInRange(jsonMember(definition, "minzoom"), 0, maxSourceZoom)) source.minZoom = *value;
+            if (const auto value = jsonIntInRange(jsonMember(definition, "maxzoom"), 0, maxSourceZoom)) source.maxZoom = *value;
+            if (const auto value = jsonIntInRange(jsonMember(definition, "tileSize"), 1, maxSourceTileSize)) source.tileSize = *value;
             source.tms = jsonToText(jsonMember(definition, "scheme")) == QLatin1String("tms");
             if (source.type == StyleSource::Type::unsupported)
                 style->warnings << QStringLiteral("Source %1 of type \"%2\" is not drawn.").arg(source.id, type);
@@ -232,14 +240,18 @@ QHash<QString, SpriteIcon> parseSprite(const Json &index, const QImage &sheet) {
     if (!index.is_object() || sheet.isNull()) return icons;
     for (auto it = index.begin(); it != index.end(); ++it) {
         const Json &entry = it.value();
-        const auto x = jsonNumber(jsonMember(entry, "x")), y = jsonNumber(jsonMember(entry, "y"));
-        const auto w = jsonNumber(jsonMember(entry, "width")), h = jsonNumber(jsonMember(entry, "height"));
-        if (!x || !y || !w || !h || *w <= 0 || *h <= 0) continue;
-        const QRect rect{int(*x), int(*y), int(*w), int(*h)};
+        // Anything beyond the sheet cannot name an icon in it.
+        const int limit = std::max(sheet.width(), sheet.height());
+        const auto x = jsonIntInRange(jsonMember(entry, "x"), 0, limit), y = jsonIntInRange(jsonMember(entry, "y"), 0, limit);
+        const auto w = jsonIntInRange(jsonMember(entry, "width"), 1, limit);
+        const auto h = jsonIntInRange(jsonMember(entry, "height"), 1, limit);
+        if (!x || !y || !w || !h) continue;
+        const QRect rect{*x, *y, *w, *h};
         if (!sheet.rect().contains(rect)) continue;
         SpriteIcon icon;
         icon.image = sheet.copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         icon.pixelRatio = jsonNumber(jsonMember(entry, "pixelRatio")).value_or(1.0);
+        if (!(icon.pixelRatio >= 0.25 && icon.pixelRatio <= 8)) icon.pixelRatio = 1;
         icons.insert(qs(it.key()), icon);
     }
     return icons;

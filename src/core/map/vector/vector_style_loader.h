@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -27,8 +28,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a style document and what it points at: the TileJSON of its vector
-// sources and its sprite sheet (skipped when it cannot be reached).
+// Reads a style document and what it points at: the TileJSON of its sources
+// (a source that cannot be resolved fails the whole style) and its sprite
+// sheet (skipped when it cannot be reached). Only what was read is cached.
 class VectorStyleLoader : public QObject {
     Q_OBJECT
 public:
@@ -45,14 +47,19 @@ public:
     // Throws StyleLoadError when the document cannot be fetched or is no style.
     QCoro::Task<std::shared_ptr<VectorStyle>> load(QUrl styleUrl);
     // Fetches the TileJSON of sources that name one, and the sprites.
+    // Throws StyleLoadError when a source's TileJSON cannot be read.
     QCoro::Task<void> resolveResources(std::shared_ptr<VectorStyle> style);
 
     void dispose();
     bool isDisposed() const { return disposed_; }
 
 private:
-    // The body of a 200 reply, through the cache; throws StyleLoadError.
-    QCoro::Task<QByteArray> fetch(QUrl url, bool useCache);
+    // Throws when bytes cannot be read as what they should be.
+    using Check = std::function<void(const QByteArray &bytes)>;
+    // The body of a 200 reply that passes `check`, through the cache: a cached
+    // body that fails it is dropped and fetched again, and a fetched one is
+    // stored only once it passed. Throws StyleLoadError.
+    QCoro::Task<QByteArray> fetch(QUrl url, Check check);
 
     Options options_;
     std::shared_ptr<TileDiskCache> cache_;

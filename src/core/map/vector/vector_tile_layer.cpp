@@ -63,7 +63,7 @@ VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const
     pool_.setMaxThreadCount(std::max(1, settings_.concurrency));
     vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.memoryDataBytes / 1024)));
     rasterData_.setMaxCost(32 * 1024);
-    drawn_.setMaxCost(settings_.maxDrawnTiles);
+    drawn_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.drawnTileBytes / 1024)));
     QSet<QString> used;
     for (const auto &layer : style_->layers)
         if (layer.type != StyleLayer::Type::background) used.insert(layer.source);
@@ -92,6 +92,13 @@ int VectorTileLayer::tileZoomFor(double mapZoom) const {
 
 bool VectorTileLayer::isIdle() const { return jobs_ == 0; }
 
+int VectorTileLayer::queuedFetches() const { return fetcher_->queued(); }
+
+QUrl VectorTileLayer::sourceUrl(const StyleSource &source, const TileId &dataTile) const {
+    const int y = source.tms ? (1 << dataTile.z) - 1 - dataTile.y : dataTile.y;
+    return QUrl(TileId{dataTile.z, dataTile.x, y}.fillTemplate(source.tiles.first()));
+}
+
 QString VectorTileLayer::sourceKey(const QString &source, const TileId &tile) const {
     return source + QLatin1Char('/') + tile.toString();
 }
@@ -114,11 +121,19 @@ void VectorTileLayer::requestSource(const StyleSource &source, const TileId &dat
         return;
     state = {true, {}};
     ++jobs_;
-    const int y = source.tms ? (1 << dataTile.z) - 1 - dataTile.y : dataTile.y;
-    const QUrl url(TileId{dataTile.z, dataTile.x, y}.fillTemplate(source.tiles.first()));
     const bool isVector = source.type == StyleSource::Type::vector;
     const auto alive = alive_;
-    fetcher_->fetch(url, [this, alive, key, isVector](TileFetcher::Status status, const QByteArray &bytes) {
+    // Decoded off the UI thread by the fetcher, which caches only what decodes:
+    // a damaged tile fails (and is retried later) instead of being stored.
+    const TileFetcher::Reader reader = isVector ? TileFetcher::Reader([](const QByteArray &bytes) {
+        return std::static_pointer_cast<const void>(std::make_shared<const MvtTile>(decodeMvt(bytes)));
+    }) : TileFetcher::Reader([](const QByteArray &bytes) -> std::shared_ptr<const void> {
+        QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return nullptr;
+        return std::make_shared<const QImage>(std::move(image));
+    });
+    fetcher_->fetch(sourceUrl(source, dataTile), reader,
+                    [this, alive, key, isVector](TileFetcher::Status status, const std::shared_ptr<const void> &value) {
         if (!*alive) return;
         if (status != TileFetcher::Status::ok) {
             sourceStates_[key] = {false, status == TileFetcher::Status::failed ? QDateTime::currentDateTimeUtc() : QDateTime()};
@@ -127,34 +142,19 @@ void VectorTileLayer::requestSource(const StyleSource &source, const TileId &dat
             jobFinished();
             return;
         }
+        sourceStates_.remove(key);
         if (isVector) {
-            QtConcurrent::run(&pool_, [bytes]() -> std::shared_ptr<const MvtTile> {
-                try {
-                    return std::make_shared<const MvtTile>(bytes.isEmpty() ? MvtTile{} : decodeMvt(bytes));
-                } catch (const std::exception &) {
-                    // A damaged tile draws as an empty one.
-                    return std::make_shared<const MvtTile>();
-                }
-            }).then(this, [this, alive, key](std::shared_ptr<const MvtTile> tile) {
-                if (!*alive) return;
-                sourceStates_.remove(key);
-                vectorData_.insert(key, new std::shared_ptr<const MvtTile>(tile),
-                                   qsizetype(std::max<qint64>(1, tile->approximateBytes() / 1024)));
-                emit changed();
-                jobFinished();
-            });
+            // No tile here (404, 204) draws as an empty one.
+            auto tile = value ? std::static_pointer_cast<const MvtTile>(value) : std::make_shared<const MvtTile>();
+            vectorData_.insert(key, new std::shared_ptr<const MvtTile>(tile),
+                               qsizetype(std::max<qint64>(1, tile->approximateBytes() / 1024)));
         } else {
-            QtConcurrent::run(&pool_, [bytes] {
-                return QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            }).then(this, [this, alive, key](QImage image) {
-                if (!*alive) return;
-                sourceStates_.remove(key);
-                const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-                rasterData_.insert(key, new QImage(std::move(image)), cost);
-                emit changed();
-                jobFinished();
-            });
+            QImage image = value ? *std::static_pointer_cast<const QImage>(value) : QImage();
+            const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+            rasterData_.insert(key, new QImage(std::move(image)), cost);
         }
+        emit changed();
+        jobFinished();
     });
 }
 
@@ -204,7 +204,9 @@ void VectorTileLayer::startRender(const TileId &tile) {
         if (!*alive) return;
         if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
         if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
-            drawn_.insert(tile, new RenderedTile(std::move(rendered)));
+            qint64 bytes = rendered.image.sizeInBytes();
+            for (const auto &symbol : rendered.symbols) bytes += symbol.image.sizeInBytes();
+            drawn_.insert(tile, new RenderedTile(std::move(rendered)), qsizetype(std::max<qint64>(1, bytes / 1024)));
             emit changed();
         }
         jobFinished();
@@ -220,6 +222,9 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const int z = tileZoomFor(viewport.zoom());
     const auto tiles = tilesCovering(viewport, z);
     const int count = 1 << z;
+    // The budget, but always room for this view and its fallbacks.
+    const qint64 tileBytes = qint64(std::ceil(tilePixels * ratio)) * qint64(std::ceil(tilePixels * ratio)) * 4;
+    drawn_.setMaxCost(qsizetype(std::max(settings_.drawnTileBytes, qint64(tiles.size()) * tileBytes * 3 / 2) / 1024));
 
     const QTransform screen = painter.transform();
     painter.save();
@@ -283,6 +288,12 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
             ++it;
         }
     }
+    QSet<QUrl> wantedUrls;
+    for (const TileId &tile : std::as_const(wanted)) {
+        for (const StyleSource *source : std::as_const(usedSources_))
+            if (tile.z >= source->minZoom) wantedUrls.insert(sourceUrl(*source, dataTileFor(*source, tile)));
+    }
+    fetcher_->keepOnly(wantedUrls);
     placeSymbols(painter, screen, viewport, shown);
 }
 

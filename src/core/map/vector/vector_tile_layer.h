@@ -30,8 +30,10 @@ struct VectorTileLayerSettings {
     int concurrency = 3;
     // Decoded tile data kept in memory.
     qint64 memoryDataBytes = 25165824;
-    // Drawn tiles kept in memory.
-    int maxDrawnTiles = 96;
+    // Drawn tiles kept in memory, in bytes whatever the pixel ratio (a drawn
+    // tile at ratio 2 weighs four times one at ratio 1). Never less than what
+    // the current view needs, so tiles in view do not evict each other.
+    qint64 drawnTileBytes = 64LL * 1024 * 1024;
     int maxTileZoom = 22;
     std::chrono::seconds retryFailedAfter{30};
 };
@@ -55,6 +57,10 @@ public:
     // Whether the last paint found every tile drawn.
     bool lastPaintComplete() const { return lastPaintComplete_; }
     int tileZoomFor(double mapZoom) const;
+    // Memory held by drawn tiles.
+    qint64 drawnBytes() const { return qint64(drawn_.totalCost()) * 1024; }
+    // Downloads waiting for a free connection.
+    int queuedFetches() const;
 
 signals:
     void idle();
@@ -70,6 +76,7 @@ private:
     void startRender(const TileId &tile);
     void jobFinished();
     QString sourceKey(const QString &source, const TileId &tile) const;
+    QUrl sourceUrl(const StyleSource &source, const TileId &dataTile) const;
     TileId dataTileFor(const StyleSource &source, const TileId &tile) const;
     void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);

@@ -386,15 +386,16 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         if (text.isEmpty() && !icon) continue;
 
         SymbolStyle symbol;
-        symbol.size = layer.number(QStringLiteral("text-size"), context, 16);
+        // Bounded: a label's image is sized from these, and a style may hold any number.
+        symbol.size = std::clamp(layer.number(QStringLiteral("text-size"), context, 16), 0.0, 256.0);
         QStringList fonts = layer.texts(QStringLiteral("text-font"), context);
         symbol.font = fontForStack(fonts, symbol.size);
         symbol.color = withOpacity(layer.color(QStringLiteral("text-color"), context, Qt::black),
                                    layer.number(QStringLiteral("text-opacity"), context, 1));
         symbol.halo = layer.color(QStringLiteral("text-halo-color"), context, Qt::transparent);
         symbol.haloWidth = std::clamp(layer.number(QStringLiteral("text-halo-width"), context, 0), 0.0, 6.0);
-        symbol.letterSpacing = layer.number(QStringLiteral("text-letter-spacing"), context, 0);
-        symbol.maxWidth = layer.number(QStringLiteral("text-max-width"), context, 10);
+        symbol.letterSpacing = std::clamp(layer.number(QStringLiteral("text-letter-spacing"), context, 0), -1.0, 4.0);
+        symbol.maxWidth = std::clamp(layer.number(QStringLiteral("text-max-width"), context, 10), 0.0, 1000.0);
         const QString placement = layer.text(QStringLiteral("symbol-placement"), context, QStringLiteral("point"));
         const bool alongLine = placement != QLatin1String("point") && feature.type != MvtGeometryType::point;
 
@@ -428,7 +429,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         QRectF iconBox;
         QImage iconPicture;
         if (icon) {
-            const double iconScale = layer.number(QStringLiteral("icon-size"), context, 1) / icon->pixelRatio;
+            const double iconScale = std::clamp(layer.number(QStringLiteral("icon-size"), context, 1), 0.0, 16.0) / icon->pixelRatio;
             const QSizeF size = QSizeF(icon->image.size()) * iconScale;
             iconBox = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
             iconPicture = icon->image;

@@ -12,8 +12,13 @@ std::optional<QString> trimmedOrNone(const QString &text) {
 std::optional<OperationsCenterWindowLaunchArguments> decode(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    const Json json = Json::parse(ss(trimmed), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    Json json;
+    try {
+        json = parseJson(ss(trimmed));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!json.is_object()) return std::nullopt;
 
     const auto kind = trimmedOrNone(jsonToText(jsonMember(json, "kind")));
     if (!kind) return std::nullopt;

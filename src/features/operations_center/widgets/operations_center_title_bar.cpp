@@ -1,5 +1,6 @@
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 
+#include "core/network/reply_body_limit.h"
 #include "features/application_branding/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "shared/widgets/material_icon.h"
@@ -109,11 +110,12 @@ void OperationsCenterBrandMark::setLogo(const QString &logoUrl, const QString &l
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network_->get(request);
     reply_ = reply;
+    limitReplyBody(reply, maxPictureBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply != reply_) return;
         QImage image;
-        if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+        if (reply->error() == QNetworkReply::NoError && !replyBodyTooLarge(reply)) image.loadFromData(reply->readAll());
         if (!image.isNull()) {
             const qreal ratio = devicePixelRatioF();
             logo_ = QPixmap::fromImage(image.scaled(QSize(34, 34) * ratio, Qt::KeepAspectRatioByExpanding,

@@ -149,6 +149,35 @@ private slots:
         const QImage image = view.grab().toImage();
         QVERIFY2(near(image.pixelColor(256, 256), QColor(0xa0, 0xc8, 0xf0)), qPrintable(image.pixelColor(256, 256).name()));
     }
+
+    // Without its sources' tile addresses the map would show only its
+    // background, looking loaded: that is the failed state, and the next
+    // load tries again.
+    void unreachableTileJson_failsThenNextLoadRecovers() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const QByteArray style =
+            "{\"version\":8,\"sources\":{\"omt\":{\"type\":\"vector\",\"url\":\"/tiles.json\"}},"
+            "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#123456\"}},"
+            "{\"id\":\"water\",\"type\":\"fill\",\"source\":\"omt\",\"source-layer\":\"water\"}]}";
+        server.route("GET", "/styles/bright", ScriptedResponse::json(200, style));
+        server.route("GET", "/tiles.json", ScriptedResponse::json(503, "{}"));
+        MapConfig::overrideStyleBaseUrl(server.baseUrl() + QStringLiteral("/styles"));
+        MapView view;
+        view.resize(300, 200);
+        auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Standard"));
+        view.addLayer(layer);
+        view.grab();
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
+
+        server.route("GET", "/tiles.json", ScriptedResponse::json(200, "{\"tiles\":[\"/t/{z}/{x}/{y}.pbf\"]}"));
+        MapView again;
+        again.resize(300, 200);
+        auto *next = new OpenFreeMapBasemapLayer(QStringLiteral("Standard"));
+        again.addLayer(next);
+        again.grab();
+        QVERIFY(waitForState(next, OpenFreeMapBasemapLayer::State::loaded));
+    }
 };
 
 QTEST_MAIN(TestOpenFreeMapBasemapLayer)

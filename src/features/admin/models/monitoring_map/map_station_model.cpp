@@ -27,8 +27,9 @@ std::optional<double> optionalNumber(const Json &object, const char *key) {
 std::optional<qint64> optionalTruncatedInteger(const Json &object, const char *key) {
     const auto number = optionalNumber(object, key);
     if (!number) return std::nullopt;
-    if (!std::isfinite(*number)) fail(key, "a finite number");
-    return qint64(std::trunc(*number));
+    const auto whole = truncatedInteger(*number);
+    if (!whole) fail(key, "a whole number in range");
+    return whole;
 }
 
 std::optional<QString> optionalText(const Json &object, const char *key) {
