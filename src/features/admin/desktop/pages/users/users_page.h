@@ -24,6 +24,7 @@ namespace tovran {
 class AppPanel;
 class AuthController;
 class BusySpinner;
+class StateView;
 class UserApprovalPanel;
 
 // The console's user administration: the account directory with its
@@ -81,10 +82,7 @@ private:
     QWidget *content_ = nullptr;
 
     // Refusal.
-    QLabel *refusalIcon_ = nullptr;
-    QLabel *refusalTitle_ = nullptr;
-    QLabel *refusalText_ = nullptr;
-    QPushButton *refreshSession_ = nullptr;
+    StateView *refusalView_ = nullptr;
 
     // Toolbar.
     AppPanel *toolbar_ = nullptr;
@@ -104,13 +102,7 @@ private:
 
     // Directory.
     QStackedWidget *directory_ = nullptr;
-    QLabel *errorIcon_ = nullptr;
-    QLabel *errorTitle_ = nullptr;
-    QLabel *errorText_ = nullptr;
-    QPushButton *tryAgain_ = nullptr;
-    QLabel *emptyIcon_ = nullptr;
-    QLabel *emptyTitle_ = nullptr;
-    QLabel *emptyText_ = nullptr;
+    StateView *directoryState_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QScrollArea *rowsScroll_ = nullptr;
     QWidget *pagination_ = nullptr;
