@@ -7,7 +7,6 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,14 +99,16 @@ OperationsCenterSecondarySmokeApp::OperationsCenterSecondarySmokeApp(const QStri
 
     // The card sits in the middle; a small window scrolls the page instead of squeezing it.
     auto *page = new QWidget;
-    auto *centred = new QGridLayout(page);
+    auto *centred = new QVBoxLayout(page);
     centred->setContentsMargins(24, 24, 24, 24);
-    centred->setRowStretch(0, 1);
-    centred->setRowStretch(2, 1);
-    centred->setColumnStretch(0, 1);
-    centred->setColumnStretch(2, 1);
-    centred->addWidget(card, 1, 1);
-    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    centred->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    centred->addLayout(row);
+    centred->addStretch(1);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("smokeScroll"));
     scroll->setWidgetResizable(true);
