@@ -5,6 +5,7 @@
 #include <QCoroTimer>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 using namespace tovran;
 using tovran::test::FakeWindowControl;
@@ -22,12 +23,12 @@ public:
     int attempts = 0;
 };
 
-// Counts how often a window is shown (each native re-creation shows it again).
-class ShowCounter : public QObject {
+// Counts how often a window is hidden (each native re-creation hides it).
+class HideCounter : public QObject {
 public:
-    int shows = 0;
+    int hides = 0;
     bool eventFilter(QObject *, QEvent *event) override {
-        shows += event->type() == QEvent::Show;
+        hides += event->type() == QEvent::Hide;
         return false;
     }
 };
@@ -88,9 +89,9 @@ private slots:
         QCOMPARE(failureText(second), QStringLiteral("the window server refused"));
     }
 
-    // Leaving operations mode changes the frame in one go, and the window keeps
-    // the minimum size it had before it was fixed in place.
-    void qtWindow_leavingOperationsMode_showsOnce_andKeepsItsMinimum() {
+    // Leaving operations mode changes the frame in place, never hiding the
+    // window, and the window keeps the minimum size it had before it was fixed.
+    void qtWindow_leavingOperationsMode_neverHides_andKeepsItsMinimum() {
         QWidget window;
         window.setMinimumSize(520, 340);
         window.resize(900, 600);
@@ -103,15 +104,17 @@ private slots:
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-        ShowCounter counter;
+        HideCounter counter;
         window.installEventFilter(&counter);
         // Another control object for the same window, as each service gets its own.
         WindowsWindowService leaving(std::make_shared<QtWindowControl>(&window));
         runTask(leaving.leaveOperationsMode());
-        QCOMPARE(counter.shows, 1);
+        QCOMPARE(counter.hides, 0);
         QVERIFY(window.isVisible());
         QVERIFY(!window.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // The native window has the same flags as the widget.
+        QCOMPARE(window.windowHandle()->flags(), window.windowFlags());
         QCOMPARE(window.minimumSize(), QSize(520, 340));
         QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <stdexcept>
@@ -61,15 +62,15 @@ void QtWindowControl::setFlag(Qt::WindowType flag, bool on) {
 void QtWindowControl::applyFlags(Qt::WindowFlags flags) {
     QWidget *window = requireWindow();
     if (window->windowFlags() == flags) return;
-    const bool visible = window->isVisible();
-    const Qt::WindowStates states = window->windowState();
-    window->setWindowFlags(flags);
-    // Changing flags re-creates the native window, which hides it. Shown once
-    // again here; a window manager can lose a window hidden and shown in a burst.
-    if (visible) {
-        window->setWindowState(states);
-        window->show();
+    if (window->isVisible() && window->windowHandle()) {
+        // A shown window takes its new flags in place. QWidget::setWindowFlags
+        // would re-create the native window, hiding it and showing it again,
+        // and a window manager can lose a window unmapped and mapped in a burst.
+        window->overrideWindowFlags(flags);
+        window->windowHandle()->setFlags(flags);
+        return;
     }
+    window->setWindowFlags(flags);
 }
 
 void QtWindowControl::applyResizable(bool enabled) {
