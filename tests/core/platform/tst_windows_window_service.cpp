@@ -183,7 +183,9 @@ private slots:
         control->clickClose();
         QCOMPARE(calls, 1);
         release = true;
-        QTest::qWait(30);
+        const auto *listener = dynamic_cast<OperationsCenterWindowListener *>(control->listeners.first());
+        QVERIFY(listener);
+        QTRY_VERIFY(!listener->isHandlingClose());
         control->clickClose();
         QCOMPARE(calls, 2);
         QVERIFY(!control->destroyed);
