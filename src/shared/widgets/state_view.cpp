@@ -66,10 +66,7 @@ void StateView::setState(Kind kind, const QString &title, const QString &text, c
     const bool loading = kind == Kind::loading;
     spinner_->setVisible(loading);
     icon_->setVisible(!loading && !iconName_.isEmpty());
-    if (!loading && !iconName_.isEmpty()) {
-        const Tone tone = iconTone_ ? iconTone_ : iconTone(kind);
-        MaterialIcon::setOn(icon_, iconName_, 40, tone(AppUiTheme::of(this)));
-    }
+    applyIcon();
     title_->setText(title);
     title_->setVisible(!title.isEmpty());
     text_->setText(text);
@@ -82,6 +79,18 @@ void StateView::showLoading(const QString &title) { setState(Kind::loading, titl
 
 void StateView::showFailed(const QString &title, const QString &message) {
     setState(Kind::failed, title, message, QStringLiteral("Try again"));
+}
+
+void StateView::applyIcon() {
+    if (kind_ == Kind::loading || iconName_.isEmpty()) return;
+    const Tone tone = iconTone_ ? iconTone_ : iconTone(kind_);
+    MaterialIcon::setOn(icon_, iconName_, 40, tone(AppUiTheme::of(this)));
+}
+
+void StateView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The icon is a picture in the theme's colour: drawn again when the theme changes.
+    if (event->type() == QEvent::PaletteChange) applyIcon();
 }
 
 void StateView::setIconTone(std::function<QColor(const AppUiTheme &)> tone) {

@@ -42,7 +42,12 @@ public:
 signals:
     void actionTriggered();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcon();
+
     Kind kind_ = Kind::empty;
     QLabel *icon_;
     BusySpinner *spinner_;
