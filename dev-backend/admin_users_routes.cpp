@@ -53,7 +53,10 @@ struct UsersArea {
 
 using Area = std::shared_ptr<UsersArea>;
 
-QString now() { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")); }
+QString timestamp(const QDateTime &moment) {
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z"));
+}
+QString now() { return timestamp(QDateTime::currentDateTimeUtc()); }
 
 bool needsApproval(const QString &role) { return role == QLatin1String("tovran_staff") || role == QLatin1String("bdrrm"); }
 
@@ -86,7 +89,7 @@ Json adminUserJson(BackendState &state, UsersArea &area, const Account &account)
                 {"is_active", account.isActive},
                 {"profile_icon", toStd(account.profileIcon)},
                 {"barangay", scope ? state.barangayJson(*scope) : Json(nullptr)},
-                {"last_login_at", nullptr},
+                {"last_login_at", account.lastLoginAt ? Json(toStd(timestamp(*account.lastLoginAt))) : Json(nullptr)},
                 {"password_changed_at", optionalText(history.passwordChangedAt)},
                 {"created_by", optionalId(history.createdBy)},
                 {"created_by_user", compactUser(state, history.createdBy)},

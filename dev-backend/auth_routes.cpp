@@ -63,6 +63,7 @@ QHttpServerResponse login(BackendState &state, const QHttpServerRequest &request
     if (!account->isActive)
         return messageReply(QStringLiteral("This account is inactive. Please contact the TOVRAN administrator."),
                             Status::Forbidden);
+    account->lastLoginAt = state.now();
     return sessionReply(state, state.issueToken(account->id, *deviceName), *account);
 }
 

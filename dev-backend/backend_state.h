@@ -43,6 +43,8 @@ struct Account {
     std::optional<qint64> barangayId;
     QByteArray passwordSalt;
     QByteArray passwordHash;
+    // The last successful sign-in with the password.
+    std::optional<QDateTime> lastLoginAt;
 };
 
 struct AccessToken {

@@ -1,13 +1,10 @@
 #include "app/window_root.h"
-#include "core/auth/auth_token_storage.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 
 #include <QApplication>
-
-#include <QCoroTask>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -22,8 +19,6 @@ int main(int argc, char *argv[]) {
     tovran::WindowRoot::installFurtherWindowFactory();
     tovran::WindowRoot::start(QStringLiteral("0"));
     const int code = app.exec();
-    // A session the user chose not to keep ends with the run.
-    tovran::AuthTokenStorage storage;
-    QCoro::waitFor(storage.clearIfSessionOnly());
+    tovran::TovranAwsApp::endRun();
     return code;
 }

@@ -1,6 +1,7 @@
 #include "app/tovran_aws_app.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/auth_token_storage.h"
 #include "core/platform/secure_store.h"
 #include "core/platform/windows/window_control.h"
 #include "features/app_update/controllers/app_update_controller.h"
@@ -19,7 +20,8 @@
 #include "shared/theme/app_theme_scope.h"
 #include "shared/widgets/snack_bar_host.h"
 
-#include <QCoroTimer>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,7 +49,6 @@ TovranAwsApp::TovranAwsApp(QWidget *window, Options options, QObject *parent)
     AuthScope::install(window_, auth_);
     themeBinding_ = new AppThemeBinding(window_, theme_);
     SnackBarHost::install(window_);
-    WindowControl::setMainWindow(window_);
 
     connect(auth_, &AuthController::changed, this, &TovranAwsApp::render);
     connect(update_, &AppUpdateController::changed, this, &TovranAwsApp::render);
@@ -64,17 +65,37 @@ TovranAwsApp::~TovranAwsApp() {
     if (WindowControl::mainWindow() == window_) WindowControl::setMainWindow(nullptr);
 }
 
+namespace {
+// Never throws: a throwing task would leave QCoro::waitFor waiting for ever,
+// and the process would live on after its window has gone.
+QCoro::Task<void> forgetSessionOnlyQuietly() {
+    try {
+        AuthTokenStorage storage;
+        auto clearing = storage.clearIfSessionOnly();
+        co_await std::move(clearing);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "The session could not be forgotten at quit:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << "The session could not be forgotten at quit.";
+    }
+}
+} // namespace
+
+void TovranAwsApp::endRun() { QCoro::waitFor(forgetSessionOnlyQuietly()); }
+
 void TovranAwsApp::start() {
     if (started_) return;
     started_ = true;
+    installer_->removeEarlierUpdateFolders();
     initializeApplication();
 }
 
 QCoro::Task<void> TovranAwsApp::initializeApplication() {
     QPointer<TovranAwsApp> self(this);
     // The theme read and the minimum splash time run alongside the checks.
+    QElapsedTimer splashClock;
+    splashClock.start();
     auto themeRead = theme_->initialize();
-    auto minimumSplash = QCoro::sleepFor(std::chrono::milliseconds(options_.splashMinimumMs));
 
     auto check = update_->checkForRelease();
     co_await std::move(check);
@@ -86,8 +107,18 @@ QCoro::Task<void> TovranAwsApp::initializeApplication() {
     }
     co_await std::move(themeRead);
     if (!self || disposed_) co_return;
-    co_await std::move(minimumSplash);
-    if (!self || disposed_) co_return;
+    // The rest of the minimum splash time is a timer of this object, not a
+    // suspended coroutine: it goes with the application if that closes first.
+    const qint64 remainingMs = options_.splashMinimumMs - splashClock.elapsed();
+    if (remainingMs > 0) {
+        QTimer::singleShot(remainingMs, this, &TovranAwsApp::finishInitialization);
+    } else {
+        finishInitialization();
+    }
+}
+
+void TovranAwsApp::finishInitialization() {
+    if (disposed_ || isInitialized_) return;
     isInitialized_ = true;
     render();
 }

@@ -47,6 +47,9 @@ public:
     ~TovranAwsApp() override;
 
     void start();
+    // At quit: forgets a session the user chose not to keep. Returns whatever
+    // the store does, also when it fails.
+    static void endRun();
 
     AuthController *authController() const { return auth_; }
     AppThemeController *themeController() const { return theme_; }
@@ -68,6 +71,7 @@ signals:
 private:
     QCoro::Task<void> initializeApplication();
     QCoro::Task<void> restoreSession(bool atStartup);
+    void finishInitialization();
     void render();
     QWidget *buildRootScreen(RootScreen screen);
     void scheduleOptionalUpdateDialog();

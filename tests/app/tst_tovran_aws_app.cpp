@@ -4,11 +4,13 @@
 #include "core/auth/auth_token_storage.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
+#include "core/platform/windows/window_control.h"
 #include "core/platform/windows/windows_multi_window_service.h"
 #include "backend_state.h"
 #include "dev_backend.h"
 #include "features/app_update/controllers/app_update_controller.h"
 #include "features/app_update/pages/update_required_page.h"
+#include "features/app_update/services/windows_update_installer_service.h"
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/citizen/onboarding/barangay_option_list.h"
@@ -27,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,24 @@ public:
     QCoro::Task<void> write(QString, QString) override { co_return; }
     QCoro::Task<void> remove(QString) override {
         throw std::runtime_error("The secure store could not be written.");
+        co_return;
+    }
+};
+
+// A session kept for this run only, in a store that can no longer be written
+// (a read-only or full disk).
+class ReadOnlyStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (key == AuthTokenStorage::sessionOnlyKey) co_return QStringLiteral("true");
+        co_return QStringLiteral("x");
+    }
+    QCoro::Task<void> write(QString, QString) override {
+        throw std::runtime_error("read-only file system");
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override {
+        throw std::runtime_error("read-only file system");
         co_return;
     }
 };
@@ -174,6 +195,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app.rootScreen(), RootScreen::landing, 3000);
         QVERIFY(clock.elapsed() >= 390);
         QVERIFY(qobject_cast<LandingScreen *>(app.navigator()->top()));
+    }
+
+    // The quit path ends whatever the store does; a throw used to leave it waiting for ever.
+    void endRun_finishesWhateverTheStoreDoes_data() {
+        QTest::addColumn<bool>("dataFileIsFolder");
+        QTest::newRow("store cannot be written") << false;
+        QTest::newRow("data file replaced by a folder") << true;
+    }
+    void endRun_finishesWhateverTheStoreDoes() {
+        QFETCH(bool, dataFileIsFolder);
+        if (dataFileIsFolder) {
+            auto store = std::make_shared<EncryptedFileStore>(storeDir_->path());
+            SecureStore::setShared(store);
+            runTask(store->write(AuthTokenStorage::tokenKey, QStringLiteral("token")));
+            runTask(store->write(AuthTokenStorage::sessionOnlyKey, QStringLiteral("true")));
+            QVERIFY(QFile::remove(store->dataFilePath()));
+            QVERIFY(QDir().mkpath(store->dataFilePath()));
+        } else {
+            SecureStore::setShared(std::make_shared<ReadOnlyStore>());
+        }
+        TovranAwsApp::endRun();
+    }
+
+    void start_removesUpdateFoldersOfEarlierRuns() {
+        QTemporaryDir temporary;
+        QVERIFY(QDir(temporary.path()).mkpath(QStringLiteral("tovran_aws_update_Old123")));
+        auto opts = options();
+        opts.installerService = [&temporary] {
+            auto *service = new WindowsUpdateInstallerService;
+            service->setTemporaryRoot(temporary.path());
+            return service;
+        };
+        QWidget window;
+        TovranAwsApp app(&window, opts);
+        app.start();
+        QVERIFY(!QDir(temporary.path()).exists(QStringLiteral("tovran_aws_update_Old123")));
     }
 
     void mandatoryUpdate_neverRestores_untilCheckAgainClearsIt() {
@@ -319,15 +376,30 @@ private slots:
     void launchArguments_chooseTheWindowsRoot() {
         QFETCH(QString, argument);
         QFETCH(int, kind);
+        QWidget mainWindow;
+        WindowControl::setMainWindow(&mainWindow);
         const QString id = MultiWindowRegistry::instance().registerWindow(argument);
         QCOMPARE(int(runTask(WindowRoot::start(id, options()))), kind);
         QWidget *window = MultiWindowRegistry::instance().widget(id);
         QVERIFY(window);
+        // Whatever a further window runs, the first window stays the main one.
+        QCOMPARE(WindowControl::mainWindow(), &mainWindow);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->minimumSize(), QSize(520, 340));
         if (kind == int(WindowRoot::Kind::smokeTest)) {
-            QTRY_VERIFY(window->isVisible());
-            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeWindowId"))->text(),
-                     QStringLiteral("Window ID: %1").arg(id));
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeWindowId"))->text(), id);
             QCOMPARE(window->windowTitle(), QStringLiteral("TOVRAN AWS - Detached Monitor Smoke Test"));
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeHeading"))->text(),
+                     OperationsCenterSecondarySmokeApp::heading);
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokePurpose"))->text(),
+                     QStringLiteral("Native multi-window foundation test"));
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeOperationalData"))->text(),
+                     QStringLiteral("Not connected in this phase"));
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeInstructions"))->text(),
+                     OperationsCenterSecondarySmokeApp::instructions);
+            QCOMPARE(window->findChild<QLabel *>(QStringLiteral("smokeClosingNote"))->text(),
+                     OperationsCenterSecondarySmokeApp::closingNote);
+            QVERIFY(window->findChild<QWidget *>(QStringLiteral("smokeCard"))->maximumWidth() <= 680);
         }
         if (kind == int(WindowRoot::Kind::detachedWidgetLaunchError)) {
             QVERIFY(window->isVisible());

@@ -384,6 +384,29 @@ private slots:
         QVERIFY(multiPolygons >= 2);
         QVERIFY(holes >= 1);
     }
+
+    // A sign-in is recorded and shows in the administration's user record.
+    void login_recordsLastLogin() {
+        const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        backend_->state().setNow(moment);
+        const auto lastLoginOf = [this](const QString &token, const char *email) {
+            const auto reply = send("GET", QStringLiteral("/admin/users?search=") + QString::fromLatin1(email),
+                                    std::nullopt, token);
+            for (const auto &user : reply.body["data"]) {
+                if (user["email"] == email) return str(user["last_login_at"]);
+            }
+            return QStringLiteral("missing");
+        };
+        const QString admin = signIn("admin@tovran.demo", "AdminDemo2025");
+        QVERIFY(!admin.isEmpty());
+        QCOMPARE(lastLoginOf(admin, "citizen@tovran.demo"), QStringLiteral("null"));
+        QVERIFY(!signIn("citizen@tovran.demo", "CitizenDemo2025").isEmpty());
+        QCOMPARE(lastLoginOf(admin, "citizen@tovran.demo"), QStringLiteral("2026-03-04T05:06:07.000000Z"));
+        // A refused attempt records nothing.
+        backend_->state().setNow(moment.addDays(1));
+        QVERIFY(signIn("citizen@tovran.demo", "wrong").isEmpty());
+        QCOMPARE(lastLoginOf(admin, "citizen@tovran.demo"), QStringLiteral("2026-03-04T05:06:07.000000Z"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDevBackendAuth)

@@ -1,4 +1,5 @@
 #include "release_routes.h"
+#include "command_line.h"
 
 #include "core/config/app_config.h"
 #include "features/app_update/controllers/app_update_controller.h"
@@ -74,6 +75,36 @@ private slots:
         QCOMPARE(controller.status(), AppUpdateStatus::updateRequired);
         QCOMPARE(controller.release()->latestVersion(), QStringLiteral("1.0.3"));
         QCOMPARE(controller.release()->downloadUri(), QUrl(QStringLiteral("https://downloads.example.test/setup.exe")));
+    }
+
+    // The published version is an option of its own, not tied to the build number.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("version");  // empty: refused
+        QTest::addColumn<qint64>("latestBuild");
+        QTest::newRow("defaults") << QStringList() << "1.0.1" << qint64(2);
+        QTest::newRow("build only") << QStringList{"--latest-build", "5"} << "1.0.1" << qint64(5);
+        QTest::newRow("version and build") << QStringList{"--latest-build", "5", "--latest-version", "1.2.0"}
+                                           << "1.2.0" << qint64(5);
+        QTest::newRow("blank version") << QStringList{"--latest-version", " "} << "" << qint64(0);
+        QTest::newRow("build not a number") << QStringList{"--latest-build", "five"} << "" << qint64(0);
+        QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "" << qint64(0);
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, version);
+        QFETCH(qint64, latestBuild);
+        QString error;
+        const auto options = devbackend::parseCommandLine(QStringList{"tovran-dev-backend"} + arguments, &error);
+        QCOMPARE(options.has_value(), !version.isEmpty());
+        if (!options) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        devbackend::ReleaseRouteConfig release;
+        options->applyTo(release);
+        QCOMPARE(release.latestVersion, version);
+        QCOMPARE(release.latestBuild, latestBuild);
     }
 };
 

@@ -8,4 +8,8 @@ namespace tovran::test {
 // token, or an empty text when the sign-in was refused.
 QString signInToken(const QString &baseUrl, const char *email, const char *password);
 
+// Registers a citizen through the public registration, as anyone may, with the
+// name they chose; true when the backend accepted it.
+bool registerCitizen(const QString &baseUrl, const QString &name, const char *email, qint64 barangayId = 3);
+
 } // namespace tovran::test

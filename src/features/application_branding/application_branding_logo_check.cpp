@@ -17,6 +17,15 @@ bool startsWith(const QByteArray &bytes, qsizetype offset, const QByteArray &exp
     return bytes.size() >= offset + expected.size() && bytes.mid(offset, expected.size()) == expected;
 }
 
+std::optional<QString> sideRefusal(QSize pixels) {
+    using Check = ApplicationBrandingLogoCheck;
+    if (pixels.width() < Check::minSide || pixels.height() < Check::minSide)
+        return QStringLiteral("The logo must be at least 32×32 pixels.");
+    if (pixels.width() > Check::maxSide || pixels.height() > Check::maxSide)
+        return QStringLiteral("The logo may not exceed 2048×2048 pixels.");
+    return std::nullopt;
+}
+
 ApplicationBrandingLogoCheck::Outcome runChecks(ChosenFile &file) {
     using Check = ApplicationBrandingLogoCheck;
     const QString name = file.name().trimmed();
@@ -44,6 +53,11 @@ ApplicationBrandingLogoCheck::Outcome runChecks(ChosenFile &file) {
         return failed(QStringLiteral("The selected file is not a valid PNG, JPEG, or WebP image. It may have been "
                                      "renamed or exported in another format."));
     }
+    // The header's size is judged before decoding: a small file can describe a
+    // picture of hundreds of megabytes, and it would only be refused afterwards.
+    if (const auto declared = Check::declaredSize(bytes)) {
+        if (const auto refusal = sideRefusal(*declared)) return failed(*refusal);
+    }
     QString decodeError;
     const auto frame = Check::decodeFirstFrame(bytes, &decodeError);
     if (!frame) {
@@ -52,10 +66,7 @@ ApplicationBrandingLogoCheck::Outcome runChecks(ChosenFile &file) {
         return failed(QStringLiteral("The application could not decode this image. Please re-export it as PNG, "
                                      "JPEG, or WebP."));
     }
-    if (frame->width() < Check::minSide || frame->height() < Check::minSide)
-        return failed(QStringLiteral("The logo must be at least 32×32 pixels."));
-    if (frame->width() > Check::maxSide || frame->height() > Check::maxSide)
-        return failed(QStringLiteral("The logo may not exceed 2048×2048 pixels."));
+    if (const auto refusal = sideRefusal(*frame)) return failed(*refusal);
     return {ApplicationBrandingLogoSelection{bytes, name, frame->width(), frame->height()}, QString()};
 }
 
@@ -93,6 +104,17 @@ bool ApplicationBrandingLogoCheck::hasSupportedImageSignature(const QByteArray &
     if (extension == QLatin1String("webp"))
         return bytes.size() >= 12 && startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WEBP");
     return false;
+}
+
+std::optional<QSize> ApplicationBrandingLogoCheck::declaredSize(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) return std::nullopt;
+    return size;
 }
 
 std::optional<QSize> ApplicationBrandingLogoCheck::decodeFirstFrame(const QByteArray &bytes, QString *error) {

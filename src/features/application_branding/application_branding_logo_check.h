@@ -42,6 +42,9 @@ public:
     static QString fileExtension(const QString &name);
     static bool isSupportedExtension(const QString &extension);
     static bool hasSupportedImageSignature(const QByteArray &bytes, const QString &extension);
+    // The pixel size the image's header states, read without decoding; none when
+    // the format does not tell it up front.
+    static std::optional<QSize> declaredSize(const QByteArray &bytes);
     // The first frame's pixel size; absent (with the decoder's reason) when it does not decode.
     static std::optional<QSize> decodeFirstFrame(const QByteArray &bytes, QString *error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "shared/widgets/material_icon.h"
 
+#include "shared/widgets/plain_text.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -99,7 +101,7 @@ QIcon MaterialIcon::icon(const QString &name, int size, const QColor &color) {
 }
 
 QLabel *MaterialIcon::label(const QString &name, int size, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     setOn(label, name, size, color);
     return label;
 }

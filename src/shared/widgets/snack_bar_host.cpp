@@ -2,6 +2,7 @@
 
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ constexpr int bottomMargin = 24;
 constexpr int sideMargin = 16;
 } // namespace
 
-SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), window_(window), label_(new QLabel(this)) {
+SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), window_(window), label_(new PlainLabel(this)) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QHBoxLayout(this);

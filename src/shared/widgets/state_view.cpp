@@ -3,6 +3,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
@@ -36,7 +37,7 @@ StateView::StateView(QWidget *parent) : QWidget(parent) {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
     column->addStretch(1);
-    icon_ = new QLabel(this);
+    icon_ = new PlainLabel(this);
     icon_->setAlignment(Qt::AlignCenter);
     spinner_ = new BusySpinner(36, this);
     title_ = new ToneLabel(QString(), uiFont(15, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.text; }, this);
@@ -65,7 +66,7 @@ void StateView::setState(Kind kind, const QString &title, const QString &text, c
     const bool loading = kind == Kind::loading;
     spinner_->setVisible(loading);
     icon_->setVisible(!loading && !iconName_.isEmpty());
-    if (!loading && !iconName_.isEmpty()) MaterialIcon::setOn(icon_, iconName_, 40, iconTone(kind)(AppUiTheme::of(this)));
+    applyIcon();
     title_->setText(title);
     title_->setVisible(!title.isEmpty());
     text_->setText(text);
@@ -78,6 +79,23 @@ void StateView::showLoading(const QString &title) { setState(Kind::loading, titl
 
 void StateView::showFailed(const QString &title, const QString &message) {
     setState(Kind::failed, title, message, QStringLiteral("Try again"));
+}
+
+void StateView::applyIcon() {
+    if (kind_ == Kind::loading || iconName_.isEmpty()) return;
+    const Tone tone = iconTone_ ? iconTone_ : iconTone(kind_);
+    MaterialIcon::setOn(icon_, iconName_, 40, tone(AppUiTheme::of(this)));
+}
+
+void StateView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The icon is a picture in the theme's colour: drawn again when the theme changes.
+    if (event->type() == QEvent::PaletteChange) applyIcon();
+}
+
+void StateView::setIconTone(std::function<QColor(const AppUiTheme &)> tone) {
+    iconTone_ = std::move(tone);
+    setState(kind_, title(), text(), action_->text(), iconName_);
 }
 
 QString StateView::title() const { return title_->text(); }

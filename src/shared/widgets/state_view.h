@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -9,6 +12,7 @@ namespace tovran {
 
 class BusySpinner;
 class ToneLabel;
+struct AppUiTheme;
 
 // The one loading, empty, failed and refused view of every page and card: an
 // icon (or a spinner while loading), a title, a line of text and an optional
@@ -27,6 +31,8 @@ public:
     void showLoading(const QString &title);
     // "Try again" as the action.
     void showFailed(const QString &title, const QString &message);
+    // The icon's colour in place of the kind's own (e.g. a refusal shown in the danger colour).
+    void setIconTone(std::function<QColor(const AppUiTheme &)> tone);
 
     Kind kind() const { return kind_; }
     QString title() const;
@@ -36,7 +42,12 @@ public:
 signals:
     void actionTriggered();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applyIcon();
+
     Kind kind_ = Kind::empty;
     QLabel *icon_;
     BusySpinner *spinner_;
@@ -44,6 +55,7 @@ private:
     ToneLabel *text_;
     QPushButton *action_;
     QString iconName_;
+    std::function<QColor(const AppUiTheme &)> iconTone_;
 };
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "shared/widgets/weather_data_attribution.h"
 
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -101,7 +102,7 @@ WeatherDataAttribution::WeatherDataAttribution(Qt::Alignment textAlignment, QMar
     row->setContentsMargins(padding);
     row->setSpacing(0);
 
-    text_ = new QLabel(QStringLiteral("Data provided by"), this);
+    text_ = new PlainLabel(QStringLiteral("Data provided by"), this);
     text_->setAlignment((textAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 
     auto *logo = new LogoLabel(logoPath, this);
@@ -111,7 +112,7 @@ WeatherDataAttribution::WeatherDataAttribution(Qt::Alignment textAlignment, QMar
         provider_->setAccessibleName(providerName);
     } else {
         delete logo;
-        provider_ = new QLabel(providerName, this);
+        provider_ = new PlainLabel(providerName, this);
         provider_->setAlignment(Qt::AlignVCenter);
     }
 

@@ -11,6 +11,7 @@
 #include "shared/theme/app_theme.h"
 #include "support/test_helpers.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -170,11 +171,19 @@ private slots:
     void leavingThePageWhileLoading_endsSilently() {
         signIn("staff@tovran.demo");
         AdminDashboardContent *page = openPage();
-        QSignalSpy changes(page->controller(), &AdminDashboardController::changed);
-        QVERIFY(page->controller()->isLoading());
-        window_.reset();  // the console switches to another page
+        QPointer<AdminDashboardController> controller = page->controller();
+        QSignalSpy changes(controller.data(), &AdminDashboardController::changed);
+        QVERIFY(controller->isLoading());
+        // Leaving the page disposes its controller first: the aborted reads end
+        // without a notification and without writing their failure into it.
+        controller->dispose();
         QTest::qWait(50);
         QCOMPARE(changes.count(), 0);
+        QVERIFY(controller->isLoading());
+        QVERIFY(!controller->errorMessage().has_value());
+        window_.reset();  // the console switches to another page
+        QVERIFY(controller.isNull());
+        QTest::qWait(50);
     }
 };
 

@@ -331,6 +331,49 @@ private slots:
         QVERIFY(launcher_->launched.isEmpty());
         QCOMPARE(leftovers(), QStringList());
     }
+
+    // Earlier runs' folders go at start-up; the download under way, folders of
+    // other programs and anything reached through a planted link stay.
+    void startUpCleanUp_removesOnlyEarlierUpdateFolders() {
+        QDir root(temporaryRoot_->path());
+        QVERIFY(root.mkpath(QStringLiteral("tovran_aws_update_Ab12Cd/nested")));
+        QFile old(root.filePath(QStringLiteral("tovran_aws_update_Ab12Cd/nested/TOVRAN-Weather-Monitoring-System-Update.exe")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(installerBytes(1000));
+        old.close();
+        QVERIFY(root.mkpath(QStringLiteral("other_program_update")));
+        QTemporaryDir outside;
+        QFile precious(QDir(outside.path()).filePath(QStringLiteral("keep.txt")));
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.close();
+        QVERIFY(QFile::link(outside.path(), root.filePath(QStringLiteral("tovran_aws_update_link"))));
+
+        const QByteArray bytes = installerBytes(5000);
+        HttpsResponse stalled = HttpsResponse::file(bytes);
+        stalled.stallAfterHeadersMs = 5000;
+        server_->route(installerPath, stalled);
+        auto downloading = makeService();
+        auto starting = makeService();
+        QStringList duringDownload;
+        connect(server_.get(), &HttpsTestServer::requestReceived, downloading.get(), [&] {
+            QTimer::singleShot(50, downloading.get(), [&] {
+                starting->removeEarlierUpdateFolders();
+                duringDownload = leftovers();
+                downloading->dispose();
+            });
+        });
+        failureOf([&] {
+            runTask(downloading->downloadVerifyAndLaunch(releaseFor(server_->url(installerPath), bytes, 5000)));
+        });
+
+        QCOMPARE(duringDownload.size(), 3);
+        QVERIFY(duringDownload.contains(QStringLiteral("other_program_update")));
+        QVERIFY(duringDownload.contains(QStringLiteral("tovran_aws_update_link")));
+        QVERIFY(!duringDownload.contains(QStringLiteral("tovran_aws_update_Ab12Cd")));
+        QVERIFY(precious.exists());
+        // The download's own folder survived the clean-up and went with its failure.
+        QCOMPARE(leftovers().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstWindowsUpdateInstallerService)

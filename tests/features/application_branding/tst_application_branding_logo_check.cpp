@@ -10,6 +10,7 @@ using namespace tovran;
 using tovran::test::encodedImage;
 using tovran::test::FakeChosenFile;
 using tovran::test::paddedTo;
+using tovran::test::pngClaimingSize;
 using tovran::test::writeFixture;
 
 namespace {
@@ -43,6 +44,9 @@ private slots:
         QTest::newRow("png 31 wide") << "narrow.png" << encodedImage("PNG", {31, 100}) << tooSmall << QSize();
         QTest::newRow("png 31 high") << "flat.png" << encodedImage("PNG", {100, 31}) << tooSmall << QSize();
         QTest::newRow("png 2049 wide") << "wide.png" << encodedImage("PNG", {2049, 100}) << tooLarge << QSize();
+        // Judged by the header before anything is decoded, so a huge picture is named as such.
+        QTest::newRow("header claims 8000x8000") << "vast.png" << pngClaimingSize({8000, 8000}) << tooLarge << QSize();
+        QTest::newRow("header claims 20x4000") << "thin.png" << pngClaimingSize({20, 4000}) << tooSmall << QSize();
         QTest::newRow("jpeg passes") << "photo.jpeg" << encodedImage("JPEG", {64, 48}) << "" << QSize(64, 48);
         QTest::newRow("webp passes") << "mark.webp" << encodedImage("WEBP", {40, 40}) << "" << QSize(40, 40);
         QTest::newRow("capital extension passes") << "LOGO.PNG" << png32 << "" << QSize(32, 32);

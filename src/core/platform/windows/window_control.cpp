@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <stdexcept>
@@ -18,7 +19,21 @@ QPointer<QWidget> &mainWindowPointer() {
     static QPointer<QWidget> window;
     return window;
 }
+// The minimum size a window had before it was fixed in place, kept on the
+// window itself: each control object is short-lived, the window is not.
+const char *const resizableMinimumProperty = "tovranResizableMinimumSize";
+
+Qt::WindowFlags withFlag(Qt::WindowFlags flags, Qt::WindowType flag, bool on) {
+    return on ? flags | flag : flags & ~Qt::WindowFlags(flag);
+}
 } // namespace
+
+QCoro::Task<void> WindowControl::setFrame(WindowFrame frame) {
+    if (frame.resizable) co_await setResizable(*frame.resizable);
+    if (frame.maximizable) co_await setMaximizable(*frame.maximizable);
+    if (frame.minimizable) co_await setMinimizable(*frame.minimizable);
+    if (frame.titleBarStyle) co_await setTitleBarStyle(*frame.titleBarStyle, frame.windowButtonVisible);
+}
 
 std::shared_ptr<WindowControl> WindowControl::forMainWindow() {
     if (mainFactory()) return mainFactory()();
@@ -41,16 +56,35 @@ QWidget *QtWindowControl::requireWindow() const {
 }
 
 void QtWindowControl::setFlag(Qt::WindowType flag, bool on) {
+    applyFlags(withFlag(requireWindow()->windowFlags(), flag, on));
+}
+
+void QtWindowControl::applyFlags(Qt::WindowFlags flags) {
     QWidget *window = requireWindow();
-    if (window->windowFlags().testFlag(flag) == on) return;
-    const bool visible = window->isVisible();
-    const Qt::WindowStates states = window->windowState();
-    window->setWindowFlag(flag, on);
-    // Changing flags re-creates the native window, which hides it.
-    if (visible) {
-        window->setWindowState(states);
-        window->show();
+    if (window->windowFlags() == flags) return;
+    if (window->isVisible() && window->windowHandle()) {
+        // A shown window takes its new flags in place. QWidget::setWindowFlags
+        // would re-create the native window, hiding it and showing it again,
+        // and a window manager can lose a window unmapped and mapped in a burst.
+        window->overrideWindowFlags(flags);
+        window->windowHandle()->setFlags(flags);
+        return;
     }
+    window->setWindowFlags(flags);
+}
+
+void QtWindowControl::applyResizable(bool enabled) {
+    QWidget *window = requireWindow();
+    const QVariant kept = window->property(resizableMinimumProperty);
+    if (enabled) {
+        if (!kept.isValid()) return;
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->setMinimumSize(kept.toSize());
+        window->setProperty(resizableMinimumProperty, QVariant());
+        return;
+    }
+    if (!kept.isValid()) window->setProperty(resizableMinimumProperty, window->minimumSize());
+    if (!window->isMaximized()) window->setFixedSize(window->size());
 }
 
 QCoro::Task<void> QtWindowControl::ensureInitialized() {
@@ -73,14 +107,7 @@ QCoro::Task<void> QtWindowControl::minimize() {
 QCoro::Task<bool> QtWindowControl::isMaximized() { co_return requireWindow()->isMaximized(); }
 
 QCoro::Task<void> QtWindowControl::setResizable(bool enabled) {
-    QWidget *window = requireWindow();
-    resizable_ = enabled;
-    if (enabled) {
-        window->setMinimumSize(0, 0);
-        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else if (!window->isMaximized()) {
-        window->setFixedSize(window->size());
-    }
+    applyResizable(enabled);
     co_return;
 }
 
@@ -111,8 +138,23 @@ QCoro::Task<void> QtWindowControl::setTitle(QString title) {
 }
 
 QCoro::Task<void> QtWindowControl::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) {
-    setFlag(Qt::FramelessWindowHint, style == TitleBarStyle::hidden);
-    setFlag(Qt::WindowCloseButtonHint, windowButtonVisible);
+    WindowFrame frame;
+    frame.titleBarStyle = style;
+    frame.windowButtonVisible = windowButtonVisible;
+    co_await setFrame(frame);
+}
+
+QCoro::Task<void> QtWindowControl::setFrame(WindowFrame frame) {
+    QWidget *window = requireWindow();
+    if (frame.resizable) applyResizable(*frame.resizable);
+    Qt::WindowFlags flags = window->windowFlags();
+    if (frame.maximizable) flags = withFlag(flags, Qt::WindowMaximizeButtonHint, *frame.maximizable);
+    if (frame.minimizable) flags = withFlag(flags, Qt::WindowMinimizeButtonHint, *frame.minimizable);
+    if (frame.titleBarStyle) {
+        flags = withFlag(flags, Qt::FramelessWindowHint, *frame.titleBarStyle == TitleBarStyle::hidden);
+        flags = withFlag(flags, Qt::WindowCloseButtonHint, frame.windowButtonVisible);
+    }
+    applyFlags(flags);
     co_return;
 }
 
@@ -122,7 +164,13 @@ QCoro::Task<void> QtWindowControl::setSize(QSize size) {
 }
 
 QCoro::Task<void> QtWindowControl::setMinimumSize(QSize size) {
-    requireWindow()->setMinimumSize(size);
+    QWidget *window = requireWindow();
+    // A window fixed in place takes its new minimum when it may be resized again.
+    if (window->property(resizableMinimumProperty).isValid()) {
+        window->setProperty(resizableMinimumProperty, size);
+    } else {
+        window->setMinimumSize(size);
+    }
     co_return;
 }
 

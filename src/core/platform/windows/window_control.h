@@ -23,6 +23,15 @@ public:
 
 enum class TitleBarStyle { normal, hidden };
 
+// Several frame settings applied as one change; a setting left empty stays.
+struct WindowFrame {
+    std::optional<bool> resizable;
+    std::optional<bool> maximizable;
+    std::optional<bool> minimizable;
+    std::optional<TitleBarStyle> titleBarStyle;
+    bool windowButtonVisible = true;
+};
+
 // The platform's control of one top-level window. Every step is
 // asynchronous and fails with an exception when the platform refuses it.
 class WindowControl {
@@ -40,6 +49,9 @@ public:
     virtual QCoro::Task<void> setPreventClose(bool enabled) = 0;
     virtual QCoro::Task<void> setTitle(QString title) = 0;
     virtual QCoro::Task<void> setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) = 0;
+    // By default the settings one after the other; a platform that re-creates
+    // its window for each of them applies them at once instead.
+    virtual QCoro::Task<void> setFrame(WindowFrame frame);
     virtual QCoro::Task<void> setSize(QSize size) = 0;
     virtual QCoro::Task<void> setMinimumSize(QSize size) = 0;
     virtual QCoro::Task<void> setPosition(QPoint topLeft) = 0;
@@ -78,6 +90,7 @@ public:
     QCoro::Task<void> setPreventClose(bool enabled) override;
     QCoro::Task<void> setTitle(QString title) override;
     QCoro::Task<void> setTitleBarStyle(TitleBarStyle style, bool windowButtonVisible) override;
+    QCoro::Task<void> setFrame(WindowFrame frame) override;
     QCoro::Task<void> setSize(QSize size) override;
     QCoro::Task<void> setMinimumSize(QSize size) override;
     QCoro::Task<void> setPosition(QPoint topLeft) override;
@@ -96,11 +109,12 @@ protected:
 private:
     QWidget *requireWindow() const;
     void setFlag(Qt::WindowType flag, bool on);
+    void applyFlags(Qt::WindowFlags flags);
+    void applyResizable(bool enabled);
 
     QPointer<QWidget> window_;
     QList<WindowListener *> listeners_;
     bool preventClose_ = false;
-    bool resizable_ = true;
     bool destroying_ = false;
 };
 

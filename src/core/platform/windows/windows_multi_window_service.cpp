@@ -2,7 +2,7 @@
 
 #include "core/platform/windows/window_control.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -49,10 +49,12 @@ void MultiWindowRegistry::setChannelHandler(const QString &channel, std::optiona
 
 QCoro::Task<QString> MultiWindowRegistry::invoke(QString channel, QString method, QString arguments) {
     // Let the caller's current work finish first: calls never run re-entrantly.
+    // Awaited as a timer, not through its timeout signal: that signal's private
+    // tag argument arrives as a null reference in a coroutine's signal slot.
     QTimer tick;
     tick.setSingleShot(true);
     tick.start(0);
-    co_await qCoro(&tick, &QTimer::timeout);
+    co_await tick;
     const auto it = handlers_.constFind(channel);
     if (it == handlers_.cend()) throw std::runtime_error("No window handles the channel " + channel.toStdString() + ".");
     const ChannelHandler handler = *it;

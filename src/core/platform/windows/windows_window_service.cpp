@@ -1,8 +1,6 @@
 #include "core/platform/windows/windows_window_service.h"
 
-#include <QCoroTimer>
-#include <QObject>
-#include <QTimer>
+#include <utility>
 
 namespace tovran {
 
@@ -16,6 +14,17 @@ void detach(std::function<QCoro::Task<void>()> work, std::function<void()> done)
         }
         done();
     }(std::move(work), std::move(done));
+}
+
+// Resizable, every title-bar button, the system title bar.
+WindowFrame normalFrame() {
+    WindowFrame frame;
+    frame.resizable = true;
+    frame.maximizable = true;
+    frame.minimizable = true;
+    frame.titleBarStyle = TitleBarStyle::normal;
+    frame.windowButtonVisible = true;
+    return frame;
 }
 } // namespace
 
@@ -44,25 +53,33 @@ WindowsWindowService::~WindowsWindowService() {
 
 QCoro::Task<void> WindowsWindowService::initialize() {
     if (initialized_) co_return;
-    auto control = control_;
     auto alive = alive_;
-    if (initializing_) {
-        // Concurrent callers share the one running attempt.
-        while (initializing_ && *alive) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        if (!*alive) co_return;
-        if (!initialized_) throw std::runtime_error("The window control could not be initialised.");
+    if (auto running = initializing_) {
+        // Later callers share the running attempt, and its outcome.
+        co_await InitializeAttempt::Awaiter{running};
+        if (running->failure) std::rethrow_exception(running->failure);
         co_return;
     }
-    initializing_ = true;
+    auto attempt = std::make_shared<InitializeAttempt>();
+    initializing_ = attempt;
+    auto control = control_;
     try {
         co_await control->ensureInitialized();
     } catch (...) {
-        if (*alive) initializing_ = false;
-        throw;
+        attempt->failure = std::current_exception();
     }
-    if (!*alive) co_return;
-    initializing_ = false;
-    initialized_ = true;
+    if (*alive) {
+        initializing_.reset();
+        initialized_ = !attempt->failure;
+    }
+    attempt->finish();
+    if (attempt->failure) std::rethrow_exception(attempt->failure);
+}
+
+void WindowsWindowService::InitializeAttempt::finish() {
+    done = true;
+    const auto waiting = std::exchange(waiters, {});
+    for (const auto handle : waiting) handle.resume();
 }
 
 QCoro::Task<void> WindowsWindowService::enterOperationsMode() {
@@ -71,9 +88,11 @@ QCoro::Task<void> WindowsWindowService::enterOperationsMode() {
     std::exception_ptr failure;
     try {
         co_await control->maximize();
-        co_await control->setResizable(false);
-        co_await control->setMaximizable(false);
-        co_await control->setMinimizable(true);
+        WindowFrame frame;
+        frame.resizable = false;
+        frame.maximizable = false;
+        frame.minimizable = true;
+        co_await control->setFrame(frame);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -88,10 +107,8 @@ QCoro::Task<void> WindowsWindowService::leaveOperationsMode() {
     auto control = control_;
     co_await setProtectedCloseEnabled(false);
     co_await setCloseRequestHandler(std::nullopt);
-    co_await control->setResizable(true);
-    co_await control->setMaximizable(true);
-    co_await control->setMinimizable(true);
-    co_await control->setTitleBarStyle(TitleBarStyle::normal, true);
+    // One change of the frame: each separate one would hide and show the window.
+    co_await control->setFrame(normalFrame());
 }
 
 QCoro::Task<void> WindowsWindowService::setCloseRequestHandler(std::optional<CloseRequestHandler> handler) {
@@ -164,6 +181,15 @@ QCoro::Task<void> WindowsWindowService::restoreNormalWindowPolicyBestEffort() {
         control->removeListener(listener_.get());
         listener_.reset();
     }
+    // At once where the platform allows, so the window is shown only once;
+    // step by step when that fails, so each setting still gets its chance.
+    bool applied = true;
+    try {
+        co_await control->setFrame(normalFrame());
+    } catch (...) {
+        applied = false;
+    }
+    if (applied) co_return;
     co_await attempt(control->setResizable(true));
     co_await attempt(control->setMaximizable(true));
     co_await attempt(control->setMinimizable(true));

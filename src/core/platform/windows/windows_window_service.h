@@ -4,9 +4,12 @@
 
 #include <QCoroTask>
 
+#include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tovran {
 
@@ -55,9 +58,24 @@ public:
     bool hasListener() const { return listener_ != nullptr; }
 
 private:
+    // The running initialisation, awaited by every caller that comes while it runs.
+    struct InitializeAttempt {
+        bool done = false;
+        std::exception_ptr failure;
+        std::vector<std::coroutine_handle<>> waiters;
+        void finish();
+
+        struct Awaiter {
+            std::shared_ptr<InitializeAttempt> attempt;
+            bool await_ready() const noexcept { return attempt->done; }
+            void await_suspend(std::coroutine_handle<> waiter) { attempt->waiters.push_back(waiter); }
+            void await_resume() const noexcept {}
+        };
+    };
+
     std::shared_ptr<WindowControl> control_;
     bool initialized_ = false;
-    bool initializing_ = false;
+    std::shared_ptr<InitializeAttempt> initializing_;
     std::unique_ptr<OperationsCenterWindowListener> listener_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -69,6 +70,10 @@ QString createUpdateFolder(const QString &root) {
     return folder.path();
 }
 
+// Held inside an update folder while its download runs, so a start-up clean-up
+// (of this run or of another instance) leaves that folder alone.
+QString inUseLockPath(const QString &folder) { return QDir(folder).filePath(QStringLiteral(".in_use.lock")); }
+
 [[noreturn]] void fail(const QString &reason) { throw std::runtime_error(reason.toStdString()); }
 
 } // namespace
@@ -124,6 +129,8 @@ QCoro::Task<QString> WindowsUpdateInstallerService::downloadVerifyAndLaunch(AppR
     };
 
     const QString folder = createUpdateFolder(temporaryRoot_);
+    QLockFile inUse(inUseLockPath(folder));
+    inUse.tryLock(0);
     const QString installerPath = QDir::toNativeSeparators(QDir(folder).filePath(installerFileName));
     QFile file(installerPath);
     QPointer<QNetworkReply> reply;
@@ -246,6 +253,22 @@ QCoro::Task<QString> WindowsUpdateInstallerService::downloadVerifyAndLaunch(AppR
         // Best effort: a folder that cannot be removed must not hide the failure.
         QDir(folder).removeRecursively();
         throw;
+    }
+}
+
+void WindowsUpdateInstallerService::removeEarlierUpdateFolders() const {
+    const QDir base(temporaryRoot_.isEmpty() ? QDir::tempPath() : temporaryRoot_);
+    // Links are skipped: the temporary folder is shared, and removing through a
+    // link planted there would delete whatever it points to.
+    const auto folders = base.entryInfoList({temporaryFolderPrefix + QLatin1Char('*')},
+                                            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : folders) {
+        if (entry.isSymLink()) continue;
+        QLockFile inUse(inUseLockPath(entry.filePath()));
+        if (!inUse.tryLock(0)) continue;
+        inUse.unlock();
+        // Best effort: an installer still running from its folder keeps it until a later start.
+        QDir(entry.filePath()).removeRecursively();
     }
 }
 

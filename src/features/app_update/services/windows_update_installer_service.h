@@ -52,6 +52,9 @@ public:
     // Returns the started installer's path. Failures users may read are
     // WindowsUpdateInstallException; anything else is passed on as it came.
     QCoro::Task<QString> downloadVerifyAndLaunch(AppReleaseModel release, ProgressCallback onProgress = {});
+    // Removes the update folders earlier runs left in the temporary folder (each
+    // holds an installer of up to 512 MiB), except those whose download is running.
+    void removeEarlierUpdateFolders() const;
     // Ends the program with exit code 0 so the started installer can run on.
     void exitApplication();
 

@@ -3,12 +3,15 @@
 #include "features/operations_center/registry/operations_center_widget_registry.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/app_panel.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -28,26 +31,92 @@ Tone mutedTone() {
 }
 } // namespace
 
+namespace {
+QWidget *detailRow(const QString &label, const QString &value, const QString &valueName) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *caption = text(label, uiFont(13, QFont::DemiBold), mutedTone());
+    caption->setFixedWidth(140);
+    caption->setWordWrap(false);
+    layout->addWidget(caption, 0, Qt::AlignTop);
+    auto *shown = text(value, uiFont(13, QFont::DemiBold), textTone());
+    shown->setObjectName(valueName);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(shown, 1);
+    return row;
+}
+} // namespace
+
+const QString OperationsCenterSecondarySmokeApp::heading = QStringLiteral("Secondary Native Window Running");
+const QString OperationsCenterSecondarySmokeApp::instructions = QStringLiteral(
+    "Test the native Windows behavior now: drag this window by its Windows title bar, move it to another monitor, "
+    "maximize it, restore it, minimize it, and close it. The main TOVRAN-AWS window must remain running.");
+const QString OperationsCenterSecondarySmokeApp::closingNote = QStringLiteral(
+    "No authentication controller, Laravel API poller, station poller, trend poller, or alert poller is started by "
+    "this smoke window.");
+
 OperationsCenterSecondarySmokeApp::OperationsCenterSecondarySmokeApp(const QString &windowId, QWidget *parent)
     : QWidget(parent) {
     setWindowTitle(QStringLiteral("TOVRAN AWS - Detached Monitor"));
     AppTheme::apply(this, AppTheme::darkTheme());
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(12);
+    column->addWidget(new IconTile(QStringLiteral("monitor"), 72, 40, [](const AppUiTheme &ui) { return ui.selected; },
+                                   nullptr, [](const AppUiTheme &ui) { return ui.primary; }),
+                      0, Qt::AlignHCenter);
+    auto *title = text(heading, uiFont(22, QFont::Bold), textTone(), Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("smokeHeading"));
+    column->addWidget(title);
+    column->addWidget(text(QStringLiteral("Created by work item OPCEN-10B as a separate native window with its own UI "
+                                          "engine."),
+                           uiFont(13), mutedTone(), Qt::AlignHCenter));
+    column->addSpacing(8);
+    column->addWidget(detailRow(QStringLiteral("Window ID"), windowId, QStringLiteral("smokeWindowId")));
+    column->addWidget(detailRow(QStringLiteral("Purpose"), QStringLiteral("Native multi-window foundation test"),
+                                QStringLiteral("smokePurpose")));
+    column->addWidget(detailRow(QStringLiteral("Operational data"), QStringLiteral("Not connected in this phase"),
+                                QStringLiteral("smokeOperationalData")));
+    column->addSpacing(4);
+    auto *box = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
+                            [](const AppUiTheme &ui) { return ui.border; });
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(16, 14, 16, 14);
+    auto *instruction = text(instructions, uiFont(13), textTone());
+    instruction->setObjectName(QStringLiteral("smokeInstructions"));
+    boxLayout->addWidget(instruction);
+    column->addWidget(box);
+    auto *note = text(closingNote, uiFont(12), mutedTone());
+    note->setObjectName(QStringLiteral("smokeClosingNote"));
+    column->addWidget(note);
+
+    auto *card = new AppPanel(content, QMargins(28, 28, 28, 28));
+    card->setObjectName(QStringLiteral("smokeCard"));
+    card->setMaximumWidth(maxCardWidth);
+
+    // The card sits in the middle; a small window scrolls the page instead of squeezing it.
+    auto *page = new QWidget;
+    auto *centred = new QVBoxLayout(page);
+    centred->setContentsMargins(24, 24, 24, 24);
+    centred->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    centred->addLayout(row);
+    centred->addStretch(1);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("smokeScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 28, 32, 28);
-    layout->setSpacing(10);
-    layout->addWidget(new IconTile(QStringLiteral("monitor"), 48, 26, [](const AppUiTheme &ui) { return ui.selected; },
-                                   nullptr, [](const AppUiTheme &ui) { return ui.primary; }));
-    layout->addSpacing(6);
-    layout->addWidget(text(QStringLiteral("Detached Monitor Smoke Test"), uiFont(20, QFont::Bold), textTone()));
-    auto *id = text(QStringLiteral("Window ID: %1").arg(windowId), uiFont(14, QFont::DemiBold), textTone());
-    id->setObjectName(QStringLiteral("smokeWindowId"));
-    id->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(id);
-    layout->addWidget(text(QStringLiteral("This further window was opened by the TOVRAN AWS main window to prove that "
-                                          "detached monitors can start on this workstation. It starts no session, "
-                                          "sends no request to the server and can be closed at any time."),
-                           uiFont(13), mutedTone()));
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
 }
 
 const QString OperationsCenterDetachedWidgetLaunchErrorApp::message = QStringLiteral(

@@ -13,6 +13,11 @@ namespace tovran {
 class OperationsCenterSecondarySmokeApp : public QWidget {
     Q_OBJECT
 public:
+    static const QString heading;
+    static const QString instructions;
+    static const QString closingNote;
+    static constexpr int maxCardWidth = 680;
+
     explicit OperationsCenterSecondarySmokeApp(const QString &windowId, QWidget *parent = nullptr);
 };
 

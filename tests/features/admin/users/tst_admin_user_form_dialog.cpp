@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 using namespace tovran;
 using tovran::test::RecordedRequest;
@@ -241,7 +241,7 @@ private slots:
         auto submit = [&gate](AdminUserUpsertPayload) -> QCoro::Task<std::optional<AdminUserModel>> {
             return [](QTimer *timer) -> QCoro::Task<std::optional<AdminUserModel>> {
                 timer->start(100);
-                co_await qCoro(timer, &QTimer::timeout);
+                co_await timer;
                 co_return std::nullopt;
             }(&gate);
         };

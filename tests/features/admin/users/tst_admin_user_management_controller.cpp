@@ -437,7 +437,10 @@ private slots:
         controller->dispose();
         runTask(std::move(loading), 2000);
         QCOMPARE(spy.count(), before);
-        QVERIFY(!controller->isLoadingUsers() || controller->isDisposed());
+        // The aborted request's ending wrote nothing into the disposed controller.
+        QVERIFY(controller->isDisposed());
+        QVERIFY(controller->isLoadingUsers());
+        QVERIFY(!controller->errorMessage().has_value());
         delete controller;
     }
 };

@@ -82,7 +82,12 @@ private slots:
         panel_->resize(360, 700);
         window_->show();
     }
-    void cleanup() { delete window_; }
+    void cleanup() {
+        delete window_;
+        // A dialog closed with its window resumes its waiting decision from the
+        // event loop; let that run here, so no decision outlives its test.
+        QCoreApplication::processEvents();
+    }
 
     void formatDateTime_data() {
         QTest::addColumn<std::optional<QString>>("text");

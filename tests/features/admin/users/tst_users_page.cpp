@@ -24,11 +24,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace tovran;
 using tovran::test::runTask;
+using tovran::test::registerCitizen;
 using tovran::test::signInToken;
 
 namespace {
@@ -53,6 +56,23 @@ QPushButton *button(QWidget *in, const QString &text) {
         if (candidate->text() == text && candidate->isVisibleTo(in)) return candidate;
     }
     return nullptr;
+}
+
+// Labels that would render their text as markup rather than show its characters.
+QStringList markupLabels(QWidget *in) {
+    QStringList found;
+    for (auto *label : in->findChildren<QLabel *>()) {
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (rich) found << label->text();
+    }
+    return found;
+}
+
+int labelsShowing(QWidget *in, const QString &text) {
+    int count = 0;
+    for (auto *label : in->findChildren<QLabel *>()) count += label->text().contains(text);
+    return count;
 }
 
 void choose(QComboBox *box, const QString &label) {
@@ -275,6 +295,57 @@ private slots:
         QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Approve"), Qt::LeftButton);
         QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("Jose Rizal has been approved."));
         QTRY_VERIFY(page_->approvalPanel()->cards().isEmpty());
+    }
+
+    // Anyone can register and choose a name: the directory, the queue and every
+    // dialog show such a name as the characters it is.
+    void hostileName_isShownLiterally() {
+        const QString hostile = QStringLiteral("<b style=\"font-size:40px;color:#DC2626\">SYSTEM NOTICE</b>");
+        QVERIFY(registerCitizen(backend_->baseUrl(), hostile, "notice@x.ph"));
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        AdminUserUpsertPayload applicant{hostile, QStringLiteral("applicant@x.ph"), QString(),
+                                         AdminUserRole::tovranStaff, std::nullopt, true,
+                                         QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
+        QVERIFY(runTask(AdminUserManagementController().createUser(applicant)));
+        openPage();
+        waitForLoads();
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
+
+        QVERIFY(labelsShowing(page_, hostile) >= 3);  // two directory rows and the queue's card
+        QCOMPARE(markupLabels(page_), QStringList());
+        // The name's tooltip shows the characters too.
+        QLabel *nameLabel = nullptr;
+        for (auto *label : page_->findChildren<QLabel *>(QStringLiteral("userName"))) {
+            if (label->text() == hostile) nameLabel = label;
+        }
+        QVERIFY(nameLabel);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), nameLabel->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(nameLabel, &hover);
+        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), hostile);
+        QToolTip::hideText();
+
+        AdminUserModel citizen;
+        for (const AdminUserModel &user : page_->controller()->users()) {
+            if (user.email == QLatin1String("notice@x.ph")) citizen = user;
+        }
+        QCOMPARE(citizen.name, hostile);
+        auto deleting = page_->confirmDeleteUser(citizen);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        QVERIFY(labelsShowing(openDialog<ConfirmDialog>(), hostile) >= 1);
+        QCOMPARE(markupLabels(openDialog<ConfirmDialog>()), QStringList());
+        QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
+        runTask(std::move(deleting));
+
+        for (const bool approve : {true, false}) {
+            auto *card = page_->approvalPanel()->cards().first();
+            QTest::mouseClick(approve ? card->approveButton() : card->rejectButton(), Qt::LeftButton);
+            QTRY_VERIFY(openDialog<ConfirmDialog>());
+            QVERIFY(labelsShowing(openDialog<ConfirmDialog>(), hostile) >= 1);
+            QCOMPARE(markupLabels(openDialog<ConfirmDialog>()), QStringList());
+            QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
+            QTRY_VERIFY(!openDialog<ConfirmDialog>());
+        }
     }
 
     void breakpoints_data() {

@@ -3,7 +3,6 @@
 #include "core/auth/auth_controller.h"
 #include "core/utils/app_time_formatter.h"
 #include "features/admin/desktop/widgets/users/admin_user_form_dialog.h"
-#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "features/admin/desktop/widgets/users/user_approval_panel.h"
 #include "features/admin/desktop/widgets/users/user_badges.h"
@@ -12,8 +11,11 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/app_panel.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/state_view.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -98,7 +100,7 @@ QWidget *cell(QWidget *content, QWidget *parent) {
 }
 
 QLabel *oneLine(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setToolTip(text);
@@ -169,31 +171,20 @@ QWidget *UsersPage::buildRefusal() {
     auto *outer = new QVBoxLayout(holder);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    auto *column = new QWidget(holder);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    refusalIcon_ = new QLabel(column);
-    layout->addWidget(refusalIcon_, 0, Qt::AlignHCenter);
-    refusalTitle_ = new QLabel(QStringLiteral("TOVRAN Administrator access required"), column);
-    refusalTitle_->setAlignment(Qt::AlignCenter);
-    refusalTitle_->setWordWrap(true);
-    layout->addWidget(refusalTitle_);
-    refusalText_ =
-        new QLabel(QStringLiteral("User account management is restricted to TOVRAN Administrator accounts."), column);
-    refusalText_->setAlignment(Qt::AlignCenter);
-    refusalText_->setWordWrap(true);
-    layout->addWidget(refusalText_);
-    refreshSession_ = new QPushButton(QStringLiteral("Refresh Session"), column);
-    AppTheme::setRole(refreshSession_, AppWidgetRole::outlinedButton);
+    refusalView_ = new StateView(holder);
+    refusalView_->setObjectName(QStringLiteral("usersRefusal"));
+    refusalView_->layout()->setContentsMargins(0, 0, 0, 0);
+    refusalView_->setIconTone([](const AppUiTheme &ui) { return ui.danger; });
+    refusalView_->setState(StateView::Kind::refused, QStringLiteral("TOVRAN Administrator access required"),
+                           QStringLiteral("User account management is restricted to TOVRAN Administrator accounts."),
+                           QStringLiteral("Refresh Session"), QStringLiteral("admin_panel_settings"));
+    AppTheme::setRole(refusalView_->actionButton(), AppWidgetRole::outlinedButton);
     // Re-reads the session quietly: the console and this page stay, and only a
     // refused token ends the session.
-    connect(refreshSession_, &QPushButton::clicked, this, [this] {
+    connect(refusalView_, &StateView::actionTriggered, this, [this] {
         if (auth_) auth_->refreshSession();
     });
-    layout->addSpacing(6);
-    layout->addWidget(refreshSession_, 0, Qt::AlignHCenter);
-    auto *panel = new AppPanel(column, QMargins(28, 28, 28, 28), holder);
+    auto *panel = new AppPanel(refusalView_, QMargins(28, 28, 28, 28), holder);
     panel->setMaximumWidth(520);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     // Centred, as wide as 520 allows.
@@ -214,15 +205,15 @@ QWidget *UsersPage::buildToolbar() {
 
     auto *first = new QHBoxLayout;
     first->setSpacing(12);
-    toolbarTile_ = new QLabel(body);
+    toolbarTile_ = new PlainLabel(body);
     toolbarTile_->setFixedSize(40, 40);
     toolbarTile_->setAlignment(Qt::AlignCenter);
     first->addWidget(toolbarTile_);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    toolbarTitle_ = new QLabel(QStringLiteral("Account Directory"), body);
+    toolbarTitle_ = new PlainLabel(QStringLiteral("Account Directory"), body);
     titles->addWidget(toolbarTitle_);
-    counts_ = new QLabel(body);
+    counts_ = new PlainLabel(body);
     titles->addWidget(counts_);
     first->addLayout(titles, 1);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), body);
@@ -274,35 +265,11 @@ QWidget *UsersPage::buildToolbar() {
 QWidget *UsersPage::buildDirectory() {
     directory_ = new QStackedWidget;
 
-    // Loading.
-    auto *loading = new AppPanel(new QWidget, QMargins(16, 16, 16, 16), directory_);
-    auto *loadingLayout = new QVBoxLayout(loading->child());
-    loadingLayout->addWidget(new BusySpinner(32, loading->child()), 0, Qt::AlignCenter);
-    directory_->addWidget(loading);
-
-    // Error in place.
-    auto *failed = new QWidget(directory_);
-    auto *failedOuter = new QVBoxLayout(failed);
-    failedOuter->addStretch(1);
-    auto *failedColumn = new QWidget(failed);
-    failedColumn->setMaximumWidth(480);
-    auto *failedLayout = new QVBoxLayout(failedColumn);
-    failedLayout->setSpacing(10);
-    errorIcon_ = new QLabel(failedColumn);
-    failedLayout->addWidget(errorIcon_, 0, Qt::AlignHCenter);
-    errorTitle_ = new QLabel(QStringLiteral("Unable to load users"), failedColumn);
-    errorTitle_->setAlignment(Qt::AlignCenter);
-    failedLayout->addWidget(errorTitle_);
-    errorText_ = new QLabel(failedColumn);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    failedLayout->addWidget(errorText_);
-    tryAgain_ = new QPushButton(QStringLiteral("Try Again"), failedColumn);
-    connect(tryAgain_, &QPushButton::clicked, this, [this] { controller_->loadUsers(); });
-    failedLayout->addWidget(tryAgain_, 0, Qt::AlignHCenter);
-    failedOuter->addWidget(failedColumn, 0, Qt::AlignHCenter);
-    failedOuter->addStretch(1);
-    directory_->addWidget(failed);
+    // Loading, failed and empty: one state view in place of the rows.
+    directoryState_ = new StateView;
+    directoryState_->setObjectName(QStringLiteral("directoryState"));
+    connect(directoryState_, &StateView::actionTriggered, this, [this] { controller_->loadUsers(); });
+    directory_->addWidget(new AppPanel(directoryState_, QMargins(16, 16, 16, 16), directory_));
 
     // Rows.
     auto *rowsBody = new QWidget;
@@ -326,9 +293,9 @@ QWidget *UsersPage::buildDirectory() {
     auto *paginationLayout = new QHBoxLayout(pagination_);
     paginationLayout->setContentsMargins(16, 8, 10, 8);
     paginationLayout->setSpacing(4);
-    range_ = new QLabel(pagination_);
+    range_ = new PlainLabel(pagination_);
     paginationLayout->addWidget(range_, 1);
-    pageLabel_ = new QLabel(pagination_);
+    pageLabel_ = new PlainLabel(pagination_);
     paginationLayout->addWidget(pageLabel_);
     paginationLayout->addSpacing(6);
     previous_ = new QToolButton(pagination_);
@@ -342,21 +309,6 @@ QWidget *UsersPage::buildDirectory() {
     rowsLayout->addWidget(pagination_);
     directory_->addWidget(new AppPanel(rowsBody, QMargins(1, 1, 1, 1), directory_));
 
-    // Nothing to show.
-    auto *empty = new QWidget(directory_);
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setSpacing(8);
-    emptyLayout->addStretch(1);
-    emptyIcon_ = new QLabel(empty);
-    emptyLayout->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-    emptyTitle_ = new QLabel(QStringLiteral("No matching users"), empty);
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyTitle_);
-    emptyText_ = new QLabel(QStringLiteral("Clear the filters or refresh the directory."), empty);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyText_);
-    emptyLayout->addStretch(1);
-    directory_->addWidget(empty);
     return directory_;
 }
 
@@ -365,10 +317,7 @@ void UsersPage::applyStyles() {
     const AppTextTheme text = AppTextTheme::of(this);
     const QColor onPrimary = AppTheme::of(this).filledButtonForeground;
 
-    MaterialIcon::setOn(refusalIcon_, QStringLiteral("admin_panel_settings"), 44, ui.danger);
-    text.titleLarge.withWeight(QFont::Bold).applyTo(refusalTitle_);
-    text.bodyMedium.withColor(ui.textMuted).applyTo(refusalText_);
-    refreshSession_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), 18, ui.text));
+    refusalView_->actionButton()->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), 18, ui.text));
 
     toolbarTile_->setPixmap(MaterialIcon::pixmap(QStringLiteral("manage_accounts"), 22, ui.primary));
     toolbarTile_->setStyleSheet(
@@ -391,13 +340,7 @@ void UsersPage::applyStyles() {
     AppTheme::setRole(clear_, AppWidgetRole::none);
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; padding: 8px; }").arg(ui.borderStrong.name()));
 
-    MaterialIcon::setOn(errorIcon_, QStringLiteral("error_outline"), 40, ui.danger);
-    text.titleMedium.withWeight(QFont::Bold).applyTo(errorTitle_);
-    text.bodyMedium.withColor(ui.textMuted).applyTo(errorText_);
-    tryAgain_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), 18, onPrimary));
-    MaterialIcon::setOn(emptyIcon_, QStringLiteral("person_off"), 40, ui.textMuted);
-    text.titleMedium.withWeight(QFont::Bold).applyTo(emptyTitle_);
-    text.bodyMedium.withColor(ui.textMuted).applyTo(emptyText_);
+    directoryState_->actionButton()->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), 18, onPrimary));
     progress_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; } "
                                             "QProgressBar::chunk { background: %2; }")
                                  .arg(ui.panelMuted.name(), ui.primary.name()));
@@ -500,8 +443,20 @@ void UsersPage::renderDirectory() {
     const bool hasRows = !controller_->users().isEmpty();
     const UserDirectoryView view =
         userDirectoryView(controller_->isLoadingUsers(), controller_->errorMessage().has_value(), hasRows);
-    directory_->setCurrentIndex(static_cast<int>(view));
-    if (view == UserDirectoryView::error) errorText_->setText(*controller_->errorMessage());
+    directory_->setCurrentIndex(view == UserDirectoryView::rows ? 1 : 0);
+    switch (view) {
+    case UserDirectoryView::loading: directoryState_->showLoading(QString()); break;
+    case UserDirectoryView::error:
+        directoryState_->setState(StateView::Kind::failed, QStringLiteral("Unable to load users"),
+                                  *controller_->errorMessage(), QStringLiteral("Try Again"));
+        break;
+    case UserDirectoryView::empty:
+        directoryState_->setState(StateView::Kind::empty, QStringLiteral("No matching users"),
+                                  QStringLiteral("Clear the filters or refresh the directory."), QString(),
+                                  QStringLiteral("person_off"));
+        break;
+    case UserDirectoryView::rows: break;
+    }
     progress_->setVisible(controller_->isLoadingUsers() || controller_->isRefreshing());
     const AdminUsersPaginationMeta &meta = controller_->usersMeta();
     range_->setText(meta.rangeLabel());
@@ -555,7 +510,7 @@ QWidget *UsersPage::identity(const AdminUserModel &user, QWidget *parent) const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     const QString name = user.name.trimmed();
-    auto *tile = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), block);
+    auto *tile = new PlainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), block);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setFont(appFont(15, QFont::Bold));
@@ -605,7 +560,7 @@ QWidget *UsersPage::tableHeader(QWidget *parent) const {
         AppTextTheme::of(this).labelMedium.withColor(ui.textMuted).withWeight(QFont::Bold).applyTo(label);
         layout->addWidget(cell(label, header), columnStretch[i]);
     }
-    auto *actions = new QLabel(QStringLiteral("Actions"), header);
+    auto *actions = new PlainLabel(QStringLiteral("Actions"), header);
     actions->setFixedWidth(actionsWidth);
     AppTextTheme::of(this).labelMedium.withColor(ui.textMuted).withWeight(QFont::Bold).applyTo(actions);
     layout->addWidget(actions);
@@ -678,10 +633,10 @@ QWidget *UsersPage::card(const AdminUserModel &user, QWidget *parent) {
     badges->addWidget(new UserApprovalStatusBadge(user.approvalStatus, user.displayApprovalStatusLabel(), frame));
     badges->addStretch(1);
     layout->addLayout(badges);
-    auto *scope = new QLabel(QStringLiteral("Scope: ") + scopeOf(user), frame);
+    auto *scope = new PlainLabel(QStringLiteral("Scope: ") + scopeOf(user), frame);
     text.bodySmall.applyTo(scope);
     layout->addWidget(scope);
-    auto *lastLogin = new QLabel(
+    auto *lastLogin = new PlainLabel(
         QStringLiteral("Last login: ") + AppTimeFormatter::formatDateTime(user.lastLoginAt.value_or(QString())), frame);
     lastLogin->setObjectName(QStringLiteral("lastLogin"));
     text.bodySmall.applyTo(lastLogin);
@@ -766,10 +721,10 @@ QCoro::Task<void> UsersPage::confirmDeleteUser(AdminUserModel user) {
     auto *summaryLayout = new QVBoxLayout(summary);
     summaryLayout->setContentsMargins(12, 10, 12, 10);
     summaryLayout->setSpacing(4);
-    auto *name = new QLabel(user.name, summary);
+    auto *name = new PlainLabel(user.name, summary);
     text.bodyMedium.withWeight(QFont::Bold).applyTo(name);
     summaryLayout->addWidget(name);
-    auto *email = new QLabel(user.email, summary);
+    auto *email = new PlainLabel(user.email, summary);
     text.bodySmall.withColor(ui.textMuted).applyTo(email);
     summaryLayout->addWidget(email);
     auto *badges = new QHBoxLayout;

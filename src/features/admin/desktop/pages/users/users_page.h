@@ -24,6 +24,7 @@ namespace tovran {
 class AppPanel;
 class AuthController;
 class BusySpinner;
+class StateView;
 class UserApprovalPanel;
 
 // The console's user administration: the account directory with its
@@ -82,10 +83,7 @@ private:
     QScrollArea *contentScroll_ = nullptr;
 
     // Refusal.
-    QLabel *refusalIcon_ = nullptr;
-    QLabel *refusalTitle_ = nullptr;
-    QLabel *refusalText_ = nullptr;
-    QPushButton *refreshSession_ = nullptr;
+    StateView *refusalView_ = nullptr;
 
     // Toolbar.
     AppPanel *toolbar_ = nullptr;
@@ -105,13 +103,7 @@ private:
 
     // Directory.
     QStackedWidget *directory_ = nullptr;
-    QLabel *errorIcon_ = nullptr;
-    QLabel *errorTitle_ = nullptr;
-    QLabel *errorText_ = nullptr;
-    QPushButton *tryAgain_ = nullptr;
-    QLabel *emptyIcon_ = nullptr;
-    QLabel *emptyTitle_ = nullptr;
-    QLabel *emptyText_ = nullptr;
+    StateView *directoryState_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QScrollArea *rowsScroll_ = nullptr;
     QWidget *pagination_ = nullptr;

@@ -6,6 +6,7 @@
 #include "features/application_branding/application_branding_logo_tile.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(8);
-        icon_ = new QLabel;
+        icon_ = new PlainLabel;
         icon_->setFixedSize(18, 18);
         row->addWidget(icon_, 0, Qt::AlignTop);
         // The dark theme's error surface is a deep red: its text takes the scheme's colour for it.

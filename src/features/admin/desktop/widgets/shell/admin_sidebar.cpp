@@ -6,6 +6,7 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEnterEvent>
@@ -86,7 +87,7 @@ private:
 };
 
 QLabel *fixedLabel(const QString &text, const QFont &font, const QColor &color) {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     // A style sheet rule wins over the window's, whatever its theme.

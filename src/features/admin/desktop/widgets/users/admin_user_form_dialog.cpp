@@ -8,7 +8,9 @@
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/soft_shadow.h"
 
@@ -37,7 +39,7 @@ constexpr int shadowMargin = 18;
 constexpr int windowInset = 24;
 
 QLabel *errorLabel(QWidget *parent) {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -59,10 +61,10 @@ QWidget *sectionLabel(const QString &icon, const QString &title, const QString &
     layout->addWidget(MaterialIcon::label(icon, 20, ui.primary, section), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *titleLabel = new QLabel(title, section);
+    auto *titleLabel = new PlainLabel(title, section);
     text.titleSmall.withWeight(QFont::Bold).applyTo(titleLabel);
     texts->addWidget(titleLabel);
-    auto *descriptionLabel = new QLabel(description, section);
+    auto *descriptionLabel = new PlainLabel(description, section);
     text.bodySmall.withColor(ui.textMuted).applyTo(descriptionLabel);
     descriptionLabel->setMinimumWidth(1);
     texts->addWidget(descriptionLabel);
@@ -92,7 +94,7 @@ QWidget *informationBanner(const QString &icon, QLabel *textLabel, QWidget *pare
 QLineEdit *labelledField(QVBoxLayout *into, const QString &label, QLabel *&error, QWidget *parent) {
     auto *box = new QVBoxLayout;
     box->setSpacing(4);
-    auto *caption = new QLabel(label, parent);
+    auto *caption = new PlainLabel(label, parent);
     AppTextTheme::of(parent).labelMedium.withColor(AppUiTheme::of(parent).textMuted).applyTo(caption);
     box->addWidget(caption);
     auto *field = new QLineEdit(parent);
@@ -165,7 +167,7 @@ void AdminUserFormDialog::build() {
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(22, 18, 14, 16);
     headerLayout->setSpacing(12);
-    auto *tile = new QLabel(header);
+    auto *tile = new PlainLabel(header);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(MaterialIcon::pixmap(editing ? QStringLiteral("manage_accounts") : QStringLiteral("person_add"), 22,
@@ -174,10 +176,10 @@ void AdminUserFormDialog::build() {
     headerLayout->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(windowTitle(), header);
+    auto *title = new PlainLabel(windowTitle(), header);
     text.titleLarge.withWeight(QFont::Bold).applyTo(title);
     titles->addWidget(title);
-    auto *subtitle = new QLabel(editing ? QStringLiteral("Update identity, access scope, account status, or credentials.")
+    auto *subtitle = new PlainLabel(editing ? QStringLiteral("Update identity, access scope, account status, or credentials.")
                                         : QStringLiteral("Create a controlled TOVRAN, BDRRM, or citizen account."),
                                 header);
     subtitle->setWordWrap(true);
@@ -242,7 +244,7 @@ void AdminUserFormDialog::build() {
     fields->addWidget(sectionLabel(QStringLiteral("admin_panel_settings"), QStringLiteral("Role and access scope"),
                                    QStringLiteral("Laravel remains authoritative for role permissions and barangay scope."),
                                    form));
-    auto *roleCaption = new QLabel(QStringLiteral("Account role"), form);
+    auto *roleCaption = new PlainLabel(QStringLiteral("Account role"), form);
     text.labelMedium.withColor(ui.textMuted).applyTo(roleCaption);
     fields->addWidget(roleCaption);
     role_ = new QComboBox(form);
@@ -257,7 +259,7 @@ void AdminUserFormDialog::build() {
         render();
     });
     fields->addWidget(role_);
-    currentUserNote_ = new QLabel(QStringLiteral("Your administrator role cannot be removed from this screen."), form);
+    currentUserNote_ = new PlainLabel(QStringLiteral("Your administrator role cannot be removed from this screen."), form);
     text.bodySmall.withColor(ui.textMuted).applyTo(currentUserNote_);
     currentUserNote_->setVisible(state_.isCurrentUser());
     fields->addWidget(currentUserNote_);
@@ -276,7 +278,7 @@ void AdminUserFormDialog::build() {
     loadingLayout->setContentsMargins(12, 0, 12, 0);
     loadingLayout->setSpacing(10);
     loadingLayout->addWidget(new BusySpinner(16, loading));
-    auto *loadingText = new QLabel(QStringLiteral("Loading barangays..."), loading);
+    auto *loadingText = new PlainLabel(QStringLiteral("Loading barangays..."), loading);
     text.bodySmall.withColor(ui.textMuted).applyTo(loadingText);
     loadingLayout->addWidget(loadingText, 1);
     barangayStates_->addWidget(loading);
@@ -288,7 +290,7 @@ void AdminUserFormDialog::build() {
     failedLayout->setContentsMargins(12, 6, 6, 6);
     failedLayout->setSpacing(10);
     failedLayout->addWidget(MaterialIcon::label(QStringLiteral("error_outline"), 18, ui.danger, failed));
-    barangayErrorText_ = new QLabel(failed);
+    barangayErrorText_ = new PlainLabel(failed);
     barangayErrorText_->setWordWrap(true);
     barangayErrorText_->setMaximumHeight(barangayErrorText_->fontMetrics().lineSpacing() * 2 + 2);
     text.bodySmall.withColor(ui.danger).applyTo(barangayErrorText_);
@@ -303,7 +305,7 @@ void AdminUserFormDialog::build() {
     auto *pickerLayout = new QVBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->setSpacing(4);
-    auto *barangayCaption = new QLabel(QStringLiteral("Assigned barangay"), picker);
+    auto *barangayCaption = new PlainLabel(QStringLiteral("Assigned barangay"), picker);
     text.labelMedium.withColor(ui.textMuted).applyTo(barangayCaption);
     pickerLayout->addWidget(barangayCaption);
     barangay_ = new QComboBox(picker);
@@ -327,14 +329,14 @@ void AdminUserFormDialog::build() {
     auto *activeLayout = new QHBoxLayout(activeBox);
     activeLayout->setContentsMargins(12, 10, 12, 10);
     activeLayout->setSpacing(12);
-    activeIcon_ = new QLabel(activeBox);
+    activeIcon_ = new PlainLabel(activeBox);
     activeLayout->addWidget(activeIcon_);
     auto *activeTexts = new QVBoxLayout;
     activeTexts->setSpacing(1);
-    auto *activeTitle = new QLabel(QStringLiteral("Account active"), activeBox);
+    auto *activeTitle = new PlainLabel(QStringLiteral("Account active"), activeBox);
     text.titleSmall.withWeight(QFont::DemiBold).applyTo(activeTitle);
     activeTexts->addWidget(activeTitle);
-    activeText_ = new QLabel(activeBox);
+    activeText_ = new PlainLabel(activeBox);
     activeText_->setWordWrap(true);
     text.bodySmall.withColor(ui.textMuted).applyTo(activeText_);
     activeTexts->addWidget(activeText_);
@@ -349,7 +351,7 @@ void AdminUserFormDialog::build() {
     activeLayout->addWidget(active_);
     fields->addWidget(activeBox);
 
-    approvalBannerText_ = new QLabel(editing
+    approvalBannerText_ = new PlainLabel(editing
                                          ? QStringLiteral("Changing this account into TOVRAN Staff or BDRRM requires administrator approval again.")
                                          : QStringLiteral("TOVRAN Staff and BDRRM accounts are created with Pending Approval status."),
                                      form);
@@ -386,13 +388,13 @@ void AdminUserFormDialog::build() {
         if (!submitting_) submit();
     });
     focusOnFirstShow(this, name_);
-    auto *rule = new QLabel(QStringLiteral("Laravel requires at least 10 characters with letters, mixed case, and numbers."),
+    auto *rule = new PlainLabel(QStringLiteral("Laravel requires at least 10 characters with letters, mixed case, and numbers."),
                             form);
     rule->setWordWrap(true);
     text.bodySmall.withColor(ui.textMuted).applyTo(rule);
     fields->addWidget(rule);
     if (editing) {
-        auto *revokes = new QLabel(QStringLiteral("Changing a user role or password revokes that user\u2019s active sessions."),
+        auto *revokes = new PlainLabel(QStringLiteral("Changing a user role or password revokes that user\u2019s active sessions."),
                                    form);
         fields->addWidget(informationBanner(QStringLiteral("devices"), revokes, form));
     }

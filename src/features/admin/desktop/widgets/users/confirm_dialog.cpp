@@ -4,6 +4,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,7 @@ namespace tovran {
 
 ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, const QString &confirmIcon,
                              std::optional<QColor> confirmColor, QWidget *parent)
-    : ConfirmationDialog(parent), body_(new QVBoxLayout), titleIcon_(new QLabel(this)) {
+    : ConfirmationDialog(parent), body_(new QVBoxLayout), titleIcon_(new PlainLabel(this)) {
     setWindowTitle(title);
     setMinimumWidth(420);
     const AppUiTheme ui = AppUiTheme::of(parent ? parent : this);
@@ -28,7 +29,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, c
     header->setSpacing(10);
     titleIcon_->hide();
     header->addWidget(titleIcon_);
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = new PlainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     text.titleLarge.applyTo(titleLabel);
     header->addWidget(titleLabel, 1);
@@ -60,7 +61,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &confirmText, c
 
 QLabel *ConfirmDialog::addText(const QString &text) {
     const QWidget *themed = parentWidget() ? parentWidget() : this;
-    auto *label = new QLabel(text, this);
+    auto *label = new PlainLabel(text, this);
     label->setWordWrap(true);
     AppTextTheme::of(themed).bodyMedium.withColor(AppUiTheme::of(themed).textMuted).applyTo(label);
     body_->addWidget(label);

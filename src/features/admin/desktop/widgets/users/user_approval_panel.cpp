@@ -1,13 +1,15 @@
 #include "features/admin/desktop/widgets/users/user_approval_panel.h"
 
-#include "shared/widgets/busy_spinner.h"
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "features/admin/desktop/widgets/users/user_badges.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/plain_text.h"
+#include "shared/widgets/state_view.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -41,7 +43,7 @@ QString initialOf(const QString &name) {
 }
 
 QLabel *avatar(const QString &name, int size, QWidget *parent) {
-    auto *label = new QLabel(initialOf(name), parent);
+    auto *label = new PlainLabel(initialOf(name), parent);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(size, size);
     label->setFont(appFont(16, QFont::Bold));
@@ -58,11 +60,11 @@ QWidget *infoRow(const QString &icon, const QString &label, const QString &value
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(MaterialIcon::label(icon, 16, ui.textMuted, row), 0, Qt::AlignTop);
-    auto *name = new QLabel(label, row);
+    auto *name = new PlainLabel(label, row);
     name->setFixedWidth(74);
     text.bodySmall.withColor(ui.textMuted).applyTo(name);
     layout->addWidget(name, 0, Qt::AlignTop);
-    auto *shown = new QLabel(value, row);
+    auto *shown = new PlainLabel(value, row);
     shown->setWordWrap(true);
     text.bodySmall.withWeight(QFont::DemiBold).applyTo(shown);
     layout->addWidget(shown, 1);
@@ -118,12 +120,12 @@ UserApprovalCard::UserApprovalCard(const AdminUserModel &user, bool isReviewing,
     top->addWidget(avatar(user.name, 42, this), 0, Qt::AlignTop);
     auto *identity = new QVBoxLayout;
     identity->setSpacing(2);
-    auto *name = new QLabel(user.name, this);
+    auto *name = new PlainLabel(user.name, this);
     name->setWordWrap(true);
     name->setMaximumHeight(qCeil(text.titleSmall.lineSpacing() * 2) + 2);
     text.titleSmall.withWeight(QFont::Bold).applyTo(name);
     identity->addWidget(name);
-    auto *email = new QLabel(user.email, this);
+    auto *email = new PlainLabel(user.email, this);
     text.bodySmall.withColor(ui.textMuted).applyTo(email);
     email->setToolTip(user.email);
     email->setMinimumWidth(1);
@@ -178,14 +180,14 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(14, 12, 10, 12);
     headerLayout->setSpacing(10);
-    tileIcon_ = new QLabel(header);
+    tileIcon_ = new PlainLabel(header);
     tileIcon_->setFixedSize(36, 36);
     tileIcon_->setAlignment(Qt::AlignCenter);
     headerLayout->addWidget(tileIcon_);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
-    title_ = new QLabel(QStringLiteral("Pending Approvals"), header);
-    count_ = new QLabel(header);
+    title_ = new PlainLabel(QStringLiteral("Pending Approvals"), header);
+    count_ = new PlainLabel(header);
     titles->addWidget(title_);
     titles->addWidget(count_);
     headerLayout->addLayout(titles, 1);
@@ -203,28 +205,16 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
     layout->addWidget(divider);
 
     content_ = new QStackedWidget(this);
-    auto *loading = new QWidget(content_);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new BusySpinner(28, loading), 0, Qt::AlignCenter);
+    auto *loading = new StateView(content_);
+    loading->showLoading(QString());
     content_->addWidget(loading);
 
-    auto *empty = new QWidget(content_);
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setContentsMargins(24, 16, 24, 16);
-    emptyLayout->setSpacing(6);
-    emptyLayout->addStretch(1);
-    emptyIcon_ = new QLabel(empty);
-    emptyIcon_->setFixedSize(48, 48);
-    emptyIcon_->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-    emptyTitle_ = new QLabel(QStringLiteral("Approval queue clear"), empty);
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(emptyTitle_);
-    emptyText_ = new QLabel(QStringLiteral("New TOVRAN Staff and BDRRM accounts will appear here."), empty);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setWordWrap(true);
-    emptyLayout->addWidget(emptyText_);
-    emptyLayout->addStretch(1);
+    auto *empty = new StateView(content_);
+    empty->setObjectName(QStringLiteral("approvalsEmpty"));
+    empty->setIconTone([](const AppUiTheme &ui) { return ui.success; });
+    empty->setState(StateView::Kind::empty, QStringLiteral("Approval queue clear"),
+                    QStringLiteral("New TOVRAN Staff and BDRRM accounts will appear here."), QString(),
+                    QStringLiteral("task_alt"));
     content_->addWidget(empty);
 
     auto *scroll = new QScrollArea(content_);
@@ -247,9 +237,9 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
     auto *footerLayout = new QHBoxLayout(footer_);
     footerLayout->setContentsMargins(14, 6, 8, 6);
     footerLayout->setSpacing(4);
-    range_ = new QLabel(footer_);
+    range_ = new PlainLabel(footer_);
     footerLayout->addWidget(range_, 1);
-    pageLabel_ = new QLabel(footer_);
+    pageLabel_ = new PlainLabel(footer_);
     footerLayout->addWidget(pageLabel_);
     previous_ = new QToolButton(footer_);
     previous_->setToolTip(QStringLiteral("Previous approval page"));
@@ -291,9 +281,6 @@ void UserApprovalPanel::applyColors() {
     text.titleMedium.withWeight(QFont::Bold).applyTo(title_);
     text.bodySmall.withColor(ui.textMuted).applyTo(count_);
     refresh_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), 20, ui.textMuted));
-    MaterialIcon::setOn(emptyIcon_, QStringLiteral("task_alt"), 40, ui.success);
-    text.titleSmall.withWeight(QFont::Bold).applyTo(emptyTitle_);
-    text.bodySmall.withColor(ui.textMuted).applyTo(emptyText_);
     text.bodySmall.withColor(ui.textMuted).applyTo(range_);
     text.bodySmall.withColor(ui.textMuted).applyTo(pageLabel_);
     previous_->setIcon(MaterialIcon::icon(QStringLiteral("chevron_left"), 20, ui.text));
@@ -374,7 +361,7 @@ QCoro::Task<void> UserApprovalPanel::showRejectDialog(AdminUserModel user) {
     dialog->setFixedWidth(430);
     dialog->addText(QStringLiteral("Reject %1 as %2? The account will not be permitted to sign in.")
                         .arg(user.name, user.displayRoleLabel()));
-    auto *label = new QLabel(QStringLiteral("Reason / note"), dialog);
+    auto *label = new PlainLabel(QStringLiteral("Reason / note"), dialog);
     AppTextTheme::of(this).labelMedium.withColor(ui.textMuted).applyTo(label);
     dialog->body()->addWidget(label);
     auto *reason = new QPlainTextEdit(dialog);
@@ -384,7 +371,7 @@ QCoro::Task<void> UserApprovalPanel::showRejectDialog(AdminUserModel user) {
     reason->setMinimumHeight(lineHeight * 3 + 24);
     reason->setMaximumHeight(lineHeight * 5 + 24);
     dialog->body()->addWidget(reason);
-    auto *counter = new QLabel(QStringLiteral("0/%1").arg(reasonMaxLength), dialog);
+    auto *counter = new PlainLabel(QStringLiteral("0/%1").arg(reasonMaxLength), dialog);
     counter->setAlignment(Qt::AlignRight);
     AppTextTheme::of(this).bodySmall.withColor(ui.textMuted).applyTo(counter);
     dialog->body()->addWidget(counter);

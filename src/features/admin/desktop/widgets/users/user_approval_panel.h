@@ -93,9 +93,6 @@ private:
     QStackedWidget *content_ = nullptr;
     QWidget *list_ = nullptr;
     QVBoxLayout *listLayout_ = nullptr;
-    QLabel *emptyIcon_ = nullptr;
-    QLabel *emptyTitle_ = nullptr;
-    QLabel *emptyText_ = nullptr;
     QWidget *footer_ = nullptr;
     QLabel *range_ = nullptr;
     QLabel *pageLabel_ = nullptr;
