@@ -7,6 +7,8 @@
 #include "dashboard_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
+#include "rainfall_analytics_routes.h"
+#include "station_registry_routes.h"
 #include "release_routes.h"
 #include "map/map_routes.h"
 
@@ -30,6 +32,8 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerMapRoutes(impl_->server);
     registerAdminUserRoutes(impl_->server, impl_->state);
     registerBrandingRoutes(impl_->server, impl_->state);
+    registerStationRegistryRoutes(impl_->server, impl_->state);
+    registerRainfallAnalyticsRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

@@ -2,6 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
@@ -251,6 +252,8 @@ private slots:
                 QVERIFY(qobject_cast<MyProfilePage *>(page));
             } else if (index == 10) {
                 QVERIFY(qobject_cast<UsersPage *>(page));
+            } else if (index == AdminDashboardPage::rainfallAnalytics) {
+                QVERIFY(qobject_cast<RainfallAnalyticsPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

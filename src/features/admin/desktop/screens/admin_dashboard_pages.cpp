@@ -1,5 +1,6 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
@@ -80,6 +81,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     // that are not part of this build stand as marked placeholders.
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
+    case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);

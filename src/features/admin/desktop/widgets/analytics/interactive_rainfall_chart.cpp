@@ -55,8 +55,9 @@ void paintRainfallLineChart(QPainter &painter, QSizeF size, const QList<Rainfall
         const QString text = RainfallChartText::measurement(*points[i].value, unit);
         const qreal textWidth = metrics.horizontalAdvance(text);
         painter.setPen(colors.axisText);
-        painter.drawText(QRectF(here.x() - textWidth / 2, RainfallChartGeometry::valueLabelTop(here.y()), textWidth,
-                                metrics.height()),
+        // Centred on its point, but never cut off at the chart's sides.
+        painter.drawText(QRectF(g.axisLabelLeft(here.x(), textWidth), RainfallChartGeometry::valueLabelTop(here.y()),
+                                textWidth, metrics.height()),
                          Qt::AlignCenter, text);
     }
 
