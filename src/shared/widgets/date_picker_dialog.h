@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/value_dialog.h"
 
 #include <QDate>
@@ -21,7 +22,11 @@ public:
     static QCoro::Task<std::optional<QDate>> pick(QWidget *parent, QDate initial, QDate first, QDate last);
 
 private:
+    void applyTheme(const AppUiTheme &ui);
+    void muteDaysOutOfRange();
+
     QCalendarWidget *calendar_;
+    AppUiTheme ui_;
 };
 
 } // namespace tovran

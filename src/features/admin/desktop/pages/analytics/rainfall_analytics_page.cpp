@@ -65,7 +65,7 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     column->setSpacing(0);
 
     // A failed reload leaves the last document in place; this strip says so.
-    errorStrip_ = new ToneBox([](const AppUiTheme &ui) { return ui.dangerSurface; },
+    errorStrip_ = new ToneBox([](const AppUiTheme &ui) { return ui.panel; },
                               [](const AppUiTheme &ui) { return ui.danger; });
     errorStrip_->setObjectName(QStringLiteral("rainfallErrorStrip"));
     auto *stripRow = new QHBoxLayout(errorStrip_);
