@@ -9,7 +9,6 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QStackedLayout;
 class QToolButton;
 
@@ -17,7 +16,6 @@ namespace tovran {
 
 class AnalyticsChip;
 class AnalyticsLine;
-class DashboardText;
 class InteractiveRainfallChart;
 
 // The timeline card: the page's view, station and range controls over the
