@@ -3,6 +3,7 @@
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
+#include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
@@ -263,6 +264,8 @@ private slots:
                 QVERIFY(qobject_cast<StationsPage *>(page));
             } else if (index == AdminDashboardPage::manageApis) {
                 QVERIFY(qobject_cast<ApiManagementPage *>(page));
+            } else if (index == AdminDashboardPage::rainfallAnalytics) {
+                QVERIFY(qobject_cast<RainfallAnalyticsPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

@@ -1,6 +1,7 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
+#include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/integrations/api_management_page.h"
@@ -83,6 +84,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::stations: return new StationsPage;
+    case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
     case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;
