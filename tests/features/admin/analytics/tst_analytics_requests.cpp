@@ -120,8 +120,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, read(Json{{"is_active", 1}}));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, read(Json{{"barangay_id", "12"}}));
         const auto station = read(Json{{"latitude", "14.25"}, {"longitude", "n/a"}, {"barangay_id", 12}});
-        QCOMPARE(station.latitude(), std::optional<double>(14.25));
-        QVERIFY(!station.longitude());
+        QCOMPARE(station.latitude, std::optional<double>(14.25));
+        QVERIFY(!station.longitude);
         QVERIFY(!station.isActive);
         QCOMPARE(station.toJson().size(), size_t(15));
         QCOMPARE(station.toJson()["barangay_id"].get<qint64>(), qint64(12));

@@ -4,7 +4,7 @@
 #include "features/admin/desktop/widgets/analytics/rainfall_card_texts.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/app_panel.h"
-#include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/date_time_pickers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
