@@ -367,7 +367,6 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
 
 void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const TileGeometry &geometry,
                     const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
-    const StyleContext base{zoom, nullptr, &data};
     QHash<QString, QImage> images;
     const QRectF tileRect(0, 0, tileSize, tileSize);
     for (const auto &feature : data.features) {
