@@ -24,9 +24,6 @@ namespace {
 // Where each page comes from while it is not part of this build.
 QString arrivingWith(int index) {
     switch (index) {
-    case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
-    case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
-    case AdminDashboardPage::rainfallAnalytics:
     case AdminDashboardPage::heatTemperatureAnalytics:
     case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
@@ -84,10 +81,10 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::stations: return new StationsPage;
-    case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
-    case AdminDashboardPage::users: return new UsersPage(context.auth);
-    case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
     case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;
+    case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
+    case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
+    case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::manageApis: return new ApiManagementPage;
