@@ -8,6 +8,8 @@
 #include "http_reply.h"
 #include "public_routes.h"
 #include "rainfall_analytics_routes.h"
+#include "heat_temperature_analytics_routes.h"
+#include "wind_analytics_routes.h"
 #include "station_registry_routes.h"
 #include "release_routes.h"
 #include "map/map_routes.h"
@@ -34,6 +36,8 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerBrandingRoutes(impl_->server, impl_->state);
     registerStationRegistryRoutes(impl_->server, impl_->state);
     registerRainfallAnalyticsRoutes(impl_->server, impl_->state);
+    registerHeatTemperatureAnalyticsRoutes(impl_->server, impl_->state);
+    registerWindAnalyticsRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
