@@ -2,7 +2,9 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/admin/desktop/pages/analytics/heat_temperature_analytics_page.h"
 #include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
+#include "features/admin/desktop/pages/analytics/wind_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
@@ -254,6 +256,10 @@ private slots:
                 QVERIFY(qobject_cast<UsersPage *>(page));
             } else if (index == AdminDashboardPage::rainfallAnalytics) {
                 QVERIFY(qobject_cast<RainfallAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::heatTemperatureAnalytics) {
+                QVERIFY(qobject_cast<HeatTemperatureAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::windAnalytics) {
+                QVERIFY(qobject_cast<WindAnalyticsPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

@@ -1,6 +1,8 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
+#include "features/admin/desktop/pages/analytics/heat_temperature_analytics_page.h"
 #include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
+#include "features/admin/desktop/pages/analytics/wind_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
@@ -22,9 +24,6 @@ QString arrivingWith(int index) {
     switch (index) {
     case AdminDashboardPage::stations: return QStringLiteral("the weather-station registry");
     case AdminDashboardPage::monitoringMap: return QStringLiteral("the monitoring map");
-    case AdminDashboardPage::rainfallAnalytics:
-    case AdminDashboardPage::heatTemperatureAnalytics:
-    case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::alerts: return QStringLiteral("the alert command center");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
@@ -82,6 +81,8 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     switch (index) {
     case AdminDashboardPage::dashboard: return new AdminDashboardContent;
     case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
+    case AdminDashboardPage::heatTemperatureAnalytics: return new HeatTemperatureAnalyticsPage;
+    case AdminDashboardPage::windAnalytics: return new WindAnalyticsPage;
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);

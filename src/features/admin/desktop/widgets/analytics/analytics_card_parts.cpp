@@ -1,11 +1,13 @@
 #include "features/admin/desktop/widgets/analytics/analytics_card_parts.h"
 
 #include "features/admin/models/analytics/analytics_station_choices.h"
+#include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QTextLayout>
 
@@ -133,6 +135,7 @@ AnalyticsPill::AnalyticsPill(qreal fontSize, QWidget *parent) : QWidget(parent),
 }
 
 void AnalyticsPill::setPill(const QString &text, const QColor &color, qreal tint) {
+    if (text == text_ && color == color_ && tint == tint_) return;
     text_ = text;
     color_ = color;
     tint_ = tint;
@@ -239,6 +242,48 @@ void AnalyticsParagraph::paintEvent(QPaintEvent *) {
         painter.drawText(QRectF(0, i * step, width(), step), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
     const bool cut = !lines.isEmpty() && lines.last().endsWith(QChar(0x2026));
     setToolTip(cut ? text_ : QString());
+}
+
+AnalyticsErrorStrip::AnalyticsErrorStrip(Look look, QWidget *parent) : QWidget(parent), look_(std::move(look)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 2, 6, 2);
+    row->setSpacing(8);
+    icon_ = new DashboardIcon(look_.icon, 18, DashboardThemeColor::onSurface);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    icon_->setVisible(!look_.icon.isEmpty());
+    text_ = new AnalyticsLine(QString(), 13, QFont::DemiBold, DashboardThemeColor::onSurface);
+    row->addWidget(text_, 1);
+    if (look_.retry) {
+        retry_ = new QPushButton(QStringLiteral("Retry"));
+        styleButton(retry_, ButtonKind::text, QStringLiteral("refresh"));
+        connect(retry_, &QPushButton::clicked, this, &AnalyticsErrorStrip::retryRequested);
+        row->addWidget(retry_);
+    }
+}
+
+void AnalyticsErrorStrip::setMessage(const QString &message) {
+    text_->setLineText(look_.prefix + message + look_.suffix);
+    update();
+}
+
+QString AnalyticsErrorStrip::text() const { return text_->text(); }
+
+void AnalyticsErrorStrip::paintEvent(QPaintEvent *) {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QColor fill = look_.fill(ui);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(look_.border(ui), 1));
+    painter.drawPath(path);
+    // Colours are looked up here, so a theme switch needs no rebuild.
+    const QColor foreground = readableOn(look_.foreground(ui), fill);
+    if (text_->color() != foreground) {
+        text_->setColor(foreground);
+        icon_->setIcon(look_.icon, foreground);
+    }
 }
 
 void selectComboValue(QComboBox *field, const QString &value) {

@@ -5,7 +5,10 @@
 #include "features/admin/models/stations/station_management_model.h"
 
 #include <QAbstractButton>
+#include "shared/theme/app_ui_theme.h"
+
 #include <QComboBox>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace tovran {
@@ -116,6 +119,38 @@ private:
     QFont font_;
     DashboardColor color_;
     int maxLines_;
+};
+
+// The strip over a shown document whose reload failed: an icon and one line
+// cut with an ellipsis, optionally a retry button.
+class AnalyticsErrorStrip : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        std::function<QColor(const AppUiTheme &)> fill;
+        std::function<QColor(const AppUiTheme &)> border;
+        std::function<QColor(const AppUiTheme &)> foreground;
+        QString icon;
+        QString prefix;
+        QString suffix;
+        bool retry = false;
+    };
+    explicit AnalyticsErrorStrip(Look look, QWidget *parent = nullptr);
+    void setMessage(const QString &message);
+    QString text() const;
+    QPushButton *retryButton() const { return retry_; }
+
+signals:
+    void retryRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Look look_;
+    DashboardIcon *icon_;
+    AnalyticsLine *text_;
+    QPushButton *retry_ = nullptr;
 };
 
 // Fills a station drop-down with the analytics station choices ("<name>

@@ -317,12 +317,22 @@ HeatStationRankingsCard::HeatStationRankingsCard(QWidget *parent) : HeatCard(par
 
 void HeatStationRankingsCard::setRankings(const QList<HeatStationRankingModel> &rankings) {
     rankings_ = rankings;
+    stale_ = true;
     relayout();
+}
+
+void HeatStationRankingsCard::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) stale_ = true;
+    HeatCard::changeEvent(event);
 }
 
 void HeatStationRankingsCard::relayout() {
     auto *rows = static_cast<QVBoxLayout *>(rowsHost_->layout());
     const int count = rankingRows(rankings_.size(), innerHeight());
+    // Rebuilding inside a resize would resize again: only a new count, new rows or a new theme rebuild.
+    if (!stale_ && count == shownCount_) return;
+    stale_ = false;
+    shownCount_ = count;
     const AppUiTheme ui = AppUiTheme::of(this);
     // Rows are few (the card's height bounds them), so they are rebuilt whole.
     qDeleteAll(rows_);

@@ -148,9 +148,12 @@ public:
 
 protected:
     void relayout() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QList<HeatStationRankingModel> rankings_;
+    bool stale_ = true;
+    int shownCount_ = -1;
     QWidget *rowsHost_;
     AnalyticsLine *empty_;
     QList<QWidget *> rows_;
