@@ -335,15 +335,26 @@ void HeatStationRankingsCard::relayout() {
     shownCount_ = count;
     const AppUiTheme ui = AppUiTheme::of(this);
     // Rows are few (the card's height bounds them), so they are rebuilt whole.
-    qDeleteAll(rows_);
+    qDeleteAll(cells_);
+    cells_.clear();
     rows_.clear();
     while (rows->count() > 1) delete rows->takeAt(1);
     empty_->setVisible(count == 0);
     for (int i = 0; i < count; ++i) {
         const HeatStationRankingModel &r = rankings_[i];
-        auto *row = new DashboardSurface(rowsHost_);
-        row->setFill(QColor(Qt::transparent));
-        if (count > 1 && i < count - 1) row->setProperty("divider", true);
+        auto *cell = new QWidget(rowsHost_);
+        auto *cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->setSpacing(0);
+        auto *row = new QWidget;
+        cellColumn->addWidget(row, 1);
+        if (count > 1 && i < count - 1) {
+            auto *divider = new DashboardSurface;
+            divider->setFixedHeight(1);
+            divider->setRadius(0);
+            divider->setFill(DashboardThemeColor::outlineVariant);
+            cellColumn->addWidget(divider);
+        }
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(2, 0, 2, 0);
         line->setSpacing(8);
@@ -365,15 +376,14 @@ void HeatStationRankingsCard::relayout() {
         pill->setFixedPillWidth(62);
         line->addWidget(pill, 0, Qt::AlignVCenter);
         if (count == 1) {
-            row->setFixedHeight(42);
-            rows->addWidget(row);
+            cell->setFixedHeight(42);
+            rows->addWidget(cell);
             rows->addStretch(1);
         } else {
-            if (i < count - 1) row->setBorder(DashboardThemeColor::outlineVariant);
-            row->setRadius(0);
-            rows->addWidget(row, 1);
+            rows->addWidget(cell, 1);
         }
-        row->show();
+        cell->show();
+        cells_ << cell;
         rows_ << row;
     }
 }

@@ -157,6 +157,7 @@ private:
     QWidget *rowsHost_;
     AnalyticsLine *empty_;
     QList<QWidget *> rows_;
+    QList<QWidget *> cells_;
 };
 
 class HeatTrendOverviewCard : public HeatCard {
