@@ -7,6 +7,7 @@
 #include "features/admin/desktop/pages/analytics/wind_analytics_page.h"
 #include "features/admin/desktop/widgets/analytics/analytics_card_parts.h"
 #include "features/admin/desktop/widgets/analytics/heat_analytics_cards.h"
+#include "features/admin/desktop/widgets/analytics/wind_trend_card.h"
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -260,6 +261,37 @@ private slots:
         QTRY_VERIFY(!page.controller()->isRefreshing());
         QCOMPARE(page.reviewButton()->text(), QStringLiteral("Last 30 Days Selected"));
         QVERIFY(!page.reviewButton()->isEnabled());
+    }
+
+    // Hovering moves only the overlay: the series stay painted from the cache.
+    void chartHover_isAnOverlay() {
+        QList<WindHistoryPointModel> history;
+        for (int i = 0; i < 5; ++i) {
+            WindHistoryPointModel p;
+            p.label = QStringLiteral("B%1").arg(i);
+            p.averageWindSpeedKph = 5 + i;
+            history << p;
+        }
+        WindTrendChart chart;
+        chart.resize(454, 250);
+        chart.setHistory(history);
+        chart.show();
+        chart.grab();
+        const int painted = chart.chartPaintCount();
+        QTest::mouseMove(&chart, QPoint(42, 100));
+        QCOMPARE(chart.shownHoverIndex(), std::optional<int>(0));
+        QCOMPARE(chart.tooltipLines().value(0), QStringLiteral("B0"));
+        QCOMPARE(chart.tooltipLines().value(1), QStringLiteral("Average speed: 5.0 km/h"));
+        QTest::mouseMove(&chart, QPoint(442, 100));
+        QCOMPARE(chart.shownHoverIndex(), std::optional<int>(4));
+        chart.grab();
+        QCOMPARE(chart.chartPaintCount(), painted);
+        chart.setHistory(history.mid(0, 2));  // the index outlives a shorter history but shows nothing
+        QCOMPARE(chart.hoveredIndex(), std::optional<int>(4));
+        QCOMPARE(chart.shownHoverIndex(), std::nullopt);
+        QVERIFY(chart.tooltipLines().isEmpty());
+        QTest::mouseMove(&chart, QPoint(20, 100));
+        QCOMPARE(chart.hoveredIndex(), std::nullopt);
     }
 
     void leavingWhileLoading_dropsTheLateAnswer() {
