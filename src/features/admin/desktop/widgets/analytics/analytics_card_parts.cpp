@@ -302,6 +302,8 @@ void fillAnalyticsStationField(QComboBox *field, const QList<StationManagementMo
     field->setEnabled(stationView);
     field->setPlaceholderText(stationView ? stationHint : citywideHint);
     field->setCurrentIndex(stationView && stationId ? field->findData(*stationId) : -1);
+    // A long station name is cut by the field; its whole label stays one hover away.
+    field->setToolTip(field->currentText());
 }
 
 } // namespace tovran
