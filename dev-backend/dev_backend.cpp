@@ -10,6 +10,8 @@
 #include "http_reply.h"
 #include "public_routes.h"
 #include "rainfall_analytics_routes.h"
+#include "heat_temperature_analytics_routes.h"
+#include "wind_analytics_routes.h"
 #include "release_routes.h"
 #include "station_map_routes.h"
 #include "weather_station_routes.h"
@@ -40,6 +42,8 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerWeatherStationRoutes(impl_->server, impl_->state);
     registerIntegrationRoutes(impl_->server, impl_->state);
     registerRainfallAnalyticsRoutes(impl_->server, impl_->state);
+    registerHeatTemperatureAnalyticsRoutes(impl_->server, impl_->state);
+    registerWindAnalyticsRoutes(impl_->server, impl_->state);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

@@ -1,5 +1,7 @@
 #include "rainfall_analytics_routes.h"
 
+#include "analytics_observations.h"
+
 #include "backend_state.h"
 #include "http_reply.h"
 #include "request_validator.h"
@@ -17,46 +19,13 @@ namespace {
 
 // A window or bucket is trusted only when no two readings (nor its ends) lie further apart.
 constexpr int kContinuityMinutes = 15;
-// The registry's rule: a station whose newest reading is at most this old is fresh.
-constexpr int kFreshMinutes = 15;
-constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
-
 struct RollingWindow {
     const char *key;
     int minutes;
 };
 constexpr RollingWindow kWindows[] = {{"1h", 60}, {"3h", 180}, {"6h", 360}, {"24h", 1440}};
 
-double round(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-Json optionalNumber(const std::optional<double> &value) { return value ? Json(*value) : Json(nullptr); }
 Json optionalText(const QString &text) { return text.isEmpty() ? Json(nullptr) : Json(toStd(text)); }
-
-QDateTime cityTime(const QDateTime &utc) { return utc.toOffsetFromUtc(kCityUtcOffsetSeconds); }
-QDateTime cityMidnight(const QDate &day) {
-    return QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, kCityUtcOffsetSeconds).toUTC();
-}
-
-bool isOfficeUser(const Account &account) {
-    return account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
-}
-
-std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
-    std::map<QString, QString> values;
-    const QByteArray query = request.url().query(QUrl::FullyEncoded).toUtf8();
-    for (QByteArray pair : query.split('&')) {
-        if (pair.isEmpty()) continue;
-        pair.replace('+', ' ');
-        const qsizetype equals = pair.indexOf('=');
-        const QByteArray key = equals < 0 ? pair : pair.left(equals);
-        const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-        values[QUrl::fromPercentEncoding(key)] = QUrl::fromPercentEncoding(value);
-    }
-    return values;
-}
 
 double rainOf(const std::vector<const Observation *> &readings) {
     double rain = 0;
@@ -76,28 +45,11 @@ int gapCount(const std::vector<const Observation *> &readings, const QDateTime &
     return gaps;
 }
 
-struct Scope {
-    bool station = false;
-    std::vector<const WeatherStation *> stations;
-};
-
-struct StationNow {
-    const WeatherStation *station;
-    StationTelemetry telemetry;
-    bool fresh;
-};
-
 class RainfallDocument {
 public:
-    RainfallDocument(BackendState &state, Scope scope, QString range, QDate rankingDate)
-        : state_(state), now_(state.now()), scope_(std::move(scope)), range_(std::move(range)), rankingDate_(rankingDate) {
-        for (const WeatherStation *station : scope_.stations) {
-            const StationTelemetry telemetry = state_.stations.telemetry(*station, now_);
-            const bool fresh = telemetry.latest && telemetry.latest->qcStatus == 1 &&
-                               telemetry.latest->obsTimeUtc.secsTo(now_) / 60 <= kFreshMinutes;
-            stations_.push_back({station, telemetry, fresh});
-        }
-    }
+    RainfallDocument(BackendState &state, AnalyticsScope scope, QDate rankingDate)
+        : state_(state), now_(state.now()), scope_(std::move(scope)), range_(scope_.range), rankingDate_(rankingDate),
+          stations_(analyticsStationsNow(state_, scope_, now_)) {}
 
     Json build() {
         return Json{{"summary", summary()},
@@ -112,11 +64,6 @@ private:
         return state_.stations.observationsBetween(station, from, to, now_);
     }
 
-    Json neighborhood(const WeatherStation &station) const {
-        const Barangay *barangay = state_.barangay(station.barangayId);
-        return barangay ? Json(toStd(barangay->name)) : Json(nullptr);
-    }
-
     Json summary() {
         qint64 fresh = 0, stale = 0, missing = 0, raining = 0;
         double rateSum = 0;
@@ -124,8 +71,8 @@ private:
         QString highestRateName, highest24hName;
         QDateTime latest;
         std::vector<double> accumulations;
-        for (const StationNow &s : stations_) {
-            if (!s.fresh) {
+        for (const AnalyticsStationNow &s : stations_) {
+            if (!s.trusted) {
                 if (s.telemetry.status == TelemetryStatus::offline || !s.telemetry.latest) ++missing;
                 else ++stale;
                 continue;
@@ -158,21 +105,21 @@ private:
             {"qc_rejected_station_count", 0},
             {"qc_not_checked_station_count", 0},
             {"stations_currently_detecting_rain", raining},
-            {"citywide_current_rain_rate_mm_hr", fresh ? Json(round(rateSum / fresh, 1)) : Json(nullptr)},
+            {"citywide_current_rain_rate_mm_hr", fresh ? Json(roundTo(rateSum / fresh, 1)) : Json(nullptr)},
             {"highest_current_rain_rate_mm_hr", optionalNumber(highestRate)},
             {"highest_rain_rate_station_name", optionalText(highestRateName)},
-            {"highest_station_accumulation_24h_mm", highest24h ? Json(round(*highest24h, 2)) : Json(nullptr)},
+            {"highest_station_accumulation_24h_mm", highest24h ? Json(roundTo(*highest24h, 2)) : Json(nullptr)},
             {"highest_accumulation_station_name", optionalText(highest24hName)},
             {"citywide_accumulation_24h_mm",
-             accumulations.empty() ? Json(nullptr) : Json(round(accumulationSum / accumulations.size(), 2))},
+             accumulations.empty() ? Json(nullptr) : Json(roundTo(accumulationSum / accumulations.size(), 2))},
             {"latest_observation_time", latest.isValid() ? Json(toStd(StationsState::utcText(latest))) : Json(nullptr)},
-            {"freshness_threshold_minutes", kFreshMinutes},
+            {"freshness_threshold_minutes", kAnalyticsFreshMinutes},
             {"trusted_qc_status", "passed"}};
     }
 
     Json rolling() {
         Json stations = Json::array();
-        for (const StationNow &s : stations_) {
+        for (const AnalyticsStationNow &s : stations_) {
             Json windows = Json::object();
             for (const RollingWindow &window : kWindows) {
                 const QDateTime from = now_.addSecs(-qint64(window.minutes) * 60);
@@ -180,7 +127,7 @@ private:
                 const int gaps = gapCount(readings, from, now_);
                 windows[window.key] = Json{{"window_minutes", window.minutes},
                                            {"accumulation_mm", readings.empty() ? Json(nullptr)
-                                                                                : Json(round(rainOf(readings), 2))},
+                                                                                : Json(roundTo(rainOf(readings), 2))},
                                            {"is_complete", gaps == 0},
                                            {"usable_interval_count", qint64(readings.size())},
                                            {"gap_count", gaps},
@@ -189,7 +136,7 @@ private:
             }
             stations.push_back(Json{{"station_id", toStd(s.station->stationId)},
                                     {"station_name", toStd(s.station->stationName)},
-                                    {"neighborhood", neighborhood(*s.station)},
+                                    {"neighborhood", barangayNameOf(state_, *s.station)},
                                     {"windows", windows}});
         }
         return Json{{"continuity_threshold_minutes", kContinuityMinutes},
@@ -198,61 +145,19 @@ private:
                     {"stations", stations}};
     }
 
-    struct Bucket {
-        QDateTime start;  // exclusive
-        QDateTime end;    // inclusive
-        QString label;
-    };
-
-    std::vector<Bucket> buckets() const {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        std::vector<Bucket> list;
-        const QDateTime local = cityTime(now_);
-        if (range_ == QLatin1String("1h")) {
-            const QDateTime last = StationsState::lastPollAt(now_);
-            for (int k = 11; k >= 0; --k) {
-                const QDateTime end = last.addSecs(-qint64(k) * kSlotSeconds);
-                list.push_back({end.addSecs(-kSlotSeconds), end, english.toString(cityTime(end), QStringLiteral("h:mm AP"))});
-            }
-        } else if (range_ == QLatin1String("24h")) {
-            const QDateTime hour = QDateTime(local.date(), QTime(local.time().hour(), 0), Qt::OffsetFromUTC,
-                                             kCityUtcOffsetSeconds).toUTC();
-            for (int k = 23; k >= 0; --k) {
-                const QDateTime start = hour.addSecs(-qint64(k) * 3600);
-                list.push_back({start, std::min(start.addSecs(3600), now_),
-                                english.toString(cityTime(start), QStringLiteral("h AP"))});
-            }
-        } else if (range_ == QLatin1String("7d") || range_ == QLatin1String("30d")) {
-            const int days = range_ == QLatin1String("7d") ? 7 : 30;
-            for (int k = days - 1; k >= 0; --k) {
-                const QDate day = local.date().addDays(-k);
-                list.push_back({cityMidnight(day), std::min(cityMidnight(day.addDays(1)), now_),
-                                english.toString(day, QStringLiteral("MMM d"))});
-            }
-        } else {
-            const QDate month(local.date().year(), local.date().month(), 1);
-            for (int k = 11; k >= 0; --k) {
-                const QDate first = month.addMonths(-k);
-                list.push_back({cityMidnight(first), std::min(cityMidnight(first.addMonths(1)), now_),
-                                english.toString(first, QStringLiteral("MMM ''yy"))});
-            }
-        }
-        return list;
-    }
-
     Json timeline() {
         const bool rate = range_ == QLatin1String("1h");
         const auto expected = qint64(stations_.size());
         Json list = Json::array();
         int index = 0;
-        for (const Bucket &bucket : buckets()) {
+        for (const AnalyticsBucket &bucket : analyticsBuckets(range_, now_)) {
             qint64 reporting = 0;
             bool everyoneComplete = expected > 0;
             std::optional<double> primary, secondary;
             const WeatherStation *primaryStation = nullptr;
             const WeatherStation *secondaryStation = nullptr;
             double secondarySum = 0;
-            for (const StationNow &s : stations_) {
+            for (const AnalyticsStationNow &s : stations_) {
                 const auto readings = between(*s.station, bucket.start, bucket.end);
                 if (readings.empty()) {
                     everyoneComplete = false;
@@ -285,15 +190,15 @@ private:
                 {"start_utc", toStd(StationsState::utcText(bucket.start))},
                 {"end_utc", toStd(StationsState::utcText(bucket.end))},
                 {"is_partial", bucket.end == now_ && !rate},
-                {"primary_value", primary ? Json(round(*primary, 2)) : Json(nullptr)},
+                {"primary_value", primary ? Json(roundTo(*primary, 2)) : Json(nullptr)},
                 {"primary_station_id", primaryStation ? Json(toStd(primaryStation->stationId)) : Json(nullptr)},
                 {"primary_station_name", primaryStation ? Json(toStd(primaryStation->stationName)) : Json(nullptr)},
-                {"secondary_value", secondary ? Json(round(*secondary, 2)) : Json(nullptr)},
+                {"secondary_value", secondary ? Json(roundTo(*secondary, 2)) : Json(nullptr)},
                 {"secondary_station_id", secondaryStation ? Json(toStd(secondaryStation->stationId)) : Json(nullptr)},
                 {"secondary_station_name", secondaryStation ? Json(toStd(secondaryStation->stationName)) : Json(nullptr)},
                 {"reporting_station_count", reporting},
                 {"expected_station_count", expected},
-                {"coverage_percent", expected ? round(100.0 * reporting / expected, 1) : 0.0},
+                {"coverage_percent", expected ? roundTo(100.0 * reporting / expected, 1) : 0.0},
                 {"quality", toStd(quality)}});
         }
         return Json{{"range", toStd(range_)},
@@ -321,16 +226,16 @@ private:
 
     Json rankings() {
         struct Row {
-            const StationNow *station;
+            const AnalyticsStationNow *station;
             double day;
             double last24h;
         };
         const QDateTime from = cityMidnight(rankingDate_);
         const QDateTime to = cityMidnight(rankingDate_.addDays(1));
         std::vector<Row> rows;
-        for (const StationNow &s : stations_) {
-            rows.push_back({&s, round(rainOf(between(*s.station, from, to)), 2),
-                            round(rainOf(between(*s.station, now_.addSecs(-86400), now_)), 2)});
+        for (const AnalyticsStationNow &s : stations_) {
+            rows.push_back({&s, roundTo(rainOf(between(*s.station, from, to)), 2),
+                            roundTo(rainOf(between(*s.station, now_.addSecs(-86400), now_)), 2)});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.day > b.day; });
         Json list = Json::array();
@@ -338,7 +243,7 @@ private:
             const Observation *latest = row.station->telemetry.latest;
             list.push_back(Json{{"station_id", toStd(row.station->station->stationId)},
                                 {"station_name", toStd(row.station->station->stationName)},
-                                {"neighborhood", neighborhood(*row.station->station)},
+                                {"neighborhood", barangayNameOf(state_, *row.station->station)},
                                 {"rain_accumulation_mm", row.day},
                                 {"total_24h_mm", row.last24h},
                                 {"severity", severityOf(row.day)},
@@ -350,55 +255,28 @@ private:
 
     BackendState &state_;
     QDateTime now_;
-    Scope scope_;
+    AnalyticsScope scope_;
     QString range_;
     QDate rankingDate_;
-    std::vector<StationNow> stations_;
+    std::vector<AnalyticsStationNow> stations_;
 };
 
 QHttpServerResponse rainfallAnalytics(BackendState &state, const QHttpServerRequest &request) {
-    const auto query = queryValues(request);
-    const auto value = [&](const char *key) {
-        const auto it = query.find(QString::fromLatin1(key));
-        return it == query.end() ? QString() : it->second.trimmed();
-    };
-    RequestValidator validator(Json::object());
-    const QString view = value("view_by").isEmpty() ? QStringLiteral("citywide") : value("view_by");
-    const QString range = value("range").isEmpty() ? QStringLiteral("24h") : value("range");
-    if (view != QLatin1String("citywide") && view != QLatin1String("station"))
-        validator.fail("view_by", QStringLiteral("The selected view by is invalid."));
-    static const QStringList ranges{"1h", "24h", "7d", "30d", "1y"};
-    if (!ranges.contains(range)) validator.fail("range", QStringLiteral("The selected range is invalid."));
     QDate rankingDate = cityTime(state.now()).date();
-    if (!value("ranking_date").isEmpty()) {
+    auto scope = readAnalyticsScope(state, request, [&](const auto &value, RequestValidator &validator) {
+        if (value("ranking_date").isEmpty()) return;
         rankingDate = QDate::fromString(value("ranking_date"), QStringLiteral("yyyy-MM-dd"));
         if (!rankingDate.isValid())
             validator.fail("ranking_date", QStringLiteral("The ranking date must be a date in the format Y-m-d."));
-    }
-    Scope scope;
-    // The station view without a station falls back to the whole network.
-    if (view == QLatin1String("station") && !value("station_id").isEmpty()) {
-        const WeatherStation *station = state.stations.stationByStationId(value("station_id"));
-        if (!station) validator.fail("station_id", QStringLiteral("The selected station id is invalid."));
-        else scope = {true, {station}};
-    } else {
-        scope.stations = state.stations.activeStations();
-    }
-    if (!validator.passes()) return validator.failureReply();
-    return dataReply(RainfallDocument(state, std::move(scope), range, rankingDate).build());
+    });
+    if (auto *refused = std::get_if<QHttpServerResponse>(&scope)) return std::move(*refused);
+    return dataReply(RainfallDocument(state, std::move(std::get<AnalyticsScope>(scope)), rankingDate).build());
 }
 
 } // namespace
 
 void registerRainfallAnalyticsRoutes(QHttpServer &server, BackendState &state) {
-    server.route("/api/admin/rainfall-analytics", QHttpServerRequest::Method::Get,
-                 [&state](const QHttpServerRequest &request) {
-                     const auto caller = authenticate(request, state);
-                     if (!caller) return unauthorizedReply();
-                     if (!isOfficeUser(*caller->account))
-                         return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
-                     return rainfallAnalytics(state, request);
-                 });
+    routeOfficeAnalytics(server, state, "/api/admin/rainfall-analytics", rainfallAnalytics);
 }
 
 } // namespace devbackend

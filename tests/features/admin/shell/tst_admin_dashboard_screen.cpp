@@ -3,7 +3,9 @@
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
+#include "features/admin/desktop/pages/analytics/heat_temperature_analytics_page.h"
 #include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
+#include "features/admin/desktop/pages/analytics/wind_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
@@ -266,6 +268,10 @@ private slots:
                 QVERIFY(qobject_cast<ApiManagementPage *>(page));
             } else if (index == AdminDashboardPage::rainfallAnalytics) {
                 QVERIFY(qobject_cast<RainfallAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::heatTemperatureAnalytics) {
+                QVERIFY(qobject_cast<HeatTemperatureAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::windAnalytics) {
+                QVERIFY(qobject_cast<WindAnalyticsPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

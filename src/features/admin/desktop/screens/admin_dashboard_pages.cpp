@@ -1,7 +1,9 @@
 #include "features/admin/desktop/screens/admin_dashboard_pages.h"
 
 #include "features/admin/desktop/pages/alerts/alerts_page.h"
+#include "features/admin/desktop/pages/analytics/heat_temperature_analytics_page.h"
 #include "features/admin/desktop/pages/analytics/rainfall_analytics_page.h"
+#include "features/admin/desktop/pages/analytics/wind_analytics_page.h"
 #include "features/admin/desktop/pages/dashboard/admin_dashboard_content.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/integrations/api_management_page.h"
@@ -24,8 +26,6 @@ namespace {
 // Where each page comes from while it is not part of this build.
 QString arrivingWith(int index) {
     switch (index) {
-    case AdminDashboardPage::heatTemperatureAnalytics:
-    case AdminDashboardPage::windAnalytics: return QStringLiteral("the weather analytics");
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
     case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
     default: return QString();
@@ -83,6 +83,8 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::stations: return new StationsPage;
     case AdminDashboardPage::monitoringMap: return new MonitoringMapPage;
     case AdminDashboardPage::rainfallAnalytics: return new RainfallAnalyticsPage;
+    case AdminDashboardPage::heatTemperatureAnalytics: return new HeatTemperatureAnalyticsPage;
+    case AdminDashboardPage::windAnalytics: return new WindAnalyticsPage;
     case AdminDashboardPage::alerts: return new AlertsPage(context.auth);
     case AdminDashboardPage::users: return new UsersPage(context.auth);
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);

@@ -2,7 +2,9 @@
 
 #include "core/json/json.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +30,20 @@ double realValue(const Json &value);
 std::optional<double> optionalReal(const Json &parent, const char *key);
 // True only for the JSON boolean true.
 bool flag(const Json &parent, const char *key);
+// A boolean as it is, a number unless 0, a text (trimmed, any case) "true",
+// "1" or "yes" as true and "false", "0" or "no" as false; anything else,
+// absent and null included, gives `fallback`.
+bool truth(const Json &parent, const char *key, bool fallback = false);
+// Each element's text form, trimmed (null as ""), with the empty ones dropped;
+// anything but a list gives an empty list.
+QStringList textList(const Json &parent, const char *key);
+// The value's text, trimmed; absent, null or blank gives `fallback`.
+std::optional<QString> trimmedText(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
+// A whole number, a number truncated, or a whole number in text; else none.
+std::optional<qint64> optionalInteger(const Json &parent, const char *key);
+// An ISO-8601 date-time; an offset or "Z" gives an instant, none gives local
+// time; absent, blank or unreadable gives none.
+std::optional<QDateTime> dateTime(const Json &parent, const char *key);
 // The key's value when present and not null, else the fallback key's.
 const Json &eitherOf(const Json &parent, const char *key, const char *fallbackKey);
 } // namespace lenient

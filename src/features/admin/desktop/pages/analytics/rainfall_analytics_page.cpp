@@ -65,22 +65,13 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     column->setSpacing(0);
 
     // A failed reload leaves the last document in place; this strip says so.
-    errorStrip_ = new ToneBox([](const AppUiTheme &ui) { return ui.panel; },
-                              [](const AppUiTheme &ui) { return ui.danger; });
+    errorStrip_ = new AnalyticsErrorStrip({[](const AppUiTheme &ui) { return ui.panel; },
+                                           [](const AppUiTheme &ui) { return ui.danger; },
+                                           [](const AppUiTheme &ui) { return ui.text; }, QStringLiteral("error_outline"),
+                                           QString(), QString(), true});
     errorStrip_->setObjectName(QStringLiteral("rainfallErrorStrip"));
-    auto *stripRow = new QHBoxLayout(errorStrip_);
-    stripRow->setContentsMargins(12, 6, 8, 6);
-    stripRow->setSpacing(10);
-    auto *stripIcon = new IconTile(QStringLiteral("error_outline"), 22, 20, fixedTone(Qt::transparent),
-                                   fixedTone(Qt::transparent), [](const AppUiTheme &ui) { return ui.danger; });
-    stripRow->addWidget(stripIcon);
-    stripText_ = new AnalyticsLine(QString(), 13, QFont::DemiBold, DashboardThemeColor::onSurface);
-    stripText_->setObjectName(QStringLiteral("rainfallErrorStripText"));
-    stripRow->addWidget(stripText_, 1);
-    stripRetry_ = new QPushButton(QStringLiteral("Retry"));
-    styleButton(stripRetry_, ButtonKind::text, QStringLiteral("refresh"));
-    connect(stripRetry_, &QPushButton::clicked, this, &RainfallAnalyticsPage::loadAnalytics);
-    stripRow->addWidget(stripRetry_);
+    errorStrip_->setMinimumHeight(40);
+    connect(errorStrip_, &AnalyticsErrorStrip::retryRequested, this, &RainfallAnalyticsPage::loadAnalytics);
     column->addWidget(errorStrip_);
     errorStrip_->hide();
     stripGap_ = new QWidget;
@@ -186,7 +177,7 @@ void RainfallAnalyticsPage::render() {
     const auto &error = controller_->errorMessage();
     errorStrip_->setVisible(error.has_value());
     stripGap_->setVisible(error.has_value());
-    stripText_->setLineText(error.value_or(QString()));
+    errorStrip_->setMessage(error.value_or(QString()));
     summary_->setSummary(document.summary);
     chartCard_->setData(document.timeline, selection_->viewBy, selection_->range, selection_->stationOptions(),
                         selection_->stationId);
@@ -195,8 +186,10 @@ void RainfallAnalyticsPage::render() {
     stack_->setCurrentWidget(scroll_);
 }
 
+QPushButton *RainfallAnalyticsPage::errorStripRetry() const { return errorStrip_->retryButton(); }
+
 bool RainfallAnalyticsPage::showsErrorStrip() const { return !errorStrip_->isHidden(); }
 
-QString RainfallAnalyticsPage::errorStripText() const { return stripText_->text(); }
+QString RainfallAnalyticsPage::errorStripText() const { return errorStrip_->text(); }
 
 } // namespace tovran

@@ -13,7 +13,7 @@ class QStackedLayout;
 namespace tovran {
 
 class AnalyticsSelection;
-class AnalyticsLine;
+class AnalyticsErrorStrip;
 class RainfallAnalyticsController;
 class RainfallHistoryChartCard;
 class RainfallOperationalInsightsCard;
@@ -49,7 +49,7 @@ public:
     // The strip over a shown document when its reload failed.
     bool showsErrorStrip() const;
     QString errorStripText() const;
-    QPushButton *errorStripRetry() const { return stripRetry_; }
+    QPushButton *errorStripRetry() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,10 +73,8 @@ private:
     QStackedLayout *stack_;
     StateView *stateView_;
     QScrollArea *scroll_;
-    QWidget *errorStrip_;
+    AnalyticsErrorStrip *errorStrip_;
     QWidget *stripGap_;
-    AnalyticsLine *stripText_;
-    QPushButton *stripRetry_;
     RainfallSummaryStrip *summary_;
     RainfallHistoryChartCard *chartCard_;
     RainfallOperationalInsightsCard *insights_;

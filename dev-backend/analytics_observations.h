@@ -1,0 +1,71 @@
+#pragma once
+
+#include "backend_json.h"
+#include "stations_state.h"
+
+#include <QDateTime>
+#include <QHttpServerResponse>
+#include <QString>
+
+#include <functional>
+#include <variant>
+#include <optional>
+#include <vector>
+
+class QHttpServer;
+class QHttpServerRequest;
+
+namespace devbackend {
+
+class BackendState;
+class RequestValidator;
+
+// What the analytics routes share: the query they all accept, the stations a
+// request covers, the time buckets of each range and the station's current
+// reading, so every analytics document is cut from the same observations.
+
+// The registry's rule: a station whose newest reading is at most this old is fresh.
+constexpr int kAnalyticsFreshMinutes = 15;
+
+double roundTo(double value, int decimals);
+Json optionalNumber(const std::optional<double> &value);
+QDateTime cityTime(const QDateTime &utc);
+QDateTime cityMidnight(const QDate &day);
+
+struct AnalyticsScope {
+    bool station = false;
+    QString range;
+    std::vector<const WeatherStation *> stations;
+};
+
+// "view_by", "range" and "station_id"; extra words are left to `extra`,
+// which may add its own failures. A reply when the query is refused.
+using AnalyticsExtra = std::function<void(const std::function<QString(const char *)> &value, RequestValidator &)>;
+std::variant<AnalyticsScope, QHttpServerResponse> readAnalyticsScope(BackendState &state,
+                                                                     const QHttpServerRequest &request,
+                                                                     const AnalyticsExtra &extra = {});
+
+struct AnalyticsBucket {
+    QDateTime start;  // exclusive
+    QDateTime end;    // inclusive
+    QString label;
+};
+// 12 five-minute slots for "1h", 24 hours for "24h", days for "7d" and "30d", 12 months for "1y".
+std::vector<AnalyticsBucket> analyticsBuckets(const QString &range, const QDateTime &now);
+
+// A station's state at `now`: its telemetry and whether its newest reading is
+// fresh and passed quality control, the only kind the analytics trust.
+struct AnalyticsStationNow {
+    const WeatherStation *station;
+    StationTelemetry telemetry;
+    bool trusted;
+};
+std::vector<AnalyticsStationNow> analyticsStationsNow(BackendState &state, const AnalyticsScope &scope,
+                                                      const QDateTime &now);
+Json barangayNameOf(BackendState &state, const WeatherStation &station);
+
+// A GET route for office users only (401 without a valid token, 403 for others).
+void routeOfficeAnalytics(QHttpServer &server, BackendState &state, const char *path,
+                          std::function<QHttpServerResponse(BackendState &, const QHttpServerRequest &)> handler);
+
+} // namespace devbackend
