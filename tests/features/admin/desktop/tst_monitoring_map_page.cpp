@@ -1,6 +1,7 @@
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
@@ -206,6 +207,43 @@ private slots:
         QCOMPARE(details.first().first().value<MapStationModel>().stationId, QStringLiteral("IVALMO07"));
     }
 
+    // The fixture has a delayed station, a 36.4 heat index and 3.1 mm/hr of rain:
+    // three items, none critical, so the button is amber.
+    void alertsButton_countsItems_andOpensThePanel() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QCOMPARE(page->alertsButton()->label(), QStringLiteral("Alerts (3)"));
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        QVERIFY(page->alertsPanel()->isVisible());
+        QVERIFY(!page->alertsButton()->isVisible());
+        QCOMPARE(page->alertsPanel()->tileCount(), 3);
+        QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
+        QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
+        QCOMPARE(page->alertsPanel()->width(), 420);
+        auto *close = page->alertsPanel()->findChild<QToolButton *>(QStringLiteral("mapAlertsClose"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QVERIFY(page->alertsButton()->isVisible());
+
+        // Coming back to the page closes it again.
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        page->setActive(false);
+        page->setActive(true);
+        QVERIFY(!page->controller()->isAlertsPanelOpen());
+    }
+
+    void alertsPanel_quietNetwork() {
+        MapAlertsPanel panel;
+        MapStationModel calm;
+        calm.stationId = QStringLiteral("A");
+        calm.status = QStringLiteral("online");
+        panel.setAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {calm}, kNow));
+        QCOMPARE(panel.subtitleText(), QStringLiteral("No active trigger above alert threshold"));
+        QCOMPARE(panel.tileCount(), 1);
+        QCOMPARE(countActiveMapAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {}, kNow)), 1);
+    }
+
     void basemapChoice_makesANewBasemapLayer() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
@@ -221,14 +259,18 @@ private slots:
     void layout_breakpoints_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QRect>("panel");
-        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180);
-        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32);
-        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32);
+        QTest::addColumn<int>("alertsWidth");
+        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180) << 867;
+        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32) << 420;
+        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32) << 420;
     }
     void layout_breakpoints() {
         QFETCH(int, width);
         QFETCH(QRect, panel);
-        QCOMPARE(monitoringMapPageLayout(QSize(width, 700)).stationsPanel, panel);
+        QFETCH(int, alertsWidth);
+        const auto layout = monitoringMapPageLayout(QSize(width, 700));
+        QCOMPARE(layout.stationsPanel, panel);
+        QCOMPARE(layout.alertsPanel.width(), alertsWidth);
     }
 };
 

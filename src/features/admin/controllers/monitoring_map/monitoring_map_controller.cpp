@@ -129,6 +129,7 @@ void MonitoringMapController::resetFloatingUi() {
     // Coming back to the page starts from a clean map; the basemap, the chosen
     // barangay and the time stay.
     isStationsPanelOpen_ = false;
+    isAlertsPanelOpen_ = false;
     cityFocus_ = false;
     showBarangayLabels_ = false;
     for (auto &layer : layers_) layer = layer.copyWith(false);
@@ -179,6 +180,11 @@ void MonitoringMapController::selectBarangay(const std::optional<QString> &name)
 
 void MonitoringMapController::toggleStationsPanel() {
     isStationsPanelOpen_ = !isStationsPanelOpen_;
+    notify();
+}
+
+void MonitoringMapController::toggleAlertsPanel() {
+    isAlertsPanelOpen_ = !isAlertsPanelOpen_;
     notify();
 }
 

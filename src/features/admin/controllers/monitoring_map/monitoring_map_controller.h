@@ -47,6 +47,8 @@ public:
     bool isLive() const { return isLive_; }
     bool isPlaying() const { return isPlaying_; }
     const QDateTime &timelineTime() const { return timelineTime_; }
+    // The controller's clock: what "now" is for live labels.
+    QDateTime now() const { return clock_(); }
     // The moment a load for the current mode asks for: none while live.
     std::optional<QDateTime> currentAsOf() const;
 
@@ -89,6 +91,8 @@ public:
 
     bool isStationsPanelOpen() const { return isStationsPanelOpen_; }
     void toggleStationsPanel();
+    bool isAlertsPanelOpen() const { return isAlertsPanelOpen_; }
+    void toggleAlertsPanel();
 
     void dispose();
     bool isDisposed() const { return disposed_; }
@@ -125,6 +129,7 @@ private:
     bool showBarangayLabels_ = false;
     std::optional<QString> selectedBarangay_;
     bool isStationsPanelOpen_ = false;
+    bool isAlertsPanelOpen_ = false;
     bool disposed_ = false;
 };
 

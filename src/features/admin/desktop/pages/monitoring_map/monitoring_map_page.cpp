@@ -4,6 +4,7 @@
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
@@ -174,6 +175,14 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
         if (self) emit self->stationDetailsRequested(station);
     };
 
+    alertsButton_ = new FloatingMapActionButton(QStringLiteral("check_circle"), QStringLiteral("Alerts"),
+                                                QStringLiteral("Operational Weather Alerts"),
+                                                QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFFDCFCE7), this);
+    alertsButton_->setObjectName(QStringLiteral("alertsButton"));
+    connect(alertsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleAlertsPanel);
+    alertsPanel_ = new MapAlertsPanel(this);
+    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
     render();
 }
@@ -231,6 +240,25 @@ void MonitoringMapPage::render() {
     stationsPanel_->setStations(c.stations());
     stationsPanel_->setVisible(c.isStationsPanelOpen());
     rightColumn_->setVisible(!c.isStationsPanelOpen());
+
+    const auto alerts = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(),
+                                                        c.stations(), c.now());
+    const int active = countActiveMapAlerts(alerts);
+    if (active == 0) {
+        alertsButton_->setLook(QStringLiteral("check_circle"), QStringLiteral("Alerts"), QColor::fromRgba(0xFF15803D),
+                               QColor::fromRgba(0xFFDCFCE7));
+    } else if (hasCriticalMapAlert(alerts)) {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFDC2626),
+                               QColor::fromRgba(0xFFFEE2E2));
+    } else {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFD97706),
+                               QColor::fromRgba(0xFFFEF3C7));
+    }
+    alertsPanel_->setAlerts(alerts);
+    alertsPanel_->setVisible(mapShown && c.isAlertsPanelOpen());
+    alertsButton_->setVisible(mapShown && !c.isAlertsPanelOpen());
     place();
     update();
 }
@@ -258,8 +286,13 @@ void MonitoringMapPage::place() {
                      layout.statusBottomCentre.y() - statusRow_->height());
 
     stationsPanel_->setGeometry(layout.stationsPanel);
+    alertsButton_->resize(alertsButton_->sizeHint());
+    alertsButton_->move(layout.alertsButtonBottomLeft.x(), layout.alertsButtonBottomLeft.y() - alertsButton_->height());
+    const int alertsHeight = std::min(alertsPanel_->sizeHint().height(), std::max(0, height() - 32));
+    alertsPanel_->setGeometry(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
+                              layout.alertsPanel.width(), alertsHeight);
     for (QWidget *floating : QList<QWidget *>{controlBar_, updatingChip_, statusRow_, stationsPanel_, rightColumn_,
-                                              errorCard_, spinner_})
+                                              alertsButton_, alertsPanel_, errorCard_, spinner_})
         floating->raise();
 }
 

@@ -12,6 +12,7 @@ namespace tovran {
 
 class BusySpinner;
 class FloatingMapActionButton;
+class MapAlertsPanel;
 class MapChip;
 class MonitoringMapLiveCard;
 class StateView;
@@ -39,6 +40,8 @@ public:
     WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
     WeatherStationsPanel *stationsPanel() const { return stationsPanel_; }
     FloatingMapActionButton *stationsButton() const { return stationsButton_; }
+    FloatingMapActionButton *alertsButton() const { return alertsButton_; }
+    MapAlertsPanel *alertsPanel() const { return alertsPanel_; }
     QComboBox *basemapChoice() const { return basemap_; }
     StateView *errorView() const { return errorView_; }
     QWidget *errorCard() const { return errorCard_; }
@@ -79,6 +82,8 @@ private:
     FloatingMapActionButton *stationsButton_;
     WeatherLayerFloatingButtons *layerButtons_;
     WeatherStationsPanel *stationsPanel_;
+    FloatingMapActionButton *alertsButton_;
+    MapAlertsPanel *alertsPanel_;
     bool initialized_ = false;
 };
 
