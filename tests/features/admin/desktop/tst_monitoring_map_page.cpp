@@ -1,5 +1,6 @@
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
@@ -242,6 +243,25 @@ private slots:
         QCOMPARE(panel.subtitleText(), QStringLiteral("No active trigger above alert threshold"));
         QCOMPARE(panel.tileCount(), 1);
         QCOMPARE(countActiveMapAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {}, kNow)), 1);
+    }
+
+    // The advisory follows the one enabled layer, or the general one with none on.
+    void advisory_usesTheEnabledLayer() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QPointer<FacebookPostDialog> rain = page->openFacebookPostDialog();
+        QVERIFY(rain->caption().startsWith(QStringLiteral("VALMORANT CITY RAINFALL MONITORING UPDATE")));
+        QVERIFY(rain->caption().contains(QStringLiteral("As of March 11, 2026 at 4:42 PM")));
+        QVERIFY(rain->caption().contains(QStringLiteral("Location/Station: City Hall, Poblacion")));
+        rain->reject();
+        QTRY_VERIFY(!rain);
+
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTest::mouseClick(page->advisoryButton(), Qt::LeftButton);
+        auto *general = page->findChild<FacebookPostDialog *>();
+        QVERIFY(general && general->isVisible());
+        QVERIFY(general->caption().startsWith(QStringLiteral("VALMORANT CITY WEATHER MONITORING UPDATE")));
     }
 
     void basemapChoice_makesANewBasemapLayer() {

@@ -3,7 +3,9 @@
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
@@ -137,6 +139,9 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     connect(basemap_, &QComboBox::activated, this,
             [this](int index) { controller_->setBasemap(basemapNames.value(index, QStringLiteral("Light"))); });
     bar->addWidget(basemap_);
+    advisoryButton_ = new FacebookPostControlButton;
+    advisoryButton_->onPressed = [this] { openFacebookPostDialog(); };
+    bar->addWidget(advisoryButton_);
 
     updatingChip_ = new MapChip(QString(), true, this);
     updatingChip_->setObjectName(QStringLiteral("updatingChip"));
@@ -188,6 +193,18 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
 }
 
 MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+
+FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
+    const auto layer = controller_->enabledLayer();
+    const QString key = layer ? layer->id : QStringLiteral("general_conditions");
+    const QString label = layer ? layer->label : QStringLiteral("General Weather Conditions");
+    const MonitoringMapController &c = *controller_;
+    const QString caption = FacebookPostCaptionBuilder(c.stations(), c.isLive(), c.timelineTime(), c.now()).build(key);
+    auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
 
 void MonitoringMapPage::setActive(bool active) { controller_->setActive(active); }
 

@@ -12,6 +12,8 @@ namespace tovran {
 
 class BusySpinner;
 class FloatingMapActionButton;
+class FacebookPostControlButton;
+class FacebookPostDialog;
 class MapAlertsPanel;
 class MapChip;
 class MonitoringMapLiveCard;
@@ -49,6 +51,10 @@ public:
     MapChip *liveChip() const { return liveChip_; }
     MapChip *updateFailedChip() const { return failedChip_; }
 
+    FacebookPostControlButton *advisoryButton() const { return advisoryButton_; }
+    // The advisory for the enabled layer (or the general one), as it stands now.
+    FacebookPostDialog *openFacebookPostDialog();
+
     // Passed on from the host: refreshing runs only while the page is shown.
     void setActive(bool active);
 
@@ -73,6 +79,7 @@ private:
     StateView *errorView_;
     QWidget *controlBar_;
     MapChip *stationCount_;
+    FacebookPostControlButton *advisoryButton_;
     QComboBox *basemap_;
     MapChip *updatingChip_;
     QWidget *statusRow_;
