@@ -74,6 +74,21 @@ public:
     bool isLiveRefreshRunning() const { return liveTimer_.isActive(); }
     void setLiveRefreshInterval(int milliseconds);
 
+    // History. A chosen date, hour or minute (seconds zero) shows the network
+    // as it was then and stops the live refresh; a time after now is asked
+    // for as it is.
+    void changeTimelineDate(const QDate &date);
+    void changeTimelineHour(int hour);
+    void changeTimelineMinute(int minute);
+    void switchToHistorical(const QDateTime &time);
+    // Back to now: reloads the live network and restarts the live refresh.
+    void setTimelineLive();
+    // Play steps forward five minutes per tick until the next step would
+    // reach now, which returns to live; pause holds the current time.
+    void toggleTimelinePlaying();
+    bool isPlaybackRunning() const { return playTimer_.isActive(); }
+    void setPlaybackInterval(int milliseconds);
+
     // Layers: at most one on.
     const QList<WeatherLayerOptionModel> &layers() const { return layers_; }
     bool isLayerEnabled(const QString &id) const;
@@ -104,10 +119,12 @@ private:
     void notify();
     void resetFloatingUi();
     void onLiveTick();
+    QCoro::Task<void> playbackStep();
 
     StationMapApiService *service_;
     Clock clock_;
     QTimer liveTimer_;
+    QTimer playTimer_;
 
     quint64 loadSequence_ = 0;
     int inFlight_ = 0;
