@@ -3,6 +3,7 @@
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
@@ -19,6 +20,7 @@
 #include "support/scripted_server.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,7 +99,8 @@ private slots:
         QTRY_COMPARE(page->controller()->stations().size(), 2);
         QVERIFY(page->liveCard()->isVisible());
         QVERIFY(!page->errorCard()->isVisible());
-        QVERIFY(page->liveChip()->isVisible());
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+        QVERIFY(page->timeline()->isVisible());
         QVERIFY(!page->updateFailedChip()->isVisible());
         QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
         QVERIFY(!page->liveCard()->barangayBoundaries().isEmpty());
@@ -262,6 +265,67 @@ private slots:
         auto *general = page->findChild<FacebookPostDialog *>();
         QVERIFY(general && general->isVisible());
         QVERIFY(general->caption().startsWith(QStringLiteral("VALMORANT CITY WEATHER MONITORING UPDATE")));
+    }
+
+    void timelineRules() {
+        QStringList hours;
+        for (int h = 0; h < 24; ++h) hours << timelineHourLabel(h);
+        QCOMPARE(hours.join(QLatin1Char(' ')),
+                 QStringLiteral("12 1 2 3 4 5 6 7 8 9 10 11 12 1 2 3 4 5 6 7 8 9 10 11"));
+        QCOMPARE(timelineMinuteEntry(37), 0);
+        QCOMPARE(timelineMinuteEntry(55), 55);
+        QCOMPARE(timelineDateLabel(QDate(2026, 3, 5)), QStringLiteral("Mar 5, 2026"));
+        QCOMPARE(clampTimelineOffset({-900, -500}), QPoint(-260, -120));
+        QCOMPARE(clampTimelineOffset({900, 500}), QPoint(260, 40));
+        QCOMPARE(clampTimelineOffset({-30, 12}), QPoint(-30, 12));
+    }
+
+    void timeline_showsTheTime_andChoosingLoadsHistory_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("midnight") << QTime(0, 0) << "12" << "00" << "AM";
+        QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
+        QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
+        QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+    }
+    void timeline_showsTheTime_andChoosingLoadsHistory() {
+        QFETCH(QTime, time);
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        QFETCH(QString, period);
+        MapTimelineControl timeline([] { return kNow; });
+        timeline.setState(true, false, QDateTime(kNow.date(), time, kNow.timeZone()));
+        QCOMPARE(timeline.hourChoice()->currentText(), hour);
+        QCOMPARE(timeline.minuteChoice()->currentText(), minute);
+        QCOMPARE(timeline.periodLabel()->text(), period);
+    }
+
+    void timeline_drivesThePage() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapTimelineControl *timeline = page->timeline();
+        emit timeline->minuteChoice()->activated(6);  // "30"
+        QVERIFY(!page->controller()->isLive());
+        QCOMPARE(page->controller()->timelineTime().time(), QTime(16, 30));
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("HIST"));
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QTest::mouseClick(timeline->liveButton(), Qt::LeftButton);
+        QVERIFY(page->controller()->isLive());
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("LIVE"));
+
+        // Dragged far up-left, the bar stops at its limits; a double click centres it.
+        const QPoint rest = page->timeline()->mapTo(page.get(), QPoint());
+        QWidget *handle = timeline->dragHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), handle->mapToGlobal(QPointF(-2000, -2000)), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QCOMPARE(page->timelineOffset(), QPoint(-260, -120));
+        QCOMPARE(page->timeline()->mapTo(page.get(), QPoint()), rest + QPoint(-260, -120));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(page->timelineOffset(), QPoint());
     }
 
     void basemapChoice_makesANewBasemapLayer() {

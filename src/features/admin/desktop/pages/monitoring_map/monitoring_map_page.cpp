@@ -8,6 +8,7 @@
 #include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 #include "shared/theme/app_ui_theme.h"
@@ -148,16 +149,26 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     updatingChip_->setText(QStringLiteral("Updating"));
 
     statusRow_ = new QWidget(this);
-    statusRow_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *status = new QHBoxLayout(statusRow_);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(8);
-    liveChip_ = new MapChip(QStringLiteral("fiber_manual_record"), false);
-    liveChip_->setObjectName(QStringLiteral("liveChip"));
-    liveChip_->setText(QStringLiteral("LIVE"));
+    timeline_ = new MapTimelineControl([this] { return controller_->now(); });
+    timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
+    timeline_->onLive = [this] { controller_->setTimelineLive(); };
+    timeline_->onDate = [this](const QDate &date) { controller_->changeTimelineDate(date); };
+    timeline_->onHour = [this](int hour) { controller_->changeTimelineHour(hour); };
+    timeline_->onMinute = [this](int minute) { controller_->changeTimelineMinute(minute); };
+    timeline_->onDrag = [this](const QPoint &delta) {
+        timelineOffset_ = clampTimelineOffset(timelineOffset_ + delta);
+        place();
+    };
+    timeline_->onCentre = [this] {
+        timelineOffset_ = {};
+        place();
+    };
     failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
     failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
-    status->addWidget(liveChip_);
+    status->addWidget(timeline_);
     status->addWidget(failedChip_);
 
     rightColumn_ = new QWidget(this);
@@ -247,9 +258,9 @@ void MonitoringMapPage::render() {
     updatingChip_->setVisible(c.isSilentRefreshing());
 
     const bool mapShown = !loading && !failed;
-    statusRow_->setVisible(mapShown && c.isLive());
-    liveChip_->setColors(ui.panelRaised, ui.border, ui.success.darker(ui.isDark ? 100 : 115));
-    failedChip_->setVisible(c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
+    statusRow_->setVisible(mapShown);
+    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
+    failedChip_->setVisible(c.isLive() && c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
     if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
     failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
 
@@ -299,8 +310,8 @@ void MonitoringMapPage::place() {
     updatingChip_->move(rightColumn_->x() - 12 - updatingChip_->width(), 18);
 
     statusRow_->adjustSize();
-    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2,
-                     layout.statusBottomCentre.y() - statusRow_->height());
+    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
+                     layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
 
     stationsPanel_->setGeometry(layout.stationsPanel);
     alertsButton_->resize(alertsButton_->sizeHint());

@@ -16,6 +16,7 @@ class FacebookPostControlButton;
 class FacebookPostDialog;
 class MapAlertsPanel;
 class MapChip;
+class MapTimelineControl;
 class MonitoringMapLiveCard;
 class StateView;
 class WeatherLayerFloatingButtons;
@@ -48,7 +49,8 @@ public:
     StateView *errorView() const { return errorView_; }
     QWidget *errorCard() const { return errorCard_; }
     MapChip *updatingChip() const { return updatingChip_; }
-    MapChip *liveChip() const { return liveChip_; }
+    MapTimelineControl *timeline() const { return timeline_; }
+    QPoint timelineOffset() const { return timelineOffset_; }
     MapChip *updateFailedChip() const { return failedChip_; }
 
     FacebookPostControlButton *advisoryButton() const { return advisoryButton_; }
@@ -83,7 +85,8 @@ private:
     QComboBox *basemap_;
     MapChip *updatingChip_;
     QWidget *statusRow_;
-    MapChip *liveChip_;
+    MapTimelineControl *timeline_;
+    QPoint timelineOffset_;
     MapChip *failedChip_;
     QWidget *rightColumn_;
     FloatingMapActionButton *stationsButton_;
