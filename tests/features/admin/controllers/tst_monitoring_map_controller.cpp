@@ -238,12 +238,16 @@ private slots:
         const QDateTime start = kNow.addSecs(-70 * 60);
         controller->switchToHistorical(start);
         QTRY_VERIFY(!controller->isLoading());
+        // Pause at the first move, so a busy machine cannot run past it.
+        connect(controller.get(), &MonitoringMapController::changed, controller.get(), [&] {
+            if (controller->isPlaying() && controller->timelineTime() != start) controller->toggleTimelinePlaying();
+        });
         controller->toggleTimelinePlaying();
         QTRY_VERIFY(historical().size() >= 3);
-        QCOMPARE(controller->timelineTime(), start);
-        QTRY_COMPARE(controller->timelineTime(), start.addSecs(300));
-        controller->toggleTimelinePlaying();
-        QVERIFY(!controller->isPlaying() && !controller->isLive());
+        QTRY_VERIFY(!controller->isPlaying());
+        QCOMPARE(controller->timelineTime(), start.addSecs(300));
+        QCOMPARE(historical().size(), 4);  // the first load, two refused tries, the one that arrived
+        QVERIFY(!controller->isLive());
         QVERIFY(!controller->isPlaybackRunning());
     }
 

@@ -229,10 +229,23 @@ void MapAlertsPanel::setAlerts(const QList<AlertItemModel> &alerts) {
     warningBadge_->setVisible(count > 0);
     subtitle_->setText(count == 0 ? QStringLiteral("No active trigger above alert threshold")
                                   : QString::number(count) + QStringLiteral(" active item(s) require monitoring"));
-    // The list shrinks to its content, up to 340.
-    list_->adjustSize();
-    scroll_->setFixedHeight(std::min(340, list_->sizeHint().height()));
-    adjustSize();
+    scroll_->setFixedHeight(listHeight(listColumn_, width()));
+}
+
+// The list shrinks to its content, up to 340.
+int MapAlertsPanel::listHeight(QLayout *list, int panelWidth) {
+    const int inner = std::max(120, panelWidth - 32 - 12);
+    const int content = list->hasHeightForWidth() ? list->heightForWidth(inner) : list->sizeHint().height();
+    return std::min(340, content);
+}
+
+int MapAlertsPanel::heightAt(int width) const {
+    return 16 + 38 + 12 + listHeight(listColumn_, width) + 16 + 3;
+}
+
+void MapAlertsPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scroll_->setFixedHeight(listHeight(listColumn_, width()));
 }
 
 QString MapAlertsPanel::subtitleText() const { return subtitle_->text(); }

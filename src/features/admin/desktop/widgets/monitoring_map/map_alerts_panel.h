@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLayout;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -39,13 +40,18 @@ public:
     void setAlerts(const QList<AlertItemModel> &alerts);
     QString subtitleText() const;
     int tileCount() const;
+    // The panel's height at a width: wrapped texts grow with a narrower panel.
+    int heightAt(int width) const;
 
     std::function<void()> onClose;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static int listHeight(QLayout *list, int panelWidth);
+
     QList<AlertItemModel> alerts_;
     IconTile *badge_ = nullptr;
     IconTile *warningBadge_ = nullptr;
