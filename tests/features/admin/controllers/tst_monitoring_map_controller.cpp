@@ -40,12 +40,26 @@ QByteArray stationList(const char *stationId) {
 }
 
 const QDateTime kNow(QDate(2026, 3, 11), QTime(16, 42), QTimeZone(8 * 3600));
+
+QString asOfOf(const RecordedRequest &request) {
+    for (const QByteArray &pair : request.query.split('&'))
+        if (pair.startsWith("as_of=")) return QUrl::fromPercentEncoding(pair.mid(6));
+    return QString();
+}
 } // namespace
 
 class TestMonitoringMapController : public QObject {
     Q_OBJECT
 
     ScriptedServer server_;
+
+    // The as_of values asked for, in order.
+    QStringList historical() const {
+        QStringList times;
+        for (const auto &request : server_.requests())
+            if (!asOfOf(request).isEmpty()) times << asOfOf(request);
+        return times;
+    }
 
     MonitoringMapController *makeController() {
         return new MonitoringMapController(new StationMapApiService, [] { return kNow; });
@@ -61,6 +75,8 @@ private slots:
     }
     void init() {
         server_.handler = nullptr;
+        // Requests a finished test abandoned may still reach the server.
+        QTest::qWait(50);
         server_.clearRequests();
     }
 
@@ -160,6 +176,101 @@ private slots:
         QVERIFY(controller->isLiveRefreshRunning());
         QVERIFY(!controller->enabledLayer());
         QTRY_VERIFY(server_.requests().size() > seen);
+    }
+
+    // A chosen minute asks for that local time in UTC and leaves live mode.
+    void choosingAMinute_loadsThatMomentInUtc() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        QVERIFY(runTask(controller->loadStations({true, std::nullopt, false})));
+        controller->startLiveRefresh();
+        controller->changeTimelineMinute(30);
+        QVERIFY(!controller->isLive());
+        QVERIFY(!controller->isLiveRefreshRunning());
+        QCOMPARE(controller->timelineTime(), QDateTime(QDate(2026, 3, 11), QTime(16, 30), QTimeZone(8 * 3600)));
+        QTRY_COMPARE(server_.requests().size(), 2);
+        QTRY_COMPARE(historical().size(), 1);
+        QCOMPARE(historical().first().left(19), QStringLiteral("2026-03-11T08:30:00"));
+        controller->changeTimelineHour(0);
+        QCOMPARE(controller->timelineTime().time(), QTime(0, 30));
+        controller->changeTimelineDate(QDate(2026, 3, 10));
+        QCOMPARE(controller->timelineTime(), QDateTime(QDate(2026, 3, 10), QTime(0, 30), QTimeZone(8 * 3600)));
+    }
+
+    // Twelve minutes back: two five-minute steps, then the next would reach
+    // now, so the third tick returns to live and restarts the refresh.
+    void playback_stepsForward_thenReturnsToLive() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setPlaybackInterval(60);
+        controller->switchToHistorical(kNow.addSecs(-12 * 60));
+        QTRY_VERIFY(!controller->isLoading());
+        QList<QDateTime> shown;
+        connect(controller.get(), &MonitoringMapController::changed, controller.get(), [&] {
+            if (shown.isEmpty() || shown.last() != controller->timelineTime()) shown << controller->timelineTime();
+        });
+        controller->toggleTimelinePlaying();
+        QVERIFY(controller->isPlaying());
+        QCOMPARE(historical().size(), 1);  // starting loads nothing
+        QTRY_VERIFY(controller->isLive());
+        QCOMPARE(shown, (QList<QDateTime>{kNow.addSecs(-12 * 60), kNow.addSecs(-7 * 60), kNow.addSecs(-2 * 60), kNow}));
+        QVERIFY(!controller->isPlaying());
+        QVERIFY(!controller->isPlaybackRunning());
+        QVERIFY(controller->isLiveRefreshRunning());
+        QCOMPARE(historical().size(), 3);
+        QCOMPARE(historical()[1].left(16), QStringLiteral("2026-03-11T08:35"));
+        QCOMPARE(historical()[2].left(16), QStringLiteral("2026-03-11T08:40"));
+        QTRY_VERIFY(!controller->isLoading());
+        QVERIFY(asOfOf(server_.requests().last()).isEmpty());
+    }
+
+    // A step whose network fails to arrive leaves the timeline where it was;
+    // the next tick asks for the same step again.
+    void playback_failedStepHoldsTheTimeline() {
+        int failures = 2;
+        server_.handler = [&failures](const RecordedRequest &request) {
+            if (asOfOf(request).startsWith(QStringLiteral("2026-03-11T07:37")) && failures-- > 0)
+                return ScriptedResponse::json(503, "{}");
+            return ScriptedResponse::json(200, stationList("A"));
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setPlaybackInterval(60);
+        const QDateTime start = kNow.addSecs(-70 * 60);
+        controller->switchToHistorical(start);
+        QTRY_VERIFY(!controller->isLoading());
+        // Pause at the first move, so a busy machine cannot run past it.
+        connect(controller.get(), &MonitoringMapController::changed, controller.get(), [&] {
+            if (controller->isPlaying() && controller->timelineTime() != start) controller->toggleTimelinePlaying();
+        });
+        controller->toggleTimelinePlaying();
+        QTRY_VERIFY(historical().size() >= 3);
+        QTRY_VERIFY(!controller->isPlaying());
+        QCOMPARE(controller->timelineTime(), start.addSecs(300));
+        QCOMPARE(historical().size(), 4);  // the first load, two refused tries, the one that arrived
+        QVERIFY(!controller->isLive());
+        QVERIFY(!controller->isPlaybackRunning());
+    }
+
+    // Returning to live while a historical answer is on its way: the live
+    // network stays when the old answer lands.
+    void lateHistoricalAnswer_afterLive_isIgnored() {
+        server_.handler = [](const RecordedRequest &request) {
+            if (request.query.contains("as_of")) {
+                auto slow = ScriptedResponse::json(200, stationList("PAST"));
+                slow.delayMs = 300;
+                return slow;
+            }
+            return ScriptedResponse::json(200, stationList("LIVE"));
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->changeTimelineHour(14);
+        controller->setTimelineLive();
+        QVERIFY(controller->isLive());
+        QTRY_VERIFY(!controller->isLoading());
+        QTest::qWait(400);
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("LIVE"));
+        QVERIFY(controller->isLive());
+        QCOMPARE(controller->timelineTime(), kNow);
     }
 
     void toggleWeatherLayer_keepsAtMostOneOn() {

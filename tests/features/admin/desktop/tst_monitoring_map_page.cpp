@@ -1,6 +1,9 @@
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
@@ -17,6 +20,7 @@
 #include "support/scripted_server.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,7 +99,8 @@ private slots:
         QTRY_COMPARE(page->controller()->stations().size(), 2);
         QVERIFY(page->liveCard()->isVisible());
         QVERIFY(!page->errorCard()->isVisible());
-        QVERIFY(page->liveChip()->isVisible());
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+        QVERIFY(page->timeline()->isVisible());
         QVERIFY(!page->updateFailedChip()->isVisible());
         QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
         QVERIFY(!page->liveCard()->barangayBoundaries().isEmpty());
@@ -206,6 +211,123 @@ private slots:
         QCOMPARE(details.first().first().value<MapStationModel>().stationId, QStringLiteral("IVALMO07"));
     }
 
+    // The fixture has a delayed station, a 36.4 heat index and 3.1 mm/hr of rain:
+    // three items, none critical, so the button is amber.
+    void alertsButton_countsItems_andOpensThePanel() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QCOMPARE(page->alertsButton()->label(), QStringLiteral("Alerts (3)"));
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        QVERIFY(page->alertsPanel()->isVisible());
+        QVERIFY(!page->alertsButton()->isVisible());
+        QCOMPARE(page->alertsPanel()->tileCount(), 3);
+        QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
+        QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
+        QCOMPARE(page->alertsPanel()->width(), 420);
+        auto *close = page->alertsPanel()->findChild<QToolButton *>(QStringLiteral("mapAlertsClose"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QVERIFY(page->alertsButton()->isVisible());
+
+        // Coming back to the page closes it again.
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        page->setActive(false);
+        page->setActive(true);
+        QVERIFY(!page->controller()->isAlertsPanelOpen());
+    }
+
+    void alertsPanel_quietNetwork() {
+        MapAlertsPanel panel;
+        MapStationModel calm;
+        calm.stationId = QStringLiteral("A");
+        calm.status = QStringLiteral("online");
+        panel.setAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {calm}, kNow));
+        QCOMPARE(panel.subtitleText(), QStringLiteral("No active trigger above alert threshold"));
+        QCOMPARE(panel.tileCount(), 1);
+        QCOMPARE(countActiveMapAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {}, kNow)), 1);
+    }
+
+    // The advisory follows the one enabled layer, or the general one with none on.
+    void advisory_usesTheEnabledLayer() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QPointer<FacebookPostDialog> rain = page->openFacebookPostDialog();
+        QVERIFY(rain->caption().startsWith(QStringLiteral("VALMORANT CITY RAINFALL MONITORING UPDATE")));
+        QVERIFY(rain->caption().contains(QStringLiteral("As of March 11, 2026 at 4:42 PM")));
+        QVERIFY(rain->caption().contains(QStringLiteral("Location/Station: City Hall, Poblacion")));
+        rain->reject();
+        QTRY_VERIFY(!rain);
+
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTest::mouseClick(page->advisoryButton(), Qt::LeftButton);
+        auto *general = page->findChild<FacebookPostDialog *>();
+        QVERIFY(general && general->isVisible());
+        QVERIFY(general->caption().startsWith(QStringLiteral("VALMORANT CITY WEATHER MONITORING UPDATE")));
+    }
+
+    void timelineRules() {
+        QStringList hours;
+        for (int h = 0; h < 24; ++h) hours << timelineHourLabel(h);
+        QCOMPARE(hours.join(QLatin1Char(' ')),
+                 QStringLiteral("12 1 2 3 4 5 6 7 8 9 10 11 12 1 2 3 4 5 6 7 8 9 10 11"));
+        QCOMPARE(timelineMinuteEntry(37), 0);
+        QCOMPARE(timelineMinuteEntry(55), 55);
+        QCOMPARE(timelineDateLabel(QDate(2026, 3, 5)), QStringLiteral("Mar 5, 2026"));
+        QCOMPARE(clampTimelineOffset({-900, -500}), QPoint(-260, -120));
+        QCOMPARE(clampTimelineOffset({900, 500}), QPoint(260, 40));
+        QCOMPARE(clampTimelineOffset({-30, 12}), QPoint(-30, 12));
+    }
+
+    void timeline_showsTheTime_andChoosingLoadsHistory_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("midnight") << QTime(0, 0) << "12" << "00" << "AM";
+        QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
+        QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
+        QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+    }
+    void timeline_showsTheTime_andChoosingLoadsHistory() {
+        QFETCH(QTime, time);
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        QFETCH(QString, period);
+        MapTimelineControl timeline([] { return kNow; });
+        timeline.setState(true, false, QDateTime(kNow.date(), time, kNow.timeZone()));
+        QCOMPARE(timeline.hourChoice()->currentText(), hour);
+        QCOMPARE(timeline.minuteChoice()->currentText(), minute);
+        QCOMPARE(timeline.periodLabel()->text(), period);
+    }
+
+    void timeline_drivesThePage() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapTimelineControl *timeline = page->timeline();
+        emit timeline->minuteChoice()->activated(6);  // "30"
+        QVERIFY(!page->controller()->isLive());
+        QCOMPARE(page->controller()->timelineTime().time(), QTime(16, 30));
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("HIST"));
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QTest::mouseClick(timeline->liveButton(), Qt::LeftButton);
+        QVERIFY(page->controller()->isLive());
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("LIVE"));
+
+        // Dragged far up-left, the bar stops at its limits; a double click centres it.
+        const QPoint rest = page->timeline()->mapTo(page.get(), QPoint());
+        QWidget *handle = timeline->dragHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), handle->mapToGlobal(QPointF(-2000, -2000)), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QCOMPARE(page->timelineOffset(), QPoint(-260, -120));
+        QCOMPARE(page->timeline()->mapTo(page.get(), QPoint()), rest + QPoint(-260, -120));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(page->timelineOffset(), QPoint());
+    }
+
     void basemapChoice_makesANewBasemapLayer() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
@@ -221,14 +343,18 @@ private slots:
     void layout_breakpoints_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QRect>("panel");
-        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180);
-        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32);
-        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32);
+        QTest::addColumn<int>("alertsWidth");
+        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180) << 867;
+        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32) << 420;
+        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32) << 420;
     }
     void layout_breakpoints() {
         QFETCH(int, width);
         QFETCH(QRect, panel);
-        QCOMPARE(monitoringMapPageLayout(QSize(width, 700)).stationsPanel, panel);
+        QFETCH(int, alertsWidth);
+        const auto layout = monitoringMapPageLayout(QSize(width, 700));
+        QCOMPARE(layout.stationsPanel, panel);
+        QCOMPARE(layout.alertsPanel.width(), alertsWidth);
     }
 };
 

@@ -4,12 +4,19 @@
 #include "core/services/station_map_api_service.h"
 
 #include <QPointer>
+#include <QTimeZone>
 
 namespace tovran {
 
 namespace {
 constexpr int liveRefreshMs = 30000;
+constexpr int playbackMs = 1000;
+constexpr int playbackStepSeconds = 300;
+
+QDateTime wholeMinute(const QDateTime &time) {
+    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute()), time.timeZone());
 }
+} // namespace
 
 MonitoringMapController::MonitoringMapController(StationMapApiService *service, Clock clock, QObject *parent)
     : QObject(parent), service_(service), clock_(std::move(clock)), layers_(WeatherLayerOptionModel::defaultLayers()) {
@@ -18,6 +25,11 @@ MonitoringMapController::MonitoringMapController(StationMapApiService *service, 
     timelineTime_ = clock_();
     liveTimer_.setInterval(liveRefreshMs);
     connect(&liveTimer_, &QTimer::timeout, this, &MonitoringMapController::onLiveTick);
+    playTimer_.setInterval(playbackMs);
+    connect(&playTimer_, &QTimer::timeout, this, [this] {
+        auto task = playbackStep();
+        Q_UNUSED(task);
+    });
 }
 
 MonitoringMapController::~MonitoringMapController() { dispose(); }
@@ -26,6 +38,7 @@ void MonitoringMapController::dispose() {
     if (disposed_) return;
     disposed_ = true;
     liveTimer_.stop();
+    playTimer_.stop();
     service_->dispose();
 }
 
@@ -109,6 +122,90 @@ void MonitoringMapController::onLiveTick() {
     Q_UNUSED(task);
 }
 
+void MonitoringMapController::setPlaybackInterval(int milliseconds) { playTimer_.setInterval(milliseconds); }
+
+void MonitoringMapController::changeTimelineDate(const QDate &date) {
+    if (!date.isValid()) return;
+    switchToHistorical(wholeMinute(QDateTime(date, timelineTime_.time(), timelineTime_.timeZone())));
+}
+
+void MonitoringMapController::changeTimelineHour(int hour) {
+    if (hour < 0 || hour > 23) return;
+    switchToHistorical(QDateTime(timelineTime_.date(), QTime(hour, timelineTime_.time().minute()),
+                                 timelineTime_.timeZone()));
+}
+
+void MonitoringMapController::changeTimelineMinute(int minute) {
+    if (minute < 0 || minute > 59) return;
+    switchToHistorical(QDateTime(timelineTime_.date(), QTime(timelineTime_.time().hour(), minute),
+                                 timelineTime_.timeZone()));
+}
+
+void MonitoringMapController::switchToHistorical(const QDateTime &time) {
+    if (disposed_) return;
+    playTimer_.stop();
+    stopLiveRefresh();
+    isLive_ = false;
+    isPlaying_ = false;
+    timelineTime_ = time;
+    isLiveUpdateFailed_ = false;
+    notify();
+    auto task = loadStations({stations_.isEmpty(), time, !stations_.isEmpty()});
+    Q_UNUSED(task);
+}
+
+void MonitoringMapController::setTimelineLive() {
+    if (disposed_) return;
+    playTimer_.stop();
+    isLive_ = true;
+    isPlaying_ = false;
+    timelineTime_ = clock_();
+    notify();
+    // This load is the newest, so a historical answer still on its way is
+    // dropped when it lands and never covers the live network.
+    auto task = loadStations({stations_.isEmpty(), std::nullopt, !stations_.isEmpty()});
+    Q_UNUSED(task);
+    if (isActive_) startLiveRefresh();
+}
+
+void MonitoringMapController::toggleTimelinePlaying() {
+    if (disposed_) return;
+    if (isPlaying_) {
+        playTimer_.stop();
+        isPlaying_ = false;
+        notify();
+        return;
+    }
+    stopLiveRefresh();
+    isLive_ = false;
+    isPlaying_ = true;
+    isLiveUpdateFailed_ = false;
+    playTimer_.start();
+    notify();
+}
+
+QCoro::Task<void> MonitoringMapController::playbackStep() {
+    if (disposed_ || !isPlaying_) co_return;
+    const QDateTime next = timelineTime_.addSecs(playbackStepSeconds);
+    if (next >= clock_()) {
+        setTimelineLive();
+        co_return;
+    }
+    // A step waits for the one before it: stepping past a time whose network
+    // never arrived would label the map with a time it does not show.
+    if (isLoading()) co_return;
+    QPointer<MonitoringMapController> self(this);
+    auto task = loadStations({false, next, true});
+    const bool taken = co_await std::move(task);
+    if (!self || disposed_) co_return;
+    // The timeline follows only data that arrived, and only while still playing
+    // (a pause, a new choice or live meanwhile has the last word).
+    if (taken && isPlaying_) {
+        timelineTime_ = next;
+        notify();
+    }
+}
+
 void MonitoringMapController::setActive(bool active) {
     if (disposed_ || active == isActive_) return;
     isActive_ = active;
@@ -129,6 +226,7 @@ void MonitoringMapController::resetFloatingUi() {
     // Coming back to the page starts from a clean map; the basemap, the chosen
     // barangay and the time stay.
     isStationsPanelOpen_ = false;
+    isAlertsPanelOpen_ = false;
     cityFocus_ = false;
     showBarangayLabels_ = false;
     for (auto &layer : layers_) layer = layer.copyWith(false);
@@ -179,6 +277,11 @@ void MonitoringMapController::selectBarangay(const std::optional<QString> &name)
 
 void MonitoringMapController::toggleStationsPanel() {
     isStationsPanelOpen_ = !isStationsPanelOpen_;
+    notify();
+}
+
+void MonitoringMapController::toggleAlertsPanel() {
+    isAlertsPanelOpen_ = !isAlertsPanelOpen_;
     notify();
 }
 

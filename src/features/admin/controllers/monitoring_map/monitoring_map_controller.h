@@ -47,6 +47,8 @@ public:
     bool isLive() const { return isLive_; }
     bool isPlaying() const { return isPlaying_; }
     const QDateTime &timelineTime() const { return timelineTime_; }
+    // The controller's clock: what "now" is for live labels.
+    QDateTime now() const { return clock_(); }
     // The moment a load for the current mode asks for: none while live.
     std::optional<QDateTime> currentAsOf() const;
 
@@ -72,6 +74,21 @@ public:
     bool isLiveRefreshRunning() const { return liveTimer_.isActive(); }
     void setLiveRefreshInterval(int milliseconds);
 
+    // History. A chosen date, hour or minute (seconds zero) shows the network
+    // as it was then and stops the live refresh; a time after now is asked
+    // for as it is.
+    void changeTimelineDate(const QDate &date);
+    void changeTimelineHour(int hour);
+    void changeTimelineMinute(int minute);
+    void switchToHistorical(const QDateTime &time);
+    // Back to now: reloads the live network and restarts the live refresh.
+    void setTimelineLive();
+    // Play steps forward five minutes per tick until the next step would
+    // reach now, which returns to live; pause holds the current time.
+    void toggleTimelinePlaying();
+    bool isPlaybackRunning() const { return playTimer_.isActive(); }
+    void setPlaybackInterval(int milliseconds);
+
     // Layers: at most one on.
     const QList<WeatherLayerOptionModel> &layers() const { return layers_; }
     bool isLayerEnabled(const QString &id) const;
@@ -89,6 +106,8 @@ public:
 
     bool isStationsPanelOpen() const { return isStationsPanelOpen_; }
     void toggleStationsPanel();
+    bool isAlertsPanelOpen() const { return isAlertsPanelOpen_; }
+    void toggleAlertsPanel();
 
     void dispose();
     bool isDisposed() const { return disposed_; }
@@ -100,10 +119,12 @@ private:
     void notify();
     void resetFloatingUi();
     void onLiveTick();
+    QCoro::Task<void> playbackStep();
 
     StationMapApiService *service_;
     Clock clock_;
     QTimer liveTimer_;
+    QTimer playTimer_;
 
     quint64 loadSequence_ = 0;
     int inFlight_ = 0;
@@ -125,6 +146,7 @@ private:
     bool showBarangayLabels_ = false;
     std::optional<QString> selectedBarangay_;
     bool isStationsPanelOpen_ = false;
+    bool isAlertsPanelOpen_ = false;
     bool disposed_ = false;
 };
 

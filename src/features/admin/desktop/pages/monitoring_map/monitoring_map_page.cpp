@@ -3,8 +3,12 @@
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
+#include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 #include "shared/theme/app_ui_theme.h"
@@ -136,22 +140,35 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     connect(basemap_, &QComboBox::activated, this,
             [this](int index) { controller_->setBasemap(basemapNames.value(index, QStringLiteral("Light"))); });
     bar->addWidget(basemap_);
+    advisoryButton_ = new FacebookPostControlButton;
+    advisoryButton_->onPressed = [this] { openFacebookPostDialog(); };
+    bar->addWidget(advisoryButton_);
 
     updatingChip_ = new MapChip(QString(), true, this);
     updatingChip_->setObjectName(QStringLiteral("updatingChip"));
     updatingChip_->setText(QStringLiteral("Updating"));
 
     statusRow_ = new QWidget(this);
-    statusRow_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *status = new QHBoxLayout(statusRow_);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(8);
-    liveChip_ = new MapChip(QStringLiteral("fiber_manual_record"), false);
-    liveChip_->setObjectName(QStringLiteral("liveChip"));
-    liveChip_->setText(QStringLiteral("LIVE"));
+    timeline_ = new MapTimelineControl([this] { return controller_->now(); });
+    timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
+    timeline_->onLive = [this] { controller_->setTimelineLive(); };
+    timeline_->onDate = [this](const QDate &date) { controller_->changeTimelineDate(date); };
+    timeline_->onHour = [this](int hour) { controller_->changeTimelineHour(hour); };
+    timeline_->onMinute = [this](int minute) { controller_->changeTimelineMinute(minute); };
+    timeline_->onDrag = [this](const QPoint &delta) {
+        timelineOffset_ = clampTimelineOffset(timelineOffset_ + delta);
+        place();
+    };
+    timeline_->onCentre = [this] {
+        timelineOffset_ = {};
+        place();
+    };
     failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
     failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
-    status->addWidget(liveChip_);
+    status->addWidget(timeline_);
     status->addWidget(failedChip_);
 
     rightColumn_ = new QWidget(this);
@@ -174,11 +191,31 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
         if (self) emit self->stationDetailsRequested(station);
     };
 
+    alertsButton_ = new FloatingMapActionButton(QStringLiteral("check_circle"), QStringLiteral("Alerts"),
+                                                QStringLiteral("Operational Weather Alerts"),
+                                                QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFFDCFCE7), this);
+    alertsButton_->setObjectName(QStringLiteral("alertsButton"));
+    connect(alertsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleAlertsPanel);
+    alertsPanel_ = new MapAlertsPanel(this);
+    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
     render();
 }
 
 MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+
+FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
+    const auto layer = controller_->enabledLayer();
+    const QString key = layer ? layer->id : QStringLiteral("general_conditions");
+    const QString label = layer ? layer->label : QStringLiteral("General Weather Conditions");
+    const MonitoringMapController &c = *controller_;
+    const QString caption = FacebookPostCaptionBuilder(c.stations(), c.isLive(), c.timelineTime(), c.now()).build(key);
+    auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
 
 void MonitoringMapPage::setActive(bool active) { controller_->setActive(active); }
 
@@ -221,9 +258,9 @@ void MonitoringMapPage::render() {
     updatingChip_->setVisible(c.isSilentRefreshing());
 
     const bool mapShown = !loading && !failed;
-    statusRow_->setVisible(mapShown && c.isLive());
-    liveChip_->setColors(ui.panelRaised, ui.border, ui.success.darker(ui.isDark ? 100 : 115));
-    failedChip_->setVisible(c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
+    statusRow_->setVisible(mapShown);
+    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
+    failedChip_->setVisible(c.isLive() && c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
     if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
     failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
 
@@ -231,6 +268,25 @@ void MonitoringMapPage::render() {
     stationsPanel_->setStations(c.stations());
     stationsPanel_->setVisible(c.isStationsPanelOpen());
     rightColumn_->setVisible(!c.isStationsPanelOpen());
+
+    const auto alerts = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(),
+                                                        c.stations(), c.now());
+    const int active = countActiveMapAlerts(alerts);
+    if (active == 0) {
+        alertsButton_->setLook(QStringLiteral("check_circle"), QStringLiteral("Alerts"), QColor::fromRgba(0xFF15803D),
+                               QColor::fromRgba(0xFFDCFCE7));
+    } else if (hasCriticalMapAlert(alerts)) {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFDC2626),
+                               QColor::fromRgba(0xFFFEE2E2));
+    } else {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFD97706),
+                               QColor::fromRgba(0xFFFEF3C7));
+    }
+    alertsPanel_->setAlerts(alerts);
+    alertsPanel_->setVisible(mapShown && c.isAlertsPanelOpen());
+    alertsButton_->setVisible(mapShown && !c.isAlertsPanelOpen());
     place();
     update();
 }
@@ -254,12 +310,17 @@ void MonitoringMapPage::place() {
     updatingChip_->move(rightColumn_->x() - 12 - updatingChip_->width(), 18);
 
     statusRow_->adjustSize();
-    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2,
-                     layout.statusBottomCentre.y() - statusRow_->height());
+    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
+                     layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
 
     stationsPanel_->setGeometry(layout.stationsPanel);
+    alertsButton_->resize(alertsButton_->sizeHint());
+    alertsButton_->move(layout.alertsButtonBottomLeft.x(), layout.alertsButtonBottomLeft.y() - alertsButton_->height());
+    const int alertsHeight = std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32));
+    alertsPanel_->setGeometry(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
+                              layout.alertsPanel.width(), alertsHeight);
     for (QWidget *floating : QList<QWidget *>{controlBar_, updatingChip_, statusRow_, stationsPanel_, rightColumn_,
-                                              errorCard_, spinner_})
+                                              alertsButton_, alertsPanel_, errorCard_, spinner_})
         floating->raise();
 }
 

@@ -12,7 +12,11 @@ namespace tovran {
 
 class BusySpinner;
 class FloatingMapActionButton;
+class FacebookPostControlButton;
+class FacebookPostDialog;
+class MapAlertsPanel;
 class MapChip;
+class MapTimelineControl;
 class MonitoringMapLiveCard;
 class StateView;
 class WeatherLayerFloatingButtons;
@@ -39,12 +43,19 @@ public:
     WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
     WeatherStationsPanel *stationsPanel() const { return stationsPanel_; }
     FloatingMapActionButton *stationsButton() const { return stationsButton_; }
+    FloatingMapActionButton *alertsButton() const { return alertsButton_; }
+    MapAlertsPanel *alertsPanel() const { return alertsPanel_; }
     QComboBox *basemapChoice() const { return basemap_; }
     StateView *errorView() const { return errorView_; }
     QWidget *errorCard() const { return errorCard_; }
     MapChip *updatingChip() const { return updatingChip_; }
-    MapChip *liveChip() const { return liveChip_; }
+    MapTimelineControl *timeline() const { return timeline_; }
+    QPoint timelineOffset() const { return timelineOffset_; }
     MapChip *updateFailedChip() const { return failedChip_; }
+
+    FacebookPostControlButton *advisoryButton() const { return advisoryButton_; }
+    // The advisory for the enabled layer (or the general one), as it stands now.
+    FacebookPostDialog *openFacebookPostDialog();
 
     // Passed on from the host: refreshing runs only while the page is shown.
     void setActive(bool active);
@@ -70,15 +81,19 @@ private:
     StateView *errorView_;
     QWidget *controlBar_;
     MapChip *stationCount_;
+    FacebookPostControlButton *advisoryButton_;
     QComboBox *basemap_;
     MapChip *updatingChip_;
     QWidget *statusRow_;
-    MapChip *liveChip_;
+    MapTimelineControl *timeline_;
+    QPoint timelineOffset_;
     MapChip *failedChip_;
     QWidget *rightColumn_;
     FloatingMapActionButton *stationsButton_;
     WeatherLayerFloatingButtons *layerButtons_;
     WeatherStationsPanel *stationsPanel_;
+    FloatingMapActionButton *alertsButton_;
+    MapAlertsPanel *alertsPanel_;
     bool initialized_ = false;
 };
 

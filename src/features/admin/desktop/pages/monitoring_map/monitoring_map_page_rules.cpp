@@ -21,6 +21,8 @@ MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page) {
     layout.stationsButtonTopRight = QPoint(page.width() - 16, top);
     layout.controlsTopLeft = QPoint(16, 16);
     layout.controlsMaxWidth = compact ? page.width() - 32 : 0;
+    layout.alertsPanel = QRect(16, 0, compact ? page.width() - 32 : 420, page.height() - 16);
+    layout.alertsButtonBottomLeft = QPoint(16, page.height() - 74);
     layout.statusBottomCentre = QPoint(page.width() / 2, page.height() - (compact ? 90 : 22));
     return layout;
 }

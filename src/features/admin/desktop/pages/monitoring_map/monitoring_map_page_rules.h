@@ -20,6 +20,8 @@ struct MonitoringMapPageLayout {
     QPoint stationsButtonTopRight;
     QPoint controlsTopLeft;
     int controlsMaxWidth = 0;  // 0: its own width
+    QRect alertsPanel;  // its height is the panel's own, up from the bottom
+    QPoint alertsButtonBottomLeft;
     // Bottom centre of the live status row (where the timeline rests).
     QPoint statusBottomCentre;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace tovran {
+
+// The hour drop-down's label of 0 to 23 on the 12-hour clock: 0 and 12 read "12".
+QString timelineHourLabel(int hour);
+// The minute drop-down entry (0, 5 … 55) shown for a minute: itself when on
+// the five-minute grid, else 0.
+int timelineMinuteEntry(int minute);
+// "Mar 5, 2026"
+QString timelineDateLabel(const QDate &date);
+// The bar's drag offset, kept within reach: -260…260 across, -120…40 down.
+QPoint clampTimelineOffset(const QPoint &offset);
+
+// The time bar at the bottom of the map: play or pause, date, hour and minute
+// of the shown moment, LIVE or HIST, and a handle to drag the bar aside.
+class MapTimelineControl : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    explicit MapTimelineControl(Clock clock, QWidget *parent = nullptr);
+
+    void setState(bool isLive, bool isPlaying, const QDateTime &timelineTime);
+
+    QToolButton *playButton() const { return play_; }
+    QPushButton *dateButton() const { return date_; }
+    QComboBox *hourChoice() const { return hour_; }
+    QComboBox *minuteChoice() const { return minute_; }
+    QLabel *periodLabel() const { return period_; }
+    QPushButton *liveButton() const { return live_; }
+    QWidget *dragHandle() const { return handle_; }
+
+    std::function<void()> onPlayPause;
+    std::function<void()> onLive;
+    std::function<void(const QDate &)> onDate;
+    std::function<void(int)> onHour;
+    std::function<void(int)> onMinute;
+    std::function<void(const QPoint &)> onDrag;
+    std::function<void()> onCentre;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void pickDate();
+
+    Clock clock_;
+    QDateTime time_;
+    QToolButton *play_;
+    QPushButton *date_;
+    QComboBox *hour_;
+    QComboBox *minute_;
+    QLabel *period_;
+    QPushButton *live_;
+    QWidget *handle_;
+    QPoint dragFrom_;
+    bool dragging_ = false;
+};
+
+} // namespace tovran
