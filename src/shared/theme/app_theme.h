@@ -3,6 +3,7 @@
 #include "shared/theme/app_color_scheme.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/theme/readable_color.h"
 
 #include <QList>
 #include <QPalette>
@@ -23,10 +24,6 @@ struct AppTextPair {
     QColor text;
     QColor background;
 };
-
-// The contrast ratio of two opaque colours, from 1 to 21 (relative luminance,
-// as accessibility guidelines measure it).
-qreal contrastRatio(const QColor &a, const QColor &b);
 
 // One complete theme: colours, text styles, and what they become in Qt.
 struct AppThemeData {
