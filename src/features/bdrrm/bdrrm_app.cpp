@@ -70,7 +70,7 @@ public:
         setToolButtonStyle(vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
         setIconSize(QSize(22, 22));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(vertical ? 60 : 44);
+        setFixedHeight(vertical ? 66 : 44);
         restyle();
     }
 
@@ -161,9 +161,8 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     tilePanelLayout->addWidget(tile);
     column->addWidget(tilePanel);
 
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto *line = new ToneBox([](const AppUiTheme &ui) { return ui.border; }, nullptr);
+    line->setFixedHeight(1);
     column->addWidget(line);
 
     auto *list = new QWidget;
@@ -271,7 +270,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
                              [](const AppUiTheme &ui) { return ui.border; });
     bottomBar_->setObjectName(QStringLiteral("bdrrmBottomBar"));
     auto *bottomRow = new QHBoxLayout(bottomBar_);
-    bottomRow->setContentsMargins(8, 6, 8, 6);
+    bottomRow->setContentsMargins(8, 4, 8, 4);
     bottomRow->setSpacing(4);
     for (BdrrmDestination destination : destinations) {
         auto *entry = new NavigationEntry(destination, true);

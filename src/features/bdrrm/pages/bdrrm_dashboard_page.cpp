@@ -102,6 +102,7 @@ BdrrmDashboardPage::BdrrmDashboardPage(std::function<void()> openMonitoring, std
     cardGrid_ = new QGridLayout(cardArea_);
     cardGrid_->setContentsMargins(0, 0, 0, 0);
     cardGrid_->setSpacing(cardGap);
+    cardArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(cardArea_);
     column->addStretch();
     arrangeCards(1280);

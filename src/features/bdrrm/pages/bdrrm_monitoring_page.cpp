@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -144,7 +145,7 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
     headerRow->addWidget(headerSpinner_, 0, Qt::AlignVCenter);
     auto *headerCard = new AppPanel(header, QMargins(14, 12, 14, 12));
     headerCard->setObjectName(QStringLiteral("monitoringHeader"));
-    headerCard->setMinimumWidth(260);
+    headerCard_ = headerCard;
     map_->addOverlay(headerCard, Qt::AlignTop | Qt::AlignHCenter, QMargins(16, 16, 16, 0));
 
     // Centred card for the loading and empty states.
@@ -198,6 +199,12 @@ BdrrmMonitoringPage::~BdrrmMonitoringPage() {
     if (timer_) timer_->stop();
     controller_->disconnect(this);
     controller_->dispose();
+}
+
+void BdrrmMonitoringPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // Wide enough for the count and the live state on one line, never wider than the map.
+    headerCard_->setFixedWidth(qBound(200, event->size().width() - 32, 640));
 }
 
 bool BdrrmMonitoringPage::event(QEvent *event) {

@@ -74,6 +74,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void start();
@@ -97,6 +98,7 @@ private:
     MapView *map_;
     PolygonLayer *boundaryLayer_;
     MarkerLayer *stationLayer_;
+    QWidget *headerCard_;
     ToneLabel *title_;
     ToneLabel *subtitle_;
     BusySpinner *headerSpinner_;

@@ -69,10 +69,10 @@ QWidget *infoRow(const QString &icon, const QString &label, ToneLabel *value, co
     return row;
 }
 
-QFrame *divider() {
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+// A hairline in the theme's border colour, so it follows light and dark.
+QWidget *divider() {
+    auto *line = new ToneBox([](const AppUiTheme &ui) { return ui.border; }, nullptr);
+    line->setFixedHeight(1);
     return line;
 }
 
@@ -185,7 +185,6 @@ void BdrrmMyAccountPage::render() {
     signOut_->setEnabled(!signingOut_);
     signOutSpinner_->setVisible(signingOut_);
     signOutSpinner_->move(16, (signOut_->height() - 18) / 2);
-    styleButton(signOut_, ButtonKind::outlined, signingOut_ ? QString() : QStringLiteral("logout"));
 }
 
 QCoro::Task<void> BdrrmMyAccountPage::signOut() {
