@@ -12,6 +12,7 @@
 #include "features/app_update/pages/update_required_page.h"
 #include "features/app_update/services/windows_update_installer_service.h"
 #include "features/app_update/widgets/update_available_dialog.h"
+#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/citizen/onboarding/barangay_option_list.h"
 #include "features/citizen/onboarding/registration_onboarding_screen.h"
@@ -311,7 +312,12 @@ private slots:
         QVERIFY(home);
         QTRY_COMPARE(home->findChild<QLabel *>(QStringLiteral("bdrrmBarangay"))->text(),
                      *app.authController()->session()->barangayName());
+        home->select(BdrrmDestination::myAccount);
         QTest::mouseClick(home->findChild<QPushButton *>(QStringLiteral("bdrrmSignOut")), Qt::LeftButton);
+        AccountConfirmDialog *ask = nullptr;
+        QTRY_VERIFY((ask = home->findChild<AccountConfirmDialog *>()));
+        QTRY_VERIFY(ask->isVisible());
+        QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
     }
 

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(reply.status, 422);
         QCOMPARE(reply.firstErrorField(), errorField);
         QVERIFY(reply.body["errors"][errorField.toStdString()][0].is_string());
-        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
     }
 
     void updateProfile_checksPasswordAndUniqueEmail() {

@@ -113,6 +113,25 @@ private slots:
         QCOMPARE(str(row["status"]), QStringLiteral("online"));
     }
 
+    // Each responder gets the own barangay's stations only, so two barangays see two different maps.
+    void responders_seeOnlyTheOwnBarangay_data() {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("Santa Cruz") << QStringLiteral("bdrrm@tovran.demo");
+        QTest::newRow("San Isidro") << QStringLiteral("bdrrm.sanisidro@tovran.demo");
+    }
+    void responders_seeOnlyTheOwnBarangay() {
+        QFETCH(QString, email);
+        const auto *account = state().accountByEmail(email);
+        QVERIFY(account && account->barangayId);
+        const QString own = state().barangay(*account->barangayId)->name;
+        const auto reply = get(QStringLiteral("/stations/map"), tokenFor(qPrintable(email)));
+        QCOMPARE(reply.status, 200);
+        const Json &rows = reply.body["data"];
+        QVERIFY(!rows.empty());
+        QVERIFY(rows.size() < size_t(19));
+        for (const auto &row : rows) QCOMPARE(str(row["neighborhood"]), own);
+    }
+
     void asOf_refusals_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("who");

@@ -55,13 +55,13 @@ private slots:
         QCOMPARE(controller.errorMessage(), std::optional<QString>(QStringLiteral("This action is unauthorized.")));
         QVERIFY(controller.users().isEmpty());
         QVERIFY(!runTask(controller.createUser(staffPayload(QStringLiteral("new@x.ph")))));
-        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
     }
 
     void createEditApproveRejectDelete() {
         AdminUserManagementController controller;
         runTask(controller.loadInitialData());
-        QCOMPARE(controller.usersMeta().total, 5);
+        QCOMPARE(controller.usersMeta().total, 6);
         QCOMPARE(controller.approvalsMeta().total, 0);
 
         const auto created = runTask(controller.createUser(staffPayload(QStringLiteral(" jose@x.ph "))));
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(created->createdByUser->name, QStringLiteral("Amelia Santos"));
         QCOMPARE(controller.successMessage(),
                  std::optional<QString>(QStringLiteral("User account created and is pending TOVRAN Admin approval.")));
-        QCOMPARE(controller.usersMeta().total, 6);
+        QCOMPARE(controller.usersMeta().total, 7);
         QCOMPARE(controller.approvalsMeta().total, 1);
         QCOMPARE(controller.pendingApprovals().first().id, created->id);
 
@@ -141,7 +141,7 @@ private slots:
         if (kind == 2) succeeded = runTask(controller.deleteUser(1));
         QVERIFY(!succeeded);
         QTEST(controller.errorMessage().value_or(QString()), "message");
-        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
         QCOMPARE(backend_->state().account(2)->email, QStringLiteral("staff@tovran.demo"));
     }
 
@@ -154,9 +154,9 @@ private slots:
             QVERIFY(runTask(controller.createUser(payload)));
         }
         runTask(controller.loadInitialData());
-        QCOMPARE(controller.usersMeta().total, 27);
+        QCOMPARE(controller.usersMeta().total, 28);
         QCOMPARE(controller.usersMeta().lastPage, 2);
-        QCOMPARE(controller.usersMeta().rangeLabel(), QStringLiteral("1-20 of 27 users"));
+        QCOMPARE(controller.usersMeta().rangeLabel(), QStringLiteral("1-20 of 28 users"));
         QCOMPARE(controller.users().first().name, QStringLiteral("Applicant 21"));  // newest first
         QCOMPARE(controller.approvalsMeta().total, 22);
         QCOMPARE(controller.pendingApprovals().size(), 20);

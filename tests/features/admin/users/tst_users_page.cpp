@@ -193,7 +193,7 @@ private slots:
         signIn("admin@tovran.demo", "AdminDemo2025");
         openPage();
         waitForLoads();
-        QCOMPARE(page_->controller()->users().size(), 5);
+        QCOMPARE(page_->controller()->users().size(), 6);
         auto *status = page_->findChild<QComboBox *>("statusFilter");
         choose(status, "Inactive");
         choose(page_->findChild<QComboBox *>("roleFilter"), "TOVRAN Staff");
@@ -201,7 +201,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!page_->controller()->isActiveFilter());
         QVERIFY(!page_->controller()->isLoadingUsers());
-        QCOMPARE(page_->controller()->users().size(), 5);
+        QCOMPARE(page_->controller()->users().size(), 6);
 
         QTest::mouseClick(button(page_, "Apply"), Qt::LeftButton);
         QTRY_COMPARE(page_->controller()->users().size(), 1);
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(page_->controller()->users().first().email, QStringLiteral("inactive@tovran.demo"));
 
         QTest::mouseClick(page_->findChild<QToolButton *>("clearFilters"), Qt::LeftButton);
-        QTRY_COMPARE(page_->controller()->users().size(), 5);
+        QTRY_COMPARE(page_->controller()->users().size(), 6);
         QCOMPARE(page_->findChild<QLineEdit *>("searchField")->text(), QString());
         QCOMPARE(page_->findChild<QComboBox *>("roleFilter")->currentText(), QStringLiteral("All roles"));
         QCOMPARE(status->currentText(), QStringLiteral("Any account status"));
@@ -229,7 +229,7 @@ private slots:
         runTask(page_->confirmDeleteUser(self));
         QCOMPARE(snackBar_->currentText(), QStringLiteral("You cannot delete your own active administrator account."));
         QVERIFY(!openDialog<ConfirmDialog>());
-        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
 
         window_->resize(850, 820);  // cards
         QTRY_VERIFY(!page_->findChildren<QWidget *>(QStringLiteral("userCard")).isEmpty());
@@ -241,22 +241,22 @@ private slots:
         signIn("admin@tovran.demo", "AdminDemo2025");
         openPage();
         waitForLoads();
-        const AdminUserModel citizen = page_->controller()->users().at(1);
+        const AdminUserModel citizen = page_->controller()->users().at(2);
         QCOMPARE(citizen.email, QStringLiteral("citizen@tovran.demo"));
         auto deleting = page_->confirmDeleteUser(citizen);
         QTRY_VERIFY(openDialog<ConfirmDialog>());
         QVERIFY(visibleTexts(openDialog<ConfirmDialog>()).contains("This permanently removes the account and revokes all active sessions."));
         QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
         runTask(std::move(deleting));
-        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
 
         auto again = page_->confirmDeleteUser(citizen);
         QTRY_VERIFY(openDialog<ConfirmDialog>());
         QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Delete User"), Qt::LeftButton);
         runTask(std::move(again));
-        QCOMPARE(backend_->state().accounts.size(), size_t(4));
+        QCOMPARE(backend_->state().accounts.size(), size_t(5));
         QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account deleted successfully."));
-        QCOMPARE(page_->controller()->users().size(), 4);
+        QCOMPARE(page_->controller()->users().size(), 5);
     }
 
     void sameFailureTwice_isShownTwice() {
@@ -288,7 +288,7 @@ private slots:
         QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
         QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account created and is pending TOVRAN Admin approval."));
         QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
-        QVERIFY(visibleTexts(page_).contains("6 accounts \u2022 1 pending approval"));
+        QVERIFY(visibleTexts(page_).contains("7 accounts \u2022 1 pending approval"));
 
         QTest::mouseClick(page_->approvalPanel()->cards().first()->approveButton(), Qt::LeftButton);
         QTRY_VERIFY(openDialog<ConfirmDialog>());
@@ -404,10 +404,10 @@ private slots:
 
     void paging_andRowTexts() {
         signIn("admin@tovran.demo", "AdminDemo2025");
-        addApplicants(41);  // 46 accounts: three pages
+        addApplicants(41);  // 47 accounts: three pages
         openPage();
         waitForLoads();
-        QVERIFY(visibleTexts(page_).contains("1-20 of 46 users"));
+        QVERIFY(visibleTexts(page_).contains("1-20 of 47 users"));
         QToolButton *next = nullptr;
         QToolButton *previous = nullptr;
         for (auto *tool : page_->findChildren<QToolButton *>()) {
@@ -419,7 +419,7 @@ private slots:
         QTRY_COMPARE(page_->controller()->usersMeta().currentPage, 2);
         QTest::mouseClick(next, Qt::LeftButton);
         QTRY_COMPARE(page_->controller()->usersMeta().currentPage, 3);
-        QTRY_VERIFY(visibleTexts(page_).contains("41-46 of 46 users"));
+        QTRY_VERIFY(visibleTexts(page_).contains("41-47 of 47 users"));
         QVERIFY(visibleTexts(page_).contains("Page 3 of 3"));
         QVERIFY(!next->isEnabled());
         QVERIFY(previous->isEnabled());

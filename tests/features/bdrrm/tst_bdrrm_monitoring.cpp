@@ -1,0 +1,204 @@
+#include "core/config/app_config.h"
+#include "core/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/platform/encrypted_file_store.h"
+#include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
+#include "features/bdrrm/pages/bdrrm_monitoring_page.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+#include "features/admin/account_page_fixture.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::AccountPageWindow;
+using tovran::test::RecordedRequest;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+
+namespace {
+
+BdrrmStationModel at(double latitude, double longitude) {
+    BdrrmStationModel station;
+    station.latitude = latitude;
+    station.longitude = longitude;
+    return station;
+}
+
+BarangayMapPolygon square() {
+    MapPolygon polygon;
+    polygon.points = {{14.1, 121.1}, {14.1, 121.2}, {14.2, 121.2}, {14.2, 121.1}};
+    return {QStringLiteral("Santa Cruz"), {polygon}};
+}
+
+
+} // namespace
+
+class TstBdrrmMonitoring : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    ScriptedServer server_;
+    QByteArray reply_ = "{\"data\":[{\"station_id\":\"ST-1\",\"latitude\":14.17,\"longitude\":121.15}]}";
+    int status_ = 200;
+    int delayMs_ = 0;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        QVERIFY(server_.listen());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server_.handler = [this](const RecordedRequest &) {
+            ScriptedResponse response = ScriptedResponse::json(status_, reply_);
+            response.delayMs = delayMs_;
+            return response;
+        };
+    }
+
+    void init() {
+        AppConfig::overrideCurrent(server_.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server_.clearRequests();
+        status_ = 200;
+        delayMs_ = 0;
+    }
+
+    void focusPlan_followsBoundaryThenStations_data() {
+        QTest::addColumn<bool>("withBoundary");
+        QTest::addColumn<QList<LatLng>>("stations");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("inset");
+        QTest::newRow("boundary wins over stations")
+            << true << QList<LatLng>{{14.0, 121.0}, {14.3, 121.3}} << int(BdrrmFocusPlan::Kind::fitBounds) << 34.0;
+        QTest::newRow("one placed station, others on an axis")
+            << false << QList<LatLng>{{14.17, 121.15}, {0, 121.1}, {14.1, 0}} << int(BdrrmFocusPlan::Kind::center)
+            << 0.0;
+        QTest::newRow("two placed stations")
+            << false << QList<LatLng>{{14.17, 121.15}, {14.18, 121.16}} << int(BdrrmFocusPlan::Kind::fitBounds) << 52.0;
+        QTest::newRow("nothing placed") << false << QList<LatLng>{{0, 0}} << int(BdrrmFocusPlan::Kind::none) << 0.0;
+    }
+    void focusPlan_followsBoundaryThenStations() {
+        QFETCH(bool, withBoundary);
+        QFETCH(QList<LatLng>, stations);
+        QList<BdrrmStationModel> models;
+        for (const auto &point : stations) models << at(point.latitude, point.longitude);
+        const auto plan = BdrrmFocusPlan::of(withBoundary ? std::optional(square()) : std::nullopt, models);
+        QTEST(int(plan.kind), "kind");
+        QTEST(plan.insets.left(), "inset");
+        if (plan.kind == BdrrmFocusPlan::Kind::center) {
+            QCOMPARE(plan.zoom, 15.0);
+            QCOMPARE(plan.point, (LatLng{14.17, 121.15}));
+        }
+    }
+
+    void fetch_admitsOneRequestAtATime() {
+        BdrrmMonitoringController controller;
+        delayMs_ = 150;
+        auto first = controller.loadStations();
+        QVERIFY(controller.isInitialLoading());
+        auto dropped = controller.refreshStations();  // a timer tick meanwhile does nothing
+        runTask(std::move(dropped));
+        runTask(std::move(first));
+        QCOMPARE(server_.requests().size(), 1);
+        QCOMPARE(controller.stations().size(), 1);
+        QVERIFY(!controller.isInitialLoading() && !controller.isRefreshing());
+
+        // With stations held, even a load is a refresh; a failure keeps the list.
+        status_ = 500;
+        reply_ = "{\"message\":\"Server Error\"}";
+        auto again = controller.loadStations();
+        QVERIFY(controller.isRefreshing());
+        QVERIFY(!controller.isInitialLoading());
+        runTask(std::move(again));
+        QVERIFY(controller.error().has_value());
+        QCOMPARE(controller.stations().size(), 1);
+        reply_ = "{\"data\":[{\"station_id\":\"ST-1\",\"latitude\":14.17,\"longitude\":121.15}]}";
+    }
+
+    void dispose_dropsTheLateAnswerSilently() {
+        auto *controller = new BdrrmMonitoringController;
+        delayMs_ = 200;
+        QSignalSpy changed(controller, &BdrrmMonitoringController::changed);
+        auto task = controller->loadStations();
+        QCOMPARE(changed.size(), 1);
+        controller->dispose();
+        runTask(std::move(task));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(controller->stations().isEmpty());
+        delete controller;
+    }
+
+    // The demo responder of Santa Cruz against the stand-in backend.
+    void page_showsTheBarangayItsStationsAndASheet() {
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        QCOMPARE(page->headerTitle(), QStringLiteral("Santa Cruz"));
+        QTRY_VERIFY(!page->controller()->isInitialLoading() && page->matchedBoundary().has_value());
+        const int held = int(page->controller()->stations().size());
+        QVERIFY(held > 0);
+        QCOMPARE(page->headerText(), QString::number(held) + QStringLiteral(" authorized station(s) • Live monitoring"));
+        QVERIFY(page->centeredText().isEmpty());
+        QCOMPARE(page->stationLayer()->markers().size(), held);
+        QVERIFY(page->isTimerRunning());
+
+        page->showStationDetails(page->controller()->stations().first());
+        QVERIFY(page->stationSheet());
+        auto *name = page->stationSheet()->findChild<QLabel *>(QStringLiteral("sheetStationName"));
+        QCOMPARE(name->text(), page->controller()->stations().first().stationName);
+        QVERIFY(page->stationSheet()->findChild<QLabel *>(QStringLiteral("reading:Temperature")));
+        page->stationSheet()->close();
+    }
+
+    void page_withoutAssignment_requestsNothing() {
+        AccountPageWindow window;
+        QVERIFY(window.signInAdmin());
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        QCOMPARE(page->headerTitle(), QStringLiteral("Barangay Monitoring"));
+        QCOMPARE(page->headerText(), QStringLiteral("No active barangay assignment is available for this account."));
+        QCOMPARE(page->centeredText(), QStringLiteral("No active weather station was returned for this barangay."));
+        QVERIFY(!page->isTimerRunning());
+        QTest::qWait(50);
+        QVERIFY(page->controller()->stations().isEmpty());
+    }
+
+    void page_refreshBringsThePannedCameraBack() {
+        BdrrmMonitoringPage::setRefreshIntervalForTesting(120);
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        QTRY_VERIFY(page->matchedBoundary().has_value());
+        const LatLng home = page->matchedBoundary()->bounds()->center();
+        QTRY_VERIFY(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01);
+        page->mapView()->setCamera({{10.0, 120.0}, 9, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01, 4000);
+        BdrrmMonitoringPage::setRefreshIntervalForTesting(BdrrmMonitoringPage::defaultRefreshIntervalMs);
+    }
+
+    void page_refreshButtonIsDisabledWhileRefreshing() {
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        QTRY_VERIFY(!page->controller()->isFetching());
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QVERIFY(page->controller()->isRefreshing());
+        QVERIFY(!page->refreshButton()->isEnabled());
+        QVERIFY(page->headerText().endsWith(QStringLiteral("Refreshing…")));
+        QTRY_VERIFY(page->refreshButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstBdrrmMonitoring)
+#include "tst_bdrrm_monitoring.moc"
