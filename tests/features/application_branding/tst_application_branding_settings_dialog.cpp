@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
@@ -188,6 +189,22 @@ private slots:
         QCOMPARE(stored.shortName, QStringLiteral("VWO"));
         QVERIFY(!stored.subtitle);
         QCOMPARE(stored.effectiveSubtitle(), QStringLiteral("Admin Control Panel"));
+    }
+
+    void keyboard_opensInTheNameAndEnterMovesThenSaves() {
+        std::unique_ptr<ApplicationBrandingSettingsDialog> dialog(openDialog());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->appNameField()));
+        // Nothing changed yet: Enter from the last field cannot save.
+        QTest::keyClick(dialog->appNameField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog->shortNameField()));
+        QTest::keyClick(dialog->shortNameField(), Qt::Key_Return);
+        QVERIFY(!dialog->value());
+        dialog->shortNameField()->setText(QStringLiteral("VWO"));
+        QTest::keyClick(dialog->shortNameField(), Qt::Key_Return);
+        QTRY_COMPARE(dialog->value(), std::optional<QVariant>(true));
+        QCOMPARE(serverBranding().shortName, QStringLiteral("VWO"));
     }
 
     void saveWithLogo_uploadsTheFileAndServesIt() {

@@ -5,6 +5,7 @@
 #include "features/application_branding/application_branding_controller.h"
 #include "features/application_branding/application_branding_logo_tile.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
@@ -181,6 +182,9 @@ ApplicationBrandingSettingsDialog::ApplicationBrandingSettingsDialog(Application
     setMinimumWidth(qMin(size.width(), 360));
 
     connect(settings_, &ApplicationBrandingSettingsController::changed, this, &ApplicationBrandingSettingsDialog::render);
+    // The subtitle takes line breaks, so Enter submits from the short name.
+    chainEnter({appName_, shortName_}, pressing(save_));
+    focusOnFirstShow(this, appName_);
     connect(appName_, &QLineEdit::textChanged, this, &ApplicationBrandingSettingsDialog::handleDraftChanged);
     connect(shortName_, &QLineEdit::textChanged, this, &ApplicationBrandingSettingsDialog::handleDraftChanged);
     connect(subtitle_, &QPlainTextEdit::textChanged, this, [this] {
