@@ -1,28 +1,16 @@
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "support/backend_routes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using Json = nlohmann::ordered_json;
 #define JSON_EQ(a, b) QVERIFY2(Json(a) == Json(b), (Json(a).dump() + " != " + Json(b).dump()).c_str())
 using devbackend::BackendState;
+using tovran::test::WireReply;
 
 namespace {
-
-struct WireReply {
-    int status = 0;
-    Json body;
-    const Json &data() const { return body["data"]; }
-};
 
 // The same downpour afternoon the dashboard's tests use.
 const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
@@ -36,36 +24,8 @@ Json validReport() {
 
 } // namespace
 
-class TstAlertCenterRoutes : public QObject {
+class TstAlertCenterRoutes : public QObject, tovran::test::BackendRoutes {
     Q_OBJECT
-
-    std::unique_ptr<devbackend::DevBackend> backend_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-
-    BackendState &state() { return backend_->state(); }
-
-    WireReply send(const QByteArray &method, const QString &path, const QString &token, const Json *body = nullptr) {
-        QNetworkRequest request(QUrl(backend_->baseUrl() + QStringLiteral("/api") + path));
-        request.setRawHeader("Accept", "application/json");
-        request.setRawHeader("Content-Type", "application/json");
-        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        const QByteArray bytes = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
-        QNetworkReply *reply = method == "GET" ? network_->get(request)
-                                               : network_->sendCustomRequest(request, method, bytes);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        WireReply result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        return result;
-    }
-
-    QString tokenFor(const char *email) {
-        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
-    }
 
     const Json *incidentTitled(const WireReply &center, const std::string &title) {
         for (const Json &report : center.data()["incident_reports"])
@@ -74,16 +34,8 @@ class TstAlertCenterRoutes : public QObject {
     }
 
 private slots:
-    void init() {
-        backend_ = std::make_unique<devbackend::DevBackend>();
-        QVERIFY(backend_->listen());
-        network_ = std::make_unique<QNetworkAccessManager>();
-        state().setNow(kNow);
-    }
-    void cleanup() {
-        network_.reset();
-        backend_.reset();
-    }
+    void init() { QVERIFY(start(kNow)); }
+    void cleanup() { stop(); }
 
     void access_data() {
         QTest::addColumn<QString>("email");

@@ -1,27 +1,16 @@
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "support/backend_routes.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSet>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using Json = nlohmann::ordered_json;
 using devbackend::BackendState;
+using tovran::test::sendToBackend;
+using tovran::test::WireReply;
 
 namespace {
-
-struct WireReply {
-    int status = 0;
-    Json body;
-    const Json &data() const { return body["data"]; }
-};
 
 QString str(const Json &value) {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
@@ -32,35 +21,10 @@ const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
 
 } // namespace
 
-class TstDashboardRoutes : public QObject {
+class TstDashboardRoutes : public QObject, tovran::test::BackendRoutes {
     Q_OBJECT
 
-    std::unique_ptr<devbackend::DevBackend> backend_;
-    std::unique_ptr<QNetworkAccessManager> network_;
     QString staffToken_;
-
-    BackendState &state() { return backend_->state(); }
-
-    WireReply get(const QString &path, const QString &token = {}) { return get(*backend_, path, token); }
-    WireReply get(const devbackend::DevBackend &server, const QString &path, const QString &token) {
-        QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("/api") + path));
-        request.setRawHeader("Accept", "application/json");
-        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        QNetworkReply *reply = network_->get(request);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        WireReply result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        return result;
-    }
-
-    QString tokenFor(const char *email) {
-        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
-    }
 
     const devbackend::WeatherStation &station(const char *stationId) {
         return *state().stations.stationByStationId(QString::fromLatin1(stationId));
@@ -68,16 +32,10 @@ class TstDashboardRoutes : public QObject {
 
 private slots:
     void init() {
-        backend_ = std::make_unique<devbackend::DevBackend>();
-        QVERIFY(backend_->listen());
-        network_ = std::make_unique<QNetworkAccessManager>();
-        state().setNow(kNow);
+        QVERIFY(start(kNow));
         staffToken_ = tokenFor("staff@tovran.demo");
     }
-    void cleanup() {
-        network_.reset();
-        backend_.reset();
-    }
+    void cleanup() { stop(); }
 
     void officeReads_needAnOfficeToken_data() {
         QTest::addColumn<QString>("who");
@@ -237,7 +195,7 @@ private slots:
         const QString otherToken = other.state().issueToken(2, QStringLiteral("test"));
         for (const char *path : {"/admin/dashboard/summary", "/admin/dashboard/station-health",
                                  "/admin/dashboard/rainfall-overview", "/public/weather/valmorant/forecast"}) {
-            QCOMPARE(str(get(other, QString::fromLatin1(path), otherToken).body),
+            QCOMPARE(str(sendToBackend(other, "GET", QString::fromLatin1(path), otherToken).body),
                      str(get(QString::fromLatin1(path), staffToken_).body));
         }
     }

@@ -1,27 +1,15 @@
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "support/backend_routes.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
-#include <memory>
-
 using Json = nlohmann::ordered_json;
 using devbackend::BackendState;
+using tovran::test::WireReply;
 
 namespace {
-
-struct WireReply {
-    int status = 0;
-    Json body;
-    const Json &data() const { return body["data"]; }
-};
 
 QString str(const Json &value) {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
@@ -32,47 +20,19 @@ const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
 
 } // namespace
 
-class TstRainfallAnalyticsRoutes : public QObject {
+class TstRainfallAnalyticsRoutes : public QObject, tovran::test::BackendRoutes {
     Q_OBJECT
 
-    std::unique_ptr<devbackend::DevBackend> backend_;
-    std::unique_ptr<QNetworkAccessManager> network_;
     QString staffToken_;
 
-    BackendState &state() { return backend_->state(); }
-
-    WireReply get(const QString &pathAndQuery, const QString &token) {
-        QNetworkRequest request(QUrl(backend_->baseUrl() + QStringLiteral("/api") + pathAndQuery));
-        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        QNetworkReply *reply = network_->get(request);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        WireReply result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        return result;
-    }
     WireReply analytics(const QString &query) { return get(QStringLiteral("/admin/rainfall-analytics?") + query, staffToken_); }
-
-    QString tokenFor(const char *email) {
-        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
-    }
 
 private slots:
     void init() {
-        backend_ = std::make_unique<devbackend::DevBackend>();
-        QVERIFY(backend_->listen());
-        network_ = std::make_unique<QNetworkAccessManager>();
-        state().setNow(kNow);
+        QVERIFY(start(kNow));
         staffToken_ = tokenFor("staff@tovran.demo");
     }
-    void cleanup() {
-        network_.reset();
-        backend_.reset();
-    }
+    void cleanup() { stop(); }
 
     void refusals_data() {
         QTest::addColumn<QString>("who");

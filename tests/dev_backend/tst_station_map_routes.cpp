@@ -1,25 +1,14 @@
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "support/backend_routes.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using Json = nlohmann::ordered_json;
 using devbackend::BackendState;
+using tovran::test::WireReply;
 
 namespace {
-
-struct WireReply {
-    int status = 0;
-    Json body;
-};
 
 QString str(const Json &value) {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
@@ -35,46 +24,17 @@ const Json *rowOf(const Json &rows, const char *stationId) {
 
 } // namespace
 
-class TstStationMapRoutes : public QObject {
+class TstStationMapRoutes : public QObject, tovran::test::BackendRoutes {
     Q_OBJECT
 
-    std::unique_ptr<devbackend::DevBackend> backend_;
-    std::unique_ptr<QNetworkAccessManager> network_;
     QString staffToken_;
-
-    BackendState &state() { return backend_->state(); }
-
-    WireReply get(const QString &pathAndQuery, const QString &token) {
-        QNetworkRequest request(QUrl(backend_->baseUrl() + QStringLiteral("/api") + pathAndQuery));
-        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        QNetworkReply *reply = network_->get(request);
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        WireReply result;
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
-        reply->deleteLater();
-        return result;
-    }
-
-    QString tokenFor(const char *email) {
-        return state().issueToken(state().accountByEmail(QString::fromLatin1(email))->id, QStringLiteral("test"));
-    }
 
 private slots:
     void init() {
-        backend_ = std::make_unique<devbackend::DevBackend>();
-        QVERIFY(backend_->listen());
-        network_ = std::make_unique<QNetworkAccessManager>();
-        state().setNow(kNow);
+        QVERIFY(start(kNow));
         staffToken_ = tokenFor("staff@tovran.demo");
     }
-    void cleanup() {
-        network_.reset();
-        backend_.reset();
-    }
+    void cleanup() { stop(); }
 
     void liveMap_agreesWithTheDashboard() {
         const auto reply = get(QStringLiteral("/stations/map"), staffToken_);

@@ -23,6 +23,18 @@ std::optional<QString> AnalyticsSelection::firstStationId() const {
     return stationOptions_.first().stationId;
 }
 
+void AnalyticsSelection::setViewBy(const QString &value) {
+    viewBy = value;
+    if (value == AnalyticsQuery::citywide) stationId.reset();
+    else if (!stationId) stationId = firstStationId();
+}
+
+bool AnalyticsSelection::chooseStation(const std::optional<QString> &value) {
+    if (!value || value->trimmed().isEmpty()) return false;
+    stationId = value;
+    return true;
+}
+
 QCoro::Task<void> AnalyticsSelection::loadStationOptions(QString failurePrefix) {
     QPointer<AnalyticsSelection> self(this);
     try {

@@ -27,6 +27,14 @@ public:
     // The station ID of the first choice, if there is any choice.
     std::optional<QString> firstStationId() const;
 
+    // Switches the view; the citywide view drops the station, the station view
+    // starts from the first choice when none is chosen yet.
+    void setViewBy(const QString &value);
+    // Takes a chosen station; false, leaving the selection as it was, for a blank one.
+    bool chooseStation(const std::optional<QString> &value);
+    // The station view with no station to show yet: nothing worth loading.
+    bool awaitsStation() const { return viewBy == AnalyticsQuery::station && !stationId; }
+
     // Replaces the choices with the registry's offered rows in name order.
     // Never fails: a failure leaves the choices as they were and prints
     // `failurePrefix` followed by its text to the debug console.

@@ -4,17 +4,6 @@
 
 namespace tovran {
 
-RainfallAnalyticsApiService::RainfallAnalyticsApiService(QObject *parent)
-    : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
-
-RainfallAnalyticsApiService::~RainfallAnalyticsApiService() { dispose(); }
-
-void RainfallAnalyticsApiService::dispose() {
-    if (disposed_) return;
-    disposed_ = true;
-    client_->close();
-}
-
 QueryParameters RainfallAnalyticsApiService::rainfallQuery(const QString &range, const QString &rankingDate,
                                                            const std::optional<QString> &stationId,
                                                            const QString &viewBy) {
@@ -25,11 +14,10 @@ QueryParameters RainfallAnalyticsApiService::rainfallQuery(const QString &range,
 
 QCoro::Task<RainfallAnalyticsModel> RainfallAnalyticsApiService::fetchRainfallAnalytics(
     QString range, QString rankingDate, std::optional<QString> stationId, QString viewBy) {
-    const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/rainfall-analytics"),
-                                       rainfallQuery(range, rankingDate, stationId, viewBy));
-    const Json reply = co_await client_->getJson(uri);
-    co_return RainfallAnalyticsModel::fromJson(
-        analyticsDocumentData(reply, QStringLiteral("The rainfall analytics response is invalid.")));
+    const Json data = co_await fetchDocument(QStringLiteral("/admin/rainfall-analytics"),
+                                             rainfallQuery(range, rankingDate, stationId, viewBy),
+                                             QStringLiteral("The rainfall analytics response is invalid."));
+    co_return RainfallAnalyticsModel::fromJson(data);
 }
 
 } // namespace tovran

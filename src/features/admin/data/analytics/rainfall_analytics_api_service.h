@@ -1,22 +1,17 @@
 #pragma once
 
-#include "core/config/api_config.h"
-#include "core/network/authenticated_api_client.h"
+#include "features/admin/data/analytics/analytics_document_service.h"
 #include "features/admin/models/analytics/rainfall_analytics_model.h"
-
-#include <QObject>
 
 #include <optional>
 
 namespace tovran {
 
-// Reads the rainfall analytics document from "/admin/rainfall-analytics" over a
-// client of its own.
-class RainfallAnalyticsApiService : public QObject {
+// Reads the rainfall analytics document from "/admin/rainfall-analytics".
+class RainfallAnalyticsApiService : public AnalyticsDocumentService {
     Q_OBJECT
 public:
-    explicit RainfallAnalyticsApiService(QObject *parent = nullptr);
-    ~RainfallAnalyticsApiService() override;
+    explicit RainfallAnalyticsApiService(QObject *parent = nullptr) : AnalyticsDocumentService(parent) {}
 
     QCoro::Task<RainfallAnalyticsModel> fetchRainfallAnalytics(QString range, QString rankingDate,
                                                                std::optional<QString> stationId, QString viewBy);
@@ -25,13 +20,6 @@ public:
     // (trimmed) when it is not blank.
     static QueryParameters rainfallQuery(const QString &range, const QString &rankingDate,
                                          const std::optional<QString> &stationId, const QString &viewBy);
-
-    void dispose();
-    bool isDisposed() const { return disposed_; }
-
-private:
-    AuthenticatedApiClient *client_;
-    bool disposed_ = false;
 };
 
 } // namespace tovran

@@ -1,32 +1,19 @@
 #pragma once
 
-#include "core/network/authenticated_api_client.h"
+#include "features/admin/data/analytics/analytics_document_service.h"
 #include "features/admin/models/analytics/wind_analytics_model.h"
-
-#include <QObject>
 
 #include <optional>
 
 namespace tovran {
 
-// Reads the wind analytics document from
-// "/admin/wind-analytics" over a client of its own.
-class WindAnalyticsApiService : public QObject {
+// Reads the wind analytics document from "/admin/wind-analytics".
+class WindAnalyticsApiService : public AnalyticsDocumentService {
     Q_OBJECT
 public:
-    explicit WindAnalyticsApiService(QObject *parent = nullptr);
-    ~WindAnalyticsApiService() override;
+    explicit WindAnalyticsApiService(QObject *parent = nullptr) : AnalyticsDocumentService(parent) {}
 
-    QCoro::Task<WindAnalyticsModel> fetchWindAnalytics(QString range,
-                                                                             std::optional<QString> stationId,
-                                                                             QString viewBy);
-
-    void dispose();
-    bool isDisposed() const { return disposed_; }
-
-private:
-    AuthenticatedApiClient *client_;
-    bool disposed_ = false;
+    QCoro::Task<WindAnalyticsModel> fetchWindAnalytics(QString range, std::optional<QString> stationId, QString viewBy);
 };
 
 } // namespace tovran

@@ -49,16 +49,9 @@ HeatTemperatureAnalyticsPage::HeatTemperatureAnalyticsPage(QWidget *parent)
     stateView_->setObjectName(QStringLiteral("heatStateView"));
     stateView_->setMaximumWidth(420);
     connect(stateView_, &StateView::actionTriggered, this, [this] { loadAnalytics(false); });
-    auto *stateHost = new QWidget;
-    auto *stateRow = new QHBoxLayout(stateHost);
-    stateRow->addWidget(stateView_, 0, Qt::AlignCenter);
-    stack_->addWidget(stateHost);
+    stack_->addWidget(centeredHost(stateView_));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = analyticsScrollArea();
     document_ = buildDocument();
     scroll->setWidget(document_);
     document_->setAutoFillBackground(false);
@@ -97,10 +90,7 @@ QWidget *HeatTemperatureAnalyticsPage::buildDocument() {
     selectStation_->setState(StateView::Kind::empty, QStringLiteral("Select a station"),
                              QStringLiteral("Choose a weather station to see its heat index and temperature."),
                              QString(), QStringLiteral("sensors"));
-    auto *selectHost = new QWidget;
-    auto *selectRow = new QHBoxLayout(selectHost);
-    selectRow->addWidget(selectStation_, 0, Qt::AlignCenter);
-    contentStack_->addWidget(selectHost);
+    contentStack_->addWidget(centeredHost(selectStation_));
 
     documentContent_ = new QWidget;
     auto *content = new QVBoxLayout(documentContent_);
@@ -211,12 +201,7 @@ HeatDataQualityCard *HeatTemperatureAnalyticsPage::qualityCard() const { return 
 
 AnalyticsPageState HeatTemperatureAnalyticsPage::stateFor(const HeatTemperatureAnalyticsController *controller,
                                                           const AnalyticsSelection &selection) {
-    if (!controller) return AnalyticsPageState::loading;
-    const bool hasDocument = controller->analytics().has_value();
-    if (controller->isLoading() && !hasDocument) return AnalyticsPageState::loading;
-    if (!hasDocument) return AnalyticsPageState::failed;
-    if (selection.viewBy == AnalyticsQuery::station && !selection.stationId) return AnalyticsPageState::selectStation;
-    return AnalyticsPageState::document;
+    return analyticsPageState(controller, selection);
 }
 
 AnalyticsPageState HeatTemperatureAnalyticsPage::state() const { return stateFor(controller_, *selection_); }
@@ -240,11 +225,9 @@ void HeatTemperatureAnalyticsPage::loadAnalytics(bool preserveExistingData) {
 }
 
 void HeatTemperatureAnalyticsPage::changeViewBy(const QString &value) {
-    selection_->viewBy = value;
-    if (value == AnalyticsQuery::citywide) selection_->stationId.reset();
-    else if (!selection_->stationId) selection_->stationId = selection_->firstStationId();
+    selection_->setViewBy(value);
     render();
-    if (selection_->viewBy == AnalyticsQuery::station && !selection_->stationId) return;
+    if (selection_->awaitsStation()) return;
     loadAnalytics();
 }
 
@@ -255,8 +238,7 @@ void HeatTemperatureAnalyticsPage::changeRange(const QString &value) {
 }
 
 void HeatTemperatureAnalyticsPage::changeStation(const std::optional<QString> &value) {
-    if (!value || value->trimmed().isEmpty()) return;
-    selection_->stationId = value;
+    if (!selection_->chooseStation(value)) return;
     render();
     loadAnalytics();
 }
@@ -286,10 +268,7 @@ void HeatTemperatureAnalyticsPage::render() {
     contentStack_->setCurrentWidget(documentContent_);
     const HeatTemperatureAnalyticsModel &document = *controller_->analytics();
     banner_->setData(document.summary, document.decisionSupport);
-    const auto &error = controller_->errorMessage();
-    errorStrip_->setVisible(error.has_value());
-    errorGap_->setVisible(error.has_value());
-    errorStrip_->setMessage(error.value_or(QString()));
+    showRefreshError(errorStrip_, errorGap_, controller_->errorMessage());
     summary_->setSummary(document.summary);
     for (const Cards *cards : {&reviewCards_, &gridCards_}) {
         cards->decision->setDecisionSupport(document.decisionSupport);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/admin/desktop/pages/analytics/analytics_page_support.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -20,11 +22,6 @@ class HeatSummaryStrip;
 class HeatTemperatureAnalyticsController;
 class HeatTrendOverviewCard;
 class StateView;
-
-// What an analytics page shows for its controller and selection. The station
-// view without a chosen station asks for one rather than keep showing a
-// document that belongs to another selection.
-enum class AnalyticsPageState { loading, failed, selectStation, document };
 
 // Console page 4: the backend's heat-index and temperature assessment for the
 // whole city or one station over a chosen range. It loads when first shown and

@@ -105,16 +105,9 @@ WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
     stateView_->setObjectName(QStringLiteral("windStateView"));
     stateView_->setMaximumWidth(480);
     connect(stateView_, &StateView::actionTriggered, this, [this] { loadAnalytics(false); });
-    auto *stateHost = new QWidget;
-    auto *stateRow = new QHBoxLayout(stateHost);
-    stateRow->addWidget(stateView_, 0, Qt::AlignCenter);
-    stack_->addWidget(stateHost);
+    stack_->addWidget(centeredHost(stateView_));
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = analyticsScrollArea();
     scrollHost_ = new QWidget;
     scrollHost_->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(scrollHost_);
@@ -454,12 +447,7 @@ void WindAnalyticsPage::changeEvent(QEvent *event) {
 
 AnalyticsPageState WindAnalyticsPage::stateFor(const WindAnalyticsController *controller,
                                                const AnalyticsSelection &selection) {
-    if (!controller) return AnalyticsPageState::loading;
-    const bool hasDocument = controller->analytics().has_value();
-    if (controller->isLoading() && !hasDocument) return AnalyticsPageState::loading;
-    if (!hasDocument) return AnalyticsPageState::failed;
-    if (selection.viewBy == AnalyticsQuery::station && !selection.stationId) return AnalyticsPageState::selectStation;
-    return AnalyticsPageState::document;
+    return analyticsPageState(controller, selection);
 }
 
 AnalyticsPageState WindAnalyticsPage::state() const { return stateFor(controller_, *selection_); }
@@ -485,11 +473,9 @@ void WindAnalyticsPage::loadAnalytics(bool preserveExistingData) {
 
 void WindAnalyticsPage::changeViewBy(const QString &value) {
     if (value.isEmpty() || value == selection_->viewBy) return;
-    selection_->viewBy = value;
-    if (value == AnalyticsQuery::citywide) selection_->stationId.reset();
-    else if (!selection_->stationId) selection_->stationId = selection_->firstStationId();
+    selection_->setViewBy(value);
     render();
-    if (selection_->viewBy == AnalyticsQuery::station && !selection_->stationId) return;
+    if (selection_->awaitsStation()) return;
     loadAnalytics();
 }
 
@@ -501,8 +487,7 @@ void WindAnalyticsPage::changeRange(const QString &value) {
 }
 
 void WindAnalyticsPage::changeStation(const std::optional<QString> &value) {
-    if (!value || value->trimmed().isEmpty()) return;
-    selection_->stationId = value;
+    if (!selection_->chooseStation(value)) return;
     render();
     loadAnalytics();
 }
@@ -535,10 +520,7 @@ void WindAnalyticsPage::render() {
         return;
     }
     contentStack_->setCurrentWidget(documentContent_);
-    const auto &error = controller_->errorMessage();
-    errorStrip_->setVisible(error.has_value());
-    errorGap_->setVisible(error.has_value());
-    errorStrip_->setMessage(error.value_or(QString()));
+    showRefreshError(errorStrip_, errorGap_, controller_->errorMessage());
     shown_ = *controller_->analytics();
     renderDocument(*shown_);
 }

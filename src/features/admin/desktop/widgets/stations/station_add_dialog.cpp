@@ -26,38 +26,8 @@ QWidget *readOnlyField(const QString &label, const QString &value, QWidget *pare
 }
 } // namespace
 
-QComboBox *stationBarangayBox(QVBoxLayout *into, QWidget *parent) {
-    auto *caption = new QHBoxLayout;
-    caption->setSpacing(6);
-    auto *icon = new IconTile(QStringLiteral("location_city"), 18, 16, fixedTone(Qt::transparent),
-                              fixedTone(Qt::transparent), [](const AppUiTheme &ui) { return ui.textMuted; }, parent);
-    caption->addWidget(icon);
-    caption->addWidget(new ToneLabel(QStringLiteral("Assigned Barangay"), uiFont(12.5, QFont::DemiBold),
-                                     [](const AppUiTheme &ui) { return ui.text; }, parent));
-    caption->addStretch(1);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(5);
-    column->addLayout(caption);
-    auto *box = new QComboBox(parent);
-    box->setAccessibleName(QStringLiteral("Assigned Barangay"));
-    box->setMinimumHeight(36);
-    column->addWidget(box);
-    into->addLayout(column);
-    return box;
-}
-
-void setStationBarangayOptions(QComboBox *box, const QList<BarangayOptionModel> &options, bool loading) {
-    const QSignalBlocker blocker(box);
-    box->clear();
-    for (const auto &option : options) box->addItem(option.name, option.id);
-    box->setCurrentIndex(-1);
-    box->setPlaceholderText(loading            ? QStringLiteral("Loading barangays...")
-                            : options.isEmpty() ? QStringLiteral("No available barangay")
-                                                : QStringLiteral("Select barangay"));
-}
-
 StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent)
-    : StationDialogFrame(QStringLiteral("Add Station"), 720, parent), controller_(controller) {
+    : StationFormDialog(controller, QStringLiteral("Add Station"), 720, parent) {
     stationId_ = new FormTextField(QStringLiteral("Station ID"));
     stationId_->edit()->setPlaceholderText(QStringLiteral("Enter Weather Underground Station ID"));
     body()->addWidget(stationId_);
@@ -117,35 +87,6 @@ QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementContr
     auto task = showModalAsync<bool>(new StationAddDialog(controller, parent));
     const auto answer = co_await std::move(task);
     co_return answer.value_or(false);
-}
-
-std::optional<BarangayOptionModel> StationAddDialog::selectedBarangay() const {
-    const int index = barangay_->currentIndex();
-    if (index < 0 || index >= barangays_.size()) return std::nullopt;
-    return barangays_.at(index);
-}
-
-QCoro::Task<void> StationAddDialog::loadBarangays() {
-    if (!controller_) co_return;
-    QPointer<StationAddDialog> self(this);
-    std::optional<QList<BarangayOptionModel>> options;
-    std::exception_ptr failure;
-    try {
-        auto request = controller_->fetchAvailableBarangays();
-        options = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed()) co_return;
-    if (options) {
-        barangays_ = std::move(*options);
-        barangayLoad_ = BarangayLoad::loaded;
-    } else {
-        barangayError_ = stationDialogFailureText(failure);
-        barangayLoad_ = BarangayLoad::failed;
-    }
-    setStationBarangayOptions(barangay_, barangays_, false);
-    render();
 }
 
 QCoro::Task<void> StationAddDialog::verify() {
@@ -223,22 +164,12 @@ void StationAddDialog::rebuildVerifiedBox() {
     grid->setColumnStretch(1, 1);
 }
 
-QStringList StationAddDialog::errorTexts() const {
-    QStringList texts;
-    for (int i = 0; i < errors_->count(); ++i) {
-        QWidget *box = errors_->itemAt(i)->widget();
-        if (!box || box == verifiedBox_) continue;
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("stationErrorText"))) texts << label->text();
-    }
-    return texts;
-}
-
 void StationAddDialog::render() {
     const bool saving = state_.isSaving();
     stationId_->setEnabled(!saving);
     localName_->setEnabled(!saving);
-    barangay_->setEnabled(!saving && barangayLoad_ == BarangayLoad::loaded && !barangays_.isEmpty());
-    if (barangayLoad_ == BarangayLoad::loading) setStationBarangayOptions(barangay_, {}, true);
+    barangay_->setEnabled(!saving && barangaysReady());
+    if (barangaysLoading()) setStationBarangayOptions(barangay_, {}, true);
     verify_->setEnabled(state_.canVerify());
     verify_->setText(state_.isVerifying() ? QStringLiteral("Verifying...") : QStringLiteral("Verify"));
     verifyBusy_->setBusy(state_.isVerifying());
@@ -248,14 +179,7 @@ void StationAddDialog::render() {
     setCancellable(state_.canCancel());
 
     // The error boxes and the verified box, in this order, 16 pixels apart.
-    while (QLayoutItem *item = errors_->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && widget != verifiedBox_) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayError_));
+    resetErrorBoxes(verifiedBox_);
     if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText()));
     if (verifiedBox_) {
         if (errors_->count() == 0) errors_->addSpacing(4);

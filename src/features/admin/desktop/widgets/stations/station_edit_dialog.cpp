@@ -3,7 +3,6 @@
 #include "features/admin/controllers/stations/station_management_controller.h"
 #include "features/admin/controllers/stations/station_registration_state.h"
 #include "features/admin/desktop/widgets/account/account_widgets.h"
-#include "features/admin/desktop/widgets/stations/station_add_dialog.h"
 #include "features/admin/desktop/widgets/users/toggle_switch.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
@@ -19,8 +18,7 @@ namespace tovran {
 
 StationEditDialog::StationEditDialog(StationManagementController *controller, StationManagementModel station,
                                      QWidget *parent)
-    : StationDialogFrame(QStringLiteral("Edit Station"), 560, parent), controller_(controller),
-      station_(std::move(station)) {
+    : StationFormDialog(controller, QStringLiteral("Edit Station"), 560, parent), station_(std::move(station)) {
     auto *stationId = new FormTextField(QStringLiteral("Station ID"));
     stationId->setText(station_.stationId);
     stationId->edit()->setReadOnly(true);
@@ -80,7 +78,7 @@ StationEditDialog::StationEditDialog(StationManagementController *controller, St
     name_->edit()->setFocus();
 
     render();
-    loadAvailableBarangays();
+    loadBarangays(station_.id);
 }
 
 QCoro::Task<bool> StationEditDialog::show(QWidget *parent, StationManagementController *controller,
@@ -90,29 +88,6 @@ QCoro::Task<bool> StationEditDialog::show(QWidget *parent, StationManagementCont
     co_return answer.value_or(false);
 }
 
-QCoro::Task<void> StationEditDialog::loadAvailableBarangays() {
-    if (!controller_) co_return;
-    QPointer<StationEditDialog> self(this);
-    std::optional<QList<BarangayOptionModel>> options;
-    std::exception_ptr failure;
-    try {
-        auto request = controller_->fetchAvailableBarangays(station_.id);
-        options = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed()) co_return;
-    if (options) {
-        barangays_ = std::move(*options);
-        barangayLoad_ = BarangayLoad::loaded;
-    } else {
-        barangayLoadError_ = stationDialogFailureText(failure);
-        barangayLoad_ = BarangayLoad::failed;
-    }
-    setStationBarangayOptions(barangay_, barangays_, false);
-    render();
-}
-
 QCoro::Task<void> StationEditDialog::save() {
     if (saving_ || !controller_) co_return;
     QPointer<StationEditDialog> self(this);
@@ -120,8 +95,8 @@ QCoro::Task<void> StationEditDialog::save() {
     const bool nameMissing = name_->text().trimmed().isEmpty();
     name_->setErrorText(nameMissing ? QStringLiteral("Station name is required.") : QString());
     AppTheme::setFieldError(name_->edit(), nameMissing);
-    const int index = barangay_->currentIndex();
-    const bool barangayMissing = index < 0 || index >= barangays_.size();
+    const std::optional<BarangayOptionModel> barangay = selectedBarangay();
+    const bool barangayMissing = !barangay;
     barangayError_->setText(QStringLiteral("Assigned barangay is required."));
     barangayError_->setVisible(barangayMissing);
     AppTheme::setFieldError(barangay_, barangayMissing);
@@ -133,14 +108,13 @@ QCoro::Task<void> StationEditDialog::save() {
         render();
         co_return;
     }
-    const BarangayOptionModel barangay = barangays_.at(index);
     saving_ = true;
     errorText_.reset();
     render();
     std::exception_ptr failure;
     try {
         auto request =
-            controller_->editStation(barangay.id, *station_.id, active_->isChecked(), name_->text().trimmed());
+            controller_->editStation(barangay->id, *station_.id, active_->isChecked(), name_->text().trimmed());
         co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
@@ -155,34 +129,17 @@ QCoro::Task<void> StationEditDialog::save() {
     render();
 }
 
-QStringList StationEditDialog::errorTexts() const {
-    QStringList texts;
-    for (int i = 0; i < errors_->count(); ++i) {
-        QWidget *box = errors_->itemAt(i)->widget();
-        if (!box) continue;
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("stationErrorText"))) texts << label->text();
-    }
-    return texts;
-}
-
 void StationEditDialog::render() {
     name_->setEnabled(!saving_);
-    barangay_->setEnabled(!saving_ && barangayLoad_ == BarangayLoad::loaded && !barangays_.isEmpty());
-    if (barangayLoad_ == BarangayLoad::loading) setStationBarangayOptions(barangay_, {}, true);
+    barangay_->setEnabled(!saving_ && barangaysReady());
+    if (barangaysLoading()) setStationBarangayOptions(barangay_, {}, true);
     active_->setEnabled(!saving_);
     cancel_->setEnabled(!saving_);
     save_->setEnabled(!saving_);
     save_->setText(saving_ ? QStringLiteral("Saving...") : QStringLiteral("Save Changes"));
     setCancellable(!saving_);
 
-    while (QLayoutItem *item = errors_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayLoadError_));
+    resetErrorBoxes();
     if (errorText_) errors_->addWidget(stationErrorBox(*errorText_));
     showNewBoxes();
     refit();
