@@ -4,6 +4,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/secure_store.h"
 
+#include "support/memory_store.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -14,25 +15,6 @@
 
 using namespace tovran;
 using namespace tovran::test;
-
-namespace {
-class MemoryStore : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        const auto it = values.find(key);
-        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        values[key] = value;
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        values.erase(key);
-        co_return;
-    }
-    std::map<QString, QString> values;
-};
-} // namespace
 
 class TestStationMapApiService : public QObject {
     Q_OBJECT

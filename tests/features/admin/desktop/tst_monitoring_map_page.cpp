@@ -17,6 +17,7 @@
 #include "core/platform/secure_store.h"
 #include "shared/widgets/state_view.h"
 
+#include "support/memory_store.h"
 #include "support/scripted_server.h"
 
 #include <QComboBox>
@@ -34,22 +35,6 @@ using namespace tovran;
 using namespace tovran::test;
 
 namespace {
-class MemoryStore : public SecureStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override {
-        const auto it = values.find(key);
-        co_return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    QCoro::Task<void> write(QString key, QString value) override {
-        values[key] = value;
-        co_return;
-    }
-    QCoro::Task<void> remove(QString key) override {
-        values.erase(key);
-        co_return;
-    }
-    std::map<QString, QString> values;
-};
 
 const QDateTime kNow(QDate(2026, 3, 11), QTime(16, 42), QTimeZone(8 * 3600));
 
