@@ -78,12 +78,15 @@ private slots:
         const auto at = styleFrom(found(QStringLiteral("style_at_min.json")));
         QCOMPARE(at->layers.front().number(QStringLiteral("circle-radius"), {10, nullptr, nullptr}, 5), 5.0);
 
-        const auto source = styleFrom(found(QStringLiteral("style_minzoom_float_cast.json")))->source(QStringLiteral("s"));
+        // The styles stay alive while their sources are read.
+        const auto minZoomStyle = styleFrom(found(QStringLiteral("style_minzoom_float_cast.json")));
+        const auto source = minZoomStyle->source(QStringLiteral("s"));
         QVERIFY(source);
         QCOMPARE(source->minZoom, StyleSource().minZoom);
         QCOMPARE(source->tileSize, StyleSource().tileSize);
 
-        const auto raster = styleFrom(found(QStringLiteral("style_tilesize_float_cast.json")))->source(QStringLiteral("ne2_shaded"));
+        const auto tileSizeStyle = styleFrom(found(QStringLiteral("style_tilesize_float_cast.json")));
+        const auto raster = tileSizeStyle->source(QStringLiteral("ne2_shaded"));
         QVERIFY(raster);
         QVERIFY(raster->tileSize > 0 && raster->tileSize <= 4096);
         QCOMPARE(raster->maxZoom, 6);

@@ -54,9 +54,14 @@ WindowsWindowService::~WindowsWindowService() {
 QCoro::Task<void> WindowsWindowService::initialize() {
     if (initialized_) co_return;
     auto alive = alive_;
-    if (auto running = initializing_) {
-        // Later callers share the running attempt, and its outcome.
-        co_await InitializeAttempt::Awaiter{running};
+    if (initializing_) {
+        // Later callers share the running attempt, and its outcome. The
+        // awaiter is a named local: GCC 12 can destroy a temporary inside a
+        // co_await twice, which here would drop the attempt while its first
+        // caller still reads it.
+        const std::shared_ptr<InitializeAttempt> running = initializing_;
+        InitializeAttempt::Awaiter waiting{running};
+        co_await waiting;
         if (running->failure) std::rethrow_exception(running->failure);
         co_return;
     }
