@@ -107,13 +107,9 @@ BdrrmDashboardPage::BdrrmDashboardPage(std::function<void()> openMonitoring, std
     column->addStretch();
     arrangeCards(1280);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(bdrrmScrollingPage(content));
     render();
 }
 

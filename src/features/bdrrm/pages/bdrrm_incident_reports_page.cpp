@@ -48,13 +48,9 @@ BdrrmIncidentReportsPage::BdrrmIncidentReportsPage(QWidget *parent) : QWidget(pa
         QStringLiteral("assignment")));
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(bdrrmScrollingPage(content));
     render();
 }
 

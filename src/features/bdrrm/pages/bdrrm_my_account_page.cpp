@@ -140,11 +140,7 @@ BdrrmMyAccountPage::BdrrmMyAccountPage(QWidget *parent) : QWidget(parent) {
     column->addWidget(new BdrrmSectionCard(session, QStringLiteral("Session"), QString(), QStringLiteral("security")));
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    content_ = scroll;
+    content_ = bdrrmScrollingPage(content);
     stack_->addWidget(noSession_);
     stack_->addWidget(content_);
     auto *layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -92,5 +93,13 @@ void BdrrmSectionCard::setTitle(const QString &title) {
 }
 QString BdrrmSectionCard::title() const { return title_ ? title_->text() : QString(); }
 void BdrrmSectionCard::paintEvent(QPaintEvent *) { paintBdrrmFrame(this); }
+
+QWidget *bdrrmScrollingPage(QWidget *content) {
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
 
 } // namespace tovran

@@ -50,4 +50,7 @@ private:
 // Paints the rounded frame of the header and the cards.
 void paintBdrrmFrame(QWidget *widget);
 
+// A frameless scroll area holding a page's column of blocks.
+QWidget *bdrrmScrollingPage(QWidget *content);
+
 } // namespace tovran
