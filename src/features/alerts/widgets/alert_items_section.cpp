@@ -1,5 +1,7 @@
 #include "features/alerts/widgets/alert_items_section.h"
 
+#include "shared/widgets/elided_text.h"
+
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/widgets/alert_status_chip.h"
 #include "features/alerts/widgets/alert_surface.h"
@@ -282,6 +284,8 @@ AlertItemsSection::AlertItemsSection(QWidget *parent) : QWidget(parent) {
     subtitle_->setObjectName(QStringLiteral("alertItemsSubtitle"));
     subtitle_->setMinimumWidth(0);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // It takes the width the title leaves and is cut with an ellipsis there.
+    subtitle_->installEventFilter(this);
     row->addWidget(subtitle_, 1);
     count_ = new AlertStatusChip(countLabel(0), QColor(0x1D, 0x4E, 0xD8), QColor(0xDB, 0xEA, 0xFE));
     count_->setObjectName(QStringLiteral("alertItemsCount"));
@@ -321,8 +325,20 @@ void AlertItemsSection::choose(const QModelIndex &index) {
 
 void AlertItemsSection::setHeader(const QString &title, const QString &subtitle) {
     title_->setText(title);
-    subtitle_->setText(subtitle);
-    subtitle_->setToolTip(subtitle);
+    subtitleText_ = subtitle;
+    elideSubtitle();
+}
+
+QString AlertItemsSection::shownSubtitle() const { return subtitle_->text(); }
+
+void AlertItemsSection::elideSubtitle() {
+    subtitle_->setText(elideWithToolTip(subtitle_, subtitleText_, QFontMetricsF(subtitle_->font()), subtitle_->width()));
+}
+
+bool AlertItemsSection::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == subtitle_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        elideSubtitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AlertItemsSection::setItems(const QList<AlertCenterItemPtr> &items, const AlertCenterItemPtr &selected) {

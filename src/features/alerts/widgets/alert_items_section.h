@@ -78,12 +78,19 @@ public:
     bool isShowingEmptyState() const;
 
     static QString countLabel(int count);
+    // The subtitle as shown (cut with an ellipsis when narrow) and in full.
+    QString shownSubtitle() const;
+    QString subtitle() const { return subtitleText_; }
 
 signals:
     void itemSelected(tovran::AlertCenterItemPtr item);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void choose(const QModelIndex &index);
+    void elideSubtitle();
 
     ToneLabel *title_;
     ToneLabel *subtitle_;
@@ -93,6 +100,7 @@ private:
     AlertItemListModel *model_;
     AlertItemCardDelegate *delegate_;
     bool updating_ = false;
+    QString subtitleText_;
 };
 
 } // namespace tovran

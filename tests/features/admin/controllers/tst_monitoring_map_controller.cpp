@@ -182,6 +182,54 @@ private slots:
         QCOMPARE(controller->timelineTime(), QDateTime(QDate(2026, 3, 10), QTime(0, 30), QTimeZone(8 * 3600)));
     }
 
+    // There is no network of the future: a later hour today or a later date
+    // stops at the latest five-minute step before now (16:42 gives 16:40).
+    void choosingAFutureTime_stopsAtNow() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        const QDateTime latest(QDate(2026, 3, 11), QTime(16, 40), QTimeZone(8 * 3600));
+        controller->changeTimelineHour(20);
+        QCOMPARE(controller->timelineTime(), latest);
+        QTRY_COMPARE(historical().size(), 1);
+        QCOMPARE(historical().first().left(19), QStringLiteral("2026-03-11T08:40:00"));
+        QTRY_VERIFY(!controller->isLoading());
+        controller->changeTimelineHour(10);
+        controller->changeTimelineDate(QDate(2026, 3, 12));
+        QCOMPARE(controller->timelineTime(), latest);
+        controller->changeTimelineMinute(45);
+        QCOMPARE(controller->timelineTime(), latest);
+        controller->changeTimelineMinute(35);
+        QCOMPARE(controller->timelineTime().time(), QTime(16, 35));
+    }
+
+    // Choosing or clearing a barangay closes the picker; the choice survives
+    // coming back to the page, the switches do not.
+    void barangayPicker_choiceClosesIt() {
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->toggleBarangaySelector();
+        QVERIFY(controller->isBarangaySelectorOpen());
+        controller->selectBarangay(QStringLiteral("San Roque"));
+        QVERIFY(!controller->isBarangaySelectorOpen());
+        QCOMPARE(controller->selectedBarangay(), std::optional<QString>(QStringLiteral("San Roque")));
+        controller->toggleBarangaySelector();
+        controller->selectBarangay(QStringLiteral("San Roque"));  // the same one again still closes it
+        QVERIFY(!controller->isBarangaySelectorOpen());
+        controller->setCityFocus(true);
+        controller->setShowBarangayLabels(true);
+        controller->setActive(false);
+        controller->setActive(true);
+        QVERIFY(!controller->cityFocus());
+        QVERIFY(!controller->showBarangayLabels());
+        QCOMPARE(controller->selectedBarangay(), std::optional<QString>(QStringLiteral("San Roque")));
+        controller->toggleBarangaySelector();
+        controller->clearSelectedBarangay();
+        QVERIFY(!controller->isBarangaySelectorOpen());
+        QVERIFY(!controller->selectedBarangay());
+        controller->toggleBarangaySelector();
+        controller->closeBarangaySelector();
+        QVERIFY(!controller->isBarangaySelectorOpen());
+    }
+
     // Twelve minutes back: two five-minute steps, then the next would reach
     // now, so the third tick returns to live and restarts the refresh.
     void playback_stepsForward_thenReturnsToLive() {

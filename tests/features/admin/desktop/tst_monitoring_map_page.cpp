@@ -1,8 +1,11 @@
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/animated_floating.h"
+#include "features/admin/desktop/widgets/monitoring_map/barangay_floating_selector_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_floating_controls.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
@@ -13,14 +16,21 @@
 #include "core/config/map_config.h"
 #include "core/map/map_view.h"
 #include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/platform/secure_store.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/theme/readable_color.h"
+#include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
 
 #include "support/memory_store.h"
 #include "support/scripted_server.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -65,6 +75,7 @@ class TestMonitoringMapPage : public QObject {
 
 private slots:
     void initTestCase() {
+        Motion::setDurationScale(0);
         auto store = std::make_shared<MemoryStore>();
         store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
         SecureStore::setShared(store);
@@ -323,6 +334,215 @@ private slots:
         QCOMPARE(page->controller()->basemap(), QStringLiteral("Dark"));
         QVERIFY(!before);  // the old layer went with its style
         QCOMPARE(page->liveCard()->basemapLayer()->basemap(), QStringLiteral("Dark"));
+    }
+
+    // The switches report to the page, which hands the new state back; the
+    // barangay button opens the picker under it, a choice focuses the map and
+    // its clear symbol (or the picker's "Clear selection") lets go again.
+    void controls_switchesAndBarangayFocus() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        MapFloatingControls *controls = page->floatingControls();
+        QCOMPARE(controls->stationCountText(), QStringLiteral("2 Stations"));
+
+        MapSwitchChip *focus = controls->cityFocusChip();
+        QCOMPARE(focus->toolTip(), QStringLiteral("Focus the map on Valmorant City"));
+        QVERIFY(page->liveCard()->maskLayer()->polygons().isEmpty());
+        QTest::mouseClick(focus, Qt::LeftButton);
+        QVERIFY(page->controller()->cityFocus());
+        QVERIFY(focus->isChecked());
+        QCOMPARE(focus->toolTip(), QStringLiteral("Show surrounding areas outside Valmorant City"));
+        QCOMPARE(page->liveCard()->maskLayer()->polygons().size(), 1);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Space);
+        QVERIFY(!page->controller()->cityFocus());
+        QVERIFY(page->liveCard()->maskLayer()->polygons().isEmpty());
+
+        QTest::mouseClick(controls->labelsChip(), Qt::LeftButton);
+        QVERIFY(page->controller()->showBarangayLabels());
+        QVERIFY(page->liveCard()->inputs().showBarangayLabels);
+        QVERIFY(controls->labelsChip()->isChecked());
+
+        BarangaySelectorControlButton *button = controls->barangayButton();
+        QCOMPARE(button->label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!button->clearButton()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<BarangayFloatingSelectorPanel> picker = page->barangayPicker();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->pos(), button->mapTo(page.get(), QPoint(0, button->height() + 8)));
+        QTRY_VERIFY(!picker->isLoading());
+        QCOMPARE(picker->shownNames().size(), 30);
+        QVERIFY(!picker->searchClearButton()->isVisible());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("  POBLACION   "));
+        QVERIFY(picker->searchClearButton()->isVisible());
+        QCOMPARE(picker->shownNames(), (QStringList{QStringLiteral("Poblacion Norte"), QStringLiteral("Poblacion Sur")}));
+        QListView *list = picker->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+        QTRY_VERIFY(!picker);
+        QVERIFY(!page->barangayPicker());
+        QCOMPARE(button->label(), QStringLiteral("Barangay: Poblacion Sur"));
+        QVERIFY(button->clearButton()->isVisible());
+        QCOMPARE(page->liveCard()->selectedBarangayBoundary()->name, QStringLiteral("Poblacion Sur"));
+        const auto polygons = page->liveCard()->boundaryLayer()->polygons();
+        QCOMPARE(std::count_if(polygons.begin(), polygons.end(), [](const MapPolygon &p) { return p.borderWidth == 4; }),
+                 1);
+
+        // Reopened, the picker starts with an empty search and marks the choice.
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTRY_VERIFY(!picker->isLoading());
+        QVERIFY(picker->searchField()->text().isEmpty());
+        QCOMPARE(picker->markedNames(), QStringList{QStringLiteral("Poblacion Sur")});
+        QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
+        QCOMPARE(picker->listMessage(), QStringLiteral("No barangay found."));
+        QTest::mouseClick(picker->searchClearButton(), Qt::LeftButton);
+        QCOMPARE(picker->shownNames().size(), 30);
+        QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!picker);
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+
+        QTest::mouseClick(button->clearButton(), Qt::LeftButton);
+        QVERIFY(!page->controller()->selectedBarangay());
+        QVERIFY(!page->controller()->isBarangaySelectorOpen());
+        QCOMPARE(button->label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!page->liveCard()->selectedBarangayBoundary());
+
+        // "Clear selection" in the picker also lets go and closes it.
+        page->controller()->selectBarangay(QStringLiteral("Tibag"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTest::mouseClick(picker->clearSelectionButton(), Qt::LeftButton);
+        QVERIFY(!page->controller()->selectedBarangay());
+        QTRY_VERIFY(!picker);
+    }
+
+    void picker_failedLoad_keepsSearchAndClearWorking() {
+        BarangayFloatingSelectorPanel picker(QStringLiteral("Tibag"), []() -> QCoro::Task<QList<BarangayMapPolygon>> {
+            throw GeoJsonFormatError("broken");
+            co_return {};
+        });
+        int cleared = 0;
+        picker.onClear = [&cleared] { ++cleared; };
+        picker.show();
+        QTRY_VERIFY(!picker.isLoading());
+        QCOMPARE(picker.listMessage(), QStringLiteral("Unable to load barangays."));
+        QTest::keyClicks(picker.searchField(), QStringLiteral("x"));
+        QVERIFY(picker.searchClearButton()->isVisible());
+        QTest::mouseClick(picker.clearSelectionButton(), Qt::LeftButton);
+        QCOMPARE(cleared, 1);
+    }
+
+    // A blank choice is no choice: the button says so and offers no clear.
+    void barangayButton_blankChoice() {
+        BarangaySelectorControlButton button;
+        button.setChosen(QStringLiteral("   "));
+        button.show();
+        QCOMPARE(button.label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!button.clearButton()->isVisible());
+        button.setChosen(QStringLiteral("  A very long barangay name that cannot fit into the button at all  "));
+        QVERIFY(button.width() <= 12 + 18 + 6 + 170 + 4 + 22 + 10);
+        QVERIFY(button.clearButton()->isVisible());
+    }
+
+    // The hour and minute lists offer nothing after now on today's date.
+    void timeline_offersNoFutureTime() {
+        MapTimelineControl timeline([] { return kNow; });  // 16:42
+        const auto enabled = [](QComboBox *box, int row) {
+            return qobject_cast<QStandardItemModel *>(box->model())->item(row)->isEnabled();
+        };
+        timeline.setState(true, false, kNow);
+        QVERIFY(enabled(timeline.hourChoice(), 16));
+        QVERIFY(!enabled(timeline.hourChoice(), 17));
+        QVERIFY(!enabled(timeline.hourChoice(), 23));
+        QVERIFY(enabled(timeline.minuteChoice(), 8));   // 16:40
+        QVERIFY(!enabled(timeline.minuteChoice(), 9));  // 16:45
+        timeline.setState(false, false, kNow.addSecs(-5 * 3600));  // 11:42: the whole hour has passed
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(!enabled(timeline.hourChoice(), 17));
+        timeline.setState(false, false, kNow.addDays(-1));
+        QVERIFY(enabled(timeline.hourChoice(), 23));
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+    }
+
+    // Closing slides the panel down and out over 260 ms; on its way out it
+    // already lets clicks through to the map.
+    void alertsPanel_slidesOut_andLetsClicksThrough() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        Motion::setDurationScale(1);
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        AnimatedFloating *slide = page->alertsPanelSlide();
+        QVERIFY(slide->isAnimating());
+        QVERIFY(page->alertsPanel()->isVisible());
+        QTRY_VERIFY(!slide->isAnimating());
+        QCOMPARE(page->alertsPanel()->geometry(), slide->restGeometry());
+        QVERIFY(!page->alertsPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        page->controller()->toggleAlertsPanel();
+        QVERIFY(page->alertsPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::qWait(80);
+        QVERIFY(page->alertsPanel()->y() > slide->restGeometry().y());
+        QTRY_VERIFY(!page->alertsPanel()->isVisible());
+        QVERIFY(page->alertsButton()->isVisible());
+        Motion::setDurationScale(0);
+    }
+
+    // The alerts panel follows the theme, every text readable on its box.
+    void alertsPanel_followsTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void alertsPanel_followsTheTheme() {
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        auto *panel = new MapAlertsPanel(&window);
+        MapStationModel hot;
+        hot.stationId = QStringLiteral("A");
+        hot.status = QStringLiteral("offline");
+        hot.heatIndex = 45;
+        hot.precipRate = 20;
+        panel->setAlerts(MonitoringMapAlertPolicy::build(true, QStringLiteral("Tibag"), kNow, {hot}, kNow));
+        window.resize(460, 700);
+        panel->setGeometry(0, 0, 420, 680);
+        window.show();
+        const QImage picture = panel->grab().toImage();
+        const AppUiTheme ui = AppUiTheme::of(panel);
+        QCOMPARE(ui.isDark, dark);
+        // The panel's own fill is the raised panel colour, not a fixed white.
+        QVERIFY(contrastRatio(picture.pixelColor(40, 8), ui.panelRaised) < 1.2);
+        for (auto *label : panel->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisible()) continue;
+            const QRect box(label->mapTo(panel, QPoint(0, 0)), label->size());
+            if (!picture.rect().contains(box)) continue;  // scrolled out of view
+            // The background is the colour most of the label's pixels have.
+            std::map<QRgb, int> counts;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) ++counts[picture.pixel(x, y)];
+            const auto behind = std::max_element(counts.begin(), counts.end(),
+                                                  [](const auto &a, const auto &b) { return a.second < b.second; });
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(contrastRatio(text, QColor::fromRgb(behind->first)) >= 4.5, qPrintable(label->text()));
+        }
+    }
+
+    // A press on the page beside the advisory dialog closes it; a press inside
+    // it does not.
+    void advisoryDialog_closesOnAPressOutside() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QPointer<FacebookPostDialog> dialog = page->openFacebookPostDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
+        QVERIFY(dialog && dialog->isVisible());
+        // Input to the page is swallowed while the dialog is up.
+        const int before = page->controller()->isStationsPanelOpen();
+        QTest::mouseClick(page->stationsButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(int(page->controller()->isStationsPanelOpen()), before);
     }
 
     void layout_breakpoints_data() {

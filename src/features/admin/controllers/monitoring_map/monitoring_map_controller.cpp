@@ -141,8 +141,9 @@ void MonitoringMapController::changeTimelineMinute(int minute) {
                                  timelineTime_.timeZone()));
 }
 
-void MonitoringMapController::switchToHistorical(const QDateTime &time) {
+void MonitoringMapController::switchToHistorical(const QDateTime &chosen) {
     if (disposed_) return;
+    const QDateTime time = clampTimelineChoice(chosen, clock_());
     playTimer_.stop();
     stopLiveRefresh();
     isLive_ = false;
@@ -270,8 +271,20 @@ void MonitoringMapController::setShowBarangayLabels(bool on) {
 }
 
 void MonitoringMapController::selectBarangay(const std::optional<QString> &name) {
-    if (name == selectedBarangay_) return;
+    if (name == selectedBarangay_ && !isBarangaySelectorOpen_) return;
     selectedBarangay_ = name;
+    isBarangaySelectorOpen_ = false;
+    notify();
+}
+
+void MonitoringMapController::toggleBarangaySelector() {
+    isBarangaySelectorOpen_ = !isBarangaySelectorOpen_;
+    notify();
+}
+
+void MonitoringMapController::closeBarangaySelector() {
+    if (!isBarangaySelectorOpen_) return;
+    isBarangaySelectorOpen_ = false;
     notify();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/admin/models/monitoring_map/map_station_model.h"
+#include "features/admin/models/monitoring_map/map_timeline_rules.h"
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 
 #include <QDateTime>
@@ -75,8 +76,9 @@ public:
     void setLiveRefreshInterval(int milliseconds);
 
     // History. A chosen date, hour or minute (seconds zero) shows the network
-    // as it was then and stops the live refresh; a time after now is asked
-    // for as it is.
+    // as it was then and stops the live refresh; a time after now is brought
+    // back to the latest one the timeline offers (there is no network of the
+    // future to show).
     void changeTimelineDate(const QDate &date);
     void changeTimelineHour(int hour);
     void changeTimelineMinute(int minute);
@@ -102,7 +104,12 @@ public:
     bool showBarangayLabels() const { return showBarangayLabels_; }
     void setShowBarangayLabels(bool on);
     const std::optional<QString> &selectedBarangay() const { return selectedBarangay_; }
+    // Choosing or clearing a barangay also closes the picker.
     void selectBarangay(const std::optional<QString> &name);
+    void clearSelectedBarangay() { selectBarangay(std::nullopt); }
+    bool isBarangaySelectorOpen() const { return isBarangaySelectorOpen_; }
+    void toggleBarangaySelector();
+    void closeBarangaySelector();
 
     bool isStationsPanelOpen() const { return isStationsPanelOpen_; }
     void toggleStationsPanel();
@@ -147,6 +154,7 @@ private:
     std::optional<QString> selectedBarangay_;
     bool isStationsPanelOpen_ = false;
     bool isAlertsPanelOpen_ = false;
+    bool isBarangaySelectorOpen_ = false;
     bool disposed_ = false;
 };
 

@@ -3,22 +3,27 @@
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/widgets/monitoring_map/animated_floating.h"
+#include "features/admin/desktop/widgets/monitoring_map/barangay_floating_selector_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_alerts_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/desktop/widgets/monitoring_map/map_floating_controls.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,9 +31,6 @@
 namespace tovran {
 
 namespace {
-
-const QStringList basemapNames{QStringLiteral("Standard"), QStringLiteral("Light"), QStringLiteral("Liberty"),
-                               QStringLiteral("Dark")};
 
 // A raised rounded holder of the page's floating parts.
 class RaisedBox : public QWidget {
@@ -121,28 +123,15 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
         Q_UNUSED(task);
     });
 
-    // The control bar: the network's size and the basemap.
-    controlBar_ = new RaisedBox(6, this);
-    auto *bar = new QHBoxLayout(controlBar_);
-    bar->setContentsMargins(6, 6, 6, 9);
-    bar->setSpacing(6);
-    stationCount_ = new MapChip(QStringLiteral("sensors"), false);
-    stationCount_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    stationCount_->setMinimumHeight(31);
-    bar->addWidget(stationCount_);
-    basemap_ = new QComboBox;
-    basemap_->setObjectName(QStringLiteral("basemapChoice"));
-    basemap_->setToolTip(QStringLiteral("Basemap"));
-    basemap_->setAccessibleName(QStringLiteral("Basemap"));
-    basemap_->addItems(basemapNames);
-    basemap_->setMinimumHeight(34);
-    basemap_->setCursor(Qt::PointingHandCursor);
-    connect(basemap_, &QComboBox::activated, this,
-            [this](int index) { controller_->setBasemap(basemapNames.value(index, QStringLiteral("Light"))); });
-    bar->addWidget(basemap_);
-    advisoryButton_ = new FacebookPostControlButton;
-    advisoryButton_->onPressed = [this] { openFacebookPostDialog(); };
-    bar->addWidget(advisoryButton_);
+    // The control bar: the network's size, basemap, city focus, barangay,
+    // labels and the advisory.
+    controls_ = new MapFloatingControls(this);
+    controls_->onBasemapChosen = [this](const QString &name) { controller_->setBasemap(name); };
+    controls_->onCityFocusSwitched = [this](bool on) { controller_->setCityFocus(on); };
+    controls_->onLabelsSwitched = [this](bool on) { controller_->setShowBarangayLabels(on); };
+    controls_->onBarangayPressed = [this] { controller_->toggleBarangaySelector(); };
+    controls_->onClearBarangay = [this] { controller_->clearSelectedBarangay(); };
+    controls_->onAdvisoryPressed = [this] { openFacebookPostDialog(); };
 
     updatingChip_ = new MapChip(QString(), true, this);
     updatingChip_->setObjectName(QStringLiteral("updatingChip"));
@@ -199,11 +188,45 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     alertsPanel_ = new MapAlertsPanel(this);
     alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
 
+    // The panels slide out of the way and their buttons slide back in.
+    stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
+    rightColumnSlide_ = new AnimatedFloating(rightColumn_, QPointF(0.18, 0), true, this);
+    alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
+    alertsButtonSlide_ = new AnimatedFloating(alertsButton_, QPointF(0, 0.18), true, this);
+
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
     render();
 }
 
 MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+
+BarangayFloatingSelectorPanel *MonitoringMapPage::barangayPicker() const { return picker_; }
+
+QComboBox *MonitoringMapPage::basemapChoice() const { return controls_->basemapChoice(); }
+
+FacebookPostControlButton *MonitoringMapPage::advisoryButton() const { return controls_->advisoryButton(); }
+
+void MonitoringMapPage::syncBarangayPicker() {
+    const bool open = controller_->isBarangaySelectorOpen() && controls_->isVisible();
+    if (!open) {
+        // Closing forgets the search: the next opening starts afresh.
+        if (picker_) picker_->deleteLater();
+        picker_ = nullptr;
+        return;
+    }
+    if (picker_) return;
+    BarangayFloatingSelectorPanel::Loader loader;
+    if (!options_.boundaryAsset.isEmpty()) {
+        const QString asset = options_.boundaryAsset;
+        loader = [asset] { return BarangayGeoJsonService::load(asset); };
+    }
+    picker_ = new BarangayFloatingSelectorPanel(controller_->selectedBarangay(), loader, this);
+    picker_->onChosen = [this](const QString &name) { controller_->selectBarangay(name); };
+    picker_->onClear = [this] { controller_->clearSelectedBarangay(); };
+    picker_->onClose = [this] { controller_->closeBarangaySelector(); };
+    picker_->show();
+    picker_->searchField()->setFocus();
+}
 
 FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
     const auto layer = controller_->enabledLayer();
@@ -213,7 +236,10 @@ FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
     const QString caption = FacebookPostCaptionBuilder(c.stations(), c.isLive(), c.timelineTime(), c.now()).build(key);
     auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    // A press on the map beside the dialog closes it.
+    OutsidePressDismissal::install(dialog);
+    dialog->show();
+    dialog->activateWindow();
     return dialog;
 }
 
@@ -247,12 +273,10 @@ void MonitoringMapPage::render() {
     if (failed)
         errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
     card_->setVisible(!loading && !failed);
-    controlBar_->setVisible(!loading && !failed);
-
-    stationCount_->setText(QString::number(c.stations().size()) + QStringLiteral(" Stations"));
-    stationCount_->setColors(ui.panelMuted, ui.border, ui.text);
-    const int basemapIndex = basemapNames.indexOf(MapConfig::normalizeBasemap(c.basemap()));
-    if (basemap_->currentIndex() != basemapIndex) basemap_->setCurrentIndex(basemapIndex);
+    controls_->setVisible(!loading && !failed);
+    controls_->setState({c.basemap(), c.cityFocus(), c.showBarangayLabels(), c.selectedBarangay(),
+                         int(c.stations().size())});
+    syncBarangayPicker();
 
     updatingChip_->setColors(ui.panelRaised, ui.border, ui.text);
     updatingChip_->setVisible(c.isSilentRefreshing());
@@ -266,8 +290,8 @@ void MonitoringMapPage::render() {
 
     layerButtons_->setLayers(c.layers());
     stationsPanel_->setStations(c.stations());
-    stationsPanel_->setVisible(c.isStationsPanelOpen());
-    rightColumn_->setVisible(!c.isStationsPanelOpen());
+    stationsSlide_->setShown(c.isStationsPanelOpen());
+    rightColumnSlide_->setShown(!c.isStationsPanelOpen());
 
     const auto alerts = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(),
                                                         c.stations(), c.now());
@@ -285,8 +309,8 @@ void MonitoringMapPage::render() {
                                QColor::fromRgba(0xFFFEF3C7));
     }
     alertsPanel_->setAlerts(alerts);
-    alertsPanel_->setVisible(mapShown && c.isAlertsPanelOpen());
-    alertsButton_->setVisible(mapShown && !c.isAlertsPanelOpen());
+    alertsSlide_->setShown(mapShown && c.isAlertsPanelOpen());
+    alertsButtonSlide_->setShown(mapShown && !c.isAlertsPanelOpen());
     place();
     update();
 }
@@ -299,29 +323,50 @@ void MonitoringMapPage::place() {
     errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
     errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
 
-    controlBar_->adjustSize();
-    if (layout.controlsMaxWidth > 0) controlBar_->resize(layout.controlsMaxWidth, controlBar_->height());
-    controlBar_->move(layout.controlsTopLeft);
-
     rightColumn_->adjustSize();
-    rightColumn_->move(layout.stationsButtonTopRight.x() - rightColumn_->width(), layout.stationsButtonTopRight.y());
+    const QSize columnSize = rightColumn_->sizeHint();
+    const QPoint columnTopLeft(layout.stationsButtonTopRight.x() - columnSize.width(), layout.stationsButtonTopRight.y());
+    rightColumnSlide_->setRestGeometry(QRect(columnTopLeft, columnSize));
+    stationsSlide_->setRestGeometry(layout.stationsPanel);
+
+    // As wide as its items on one row, up to 940 (the page width on compact
+    // pages); it wraps rather than run under the right-hand column.
+    int controlsLimit = layout.controlsMaxWidth > 0 ? layout.controlsMaxWidth : 940;
+    if (layout.form != MonitoringMapForm::compact) {
+        const int rightSide = controller_->isStationsPanelOpen() ? layout.stationsPanel.width() : columnSize.width();
+        controlsLimit = std::min(controlsLimit, width() - 16 - 16 - rightSide - 12);
+    }
+    const int controlsWidth = std::max(120, std::min(controls_->singleRowWidth(), controlsLimit));
+    controls_->setGeometry(QRect(layout.controlsTopLeft,
+                                 QSize(controlsWidth, controls_->heightForWidth(controlsWidth))));
+    controls_->layout()->activate();
+    if (picker_) {
+        const QWidget *anchor = controls_->barangayButton();
+        QPoint at = anchor->mapTo(this, QPoint(0, anchor->height() + 8));
+        at.setX(std::max(16, std::min(at.x(), width() - 16 - picker_->width())));
+        picker_->move(at);
+    }
+
     // Left of the button column, so the button never hides it.
     updatingChip_->resize(updatingChip_->sizeHint());
-    updatingChip_->move(rightColumn_->x() - 12 - updatingChip_->width(), 18);
+    updatingChip_->move(columnTopLeft.x() - 12 - updatingChip_->width(), 18);
 
     statusRow_->adjustSize();
     statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
                      layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
 
-    stationsPanel_->setGeometry(layout.stationsPanel);
-    alertsButton_->resize(alertsButton_->sizeHint());
-    alertsButton_->move(layout.alertsButtonBottomLeft.x(), layout.alertsButtonBottomLeft.y() - alertsButton_->height());
+    const QSize buttonSize = alertsButton_->sizeHint();
+    alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
+                                                     layout.alertsButtonBottomLeft.y() - buttonSize.height()),
+                                              buttonSize));
     const int alertsHeight = std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32));
-    alertsPanel_->setGeometry(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
-                              layout.alertsPanel.width(), alertsHeight);
-    for (QWidget *floating : QList<QWidget *>{controlBar_, updatingChip_, statusRow_, stationsPanel_, rightColumn_,
-                                              alertsButton_, alertsPanel_, errorCard_, spinner_})
-        floating->raise();
+    alertsSlide_->setRestGeometry(QRect(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
+                                        layout.alertsPanel.width(), alertsHeight));
+    QList<QWidget *> floating{controls_};
+    if (picker_) floating << picker_;
+    floating << QList<QWidget *>{updatingChip_, statusRow_, stationsPanel_, rightColumn_, alertsButton_, alertsPanel_,
+                                 errorCard_, spinner_};
+    for (QWidget *part : floating) part->raise();
 }
 
 void MonitoringMapPage::resizeEvent(QResizeEvent *event) {

@@ -2,6 +2,7 @@
 
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,12 +11,15 @@ class QComboBox;
 
 namespace tovran {
 
+class AnimatedFloating;
+class BarangayFloatingSelectorPanel;
 class BusySpinner;
 class FloatingMapActionButton;
 class FacebookPostControlButton;
 class FacebookPostDialog;
 class MapAlertsPanel;
 class MapChip;
+class MapFloatingControls;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
 class StateView;
@@ -45,7 +49,12 @@ public:
     FloatingMapActionButton *stationsButton() const { return stationsButton_; }
     FloatingMapActionButton *alertsButton() const { return alertsButton_; }
     MapAlertsPanel *alertsPanel() const { return alertsPanel_; }
-    QComboBox *basemapChoice() const { return basemap_; }
+    QComboBox *basemapChoice() const;
+    MapFloatingControls *floatingControls() const { return controls_; }
+    // The barangay picker while it is open.
+    BarangayFloatingSelectorPanel *barangayPicker() const;
+    AnimatedFloating *stationsPanelSlide() const { return stationsSlide_; }
+    AnimatedFloating *alertsPanelSlide() const { return alertsSlide_; }
     StateView *errorView() const { return errorView_; }
     QWidget *errorCard() const { return errorCard_; }
     MapChip *updatingChip() const { return updatingChip_; }
@@ -53,7 +62,7 @@ public:
     QPoint timelineOffset() const { return timelineOffset_; }
     MapChip *updateFailedChip() const { return failedChip_; }
 
-    FacebookPostControlButton *advisoryButton() const { return advisoryButton_; }
+    FacebookPostControlButton *advisoryButton() const;
     // The advisory for the enabled layer (or the general one), as it stands now.
     FacebookPostDialog *openFacebookPostDialog();
 
@@ -72,6 +81,7 @@ protected:
 private:
     void render();
     void place();
+    void syncBarangayPicker();
 
     Options options_;
     MonitoringMapController *controller_;
@@ -79,10 +89,8 @@ private:
     BusySpinner *spinner_;
     QWidget *errorCard_;
     StateView *errorView_;
-    QWidget *controlBar_;
-    MapChip *stationCount_;
-    FacebookPostControlButton *advisoryButton_;
-    QComboBox *basemap_;
+    MapFloatingControls *controls_;
+    QPointer<BarangayFloatingSelectorPanel> picker_;
     MapChip *updatingChip_;
     QWidget *statusRow_;
     MapTimelineControl *timeline_;
@@ -94,6 +102,10 @@ private:
     WeatherStationsPanel *stationsPanel_;
     FloatingMapActionButton *alertsButton_;
     MapAlertsPanel *alertsPanel_;
+    AnimatedFloating *stationsSlide_;
+    AnimatedFloating *rightColumnSlide_;
+    AnimatedFloating *alertsSlide_;
+    AnimatedFloating *alertsButtonSlide_;
     bool initialized_ = false;
 };
 

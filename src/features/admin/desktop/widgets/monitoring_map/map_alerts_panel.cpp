@@ -2,9 +2,11 @@
 
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
 #include "shared/auth/auth_widgets.h"
+#include "shared/theme/readable_color.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,46 +18,53 @@ namespace tovran {
 
 namespace {
 
-const QColor kInk = QColor::fromRgba(0xFF111827);
 const QColor kMuted = QColor::fromRgba(0xFF64748B);
-const QColor kCardFill = QColor::fromRgba(0xFFF8FAFC);
-const QColor kCardLine = QColor::fromRgba(0xFFE5E7EB);
 
-// A light box outlined in grey; the panel keeps its own light look in both themes.
-class LightBox : public QWidget {
+Tone tone(QColor AppUiTheme::*token) {
+    return [token](const AppUiTheme &ui) { return ui.*token; };
+}
+
+// A box outlined in the theme's border colour.
+class ThemedBox : public QWidget {
 public:
-    LightBox(QColor fill, QColor line, qreal radius, QWidget *parent = nullptr)
-        : QWidget(parent), fill_(fill), line_(line), radius_(radius) {}
+    ThemedBox(Tone fill, Tone line, qreal radius, QWidget *parent = nullptr)
+        : QWidget(parent), fill_(std::move(fill)), line_(std::move(line)), radius_(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
+        const AppUiTheme ui = AppUiTheme::of(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(line_, 1));
-        painter.setBrush(fill_);
+        painter.setPen(QPen(line_(ui), 1));
+        painter.setBrush(fill_(ui));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     }
 
 private:
-    QColor fill_;
-    QColor line_;
+    Tone fill_;
+    Tone line_;
     qreal radius_;
 };
 
-ToneLabel *label(const QString &text, const QFont &font, QColor color, bool wrap = false) {
-    auto *l = new ToneLabel(text, font, fixedTone(color));
+ToneLabel *label(const QString &text, const QFont &font, Tone color, bool wrap = false) {
+    auto *l = new ToneLabel(text, font, std::move(color));
     l->setWordWrap(wrap);
     return l;
 }
 
-// A pill whose text colour also draws its outline, faintly.
-QWidget *statusChip(const QString &text, QColor color, QColor background) {
-    QColor outline = color;
-    outline.setAlphaF(0.2);
-    auto *chip = new LightBox(background, outline, 10);
+// A pill whose text colour also draws its outline, faintly. The severity
+// colours are darkened where they would not read on their own tint.
+QWidget *statusChip(const QString &text, Tone color, Tone background) {
+    auto *chip = new ThemedBox(background, [color](const AppUiTheme &ui) {
+        QColor outline = color(ui);
+        outline.setAlphaF(0.2);
+        return outline;
+    }, 10);
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 8, 3);
-    row->addWidget(label(text, uiFont(10.5, QFont::Black), color));
+    row->addWidget(label(text, uiFont(10.5, QFont::Black), [color, background](const AppUiTheme &ui) {
+        return readableOn(color(ui), background(ui));
+    }));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
 }
@@ -65,8 +74,9 @@ QWidget *metaText(const QString &icon, const QString &text) {
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(MaterialIcon::label(icon, 13, kMuted));
-    auto *l = label(text, uiFont(11, QFont::Bold), kMuted);
+    row->addWidget(new IconTile(icon, 13, 13, fixedTone(Qt::transparent), fixedTone(Qt::transparent),
+                                tone(&AppUiTheme::textMuted)));
+    auto *l = label(text, uiFont(11, QFont::Bold), tone(&AppUiTheme::textMuted));
     row->addWidget(l);
     return holder;
 }
@@ -85,7 +95,7 @@ QWidget *flowRow(const QList<QWidget *> &parts) {
 
 QWidget *alertTile(const AlertItemModel &alert) {
     const auto style = MapAlertSeverityStyle::of(alert.severity);
-    auto *tile = new LightBox(kCardFill, kCardLine, 8);
+    auto *tile = new ThemedBox(tone(&AppUiTheme::panelMuted), tone(&AppUiTheme::border), 8);
     tile->setObjectName(QStringLiteral("mapAlertTile"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 14, 14, 14);
@@ -96,14 +106,14 @@ QWidget *alertTile(const AlertItemModel &alert) {
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    auto *title = label(alert.title, uiFont(13.5, QFont::Black), kInk, true);
-    QList<QWidget *> heads{statusChip(style.label, style.color, style.background)};
-    if (alert.value) heads << statusChip(*alert.value, QColor::fromRgba(0xFF0F172A), Qt::white);
+    auto *title = label(alert.title, uiFont(13.5, QFont::Black), tone(&AppUiTheme::text), true);
+    QList<QWidget *> heads{statusChip(style.label, fixedTone(style.color), fixedTone(style.background))};
+    if (alert.value) heads << statusChip(*alert.value, tone(&AppUiTheme::text), tone(&AppUiTheme::panelRaised));
     column->addWidget(title);
     column->addSpacing(6);
     column->addWidget(flowRow(heads));
     column->addSpacing(6);
-    column->addWidget(label(alert.message, uiFont(12, QFont::Medium), QColor::fromRgba(0xFF475569), true));
+    column->addWidget(label(alert.message, uiFont(12, QFont::Medium), tone(&AppUiTheme::textMuted), true));
     column->addSpacing(8);
 
     QList<QWidget *> meta;
@@ -120,10 +130,10 @@ QWidget *alertTile(const AlertItemModel &alert) {
     column->addWidget(metaHolder);
     column->addSpacing(9);
 
-    auto *advice = new LightBox(Qt::white, QColor::fromRgba(0xFFE2E8F0), 6);
+    auto *advice = new ThemedBox(tone(&AppUiTheme::panelRaised), tone(&AppUiTheme::border), 6);
     auto *adviceColumn = new QVBoxLayout(advice);
     adviceColumn->setContentsMargins(10, 10, 10, 10);
-    adviceColumn->addWidget(label(alert.recommendation, uiFont(11.5, QFont::DemiBold), QColor::fromRgba(0xFF334155), true));
+    adviceColumn->addWidget(label(alert.recommendation, uiFont(11.5, QFont::DemiBold), tone(&AppUiTheme::text), true));
     column->addWidget(advice);
     row->addLayout(column, 1);
     return tile;
@@ -175,8 +185,8 @@ MapAlertsPanel::MapAlertsPanel(QWidget *parent) : QWidget(parent) {
     }
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Operational Alerts"), uiFont(17, QFont::Black), kInk));
-    subtitle_ = label(QString(), uiFont(12, QFont::DemiBold), kMuted);
+    titles->addWidget(label(QStringLiteral("Operational Alerts"), uiFont(17, QFont::Black), tone(&AppUiTheme::text)));
+    subtitle_ = label(QString(), uiFont(12, QFont::DemiBold), tone(&AppUiTheme::textMuted));
     subtitle_->setObjectName(QStringLiteral("mapAlertsSubtitle"));
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
@@ -186,7 +196,7 @@ MapAlertsPanel::MapAlertsPanel(QWidget *parent) : QWidget(parent) {
     close_->setAccessibleName(QStringLiteral("Hide panel"));
     close_->setAutoRaise(true);
     close_->setIconSize(QSize(20, 20));
-    close_->setIcon(MaterialIcon::icon(QStringLiteral("close"), 20, kInk));
+    close_->setIcon(MaterialIcon::icon(QStringLiteral("close"), 20, AppUiTheme::of(this).text));
     connect(close_, &QToolButton::clicked, this, [this] {
         if (onClose) onClose();
     });
@@ -215,11 +225,11 @@ void MapAlertsPanel::setAlerts(const QList<AlertItemModel> &alerts) {
         delete item;
     }
     if (alerts.isEmpty()) {
-        auto *empty = new LightBox(kCardFill, kCardLine, 8);
+        auto *empty = new ThemedBox(tone(&AppUiTheme::panelMuted), tone(&AppUiTheme::border), 8);
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(14, 14, 14, 14);
         emptyColumn->addWidget(label(QStringLiteral("No active alerts to display."), uiFont(12),
-                                     QColor::fromRgba(0xFF6B7280)));
+                                     tone(&AppUiTheme::textMuted)));
         listColumn_->addWidget(empty);
     }
     for (const auto &alert : alerts) listColumn_->addWidget(alertTile(alert));
@@ -254,8 +264,16 @@ int MapAlertsPanel::tileCount() const { return list_->findChildren<QWidget *>(QS
 
 void MapAlertsPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -3), QColor(255, 255, 255, 247), kCardLine,
-                               12, 1);
+    const AppUiTheme ui = AppUiTheme::of(this);
+    QColor fill = ui.panelRaised;
+    fill.setAlphaF(0.97);
+    MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -3), fill, ui.border, 12, 1);
+}
+
+void MapAlertsPanel::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        close_->setIcon(MaterialIcon::icon(QStringLiteral("close"), 20, AppUiTheme::of(this).text));
 }
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
+#include "features/admin/models/monitoring_map/map_timeline_rules.h"
 #include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 namespace tovran {
@@ -132,6 +134,7 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     date_->setText(timelineDateLabel(timelineTime.date()));
     hour_->setCurrentIndex(timelineTime.time().hour());
     minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
+    offerOnlyThePast(timelineTime);
     period_->setText(timelineTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     live_->setText(isLive ? QStringLiteral("LIVE") : QStringLiteral("HIST"));
     live_->setIcon(MaterialIcon::icon(isLive ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"), 14,
@@ -141,6 +144,20 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
                        " padding: 0 12px; } QPushButton:focus { border: 1px solid white; }")
             .arg(isLive ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
     adjustSize();
+}
+
+void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
+    // There is no network of the future to show: entries past the latest
+    // offered moment cannot be chosen.
+    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QDate date = timelineTime.date();
+    const auto offer = [&](QComboBox *box, int row, const QTime &time) {
+        auto *model = qobject_cast<QStandardItemModel *>(box->model());
+        if (QStandardItem *item = model ? model->item(row) : nullptr)
+            item->setEnabled(QDateTime(date, time, timelineTime.timeZone()) <= latest);
+    };
+    for (int h = 0; h < 24; ++h) offer(hour_, h, QTime(h, 0));
+    for (int m = 0; m < 12; ++m) offer(minute_, m, QTime(timelineTime.time().hour(), m * 5));
 }
 
 void MapTimelineControl::pickDate() {

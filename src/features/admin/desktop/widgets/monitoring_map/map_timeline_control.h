@@ -55,6 +55,7 @@ protected:
 
 private:
     void pickDate();
+    void offerOnlyThePast(const QDateTime &timelineTime);
 
     Clock clock_;
     QDateTime time_;

@@ -10,6 +10,7 @@
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
+#include "features/admin/models/monitoring_map/barangay_focus_rules.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -166,23 +167,10 @@ QString MonitoringMapLiveCard::normalizedSelectedBarangayName() const {
 }
 
 std::optional<BarangayMapPolygon> MonitoringMapLiveCard::selectedBarangayBoundary() const {
-    const QString wanted = normalizedSelectedBarangayName();
-    if (wanted.isEmpty()) return std::nullopt;
-    for (const auto &barangay : boundaries_)
-        if (BarangayGeoJsonService::normalizeName(barangay.name) == wanted) return barangay;
-    return std::nullopt;
+    return findSelectedBarangay(boundaries_, inputs_.selectedBarangay);
 }
 
-std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const {
-    std::optional<LatLngBounds> bounds;
-    for (const auto &barangay : boundaries_) {
-        if (const auto own = barangay.bounds()) {
-            if (bounds) bounds->extend(*own);
-            else bounds = own;
-        }
-    }
-    return bounds;
-}
+std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const { return cityBoundaryBounds(boundaries_); }
 
 QString MonitoringMapLiveCard::statusBadgeText() const { return badge_->isHidden() ? QString() : badge_->text(); }
 
@@ -324,18 +312,10 @@ void MonitoringMapLiveCard::scheduleCameraMove() {
 }
 
 void MonitoringMapLiveCard::moveCameraForCurrentBarangaySelection() {
-    if (const auto selected = selectedBarangayBoundary()) {
-        if (const auto bounds = selected->bounds()) {
-            if (!map_->fitBounds(*bounds, QMarginsF(58, 58, 58, 58), 450)) cameraMoveAwaitsSize_ = true;
-            return;
-        }
+    if (const auto target = barangayCameraTarget(boundaries_, inputs_.selectedBarangay)) {
+        const double pad = target->padding;
+        if (!map_->fitBounds(target->bounds, QMarginsF(pad, pad, pad, pad), 450)) cameraMoveAwaitsSize_ = true;
     }
-    fitMapToBarangayBounds();
-}
-
-void MonitoringMapLiveCard::fitMapToBarangayBounds() {
-    if (const auto bounds = boundaryBounds())
-        if (!map_->fitBounds(*bounds, QMarginsF(32, 32, 32, 32), 450)) cameraMoveAwaitsSize_ = true;
 }
 
 void MonitoringMapLiveCard::updateBadge() {

@@ -88,7 +88,6 @@ private:
     void rebuildLegend();
     void applyCityFocus();
     void moveCameraForCurrentBarangaySelection();
-    void fitMapToBarangayBounds();
     void scheduleCameraMove();
     void placeOverlays();
     void updateBadge();
