@@ -221,6 +221,14 @@ private slots:
         QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
         QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
         QCOMPARE(page->alertsPanel()->width(), 420);
+        // New alerts over the open panel: it takes their full height at once.
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QCOMPARE(page->alertsPanel()->tileCount(), 1);
+        QVERIFY(page->alertsPanel()->height() > 150);
+        QCOMPARE(page->alertsPanel()->height(), page->alertsPanel()->heightAt(420));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
         auto *close = page->alertsPanel()->findChild<QToolButton *>(QStringLiteral("mapAlertsClose"));
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!page->alertsPanel()->isVisible());
@@ -285,6 +293,8 @@ private slots:
         QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
         QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
         QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+        QTest::newRow("14:05") << QTime(14, 5) << "2" << "05" << "PM";
+        QTest::newRow("14:35") << QTime(14, 35) << "2" << "35" << "PM";
     }
     void timeline_showsTheTime_andChoosingLoadsHistory() {
         QFETCH(QTime, time);
@@ -292,6 +302,7 @@ private slots:
         QFETCH(QString, minute);
         QFETCH(QString, period);
         MapTimelineControl timeline([] { return kNow; });
+        timeline.setState(true, false, QDateTime(kNow.date().addDays(-1), QTime(14, 0), kNow.timeZone()));
         timeline.setState(true, false, QDateTime(kNow.date(), time, kNow.timeZone()));
         QCOMPARE(timeline.hourChoice()->currentText(), hour);
         QCOMPARE(timeline.minuteChoice()->currentText(), minute);

@@ -233,6 +233,10 @@ void MapAlertsPanel::setAlerts(const QList<AlertItemModel> &alerts) {
         listColumn_->addWidget(empty);
     }
     for (const auto &alert : alerts) listColumn_->addWidget(alertTile(alert));
+    // A layout counts a hidden widget as empty, and one added to a shown panel
+    // is shown only later: shown now, the list's height is right at once.
+    for (int i = 0; i < listColumn_->count(); ++i)
+        if (QWidget *row = listColumn_->itemAt(i)->widget()) row->show();
 
     const int count = countActiveMapAlerts(alerts);
     badge_->setVisible(count == 0);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace tovran {
@@ -42,7 +43,11 @@ const QString kCombo = QStringLiteral(
     " padding: 0 6px; font-weight: 700; }"
     "QComboBox:focus { border: 1px solid white; }"
     "QComboBox::drop-down { width: 0; border: none; }"
-    "QComboBox QAbstractItemView { color: #0F172A; background: white; selection-background-color: #DBEAFE; }");
+    "QComboBox QAbstractItemView { color: white; background: #334155; border: 1px solid rgba(255,255,255,40);"
+    " outline: 0; }"
+    "QComboBox QAbstractItemView::item { color: white; min-height: 26px; padding: 0 10px; }"
+    "QComboBox QAbstractItemView::item:selected { background: rgba(255,255,255,40); }"
+    "QComboBox QAbstractItemView::item:disabled { color: #94A3B8; }");
 } // namespace
 
 MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(parent), clock_(std::move(clock)) {
@@ -83,6 +88,8 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
         box->setFixedSize(48, 38);
         box->setFont(uiFont(12, QFont::Bold));
         box->setStyleSheet(kCombo);
+        // Item rules of the style sheet apply to a styled delegate's rows only.
+        box->setItemDelegate(new QStyledItemDelegate(box));
     }
     connect(hour_, &QComboBox::activated, this, [this](int index) {
         if (onHour) onHour(hour_->itemData(index).toInt());
