@@ -164,7 +164,11 @@ BarangayFloatingSelectorPanel::BarangayFloatingSelectorPanel(const std::optional
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // See-through over the card; a style sheet here would also restyle the
+    // scroll bar away from the application's own.
+    QPalette listPalette = list_->palette();
+    listPalette.setColor(QPalette::Base, Qt::transparent);
+    list_->setPalette(listPalette);
     list_->viewport()->setAttribute(Qt::WA_Hover);
     model_ = new QStringListModel(this);
     list_->setModel(model_);

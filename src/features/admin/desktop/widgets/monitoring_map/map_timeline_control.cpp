@@ -43,6 +43,7 @@ const QString kCombo = QStringLiteral(
     " padding: 0 6px; font-weight: 700; }"
     "QComboBox:focus { border: 1px solid white; }"
     "QComboBox::drop-down { width: 0; border: none; }"
+    "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
     "QComboBox QAbstractItemView { color: white; background: #334155; border: 1px solid rgba(255,255,255,40);"
     " outline: 0; }"
     "QComboBox QAbstractItemView::item { color: white; min-height: 26px; padding: 0 10px; }"
