@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QLabel>
 #include <QTest>
 
 #define JSON_EQ(a, b) QVERIFY2(Json(a) == Json(b), (Json(a).dump() + " != " + Json(b).dump()).c_str())
@@ -155,6 +156,25 @@ private slots:
         QCOMPARE(chosen.last().first().value<AlertCenterItemPtr>()->id, QStringLiteral("IR-1"));
         QTest::keyClick(section.listView(), Qt::Key_Return);
         QCOMPARE(chosen.size(), 2);
+    }
+
+    // A narrow section cuts its subtitle with an ellipsis and offers the whole
+    // text as a tooltip; wide again, the whole text shows.
+    void itemsSection_elidesItsSubtitle() {
+        AlertItemsSection section;
+        const QString subtitle = QStringLiteral("Operational alerts worked out from the latest station readings");
+        section.setHeader(QStringLiteral("Operational"), subtitle);
+        section.resize(340, 300);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QTRY_VERIFY(section.shownSubtitle().endsWith(QChar(0x2026)));
+        QCOMPARE(section.subtitle(), subtitle);
+        auto *label = section.findChild<QLabel *>(QStringLiteral("alertItemsSubtitle"));
+        QCOMPARE(label->toolTip(), subtitle);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        section.resize(1200, 300);
+        QTRY_COMPARE(section.shownSubtitle(), subtitle);
+        QVERIFY(label->toolTip().isEmpty());
     }
 
     void incidentDialog_validatesWhenSubmitted() {
