@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/ui_font.h"
