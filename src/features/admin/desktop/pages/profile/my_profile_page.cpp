@@ -4,7 +4,7 @@
 #include "features/admin/desktop/pages/profile/my_profile_rules.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
