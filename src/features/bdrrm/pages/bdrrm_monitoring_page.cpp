@@ -5,7 +5,7 @@
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
+#include "shared/map/open_free_map_attribution.h"
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "shared/auth/auth_scope.h"

@@ -7,7 +7,7 @@
 #include "core/network/api_exception.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_markers.h"
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
+#include "shared/map/open_free_map_attribution.h"
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
 #include "shared/theme/app_ui_theme.h"
