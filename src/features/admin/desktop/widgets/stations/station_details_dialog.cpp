@@ -46,8 +46,12 @@ QWidget *sectionTitle(const QString &text) {
     return new ToneLabel(text, uiFont(15, QFont::Bold), textTone());
 }
 
+// Part of a section's padding lies inside its content, so the keyboard's
+// focus ring around a control at the content's edge is not cut off.
+constexpr int ringRoom = 4;
+
 AppPanel *section(QWidget *content) {
-    return new AppPanel(content, QMargins(16, 16, 16, 16));
+    return new AppPanel(content, QMargins(12, 12, 12, 12));
 }
 
 // The status of the last observation: its label in the status colour on a
@@ -276,7 +280,7 @@ void StationDetailsDialog::showSummary(const StationSummaryModel &summary) {
 
     auto *conditionsBody = new QWidget;
     auto *conditionsColumn = new QVBoxLayout(conditionsBody);
-    conditionsColumn->setContentsMargins(0, 0, 0, 0);
+    conditionsColumn->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     conditionsColumn->setSpacing(12);
     conditionsColumn->addWidget(sectionTitle(QStringLiteral("Current Conditions")));
     auto *lead = new QHBoxLayout;
@@ -312,7 +316,7 @@ void StationDetailsDialog::showSummary(const StationSummaryModel &summary) {
 
     auto *locationBody = new QWidget;
     auto *locationColumn = new QVBoxLayout(locationBody);
-    locationColumn->setContentsMargins(0, 0, 0, 0);
+    locationColumn->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     locationColumn->setSpacing(10);
     locationColumn->addWidget(sectionTitle(QStringLiteral("Location")));
     map_ = new StationLocationMap;
@@ -346,7 +350,7 @@ void StationDetailsDialog::showSummary(const StationSummaryModel &summary) {
     // Freshness and quality of the data.
     auto *factsBody = new QWidget;
     auto *factsRow = new QHBoxLayout(factsBody);
-    factsRow->setContentsMargins(0, 0, 0, 0);
+    factsRow->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     factsRow->setSpacing(16);
     const std::pair<QString, QString> facts[] = {
         {QStringLiteral("Last Observation"), station_details::lastObservationText(summary)},
