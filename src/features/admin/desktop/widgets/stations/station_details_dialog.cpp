@@ -143,7 +143,6 @@ StationDetailsDialog::StationDetailsDialog(StationManagementModel station, QWidg
     setStyleSheet(QStringLiteral("QDialog#stationDetailsDialog { background-color: transparent; }"));
     setWindowTitle(QStringLiteral("Station Details"));
     setAccessibleName(QStringLiteral("Station Details"));
-    setModal(true);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
