@@ -3,6 +3,8 @@
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_station_details.h"
+#include "features/admin/desktop/widgets/stations/station_details_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
@@ -200,7 +202,18 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
 
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
+    connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
     render();
+}
+
+StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationModel &station) {
+    QPointer<MonitoringMapController> controller(controller_);
+    auto *dialog = new StationDetailsDialog(stationRecordFromMap(station), this, [controller] {
+        return controller ? controller->now() : QDateTime::currentDateTime();
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }

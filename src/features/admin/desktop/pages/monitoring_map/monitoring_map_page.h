@@ -19,6 +19,7 @@ class MapChip;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
 class StateView;
+class StationDetailsDialog;
 class WeatherLayerFloatingButtons;
 class WeatherStationsPanel;
 
@@ -56,6 +57,9 @@ public:
     FacebookPostControlButton *advisoryButton() const { return advisoryButton_; }
     // The advisory for the enabled layer (or the general one), as it stands now.
     FacebookPostDialog *openFacebookPostDialog();
+
+    // The station's details over the page; a press outside closes them.
+    StationDetailsDialog *openStationDetails(const MapStationModel &station);
 
     // Passed on from the host: refreshing runs only while the page is shown.
     void setActive(bool active);
