@@ -262,7 +262,8 @@ QHttpServerResponse summary(BackendState &state, const QString &stationId) {
                           {"feels_like_c", o->heatIndexC},
                           {"dew_point_c", o->dewPointC},
                           {"uv", o->uvIndex},
-                          {"solar_radiation", o->solarRadiation}};
+                          {"solar_radiation", o->solarRadiation},
+                          {"qc_status", o->qcStatus}};
     }
     // A disabled station is not polled.
     Json poll = nullptr;

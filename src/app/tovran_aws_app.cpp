@@ -11,6 +11,8 @@
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/citizen/mobile/citizen_mobile_app.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/landing_screen.h"
 #include "shared/navigation/navigator.h"
@@ -32,6 +34,8 @@ const QString TovranAwsApp::installedVersion = QStringLiteral("1.0.1");
 
 TovranAwsApp::TovranAwsApp(QWidget *window, Options options, QObject *parent)
     : QObject(parent), window_(window), options_(std::move(options)) {
+    // The sign-in screens live in shared code; the citizen screen they lead to is given here.
+    AuthRoutes::setRegistrationOnboardingScreen([] { return new RegistrationOnboardingScreen; });
     // The run-wide objects, in this order, for the whole run.
     auth_ = new AuthController(this);
     theme_ = new AppThemeController(SecureStore::shared(), this);

@@ -12,7 +12,7 @@
 #include "features/app_update/pages/update_required_page.h"
 #include "features/app_update/services/windows_update_installer_service.h"
 #include "features/app_update/widgets/update_available_dialog.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/citizen/onboarding/barangay_option_list.h"
 #include "features/citizen/onboarding/registration_onboarding_screen.h"

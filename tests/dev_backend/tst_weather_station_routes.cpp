@@ -135,6 +135,16 @@ private slots:
         QVERIFY(summary.currentConditions["temp_c"].is_number());
         QVERIFY(summary.currentConditions["wind_direction_deg"].is_number());
         QVERIFY(summary.latestPoll["polled_at"].is_string());
+        // Every value the details dialog shows is there for a reporting station.
+        for (const char *key : {"station_name", "station_id", "neighborhood", "last_obs_time_utc", "latitude",
+                                "longitude", "realtime_frequency_minutes"})
+            QVERIFY2(!jsonMember(summary.station, key).is_null(), key);
+        QVERIFY(summary.status["minutes_since_last_update"].is_number());
+        for (const char *key : {"obs_time_utc", "temp_c", "wind_speed_kph", "wind_gust_kph", "feels_like_c",
+                                "dew_point_c", "humidity_percent", "precip_rate_mm_hr", "precip_total_mm",
+                                "pressure_hpa", "uv", "qc_status"})
+            QVERIFY2(!jsonMember(summary.currentConditions, key).is_null(), key);
+        QVERIFY(summary.currentConditions["qc_status"].is_number_integer());
         QCOMPARE(failureOf(service.fetchStationSummary(QStringLiteral("NOPE"))),
                  QStringLiteral("404 Weather station not found."));
     }

@@ -12,6 +12,11 @@ std::optional<QString> &styleBaseOverride() {
     return value;
 }
 
+std::optional<QString> &rasterTileOverride() {
+    static std::optional<QString> value;
+    return value;
+}
+
 QString withoutTrailingSlashes(QString text) {
     while (text.endsWith(QLatin1Char('/'))) text.chop(1);
     return text;
@@ -50,10 +55,17 @@ QString MapConfig::openFreeMapStyleUrl(const QString &name) {
     return openFreeMapStyleBaseUrl() + QLatin1Char('/') + openFreeMapStyleId(name);
 }
 
-QString MapConfig::rasterTileUrlTemplate() { return QStringLiteral(TOVRAN_MAP_RASTER_TILE_URL).trimmed(); }
+QString MapConfig::rasterTileUrlTemplate() {
+    if (rasterTileOverride()) return rasterTileOverride()->trimmed();
+    return QStringLiteral(TOVRAN_MAP_RASTER_TILE_URL).trimmed();
+}
 
 void MapConfig::overrideStyleBaseUrl(const QString &baseUrl) { styleBaseOverride() = baseUrl; }
 
 void MapConfig::resetStyleBaseUrl() { styleBaseOverride().reset(); }
+
+void MapConfig::overrideRasterTileUrlTemplate(const QString &urlTemplate) { rasterTileOverride() = urlTemplate; }
+
+void MapConfig::resetRasterTileUrlTemplate() { rasterTileOverride().reset(); }
 
 } // namespace tovran

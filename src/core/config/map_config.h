@@ -25,6 +25,9 @@ public:
     // Points the basemaps at another style server; tests and the demo use it.
     static void overrideStyleBaseUrl(const QString &baseUrl);
     static void resetStyleBaseUrl();
+    // Points raster tiles at another tile server; tests use it.
+    static void overrideRasterTileUrlTemplate(const QString &urlTemplate);
+    static void resetRasterTileUrlTemplate();
 };
 
 } // namespace tovran

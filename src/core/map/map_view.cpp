@@ -308,7 +308,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
     pressed_ = false;
     if (dragging_) {
-        const QPointF flingVelocity = velocity();
+        const QPointF flingVelocity = flingEnabled_ ? velocity() : QPointF();
         dragging_ = false;
         startFling(flingVelocity);
         return;
@@ -327,6 +327,10 @@ void MapView::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void MapView::wheelEvent(QWheelEvent *event) {
+    if (!wheelZoomEnabled_) {
+        event->ignore();
+        return;
+    }
     const QPoint angle = event->angleDelta();
     if (angle.y() == 0) return;
     stopAnimation();

@@ -41,6 +41,12 @@ public:
     // Keeps the map centre inside these bounds; none lifts the constraint.
     void setCenterBounds(std::optional<LatLngBounds> bounds);
     void setRotationEnabled(bool enabled) { rotationEnabled_ = enabled; }
+    // Off: a released drag stops where it is, with no glide after it.
+    void setFlingEnabled(bool enabled) { flingEnabled_ = enabled; }
+    // Off: the wheel passes on to the widgets below, so a map inside a
+    // scrolling view never takes the scroll for itself.
+    void setWheelZoomEnabled(bool enabled) { wheelZoomEnabled_ = enabled; }
+    bool isWheelZoomEnabled() const { return wheelZoomEnabled_; }
     void setBackgroundColor(const QColor &color);
 
     // The view takes ownership of its layers.
@@ -92,6 +98,8 @@ private:
     double maxZoom_ = 20;
     std::optional<LatLngBounds> centerBounds_;
     bool rotationEnabled_ = true;
+    bool flingEnabled_ = true;
+    bool wheelZoomEnabled_ = true;
     QColor background_{0xE5, 0xE7, 0xEB};
     QList<MapLayer *> layers_;
     QList<Overlay> overlays_;

@@ -38,7 +38,7 @@ TileFetcher::~TileFetcher() {
 }
 
 QByteArray TileFetcher::userAgent() {
-    return QByteArrayLiteral("TOVRAN-AWS/" TOVRAN_APP_VERSION " (Valmorant City weather monitoring)");
+    return QByteArrayLiteral("TOVRAN-AWS/" TOVRAN_APP_VERSION " (com.tovran.aws; Valmorant City weather monitoring)");
 }
 
 void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {

@@ -1,11 +1,24 @@
 #include "shared/auth/auth_routes.h"
 
-#include "features/citizen/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/register_screen.h"
 
 namespace tovran {
 
-QWidget *AuthRoutes::registrationOnboardingScreen() { return new RegistrationOnboardingScreen; }
+namespace {
+AuthRoutes::ScreenFactory &registrationOnboardingFactory() {
+    static AuthRoutes::ScreenFactory factory;
+    return factory;
+}
+} // namespace
+
+void AuthRoutes::setRegistrationOnboardingScreen(ScreenFactory factory) {
+    registrationOnboardingFactory() = std::move(factory);
+}
+
+QWidget *AuthRoutes::registrationOnboardingScreen() {
+    const auto &factory = registrationOnboardingFactory();
+    return factory ? factory() : nullptr;
+}
 
 QWidget *AuthRoutes::registerScreen(const CitizenOnboardingSelection &selection) {
     return new RegisterScreen(selection);

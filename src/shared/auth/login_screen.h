@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/citizen/onboarding/citizen_onboarding_selection.h"
+#include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QPointer>
 #include <QWidget>

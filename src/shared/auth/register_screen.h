@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/public_barangay_api_service.h"
-#include "features/citizen/onboarding/citizen_onboarding_selection.h"
+#include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QPointer>
 #include <QWidget>

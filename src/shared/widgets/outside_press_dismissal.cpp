@@ -6,14 +6,22 @@
 
 namespace tovran {
 
-OutsidePressDismissal::OutsidePressDismissal(QDialog *dialog) : QObject(dialog), dialog_(dialog) {
-    owner_ = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-    dialog->setModal(false);
+void openDismissibleOutside(QDialog *dialog) {
+    auto *watch = new OutsidePressDismissal(dialog);
+    QObject::connect(dialog, &QDialog::finished, watch, &QObject::deleteLater);
     dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+OutsidePressDismissal::OutsidePressDismissal(QDialog *dialog)
+    : QObject(dialog), dialog_(dialog),
+      ownerWindow_(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
     qApp->installEventFilter(this);
 }
 
-OutsidePressDismissal *OutsidePressDismissal::install(QDialog *dialog) { return new OutsidePressDismissal(dialog); }
+OutsidePressDismissal::~OutsidePressDismissal() { qApp->removeEventFilter(this); }
 
 bool OutsidePressDismissal::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
@@ -24,10 +32,13 @@ bool OutsidePressDismissal::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride: {
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !dialog_ || !owner_ || !dialog_->isVisible() || widget->window() != owner_) break;
-        if (event->type() == QEvent::MouseButtonPress) dialog_->reject();
+        if (!widget || !dialog_ || !ownerWindow_ || !dialog_->isVisible() || widget->window() != ownerWindow_) break;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) dialog_->reject();
         return true;
     }
     default: break;

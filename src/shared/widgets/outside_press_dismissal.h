@@ -8,24 +8,25 @@ class QWidget;
 
 namespace tovran {
 
-// Makes a dialog close (rejected) on a press in the window it was opened
-// over, while still blocking that window: a modal dialog never sees clicks on
-// the window it blocks, so the dialog is shown without modality and this
-// swallows the window's input itself. Call before showing the dialog; it lasts
-// as long as the dialog.
+// Opens `dialog` so that a press anywhere on the window it belongs to closes
+// it without a value (reject), while every other input to that window is
+// swallowed as a modal dialog would. A modal window never sees the clicks on
+// the window it blocks, so the dialog blocks its window itself. The watch ends
+// when the dialog finishes or goes.
+void openDismissibleOutside(QDialog *dialog);
+
 class OutsidePressDismissal : public QObject {
     Q_OBJECT
 public:
-    static OutsidePressDismissal *install(QDialog *dialog);
+    explicit OutsidePressDismissal(QDialog *dialog);
+    ~OutsidePressDismissal() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit OutsidePressDismissal(QDialog *dialog);
-
     QPointer<QDialog> dialog_;
-    QPointer<QWidget> owner_;
+    QPointer<QWidget> ownerWindow_;
 };
 
 } // namespace tovran

@@ -158,6 +158,34 @@ private slots:
         QVERIFY(QLineF(view.viewport().toScreen(anchor), QPointF(50, 60)).length() < 1e-6);
     }
 
+    // A quick drag glides on after release unless glides are off; with wheel
+    // zoom off the wheel passes on untouched.
+    void restrictedInput_noGlideNoWheel() {
+        for (const bool fling : {true, false}) {
+            MapView view;
+            view.resize(400, 300);
+            view.setCamera({{14.2, 121.15}, 14, 0});
+            view.setFlingEnabled(fling);
+            view.setWheelZoomEnabled(fling);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 150));
+            for (int step = 1; step <= 4; ++step) {
+                QTest::qWait(8);
+                QTest::mouseMove(&view, QPoint(100 + 40 * step, 150));
+            }
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(260, 150));
+            QCOMPARE(view.isInteracting(), fling);
+
+            const double zoom = view.camera().zoom;
+            QWheelEvent wheel(QPointF(50, 60), view.mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &wheel);
+            QCOMPARE(wheel.isAccepted(), fling);
+            QCOMPARE(view.camera().zoom == zoom, !fling);
+        }
+    }
+
     void polygons_holesStayEmpty() {
         MapView view;
         view.resize(200, 200);

@@ -54,7 +54,10 @@ private slots:
         }, 5000));
         QCOMPARE(view.grab().toImage().pixelColor(128, 128), QColor(Qt::red));
         QCOMPARE(server.requests().size(), 4);
-        QVERIFY(server.requests().first().headers.value("user-agent").startsWith("TOVRAN-AWS/"));
+        const QByteArray agent = server.requests().first().headers.value("user-agent");
+        QVERIFY(agent.startsWith("TOVRAN-AWS/"));
+        // Tile services ask to be told which application is calling.
+        QVERIFY(agent.contains("com.tovran.aws"));
 
         // A new layer over the same cache needs no network (once the cache writes,
         // which run off the UI thread, are done).

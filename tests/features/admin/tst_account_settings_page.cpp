@@ -1,7 +1,7 @@
 #include "features/admin/account_page_fixture.h"
 #include "features/admin/desktop/pages/settings/account_settings_page.h"
 #include "features/admin/desktop/pages/settings/account_settings_rules.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "features/admin/desktop/widgets/account/theme_mode_option.h"
 #include "features/application_branding/application_branding_controller.h"

@@ -1,8 +1,8 @@
 #include "features/admin/account_page_fixture.h"
 #include "features/admin/desktop/pages/profile/my_profile_page.h"
 #include "features/admin/desktop/pages/profile/my_profile_rules.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 
 #include <QPushButton>

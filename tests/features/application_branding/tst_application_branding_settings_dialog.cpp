@@ -3,7 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/admin/desktop/widgets/branding/application_branding_settings_dialog.h"
 #include "features/application_branding/application_branding_controller.h"
 #include "features/application_branding/application_branding_logo_tile.h"

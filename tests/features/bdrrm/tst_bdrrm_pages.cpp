@@ -1,5 +1,5 @@
 #include "features/admin/account_page_fixture.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/widgets/alert_detail_panel.h"
 #include "features/alerts/widgets/alert_items_section.h"

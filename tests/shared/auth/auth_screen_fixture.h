@@ -3,6 +3,8 @@
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
+#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/navigation/navigator.h"
 #include "shared/theme/app_theme.h"
@@ -35,6 +37,8 @@ struct AuthScreenWindow {
         first->setObjectName(QStringLiteral("firstPage"));
         navigator->push(first);
         AuthScope::install(window.get(), auth.get());
+        // As the application does: the sign-in screens lead citizens to onboarding.
+        AuthRoutes::setRegistrationOnboardingScreen([] { return new RegistrationOnboardingScreen; });
         snackBar = SnackBarHost::install(window.get());
         window->resize(size);
     }

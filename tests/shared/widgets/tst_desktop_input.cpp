@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/admin/desktop/widgets/shell/console_dialogs.h"
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "shared/theme/app_theme.h"

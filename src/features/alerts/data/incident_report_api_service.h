@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/authenticated_api_client.h"
-#include "features/admin/models/stations/barangay_option_model.h"
+#include "core/services/barangay_option_model.h"
 #include "features/alerts/models/alert_center_vocabulary.h"
 #include "features/alerts/models/incident_report_payload.h"
 

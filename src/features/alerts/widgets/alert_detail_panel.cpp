@@ -1,6 +1,6 @@
 #include "features/alerts/widgets/alert_detail_panel.h"
 
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/widgets/alert_status_chip.h"
 #include "features/alerts/widgets/alert_surface.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/admin/models/stations/barangay_option_model.h"
+#include "core/services/barangay_option_model.h"
 #include "features/alerts/models/incident_report_payload.h"
 #include "shared/widgets/value_dialog.h"
 

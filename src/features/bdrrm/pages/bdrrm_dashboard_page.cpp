@@ -1,7 +1,7 @@
 #include "features/bdrrm/pages/bdrrm_dashboard_page.h"
 
 #include "core/auth/auth_controller.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/bdrrm/pages/bdrrm_page_scope.h"
 #include "features/bdrrm/widgets/bdrrm_page_blocks.h"
 #include "shared/auth/auth_scope.h"

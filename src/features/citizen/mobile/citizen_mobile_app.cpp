@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "shared/auth/auth_map_background_shell.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/app_panel.h"

@@ -8,7 +8,7 @@
 #include "features/admin/desktop/widgets/monitoring_map/map_floating_controls.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_timeline_control.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "shared/map/open_free_map_basemap_layer.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 

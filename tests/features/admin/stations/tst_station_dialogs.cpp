@@ -2,7 +2,7 @@
 #include "core/platform/encrypted_file_store.h"
 #include "features/admin/controllers/stations/station_management_controller.h"
 #include "features/admin/controllers/stations/station_registration_state.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/stations/station_add_dialog.h"
 #include "features/admin/desktop/widgets/stations/station_edit_dialog.h"
 #include "features/admin/desktop/widgets/users/toggle_switch.h"

@@ -2,7 +2,7 @@
 #include "core/platform/encrypted_file_store.h"
 #include "features/admin/desktop/pages/stations/station_directory_rules.h"
 #include "features/admin/desktop/pages/stations/stations_page.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/admin/desktop/widgets/stations/station_console_panel.h"
 #include "features/admin/desktop/widgets/stations/station_directory_table.h"
 #include "features/admin/desktop/widgets/stations/station_stat_card.h"

@@ -1,7 +1,7 @@
 #include "shared/auth/auth_screen_fixture.h"
 
 #include "dev_backend.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "features/citizen/mobile/citizen_mobile_app.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
-#include "features/admin/models/stations/barangay_option_model.h"
+#include "core/services/barangay_option_model.h"
 #include "features/admin/models/stations/station_management_model.h"
 #include "features/admin/models/stations/station_summary_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/admin/controllers/analytics/analytics_selection.h"
 #include "features/admin/controllers/analytics/wind_analytics_controller.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/analytics/analytics_card_parts.h"
 #include "features/admin/desktop/widgets/analytics/wind_chart_model.h"
 #include "features/admin/desktop/widgets/analytics/wind_trend_card.h"

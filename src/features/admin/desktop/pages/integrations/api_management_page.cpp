@@ -1,7 +1,7 @@
 #include "features/admin/desktop/pages/integrations/api_management_page.h"
 
 #include "features/admin/desktop/pages/integrations/api_management_page_rules.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/integrations/credential_management_dialog.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/theme/app_theme.h"

@@ -3,8 +3,10 @@
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page_rules.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_station_details.h"
 #include "features/admin/desktop/widgets/monitoring_map/animated_floating.h"
 #include "features/admin/desktop/widgets/monitoring_map/barangay_floating_selector_panel.h"
+#include "features/admin/desktop/widgets/stations/station_details_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/models/monitoring_map/facebook_post_caption_builder.h"
@@ -195,7 +197,18 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     alertsButtonSlide_ = new AnimatedFloating(alertsButton_, QPointF(0, 0.18), true, this);
 
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
+    connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
     render();
+}
+
+StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationModel &station) {
+    QPointer<MonitoringMapController> controller(controller_);
+    auto *dialog = new StationDetailsDialog(stationRecordFromMap(station), this, [controller] {
+        return controller ? controller->now() : QDateTime::currentDateTime();
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
@@ -237,9 +250,7 @@ FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
     auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // A press on the map beside the dialog closes it.
-    OutsidePressDismissal::install(dialog);
-    dialog->show();
-    dialog->activateWindow();
+    openDismissibleOutside(dialog);
     return dialog;
 }
 

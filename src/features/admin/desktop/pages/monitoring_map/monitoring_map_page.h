@@ -23,6 +23,7 @@ class MapFloatingControls;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
 class StateView;
+class StationDetailsDialog;
 class WeatherLayerFloatingButtons;
 class WeatherStationsPanel;
 
@@ -65,6 +66,9 @@ public:
     FacebookPostControlButton *advisoryButton() const;
     // The advisory for the enabled layer (or the general one), as it stands now.
     FacebookPostDialog *openFacebookPostDialog();
+
+    // The station's details over the page; a press outside closes them.
+    StationDetailsDialog *openStationDetails(const MapStationModel &station);
 
     // Passed on from the host: refreshing runs only while the page is shown.
     void setActive(bool active);

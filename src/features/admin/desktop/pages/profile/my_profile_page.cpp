@@ -2,9 +2,9 @@
 
 #include "core/auth/auth_controller.h"
 #include "features/admin/desktop/pages/profile/my_profile_rules.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/account_widgets.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "features/admin/desktop/pages/settings/account_settings_rules.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/account/preference_switch.h"
 #include "features/admin/desktop/widgets/account/theme_mode_option.h"
 #include "shared/widgets/form_keyboard.h"

@@ -1,8 +1,8 @@
 #include "features/admin/desktop/pages/stations/stations_page.h"
 
 #include "features/admin/desktop/pages/stations/station_directory_rules.h"
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/stations/station_add_dialog.h"
 #include "features/admin/desktop/widgets/stations/station_console_panel.h"
 #include "features/admin/desktop/widgets/stations/station_directory_table.h"

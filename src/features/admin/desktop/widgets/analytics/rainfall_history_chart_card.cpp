@@ -2,7 +2,7 @@
 
 #include "features/admin/desktop/widgets/analytics/analytics_card_parts.h"
 #include "features/admin/desktop/widgets/analytics/interactive_rainfall_chart.h"
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/models/analytics/analytics_station_choices.h"
 #include "shared/widgets/app_panel.h"
 

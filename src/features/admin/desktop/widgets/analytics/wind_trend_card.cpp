@@ -1,6 +1,6 @@
 #include "features/admin/desktop/widgets/analytics/wind_trend_card.h"
 
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/analytics/analytics_card_parts.h"
 #include "features/admin/desktop/widgets/analytics/wind_chart_model.h"
 #include "shared/auth/auth_widgets.h"

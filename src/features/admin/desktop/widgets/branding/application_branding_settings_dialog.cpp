@@ -1,7 +1,7 @@
 #include "features/admin/desktop/widgets/branding/application_branding_settings_dialog.h"
 
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/application_branding/application_branding_controller.h"
 #include "features/application_branding/application_branding_logo_tile.h"
 #include "shared/theme/app_theme.h"

@@ -2,7 +2,7 @@
 
 #include "features/admin/controllers/integrations/api_management_controller.h"
 #include "features/admin/desktop/pages/integrations/api_management_page_rules.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/widgets/ui_font.h"
 

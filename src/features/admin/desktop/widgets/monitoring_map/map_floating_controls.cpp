@@ -1,6 +1,6 @@
 #include "features/admin/desktop/widgets/monitoring_map/map_floating_controls.h"
 
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "features/admin/desktop/widgets/monitoring_map/facebook_post_dialog.h"
 #include "features/admin/desktop/widgets/monitoring_map/map_card_painting.h"
 #include "features/admin/models/monitoring_map/barangay_focus_rules.h"

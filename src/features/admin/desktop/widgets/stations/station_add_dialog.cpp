@@ -1,7 +1,7 @@
 #include "features/admin/desktop/widgets/stations/station_add_dialog.h"
 
 #include "features/admin/controllers/stations/station_management_controller.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"

@@ -2,7 +2,7 @@
 
 #include "features/admin/controllers/stations/station_management_controller.h"
 #include "features/admin/controllers/stations/station_registration_state.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/ui_font.h"
 

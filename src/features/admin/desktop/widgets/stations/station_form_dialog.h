@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/admin/desktop/widgets/stations/station_dialog_frame.h"
-#include "features/admin/models/stations/barangay_option_model.h"
+#include "core/services/barangay_option_model.h"
 
 #include <QList>
 #include <QPointer>

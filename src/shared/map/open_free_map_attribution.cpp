@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
+#include "shared/map/open_free_map_attribution.h"
 
 #include "core/map/map_view.h"
 

@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/account/flow_layout.h"
+#include "shared/widgets/flow_layout.h"
 
 #include <QWidget>
 

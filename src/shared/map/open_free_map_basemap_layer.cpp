@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "shared/map/open_free_map_basemap_layer.h"
 
 #include "core/config/map_config.h"
 #include "core/map/tile_disk_cache.h"

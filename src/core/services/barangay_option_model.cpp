@@ -1,4 +1,4 @@
-#include "features/admin/models/stations/barangay_option_model.h"
+#include "core/services/barangay_option_model.h"
 
 #include "core/json/strict_json_reader.h"
 

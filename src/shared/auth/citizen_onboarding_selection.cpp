@@ -1,4 +1,4 @@
-#include "features/citizen/onboarding/citizen_onboarding_selection.h"
+#include "shared/auth/citizen_onboarding_selection.h"
 
 namespace tovran {
 

@@ -1,5 +1,5 @@
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_attribution.h"
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "shared/map/open_free_map_attribution.h"
+#include "shared/map/open_free_map_basemap_layer.h"
 
 #include "core/config/map_config.h"
 #include "core/map/map_view.h"

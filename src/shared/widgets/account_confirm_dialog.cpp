@@ -1,6 +1,6 @@
-#include "features/admin/desktop/widgets/account/account_confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
 
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 
 #include "core/auth/auth_controller.h"
 #include "shared/theme/app_theme.h"

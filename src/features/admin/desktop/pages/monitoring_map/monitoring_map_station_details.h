@@ -1,0 +1,13 @@
+#pragma once
+
+#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "features/admin/models/stations/station_management_model.h"
+
+namespace tovran {
+
+// The registry record the station details dialog is opened with, made from a
+// map station: what the map knows of it, an id of 0 when it has none, and
+// active unless the map reports it offline.
+StationManagementModel stationRecordFromMap(const MapStationModel &station);
+
+} // namespace tovran
