@@ -395,6 +395,20 @@ private slots:
         QVERIFY(!page->barangayPicker());
         QCOMPARE(button->label(), QStringLiteral("Barangay: Poblacion Sur"));
         QVERIFY(button->clearButton()->isVisible());
+
+        // On a narrower page the bar wraps rather than run under the layer
+        // buttons, and is no wider than its widest row.
+        page->resize(1000, 700);
+        QVERIFY(controls->height() > 2 * 36);
+        const QRect bar = controls->geometry();
+        QVERIFY(bar.right() < page->layerButtons()->mapTo(page.get(), QPoint()).x());
+        int widestRight = 0;
+        for (QWidget *item : controls->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY(controls->rect().contains(item->geometry()));
+            widestRight = std::max(widestRight, item->geometry().right());
+        }
+        QCOMPARE(controls->width(), widestRight + 1 + 6);
+        page->resize(1366, 768);
         QCOMPARE(page->liveCard()->selectedBarangayBoundary()->name, QStringLiteral("Poblacion Sur"));
         const auto polygons = page->liveCard()->boundaryLayer()->polygons();
         QCOMPARE(std::count_if(polygons.begin(), polygons.end(), [](const MapPolygon &p) { return p.borderWidth == 4; }),

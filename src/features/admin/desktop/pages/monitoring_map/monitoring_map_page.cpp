@@ -249,6 +249,9 @@ FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
     const QString caption = FacebookPostCaptionBuilder(c.stations(), c.isLive(), c.timelineTime(), c.now()).build(key);
     auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Centred over the console rather than wherever the window manager puts it.
+    const QRect host = window()->geometry();
+    dialog->move(host.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     // A press on the map beside the dialog closes it.
     openDismissibleOutside(dialog);
     return dialog;
@@ -340,14 +343,14 @@ void MonitoringMapPage::place() {
     rightColumnSlide_->setRestGeometry(QRect(columnTopLeft, columnSize));
     stationsSlide_->setRestGeometry(layout.stationsPanel);
 
-    // As wide as its items on one row, up to 940 (the page width on compact
-    // pages); it wraps rather than run under the right-hand column.
+    // As wide as its widest row, up to 940 (the page width on compact pages);
+    // it wraps rather than run under the right-hand column.
     int controlsLimit = layout.controlsMaxWidth > 0 ? layout.controlsMaxWidth : 940;
     if (layout.form != MonitoringMapForm::compact) {
         const int rightSide = controller_->isStationsPanelOpen() ? layout.stationsPanel.width() : columnSize.width();
         controlsLimit = std::min(controlsLimit, width() - 16 - 16 - rightSide - 12);
     }
-    const int controlsWidth = std::max(120, std::min(controls_->singleRowWidth(), controlsLimit));
+    const int controlsWidth = controls_->preferredWidth(std::max(120, controlsLimit));
     controls_->setGeometry(QRect(layout.controlsTopLeft,
                                  QSize(controlsWidth, controls_->heightForWidth(controlsWidth))));
     controls_->layout()->activate();

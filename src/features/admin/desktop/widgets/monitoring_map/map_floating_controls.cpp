@@ -285,11 +285,23 @@ QString MapFloatingControls::stationCountText() const { return count_->text(); }
 
 int MapFloatingControls::heightForWidth(int width) const { return layout()->heightForWidth(width); }
 
-int MapFloatingControls::singleRowWidth() const {
+int MapFloatingControls::preferredWidth(int limit) const {
     const QMargins m = layout()->contentsMargins();
-    int width = m.left() + m.right();
-    for (int i = 0; i < layout()->count(); ++i) width += layout()->itemAt(i)->sizeHint().width() + (i ? 6 : 0);
-    return width;
+    const int room = limit - m.left() - m.right();
+    int widest = 0;
+    int row = 0;
+    for (int i = 0; i < layout()->count(); ++i) {
+        const int item = layout()->itemAt(i)->sizeHint().width();
+        const int extended = row == 0 ? item : row + 6 + item;
+        if (row > 0 && extended > room) {
+            widest = std::max(widest, row);
+            row = item;
+        } else {
+            row = extended;
+        }
+    }
+    widest = std::max(widest, row);
+    return std::min(limit, widest + m.left() + m.right());
 }
 
 void MapFloatingControls::paintEvent(QPaintEvent *) {

@@ -92,8 +92,9 @@ public:
     // The height the bar needs at a width (its items wrap).
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
-    // The width of all items on one row.
-    int singleRowWidth() const;
+    // The width the bar takes when it may be at most `limit` wide: its
+    // widest row once the items wrap.
+    int preferredWidth(int limit) const;
 
     QComboBox *basemapChoice() const { return basemap_; }
     MapSwitchChip *cityFocusChip() const { return cityFocus_; }
