@@ -1,5 +1,7 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
+#include "core/map/vector/label_image_cache.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,13 +59,59 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+// The rings of one paint (one colour, one pen), mapped to tile pixels.
+struct Shapes {
+    std::vector<QPolygonF> rings;
+    std::vector<QRectF> bounds;
+
+    void add(QPolygonF ring) {
+        bounds.push_back(ring.boundingRect());
+        rings.push_back(std::move(ring));
+    }
+    // The rings that may touch `area` once `reach` pixels of pen or antialiasing are added; all without an area.
+    QPainterPath path(const QRectF *area = nullptr, double reach = 0) const {
+        QPainterPath out;
+        out.setFillRule(Qt::OddEvenFill);
+        for (size_t i = 0; i < rings.size(); ++i)
+            if (!area || bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) out.addPolygon(rings[i]);
+        return out;
+    }
+};
+
 template <typename Key>
-QPainterPath &pathFor(std::vector<std::pair<Key, QPainterPath>> &groups, const Key &key) {
+Shapes &shapesFor(std::vector<std::pair<Key, Shapes>> &groups, const Key &key) {
     for (auto &group : groups)
         if (group.first == key) return group.second;
-    groups.emplace_back(key, QPainterPath());
-    groups.back().second.setFillRule(Qt::OddEvenFill);
+    groups.emplace_back(key, Shapes());
     return groups.back().second;
+}
+
+// Qt's rasterizer slows down out of all proportion once one path holds
+// thousands of edges (a dense tile's buildings took 40 ms as one path), so
+// a layer with many rings is painted square by square, each square clipped
+// to whole pixels and given only the rings that reach it. Every pixel gets
+// the coverage the whole path would give it. `reach` is how far beyond a
+// ring's bounds its paint may go (half a pen, a miter, antialiasing).
+template <typename Paint>
+void paintInSquares(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, Paint &&paint) {
+    constexpr size_t manyRings = 200;
+    constexpr int square = 128;
+    reach = std::max(1.0, reach + 1);
+    if (!squaresAllowed || shapes.rings.size() < manyRings) {
+        paint(shapes.path());
+        return;
+    }
+    for (int top = 0; top < tileSize; top += square) {
+        for (int left = 0; left < tileSize; left += square) {
+            const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
+            const QPainterPath part = shapes.path(&area, reach);
+            if (part.isEmpty()) continue;
+            painter.save();
+            painter.setClipRect(area, Qt::IntersectClip);
+            paint(part);
+            painter.restore();
+        }
+    }
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -73,13 +121,13 @@ void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleConte
 }
 
 void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom, const VectorStyle &style) {
+               double zoom, const VectorStyle &style, int tileSize) {
     struct Key {
         QRgb fill;
         QRgb outline;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, QPainterPath>> groups;
+    std::vector<std::pair<Key, Shapes>> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
                             layer.dependsOnFeature(kFillOutline);
@@ -99,11 +147,11 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
             key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
         }
-        QPainterPath *path = nullptr;
+        Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts) {
             if (!geometry.touches(ring, 0)) continue;
-            if (!path) path = &pathFor(groups, key);
-            path->addPolygon(geometry.map(ring));
+            if (!shapes) shapes = &shapesFor(groups, key);
+            shapes->add(geometry.map(ring));
         }
     }
     // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
@@ -112,30 +160,33 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
-    for (const auto &[key, path] : groups) {
-        if (pattern != style.sprites.constEnd()) {
-            QImage texture = pattern->image;
-            texture.setDevicePixelRatio(pattern->pixelRatio);
-            painter.save();
-            painter.setOpacity(qAlpha(key.fill) / 255.0);
-            painter.fillPath(path, QBrush(texture));
-            painter.restore();
-        } else if (qAlpha(key.fill) > 0) {
-            painter.fillPath(path, QColor::fromRgba(key.fill));
-        }
-        if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
+    for (const auto &[key, shapes] : groups) {
+        const auto paint = [&](const QPainterPath &path) {
+            if (pattern != style.sprites.constEnd()) {
+                QImage texture = pattern->image;
+                texture.setDevicePixelRatio(pattern->pixelRatio);
+                painter.save();
+                painter.setOpacity(qAlpha(key.fill) / 255.0);
+                painter.fillPath(path, QBrush(texture));
+                painter.restore();
+            } else if (qAlpha(key.fill) > 0) {
+                painter.fillPath(path, QColor::fromRgba(key.fill));
+            }
+            if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
+        };
+        paintInSquares(painter, shapes, tileSize, 1, translate.size() != 2, paint);
     }
     painter.restore();
 }
 
 void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom) {
+               double zoom, int tileSize) {
     struct Key {
         QRgb color;
         double width;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, QPainterPath>> groups;
+    std::vector<std::pair<Key, Shapes>> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
                             layer.dependsOnFeature(kLineOpacity);
@@ -157,11 +208,11 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                    layer.number(kLineWidth, context, 1)};
             if (qAlpha(key.color) == 0 || key.width <= 0) continue;
         }
-        QPainterPath *path = nullptr;
+        Shapes *shapes = nullptr;
         for (const auto &part : feature.parts) {
             if (part.size() < 2 || !geometry.touches(part, margin)) continue;
-            if (!path) path = &pathFor(groups, key);
-            path->addPolygon(geometry.map(part));
+            if (!shapes) shapes = &shapesFor(groups, key);
+            shapes->add(geometry.map(part));
         }
     }
     if (groups.empty()) return;
@@ -171,7 +222,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    for (const auto &[key, path] : groups) {
+    for (const auto &[key, shapes] : groups) {
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
                         : cap == QLatin1String("square") ? Qt::SquareCap
@@ -186,7 +237,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             pen.setDashPattern(pattern);
         }
         painter.setPen(pen);
-        painter.drawPath(path);
+        // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
+        paintInSquares(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
     }
     painter.restore();
 }
@@ -292,6 +344,16 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
     return image;
 }
 
+// Everything a label's picture depends on.
+QString labelKey(const QString &text, const SymbolStyle &style, bool alongLine, qreal ratio) {
+    QString key = text;
+    key += QLatin1Char('\x1f') + style.font.key();
+    for (const double number : {style.size, double(style.color.rgba()), double(style.halo.rgba()), style.haloWidth,
+                                style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)})
+        key += QLatin1Char('\x1f') + QString::number(number, 'g', 10);
+    return key;
+}
+
 QString replaceTokens(const QString &text, const MvtLayer &data, const MvtFeature &feature) {
     if (!text.contains(QLatin1Char('{'))) return text;
     static const QRegularExpression token(QStringLiteral("\\{([^}]+)\\}"));
@@ -367,7 +429,7 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
 
 void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const TileGeometry &geometry,
                     const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
-    QHash<QString, QImage> images;
+    LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
     for (const auto &feature : data.features) {
         const StyleContext context{zoom, &feature, &data};
@@ -401,18 +463,16 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
         QImage textPicture;
         if (!text.isEmpty()) {
-            const QString key = text + QLatin1Char('\x1f') + symbol.font.key() + QString::number(symbol.color.rgba()) +
-                                QString::number(symbol.halo.rgba()) + QString::number(symbol.haloWidth) +
-                                (alongLine ? QStringLiteral("L") : QString::number(symbol.maxWidth));
-            auto it = images.constFind(key);
-            if (it == images.constEnd()) {
+            const QString key = labelKey(text, symbol, alongLine, ratio);
+            textPicture = labels.find(key);
+            if (textPicture.isNull()) {
                 const QFontMetricsF metrics(symbol.font);
                 const QStringList lines =
                     alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
                               : wrapped(text, metrics, symbol.maxWidth * symbol.size);
-                it = images.insert(key, textImage(lines, symbol, ratio));
+                textPicture = textImage(lines, symbol, ratio);
+                labels.insert(key, textPicture);
             }
-            textPicture = *it;
         }
         const QSizeF textSize = textPicture.isNull() ? QSizeF() : textPicture.deviceIndependentSize();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
@@ -516,8 +576,8 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
         switch (layer.type) {
-        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style); break;
-        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style, tileSize); break;
+        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom, tileSize); break;
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, geometry, zoom); break;
         case StyleLayer::Type::symbol:
             collectSymbols(layer, index, *data, geometry, style, zoom, tileSize, request.pixelRatio, result.symbols);
