@@ -194,17 +194,27 @@ private slots:
         QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
     }
 
-    // A layer of thousands of rings is painted square by square; the pixels
-    // must be those of one fill of the whole layer (no seams at the squares).
+    // A layer of many rings is painted cluster by cluster and square by
+    // square; the pixels must be those of one fill of the whole layer (no
+    // seams at the squares, no double edges where rings share a pixel).
     void render_manyRingsAsOneFill() {
         std::vector<tovran::test::TestFeature> buildings;
         for (int row = 0; row < 24; ++row) {
             for (int column = 0; column < 24; ++column) {
+                if (row < 3 && column < 6) continue;  // room for the pairs below
                 // Sizes and offsets that straddle the square edges at 128-pixel steps (1024 extent units).
                 const int x = 30 + column * 171, y = 17 + row * 169, w = 90 + (column * 7) % 60, h = 70 + (row * 11) % 80;
                 buildings.push_back({3, {{x, y}, {x + w, y + 13}, {x + w - 9, y + h}, {x - 5, y + h - 4}}, {}});
             }
         }
+        // Pairs closer than a pixel without overlapping: a terrace sharing a wall, a gap of
+        // 3/8 pixel, and corners meeting diagonally. They share pixels, so they must be one fill.
+        buildings.push_back({3, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, {}});
+        buildings.push_back({3, {{300, 100}, {500, 100}, {500, 300}, {300, 300}}, {}});
+        buildings.push_back({3, {{600, 100}, {797, 100}, {797, 300}, {600, 300}}, {}});
+        buildings.push_back({3, {{800, 100}, {1000, 100}, {1000, 300}, {800, 300}}, {}});
+        buildings.push_back({3, {{100, 340}, {300, 340}, {300, 460}, {100, 460}}, {}});
+        buildings.push_back({3, {{302, 462}, {500, 462}, {500, 500}, {302, 500}}, {}});
         // Long rings across many squares, overlapping the others.
         buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
         buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});

@@ -68,11 +68,11 @@ struct Shapes {
         bounds.push_back(ring.boundingRect());
         rings.push_back(std::move(ring));
     }
-    // The rings that may touch `area` once `reach` pixels of pen or antialiasing are added; all without an area.
-    QPainterPath path(const QRectF *area = nullptr, double reach = 0) const {
+    // The chosen rings that may touch `area` once `reach` pixels of pen or antialiasing are added.
+    QPainterPath path(const std::vector<size_t> &chosen, const QRectF *area = nullptr, double reach = 0) const {
         QPainterPath out;
         out.setFillRule(Qt::OddEvenFill);
-        for (size_t i = 0; i < rings.size(); ++i)
+        for (const size_t i : chosen)
             if (!area || bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) out.addPolygon(rings[i]);
         return out;
     }
@@ -86,30 +86,83 @@ Shapes &shapesFor(std::vector<std::pair<Key, Shapes>> &groups, const Key &key) {
     return groups.back().second;
 }
 
-// Qt's rasterizer slows down out of all proportion once one path holds
-// thousands of edges (a dense tile's buildings took 40 ms as one path), so
-// a layer with many rings is painted square by square, each square clipped
-// to whole pixels and given only the rings that reach it. Every pixel gets
-// the coverage the whole path would give it. `reach` is how far beyond a
-// ring's bounds its paint may go (half a pen, a miter, antialiasing).
+// The rings gathered into clusters whose paint may share pixels: two rings
+// whose bounds, widened by `reach` pixels, do not meet touch no common pixel.
+std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, int tileSize) {
+    const size_t count = shapes.rings.size();
+    std::vector<size_t> parent(count);
+    for (size_t i = 0; i < count; ++i) parent[i] = i;
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    constexpr int cell = 32;
+    const int cells = tileSize / cell + 3;  // one more row and column of cells around the tile
+    std::vector<std::vector<size_t>> grid(size_t(cells * cells));
+    const auto cellOf = [cells](double v) { return std::clamp(int(std::floor(v / cell)) + 1, 0, cells - 1); };
+    for (size_t i = 0; i < count; ++i) {
+        const QRectF box = shapes.bounds[i].adjusted(-reach, -reach, reach, reach);
+        for (int y = cellOf(box.top()); y <= cellOf(box.bottom()); ++y) {
+            for (int x = cellOf(box.left()); x <= cellOf(box.right()); ++x) {
+                auto &bucket = grid[size_t(y * cells + x)];
+                for (const size_t other : bucket) {
+                    // Widened on both sides: a gap narrower than a pixel joins them too.
+                    if (root(other) != root(i) && shapes.bounds[other].adjusted(-reach, -reach, reach, reach).intersects(box))
+                        parent[root(other)] = root(i);
+                }
+                bucket.push_back(i);
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> out;
+    std::vector<int> index(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+        int &slot = index[root(i)];
+        if (slot < 0) {
+            slot = int(out.size());
+            out.emplace_back();
+        }
+        out[size_t(slot)].push_back(i);
+    }
+    return out;
+}
+
+// Qt's rasterizer takes time by the size of a path as well as by its edges:
+// a dense tile's 3,000 buildings took 40 ms as one path and 2 ms as one path
+// each. So rings are painted cluster by cluster, each cluster holding the
+// rings that may share a pixel (a terrace of houses, a road network), which
+// gives every pixel the coverage one path of them all would give it. A
+// cluster of many rings is further painted square by square, each square
+// clipped to whole pixels and given only the rings that reach it. `reach` is
+// how far beyond a ring's bounds its paint may go (half a pen, a miter).
 template <typename Paint>
-void paintInSquares(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, Paint &&paint) {
+void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, Paint &&paint) {
+    constexpr size_t fewRings = 16;
     constexpr size_t manyRings = 200;
     constexpr int square = 128;
-    reach = std::max(1.0, reach + 1);
-    if (!squaresAllowed || shapes.rings.size() < manyRings) {
-        paint(shapes.path());
+    // Antialiasing reaches into the next pixel; at most one more pixel for pixel ratios below one.
+    reach = std::max(1.0, reach) + 1;
+    if (shapes.rings.size() < fewRings) {
+        std::vector<size_t> all(shapes.rings.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+        paint(shapes.path(all));
         return;
     }
-    for (int top = 0; top < tileSize; top += square) {
-        for (int left = 0; left < tileSize; left += square) {
-            const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
-            const QPainterPath part = shapes.path(&area, reach);
-            if (part.isEmpty()) continue;
-            painter.save();
-            painter.setClipRect(area, Qt::IntersectClip);
-            paint(part);
-            painter.restore();
+    for (const auto &cluster : clusters(shapes, reach, tileSize)) {
+        if (!squaresAllowed || cluster.size() < manyRings) {
+            paint(shapes.path(cluster));
+            continue;
+        }
+        for (int top = 0; top < tileSize; top += square) {
+            for (int left = 0; left < tileSize; left += square) {
+                const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
+                const QPainterPath part = shapes.path(cluster, &area, reach);
+                if (part.isEmpty()) continue;
+                painter.save();
+                painter.setClipRect(area, Qt::IntersectClip);
+                paint(part);
+                painter.restore();
+            }
         }
     }
 }
@@ -174,7 +227,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             }
             if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
         };
-        paintInSquares(painter, shapes, tileSize, 1, translate.size() != 2, paint);
+        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, paint);
     }
     painter.restore();
 }
@@ -238,7 +291,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         }
         painter.setPen(pen);
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        paintInSquares(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
+        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
     }
     painter.restore();
 }
