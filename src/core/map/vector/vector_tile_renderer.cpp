@@ -290,6 +290,16 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             pen.setDashPattern(pattern);
         }
         painter.setPen(pen);
+        if (qAlpha(key.color) == 255) {
+            // Opaque: each line stroked on its own looks the same (crossings differ only in
+            // their antialiased edges) and costs Qt's rasterizer a fraction of one network-wide path.
+            for (const auto &line : shapes.rings) {
+                QPainterPath path;
+                path.addPolygon(line);
+                painter.drawPath(path);
+            }
+            continue;
+        }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
         paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
     }
