@@ -194,6 +194,47 @@ private slots:
         QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
     }
 
+    // The halo widens the glyphs by its width on every side, at any pixel ratio.
+    void labels_haloWidensTheGlyphsByItsWidth_data() {
+        QTest::addColumn<double>("haloWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1 px") << 1.0 << 1.0;
+        QTest::newRow("1.5 px") << 1.5 << 1.0;
+        QTest::newRow("3 px") << 3.0 << 1.0;
+        QTest::newRow("1.5 px at ratio 2") << 1.5 << 2.0;
+    }
+
+    void labels_haloWidensTheGlyphsByItsWidth() {
+        QFETCH(double, haloWidth);
+        QFETCH(qreal, ratio);
+        const auto inked = [](const QImage &image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 127) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const std::string layout = ",\"text-size\":14";
+        const QImage plain = labelPicture(labelStyle("\"text-color\":\"#0000ff\"", layout), ratio);
+        const QImage haloed = labelPicture(
+            labelStyle("\"text-color\":\"#0000ff\",\"text-halo-color\":\"#ff0000\",\"text-halo-width\":" + std::to_string(haloWidth), layout),
+            ratio);
+        QVERIFY(!plain.isNull() && !haloed.isNull());
+        // Both pictures centre the text; their margins differ by the halo's rounded width.
+        const QRect glyphs = inked(plain).translated(QPoint(1, 1) * int((haloed.width() - plain.width()) / 2));
+        const QRect halo = inked(haloed);
+        const double grown = haloWidth * ratio;
+        for (const int growth : {glyphs.left() - halo.left(), halo.right() - glyphs.right(), glyphs.top() - halo.top(),
+                                 halo.bottom() - glyphs.bottom()})
+            QVERIFY2(std::abs(growth - grown) <= 1.01, qPrintable(QStringLiteral("grew by %1, not %2").arg(growth).arg(grown)));
+        // Inside, the text keeps its own colour over the halo.
+        int blue = 0;
+        for (int y = 0; y < haloed.height(); ++y)
+            for (int x = 0; x < haloed.width(); ++x)
+                blue += haloed.pixelColor(x, y) == QColor(0, 0, 255);
+        QVERIFY(blue > 20);
+    }
+
     // A layer of many rings is painted cluster by cluster and square by
     // square; the pixels must be those of one fill of the whole layer (no
     // seams at the squares, no double edges where rings share a pixel).

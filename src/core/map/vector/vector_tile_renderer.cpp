@@ -376,6 +376,48 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
     return lines;
 }
 
+// A label's halo: its glyphs widened by `radius` pixels, the area a
+// round-joined pen of twice that width would cover along their outline, found
+// from the glyphs' antialiased coverage. Stroking the outline itself was most
+// of a dense tile's drawing time. A pixel's halo is its distance to the glyph
+// edge, taken from the nearest covered pixels (a pixel covered by `c` has its
+// edge about c - 1/2 beyond its centre).
+QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
+    struct Tap {
+        int dx, dy;
+        float distance;
+    };
+    std::vector<Tap> taps;
+    const int reach = int(std::ceil(radius + 1));
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (const double d = std::hypot(dx, dy); d < radius + 1) taps.push_back({dx, dy, float(d)});
+    // Nearest first: a pixel next to a glyph is settled at once.
+    std::sort(taps.begin(), taps.end(), [](const Tap &a, const Tap &b) { return a.distance < b.distance; });
+    const int width = coverage.width(), height = coverage.height();
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    const QRgb rgba = color.rgba();
+    const float r = float(radius);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            float best = 0;
+            for (const Tap &tap : taps) {
+                const int sx = x + tap.dx, sy = y + tap.dy;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                const int c = coverage.constScanLine(sy)[sx];
+                if (c == 0) continue;
+                best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
+                if (best >= 1) break;
+            }
+            const int alpha = int(std::lround(best * float(qAlpha(rgba))));
+            line[x] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+        }
+    }
+    return out;
+}
+
 QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
     QFont font = style.font;
     if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
@@ -399,9 +441,14 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
         path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
     }
     if (style.haloWidth > 0 && style.halo.alpha() > 0) {
-        QPen pen(style.halo, style.haloWidth * 2);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.strokePath(path, pen);
+        QImage coverage(image.size(), QImage::Format_Alpha8);
+        coverage.setDevicePixelRatio(ratio);
+        coverage.fill(0);
+        QPainter mask(&coverage);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.fillPath(path, Qt::black);
+        mask.end();
+        painter.drawImage(QPointF(0, 0), haloAround(coverage, style.haloWidth * ratio, style.halo));
     }
     painter.fillPath(path, style.color);
     return image;
