@@ -4,15 +4,17 @@
 // OpenMapTiles schema with the stand-in backend's own basemap style.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
-//                         [--runs N] [--out DIR] [--only generated-omt|city-omt|sanfrancisco|bangkok]
+//                         [--runs N] [--out DIR] [--cold] [--only generated-omt|city-omt|sanfrancisco|bangkok]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
 //   --omt-style      any style document for the OpenMapTiles schema (default: the stand-in's "bright")
 //   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
+//   --cold           forgets the drawn labels before each draw of the densest tile
 //   --compare        compares two such folders picture by picture
 // Style documents name their vector source as they like: the first vector
 // source of the style receives the tile.
+#include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 #include "core/map/vector/vector_tile_renderer.h"
@@ -43,6 +45,7 @@ struct Options {
     QString out;
     QString only;
     int runs = 15;
+    bool cold = false;
 };
 
 struct Stats {
@@ -202,6 +205,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         std::vector<double> sweepTimes, repeatTimes;
         double firstTime = 0;
         // Every tile once, in order, as a pan across the area draws them.
+        LabelImageCache::shared().clear();
         for (size_t i = 0; i < tiles.size(); ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -212,6 +216,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 picture(rendered).save(QDir(options.out).filePath(title + QLatin1Char('-') + tiles[i].name + QStringLiteral(".png")));
         }
         for (int run = 0; run < options.runs; ++run) {
+            if (options.cold) LabelImageCache::shared().clear();
             QElapsedTimer timer;
             timer.start();
             const RenderedTile rendered = renderVectorTile(requestFor(densest));
@@ -221,9 +226,9 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
     });
     const Stats decode = stats(decodeTimes);
     std::printf("%s: %zu tile(s), decode median %.2f ms (max %.2f)\n", qPrintable(title), tiles.size(), decode.median, decode.max);
-    std::printf("  densest %s (%zu features, %lld bytes), drawn %d times: median %.2f ms (min %.2f, max %.2f)\n",
+    std::printf("  densest %s (%zu features, %lld bytes), drawn %d times%s: median %.2f ms (min %.2f, max %.2f)\n",
                 qPrintable(tiles[densest].name), featureCounts[densest], qlonglong(tiles[densest].bytes.size()),
-                options.runs, repeated.median, repeated.min, repeated.max);
+                options.runs, options.cold ? " with no labels drawn before" : "", repeated.median, repeated.min, repeated.max);
     if (tiles.size() > 1)
         std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
                     sweep.min, sweep.max, first);
@@ -279,6 +284,7 @@ int main(int argc, char *argv[]) {
         else if (arg == QLatin1String("--streets-style")) options.streetsStyle = value, ++i;
         else if (arg == QLatin1String("--out")) options.out = value, ++i;
         else if (arg == QLatin1String("--only")) options.only = value, ++i;
+        else if (arg == QLatin1String("--cold")) options.cold = true;
         else if (arg == QLatin1String("--runs")) options.runs = std::max(1, value.toInt()), ++i;
         else {
             std::fprintf(stderr, "Unknown argument %s; see the head of bench/dense_tile_bench.cpp.\n", qPrintable(arg));

@@ -399,6 +399,8 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
     out.setDevicePixelRatio(coverage.devicePixelRatio());
     const QRgb rgba = color.rgba();
     const float r = float(radius);
+    const uchar *bits = coverage.constBits();
+    const qsizetype stride = coverage.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -406,12 +408,28 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
             for (const Tap &tap : taps) {
                 const int sx = x + tap.dx, sy = y + tap.dy;
                 if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-                const int c = coverage.constScanLine(sy)[sx];
+                const int c = bits[sy * stride + sx];
                 if (c == 0) continue;
                 best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
                 if (best >= 1) break;
             }
             const int alpha = int(std::lround(best * float(qAlpha(rgba))));
+            line[x] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+        }
+    }
+    return out;
+}
+
+// A colour laid on through a coverage mask, as filling the shape would.
+QImage tinted(const QImage &coverage, const QColor &color) {
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    const QRgb rgba = color.rgba();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) {
+            const int alpha = (qAlpha(rgba) * in[x] + 127) / 255;
             line[x] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
         }
     }
@@ -440,17 +458,17 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
         const double x = margin + (width - metrics.horizontalAdvance(lines[i])) / 2;
         path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
     }
-    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
-        QImage coverage(image.size(), QImage::Format_Alpha8);
-        coverage.setDevicePixelRatio(ratio);
-        coverage.fill(0);
-        QPainter mask(&coverage);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.fillPath(path, Qt::black);
-        mask.end();
+    // The glyphs' outlines are filled once; halo and text are both made from that coverage.
+    QImage coverage(image.size(), QImage::Format_Alpha8);
+    coverage.setDevicePixelRatio(ratio);
+    coverage.fill(0);
+    QPainter mask(&coverage);
+    mask.setRenderHint(QPainter::Antialiasing);
+    mask.fillPath(path, Qt::black);
+    mask.end();
+    if (style.haloWidth > 0 && style.halo.alpha() > 0)
         painter.drawImage(QPointF(0, 0), haloAround(coverage, style.haloWidth * ratio, style.halo));
-    }
-    painter.fillPath(path, style.color);
+    painter.drawImage(QPointF(0, 0), tinted(coverage, style.color));
     return image;
 }
 
