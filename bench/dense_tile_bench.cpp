@@ -224,11 +224,14 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         }
         return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes)};
     });
+    QStringList layers;
+    for (const auto &layer : decoded[densest]->layers) layers << QStringLiteral("%1 %2").arg(layer.name).arg(layer.features.size());
     const Stats decode = stats(decodeTimes);
     std::printf("%s: %zu tile(s), decode median %.2f ms (max %.2f)\n", qPrintable(title), tiles.size(), decode.median, decode.max);
     std::printf("  densest %s (%zu features, %lld bytes), drawn %d times%s: median %.2f ms (min %.2f, max %.2f)\n",
                 qPrintable(tiles[densest].name), featureCounts[densest], qlonglong(tiles[densest].bytes.size()),
                 options.runs, options.cold ? " with no labels drawn before" : "", repeated.median, repeated.min, repeated.max);
+    std::printf("  its layers: %s\n", qPrintable(layers.join(QStringLiteral(", "))));
     if (tiles.size() > 1)
         std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
                     sweep.min, sweep.max, first);

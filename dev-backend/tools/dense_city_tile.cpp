@@ -156,12 +156,13 @@ DenseCityTile denseCityTile() {
         for (int by = -1; by < gridLines; ++by) {
             const double u0 = (bx + 0.5) * cell + 0.006, v0 = (by + 0.5) * cell + 0.006;
             const double size = cell - 0.012;
+            const int columns = 5 + (bx + by + 2) % 2;
             for (int row = 0; row < 4; ++row) {
-                for (int column = 0; column < 5; ++column) {
-                    const double u = u0 + (column + 0.5) * size / 5, v = v0 + (row + 0.5) * size / 4;
+                for (int column = 0; column < columns; ++column) {
+                    const double u = u0 + (column + 0.5) * size / columns, v = v0 + (row + 0.5) * size / 4;
                     if (u < -0.01 || u > 1.01 || v < -0.01 || v > 1.01) continue;
                     if (v > 0.78 + 0.12 * u && v < 0.87 + 0.12 * u) continue;  // the river
-                    const double w = size / 5 * jitter.between(0.55, 0.85), h = size / 4 * jitter.between(0.55, 0.85);
+                    const double w = size / columns * jitter.between(0.55, 0.85), h = size / 4 * jitter.between(0.55, 0.85);
                     features << make("building", 3, {box(frame, u, v, w, h, jitter.between(-0.12, 0.12))},
                                      {prop("render_height", int(jitter.between(3, 30)))});
                 }

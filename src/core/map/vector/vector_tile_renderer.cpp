@@ -441,8 +441,10 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
     if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
     const QFontMetricsF metrics(font);
     const double margin = std::ceil(style.haloWidth) + 1;
+    // Each advance shapes the line anew: measured once.
+    std::vector<double> advances;
     double width = 0;
-    for (const auto &line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    for (const auto &line : lines) width = std::max(width, advances.emplace_back(metrics.horizontalAdvance(line)));
     const double lineHeight = style.size * 1.2;
     const double height = lineHeight * double(lines.size());
     QImage image(QSize(int(std::ceil((width + 2 * margin) * ratio)), int(std::ceil((height + 2 * margin) * ratio))),
@@ -455,7 +457,7 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
     QPainterPath path;
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double x = margin + (width - metrics.horizontalAdvance(lines[i])) / 2;
+        const double x = margin + (width - advances[size_t(i)]) / 2;
         path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
     }
     // The glyphs' outlines are filled once; halo and text are both made from that coverage.
