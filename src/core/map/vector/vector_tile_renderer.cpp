@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace tovran {
 
@@ -384,37 +385,57 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
 // edge about c - 1/2 beyond its centre).
 QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
     struct Tap {
-        int dx, dy;
+        qsizetype offset;
         float distance;
     };
-    std::vector<Tap> taps;
     const int reach = int(std::ceil(radius + 1));
+    const int width = coverage.width(), height = coverage.height();
+    // The coverage with a border of `reach` empty pixels, so no tap needs a bounds check.
+    const qsizetype stride = width + 2 * reach;
+    std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&padded[size_t((y + reach) * stride + reach)], coverage.constScanLine(y), size_t(width));
+    std::vector<Tap> taps;
     for (int dy = -reach; dy <= reach; ++dy)
         for (int dx = -reach; dx <= reach; ++dx)
-            if (const double d = std::hypot(dx, dy); d < radius + 1) taps.push_back({dx, dy, float(d)});
+            if (const double d = std::hypot(dx, dy); d < radius + 1) taps.push_back({dy * stride + dx, float(d)});
     // Nearest first: a pixel next to a glyph is settled at once.
     std::sort(taps.begin(), taps.end(), [](const Tap &a, const Tap &b) { return a.distance < b.distance; });
-    const int width = coverage.width(), height = coverage.height();
+    // Whether any glyph lies within reach: most of a label's box is far from every glyph.
+    std::vector<uchar> across(padded.size(), 0), near(padded.size(), 0);
+    for (int y = 0; y < height + 2 * reach; ++y)
+        for (int x = reach; x < width + reach; ++x) {
+            uchar any = 0;
+            for (int dx = -reach; dx <= reach && !any; ++dx) any = padded[size_t(y * stride + x + dx)];
+            across[size_t(y * stride + x)] = any;
+        }
+    for (int y = reach; y < height + reach; ++y)
+        for (int x = reach; x < width + reach; ++x) {
+            uchar any = 0;
+            for (int dy = -reach; dy <= reach && !any; ++dy) any = across[size_t((y + dy) * stride + x)];
+            near[size_t(y * stride + x)] = any;
+        }
+    const QRgb rgba = color.rgba();
+    QRgb shades[256];
+    for (int alpha = 0; alpha < 256; ++alpha)
+        shades[alpha] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(coverage.devicePixelRatio());
-    const QRgb rgba = color.rgba();
     const float r = float(radius);
-    const uchar *bits = coverage.constBits();
-    const qsizetype stride = coverage.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < width; ++x) {
+            const qsizetype at = (y + reach) * stride + x + reach;
             float best = 0;
-            for (const Tap &tap : taps) {
-                const int sx = x + tap.dx, sy = y + tap.dy;
-                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-                const int c = bits[sy * stride + sx];
-                if (c == 0) continue;
-                best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
-                if (best >= 1) break;
+            if (near[size_t(at)]) {
+                for (const Tap &tap : taps) {
+                    const int c = padded[size_t(at + tap.offset)];
+                    if (c == 0) continue;
+                    best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
+                    if (best >= 1) break;
+                }
             }
-            const int alpha = int(std::lround(best * float(qAlpha(rgba))));
-            line[x] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+            line[x] = shades[std::lround(best * float(qAlpha(rgba)))];
         }
     }
     return out;
@@ -425,13 +446,16 @@ QImage tinted(const QImage &coverage, const QColor &color) {
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(coverage.devicePixelRatio());
     const QRgb rgba = color.rgba();
+    QRgb shades[256];
+    for (int c = 0; c < 256; ++c) {
+        const int alpha = (qAlpha(rgba) * c + 127) / 255;
+        shades[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+    }
+    const int width = coverage.width();
     for (int y = 0; y < coverage.height(); ++y) {
         const uchar *in = coverage.constScanLine(y);
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < coverage.width(); ++x) {
-            const int alpha = (qAlpha(rgba) * in[x] + 127) / 255;
-            line[x] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
-        }
+        for (int x = 0; x < width; ++x) line[x] = shades[in[x]];
     }
     return out;
 }
