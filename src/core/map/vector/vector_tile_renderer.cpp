@@ -129,8 +129,8 @@ std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, in
 }
 
 // Qt's rasterizer takes time by the size of a path as well as by its edges:
-// a dense tile's 3,000 buildings took 40 ms as one path and 2 ms as one path
-// each. So rings are painted cluster by cluster, each cluster holding the
+// a dense tile's 3,000 buildings took 40 ms as one path and a few as small
+// paths. So rings are painted cluster by cluster, each cluster holding the
 // rings that may share a pixel (a terrace of houses, a road network), which
 // gives every pixel the coverage one path of them all would give it. A
 // cluster of many rings is further painted square by square, each square
@@ -292,8 +292,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         }
         painter.setPen(pen);
         if (qAlpha(key.color) == 255) {
-            // Opaque: each line stroked on its own looks the same (crossings differ only in
-            // their antialiased edges) and costs Qt's rasterizer a fraction of one network-wide path.
+            // Opaque lines are stroked one by one: only the antialiased edges where they
+            // cross can differ from one stroke of the whole network, at a fraction of its cost.
             for (const auto &line : shapes.rings) {
                 QPainterPath path;
                 path.addPolygon(line);
