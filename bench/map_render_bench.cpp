@@ -1,5 +1,7 @@
 // Draws the city with each basemap style to PNG files and measures frame and
-// tile-decoding times. Usage: map_render_bench [output folder]
+// tile-decoding times.
+// Usage: map_render_bench [output folder] [shared fixtures folder] [style file...]
+// Style files are drawn besides the stand-in's own styles and the fixture styles.
 #include "core/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
@@ -87,10 +89,8 @@ QList<MapMarker> stationMarkers(int count) {
     return markers;
 }
 
-std::shared_ptr<VectorStyle> fixtureStyle(const QString &name, const QString &baseUrl) {
-    // The shared fixtures lie beside the project folder.
-    const QString fixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shared/fixtures/map-styles/");
-    QFile file(fixtures + name + QStringLiteral(".json"));
+std::shared_ptr<VectorStyle> styleFile(const QString &path, const QString &baseUrl) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     // The published styles name their tile host by a placeholder: point it at the stand-in backend.
     QByteArray text = file.readAll();
@@ -105,6 +105,8 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/map-demo");
+    // The shared fixtures lie beside the project folder unless named.
+    const QString fixtures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures");
     QDir().mkpath(output);
     QTemporaryDir cacheDir;
 
@@ -123,17 +125,24 @@ int main(int argc, char *argv[]) {
     styles.push_back({QStringLiteral("backend-dark"), await(loader.load(QUrl(baseUrl + QStringLiteral("/styles/dark"))))});
     styles.push_back({QStringLiteral("backend-liberty"), await(loader.load(QUrl(baseUrl + QStringLiteral("/styles/liberty"))))});
     styles.push_back({QStringLiteral("backend-positron"), await(loader.load(QUrl(baseUrl + QStringLiteral("/styles/positron"))))});
-    for (const char *name : {"bright", "dark", "positron"}) {
-        auto style = fixtureStyle(QString::fromLatin1(name), baseUrl);
+    std::vector<std::pair<QString, QString>> files;
+    for (const char *name : {"bright", "dark", "positron"})
+        files.push_back({QStringLiteral("fixture-") + QString::fromLatin1(name),
+                         fixtures + QStringLiteral("/map-styles/") + QString::fromLatin1(name) + QStringLiteral(".json")});
+    for (int i = 3; i < argc; ++i)
+        files.push_back({QStringLiteral("file-") + QFileInfo(QString::fromLocal8Bit(argv[i])).completeBaseName(),
+                         QString::fromLocal8Bit(argv[i])});
+    for (const auto &[name, path] : files) {
+        auto style = styleFile(path, baseUrl);
         if (!style) {
-            std::printf("Fixture style %s not found; skipped.\n", name);
+            std::printf("Style %s not found; skipped.\n", qPrintable(path));
             continue;
         }
         await([&]() -> QCoro::Task<bool> {
             co_await loader.resolveResources(style);
             co_return true;
         }());
-        styles.push_back({QStringLiteral("fixture-") + QString::fromLatin1(name), style});
+        styles.push_back({name, style});
     }
 
     const auto polygons = barangayPolygons();

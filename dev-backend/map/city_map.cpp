@@ -411,9 +411,17 @@ QByteArray CityMap::vectorTile(int z, int x, int y) const {
         QMutexLocker lock(&mutex_);
         if (vectorCache_.contains(cacheKey)) return vectorCache_.value(cacheKey);
     }
+    const QByteArray bytes = encodeVectorTile(features_, z, x, y);
+    QMutexLocker lock(&mutex_);
+    if (vectorCache_.size() > 4000) vectorCache_.clear();
+    vectorCache_.insert(cacheKey, bytes);
+    return bytes;
+}
+
+QByteArray encodeVectorTile(const QList<CityFeature> &features, int z, int x, int y) {
     std::map<QString, LayerBuilder> layers;
     std::vector<QString> order;
-    for (const auto &feature : features_) {
+    for (const auto &feature : features) {
         if (feature.minZoom > z) continue;
         std::vector<quint32> geometry;
         QPoint cursor(0, 0);
@@ -502,11 +510,7 @@ QByteArray CityMap::vectorTile(int z, int x, int y) const {
             tileWriter.add_message(3, layerData);
         }
     }
-    QByteArray bytes(tile.data(), qsizetype(tile.size()));
-    QMutexLocker lock(&mutex_);
-    if (vectorCache_.size() > 4000) vectorCache_.clear();
-    vectorCache_.insert(cacheKey, bytes);
-    return bytes;
+    return QByteArray(tile.data(), qsizetype(tile.size()));
 }
 
 QByteArray CityMap::rasterTile(int z, int x, int y) const {

@@ -52,4 +52,7 @@ private:
     mutable QHash<QString, QByteArray> rasterCache_;
 };
 
+// Cuts features into one Mapbox Vector Tile (extent 4096, a 64-unit buffer).
+QByteArray encodeVectorTile(const QList<CityFeature> &features, int z, int x, int y);
+
 } // namespace devbackend

@@ -1,3 +1,4 @@
+#include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 #include "core/map/vector/vector_tile_renderer.h"
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include "support/test_vector_tile.h"
@@ -59,6 +61,28 @@ std::shared_ptr<VectorStyle> fixtureStyle(const QString &name) {
 bool near(const QColor &a, const QColor &b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+
+// One place label; the paint and layout given as JSON object members.
+std::shared_ptr<VectorStyle> labelStyle(const std::string &paint, const std::string &layout) {
+    return VectorStyle::fromJson(Json::parse(
+        "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+        "\"layers\":[{\"id\":\"place\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
+        "\"layout\":{\"text-field\":\"{name}\"" + layout + "},\"paint\":{" + paint + "}}]}"));
+}
+
+QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1) {
+    TileRenderRequest request;
+    request.style = style;
+    request.tile = {14, 100, 200};
+    request.pixelRatio = ratio;
+    request.vectors.insert(QStringLiteral("city"),
+                           {std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
+                                {{"place", {{1, {{2048, 2048}}, {{"name", "San Roque Quarter"}}}}}}))),
+                            request.tile});
+    const RenderedTile rendered = renderVectorTile(request);
+    return rendered.symbols.size() == 1 ? rendered.symbols.front().image : QImage();
 }
 
 } // namespace
@@ -126,6 +150,143 @@ private slots:
         const QImage child = renderVectorTile(request).image;
         QCOMPARE(child.pixelColor(10, 10), QColor(255, 255, 255));
         QCOMPARE(child.pixelColor(300, 256), QColor(255, 0, 0));  // road at 3072 -> (3072 - 2048) / 4
+    }
+
+    // Label pictures are shared between tiles and redraws; a style or theme
+    // change must draw the label anew, never reuse the picture of the old look.
+    void labels_cachedPictureFollowsTheStyle_data() {
+        QTest::addColumn<QString>("paintBefore");
+        QTest::addColumn<QString>("paintAfter");
+        QTest::addColumn<QString>("layoutBefore");
+        QTest::addColumn<QString>("layoutAfter");
+        QTest::addColumn<qreal>("ratioAfter");
+        const QString halo = QStringLiteral("\"text-halo-color\":\"#ffffff\",\"text-halo-width\":1.5");
+        const QString dark = QStringLiteral("\"text-color\":\"#202020\",") + halo;
+        QTest::newRow("text colour") << dark << QStringLiteral("\"text-color\":\"#e02020\",") + halo << QString() << QString() << 1.0;
+        QTest::newRow("halo colour") << dark << QStringLiteral("\"text-color\":\"#202020\",\"text-halo-color\":\"#000000\",\"text-halo-width\":1.5")
+                                     << QString() << QString() << 1.0;
+        QTest::newRow("halo width") << dark << QStringLiteral("\"text-color\":\"#202020\",\"text-halo-color\":\"#ffffff\",\"text-halo-width\":3")
+                                    << QString() << QString() << 1.0;
+        QTest::newRow("opacity") << dark << dark + QStringLiteral(",\"text-opacity\":0.5") << QString() << QString() << 1.0;
+        QTest::newRow("fractional size") << dark << dark << QStringLiteral(",\"text-size\":12") << QStringLiteral(",\"text-size\":12.4") << 1.0;
+        QTest::newRow("letter spacing") << dark << dark << QString() << QStringLiteral(",\"text-letter-spacing\":0.3") << 1.0;
+        QTest::newRow("font") << dark << dark << QString() << QStringLiteral(",\"text-font\":[\"Noto Sans Bold\"]") << 1.0;
+        QTest::newRow("wrapping") << dark << dark << QString() << QStringLiteral(",\"text-max-width\":3") << 1.0;
+        QTest::newRow("pixel ratio") << dark << dark << QString() << QString() << 2.0;
+    }
+
+    void labels_cachedPictureFollowsTheStyle() {
+        QFETCH(QString, paintBefore);
+        QFETCH(QString, paintAfter);
+        QFETCH(QString, layoutBefore);
+        QFETCH(QString, layoutAfter);
+        QFETCH(qreal, ratioAfter);
+        const auto after = labelStyle(paintAfter.toStdString(), layoutAfter.toStdString());
+        LabelImageCache::shared().clear();
+        const QImage fresh = labelPicture(after, ratioAfter);
+        QVERIFY(!fresh.isNull());
+
+        LabelImageCache::shared().clear();
+        const QImage before = labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString()));
+        QVERIFY(before != fresh);  // the case changes the picture at all
+        QCOMPARE(labelPicture(after, ratioAfter), fresh);
+        // And back: the first look is still drawn as it was.
+        QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
+    }
+
+    // The halo widens the glyphs by its width on every side, at any pixel ratio.
+    void labels_haloWidensTheGlyphsByItsWidth_data() {
+        QTest::addColumn<double>("haloWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1 px") << 1.0 << 1.0;
+        QTest::newRow("1.5 px") << 1.5 << 1.0;
+        QTest::newRow("3 px") << 3.0 << 1.0;
+        QTest::newRow("1.5 px at ratio 2") << 1.5 << 2.0;
+    }
+
+    void labels_haloWidensTheGlyphsByItsWidth() {
+        QFETCH(double, haloWidth);
+        QFETCH(qreal, ratio);
+        const auto inked = [](const QImage &image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 127) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const std::string layout = ",\"text-size\":14";
+        const QImage plain = labelPicture(labelStyle("\"text-color\":\"#0000ff\"", layout), ratio);
+        const QImage haloed = labelPicture(
+            labelStyle("\"text-color\":\"#0000ff\",\"text-halo-color\":\"#ff0000\",\"text-halo-width\":" + std::to_string(haloWidth), layout),
+            ratio);
+        QVERIFY(!plain.isNull() && !haloed.isNull());
+        // Both pictures centre the text; their margins differ by the halo's rounded width.
+        const QRect glyphs = inked(plain).translated(QPoint(1, 1) * int((haloed.width() - plain.width()) / 2));
+        const QRect halo = inked(haloed);
+        const double grown = haloWidth * ratio;
+        for (const int growth : {glyphs.left() - halo.left(), halo.right() - glyphs.right(), glyphs.top() - halo.top(),
+                                 halo.bottom() - glyphs.bottom()})
+            QVERIFY2(std::abs(growth - grown) <= 1.01, qPrintable(QStringLiteral("grew by %1, not %2").arg(growth).arg(grown)));
+        // Inside, the text keeps its own colour over the halo.
+        int blue = 0;
+        for (int y = 0; y < haloed.height(); ++y)
+            for (int x = 0; x < haloed.width(); ++x)
+                blue += haloed.pixelColor(x, y) == QColor(0, 0, 255);
+        QVERIFY(blue > 20);
+    }
+
+    // A layer of many rings is painted cluster by cluster and square by
+    // square; the pixels must be those of one fill of the whole layer (no
+    // seams at the squares, no double edges where rings share a pixel).
+    void render_manyRingsAsOneFill() {
+        std::vector<tovran::test::TestFeature> buildings;
+        for (int row = 0; row < 24; ++row) {
+            for (int column = 0; column < 24; ++column) {
+                if (row < 3 && column < 6) continue;  // room for the pairs below
+                // Sizes and offsets that straddle the square edges at 128-pixel steps (1024 extent units).
+                const int x = 30 + column * 171, y = 17 + row * 169, w = 90 + (column * 7) % 60, h = 70 + (row * 11) % 80;
+                buildings.push_back({3, {{x, y}, {x + w, y + 13}, {x + w - 9, y + h}, {x - 5, y + h - 4}}, {}});
+            }
+        }
+        // Pairs closer than a pixel without overlapping: a terrace sharing a wall, a gap of
+        // 3/8 pixel, and corners meeting diagonally. They share pixels, so they must be one fill.
+        buildings.push_back({3, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, {}});
+        buildings.push_back({3, {{300, 100}, {500, 100}, {500, 300}, {300, 300}}, {}});
+        buildings.push_back({3, {{600, 100}, {797, 100}, {797, 300}, {600, 300}}, {}});
+        buildings.push_back({3, {{800, 100}, {1000, 100}, {1000, 300}, {800, 300}}, {}});
+        buildings.push_back({3, {{100, 340}, {300, 340}, {300, 460}, {100, 460}}, {}});
+        buildings.push_back({3, {{302, 462}, {500, 462}, {500, 500}, {302, 500}}, {}});
+        // Long rings across many squares, overlapping the others.
+        buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
+        buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
+        const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
+        TileRenderRequest request;
+        request.style = VectorStyle::fromJson(Json::parse(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
+            "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}]}"));
+        request.tile = {14, 100, 200};
+        request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
+        const QImage drawn = renderVectorTile(request).image;
+
+        QImage expected(512, 512, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const auto &ring : tile->layers.front().features) {
+            QPolygonF polygon;
+            for (const QPointF &point : ring.parts.front()) polygon << point / 8;
+            path.addPolygon(polygon);
+        }
+        QColor fill(0x80, 0x60, 0x40);
+        fill.setAlphaF(0.7f);
+        painter.fillPath(path, fill);
+        painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
+        painter.end();
+        QCOMPARE(drawn, expected);
     }
 
     void render_fillPatternFromSprites() {

@@ -1,11 +1,14 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
+#include "core/map/vector/label_image_cache.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace tovran {
 
@@ -57,13 +60,112 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+// The rings of one paint (one colour, one pen), mapped to tile pixels.
+struct Shapes {
+    std::vector<QPolygonF> rings;
+    std::vector<QRectF> bounds;
+
+    void add(QPolygonF ring) {
+        bounds.push_back(ring.boundingRect());
+        rings.push_back(std::move(ring));
+    }
+    // The chosen rings that may touch `area` once `reach` pixels of pen or antialiasing are added.
+    QPainterPath path(const std::vector<size_t> &chosen, const QRectF *area = nullptr, double reach = 0) const {
+        QPainterPath out;
+        out.setFillRule(Qt::OddEvenFill);
+        for (const size_t i : chosen)
+            if (!area || bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) out.addPolygon(rings[i]);
+        return out;
+    }
+};
+
 template <typename Key>
-QPainterPath &pathFor(std::vector<std::pair<Key, QPainterPath>> &groups, const Key &key) {
+Shapes &shapesFor(std::vector<std::pair<Key, Shapes>> &groups, const Key &key) {
     for (auto &group : groups)
         if (group.first == key) return group.second;
-    groups.emplace_back(key, QPainterPath());
-    groups.back().second.setFillRule(Qt::OddEvenFill);
+    groups.emplace_back(key, Shapes());
     return groups.back().second;
+}
+
+// The rings gathered into clusters whose paint may share pixels: two rings
+// whose bounds, widened by `reach` pixels, do not meet touch no common pixel.
+std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, int tileSize) {
+    const size_t count = shapes.rings.size();
+    std::vector<size_t> parent(count);
+    for (size_t i = 0; i < count; ++i) parent[i] = i;
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    constexpr int cell = 32;
+    const int cells = tileSize / cell + 3;  // one more row and column of cells around the tile
+    std::vector<std::vector<size_t>> grid(size_t(cells * cells));
+    const auto cellOf = [cells](double v) { return std::clamp(int(std::floor(v / cell)) + 1, 0, cells - 1); };
+    for (size_t i = 0; i < count; ++i) {
+        const QRectF box = shapes.bounds[i].adjusted(-reach, -reach, reach, reach);
+        for (int y = cellOf(box.top()); y <= cellOf(box.bottom()); ++y) {
+            for (int x = cellOf(box.left()); x <= cellOf(box.right()); ++x) {
+                auto &bucket = grid[size_t(y * cells + x)];
+                for (const size_t other : bucket) {
+                    // Widened on both sides: a gap narrower than a pixel joins them too.
+                    if (root(other) != root(i) && shapes.bounds[other].adjusted(-reach, -reach, reach, reach).intersects(box))
+                        parent[root(other)] = root(i);
+                }
+                bucket.push_back(i);
+            }
+        }
+    }
+    std::vector<std::vector<size_t>> out;
+    std::vector<int> index(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+        int &slot = index[root(i)];
+        if (slot < 0) {
+            slot = int(out.size());
+            out.emplace_back();
+        }
+        out[size_t(slot)].push_back(i);
+    }
+    return out;
+}
+
+// Qt's rasterizer takes time by the size of a path as well as by its edges:
+// a dense tile's 3,000 buildings took 40 ms as one path and a few as small
+// paths. So rings are painted cluster by cluster, each cluster holding the
+// rings that may share a pixel (a terrace of houses, a road network), which
+// gives every pixel the coverage one path of them all would give it. A
+// cluster of many rings is further painted square by square, each square
+// clipped to whole pixels and given only the rings that reach it. `reach` is
+// how far beyond a ring's bounds its paint may go (half a pen, a miter).
+template <typename Paint>
+void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, Paint &&paint) {
+    constexpr size_t fewRings = 16;
+    constexpr size_t manyRings = 200;
+    constexpr int square = 128;
+    // Antialiasing reaches into the next pixel; at most one more pixel for pixel ratios below one.
+    reach = std::max(1.0, reach) + 1;
+    if (shapes.rings.size() < fewRings) {
+        std::vector<size_t> all(shapes.rings.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+        paint(shapes.path(all));
+        return;
+    }
+    for (const auto &cluster : clusters(shapes, reach, tileSize)) {
+        if (!squaresAllowed || cluster.size() < manyRings) {
+            paint(shapes.path(cluster));
+            continue;
+        }
+        for (int top = 0; top < tileSize; top += square) {
+            for (int left = 0; left < tileSize; left += square) {
+                const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
+                const QPainterPath part = shapes.path(cluster, &area, reach);
+                if (part.isEmpty()) continue;
+                painter.save();
+                painter.setClipRect(area, Qt::IntersectClip);
+                paint(part);
+                painter.restore();
+            }
+        }
+    }
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -73,13 +175,13 @@ void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleConte
 }
 
 void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom, const VectorStyle &style) {
+               double zoom, const VectorStyle &style, int tileSize) {
     struct Key {
         QRgb fill;
         QRgb outline;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, QPainterPath>> groups;
+    std::vector<std::pair<Key, Shapes>> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
                             layer.dependsOnFeature(kFillOutline);
@@ -99,11 +201,11 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
             key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
         }
-        QPainterPath *path = nullptr;
+        Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts) {
             if (!geometry.touches(ring, 0)) continue;
-            if (!path) path = &pathFor(groups, key);
-            path->addPolygon(geometry.map(ring));
+            if (!shapes) shapes = &shapesFor(groups, key);
+            shapes->add(geometry.map(ring));
         }
     }
     // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
@@ -112,30 +214,33 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
-    for (const auto &[key, path] : groups) {
-        if (pattern != style.sprites.constEnd()) {
-            QImage texture = pattern->image;
-            texture.setDevicePixelRatio(pattern->pixelRatio);
-            painter.save();
-            painter.setOpacity(qAlpha(key.fill) / 255.0);
-            painter.fillPath(path, QBrush(texture));
-            painter.restore();
-        } else if (qAlpha(key.fill) > 0) {
-            painter.fillPath(path, QColor::fromRgba(key.fill));
-        }
-        if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
+    for (const auto &[key, shapes] : groups) {
+        const auto paint = [&](const QPainterPath &path) {
+            if (pattern != style.sprites.constEnd()) {
+                QImage texture = pattern->image;
+                texture.setDevicePixelRatio(pattern->pixelRatio);
+                painter.save();
+                painter.setOpacity(qAlpha(key.fill) / 255.0);
+                painter.fillPath(path, QBrush(texture));
+                painter.restore();
+            } else if (qAlpha(key.fill) > 0) {
+                painter.fillPath(path, QColor::fromRgba(key.fill));
+            }
+            if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
+        };
+        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, paint);
     }
     painter.restore();
 }
 
 void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom) {
+               double zoom, int tileSize) {
     struct Key {
         QRgb color;
         double width;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, QPainterPath>> groups;
+    std::vector<std::pair<Key, Shapes>> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
                             layer.dependsOnFeature(kLineOpacity);
@@ -157,11 +262,11 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                    layer.number(kLineWidth, context, 1)};
             if (qAlpha(key.color) == 0 || key.width <= 0) continue;
         }
-        QPainterPath *path = nullptr;
+        Shapes *shapes = nullptr;
         for (const auto &part : feature.parts) {
             if (part.size() < 2 || !geometry.touches(part, margin)) continue;
-            if (!path) path = &pathFor(groups, key);
-            path->addPolygon(geometry.map(part));
+            if (!shapes) shapes = &shapesFor(groups, key);
+            shapes->add(geometry.map(part));
         }
     }
     if (groups.empty()) return;
@@ -171,7 +276,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    for (const auto &[key, path] : groups) {
+    for (const auto &[key, shapes] : groups) {
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
                         : cap == QLatin1String("square") ? Qt::SquareCap
@@ -186,7 +291,18 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             pen.setDashPattern(pattern);
         }
         painter.setPen(pen);
-        painter.drawPath(path);
+        if (qAlpha(key.color) == 255) {
+            // Opaque lines are stroked one by one: only the antialiased edges where they
+            // cross can differ from one stroke of the whole network, at a fraction of its cost.
+            for (const auto &line : shapes.rings) {
+                QPainterPath path;
+                path.addPolygon(line);
+                painter.drawPath(path);
+            }
+            continue;
+        }
+        // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
+        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
     }
     painter.restore();
 }
@@ -261,13 +377,98 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
     return lines;
 }
 
+// A label's halo: its glyphs widened by `radius` pixels, the area a
+// round-joined pen of twice that width would cover along their outline, found
+// from the glyphs' antialiased coverage. Stroking the outline itself was most
+// of a dense tile's drawing time. A pixel's halo is its distance to the glyph
+// edge, taken from the nearest covered pixels (a pixel covered by `c` has its
+// edge about c - 1/2 beyond its centre).
+QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
+    struct Tap {
+        qsizetype offset;
+        float distance;
+    };
+    const int reach = int(std::ceil(radius + 1));
+    const int width = coverage.width(), height = coverage.height();
+    // The coverage with a border of `reach` empty pixels, so no tap needs a bounds check.
+    const qsizetype stride = width + 2 * reach;
+    std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&padded[size_t((y + reach) * stride + reach)], coverage.constScanLine(y), size_t(width));
+    std::vector<Tap> taps;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (const double d = std::hypot(dx, dy); d < radius + 1) taps.push_back({dy * stride + dx, float(d)});
+    // Nearest first: a pixel next to a glyph is settled at once.
+    std::sort(taps.begin(), taps.end(), [](const Tap &a, const Tap &b) { return a.distance < b.distance; });
+    // Whether any glyph lies within reach: most of a label's box is far from every glyph.
+    std::vector<uchar> across(padded.size(), 0), near(padded.size(), 0);
+    for (int y = 0; y < height + 2 * reach; ++y)
+        for (int x = reach; x < width + reach; ++x) {
+            uchar any = 0;
+            for (int dx = -reach; dx <= reach && !any; ++dx) any = padded[size_t(y * stride + x + dx)];
+            across[size_t(y * stride + x)] = any;
+        }
+    for (int y = reach; y < height + reach; ++y)
+        for (int x = reach; x < width + reach; ++x) {
+            uchar any = 0;
+            for (int dy = -reach; dy <= reach && !any; ++dy) any = across[size_t((y + dy) * stride + x)];
+            near[size_t(y * stride + x)] = any;
+        }
+    const QRgb rgba = color.rgba();
+    QRgb shades[256];
+    for (int alpha = 0; alpha < 256; ++alpha)
+        shades[alpha] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    const float r = float(radius);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const qsizetype at = (y + reach) * stride + x + reach;
+            float best = 0;
+            if (near[size_t(at)]) {
+                for (const Tap &tap : taps) {
+                    const int c = padded[size_t(at + tap.offset)];
+                    if (c == 0) continue;
+                    best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
+                    if (best >= 1) break;
+                }
+            }
+            line[x] = shades[std::lround(best * float(qAlpha(rgba)))];
+        }
+    }
+    return out;
+}
+
+// A colour laid on through a coverage mask, as filling the shape would.
+QImage tinted(const QImage &coverage, const QColor &color) {
+    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(coverage.devicePixelRatio());
+    const QRgb rgba = color.rgba();
+    QRgb shades[256];
+    for (int c = 0; c < 256; ++c) {
+        const int alpha = (qAlpha(rgba) * c + 127) / 255;
+        shades[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+    }
+    const int width = coverage.width();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = shades[in[x]];
+    }
+    return out;
+}
+
 QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
     QFont font = style.font;
     if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
     const QFontMetricsF metrics(font);
     const double margin = std::ceil(style.haloWidth) + 1;
+    // Each advance shapes the line anew: measured once.
+    std::vector<double> advances;
     double width = 0;
-    for (const auto &line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    for (const auto &line : lines) width = std::max(width, advances.emplace_back(metrics.horizontalAdvance(line)));
     const double lineHeight = style.size * 1.2;
     const double height = lineHeight * double(lines.size());
     QImage image(QSize(int(std::ceil((width + 2 * margin) * ratio)), int(std::ceil((height + 2 * margin) * ratio))),
@@ -280,16 +481,31 @@ QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio
     QPainterPath path;
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double x = margin + (width - metrics.horizontalAdvance(lines[i])) / 2;
+        const double x = margin + (width - advances[size_t(i)]) / 2;
         path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
     }
-    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
-        QPen pen(style.halo, style.haloWidth * 2);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.strokePath(path, pen);
-    }
-    painter.fillPath(path, style.color);
+    // The glyphs' outlines are filled once; halo and text are both made from that coverage.
+    QImage coverage(image.size(), QImage::Format_Alpha8);
+    coverage.setDevicePixelRatio(ratio);
+    coverage.fill(0);
+    QPainter mask(&coverage);
+    mask.setRenderHint(QPainter::Antialiasing);
+    mask.fillPath(path, Qt::black);
+    mask.end();
+    if (style.haloWidth > 0 && style.halo.alpha() > 0)
+        painter.drawImage(QPointF(0, 0), haloAround(coverage, style.haloWidth * ratio, style.halo));
+    painter.drawImage(QPointF(0, 0), tinted(coverage, style.color));
     return image;
+}
+
+// Everything a label's picture depends on.
+QString labelKey(const QString &text, const SymbolStyle &style, bool alongLine, qreal ratio) {
+    QString key = text;
+    key += QLatin1Char('\x1f') + style.font.key();
+    for (const double number : {style.size, double(style.color.rgba()), double(style.halo.rgba()), style.haloWidth,
+                                style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)})
+        key += QLatin1Char('\x1f') + QString::number(number, 'g', 10);
+    return key;
 }
 
 QString replaceTokens(const QString &text, const MvtLayer &data, const MvtFeature &feature) {
@@ -367,7 +583,7 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
 
 void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const TileGeometry &geometry,
                     const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
-    QHash<QString, QImage> images;
+    LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
     for (const auto &feature : data.features) {
         const StyleContext context{zoom, &feature, &data};
@@ -401,18 +617,16 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
         QImage textPicture;
         if (!text.isEmpty()) {
-            const QString key = text + QLatin1Char('\x1f') + symbol.font.key() + QString::number(symbol.color.rgba()) +
-                                QString::number(symbol.halo.rgba()) + QString::number(symbol.haloWidth) +
-                                (alongLine ? QStringLiteral("L") : QString::number(symbol.maxWidth));
-            auto it = images.constFind(key);
-            if (it == images.constEnd()) {
+            const QString key = labelKey(text, symbol, alongLine, ratio);
+            textPicture = labels.find(key);
+            if (textPicture.isNull()) {
                 const QFontMetricsF metrics(symbol.font);
                 const QStringList lines =
                     alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
                               : wrapped(text, metrics, symbol.maxWidth * symbol.size);
-                it = images.insert(key, textImage(lines, symbol, ratio));
+                textPicture = textImage(lines, symbol, ratio);
+                labels.insert(key, textPicture);
             }
-            textPicture = *it;
         }
         const QSizeF textSize = textPicture.isNull() ? QSizeF() : textPicture.deviceIndependentSize();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
@@ -516,8 +730,8 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
         switch (layer.type) {
-        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style); break;
-        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style, tileSize); break;
+        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom, tileSize); break;
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, geometry, zoom); break;
         case StyleLayer::Type::symbol:
             collectSymbols(layer, index, *data, geometry, style, zoom, tileSize, request.pixelRatio, result.symbols);

@@ -1,0 +1,326 @@
+// Draws dense vector tiles as a tile worker does and reports the times: the
+// real-world tiles of the shared fixtures (Mapbox Streets schema) with a small
+// style for that schema, and a generated tile of the same density in the
+// OpenMapTiles schema with the stand-in backend's own basemap style.
+//
+// Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
+//                         [--runs N] [--out DIR] [--cold] [--only generated-omt|city-omt|sanfrancisco|bangkok]
+//        dense_tile_bench --compare DIR_A DIR_B
+//   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
+//   --omt-style      any style document for the OpenMapTiles schema (default: the stand-in's "bright")
+//   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
+//   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
+//   --cold           forgets the drawn labels before each draw of the densest tile
+//   --compare        compares two such folders picture by picture
+// Style documents name their vector source as they like: the first vector
+// source of the style receives the tile.
+#include "core/map/vector/label_image_cache.h"
+#include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/vector_style.h"
+#include "core/map/vector/vector_tile_renderer.h"
+
+#include "map/basemap_styles.h"
+#include "map/city_map.h"
+#include "tools/dense_city_tile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace tovran;
+
+namespace {
+
+struct Options {
+    QString fixtures = QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures");
+    QString omtStyle;
+    QString streetsStyle;
+    QString out;
+    QString only;
+    int runs = 15;
+    bool cold = false;
+};
+
+struct Stats {
+    double median = 0, min = 0, max = 0;
+};
+
+Stats stats(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+const char *streetsStyleText() {
+    // Land use, water, buildings, roads by class, and road, point and place labels with halos.
+    return "{\"version\": 8,"
+           " \"sources\": {\"streets\": {\"type\": \"vector\", \"tiles\": [\"http://127.0.0.1/{z}/{x}/{y}.mvt\"], \"maxzoom\": 16}},"
+           " \"layers\": ["
+           "  {\"id\": \"background\", \"type\": \"background\", \"paint\": {\"background-color\": \"#f4f1ea\"}},"
+           "  {\"id\": \"landuse\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"landuse\","
+           "   \"paint\": {\"fill-color\": [\"match\", [\"get\", \"class\"], \"park\", \"#cfe6b8\", \"grass\", \"#d8e8c8\", \"#ebe4dc\"],"
+           "   \"fill-opacity\": 0.8}},"
+           "  {\"id\": \"water\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"water\", \"paint\": {\"fill-color\": \"#a8c8e8\"}},"
+           "  {\"id\": \"waterway\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"waterway\","
+           "   \"paint\": {\"line-color\": \"#a8c8e8\", \"line-width\": [\"interpolate\", [\"linear\"], [\"zoom\"], 10, 1, 16, 3]}},"
+           "  {\"id\": \"building\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"building\", \"minzoom\": 13,"
+           "   \"paint\": {\"fill-color\": \"#dcd6cc\", \"fill-outline-color\": \"#c8c0b4\"}},"
+           "  {\"id\": \"road-casing\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"road\","
+           "   \"filter\": [\"in\", \"class\", \"motorway\", \"trunk\", \"primary\", \"secondary\", \"tertiary\"],"
+           "   \"layout\": {\"line-cap\": \"round\", \"line-join\": \"round\"},"
+           "   \"paint\": {\"line-color\": \"#d0c4b0\", \"line-width\": [\"interpolate\", [\"exponential\", 1.4], [\"zoom\"], 10, 2, 16, 10]}},"
+           "  {\"id\": \"road-minor\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"road\","
+           "   \"filter\": [\"!in\", \"class\", \"motorway\", \"trunk\", \"primary\", \"secondary\", \"tertiary\"],"
+           "   \"layout\": {\"line-cap\": \"round\", \"line-join\": \"round\"},"
+           "   \"paint\": {\"line-color\": \"#ffffff\", \"line-width\": [\"interpolate\", [\"exponential\", 1.4], [\"zoom\"], 12, 0.8, 16, 4]}},"
+           "  {\"id\": \"road-major\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"road\","
+           "   \"filter\": [\"in\", \"class\", \"motorway\", \"trunk\", \"primary\", \"secondary\", \"tertiary\"],"
+           "   \"layout\": {\"line-cap\": \"round\", \"line-join\": \"round\"},"
+           "   \"paint\": {\"line-color\": [\"match\", [\"get\", \"class\"], [\"motorway\", \"trunk\"], \"#f3a76b\", \"primary\", \"#f6c87a\", \"#fbe3a6\"],"
+           "   \"line-width\": [\"interpolate\", [\"exponential\", 1.4], [\"zoom\"], 10, 1, 16, 7]}},"
+           "  {\"id\": \"admin\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"admin\","
+           "   \"paint\": {\"line-color\": \"#9e9cab\", \"line-width\": 1, \"line-dasharray\": [3, 2]}},"
+           "  {\"id\": \"road-label\", \"type\": \"symbol\", \"source\": \"streets\", \"source-layer\": \"road_label\","
+           "   \"layout\": {\"text-field\": \"{name}\", \"symbol-placement\": \"line\", \"text-font\": [\"Noto Sans Regular\"],"
+           "   \"text-size\": [\"interpolate\", [\"linear\"], [\"zoom\"], 12, 10, 16, 12]},"
+           "   \"paint\": {\"text-color\": \"#555555\", \"text-halo-color\": \"#ffffff\", \"text-halo-width\": 1.5}},"
+           "  {\"id\": \"poi-label\", \"type\": \"symbol\", \"source\": \"streets\", \"source-layer\": \"poi_label\","
+           "   \"filter\": [\"<=\", \"scalerank\", 3],"
+           "   \"layout\": {\"text-field\": \"{name}\", \"text-size\": 10, \"text-max-width\": 8, \"text-anchor\": \"top\","
+           "   \"text-offset\": [0, 0.4]},"
+           "   \"paint\": {\"text-color\": \"#666666\", \"text-halo-color\": \"#ffffff\", \"text-halo-width\": 1}},"
+           "  {\"id\": \"place-label\", \"type\": \"symbol\", \"source\": \"streets\", \"source-layer\": \"place_label\","
+           "   \"layout\": {\"text-field\": \"{name}\", \"text-font\": [\"Noto Sans Bold\"], \"text-size\": 13,"
+           "   \"text-transform\": \"uppercase\", \"text-max-width\": 7},"
+           "   \"paint\": {\"text-color\": \"#333333\", \"text-halo-color\": \"#ffffff\", \"text-halo-width\": 2}}"
+           " ]}";
+}
+
+std::shared_ptr<const VectorStyle> readStyle(const QString &path, const QByteArray &fallback) {
+    QByteArray text = fallback;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "Cannot read the style %s.\n", qPrintable(path));
+            return nullptr;
+        }
+        text = file.readAll();
+    }
+    try {
+        return VectorStyle::fromJson(Json::parse(text.constData(), text.constData() + text.size()));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "The style %s is unreadable: %s\n", qPrintable(path), error.what());
+        return nullptr;
+    }
+}
+
+QString vectorSourceOf(const VectorStyle &style) {
+    for (const auto &source : style.sources)
+        if (source.type == StyleSource::Type::vector) return source.id;
+    return {};
+}
+
+// The tile with every label candidate on it (no collisions), so that a change
+// in how labels are drawn shows in a picture.
+QImage picture(const RenderedTile &rendered) {
+    QImage image = rendered.image.copy();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto &symbol : rendered.symbols) {
+        if (!symbol.alongLine) {
+            painter.drawImage(symbol.anchor + symbol.offset, symbol.image);
+            continue;
+        }
+        const QSizeF size = symbol.image.deviceIndependentSize();
+        double angle = symbol.angle;
+        while (angle > 90) angle -= 180;
+        while (angle <= -90) angle += 180;
+        painter.save();
+        painter.translate(symbol.anchor);
+        painter.rotate(angle);
+        painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), symbol.image);
+        painter.restore();
+    }
+    return image;
+}
+
+struct TileFile {
+    QString name;
+    TileId id;
+    QByteArray bytes;
+};
+
+std::vector<TileFile> tilesIn(const QString &folder) {
+    std::vector<TileFile> tiles;
+    for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("*.mvt")}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QStringList parts = info.completeBaseName().split(QLatin1Char('-'));
+        tiles.push_back({info.completeBaseName(), {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()},
+                         file.readAll()});
+    }
+    return tiles;
+}
+
+// Everything runs on a pool thread, as the map's tile workers do.
+template <typename F> auto onWorker(F &&work) { return QtConcurrent::run(std::forward<F>(work)).result(); }
+
+void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const std::shared_ptr<const VectorStyle> &style,
+                const Options &options) {
+    if (tiles.empty() || !style || (!options.only.isEmpty() && options.only != title)) return;
+    const QString source = vectorSourceOf(*style);
+    std::vector<std::shared_ptr<const MvtTile>> decoded;
+    std::vector<double> decodeTimes;
+    for (const auto &tile : tiles) {
+        QElapsedTimer timer;
+        timer.start();
+        decoded.push_back(std::make_shared<const MvtTile>(decodeMvt(tile.bytes)));
+        decodeTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const auto requestFor = [&](size_t index) {
+        TileRenderRequest request;
+        request.style = style;
+        request.tile = tiles[index].id;
+        request.vectors.insert(source, {decoded[index], tiles[index].id});
+        return request;
+    };
+    // The densest tile (most features), drawn again and again.
+    size_t densest = 0;
+    std::vector<size_t> featureCounts;
+    for (const auto &tile : decoded) {
+        size_t count = 0;
+        for (const auto &layer : tile->layers) count += layer.features.size();
+        featureCounts.push_back(count);
+    }
+    densest = size_t(std::max_element(featureCounts.begin(), featureCounts.end()) - featureCounts.begin());
+
+    const auto [first, repeated, sweep] = onWorker([&] {
+        std::vector<double> sweepTimes, repeatTimes;
+        double firstTime = 0;
+        // Every tile once, in order, as a pan across the area draws them.
+        LabelImageCache::shared().clear();
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const RenderedTile rendered = renderVectorTile(requestFor(i));
+            sweepTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (i == 0) firstTime = sweepTimes.back();
+            if (!options.out.isEmpty())
+                picture(rendered).save(QDir(options.out).filePath(title + QLatin1Char('-') + tiles[i].name + QStringLiteral(".png")));
+        }
+        for (int run = 0; run < options.runs; ++run) {
+            if (options.cold) LabelImageCache::shared().clear();
+            QElapsedTimer timer;
+            timer.start();
+            const RenderedTile rendered = renderVectorTile(requestFor(densest));
+            repeatTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes)};
+    });
+    QStringList layers;
+    for (const auto &layer : decoded[densest]->layers) layers << QStringLiteral("%1 %2").arg(layer.name).arg(layer.features.size());
+    const Stats decode = stats(decodeTimes);
+    std::printf("%s: %zu tile(s), decode median %.2f ms (max %.2f)\n", qPrintable(title), tiles.size(), decode.median, decode.max);
+    std::printf("  densest %s (%zu features, %lld bytes), drawn %d times%s: median %.2f ms (min %.2f, max %.2f)\n",
+                qPrintable(tiles[densest].name), featureCounts[densest], qlonglong(tiles[densest].bytes.size()),
+                options.runs, options.cold ? " with no labels drawn before" : "", repeated.median, repeated.min, repeated.max);
+    std::printf("  its layers: %s\n", qPrintable(layers.join(QStringLiteral(", "))));
+    if (tiles.size() > 1)
+        std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
+                    sweep.min, sweep.max, first);
+}
+
+int compareFolders(const QString &a, const QString &b) {
+    int differing = 0, compared = 0;
+    for (const QFileInfo &info : QDir(a).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QImage left = QImage(info.filePath()).convertToFormat(QImage::Format_ARGB32);
+        const QImage right = QImage(QDir(b).filePath(info.fileName())).convertToFormat(QImage::Format_ARGB32);
+        ++compared;
+        if (right.isNull() || left.size() != right.size()) {
+            std::printf("%s: missing or of another size\n", qPrintable(info.fileName()));
+            ++differing;
+            continue;
+        }
+        int maxDelta = 0;
+        qint64 changed = 0, changedMuch = 0;
+        for (int y = 0; y < left.height(); ++y) {
+            const QRgb *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
+            const QRgb *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
+            for (int x = 0; x < left.width(); ++x) {
+                const int delta = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                            std::abs(qBlue(l[x]) - qBlue(r[x])), std::abs(qAlpha(l[x]) - qAlpha(r[x]))});
+                maxDelta = std::max(maxDelta, delta);
+                changed += delta > 0;
+                changedMuch += delta > 64;
+            }
+        }
+        if (changed) {
+            ++differing;
+            std::printf("%s: %lld pixels differ (%lld by more than 64), largest difference %d\n", qPrintable(info.fileName()),
+                        changed, changedMuch, maxDelta);
+        }
+    }
+    std::printf("%d of %d pictures differ\n", differing, compared);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Options options;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const QString value = args.value(i + 1);
+        if (arg == QLatin1String("--compare") && i + 2 < args.size()) return compareFolders(args[i + 1], args[i + 2]);
+        if (arg == QLatin1String("--fixtures")) options.fixtures = value, ++i;
+        else if (arg == QLatin1String("--omt-style")) options.omtStyle = value, ++i;
+        else if (arg == QLatin1String("--streets-style")) options.streetsStyle = value, ++i;
+        else if (arg == QLatin1String("--out")) options.out = value, ++i;
+        else if (arg == QLatin1String("--only")) options.only = value, ++i;
+        else if (arg == QLatin1String("--cold")) options.cold = true;
+        else if (arg == QLatin1String("--runs")) options.runs = std::max(1, value.toInt()), ++i;
+        else {
+            std::fprintf(stderr, "Unknown argument %s; see the head of bench/dense_tile_bench.cpp.\n", qPrintable(arg));
+            return 2;
+        }
+    }
+    if (!options.out.isEmpty()) QDir().mkpath(options.out);
+
+    const auto standIn = devbackend::basemapStyle(QStringLiteral("bright"), QStringLiteral("http://127.0.0.1"));
+    const auto omtStyle = readStyle(options.omtStyle, QByteArray::fromStdString(standIn.dump()));
+    const devbackend::DenseCityTile generated = devbackend::denseCityTile();
+    benchTiles(QStringLiteral("generated-omt"),
+               {{QStringLiteral("%1-%2-%3").arg(generated.z).arg(generated.x).arg(generated.y),
+                 {generated.z, generated.x, generated.y}, generated.bytes}},
+               omtStyle, options);
+
+    // The stand-in's own city tiles, from the town centre outwards.
+    std::vector<TileFile> cityTiles;
+    for (const int z : {12, 13, 14}) {
+        const TileId id{z, generated.x >> (14 - z), generated.y >> (14 - z)};
+        cityTiles.push_back({QStringLiteral("%1-%2-%3").arg(id.z).arg(id.x).arg(id.y), id,
+                             devbackend::CityMap::instance().vectorTile(id.z, id.x, id.y)});
+    }
+    benchTiles(QStringLiteral("city-omt"), cityTiles, omtStyle, options);
+
+    QString realWorld = options.fixtures + QStringLiteral("/mvt/real-world");
+    if (!QDir(realWorld).exists()) realWorld = options.fixtures + QStringLiteral("/real-world");
+    if (!QDir(realWorld).exists()) {
+        std::printf("No real-world tiles under %s; skipped.\n", qPrintable(options.fixtures));
+        return 0;
+    }
+    const auto streets = readStyle(options.streetsStyle, streetsStyleText());
+    for (const char *city : {"sanfrancisco", "bangkok"})
+        benchTiles(QString::fromLatin1(city), tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets, options);
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+
+namespace tovran {
+
+// Drawn label pictures shared by every tile worker. Stroking a label's halo
+// is most of the cost of drawing a dense tile, and neighbouring tiles and
+// redraws show the same street and place names again and again, so each
+// picture is drawn once. The key names everything the picture depends on
+// (text, font, colours, halo, spacing, wrapping, pixel ratio): a style or
+// theme change then simply misses instead of showing stale colours.
+class LabelImageCache {
+public:
+    explicit LabelImageCache(qint64 maxBytes = 16LL * 1024 * 1024);
+
+    // The cache the tile renderer uses.
+    static LabelImageCache &shared();
+
+    // A null image when absent.
+    QImage find(const QString &key) const;
+    void insert(const QString &key, const QImage &image);
+    void clear();
+    qint64 bytes() const;
+
+private:
+    mutable QMutex mutex_;
+    QCache<QString, QImage> images_;  // cost in KiB
+};
+
+} // namespace tovran
