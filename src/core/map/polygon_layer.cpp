@@ -40,9 +40,13 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
 namespace {
 // The cached picture reaches this share of the view beyond each edge.
 constexpr double cacheMargin = 0.25;
+// Side of a block of the cached picture, in device pixels.
+constexpr int blockSize = 64;
 } // namespace
 
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
+    // Nothing to draw: no picture to keep or to blend over the whole view.
+    if (polygons_.isEmpty()) return;
     const double zoom = viewport.zoom();
     const bool settled = zoom == lastZoom_;
     lastZoom_ = zoom;
@@ -62,9 +66,8 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
             shift.y() + size.height() * (1 + 2 * cacheMargin) >= size.height()) {
             // Only the part in view: blending the whole margin would cost as much again.
             // Whole device pixels keep the blit a plain copy without resampling.
-            const QPointF origin(std::round(-shift.x() * ratio), std::round(-shift.y() * ratio));
-            const QRectF source(origin, size * ratio);
-            painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, source);
+            const QPoint origin(int(std::round(-shift.x() * ratio)), int(std::round(-shift.y() * ratio)));
+            blitCache(painter, QRect(origin, (size * ratio).toSize()), size);
             return;
         }
     }
@@ -88,7 +91,61 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     cache_.size = size;
     cache_.centerWorld = viewport.centerWorld();
     cache_.valid = true;
-    painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(margin * ratio, size * ratio));
+    markPaintedBlocks();
+    const QPointF origin = margin * ratio;
+    blitCache(painter, QRect(QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), (size * ratio).toSize()),
+              size);
+}
+
+void PolygonLayer::markPaintedBlocks() {
+    const QImage &image = cache_.image;
+    cache_.columns = (image.width() + blockSize - 1) / blockSize;
+    cache_.rows = (image.height() + blockSize - 1) / blockSize;
+    cache_.painted.fill(false, qsizetype(cache_.columns) * cache_.rows);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        bool *row = cache_.painted.data() + qsizetype(y / blockSize) * cache_.columns;
+        for (int column = 0; column < cache_.columns; ++column) {
+            if (row[column]) continue;
+            // Premultiplied: a pixel with no paint is all zero bits.
+            quint32 any = 0;
+            const int end = std::min(image.width(), (column + 1) * blockSize);
+            for (int x = column * blockSize; x < end; ++x) any |= line[x];
+            row[column] = any != 0;
+        }
+    }
+}
+
+void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const {
+    const qreal ratio = cache_.image.devicePixelRatio();
+    const auto draw = [&](const QRect &part) {
+        const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        painter.drawImage(target, cache_.image, QRectF(part));
+    };
+    if (!qFuzzyCompare(ratio, std::round(ratio))) {
+        // Pieces would land on fractions of a pixel: the whole part in one go.
+        painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(source));
+        return;
+    }
+    // Runs of painted blocks along each block row, cut to the part in view.
+    const int firstRow = std::max(0, source.top() / blockSize);
+    const int lastRow = std::min(cache_.rows - 1, source.bottom() / blockSize);
+    const int firstColumn = std::max(0, source.left() / blockSize);
+    const int lastColumn = std::min(cache_.columns - 1, source.right() / blockSize);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const bool *painted = cache_.painted.constData() + qsizetype(row) * cache_.columns;
+        for (int column = firstColumn; column <= lastColumn;) {
+            if (!painted[column]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column <= lastColumn && painted[column]) ++column;
+            const QRect run(start * blockSize, row * blockSize, (column - start) * blockSize, blockSize);
+            const QRect part = run.intersected(source);
+            if (!part.isEmpty()) draw(part);
+        }
+    }
 }
 
 void PolygonLayer::draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset,
