@@ -24,8 +24,10 @@ public:
 private:
     // Draws the polygons for a viewport whose screen origin sits at `offset`.
     void draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset, const QRectF &area) const;
-    // Notes which blocks of the cached picture hold any paint.
-    void markPaintedBlocks();
+    // Draws the cached picture afresh, with the view's top left corner at `margin`.
+    void drawCache(const MapViewport &viewport, const QPointF &margin, const QSizeF &cacheSize);
+    // Notes which blocks of these rows of the cached picture hold any paint.
+    void markPaintedBlocks(int top, int height, bool *painted) const;
     // Blits the cached picture's part `source` (device pixels) to the screen's
     // top left corner, skipping blocks that hold nothing.
     void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
