@@ -1,6 +1,8 @@
 #include "core/map/marker_layer.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -92,6 +94,35 @@ void MarkerLayer::makePictures(qreal ratio) {
         const auto first = firstWithKey.constFind(key);
         if (first != firstWithKey.constEnd() && first.value() != i) pictures_[i] = pictures_[first.value()];
     }
+}
+
+void MarkerLayer::prepare(QList<MapMarker> markers) {
+    prepared_ = std::move(markers);
+    if (preparing_ || prepared_.isEmpty()) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
+}
+
+void MarkerLayer::prepareSome() {
+    preparing_ = false;
+    // Before the first frame the pixel ratio is unknown: nothing to prepare for.
+    if (imageRatio_ <= 0) {
+        prepared_.clear();
+        return;
+    }
+    // A few pictures per turn keep the event loop responsive.
+    QElapsedTimer budget;
+    budget.start();
+    while (!prepared_.isEmpty() && budget.elapsed() < 4) {
+        const MapMarker marker = prepared_.takeLast();
+        if (marker.contentKey == 0 || recent_.contains(marker.contentKey)) continue;
+        const Picture picture = paintPicture(marker, imageRatio_);
+        recent_.insert(marker.contentKey, new Picture(picture),
+                       std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
+    }
+    if (prepared_.isEmpty()) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
 }
 
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {

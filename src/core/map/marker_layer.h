@@ -34,6 +34,10 @@ public:
 
     void setMarkers(QList<MapMarker> markers);
     const QList<MapMarker> &markers() const { return markers_; }
+    // Paints the pictures of a list likely to come next (the same stations
+    // with another layer on) a few at a time while the event loop is idle, so
+    // that switching to it paints nothing. A new call replaces the old list.
+    void prepare(QList<MapMarker> markers);
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
@@ -62,6 +66,9 @@ private:
     // earlier list (a weather layer turned off and on) paints nothing again.
     QCache<quint64, Picture> recent_;
     qreal imageRatio_ = 0;
+    QList<MapMarker> prepared_;
+    bool preparing_ = false;
+    void prepareSome();
 };
 
 } // namespace tovran

@@ -93,6 +93,19 @@ private slots:
         QCOMPARE(sharp.pixelColor(200, 301), QColor(Qt::white));
         QCOMPARE(sharp.pixelColor(188, 290), QColor(Qt::white));
     }
+
+    // Pictures prepared while idle are what the next list shows, unpainted.
+    void preparedList_isShownWithoutPainting() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
+        render(layer);
+        layer.prepare({marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)});
+        QTRY_COMPARE(painted->count, 3);
+        layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));
+        QCOMPARE(painted->count, 3);
+    }
 };
 
 QTEST_MAIN(TestMarkerLayer)

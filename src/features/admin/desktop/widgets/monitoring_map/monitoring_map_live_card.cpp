@@ -220,6 +220,9 @@ void MonitoringMapLiveCard::rebuildMarkers() {
         inputs_.stations, expanded, flags.heatIndex, [self](const MapStationModel &station) {
             if (self && self->onStationTap) self->onStationTap(station);
         }));
+    // The name cards change with the heat index layer alone; their other form
+    // is painted while idle so that the switch finds it ready.
+    if (expanded) stationLayer_->prepare(MonitoringMapMarkers::stations(inputs_.stations, expanded, !flags.heatIndex, {}));
     const bool detailed = zoomTier_ >= 1;
     barangayLabelLayer_->setMarkers(detailed && inputs_.showBarangayLabels
                                         ? MonitoringMapMarkers::barangayLabels(boundaries_,
