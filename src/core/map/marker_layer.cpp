@@ -37,7 +37,7 @@ QRectF boxAt(const QPointF &center, const QSizeF &size) {
 }
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
-constexpr qsizetype recentPictureKilobytes = 24 * 1024;
+constexpr qsizetype recentPictureKilobytes = 16 * 1024;
 } // namespace
 
 MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent), recent_(recentPictureKilobytes) {}
