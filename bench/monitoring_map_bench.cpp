@@ -1,6 +1,7 @@
 // Measures the live monitoring map: frame times while panning over every
 // weather layer at 1920x1080 with 200 stations, the time from a layer switch to
-// the next painted frame, and reading a 10,000-station map reply.
+// the next painted frame, where a frame's time goes layer by layer, and
+// reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]

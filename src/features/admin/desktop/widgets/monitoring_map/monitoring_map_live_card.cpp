@@ -65,14 +65,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        // It repaints with every map frame beneath it; the shape changes only with the size.
+        if (cornersSize_ != size()) {
+            QPainterPath outside;
+            outside.addRect(QRectF(rect()));
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(rect()), 24, 24);
+            corners_ = outside.subtracted(inside);
+            cornersSize_ = size();
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        QPainterPath inside;
-        inside.addRoundedRect(QRectF(rect()), 24, 24);
-        painter.fillPath(outside.subtracted(inside), palette().color(QPalette::Window));
+        painter.fillPath(corners_, palette().color(QPalette::Window));
     }
+
+private:
+    QPainterPath corners_;
+    QSize cornersSize_;
 };
 
 constexpr int cornerInset = 14;
