@@ -105,11 +105,8 @@ void MarkerLayer::prepare(QList<MapMarker> markers) {
 
 void MarkerLayer::prepareSome() {
     preparing_ = false;
-    // Before the first frame the pixel ratio is unknown: nothing to prepare for.
-    if (imageRatio_ <= 0) {
-        prepared_.clear();
-        return;
-    }
+    // Before the first frame the pixel ratio is unknown: the first frame resumes.
+    if (imageRatio_ <= 0) return;
     // A few pictures per turn keep the event loop responsive.
     QElapsedTimer budget;
     budget.start();
@@ -128,6 +125,10 @@ void MarkerLayer::prepareSome() {
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (pictures_.size() != markers_.size() || ratio != imageRatio_) makePictures(ratio);
+    if (!prepared_.isEmpty() && !preparing_) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
+    }
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (qsizetype i = 0; i < markers_.size(); ++i) {
         const Picture &picture = pictures_[i];

@@ -99,8 +99,11 @@ private slots:
         auto painted = std::make_shared<Painted>();
         MarkerLayer layer;
         layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
-        render(layer);
+        // Asked before the first frame, when the pixel density is not known yet.
         layer.prepare({marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)});
+        QTest::qWait(5);
+        QCOMPARE(painted->count, 0);
+        render(layer);
         QTRY_COMPARE(painted->count, 3);
         layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
         QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));

@@ -237,9 +237,18 @@ void MonitoringMapLiveCard::rebuildMarkers() {
                                         ? MonitoringMapMarkers::barangayLabels(boundaries_,
                                                                                normalizedSelectedBarangayName())
                                         : QList<MapMarker>{});
-    windArrowLayer_->setMarkers(detailed && flags.windDirection
-                                    ? MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text)
-                                    : QList<MapMarker>{});
+    if (detailed) {
+        // Each arrow is turned its own way, the slowest list to paint: while
+        // the wind layer is off its chips are painted ahead, when idle.
+        auto arrows = MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text);
+        if (flags.windDirection) windArrowLayer_->setMarkers(std::move(arrows));
+        else {
+            windArrowLayer_->setMarkers({});
+            windArrowLayer_->prepare(std::move(arrows));
+        }
+    } else {
+        windArrowLayer_->setMarkers({});
+    }
     const auto valueKey = flags.activeValueLayerKey();
     valueMarkerLayer_->setMarkers(detailed && valueKey
                                       ? MonitoringMapMarkers::weatherValues(*valueKey, inputs_.stations, ui.panelRaised)
