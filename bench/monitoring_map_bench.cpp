@@ -1,6 +1,7 @@
 // Measures the live monitoring map: frame times while panning over every
 // weather layer at 1920x1080 with 200 stations, the time from a layer switch to
-// the next painted frame, and reading a 10,000-station map reply.
+// the next painted frame, where a frame's time goes layer by layer, and
+// reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
@@ -29,6 +30,7 @@
 #include <QEventLoop>
 #include <QHttpServer>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -172,6 +174,104 @@ void benchDenseTiles(const QString &fixtures) {
     }
 }
 
+// Where a frame's time goes, layer by layer, as the view paints them: its own
+// background, then each visible layer on the same painter. The first frame
+// after a layer switch, then the median of a slow pan.
+namespace breakdown {
+
+QString layerName(MonitoringMapLiveCard &card, MapLayer *layer) {
+    if (layer == card.boundaryLayer()) return QStringLiteral("boundaries");
+    if (layer == card.maskLayer()) return QStringLiteral("mask");
+    if (layer == card.stationLayer()) return QStringLiteral("stations");
+    if (layer == card.barangayLabelLayer()) return QStringLiteral("barangay labels");
+    if (layer == card.windArrowLayer()) return QStringLiteral("wind arrows");
+    if (layer == card.valueMarkerLayer()) return QStringLiteral("values");
+    if (layer == card.heatLabelLayer()) return QStringLiteral("heat labels");
+    if (layer == card.basemapLayer()) return QStringLiteral("basemap");
+    return QString::fromLatin1(layer->metaObject()->className());
+}
+
+// One frame painted as MapView::paintEvent does, timed per layer (-1 for hidden ones).
+std::vector<double> paintFrame(MapView *view, QImage &frame, double &background) {
+    const MapViewport viewport = view->viewport();
+    const QList<MapLayer *> layers = view->layers();
+    std::vector<double> times(layers.size(), -1);
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&frame);
+    const auto lowest = std::find_if(layers.cbegin(), layers.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
+    if (lowest == layers.cend() || !(*lowest)->coversViewport(viewport)) painter.fillRect(frame.rect(), QColor(0xE5, 0xE7, 0xEB));
+    background = double(timer.nsecsElapsed()) / 1e6;
+    for (qsizetype k = 0; k < layers.size(); ++k) {
+        if (!layers[k]->isVisible()) continue;
+        timer.restart();
+        painter.save();
+        layers[k]->paint(painter, viewport);
+        painter.restore();
+        times[k] = double(timer.nsecsElapsed()) / 1e6;
+    }
+    return times;
+}
+
+QString describe(MonitoringMapLiveCard &card, const std::vector<double> &times, double background) {
+    const QList<MapLayer *> layers = card.mapView()->layers();
+    double total = background;
+    QString parts;
+    for (qsizetype k = 0; k < layers.size(); ++k) {
+        if (times[k] < 0) continue;
+        total += times[k];
+        if (times[k] >= 0.05) parts += QStringLiteral(", %1 %2").arg(layerName(card, layers[k])).arg(times[k], 0, 'f', 2);
+    }
+    return QStringLiteral("%1 ms (background %2%3)").arg(total, 0, 'f', 2).arg(background, 0, 'f', 2).arg(parts);
+}
+
+void run(MonitoringMapLiveCard &card, MonitoringMapLiveCardInputs inputs, QImage &frame, int frames) {
+    struct Setup {
+        const char *layer;
+        bool cityFocus;
+    };
+    const Setup setups[] = {{"none", false},           {"rainfall", false},   {"heat_index", false},
+                            {"temperature", false},    {"wind_direction", false}, {"station_quality", false},
+                            {"heat_index", true},      {"none", true}};
+    std::printf("  layer by layer, zoom 13 (layers taking 0.05 ms or more):\n");
+    MapView *view = card.mapView();
+    view->setCamera({{14.196, 121.143}, 13, 0});
+    waitForBasemap(card, frame);
+    for (const auto &setup : setups) {
+        auto layers = WeatherLayerOptionModel::defaultLayers();
+        for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String(setup.layer));
+        inputs.layers = MapLayerFlags::fromLayers(layers);
+        inputs.cityFocus = setup.cityFocus;
+        QElapsedTimer switchTimer;
+        switchTimer.start();
+        card.setInputs(inputs);
+        const double inputsMs = double(switchTimer.nsecsElapsed()) / 1e6;
+        double background = 0;
+        const std::vector<double> first = paintFrame(view, frame, background);
+        std::printf("    %s%s\n      switch: inputs %.2f ms, first frame %s\n", setup.layer,
+                    setup.cityFocus ? " + city focus" : "", inputsMs, qPrintable(describe(card, first, background)));
+        waitForBasemap(card, frame);
+        const QList<MapLayer *> mapLayers = view->layers();
+        std::vector<std::vector<double>> perLayer(mapLayers.size());
+        std::vector<double> backgrounds;
+        const MapCamera start = view->camera();
+        for (int i = 0; i < frames; ++i) {
+            const double step = (i / 40) % 2 == 0 ? 6 : -6;
+            view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+            double fill = 0;
+            const auto times = paintFrame(view, frame, fill);
+            backgrounds.push_back(fill);
+            for (size_t k = 0; k < times.size(); ++k) perLayer[k].push_back(times[k]);
+        }
+        view->setCamera(start);
+        std::vector<double> medians;
+        for (const auto &times : perLayer) medians.push_back(median(times));
+        std::printf("      panned: %s\n", qPrintable(describe(card, medians, median(backgrounds))));
+    }
+}
+
+} // namespace breakdown
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -298,6 +398,8 @@ int main(int argc, char *argv[]) {
         std::printf("  breakdown: basemap alone %.2f ms, + boundaries %.2f ms, + station markers %.2f ms\n", basemap,
                     boundaries, stationsToo);
     }
+
+    breakdown::run(card, inputs, frame, frames);
 
     // Reading a large station map reply, as the service does today.
     Json large{{"data", Json::array()}};

@@ -14,6 +14,8 @@ bool MapLayer::tapAt(const QPointF &, const MapViewport &) { return false; }
 
 bool MapLayer::hitsInteractive(const QPointF &, const MapViewport &) const { return false; }
 
+bool MapLayer::coversViewport(const MapViewport &) const { return false; }
+
 void MapLayer::attachTo(MapView *view) { view_ = view; }
 
 } // namespace tovran

@@ -29,6 +29,9 @@ public:
     virtual bool tapAt(const QPointF &screen, const MapViewport &viewport);
     // Whether a tap at this point would be taken (for the pointer shape).
     virtual bool hitsInteractive(const QPointF &screen, const MapViewport &viewport) const;
+    // Whether painting this viewport covers every pixel with opaque paint, so
+    // that what lies under the layer need not be drawn.
+    virtual bool coversViewport(const MapViewport &viewport) const;
     // Told when the layer joins or leaves a view.
     virtual void attachTo(MapView *view);
 

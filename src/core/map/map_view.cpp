@@ -197,8 +197,10 @@ bool MapView::isInteracting() const { return dragging_ || gesturing_ || animatio
 
 void MapView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), background_);
     const MapViewport current = viewport();
+    // A full-view pass saved on every frame when the lowest layer paints it all.
+    const auto lowest = std::find_if(layers_.cbegin(), layers_.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
+    if (lowest == layers_.cend() || !(*lowest)->coversViewport(current)) painter.fillRect(rect(), background_);
     for (MapLayer *layer : std::as_const(layers_)) {
         if (!layer->isVisible()) continue;
         painter.save();

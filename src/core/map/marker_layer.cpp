@@ -1,6 +1,8 @@
 #include "core/map/marker_layer.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -9,77 +11,130 @@ namespace tovran {
 namespace {
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect paintedBounds(const QImage &image) {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    int left = image.width(), right = -1, top = -1, bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        // Premultiplied: a pixel with no paint is all zero bits, so a row is
+        // empty when the OR of its pixels is (a loop the compiler vectorises).
+        quint32 any = 0;
+        for (int x = 0; x < image.width(); ++x) any |= line[x];
+        if (any == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && line[x] == 0) ++x;
+        left = std::min(left, x);
+        x = image.width() - 1;
+        while (x > right && line[x] == 0) --x;
+        right = std::max(right, x);
     }
-    if (right < 0) return {};
+    if (top < 0) return {};
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QRectF boxAt(const QPointF &center, const QSizeF &size) {
     return {center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()};
 }
+
+// Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
+constexpr qsizetype recentPictureKilobytes = 16 * 1024;
 } // namespace
 
-MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent) {}
+MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent), recent_(recentPictureKilobytes) {}
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
-    // Pictures of the outgoing list, by content, for markers that come back unchanged.
-    // A list replaced before it was ever painted leaves the older pictures in place.
-    if (!images_.isEmpty()) {
-        reusable_.clear();
-        for (qsizetype i = 0; i < markers_.size() && i < images_.size(); ++i)
-            if (markers_[i].contentKey != 0) reusable_.insert(markers_[i].contentKey, {images_[i], imageOffsets_[i]});
-    }
     markers_ = std::move(markers);
-    images_.clear();
+    pictures_.clear();
     emit changed();
+}
+
+MarkerLayer::Picture MarkerLayer::paintPicture(const MapMarker &marker, qreal ratio) {
+    QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    if (marker.paint) {
+        QPainter imagePainter(&image);
+        marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
+    }
+    const QRect painted = paintedBounds(image);
+    QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
+    cropped.setDevicePixelRatio(ratio);
+    return {cropped, QPointF(painted.topLeft()) / ratio};
+}
+
+void MarkerLayer::makePictures(qreal ratio) {
+    if (ratio != imageRatio_) recent_.clear();
+    imageRatio_ = ratio;
+    pictures_.resize(markers_.size());
+    // Each content not yet drawn is painted once, by its first marker.
+    QList<qsizetype> toPaint;
+    QHash<quint64, qsizetype> firstWithKey;
+    for (qsizetype i = 0; i < markers_.size(); ++i) {
+        const quint64 key = markers_[i].contentKey;
+        if (key == 0) {
+            toPaint << i;
+        } else if (const Picture *kept = recent_.object(key)) {
+            pictures_[i] = *kept;
+        } else if (!firstWithKey.contains(key)) {
+            firstWithKey.insert(key, i);
+            toPaint << i;
+        }
+    }
+    // Painted here rather than on workers: a worker thread sets up its own
+    // fonts and glyphs first, which costs more than the pictures themselves.
+    for (const qsizetype i : std::as_const(toPaint)) pictures_[i] = paintPicture(markers_[i], ratio);
+    for (auto it = firstWithKey.cbegin(); it != firstWithKey.cend(); ++it) {
+        const Picture &picture = pictures_[it.value()];
+        const qsizetype kilobytes = std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024);
+        recent_.insert(it.key(), new Picture(picture), kilobytes);
+    }
+    for (qsizetype i = 0; i < markers_.size(); ++i) {
+        const quint64 key = markers_[i].contentKey;
+        if (key == 0) continue;
+        const auto first = firstWithKey.constFind(key);
+        if (first != firstWithKey.constEnd() && first.value() != i) pictures_[i] = pictures_[first.value()];
+    }
+}
+
+void MarkerLayer::prepare(QList<MapMarker> markers) {
+    prepared_ = std::move(markers);
+    if (preparing_ || prepared_.isEmpty()) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
+}
+
+void MarkerLayer::prepareSome() {
+    preparing_ = false;
+    // Before the first frame the pixel ratio is unknown: the first frame resumes.
+    if (imageRatio_ <= 0) return;
+    // A few pictures per turn keep the event loop responsive.
+    QElapsedTimer budget;
+    budget.start();
+    while (!prepared_.isEmpty() && budget.elapsed() < 4) {
+        const MapMarker marker = prepared_.takeLast();
+        if (marker.contentKey == 0 || recent_.contains(marker.contentKey)) continue;
+        const Picture picture = paintPicture(marker, imageRatio_);
+        recent_.insert(marker.contentKey, new Picture(picture),
+                       std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
+    }
+    if (prepared_.isEmpty()) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
 }
 
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (images_.size() != markers_.size() || ratio != imageRatio_) {
-        images_.clear();
-        imageOffsets_.clear();
-        const bool sameRatio = ratio == imageRatio_;
-        for (const auto &marker : std::as_const(markers_)) {
-            if (sameRatio && marker.contentKey != 0) {
-                const auto kept = reusable_.constFind(marker.contentKey);
-                if (kept != reusable_.constEnd()) {
-                    images_ << kept->first;
-                    imageOffsets_ << kept->second;
-                    continue;
-                }
-            }
-            QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            if (marker.paint) {
-                QPainter imagePainter(&image);
-                marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
-            }
-            const QRect painted = paintedBounds(image);
-            QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
-            cropped.setDevicePixelRatio(ratio);
-            images_ << cropped;
-            imageOffsets_ << QPointF(painted.topLeft()) / ratio;
-        }
-        imageRatio_ = ratio;
-        reusable_.clear();
+    if (pictures_.size() != markers_.size() || ratio != imageRatio_) makePictures(ratio);
+    if (!prepared_.isEmpty() && !preparing_) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
     }
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (qsizetype i = 0; i < markers_.size(); ++i) {
-        if (images_[i].isNull()) continue;
+        const Picture &picture = pictures_[i];
+        if (picture.image.isNull()) continue;
         const QRectF box = boxAt(viewport.toScreen(markers_[i].point), markers_[i].size);
-        if (box.intersects(visible)) painter.drawImage(box.topLeft() + imageOffsets_[i], images_[i]);
+        if (box.intersects(visible)) painter.drawImage(box.topLeft() + picture.offset, picture.image);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/map/map_layer.h"
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QString>
 
@@ -22,7 +22,7 @@ struct MapMarker {
     std::function<void()> onTap;
     QString key;
     // Markers that paint the same picture share a non-zero content key; a new
-    // list reuses the pictures of the last one with equal keys instead of
+    // list reuses the pictures of recent ones with equal keys instead of
     // painting them again.
     quint64 contentKey = 0;
 };
@@ -34,6 +34,10 @@ public:
 
     void setMarkers(QList<MapMarker> markers);
     const QList<MapMarker> &markers() const { return markers_; }
+    // Paints the pictures of a list likely to come next (the same stations
+    // with another layer on) a few at a time while the event loop is idle, so
+    // that switching to it paints nothing. A new call replaces the old list.
+    void prepare(QList<MapMarker> markers);
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
@@ -46,14 +50,25 @@ private:
     // Index of the top-most interactive marker under the point, or -1.
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
+    // A marker's drawing, cropped to what it painted, and where that crop sits
+    // in the marker's box: most of a box is often empty, and blending empty
+    // pixels costs as much as painted ones.
+    struct Picture {
+        QImage image;
+        QPointF offset;
+    };
+    static Picture paintPicture(const MapMarker &marker, qreal ratio);
+    void makePictures(qreal ratio);
+
     QList<MapMarker> markers_;
-    // Each marker's drawing, cropped to what it painted, and where that crop
-    // sits in the marker's box: most of a box is often empty, and blending
-    // empty pixels costs as much as painted ones.
-    QList<QImage> images_;
-    QList<QPointF> imageOffsets_;
-    QHash<quint64, std::pair<QImage, QPointF>> reusable_;
+    QList<Picture> pictures_;
+    // Recent pictures by content key, across lists: switching back to an
+    // earlier list (a weather layer turned off and on) paints nothing again.
+    QCache<quint64, Picture> recent_;
     qreal imageRatio_ = 0;
+    QList<MapMarker> prepared_;
+    bool preparing_ = false;
+    void prepareSome();
 };
 
 } // namespace tovran

@@ -2,7 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
+#include <QtConcurrent>
 
+#include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace tovran {
@@ -40,9 +44,15 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
 namespace {
 // The cached picture reaches this share of the view beyond each edge.
 constexpr double cacheMargin = 0.25;
+// Side of a block of the cached picture, in device pixels.
+constexpr int blockSize = 64;
+// Rows drawn beyond each edge of a band of the cached picture.
+constexpr int bandOverlap = 32;
 } // namespace
 
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
+    // Nothing to draw: no picture to keep or to blend over the whole view.
+    if (polygons_.isEmpty()) return;
     const double zoom = viewport.zoom();
     const bool settled = zoom == lastZoom_;
     lastZoom_ = zoom;
@@ -62,9 +72,8 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
             shift.y() + size.height() * (1 + 2 * cacheMargin) >= size.height()) {
             // Only the part in view: blending the whole margin would cost as much again.
             // Whole device pixels keep the blit a plain copy without resampling.
-            const QPointF origin(std::round(-shift.x() * ratio), std::round(-shift.y() * ratio));
-            const QRectF source(origin, size * ratio);
-            painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, source);
+            const QPoint origin(int(std::round(-shift.x() * ratio)), int(std::round(-shift.y() * ratio)));
+            blitCache(painter, QRect(origin, (size * ratio).toSize()), size);
             return;
         }
     }
@@ -78,17 +87,112 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     if (cache_.image.size() != (cacheSize * ratio).toSize())
         cache_.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     cache_.image.setDevicePixelRatio(ratio);
-    cache_.image.fill(Qt::transparent);
-    {
-        QPainter cachePainter(&cache_.image);
-        draw(cachePainter, viewport, margin, QRectF(QPointF(0, 0), cacheSize));
-    }
+    drawCache(viewport, margin, cacheSize);
     cache_.zoom = zoom;
     cache_.bearing = viewport.camera().bearing;
     cache_.size = size;
     cache_.centerWorld = viewport.centerWorld();
     cache_.valid = true;
-    painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(margin * ratio, size * ratio));
+    const QPointF origin = margin * ratio;
+    blitCache(painter, QRect(QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), (size * ratio).toSize()),
+              size);
+}
+
+void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin, const QSizeF &cacheSize) {
+    QImage &image = cache_.image;
+    const qreal ratio = image.devicePixelRatio();
+    cache_.columns = (image.width() + blockSize - 1) / blockSize;
+    cache_.rows = (image.height() + blockSize - 1) / blockSize;
+    cache_.painted.fill(false, qsizetype(cache_.columns) * cache_.rows);
+    // Whole block rows per band, each band drawn by its own worker into its
+    // own rows of the picture: a layer switch redraws the picture at once.
+    const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
+    const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    const int rowsPerBand = (cache_.rows + bandCount - 1) / bandCount;
+    QList<std::pair<int, int>> bands;  // first block row, block rows
+    for (int row = 0; row < cache_.rows; row += rowsPerBand) bands.append({row, std::min(rowsPerBand, cache_.rows - row)});
+    uchar *bits = image.bits();
+    bool *painted = cache_.painted.data();
+    const qsizetype stride = image.bytesPerLine();
+    const auto drawBand = [&](const std::pair<int, int> &band) {
+        const int top = band.first * blockSize;
+        const int height = std::min(image.height(), (band.first + band.second) * blockSize) - top;
+        // Antialiased edges come out differently where a line leaves the
+        // painted device, so each band is drawn with some rows to spare and
+        // only its own rows are kept: the seams do not show.
+        const int above = std::min(top, bandOverlap);
+        const int below = std::min(image.height() - top - height, bandOverlap);
+        QImage rows(image.width(), above + height + below, image.format());
+        rows.setDevicePixelRatio(ratio);
+        rows.fill(Qt::transparent);
+        {
+            QPainter bandPainter(&rows);
+            const qreal shift = (top - above) / ratio;
+            bandPainter.translate(0, -shift);
+            draw(bandPainter, viewport, margin,
+                 QRectF(QPointF(0, shift), QSizeF(cacheSize.width(), rows.height() / ratio)));
+        }
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + (top + y) * stride, rows.constScanLine(above + y), size_t(image.width()) * 4);
+        markPaintedBlocks(top, height, painted);
+    };
+    if (bands.size() > 1) {
+        QtConcurrent::blockingMap(bands, drawBand);
+    } else {
+        image.fill(Qt::transparent);
+        QPainter cachePainter(&image);
+        draw(cachePainter, viewport, margin, QRectF(QPointF(0, 0), cacheSize));
+        cachePainter.end();
+        markPaintedBlocks(0, image.height(), painted);
+    }
+}
+
+void PolygonLayer::markPaintedBlocks(int top, int height, bool *painted) const {
+    const QImage &image = cache_.image;
+    for (int y = top; y < top + height; ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        bool *row = painted + qsizetype(y / blockSize) * cache_.columns;
+        for (int column = 0; column < cache_.columns; ++column) {
+            if (row[column]) continue;
+            // Premultiplied: a pixel with no paint is all zero bits.
+            quint32 any = 0;
+            const int end = std::min(image.width(), (column + 1) * blockSize);
+            for (int x = column * blockSize; x < end; ++x) any |= line[x];
+            row[column] = any != 0;
+        }
+    }
+}
+
+void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const {
+    const qreal ratio = cache_.image.devicePixelRatio();
+    const auto draw = [&](const QRect &part) {
+        const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        painter.drawImage(target, cache_.image, QRectF(part));
+    };
+    if (!qFuzzyCompare(ratio, std::round(ratio))) {
+        // Pieces would land on fractions of a pixel: the whole part in one go.
+        painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(source));
+        return;
+    }
+    // Runs of painted blocks along each block row, cut to the part in view.
+    const int firstRow = std::max(0, source.top() / blockSize);
+    const int lastRow = std::min(cache_.rows - 1, source.bottom() / blockSize);
+    const int firstColumn = std::max(0, source.left() / blockSize);
+    const int lastColumn = std::min(cache_.columns - 1, source.right() / blockSize);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const bool *painted = cache_.painted.constData() + qsizetype(row) * cache_.columns;
+        for (int column = firstColumn; column <= lastColumn;) {
+            if (!painted[column]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column <= lastColumn && painted[column]) ++column;
+            const QRect run(start * blockSize, row * blockSize, (column - start) * blockSize, blockSize);
+            const QRect part = run.intersected(source);
+            if (!part.isEmpty()) draw(part);
+        }
+    }
 }
 
 void PolygonLayer::draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset,

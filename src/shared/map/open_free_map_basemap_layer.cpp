@@ -101,6 +101,13 @@ void OpenFreeMapBasemapLayer::paint(QPainter &painter, const MapViewport &viewpo
     paintPlaceholder(painter, viewport);
 }
 
+bool OpenFreeMapBasemapLayer::coversViewport(const MapViewport &viewport) const {
+    // The tiles start from the style's background; the placeholder from its own colour.
+    if (state_ == State::loaded && tiles_)
+        return tiles_->style()->backgroundColor(tiles_->tileZoomFor(viewport.zoom())).alpha() == 255;
+    return placeholderColor.alpha() == 255;
+}
+
 void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewport &viewport) {
     const QRectF area(QPointF(0, 0), viewport.size());
     painter.fillRect(area, placeholderColor);

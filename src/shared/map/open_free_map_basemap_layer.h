@@ -36,6 +36,7 @@ public:
     VectorTileLayer *tileLayer() const { return tiles_; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
+    bool coversViewport(const MapViewport &viewport) const override;
 
     static const QColor placeholderColor;
     static const QString unavailableText;

@@ -56,6 +56,59 @@ private slots:
         QCOMPARE(render(layer), render(layer));
         QCOMPARE(painted->count, 5);
     }
+
+    // Turning a layer off and on again hands back an earlier list: its
+    // pictures are kept, and markers sharing a content are painted once.
+    void earlierList_andSharedContent_paintOnce() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        const QList<MapMarker> first{marker(14.0, 1, painted, Qt::red), marker(14.01, 1, painted, Qt::red)};
+        layer.setMarkers(first);
+        const QImage firstImage = render(layer);
+        QCOMPARE(painted->count, 1);
+        layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
+        render(layer);
+        QCOMPARE(painted->count, 2);
+        layer.setMarkers(first);
+        QCOMPARE(render(layer), firstImage);
+        QCOMPARE(painted->count, 2);
+    }
+
+    // Pictures kept for one pixel density are never shown at another.
+    void newPixelRatio_paintsAfresh() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
+        render(layer);
+        QImage sharp(400, 400, QImage::Format_ARGB32_Premultiplied);
+        sharp.setDevicePixelRatio(2);
+        sharp.fill(Qt::white);
+        QPainter painter(&sharp);
+        layer.paint(painter, MapViewport({{14.0, 121.0}, 12, 0}, QSizeF(200, 200)));
+        painter.end();
+        QCOMPARE(painted->count, 2);
+        // The 10-pixel square spans 20 device pixels, 40 to 50 below the centre.
+        QCOMPARE(sharp.pixelColor(200, 281), QColor(Qt::red));
+        QCOMPARE(sharp.pixelColor(200, 299), QColor(Qt::red));
+        QCOMPARE(sharp.pixelColor(200, 301), QColor(Qt::white));
+        QCOMPARE(sharp.pixelColor(188, 290), QColor(Qt::white));
+    }
+
+    // Pictures prepared while idle are what the next list shows, unpainted.
+    void preparedList_isShownWithoutPainting() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
+        // Asked before the first frame, when the pixel density is not known yet.
+        layer.prepare({marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)});
+        QTest::qWait(5);
+        QCOMPARE(painted->count, 0);
+        render(layer);
+        QTRY_COMPARE(painted->count, 3);
+        layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));
+        QCOMPARE(painted->count, 3);
+    }
 };
 
 QTEST_MAIN(TestMarkerLayer)

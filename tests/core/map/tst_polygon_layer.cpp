@@ -6,8 +6,9 @@
 using namespace tovran;
 
 namespace {
-QImage render(PolygonLayer &layer, const MapViewport &viewport) {
-    QImage image(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+QImage render(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1) {
+    QImage image((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     layer.paint(painter, viewport);
@@ -79,6 +80,41 @@ private slots:
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
         fresh->setPolygons({other});
         QCOMPARE(render(*layer, closer), render(*fresh, closer));
+    }
+
+    // A picture kept for one view size or pixel density is never blitted into
+    // another: the polygons would land shifted or scaled.
+    void cachedPicture_followsViewSizeAndPixelRatio_data() {
+        QTest::addColumn<QSizeF>("nextSize");
+        QTest::addColumn<qreal>("nextRatio");
+        QTest::newRow("wider view") << QSizeF(520, 300) << qreal(1);
+        QTest::newRow("shorter view") << QSizeF(400, 180) << qreal(1);
+        QTest::newRow("double density") << QSizeF(400, 300) << qreal(2);
+    }
+    void cachedPicture_followsViewSizeAndPixelRatio() {
+        QFETCH(QSizeF, nextSize);
+        QFETCH(qreal, nextRatio);
+        std::unique_ptr<PolygonLayer> cached(makeLayer());
+        const MapViewport first({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        render(*cached, first);
+        render(*cached, first);
+        const MapViewport next({{14.05, 121.05}, 12, 0}, nextSize);
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        render(*fresh, next, nextRatio);
+        QCOMPARE(render(*cached, next, nextRatio), render(*fresh, next, nextRatio));
+    }
+
+    // Without polygons the layer leaves the view untouched (an emptied mask
+    // must not keep covering the map with its last picture).
+    void emptied_drawsNothing() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        render(*layer, view);
+        QVERIFY(render(*layer, view).pixel(80, 150) != qRgb(255, 255, 255));
+        layer->setPolygons({});
+        QImage blank(400, 300, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::white);
+        QCOMPARE(render(*layer, view), blank);
     }
 };
 

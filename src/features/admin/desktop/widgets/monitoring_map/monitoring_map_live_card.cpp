@@ -66,14 +66,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        // It repaints with every map frame beneath it; the shape changes only with the size.
+        if (cornersSize_ != size()) {
+            QPainterPath outside;
+            outside.addRect(QRectF(rect()));
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(rect()), 24, 24);
+            corners_ = outside.subtracted(inside);
+            cornersSize_ = size();
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        QPainterPath inside;
-        inside.addRoundedRect(QRectF(rect()), 24, 24);
-        painter.fillPath(outside.subtracted(inside), palette().color(QPalette::Window));
+        painter.fillPath(corners_, palette().color(QPalette::Window));
     }
+
+private:
+    QPainterPath corners_;
+    QSize cornersSize_;
 };
 
 constexpr int cornerInset = 14;
@@ -208,14 +217,26 @@ void MonitoringMapLiveCard::rebuildMarkers() {
         inputs_.stations, expanded, flags.heatIndex, [self](const MapStationModel &station) {
             if (self && self->onStationTap) self->onStationTap(station);
         }));
+    // The name cards change with the heat index layer alone; their other form
+    // is painted while idle so that the switch finds it ready.
+    if (expanded) stationLayer_->prepare(MonitoringMapMarkers::stations(inputs_.stations, expanded, !flags.heatIndex, {}));
     const bool detailed = zoomTier_ >= 1;
     barangayLabelLayer_->setMarkers(detailed && inputs_.showBarangayLabels
                                         ? MonitoringMapMarkers::barangayLabels(boundaries_,
                                                                                normalizedSelectedBarangayName())
                                         : QList<MapMarker>{});
-    windArrowLayer_->setMarkers(detailed && flags.windDirection
-                                    ? MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text)
-                                    : QList<MapMarker>{});
+    if (detailed) {
+        // Each arrow is turned its own way, the slowest list to paint: while
+        // the wind layer is off its chips are painted ahead, when idle.
+        auto arrows = MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text);
+        if (flags.windDirection) windArrowLayer_->setMarkers(std::move(arrows));
+        else {
+            windArrowLayer_->setMarkers({});
+            windArrowLayer_->prepare(std::move(arrows));
+        }
+    } else {
+        windArrowLayer_->setMarkers({});
+    }
     const auto valueKey = flags.activeValueLayerKey();
     valueMarkerLayer_->setMarkers(detailed && valueKey
                                       ? MonitoringMapMarkers::weatherValues(*valueKey, inputs_.stations, ui.panelRaised)
