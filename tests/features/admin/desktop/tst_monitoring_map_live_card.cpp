@@ -1,5 +1,5 @@
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
-#include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
+#include "shared/map/open_free_map_basemap_layer.h"
 
 #include "core/map/map_view.h"
 #include "core/map/polygon_layer.h"
