@@ -14,7 +14,7 @@
 #include "core/map/vector/vector_tile_renderer.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/open_free_map_basemap_layer.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 #include "shared/widgets/material_icon.h"
 

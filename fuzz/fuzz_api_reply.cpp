@@ -3,9 +3,9 @@
 // read by every reader of reply data.
 #include "core/auth/auth_session.h"
 #include "core/network/api_client.h"
+#include "core/services/map_station_model.h"
 #include "core/services/public_barangay_api_service.h"
 #include "features/admin/models/dashboard/admin_dashboard_models.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
 #include "features/admin/models/users/admin_user_model.h"
 #include "features/admin/models/users/admin_users_response_model.h"
 #include "features/app_update/models/app_release_model.h"

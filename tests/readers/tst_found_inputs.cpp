@@ -6,7 +6,7 @@
 #include "core/map/vector/vector_tile_renderer.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/application_branding/application_branding_model.h"
 
 #include <QDir>
