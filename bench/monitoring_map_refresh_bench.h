@@ -3,18 +3,17 @@
 // the page takes a new network, at a given size, and how long reading a large
 // reply takes. Included by monitoring_map_bench.cpp.
 #include "core/config/app_config.h"
+#include "core/map/map_view.h"
 #include "core/platform/secure_store.h"
 #include "core/services/map_station_model.h"
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
-#if __has_include("core/services/station_map_reply_reader.h")
 #include "core/services/station_map_reply_reader.h"
-#define TOVRAN_BENCH_DIRECT_READER 1
-#endif
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +23,7 @@
 #include <QCoroTask>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -100,8 +100,16 @@ private:
     QAtomicInt port_{0};
 };
 
+inline double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The longest stretch in which a 1 ms timer on the UI thread could not fire:
-// what a click or a frame would have waited for.
+// what a click or a frame would have waited for. Counted in the thread's own
+// processor time, so that a machine busy with other work does not pass for a
+// busy UI thread; the wall-clock gap is kept too.
 class BlockProbe {
 public:
     BlockProbe() {
@@ -109,26 +117,31 @@ public:
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const double now = double(clock_.nsecsElapsed()) / 1e6;
-            longest_ = std::max(longest_, now - last_ - 1);
+            const double cpu = threadCpuMs();
+            longestWall_ = std::max(longestWall_, now - last_ - 1);
+            longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void start() {
-        longest_ = 0;
+        longestWall_ = longestCpu_ = 0;
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuMs();
         timer_.start();
     }
-    double stop() {
-        timer_.stop();
-        return longest_;
-    }
+    void stop() { timer_.stop(); }
+    double longestCpu() const { return longestCpu_; }
+    double longestWall() const { return longestWall_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     double last_ = 0;
-    double longest_ = 0;
+    double lastCpu_ = 0;
+    double longestWall_ = 0;
+    double longestCpu_ = 0;
 };
 
 inline void runEventsFor(int milliseconds, const std::function<bool()> &until = {}) {
@@ -166,12 +179,25 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         controller->toggleWeatherLayer(QStringLiteral("rainfall"));
         runEventsFor(1500);
 
-        std::vector<double> blocks, totals;
+        // The same wait with no refresh: what the loop and the machine add.
+        std::vector<double> idle;
+        for (int round = 0; round < 3; ++round) {
+            BlockProbe probe;
+            probe.start();
+            runEventsFor(300);
+            probe.stop();
+            idle.push_back(probe.longestCpu());
+        }
+        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames;
+        QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int round = 0; round < rounds; ++round) {
             Json next = reply;
             for (int i = round % 10; i < count; i += 10)
                 next["data"][i]["latest_reading"]["precip_rate"] = double((round * 7 + i) % 40) + 0.5;
             server.setBody(QByteArray::fromStdString(next.dump()));
+            // Frames are left out here: painting one is the same work whether
+            // a refresh or a pan asked for it, and is measured on its own.
+            page.liveCard()->mapView()->setUpdatesEnabled(false);
             BlockProbe probe;
             QElapsedTimer total;
             total.start();
@@ -182,16 +208,31 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                 co_await std::move(task);
                 flag = true;
             }(controller, done);
-            runEventsFor(30000, [&] { return done; });
+            runEventsFor(30000, [&] { return done && !page.liveCard()->isBuildingLayers(); });
             totals.push_back(double(total.nsecsElapsed()) / 1e6);
-            // The frame that shows the new network.
-            runEventsFor(300);
-            blocks.push_back(probe.stop());
+            runEventsFor(100);
+            probe.stop();
+            blocks.push_back(probe.longestCpu());
+            wallBlocks.push_back(probe.longestWall());
+            page.liveCard()->mapView()->setUpdatesEnabled(true);
+            // The first frame of the new network, then an ordinary one.
+            QElapsedTimer paint;
+            paint.start();
+            page.liveCard()->mapView()->render(&frame);
+            firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            paint.restart();
+            page.liveCard()->mapView()->render(&frame);
+            frames.push_back(double(paint.nsecsElapsed()) / 1e6);
         }
-        const Spread block = spreadOf(blocks), total = spreadOf(totals);
-        std::printf("  refresh of %d stations (rainfall on): longest UI-thread block median %.1f ms (%.1f-%.1f), "
-                    "asked to taken %.1f ms (%.1f-%.1f), %d rounds\n",
-                    count, block.median, block.low, block.high, total.median, total.low, total.high, rounds);
+        const Spread block = spreadOf(blocks), wall = spreadOf(wallBlocks), rest = spreadOf(idle),
+                     total = spreadOf(totals), first = spreadOf(firstFrames), again = spreadOf(frames);
+        std::printf("  refresh of %d stations (rainfall on), %d rounds, frames aside: longest UI-thread block "
+                    "%.1f ms (%.1f-%.1f) of thread time, %.1f ms (%.1f-%.1f) of wall time (idle: %.1f ms); asked to "
+                    "shown %.1f ms (%.1f-%.1f)\n",
+                    count, rounds, block.median, block.low, block.high, wall.median, wall.low, wall.high, rest.median,
+                    total.median, total.low, total.high);
+        std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
+                    first.median, first.low, first.high, again.median, again.low, again.high);
     }
 }
 
@@ -205,7 +246,6 @@ inline void benchReplyRead(const std::function<Json(int)> &makeStation, int roun
     std::vector<double> documentTimes, directTimes;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
-#ifdef TOVRAN_BENCH_DIRECT_READER
         timer.start();
         const auto document = StationMapReplyReader::readDocument(body, type);
         documentTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -213,14 +253,6 @@ inline void benchReplyRead(const std::function<Json(int)> &makeStation, int roun
         const auto direct = StationMapReplyReader::read(body, type);
         directTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (direct != document) std::printf("  the two readers disagree!\n");
-#else
-        timer.start();
-        const Json reply = parseJson(body);
-        QList<MapStationModel> stations;
-        for (const auto &element : reply["data"]) stations.append(MapStationModel::fromJson(element));
-        documentTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        directTimes.push_back(0);
-#endif
     }
     const Spread document = spreadOf(documentTimes), direct = spreadOf(directTimes);
     std::printf("10,000-station reply (%.1f MB) into MapStationModel: document rules %.1f ms (%.1f-%.1f), "

@@ -316,7 +316,9 @@ void MonitoringMapPage::place() {
     stationsPanel_->setGeometry(layout.stationsPanel);
     alertsButton_->resize(alertsButton_->sizeHint());
     alertsButton_->move(layout.alertsButtonBottomLeft.x(), layout.alertsButtonBottomLeft.y() - alertsButton_->height());
-    const int alertsHeight = std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32));
+    // A closed panel is not measured: that would build its tiles.
+    const int alertsHeight =
+        alertsPanel_->isHidden() ? 0 : std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32));
     alertsPanel_->setGeometry(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
                               layout.alertsPanel.width(), alertsHeight);
     for (QWidget *floating : QList<QWidget *>{controlBar_, updatingChip_, statusRow_, stationsPanel_, rightColumn_,

@@ -39,17 +39,20 @@ public:
 
     void setAlerts(const QList<AlertItemModel> &alerts);
     QString subtitleText() const;
-    int tileCount() const;
+    int tileCount();
     // The panel's height at a width: wrapped texts grow with a narrower panel.
-    int heightAt(int width) const;
+    int heightAt(int width);
 
     std::function<void()> onClose;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void rebuildTiles();
+
     static int listHeight(QLayout *list, int panelWidth);
 
     QList<AlertItemModel> alerts_;
@@ -60,6 +63,7 @@ private:
     QScrollArea *scroll_;
     QWidget *list_;
     QVBoxLayout *listColumn_;
+    bool tilesStale_ = true;
 };
 
 } // namespace tovran
