@@ -341,9 +341,12 @@ void MonitoringMapLiveCard::setLegendOpen(bool open) {
     legendButton_->setIcon(MaterialIcon::icon(open ? QStringLiteral("close") : QStringLiteral("info"), 18, ui.text));
     legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
     legendButton_->setAccessibleName(legendButton_->toolTip());
-    legendButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
-                                                "QToolButton:focus { border: 2px solid %3; }")
-                                     .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name()));
+    const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                                         "QToolButton:focus { border: 2px solid %3; }")
+                              .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name());
+    // Setting even the same sheet again restyles the button; a refresh that
+    // changes the legend's counts should not.
+    if (legendButton_->styleSheet() != sheet) legendButton_->setStyleSheet(sheet);
     if (legend_) legend_->setVisible(open && legendKey_.has_value());
     placeOverlays();
 }
