@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string_view>
+#include <unordered_map>
 
 namespace tovran {
 
@@ -116,8 +117,27 @@ std::optional<QString> text(const std::optional<element> &value) {
     }
 }
 
+// Texts that many stations repeat (a status, a barangay, a reading's minute)
+// are made once and shared, which saves both the conversion and the memory.
+class SharedTexts {
+public:
+    std::optional<QString> of(const std::optional<element> &value) {
+        if (isNull(value) || value->type() != element_type::STRING) return text(value);
+        const std::string_view chars = value->get_string().value_unsafe();
+        if (const auto it = texts_.find(chars); it != texts_.end()) return it->second;
+        QString converted = QString::fromUtf8(chars.data(), qsizetype(chars.size()));
+        // Values that never repeat would only fill the table.
+        if (texts_.size() < 1024) texts_.emplace(chars, converted);
+        return converted;
+    }
+
+private:
+    // The views point into the parsed reply, which outlives the table.
+    std::unordered_map<std::string_view, QString> texts_;
+};
+
 // MapStationModel::fromJson over the slots.
-MapStationModel stationFrom(const element &object) {
+MapStationModel stationFrom(const element &object, SharedTexts &shared) {
     const auto fields = slotsOf<stationKeyCount>(object, stationKeys);
     std::array<std::optional<element>, readingKeyCount> reading;
     if (const auto &value = fields[readingKey]; !isNull(value)) {
@@ -133,10 +153,10 @@ MapStationModel stationFrom(const element &object) {
     }
     station.stationId = text(fields[stationIdKey]).value_or(QString());
     station.stationName = text(fields[stationNameKey]).value_or(station.stationId);
-    station.neighborhood = text(fields[neighborhoodKey]).value_or(QString());
+    station.neighborhood = shared.of(fields[neighborhoodKey]).value_or(QString());
     station.latitude = requiredNumber(fields[latitudeKey]);
     station.longitude = requiredNumber(fields[longitudeKey]);
-    station.status = text(fields[statusKey]).value_or(QStringLiteral("offline"));
+    station.status = shared.of(fields[statusKey]).value_or(QStringLiteral("offline"));
 
     station.precipRate = number(reading[precipRateKey]);
     station.precipTotal = number(reading[precipTotalKey]);
@@ -152,8 +172,8 @@ MapStationModel stationFrom(const element &object) {
     station.qcStatus = truncated(reading[qcStatusKey]);
     station.minutesSinceLastReading = truncated(fields[minutesKey]);
 
-    station.obsTimeUtc = text(reading[obsTimeKey]);
-    if (!station.obsTimeUtc) station.obsTimeUtc = text(fields[lastObsKey]);
+    station.obsTimeUtc = shared.of(reading[obsTimeKey]);
+    if (!station.obsTimeUtc) station.obsTimeUtc = shared.of(fields[lastObsKey]);
     return station;
 }
 
@@ -188,10 +208,11 @@ std::optional<QList<MapStationModel>> StationMapReplyReader::readDirect(const QB
     const simdjson::dom::array list = data->get_array().value_unsafe();
     QList<MapStationModel> stations;
     stations.reserve(qsizetype(list.size()));
+    SharedTexts shared;
     try {
         for (const element entry : list) {
             if (!entry.is_object()) return std::nullopt;
-            stations.append(stationFrom(entry));
+            stations.append(stationFrom(entry, shared));
         }
     } catch (const Declined &) {
         return std::nullopt;

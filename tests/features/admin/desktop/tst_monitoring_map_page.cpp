@@ -208,6 +208,8 @@ private slots:
         QVERIFY(page->alertsPanel()->isVisible());
         QVERIFY(!page->alertsButton()->isVisible());
         QCOMPARE(page->alertsPanel()->tileCount(), 3);
+        // The tiles count in the panel's height as it opens, not only the header.
+        QVERIFY(page->alertsPanel()->height() > 200);
         QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
         QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
         QCOMPARE(page->alertsPanel()->width(), 420);

@@ -240,9 +240,11 @@ void MapAlertsPanel::rebuildTiles() {
     scroll_->setFixedHeight(listHeight(listColumn_, width()));
 }
 
-void MapAlertsPanel::showEvent(QShowEvent *event) {
-    rebuildTiles();
-    QWidget::showEvent(event);
+void MapAlertsPanel::setVisible(bool visible) {
+    // Built before showing, so that the tiles show with the panel and count
+    // in its height at once.
+    if (visible) rebuildTiles();
+    QWidget::setVisible(visible);
 }
 
 // The list shrinks to its content, up to 340.
