@@ -293,12 +293,22 @@ void MonitoringMapLiveCard::rebuildStationLayers() {
 }
 
 void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
+    // Letting go of a large network's outgoing markers takes milliseconds of
+    // its own: a worker drops the last hold on them.
+    QList<QList<MapMarker>> outgoing;
+    if (inputs_.stations.size() >= workerBuildThreshold)
+        outgoing = {stationLayer_->markers(), windArrowLayer_->markers(), valueMarkerLayer_->markers(),
+                    heatLabelLayer_->markers()};
     boundaryLayer_->setPolygons(layers.boundaries);
     stationLayer_->setMarkers(layers.stations);
     windArrowLayer_->setMarkers(layers.windArrows);
     valueMarkerLayer_->setMarkers(layers.values);
     heatLabelLayer_->setMarkers(layers.heatLabels);
     rebuildLegend(layers.legendSignature, layers.coverage);
+    if (!outgoing.isEmpty()) {
+        auto release = QtConcurrent::run([outgoing = std::move(outgoing)]() mutable { outgoing.clear(); });
+        Q_UNUSED(release);
+    }
 }
 
 void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage) {
