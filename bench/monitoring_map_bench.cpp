@@ -15,11 +15,12 @@
 #include "core/map/vector/vector_tile_renderer.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "shared/map/open_free_map_basemap_layer.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 #include "shared/widgets/material_icon.h"
 
 #include "map/map_routes.h"
+#include "monitoring_map_refresh_bench.h"
 
 #include <nlohmann/json.hpp>
 
@@ -417,6 +418,9 @@ int main(int argc, char *argv[]) {
     }
     std::printf("10,000-station reply (%.1f MB): document %.1f ms, whole read into MapStationModel %.1f ms (medians)\n",
                 double(text.size()) / 1e6, median(parseTimes), median(readTimes));
+    const auto benchStation = [&random](int index) { return stationJson(index, random); };
+    refresh_bench::benchReplyRead(benchStation, 9);
+    refresh_bench::benchRefreshBlocking(benchStation, {200, 10000}, 7);
     benchDenseTiles(fixtures);
     return 0;
 }

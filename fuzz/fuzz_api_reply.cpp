@@ -3,9 +3,10 @@
 // read by every reader of reply data.
 #include "core/auth/auth_session.h"
 #include "core/network/api_client.h"
+#include "core/services/map_station_model.h"
 #include "core/services/public_barangay_api_service.h"
+#include "core/services/station_map_reply_reader.h"
 #include "features/admin/models/dashboard/admin_dashboard_models.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
 #include "features/admin/models/users/admin_user_model.h"
 #include "features/admin/models/users/admin_users_response_model.h"
 #include "features/app_update/models/app_release_model.h"
@@ -13,6 +14,7 @@
 #include "features/application_branding/application_branding_model.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 using namespace tovran;
 
@@ -50,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const qsizetype newline = input.indexOf('\n');
     const QByteArray contentType = newline < 0 ? QByteArray("application/json") : input.left(newline).trimmed();
     const QByteArray body = newline < 0 ? input : input.mid(newline + 1);
+    // The direct station map read takes no reply that the document rules
+    // refuse or read otherwise.
+    if (const auto direct = StationMapReplyReader::readDirect(body, contentType)) {
+        try {
+            if (StationMapReplyReader::readDocument(body, contentType) != *direct) std::abort();
+        } catch (const std::exception &) {
+            std::abort();
+        }
+    }
     Json reply;
     try {
         reply = ApiClient::decodeResponse(body, contentType);

@@ -24,8 +24,7 @@ set(ALLOWED_FEATURE_USES
   "operations_center>application_branding")
 
 # Includes that break the rule today and are being moved; "file>include".
-set(KNOWN_EXCEPTIONS
-  "core/services/station_map_api_service.h>features/admin/models/monitoring_map/map_station_model.h")
+set(KNOWN_EXCEPTIONS)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hpp" "${SOURCE_DIR}/*.cpp")
 list(SORT sources)

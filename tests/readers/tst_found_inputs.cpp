@@ -6,7 +6,8 @@
 #include "core/map/vector/vector_tile_renderer.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
+#include "core/services/station_map_reply_reader.h"
 #include "features/application_branding/application_branding_model.h"
 
 #include <QDir>
@@ -104,6 +105,35 @@ private slots:
         const Json stations = replyData(found(QStringLiteral("api_station_float_cast.txt")));
         QVERIFY(stations.is_array());
         QVERIFY_THROWS_EXCEPTION(MapStationFormatError, MapStationModel::fromJson(stations.front()));
+    }
+
+    // Every found reply, read as a station map both ways: the direct read
+    // takes none that the document rules read otherwise.
+    void foundReplies_asStationMaps() {
+        const QStringList names = QDir(foundDir()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+        QVERIFY(names.contains(QStringLiteral("api_station_float_cast.txt")));
+        for (const QString &name : names) {
+            const QByteArray input = found(name);
+            const qsizetype newline = input.indexOf('\n');
+            const QByteArray type = input.left(newline).trimmed();
+            const QByteArray body = input.mid(newline + 1);
+            std::optional<QList<MapStationModel>> document;
+            QString failure;
+            try {
+                document = StationMapReplyReader::readDocument(body, type);
+            } catch (const ApiException &error) {
+                failure = error.message();
+            }
+            // Out-of-range readings are refused, not converted.
+            if (name == QLatin1String("api_station_float_cast.txt")) QVERIFY(!document);
+            const auto direct = StationMapReplyReader::readDirect(body, type);
+            QVERIFY2(!direct || direct == document, qPrintable(name));
+            try {
+                QVERIFY2(StationMapReplyReader::read(body, type) == document, qPrintable(name));
+            } catch (const ApiException &error) {
+                QVERIFY2(!document && error.message() == failure, qPrintable(name));
+            }
+        }
     }
 };
 

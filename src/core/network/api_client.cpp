@@ -59,14 +59,18 @@ ContentType parseContentType(const QByteArray &header) {
     return result;
 }
 
-QString decodeText(const QByteArray &body, const ContentType &contentType) {
+QStringConverter::Encoding replyEncoding(const ContentType &contentType) {
     std::optional<QStringConverter::Encoding> encoding;
     if (contentType.charset) {
         encoding = QStringConverter::encodingForName(contentType.charset->constData());
     } else if (contentType.mimeType == "application/json") {
         encoding = QStringConverter::Utf8;
     }
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Latin1), QStringConverter::Flag::Stateless);
+    return encoding.value_or(QStringConverter::Latin1);
+}
+
+QString decodeText(const QByteArray &body, const ContentType &contentType) {
+    QStringDecoder decoder(replyEncoding(contentType), QStringConverter::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError()) throw ResponseDecodingError(QStringLiteral("The reply text could not be decoded."));
     return text;
@@ -159,18 +163,27 @@ QCoro::Task<Json> ApiClient::deleteJson(QUrl uri, std::optional<Json> body, Http
     co_return co_await std::move(task);
 }
 
-QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional<Json> body,
-                                      HttpHeaders extraHeaders) {
+QNetworkReply *ApiClient::sendRequest(const QByteArray &method, const QUrl &uri, const std::optional<Json> &body,
+                                      const HttpHeaders &extraHeaders) {
     if (closed_) throw ApiException(networkSentence, std::nullopt, QStringLiteral("The client is closed."));
     const QNetworkRequest request = jsonRequest(uri, extraHeaders, true);
-    QNetworkReply *reply = nullptr;
-    if (body) {
-        reply = manager_->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()));
-    } else {
-        reply = manager_->sendCustomRequest(request, method);
-    }
-    auto task = exchange(track(reply), Deadline::whole);
+    QNetworkReply *reply = body ? manager_->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
+                                : manager_->sendCustomRequest(request, method);
+    return track(reply);
+}
+
+QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional<Json> body,
+                                      HttpHeaders extraHeaders) {
+    auto task = exchange(sendRequest(method, uri, body, extraHeaders), Deadline::whole);
     co_return co_await std::move(task);
+}
+
+QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders) {
+    auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole);
+    Received received = co_await std::move(task);
+    if (received.status >= 200 && received.status <= 299) co_return std::move(received.reply);
+    const Json decoded = decodeReply(received.reply.body, received.reply.contentType);
+    throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
 }
 
 QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes, QString fileName,
@@ -205,6 +218,14 @@ QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArr
 }
 
 QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
+    auto task = receive(reply, deadline);
+    const Received received = co_await std::move(task);
+    Json decoded = decodeReply(received.reply.body, received.reply.contentType);
+    if (received.status >= 200 && received.status <= 299) co_return decoded;
+    throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
+}
+
+QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline) {
     bool timedOut = false;
     bool tooLarge = false;
     QTimer timer;
@@ -248,10 +269,12 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
         throw ApiException(networkSentence, std::nullopt, reply->errorString());
     }
-    const int status = statusAttribute.toInt();
-    Json decoded;
+    co_return Received{statusAttribute.toInt(), {reply->readAll(), reply->rawHeader("content-type")}};
+}
+
+Json ApiClient::decodeReply(const QByteArray &body, const QByteArray &contentType) {
     try {
-        decoded = decodeResponse(reply->readAll(), reply->rawHeader("content-type"));
+        return decodeResponse(body, contentType);
     } catch (const ResponseDecodingError &error) {
         throw ApiException(invalidResponseSentence, std::nullopt, error.text());
     } catch (const std::exception &error) {
@@ -261,8 +284,17 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
                                : unexpectedSentence,
                            std::nullopt, text);
     }
-    if (status >= 200 && status <= 299) co_return decoded;
-    throw ApiException(extractErrorMessage(decoded, statusMessage(status)), status);
+}
+
+bool ApiClient::isUtf8Json(const QByteArray &contentType) {
+    try {
+        const ContentType type = parseContentType(contentType);
+        if (!type.mimeType.contains("application/json") && !contentType.toLower().contains("application/json"))
+            return false;
+        return replyEncoding(type) == QStringConverter::Utf8;
+    } catch (const ResponseDecodingError &) {
+        return false;
+    }
 }
 
 Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &contentType) {

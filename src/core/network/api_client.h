@@ -33,6 +33,13 @@ struct ApiClientDeadlines {
 // server could otherwise fill memory before the reply is ever read.
 constexpr qint64 defaultMaxReplyBytes = 8LL * 1024 * 1024;
 
+// A successful reply as it arrived, for readers that read a large reply
+// straight from its bytes rather than from a whole document.
+struct ApiReplyBody {
+    QByteArray body;
+    QByteArray contentType;
+};
+
 // Sends JSON requests to the backend and turns every outcome into either the
 // decoded reply object or an ApiException whose sentence users may read.
 class ApiClient : public QObject {
@@ -42,6 +49,9 @@ public:
     ~ApiClient() override;
 
     QCoro::Task<Json> getJson(QUrl uri, HttpHeaders extraHeaders = {});
+    // As getJson, with a successful reply left undecoded; every failure is
+    // the ApiException getJson throws.
+    QCoro::Task<ApiReplyBody> getBody(QUrl uri, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> putJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> patchJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
@@ -65,6 +75,12 @@ public:
     static QString extractErrorMessage(const Json &object, const QString &fallback);
     // Decodes a reply body by its content type; throws ResponseDecodingError.
     static Json decodeResponse(const QByteArray &body, const QByteArray &contentType);
+    // decodeResponse with its failures as the ApiException a request throws.
+    static Json decodeReply(const QByteArray &body, const QByteArray &contentType);
+    // Whether decodeResponse would read the body as UTF-8 JSON, so that its
+    // bytes are the document's text as they stand (a leading byte-order mark
+    // aside).
+    static bool isUtf8Json(const QByteArray &contentType);
     static bool isNetworkUnavailableError(const QString &typeName, const QString &text);
 
     static const QString timeoutSentence;
@@ -75,8 +91,15 @@ public:
 
 private:
     enum class Deadline { whole, headersThenBody };
+    struct Received {
+        int status = 0;
+        ApiReplyBody reply;
+    };
+    QNetworkReply *sendRequest(const QByteArray &method, const QUrl &uri, const std::optional<Json> &body,
+                               const HttpHeaders &extraHeaders);
     QCoro::Task<Json> sendJson(QByteArray method, QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders);
     QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
+    QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);
     QNetworkReply *track(QNetworkReply *reply);
 
     QNetworkAccessManager *manager_;

@@ -21,6 +21,11 @@ QCoro::Task<Json> AuthenticatedApiClient::getJson(QUrl uri) {
     co_return co_await client_->getJson(std::move(uri), std::move(headers));
 }
 
+QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri) {
+    auto headers = co_await authorizationHeaders();
+    co_return co_await client_->getBody(std::move(uri), std::move(headers));
+}
+
 QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body) {
     auto headers = co_await authorizationHeaders();
     co_return co_await client_->postJson(std::move(uri), std::move(body), std::move(headers));

@@ -15,6 +15,7 @@ public:
     ~AuthenticatedApiClient() override;
 
     QCoro::Task<Json> getJson(QUrl uri);
+    QCoro::Task<ApiReplyBody> getBody(QUrl uri);
     QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt);
     QCoro::Task<Json> putJson(QUrl uri, Json body);
     QCoro::Task<Json> patchJson(QUrl uri, Json body);

@@ -3,6 +3,11 @@
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
 #include "core/network/authenticated_api_client.h"
+#include "core/services/station_map_reply_reader.h"
+
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 namespace tovran {
 
@@ -25,21 +30,24 @@ QCoro::Task<QList<MapStationModel>> StationMapApiService::fetchStations(std::opt
     QueryParameters query;
     if (asOf) query.emplace_back(QStringLiteral("as_of"), formatAsOf(*asOf));
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/stations/map"), query);
-    const Json body = co_await client_->getJson(uri);
-    const Json &data = jsonMember(body, "data");
-    if (!data.is_array()) throw ApiException(QStringLiteral("The station map response has an invalid data format."));
-    QList<MapStationModel> stations;
-    stations.reserve(qsizetype(data.size()));
+    auto request = client_->getBody(uri);
+    ApiReplyBody reply = co_await std::move(request);
+    // A large network takes longer to read than a frame lasts: it is read on
+    // a worker, and the outcome comes back as a value.
+    auto reading = QtConcurrent::run([reply = std::move(reply)] { return readStations(reply); });
+    StationsRead outcome = co_await std::move(reading);
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    co_return std::move(outcome.stations);
+}
+
+StationMapApiService::StationsRead StationMapApiService::readStations(const ApiReplyBody &reply) {
+    StationsRead outcome;
     try {
-        for (const auto &element : data) {
-            if (!element.is_object()) throw MapStationFormatError("A station entry is not an object.");
-            stations.append(MapStationModel::fromJson(element));
-        }
-    } catch (const std::exception &error) {
-        throw ApiException(QStringLiteral("Some station information could not be interpreted."), std::nullopt,
-                           QString::fromUtf8(error.what()));
+        outcome.stations = StationMapReplyReader::read(reply.body, reply.contentType);
+    } catch (...) {
+        outcome.failure = std::current_exception();
     }
-    co_return stations;
+    return outcome;
 }
 
 } // namespace tovran

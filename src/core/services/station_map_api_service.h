@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/network/api_client.h"
+#include "core/services/map_station_model.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <optional>
 
 namespace tovran {
@@ -31,6 +33,12 @@ public:
     static QString formatAsOf(const QDateTime &moment);
 
 private:
+    struct StationsRead {
+        QList<MapStationModel> stations;
+        std::exception_ptr failure;
+    };
+    static StationsRead readStations(const ApiReplyBody &reply);
+
     AuthenticatedApiClient *client_;
     bool disposed_ = false;
 };

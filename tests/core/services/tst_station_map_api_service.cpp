@@ -1,6 +1,7 @@
 #include "core/services/station_map_api_service.h"
 
 #include "core/config/app_config.h"
+#include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/platform/secure_store.h"
 
@@ -54,6 +55,7 @@ private slots:
                                       << "Some station information could not be interpreted.";
         QTest::newRow("bad latitude") << QByteArray(R"({"data":[{"latitude":"14","longitude":121}]})")
                                       << "Some station information could not be interpreted.";
+        QTest::newRow("malformed") << QByteArray(R"({"data":[)") << ApiClient::invalidResponseSentence;
     }
     void fetchStations_failures() {
         QFETCH(QByteArray, body);
@@ -65,6 +67,18 @@ private slots:
             QFAIL("expected a failure");
         } catch (const ApiException &error) {
             QCOMPARE(error.message(), message);
+        }
+    }
+
+    void fetchStations_refusedRequest_keepsTheServersSentence() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(403, R"({"message":"Not for you."})"));
+        StationMapApiService service;
+        try {
+            runTask(service.fetchStations());
+            QFAIL("expected a failure");
+        } catch (const ApiException &error) {
+            QCOMPARE(error.message(), QStringLiteral("Not for you."));
+            QCOMPARE(error.statusCode(), std::optional<int>(403));
         }
     }
 

@@ -8,8 +8,10 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <map>
@@ -329,6 +331,29 @@ private slots:
         delete controller;
         QVERIFY(!runTask(std::move(load)));
         QCOMPARE(changed.size(), 0);
+    }
+
+    // The reply has arrived and waits for a worker to read it when the
+    // controller goes: the read still ends, and its stations reach no one.
+    void disposedWhileReading_dropsTheStationsWithoutNotifying() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        auto *controller = makeController();
+        QSignalSpy changed(controller, &MonitoringMapController::changed);
+        auto load = controller->loadStations({true, std::nullopt, false});
+        QTRY_COMPARE(server_.requests().size(), 1);
+        QTest::qWait(100);
+        changed.clear();
+        delete controller;
+        gate.release();
+        QVERIFY(!runTask(std::move(load)));
+        QCOMPARE(changed.size(), 0);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
     }
 };
 

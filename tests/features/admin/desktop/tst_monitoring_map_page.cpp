@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -218,6 +219,8 @@ private slots:
         QVERIFY(page->alertsPanel()->isVisible());
         QVERIFY(!page->alertsButton()->isVisible());
         QCOMPARE(page->alertsPanel()->tileCount(), 3);
+        // The tiles count in the panel's height as it opens, not only the header.
+        QVERIFY(page->alertsPanel()->height() > 200);
         QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
         QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
         QCOMPARE(page->alertsPanel()->width(), 420);
@@ -585,6 +588,56 @@ private slots:
         const auto layout = monitoringMapPageLayout(QSize(width, 700));
         QCOMPARE(layout.stationsPanel, panel);
         QCOMPARE(layout.alertsPanel.width(), alertsWidth);
+    }
+
+    // A large network is coloured and marked on a worker: the newest inputs
+    // land, an older build that ends later is dropped, and a card closed
+    // while its worker runs receives nothing.
+    void liveCard_largeNetwork_buildsOnAWorker() {
+        const auto network = [](const QString &prefix) {
+            QList<MapStationModel> list;
+            for (qsizetype i = 0; i < MonitoringMapLiveCard::workerBuildThreshold; ++i) {
+                MapStationModel station;
+                station.stationId = prefix + QString::number(i);
+                station.latitude = 14.1 + double(i) * 1e-4;
+                station.longitude = 121.1;
+                station.status = QStringLiteral("online");
+                list << station;
+            }
+            return list;
+        };
+        MonitoringMapLiveCard card;
+        card.resize(1366, 768);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        MonitoringMapLiveCardInputs inputs;
+        inputs.stations = network(QStringLiteral("A"));
+        card.setInputs(inputs);
+        QVERIFY(card.isBuildingLayers());
+        inputs.stations = network(QStringLiteral("B"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isBuildingLayers());
+        QCOMPARE(card.stationLayer()->markers().size(), MonitoringMapLiveCard::workerBuildThreshold);
+        QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
+        // Every old build has ended by now; none came back over the newest.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20);
+        QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
+
+        // A small network is built at once.
+        inputs.stations = network(QStringLiteral("C")).mid(0, 3);
+        card.setInputs(inputs);
+        QVERIFY(!card.isBuildingLayers());
+        QCOMPARE(card.stationLayer()->markers().size(), 3);
+
+        auto closing = std::make_unique<MonitoringMapLiveCard>();
+        QTRY_VERIFY(!closing->isLoadingBoundaries());
+        inputs.stations = network(QStringLiteral("D"));
+        closing->setInputs(inputs);
+        QVERIFY(closing->isBuildingLayers());
+        closing.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20);
     }
 };
 

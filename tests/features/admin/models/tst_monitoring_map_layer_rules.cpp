@@ -1,4 +1,5 @@
 #include "features/admin/models/monitoring_map/monitoring_map_layer_rules.h"
+#include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 #include "features/admin/models/monitoring_map/weather_layer_severity_level.h"
 
 #include <QTest>
@@ -35,6 +36,22 @@ class TestMonitoringMapLayerRules : public QObject {
     Q_OBJECT
 
 private slots:
+    void layerList_tenDisabledInOrder() {
+        const auto layers = WeatherLayerOptionModel::defaultLayers();
+        QStringList ids;
+        for (const auto &layer : layers) {
+            QVERIFY(!layer.enabled);
+            ids << layer.id;
+        }
+        QCOMPARE(ids, (QStringList{"rainfall", "heat_index", "wind_direction", "temperature", "humidity",
+                                   "dew_point", "wind_gust", "pressure", "uv", "station_quality"}));
+        QCOMPARE(layers[1].label, QStringLiteral("Heat Index"));
+        QCOMPARE(layers[9].color.rgba(), 0xFF16A34Au);
+        const auto enabled = layers[3].copyWith(true);
+        QVERIFY(enabled.enabled);
+        QCOMPARE(enabled.copyWith(false), layers[3]);
+    }
+
     void zoomTiers_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<int>("tier");

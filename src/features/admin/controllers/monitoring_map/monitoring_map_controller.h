@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/admin/models/monitoring_map/map_timeline_rules.h"
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 

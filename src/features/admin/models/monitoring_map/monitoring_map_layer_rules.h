@@ -2,7 +2,7 @@
 
 #include "core/map/map_polygon.h"
 #include "core/services/barangay_geo_json_service.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/admin/models/monitoring_map/weather_layer_legend_content.h"
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
 

@@ -373,7 +373,10 @@ void MonitoringMapPage::place() {
     alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
                                                      layout.alertsButtonBottomLeft.y() - buttonSize.height()),
                                               buttonSize));
-    const int alertsHeight = std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32));
+    // A closed panel is not measured: that would build its tiles on every refresh.
+    const int alertsHeight = controller_->isAlertsPanelOpen()
+                                 ? std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32))
+                                 : alertsPanel_->height();
     alertsSlide_->setRestGeometry(QRect(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
                                         layout.alertsPanel.width(), alertsHeight));
     QList<QWidget *> floating{controls_};

@@ -220,11 +220,25 @@ MapAlertsPanel::MapAlertsPanel(QWidget *parent) : QWidget(parent) {
 void MapAlertsPanel::setAlerts(const QList<AlertItemModel> &alerts) {
     if (alerts == alerts_ && listColumn_->count() > 0) return;
     alerts_ = alerts;
+    const int count = countActiveMapAlerts(alerts);
+    badge_->setVisible(count == 0);
+    warningBadge_->setVisible(count > 0);
+    subtitle_->setText(count == 0 ? QStringLiteral("No active trigger above alert threshold")
+                                  : QString::number(count) + QStringLiteral(" active item(s) require monitoring"));
+    // A large network can raise many alerts on every refresh, and a tile is a
+    // handful of widgets: a closed panel builds them when it opens.
+    tilesStale_ = true;
+    if (!isHidden()) rebuildTiles();
+}
+
+void MapAlertsPanel::rebuildTiles() {
+    if (!tilesStale_) return;
+    tilesStale_ = false;
     while (auto *item = listColumn_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (alerts.isEmpty()) {
+    if (alerts_.isEmpty()) {
         auto *empty = new ThemedBox(tone(&AppUiTheme::panelMuted), tone(&AppUiTheme::border), 8);
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(14, 14, 14, 14);
@@ -232,18 +246,20 @@ void MapAlertsPanel::setAlerts(const QList<AlertItemModel> &alerts) {
                                      tone(&AppUiTheme::textMuted)));
         listColumn_->addWidget(empty);
     }
-    for (const auto &alert : alerts) listColumn_->addWidget(alertTile(alert));
+    for (const auto &alert : std::as_const(alerts_)) listColumn_->addWidget(alertTile(alert));
     // A layout counts a hidden widget as empty, and one added to a shown panel
     // is shown only later: shown now, the list's height is right at once.
     for (int i = 0; i < listColumn_->count(); ++i)
         if (QWidget *row = listColumn_->itemAt(i)->widget()) row->show();
 
-    const int count = countActiveMapAlerts(alerts);
-    badge_->setVisible(count == 0);
-    warningBadge_->setVisible(count > 0);
-    subtitle_->setText(count == 0 ? QStringLiteral("No active trigger above alert threshold")
-                                  : QString::number(count) + QStringLiteral(" active item(s) require monitoring"));
     scroll_->setFixedHeight(listHeight(listColumn_, width()));
+}
+
+void MapAlertsPanel::setVisible(bool visible) {
+    // Built before showing, so that the tiles show with the panel and count
+    // in its height at once.
+    if (visible) rebuildTiles();
+    QWidget::setVisible(visible);
 }
 
 // The list shrinks to its content, up to 340.
@@ -253,7 +269,8 @@ int MapAlertsPanel::listHeight(QLayout *list, int panelWidth) {
     return std::min(340, content);
 }
 
-int MapAlertsPanel::heightAt(int width) const {
+int MapAlertsPanel::heightAt(int width) {
+    rebuildTiles();
     return 16 + 38 + 12 + listHeight(listColumn_, width) + 16 + 3;
 }
 
@@ -264,7 +281,9 @@ void MapAlertsPanel::resizeEvent(QResizeEvent *event) {
 
 QString MapAlertsPanel::subtitleText() const { return subtitle_->text(); }
 
-int MapAlertsPanel::tileCount() const { return list_->findChildren<QWidget *>(QStringLiteral("mapAlertTile")).size(); }
+int MapAlertsPanel::tileCount() {
+    rebuildTiles();
+    return list_->findChildren<QWidget *>(QStringLiteral("mapAlertTile")).size(); }
 
 void MapAlertsPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -39,11 +39,13 @@ public:
 
     void setAlerts(const QList<AlertItemModel> &alerts);
     QString subtitleText() const;
-    int tileCount() const;
+    int tileCount();
     // The panel's height at a width: wrapped texts grow with a narrower panel.
-    int heightAt(int width) const;
+    int heightAt(int width);
 
     std::function<void()> onClose;
+
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +53,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void rebuildTiles();
+
     static int listHeight(QLayout *list, int panelWidth);
 
     QList<AlertItemModel> alerts_;
@@ -61,6 +65,7 @@ private:
     QScrollArea *scroll_;
     QWidget *list_;
     QVBoxLayout *listColumn_;
+    bool tilesStale_ = true;
 };
 
 } // namespace tovran

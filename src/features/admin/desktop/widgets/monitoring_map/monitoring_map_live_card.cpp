@@ -16,12 +16,14 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace tovran {
 
@@ -189,83 +191,136 @@ void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
     // rebuilds nothing.
     if (tier == zoomTier_) return;
     zoomTier_ = tier;
-    rebuildMarkers();
+    rebuildBarangayLabels();
+    rebuildStationLayers();
 }
 
 void MonitoringMapLiveCard::rebuild() {
     applyCityFocus();
-    rebuildPolygons();
-    rebuildMarkers();
-    rebuildLegend();
+    rebuildMask();
+    rebuildBarangayLabels();
+    rebuildStationLayers();
 }
 
-void MonitoringMapLiveCard::rebuildPolygons() {
-    boundaryLayer_->setPolygons(
-        buildBoundaryPolygons(boundaries_, inputs_.stations, inputs_.layers, normalizedSelectedBarangayName()));
+void MonitoringMapLiveCard::rebuildMask() {
     std::optional<MapPolygon> mask;
     if (inputs_.cityFocus && !isLoadingBoundaries_)
         mask = buildCityFocusMask(boundaries_, palette().color(QPalette::Window));
     maskLayer_->setPolygons(mask ? QList<MapPolygon>{*mask} : QList<MapPolygon>{});
 }
 
-void MonitoringMapLiveCard::rebuildMarkers() {
-    const AppUiTheme ui = AppUiTheme::of(this);
-    const MapLayerFlags &flags = inputs_.layers;
-    const bool expanded = zoomTier_ == 2 && !inputs_.showBarangayLabels;
-    QPointer<MonitoringMapLiveCard> self(this);
-    stationLayer_->setMarkers(MonitoringMapMarkers::stations(
-        inputs_.stations, expanded, flags.heatIndex, [self](const MapStationModel &station) {
-            if (self && self->onStationTap) self->onStationTap(station);
-        }));
-    // The name cards change with the heat index layer alone; their other form
-    // is painted while idle so that the switch finds it ready.
-    if (expanded) stationLayer_->prepare(MonitoringMapMarkers::stations(inputs_.stations, expanded, !flags.heatIndex, {}));
-    const bool detailed = zoomTier_ >= 1;
-    barangayLabelLayer_->setMarkers(detailed && inputs_.showBarangayLabels
+void MonitoringMapLiveCard::rebuildBarangayLabels() {
+    barangayLabelLayer_->setMarkers(zoomTier_ >= 1 && inputs_.showBarangayLabels
                                         ? MonitoringMapMarkers::barangayLabels(boundaries_,
                                                                                normalizedSelectedBarangayName())
                                         : QList<MapMarker>{});
-    if (detailed) {
-        // Each arrow is turned its own way, the slowest list to paint: while
-        // the wind layer is off its chips are painted ahead, when idle.
-        auto arrows = MonitoringMapMarkers::windDirections(inputs_.stations, ui.panelRaised, ui.text);
-        if (flags.windDirection) windArrowLayer_->setMarkers(std::move(arrows));
-        else {
-            windArrowLayer_->setMarkers({});
-            windArrowLayer_->prepare(std::move(arrows));
-        }
-    } else {
-        windArrowLayer_->setMarkers({});
-    }
-    const auto valueKey = flags.activeValueLayerKey();
-    valueMarkerLayer_->setMarkers(detailed && valueKey
-                                      ? MonitoringMapMarkers::weatherValues(*valueKey, inputs_.stations, ui.panelRaised)
-                                      : QList<MapMarker>{});
-    heatLabelLayer_->setMarkers(detailed && flags.heatIndex
-                                    ? MonitoringMapMarkers::heatIndexLabels(boundaries_, inputs_.stations)
-                                    : QList<MapMarker>{});
 }
 
-void MonitoringMapLiveCard::rebuildLegend() {
-    const auto key = inputs_.layers.legendLayerKey();
-    // What the legend shows; an unchanged legend keeps its widget.
-    QString signature = key.value_or(QString());
-    if (key == QLatin1String("rainfall")) {
-        const RainfallCoverage coverage = buildRainfallCoverageSummary(boundaries_, inputs_.stations);
-        signature += QStringLiteral("|%1|%2,%3,%4,%5,%6,%7,%8")
-                         .arg(rainSignalStationCount(inputs_.stations))
-                         .arg(coverage.total)
-                         .arg(coverage.noRain)
-                         .arg(coverage.light)
-                         .arg(coverage.moderate)
-                         .arg(coverage.heavy)
-                         .arg(coverage.intense)
-                         .arg(coverage.torrential);
-    } else if (key == QLatin1String("heat_index")) {
-        signature += QLatin1Char('|') + QString::number(heatIndexStationCount(inputs_.stations));
-    } else if (key) {
-        if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) signature += QLatin1Char('|') + content->countText;
+MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    QPointer<const MonitoringMapLiveCard> self(this);
+    auto onTap = std::make_shared<const std::function<void(const MapStationModel &)>>(
+        [self](const MapStationModel &station) {
+            if (self && self->onStationTap) self->onStationTap(station);
+        });
+    return {boundaries_, inputs_.stations, inputs_.layers, normalizedSelectedBarangayName(), zoomTier_,
+            inputs_.showBarangayLabels, ui.panelRaised, ui.text, std::move(onTap)};
+}
+
+MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(const StationLayersInput &in) {
+    StationLayers layers;
+    const MapLayerFlags &flags = in.layers;
+    layers.boundaries = buildBoundaryPolygons(in.boundaries, in.stations, flags, in.selection);
+    const bool expanded = in.zoomTier == 2 && !in.showBarangayLabels;
+    layers.stations = MonitoringMapMarkers::stations(in.stations, expanded, flags.heatIndex,
+                                                     [onTap = in.onTap](const MapStationModel &station) {
+                                                         (*onTap)(station);
+                                                     });
+    const bool detailed = in.zoomTier >= 1;
+    if (detailed && flags.windDirection)
+        layers.windArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
+    // A small network's other forms are painted ahead while idle, so that the
+    // heat index and wind switches find them ready; a large one's would cost
+    // more than they save.
+    if (in.stations.size() < workerBuildThreshold) {
+        if (expanded)
+            layers.preparedStations = MonitoringMapMarkers::stations(in.stations, expanded, !flags.heatIndex, {});
+        if (detailed && !flags.windDirection)
+            layers.preparedWindArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
     }
+    const auto valueKey = flags.activeValueLayerKey();
+    if (detailed && valueKey) layers.values = MonitoringMapMarkers::weatherValues(*valueKey, in.stations, in.panel);
+    if (detailed && flags.heatIndex) layers.heatLabels = MonitoringMapMarkers::heatIndexLabels(in.boundaries, in.stations);
+
+    // What the legend shows; an unchanged legend keeps its widget.
+    const auto key = flags.legendLayerKey();
+    layers.legendSignature = key.value_or(QString());
+    if (key == QLatin1String("rainfall")) {
+        const RainfallCoverage coverage = buildRainfallCoverageSummary(in.boundaries, in.stations);
+        layers.coverage = coverage;
+        layers.legendSignature += QStringLiteral("|%1|%2,%3,%4,%5,%6,%7,%8")
+                                      .arg(rainSignalStationCount(in.stations))
+                                      .arg(coverage.total)
+                                      .arg(coverage.noRain)
+                                      .arg(coverage.light)
+                                      .arg(coverage.moderate)
+                                      .arg(coverage.heavy)
+                                      .arg(coverage.intense)
+                                      .arg(coverage.torrential);
+    } else if (key == QLatin1String("heat_index")) {
+        layers.legendSignature += QLatin1Char('|') + QString::number(heatIndexStationCount(in.stations));
+    } else if (key) {
+        if (const auto content = weatherLayerLegendContent(*key, in.stations))
+            layers.legendSignature += QLatin1Char('|') + content->countText;
+    }
+    return layers;
+}
+
+void MonitoringMapLiveCard::rebuildStationLayers() {
+    // Whatever a worker is building now is older than this.
+    const quint64 ticket = ++buildTicket_;
+    if (inputs_.stations.size() < workerBuildThreshold) {
+        isBuildingLayers_ = false;
+        applyStationLayers(buildStationLayers(stationLayersInput()));
+        return;
+    }
+    // A large network takes longer to colour and mark than a frame lasts:
+    // the layers are built on a worker and handed back as a value. The
+    // watcher goes with the card, so a closed card receives nothing.
+    isBuildingLayers_ = true;
+    auto *watcher = new QFutureWatcher<StationLayers>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (disposed_ || ticket != buildTicket_) return;
+        isBuildingLayers_ = false;
+        applyStationLayers(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::buildStationLayers, stationLayersInput()));
+}
+
+void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
+    // Letting go of a large network's outgoing markers takes milliseconds of
+    // its own: a worker drops the last hold on them.
+    QList<QList<MapMarker>> outgoing;
+    if (inputs_.stations.size() >= workerBuildThreshold)
+        outgoing = {stationLayer_->markers(), windArrowLayer_->markers(), valueMarkerLayer_->markers(),
+                    heatLabelLayer_->markers()};
+    boundaryLayer_->setPolygons(layers.boundaries);
+    stationLayer_->setMarkers(layers.stations);
+    windArrowLayer_->setMarkers(layers.windArrows);
+    valueMarkerLayer_->setMarkers(layers.values);
+    heatLabelLayer_->setMarkers(layers.heatLabels);
+    if (!layers.preparedStations.isEmpty()) stationLayer_->prepare(layers.preparedStations);
+    if (!layers.preparedWindArrows.isEmpty()) windArrowLayer_->prepare(layers.preparedWindArrows);
+    rebuildLegend(layers.legendSignature, layers.coverage);
+    if (!outgoing.isEmpty()) {
+        auto release = QtConcurrent::run([outgoing = std::move(outgoing)]() mutable { outgoing.clear(); });
+        Q_UNUSED(release);
+    }
+}
+
+void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage) {
+    const auto key = inputs_.layers.legendLayerKey();
     if (legend_ && signature == legendSignature_) return;
     legendSignature_ = signature;
     delete legend_;
@@ -282,7 +337,8 @@ void MonitoringMapLiveCard::rebuildLegend() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8 - 4);  // the cards keep 4 below them for their shadow
         column->addWidget(LegendRangeCard::rainfall(inputs_.stations));
-        column->addWidget(new RainfallCoverageCard(buildRainfallCoverageSummary(boundaries_, inputs_.stations)));
+        column->addWidget(
+            new RainfallCoverageCard(coverage ? *coverage : buildRainfallCoverageSummary(boundaries_, inputs_.stations)));
         legend->adjustSize();
     } else if (*key == QLatin1String("heat_index")) {
         legend = LegendRangeCard::heatIndex(inputs_.stations, this);
@@ -303,9 +359,12 @@ void MonitoringMapLiveCard::setLegendOpen(bool open) {
     legendButton_->setIcon(MaterialIcon::icon(open ? QStringLiteral("close") : QStringLiteral("info"), 18, ui.text));
     legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
     legendButton_->setAccessibleName(legendButton_->toolTip());
-    legendButton_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
-                                                "QToolButton:focus { border: 2px solid %3; }")
-                                     .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name()));
+    const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                                         "QToolButton:focus { border: 2px solid %3; }")
+                              .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name());
+    // Setting even the same sheet again restyles the button; a refresh that
+    // changes the legend's counts should not.
+    if (legendButton_->styleSheet() != sheet) legendButton_->setStyleSheet(sheet);
     if (legend_) legend_->setVisible(open && legendKey_.has_value());
     placeOverlays();
 }
@@ -375,8 +434,9 @@ void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {
 void MonitoringMapLiveCard::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        rebuildPolygons();
-        rebuildMarkers();
+        rebuildMask();
+        rebuildBarangayLabels();
+        rebuildStationLayers();
         setLegendOpen(isLegendOpen_);
     }
 }

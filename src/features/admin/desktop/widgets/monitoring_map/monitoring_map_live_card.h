@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/map/map_camera.h"
+#include "core/map/map_polygon.h"
+#include "core/map/marker_layer.h"
 #include "core/services/barangay_geo_json_service.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 #include "features/admin/models/monitoring_map/monitoring_map_layer_rules.h"
 
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QToolButton;
@@ -69,6 +72,11 @@ public:
     MarkerLayer *valueMarkerLayer() const { return valueMarkerLayer_; }
     MarkerLayer *heatLabelLayer() const { return heatLabelLayer_; }
     QString statusBadgeText() const;
+    // Networks at least this large are coloured and marked on a worker; a
+    // smaller one is built at once (a worker round trip would cost more).
+    static constexpr qsizetype workerBuildThreshold = 1000;
+    // Set while a worker builds the layers for the current inputs.
+    bool isBuildingLayers() const { return isBuildingLayers_; }
 
     // The normalised chosen name; empty without a usable choice.
     QString normalizedSelectedBarangayName() const;
@@ -82,10 +90,39 @@ protected:
 private:
     QCoro::Task<void> loadBarangayBoundaries(QString asset);
     void handleMapPositionChanged(const MapCamera &camera);
+    // The layers that follow from the station list, built from values only
+    // so that a worker can build them.
+    struct StationLayersInput {
+        QList<BarangayMapPolygon> boundaries;
+        QList<MapStationModel> stations;
+        MapLayerFlags layers;
+        QString selection;
+        int zoomTier = 2;
+        bool showBarangayLabels = false;
+        QColor panel;
+        QColor text;
+        std::shared_ptr<const std::function<void(const MapStationModel &)>> onTap;
+    };
+    struct StationLayers {
+        QList<MapPolygon> boundaries;
+        QList<MapMarker> stations;
+        QList<MapMarker> windArrows;
+        QList<MapMarker> values;
+        QList<MapMarker> heatLabels;
+        QList<MapMarker> preparedStations;
+        QList<MapMarker> preparedWindArrows;
+        QString legendSignature;
+        std::optional<RainfallCoverage> coverage;
+    };
+    static StationLayers buildStationLayers(const StationLayersInput &input);
+    StationLayersInput stationLayersInput() const;
+    void applyStationLayers(const StationLayers &layers);
+
     void rebuild();
-    void rebuildPolygons();
-    void rebuildMarkers();
-    void rebuildLegend();
+    void rebuildMask();
+    void rebuildBarangayLabels();
+    void rebuildStationLayers();
+    void rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage);
     void applyCityFocus();
     void moveCameraForCurrentBarangaySelection();
     void scheduleCameraMove();
@@ -116,6 +153,8 @@ private:
     int zoomTier_ = 2;
     bool cameraMovePending_ = false;
     bool cameraMoveAwaitsSize_ = false;
+    quint64 buildTicket_ = 0;
+    bool isBuildingLayers_ = false;
     bool disposed_ = false;
 };
 

@@ -75,7 +75,9 @@ void paintGlowText(QPainter &painter, const QRectF &box, const QString &text, co
 QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, bool heatIndexOn,
                           std::function<void(const MapStationModel &)> onTap) {
     QList<MapMarker> markers;
-    for (const auto &station : list) {
+    markers.reserve(list.size());
+    for (qsizetype index = 0; index < list.size(); ++index) {
+        const MapStationModel &station = list[index];
         if (!isPlaced(station)) continue;
         const QColor status = stationMarkerStatusColor(station.status);
         std::optional<QString> heatText;
@@ -86,8 +88,10 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
         marker.size = expanded ? QSizeF(170, 90) : QSizeF(44, 44);
         marker.interactive = true;
         marker.key = station.stationId;
-        marker.onTap = [onTap, station] {
-            if (onTap) onTap(station);
+        // The list is shared, not copied: a large network's markers are built
+        // and dropped on every refresh.
+        marker.onTap = [onTap, list, index] {
+            if (onTap) onTap(list[index]);
         };
         const QString name = station.stationName;
         marker.contentKey = contentKey("station", name, status.rgba(), expanded, heatText.value_or(QString()));

@@ -2,7 +2,7 @@
 
 #include "core/map/marker_layer.h"
 #include "core/services/barangay_geo_json_service.h"
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "features/admin/models/monitoring_map/map_station_model.h"
+#include "core/services/map_station_model.h"
 
 #include <cmath>
 #include <string>

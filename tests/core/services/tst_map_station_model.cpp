@@ -1,5 +1,4 @@
-#include "features/admin/models/monitoring_map/map_station_model.h"
-#include "features/admin/models/monitoring_map/weather_layer_option_model.h"
+#include "core/services/map_station_model.h"
 
 #include <QTest>
 
@@ -74,22 +73,6 @@ private slots:
         QCOMPARE(readingTime.stationName, QStringLiteral("Hall"));
         QCOMPARE(readingTime.obsTimeUtc, std::optional<QString>(QStringLiteral("new")));
         QVERIFY(!MapStationModel::fromJson(station("{}")).obsTimeUtc);
-    }
-
-    void layerList_tenDisabledInOrder() {
-        const auto layers = WeatherLayerOptionModel::defaultLayers();
-        QStringList ids;
-        for (const auto &layer : layers) {
-            QVERIFY(!layer.enabled);
-            ids << layer.id;
-        }
-        QCOMPARE(ids, (QStringList{"rainfall", "heat_index", "wind_direction", "temperature", "humidity",
-                                   "dew_point", "wind_gust", "pressure", "uv", "station_quality"}));
-        QCOMPARE(layers[1].label, QStringLiteral("Heat Index"));
-        QCOMPARE(layers[9].color.rgba(), 0xFF16A34Au);
-        const auto enabled = layers[3].copyWith(true);
-        QVERIFY(enabled.enabled);
-        QCOMPARE(enabled.copyWith(false), layers[3]);
     }
 };
 

@@ -1,0 +1,264 @@
+#pragma once
+// The live refresh as the user meets it: how long the UI thread is held while
+// the page takes a new network, at a given size, and how long reading a large
+// reply takes. Included by monitoring_map_bench.cpp.
+#include "core/config/app_config.h"
+#include "core/map/map_view.h"
+#include "core/platform/secure_store.h"
+#include "core/services/map_station_model.h"
+#include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
+#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
+#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "core/services/station_map_reply_reader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace refresh_bench {
+
+using namespace tovran;
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+inline Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+class TokenStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return QStringLiteral("bench-token"); }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+// Answers every request with the current body, on a thread of its own so
+// that serving a large reply never counts as work of the UI thread.
+class ReplyServer : public QThread {
+public:
+    ~ReplyServer() override {
+        quit();
+        wait();
+    }
+    void setBody(QByteArray body) {
+        QMutexLocker lock(&mutex_);
+        body_ = std::move(body);
+    }
+    quint16 startServing() {
+        start();
+        while (port_.loadAcquire() == 0) QThread::msleep(1);
+        return quint16(port_.loadAcquire());
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n")) return;
+                    socket->readAll();
+                    QByteArray body;
+                    {
+                        QMutexLocker lock(&mutex_);
+                        body = body_;
+                    }
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        port_.storeRelease(server.serverPort());
+        exec();
+    }
+
+private:
+    QMutex mutex_;
+    QByteArray body_;
+    QAtomicInt port_{0};
+};
+
+inline double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest stretch in which a 1 ms timer on the UI thread could not fire:
+// what a click or a frame would have waited for. Counted in the thread's own
+// processor time, so that a machine busy with other work does not pass for a
+// busy UI thread; the wall-clock gap is kept too.
+class BlockProbe {
+public:
+    BlockProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = double(clock_.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs();
+            longestWall_ = std::max(longestWall_, now - last_ - 1);
+            longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+            last_ = now;
+            lastCpu_ = cpu;
+        });
+    }
+    void start() {
+        longestWall_ = longestCpu_ = 0;
+        clock_.start();
+        last_ = 0;
+        lastCpu_ = threadCpuMs();
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    double longestCpu() const { return longestCpu_; }
+    double longestWall() const { return longestWall_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double lastCpu_ = 0;
+    double longestWall_ = 0;
+    double longestCpu_ = 0;
+};
+
+inline void runEventsFor(int milliseconds, const std::function<bool()> &until = {}) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds && !(until && until())) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+// A 30-second refresh of the live page (rainfall layer on, so colouring,
+// coverage and the legend all follow the new network): the longest time the
+// UI thread was held from asking until the new network is painted.
+inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, const QList<int> &sizes, int rounds) {
+    SecureStore::setShared(std::make_shared<TokenStore>());
+    ReplyServer server;
+    const quint16 port = server.startServing();
+    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    for (const int count : sizes) {
+        Json reply{{"data", Json::array()}};
+        for (int i = 0; i < count; ++i) reply["data"].push_back(makeStation(i));
+        server.setBody(QByteArray::fromStdString(reply.dump()));
+
+        MonitoringMapPage::Options options;
+        options.liveRefreshMs = 3600 * 1000;
+        MonitoringMapPage page(options);
+        page.resize(1920, 1080);
+        page.show();
+        MonitoringMapController *controller = page.controller();
+        runEventsFor(60000, [&] {
+            return controller->stations().size() == count && !controller->isLoading() &&
+                   !page.liveCard()->isLoadingBoundaries();
+        });
+        controller->toggleWeatherLayer(QStringLiteral("rainfall"));
+        runEventsFor(1500);
+
+        // The same wait with no refresh: what the loop and the machine add.
+        std::vector<double> idle;
+        for (int round = 0; round < 3; ++round) {
+            BlockProbe probe;
+            probe.start();
+            runEventsFor(300);
+            probe.stop();
+            idle.push_back(probe.longestCpu());
+        }
+        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames;
+        QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
+        for (int round = 0; round < rounds; ++round) {
+            Json next = reply;
+            for (int i = round % 10; i < count; i += 10)
+                next["data"][i]["latest_reading"]["precip_rate"] = double((round * 7 + i) % 40) + 0.5;
+            server.setBody(QByteArray::fromStdString(next.dump()));
+            // Frames are left out here: painting one is the same work whether
+            // a refresh or a pan asked for it, and is measured on its own.
+            page.liveCard()->mapView()->setUpdatesEnabled(false);
+            BlockProbe probe;
+            QElapsedTimer total;
+            total.start();
+            probe.start();
+            bool done = false;
+            [](MonitoringMapController *c, bool &flag) -> QCoro::Task<void> {
+                auto task = c->loadStations({false, std::nullopt, true});
+                co_await std::move(task);
+                flag = true;
+            }(controller, done);
+            runEventsFor(30000, [&] { return done && !page.liveCard()->isBuildingLayers(); });
+            totals.push_back(double(total.nsecsElapsed()) / 1e6);
+            runEventsFor(100);
+            probe.stop();
+            blocks.push_back(probe.longestCpu());
+            wallBlocks.push_back(probe.longestWall());
+            page.liveCard()->mapView()->setUpdatesEnabled(true);
+            // The first frame of the new network, then an ordinary one.
+            QElapsedTimer paint;
+            paint.start();
+            page.liveCard()->mapView()->render(&frame);
+            firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            paint.restart();
+            page.liveCard()->mapView()->render(&frame);
+            frames.push_back(double(paint.nsecsElapsed()) / 1e6);
+        }
+        const Spread block = spreadOf(blocks), wall = spreadOf(wallBlocks), rest = spreadOf(idle),
+                     total = spreadOf(totals), first = spreadOf(firstFrames), again = spreadOf(frames);
+        std::printf("  refresh of %d stations (rainfall on), %d rounds, frames aside: longest UI-thread block "
+                    "%.1f ms (%.1f-%.1f) of thread time, %.1f ms (%.1f-%.1f) of wall time (idle: %.1f ms); asked to "
+                    "shown %.1f ms (%.1f-%.1f)\n",
+                    count, rounds, block.median, block.low, block.high, wall.median, wall.low, wall.high, rest.median,
+                    total.median, total.low, total.high);
+        std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
+                    first.median, first.low, first.high, again.median, again.low, again.high);
+    }
+}
+
+// Reading a 10,000-station reply into stations: the document rules, and the
+// direct read the service uses.
+inline void benchReplyRead(const std::function<Json(int)> &makeStation, int rounds) {
+    Json large{{"data", Json::array()}};
+    for (int i = 0; i < 10000; ++i) large["data"].push_back(makeStation(i));
+    const QByteArray body = QByteArray::fromStdString(large.dump());
+    const QByteArray type("application/json");
+    std::vector<double> documentTimes, directTimes;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto document = StationMapReplyReader::readDocument(body, type);
+        documentTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        const auto direct = StationMapReplyReader::read(body, type);
+        directTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (direct != document) std::printf("  the two readers disagree!\n");
+    }
+    const Spread document = spreadOf(documentTimes), direct = spreadOf(directTimes);
+    std::printf("10,000-station reply (%.1f MB) into MapStationModel: document rules %.1f ms (%.1f-%.1f), "
+                "direct read %.1f ms (%.1f-%.1f), medians of %d\n",
+                double(body.size()) / 1e6, document.median, document.low, document.high, direct.median, direct.low,
+                direct.high, rounds);
+}
+
+} // namespace refresh_bench
