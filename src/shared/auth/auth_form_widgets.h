@@ -136,7 +136,8 @@ private:
 };
 
 // A label that wraps its text on at most `maxLines` lines and ends the last
-// one with an ellipsis when the text needs more.
+// one with an ellipsis when the text needs more; the whole text is then its
+// tool tip.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -156,7 +157,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QStringList lines(int width) const;
+    QStringList lines(int width, bool *cut = nullptr) const;
 
     int maxLines_;
     Tone tone_;

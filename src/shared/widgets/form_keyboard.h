@@ -12,7 +12,8 @@ namespace tovran {
 
 // Enter in a text field moves to the next of `fields` that can take text now
 // (shown, enabled, not read-only), skipping drop-downs and buttons between
-// them; from the last one it runs `submit`.
+// them; from the last one it runs `submit`. The key ends there: a dialog's
+// default button is not pressed as well.
 void chainEnter(const QList<QLineEdit *> &fields, std::function<void()> submit);
 
 // What pressing `button` does, only while it can be pressed: for Enter in a

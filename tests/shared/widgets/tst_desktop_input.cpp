@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -148,6 +149,26 @@ private slots:
         QTest::keyClick(password, Qt::Key_Enter);
         QCOMPARE(submits, 1);
         QCOMPARE(focused(&window), password);
+    }
+
+    void enter_inADialogMovesOn_withoutAlsoPressingItsDefaultButton() {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *first = new QLineEdit;
+        auto *last = new QLineEdit;
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        for (QWidget *w : std::initializer_list<QWidget *>{first, last, save}) layout->addWidget(w);
+        save->setDefault(true);
+        int presses = 0;
+        connect(save, &QPushButton::clicked, [&presses] { ++presses; });
+        chainEnter({first, last}, pressing(save));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        QCOMPARE(dialog.focusWidget(), last);
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(presses, 1);
     }
 
     void enter_pressesTheSubmitButtonOnlyWhileItCanBePressed() {

@@ -5,6 +5,7 @@
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -261,16 +262,9 @@ void CreateIncidentReportDialog::build() {
     footer->addWidget(submit_);
     column->addLayout(footer);
 
-    // Enter moves on through the one-line fields and submits from the last.
-    const QList<QLineEdit *> chain{title_, location_, latitude_, longitude_};
-    for (int i = 0; i < chain.size(); ++i) {
-        connect(chain[i], &QLineEdit::returnPressed, this, [this, chain, i] {
-            if (i + 1 < chain.size()) chain[i + 1]->setFocus();
-            else submit();
-        });
-    }
+    chainEnter({title_, location_, latitude_, longitude_}, pressing(submit_));
     setTabOrder(type_, severity_);
-    type_->setFocus();
+    focusOnFirstShow(this, type_);
 }
 
 bool CreateIncidentReportDialog::eventFilter(QObject *watched, QEvent *event) {

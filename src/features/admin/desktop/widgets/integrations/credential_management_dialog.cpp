@@ -4,6 +4,7 @@
 #include "features/admin/desktop/pages/integrations/api_management_page_rules.h"
 #include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QCheckBox>
@@ -206,7 +207,12 @@ void CredentialManagementDialog::build() {
     }
     outer->addLayout(actions);
     for (QPushButton *button : findChildren<QPushButton *>()) button->setAutoDefault(false);
-    edit->setFocus();
+    // Enter presses whichever step is the default now: the test, or the activation.
+    chainEnter({edit}, [this] {
+        if (activate_ && activate_->isDefault()) pressing(activate_)();
+        else pressing(test_)();
+    });
+    focusOnFirstShow(this, edit);
 }
 
 bool CredentialManagementDialog::pendingBelongsHere() const {
