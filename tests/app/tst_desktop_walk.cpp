@@ -96,7 +96,8 @@ class TstDesktopWalk : public QObject {
                 w == static_cast<QAbstractScrollArea *>(w->parentWidget())->viewport())
                 continue;
             if (w->focusPolicy() & Qt::TabFocus) wanted << w;
-            else if (qobject_cast<QAbstractButton *>(w) || w->cursor().shape() == Qt::PointingHandCursor)
+            else if (qobject_cast<QAbstractButton *>(w) ||
+                     (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor))
                 dead << describe(w);
         }
         QList<QWidget *> visited;

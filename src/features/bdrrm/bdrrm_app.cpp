@@ -180,6 +180,8 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     column->addWidget(new ToneLabel(QStringLiteral("TOVRAN Valmorant City"), uiFont(11), mutedTone()));

@@ -4,6 +4,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/entrance_effect.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -95,6 +96,7 @@ void IconComboBox::paintEvent(QPaintEvent *event) {
 PasswordVisibility::PasswordVisibility(QLineEdit *field) : QObject(field), field_(field), action_(new QAction(field)) {
     field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     field->addAction(action_, QLineEdit::TrailingPosition);
+    reachByTab(field, action_);
     connect(action_, &QAction::triggered, this, &PasswordVisibility::toggle);
     setHidden(true);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 namespace tovran {
 
@@ -79,6 +80,15 @@ std::function<void()> pressing(QAbstractButton *button) {
     return [guard = QPointer<QAbstractButton>(button)] {
         if (guard && guard->isVisible() && guard->isEnabled()) guard->click();
     };
+}
+
+void reachByTab(QLineEdit *field, QAction *action) {
+    if (!field || !action) return;
+    for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (button->defaultAction() != action) continue;
+        button->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(field, button);
+    }
 }
 
 void focusOnFirstShow(QWidget *screen, QWidget *field) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QLineEdit;
 class QWidget;
 
@@ -23,5 +24,9 @@ std::function<void()> pressing(QAbstractButton *button);
 // Puts the keyboard focus in `field` when `screen` is shown for the first
 // time, so a form can be typed into as soon as it opens.
 void focusOnFirstShow(QWidget *screen, QWidget *field);
+
+// Lets Tab reach the button of `action` in `field` (the eye of a password,
+// say), right after the field, so that it can be pressed with Space.
+void reachByTab(QLineEdit *field, QAction *action);
 
 } // namespace tovran

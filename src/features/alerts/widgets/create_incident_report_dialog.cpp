@@ -123,6 +123,8 @@ void CreateIncidentReportDialog::build() {
     column->addLayout(header);
 
     auto *scroll = new QScrollArea;
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -82,6 +82,8 @@ void CredentialManagementDialog::build() {
     outer->setSpacing(0);
 
     auto *scroll = new QScrollArea(this);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -41,6 +41,8 @@ StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWi
     column->addWidget(heading);
 
     scroll_ = new QScrollArea(panel_);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
