@@ -142,9 +142,9 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(10);
-    auto *pin = new QLabel;
-    pin->setPixmap(MaterialIcon::pixmap(QStringLiteral("location_on"), 20, AppUiTheme::of(this).primary));
-    tileRow->addWidget(pin, 0, Qt::AlignTop);
+    tileRow->addWidget(new IconTile(QStringLiteral("location_on"), 20, 20, fixedTone(Qt::transparent), nullptr,
+                                    [](const AppUiTheme &ui) { return ui.primary; }),
+                       0, Qt::AlignTop);
     auto *tileTexts = new QVBoxLayout;
     tileTexts->setSpacing(1);
     tileTexts->addWidget(new ToneLabel(QStringLiteral("Assigned Barangay"), uiFont(11), mutedTone()));
@@ -182,7 +182,11 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     scroll->setFrameShape(QFrame::NoFrame);
     // Tab goes from control to control, and the area scrolls to each by itself.
     scroll->setFocusPolicy(Qt::NoFocus);
+    // The entries sit on the column's own surface in either theme.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addWidget(new ToneLabel(QStringLiteral("TOVRAN Valmorant City"), uiFont(11), mutedTone()));
 }
@@ -234,9 +238,8 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     auto *chipRow = new QHBoxLayout(chip_);
     chipRow->setContentsMargins(8, 4, 10, 4);
     chipRow->setSpacing(4);
-    auto *pin = new QLabel;
-    pin->setPixmap(MaterialIcon::pixmap(QStringLiteral("location_on"), 16, AppUiTheme::of(this).primary));
-    chipRow->addWidget(pin);
+    chipRow->addWidget(new IconTile(QStringLiteral("location_on"), 16, 16, fixedTone(Qt::transparent), nullptr,
+                                    [](const AppUiTheme &ui) { return ui.primary; }));
     chipText_ = new ToneLabel(QString(), uiFont(12, QFont::DemiBold), textTone());
     chipText_->setMinimumWidth(20);
     chipRow->addWidget(chipText_, 1);

@@ -38,6 +38,22 @@ Tone mutedTone() {
     return [](const AppUiTheme &ui) { return ui.textMuted; };
 }
 
+Tone dangerTone() {
+    return [](const AppUiTheme &ui) { return ui.danger; };
+}
+
+Tone dangerSurfaceTone() {
+    return [](const AppUiTheme &ui) { return ui.dangerSurface; };
+}
+
+Tone dangerBorderTone() {
+    return [](const AppUiTheme &ui) {
+        QColor border = ui.danger;
+        border.setAlphaF(0.45f);
+        return border;
+    };
+}
+
 QLabel *formFieldLabel(const QString &text) {
     return new ToneLabel(text, uiFont(12.5, QFont::DemiBold), textTone());
 }

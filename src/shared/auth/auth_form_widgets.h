@@ -26,6 +26,10 @@ inline const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
 
 Tone textTone();
 Tone mutedTone();
+// A failure box: its text and icon, its fill and its border.
+Tone dangerTone();
+Tone dangerSurfaceTone();
+Tone dangerBorderTone();
 
 // The small bold label above a form field.
 QLabel *formFieldLabel(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_surface.h"
+#include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/date_time_pickers.h"
@@ -165,18 +166,19 @@ void CreateIncidentReportDialog::build() {
     loadingColumn->setContentsMargins(0, 12, 0, 12);
     loadingColumn->addWidget(progress_);
     barangayStates_->addWidget(loading);
-    auto *failed = new AlertSurface(fixedTone(QColor(0xFE, 0xE2, 0xE2)), fixedTone(QColor(0xFC, 0xA5, 0xA5)));
+    auto *failed = new AlertSurface(dangerSurfaceTone(), dangerBorderTone());
     auto *failedRow = new QHBoxLayout(failed);
     failedRow->setContentsMargins(12, 8, 8, 8);
     failedRow->setSpacing(8);
-    failedRow->addWidget(MaterialIcon::label(QStringLiteral("error"), 18, errorRed));
-    optionsErrorText_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), fixedTone(QColor(0x99, 0x1B, 0x1B)));
+    failedRow->addWidget(new IconTile(QStringLiteral("error"), 18, 18, fixedTone(Qt::transparent), nullptr, dangerTone()));
+    optionsErrorText_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), dangerTone());
     optionsErrorText_->setWordWrap(true);
     optionsErrorText_->setMaximumHeight(QFontMetrics(optionsErrorText_->font()).lineSpacing() * 2 + 2);
     failedRow->addWidget(optionsErrorText_, 1);
     retry_ = new QPushButton(QStringLiteral("Retry"));
-    styleButton(retry_, ButtonKind::text);
-    retry_->setStyleSheet(QStringLiteral("color: #991B1B;"));
+    ButtonTones retryTones;
+    retryTones.foreground = dangerTone();
+    styleToneButton(retry_, ButtonKind::text, QString(), retryTones);
     connect(retry_, &QPushButton::clicked, this, [this] { loadBarangays(); });
     failedRow->addWidget(retry_);
     barangayStates_->addWidget(failed);
