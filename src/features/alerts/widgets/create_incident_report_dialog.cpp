@@ -28,7 +28,6 @@ namespace tovran {
 
 namespace {
 
-const QColor errorRed = QColor(0xDC, 0x26, 0x26);
 
 // Two fields side by side in equal widths when there is room, else stacked.
 class ResponsiveRow : public QWidget {
