@@ -11,6 +11,7 @@
 #include "support/memory_store.h"
 #include "support/scripted_server.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,6 +45,11 @@ class TstDialogKeyboard : public QObject {
     ScriptedServer server_;
     StationManagementController *stations_ = nullptr;
     ApiManagementController *integrations_ = nullptr;
+
+    static QString name(const QWidget *w) {
+        const auto *button = qobject_cast<const QAbstractButton *>(w);
+        return w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName();
+    }
 
     OpenedForm open(const QString &name) {
         OpenedForm form;
@@ -133,6 +139,52 @@ private slots:
         QTest::keyClick(form.chain.last(), Qt::Key_Return);
         for (auto it = presses.cbegin(); it != presses.cend(); ++it)
             QCOMPARE(it.value()->count(), it.key() == form.submit ? 1 : 0);
+    }
+
+    void formDialog_tabReachesEveryControlInReadingOrder_data() {
+        formDialog_opensInItsFirstField_enterMovesOn_thenPressesOnlyItsSubmitButton_data();
+    }
+    void formDialog_tabReachesEveryControlInReadingOrder() {
+        QFETCH(QString, dialog);
+        OpenedForm form = open(dialog);
+        ValueDialog *window = form.dialog.get();
+        AppTheme::apply(window, AppTheme::lightTheme());
+        window->resize(760, 1400);  // room for every field: nothing scrolled away
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(QApplication::focusWidget(), form.first);
+
+        QList<QWidget *> controls;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls << w;
+        }
+        // Where each control sits before Tab scrolls anything.
+        QHash<QWidget *, QPoint> places;
+        for (QWidget *control : controls) places.insert(control, control->mapTo(window, QPoint(0, 0)));
+        QList<QWidget *> visited;
+        for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at); at = QApplication::focusWidget()) {
+            visited << at;
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        for (QWidget *control : controls) {
+            QVERIFY2(visited.contains(control), qPrintable(QStringLiteral("Tab never reaches %1 '%2'")
+                                                               .arg(QLatin1String(control->metaObject()->className()),
+                                                                    control->accessibleName())));
+            QVERIFY2(!control->inherits("QScrollArea"), "a scroll area takes a tab stop");
+        }
+        // Reading order: going round, each next control is on the same row
+        // further right or lower down, but for the one step back to the top.
+        QStringList backwards;
+        for (int i = 0; i < visited.size(); ++i) {
+            QWidget *from = visited[i], *to = visited[(i + 1) % visited.size()];
+            const QPoint a = places.value(from), b = places.value(to);
+            const bool sameRow = qAbs(a.y() - b.y()) <= 12;
+            if (sameRow ? b.x() <= a.x() : b.y() < a.y())
+                backwards << QStringLiteral("%1 -> %2").arg(name(from), name(to));
+        }
+        QVERIFY2(backwards.size() <= 1, qPrintable(backwards.join(QStringLiteral(", "))));
     }
 };
 

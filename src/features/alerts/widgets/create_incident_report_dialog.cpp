@@ -28,7 +28,6 @@ namespace tovran {
 
 namespace {
 
-
 // Two fields side by side in equal widths when there is room, else stacked.
 class ResponsiveRow : public QWidget {
 public:
