@@ -15,6 +15,8 @@
 #include "shared/navigation/navigator.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/secure_app_theme_preference_store.h"
+#include "features/admin/desktop/widgets/stations/station_directory_table.h"
+#include "shared/widgets/confirmation_dialog.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
@@ -126,6 +128,17 @@ class TstDesktopWalk : public QObject {
         qInfo().noquote() << "TAB" << name << "order:\n   " << order.join(QStringLiteral("\n    "));
         if (!missing.isEmpty()) qInfo().noquote() << "TAB" << name << "NOT REACHED:\n   " << missing.join(QStringLiteral("\n    "));
         if (!dead.isEmpty()) qInfo().noquote() << "TAB" << name << "NO FOCUS:\n   " << dead.join(QStringLiteral("\n    "));
+    }
+
+    // The confirmation open now answers Enter with `expected`; it is then cancelled.
+    void checkConfirmation(const QString &name, const QString &expected) {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConfirmationDialog *>(openDialog()), 3000);
+        auto *question = qobject_cast<ConfirmationDialog *>(openDialog());
+        shoot(name);
+        QVERIFY(question->defaultAnswerButton());
+        QCOMPARE(question->defaultAnswerButton()->text(), expected);
+        QTRY_COMPARE(question->focusWidget(), static_cast<QWidget *>(question->defaultAnswerButton()));
+        closeDialogs();
     }
 
     static QPushButton *buttonNamed(const QString &text) {
@@ -294,6 +307,13 @@ private slots:
             if (QDialog *dialog = openDialog()) auditTabOrder(dialog, QStringLiteral("station-add"));
             closeDialogs();
         }
+        // Deleting from the keyboard asks first, and Enter keeps the station.
+        if (auto *table = find<StationDirectoryTable>()) {
+            table->setFocus(Qt::TabFocusReason);
+            table->setCurrentIndex(table->model()->index(0, 0));
+            QTest::keyClick(table, Qt::Key_Delete);
+            checkConfirmation(QStringLiteral("station-delete"), QStringLiteral("Cancel"));
+        }
         console->selectDashboardPage(AdminDashboardPage::alerts);
         QTest::qWait(2500);
         if (QPushButton *create = buttonNamed(QStringLiteral("Create Incident"))) {
@@ -343,6 +363,10 @@ private slots:
             shoot(name);
             auditTabOrder(mainWindow(), name);
         }
+        if (QPushButton *signOutButton = buttonNamed(QStringLiteral("Sign Out"))) {
+            signOutButton->click();
+            checkConfirmation(QStringLiteral("responder-sign-out"), QStringLiteral("Sign Out"));
+        }
 
         // The citizen's app.
         signOut();
@@ -350,6 +374,10 @@ private slots:
         QTest::qWait(3000);
         shoot(QStringLiteral("citizen"));
         auditTabOrder(mainWindow(), QStringLiteral("citizen"));
+        if (QPushButton *everywhere = buttonNamed(QStringLiteral("Sign Out All Devices"))) {
+            everywhere->click();
+            checkConfirmation(QStringLiteral("citizen-sign-out-all"), QStringLiteral("Sign Out All"));
+        }
         mainWindow()->close();
         QTest::qWait(300);
     }
