@@ -12,6 +12,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QFrame>
@@ -71,7 +72,7 @@ public:
         setIconSize(QSize(22, 22));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(vertical ? 66 : 44);
-        restyle();
+        followTheme(this, [this](const AppUiTheme &) { restyle(); });
     }
 
     void setCurrent(bool current) {

@@ -6,6 +6,7 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
 
@@ -255,6 +256,29 @@ private slots:
         QTest::keyClick(reason, Qt::Key_Return);
         QCOMPARE(question->value().value_or(QVariant()), QVariant(false));
         delete question;
+    }
+
+    void followTheme_takesTheThemeOfTheWindowAWidgetMovesInto_once() {
+        QWidget light, dark;
+        AppTheme::apply(&light, AppTheme::lightTheme());
+        AppTheme::apply(&dark, AppTheme::darkTheme());
+        auto *button = new QPushButton(QStringLiteral("Refresh"));
+        QList<bool> seen;
+        followTheme(button, [&seen, button](const AppUiTheme &ui) {
+            seen << ui.isDark;
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(ui.text.name()));
+        });
+        button->setParent(&light);
+        light.show();
+        QTRY_VERIFY(!seen.isEmpty() && !seen.last());
+        button->setParent(&dark);
+        dark.show();
+        button->show();
+        QTRY_VERIFY(seen.last());
+        const qsizetype runs = seen.size();
+        button->hide();
+        button->show();
+        QCOMPARE(seen.size(), runs);
     }
 
     void focusRing_showsForKeyboardFocusOnly_andNotOnTextFields() {
