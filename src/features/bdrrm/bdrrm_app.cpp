@@ -86,10 +86,9 @@ public:
         setIcon(QIcon(MaterialIcon::pixmap(bdrrmDestinationIcon(destination_), 22, on ? ui.onSelected : ui.textMuted)));
         setFont(uiFont(vertical_ ? 11 : 13, on ? QFont::Bold : QFont::Medium));
         setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border:none;border-radius:12px;"
-                                     "padding:4px 12px;text-align:left;}"
-                                     "QToolButton:focus{border:2px solid %3;}")
+                                     "padding:4px 12px;text-align:left;}")
                           .arg(on ? ui.selected.name() : QStringLiteral("transparent"),
-                               (on ? ui.onSelected : ui.text).name(), ui.primary.name()));
+                               (on ? ui.onSelected : ui.text).name()));
     }
 
 private:

@@ -65,9 +65,8 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     refresh_->setIconSize(QSize(22, 22));
     refresh_->setCursor(Qt::PointingHandCursor);
     followTheme(refresh_, [button = refresh_](const AppUiTheme &ui) {
-        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:12px;}"
-                                             "QToolButton:focus{border:2px solid %2;}")
-                                  .arg(ui.selected.name(), ui.primary.name()));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{background:%1;border:none;border-radius:12px;}").arg(ui.selected.name()));
     });
     refreshSpinner_ = new BusySpinner(20, refresh_);
     refreshSpinner_->move(12, 12);

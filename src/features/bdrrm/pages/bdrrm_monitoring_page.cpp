@@ -56,9 +56,8 @@ QToolButton *roundButton(const QString &icon, const QString &tooltip, QWidget *p
     button->setCursor(Qt::PointingHandCursor);
     followTheme(button, [button, icon](const AppUiTheme &ui) {
         button->setIcon(QIcon(MaterialIcon::pixmap(icon, 20, ui.primary)));
-        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:20px;}"
-                                             "QToolButton:focus{border:2px solid %3;}")
-                                  .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name()));
+        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:20px;}")
+                                  .arg(ui.panelRaised.name(), ui.border.name()));
     });
     return button;
 }
