@@ -265,6 +265,11 @@ private slots:
         QTest::qWait(1500);
         shoot(QStringLiteral("login-error"));
         auditTabOrder(login, QStringLiteral("login"));
+        // Tab from the password reaches its eye, which shows the focus ring.
+        login->passwordField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(login->passwordField(), Qt::Key_Tab);
+        QVERIFY(FocusRing::ringedWidget() && FocusRing::ringedWidget()->parentWidget() == login->passwordField());
+        shoot(QStringLiteral("login-eye-focus"));
         login->passwordField()->clear();
         QTest::keyClicks(login->passwordField(), QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
