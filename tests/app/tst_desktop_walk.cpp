@@ -7,16 +7,23 @@
 #include "features/admin/desktop/screens/admin_dashboard_page_index.h"
 #include "features/admin/desktop/screens/admin_dashboard_screen.h"
 #include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "features/admin/desktop/pages/stations/stations_page.h"
+#include "features/bdrrm/bdrrm_app.h"
+#include "shared/auth/auth_scope.h"
 #include "shared/auth/login_screen.h"
 #include "shared/auth/register_screen.h"
 #include "shared/navigation/navigator.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/secure_app_theme_preference_store.h"
+#include "features/admin/desktop/widgets/stations/station_directory_table.h"
+#include "shared/widgets/confirmation_dialog.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "support/test_helpers.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -58,6 +65,116 @@ class TstDesktopWalk : public QObject {
     }
 
     static QWidget *mainWindow() { return WindowControl::mainWindow(); }
+
+    static QString describe(const QWidget *w) {
+        if (!w) return QStringLiteral("<none>");
+        QString text = w->accessibleName();
+        if (text.isEmpty()) {
+            if (auto *button = qobject_cast<const QAbstractButton *>(w)) text = button->text();
+        }
+        if (text.isEmpty()) text = w->toolTip();
+        const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+        return QStringLiteral("%1 '%2' %3 @%4,%5")
+            .arg(QString::fromLatin1(w->metaObject()->className()), text.left(40), w->objectName())
+            .arg(at.x())
+            .arg(at.y());
+    }
+
+    // Walks `root`'s window with Tab from its first control and logs the
+    // order, the controls Tab never reaches and the clickable ones that can
+    // take no keyboard focus at all.
+    void auditTabOrder(QWidget *root, const QString &name) {
+        QWidget *window = root->window();
+        const auto shows = [window](const QWidget *w) {
+            if (!w->isVisibleTo(window) || !w->isEnabled()) return false;
+            const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+            return box.intersects(window->rect()) && w->width() > 2 && w->height() > 2;
+        };
+        QList<QWidget *> wanted;
+        QStringList dead;
+        for (QWidget *w : root->findChildren<QWidget *>()) {
+            if (!shows(w) || w->focusProxy()) continue;
+            if (qobject_cast<QAbstractScrollArea *>(w->parentWidget()) &&
+                w == static_cast<QAbstractScrollArea *>(w->parentWidget())->viewport())
+                continue;
+            if (w->focusPolicy() & Qt::TabFocus) wanted << w;
+            else if (qobject_cast<QAbstractButton *>(w) ||
+                     (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor))
+                dead << describe(w);
+        }
+        QList<QWidget *> visited;
+        QWidget *start = nullptr;
+        for (QWidget *w : wanted) {
+            start = w;
+            break;
+        }
+        if (!start) {
+            qInfo().noquote() << "TAB" << name << "no focusable control";
+            return;
+        }
+        start->setFocus(Qt::TabFocusReason);
+        QWidget *current = QApplication::focusWidget();
+        for (int i = 0; i < wanted.size() * 2 + 10 && current; ++i) {
+            if (visited.contains(current)) break;
+            visited << current;
+            QTest::keyClick(current, Qt::Key_Tab);
+            current = QApplication::focusWidget();
+        }
+        QStringList order;
+        for (QWidget *w : visited) order << (root->isAncestorOf(w) || w == root ? QString() : QStringLiteral("[outside] ")) + describe(w);
+        QStringList missing;
+        for (QWidget *w : wanted)
+            if (!visited.contains(w)) missing << describe(w);
+        qInfo().noquote() << "TAB" << name << "order:\n   " << order.join(QStringLiteral("\n    "));
+        if (!missing.isEmpty()) qInfo().noquote() << "TAB" << name << "NOT REACHED:\n   " << missing.join(QStringLiteral("\n    "));
+        if (!dead.isEmpty()) qInfo().noquote() << "TAB" << name << "NO FOCUS:\n   " << dead.join(QStringLiteral("\n    "));
+    }
+
+    // The confirmation open now answers Enter with `expected`; it is then cancelled.
+    void checkConfirmation(const QString &name, const QString &expected) {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConfirmationDialog *>(openDialog()), 3000);
+        auto *question = qobject_cast<ConfirmationDialog *>(openDialog());
+        shoot(name);
+        QVERIFY(question->defaultAnswerButton());
+        QCOMPARE(question->defaultAnswerButton()->text(), expected);
+        QTRY_COMPARE(question->focusWidget(), static_cast<QWidget *>(question->defaultAnswerButton()));
+        closeDialogs();
+    }
+
+    static QPushButton *buttonNamed(const QString &text) {
+        for (QPushButton *button : mainWindow()->findChildren<QPushButton *>())
+            if (button->text() == text && button->isVisible()) return button;
+        return nullptr;
+    }
+
+    static void closeDialogs() {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) dialog->reject();
+        }
+        QTest::qWait(300);
+    }
+
+    static QDialog *openDialog() {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) return dialog;
+        }
+        return nullptr;
+    }
+
+    void signIn(const QString &email, const QString &password) {
+        Navigator *navigator = find<Navigator>();
+        auto *login = new LoginScreen;
+        navigator->push(login);
+        QTest::qWait(800);
+        login->findChild<QLineEdit *>()->setText(email);
+        login->passwordField()->setText(password);
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    }
+
+    void signOut() {
+        if (AuthController *auth = AuthScope::read(find<Navigator>())) runTask(auth->logout());
+        QTest::qWait(1500);
+    }
     // Without a window manager no window is ever active: keys go to the
     // main window's focus widget.
     static QWidget *focused() { return mainWindow()->focusWidget(); }
@@ -98,6 +215,7 @@ private slots:
         qInfo() << "available" << available << "frame" << mainWindow()->frameGeometry() << "minimum"
                 << mainWindow()->minimumSize();
         shoot(QStringLiteral("landing"));
+        auditTabOrder(mainWindow(), QStringLiteral("landing"));
 
         // The smallest window the application allows.
         const QRect first = mainWindow()->geometry();
@@ -126,6 +244,7 @@ private slots:
             QCOMPARE(dropDown->currentText(), before);
         }
         shoot(QStringLiteral("register-after-wheel"));
+        auditTabOrder(form, QStringLiteral("register"));
         navigator->pop();
 
         navigator->push(new RegistrationOnboardingScreen);
@@ -133,6 +252,7 @@ private slots:
         QTest::keyClicks(focused(), QStringLiteral("san"));
         QTest::keyClick(focused(), Qt::Key_Down);
         shoot(QStringLiteral("onboarding-keyboard"));
+        auditTabOrder(mainWindow(), QStringLiteral("onboarding"));
         navigator->pop();
 
         auto *login = new LoginScreen;
@@ -144,6 +264,12 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_Return);
         QTest::qWait(1500);
         shoot(QStringLiteral("login-error"));
+        auditTabOrder(login, QStringLiteral("login"));
+        // Tab from the password reaches its eye, which shows the focus ring.
+        login->passwordField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(login->passwordField(), Qt::Key_Tab);
+        QVERIFY(FocusRing::ringedWidget() && FocusRing::ringedWidget()->parentWidget() == login->passwordField());
+        shoot(QStringLiteral("login-eye-focus"));
         login->passwordField()->clear();
         QTest::keyClicks(login->passwordField(), QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
@@ -164,10 +290,53 @@ private slots:
         console->confirmLogout();
         QTest::qWait(600);
         shoot(QStringLiteral("sign-out-dialog"));
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) dialog->reject();
+        closeDialogs();
+
+        // Every console page, and Tab through each.
+        for (int page = AdminDashboardPage::first; page <= AdminDashboardPage::last; ++page) {
+            if (page == AdminDashboardPage::monitoringMap) continue;
+            console->selectDashboardPage(page);
+            QTest::qWait(2500);
+            const QString name = QStringLiteral("page-%1").arg(page, 2, 10, QLatin1Char('0'));
+            shoot(name);
+            auditTabOrder(mainWindow(), name);
         }
-        QTest::qWait(300);
+
+        // The stations page's dialogs.
+        console->selectDashboardPage(AdminDashboardPage::stations);
+        QTest::qWait(2500);
+        if (QPushButton *add = buttonNamed(QStringLiteral("Add Station"))) {
+            add->click();
+            QTest::qWait(1500);
+            shoot(QStringLiteral("station-add"));
+            if (QDialog *dialog = openDialog()) auditTabOrder(dialog, QStringLiteral("station-add"));
+            closeDialogs();
+        }
+        // Deleting from the keyboard asks first, and Enter keeps the station.
+        if (auto *table = find<StationDirectoryTable>()) {
+            table->setFocus(Qt::TabFocusReason);
+            table->setCurrentIndex(table->model()->index(0, 0));
+            QTest::keyClick(table, Qt::Key_Delete);
+            checkConfirmation(QStringLiteral("station-delete"), QStringLiteral("Cancel"));
+        }
+        console->selectDashboardPage(AdminDashboardPage::alerts);
+        QTest::qWait(2500);
+        if (QPushButton *create = buttonNamed(QStringLiteral("Create Incident"))) {
+            create->click();
+            QTest::qWait(1500);
+            shoot(QStringLiteral("incident-dialog"));
+            if (QDialog *dialog = openDialog()) auditTabOrder(dialog, QStringLiteral("incident-dialog"));
+            closeDialogs();
+        }
+        console->selectDashboardPage(AdminDashboardPage::manageApis);
+        QTest::qWait(2500);
+        if (auto *update = mainWindow()->findChild<QPushButton *>(QStringLiteral("updateCredentialButton"))) {
+            update->click();
+            QTest::qWait(1500);
+            shoot(QStringLiteral("credential-dialog"));
+            if (QDialog *dialog = openDialog()) auditTabOrder(dialog, QStringLiteral("credential-dialog"));
+            closeDialogs();
+        }
 
         // The whole screen: nothing is cut that has room.
         mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -183,6 +352,37 @@ private slots:
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(2000);
         shoot(QStringLiteral("dashboard-minimum"));
+        mainWindow()->setGeometry(first);
+
+        // The barangay responder's app, page by page.
+        signOut();
+        signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<BdrrmApp>(), 10000);
+        QTest::qWait(2500);
+        for (BdrrmDestination destination : {BdrrmDestination::dashboard, BdrrmDestination::monitoring,
+                                             BdrrmDestination::alerts, BdrrmDestination::incidentReports,
+                                             BdrrmDestination::myAccount}) {
+            find<BdrrmApp>()->select(destination);
+            QTest::qWait(2000);
+            const QString name = QStringLiteral("responder-%1").arg(int(destination));
+            shoot(name);
+            auditTabOrder(mainWindow(), name);
+        }
+        if (QPushButton *signOutButton = buttonNamed(QStringLiteral("Sign Out"))) {
+            signOutButton->click();
+            checkConfirmation(QStringLiteral("responder-sign-out"), QStringLiteral("Sign Out"));
+        }
+
+        // The citizen's app.
+        signOut();
+        signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"));
+        QTest::qWait(3000);
+        shoot(QStringLiteral("citizen"));
+        auditTabOrder(mainWindow(), QStringLiteral("citizen"));
+        if (QPushButton *everywhere = buttonNamed(QStringLiteral("Sign Out All Devices"))) {
+            everywhere->click();
+            checkConfirmation(QStringLiteral("citizen-sign-out-all"), QStringLiteral("Sign Out All"));
+        }
         mainWindow()->close();
         QTest::qWait(300);
     }

@@ -12,6 +12,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QFrame>
@@ -71,7 +72,7 @@ public:
         setIconSize(QSize(22, 22));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(vertical ? 66 : 44);
-        restyle();
+        followTheme(this, [this](const AppUiTheme &) { restyle(); });
     }
 
     void setCurrent(bool current) {
@@ -85,10 +86,9 @@ public:
         setIcon(QIcon(MaterialIcon::pixmap(bdrrmDestinationIcon(destination_), 22, on ? ui.onSelected : ui.textMuted)));
         setFont(uiFont(vertical_ ? 11 : 13, on ? QFont::Bold : QFont::Medium));
         setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border:none;border-radius:12px;"
-                                     "padding:4px 12px;text-align:left;}"
-                                     "QToolButton:focus{border:2px solid %3;}")
+                                     "padding:4px 12px;text-align:left;}")
                           .arg(on ? ui.selected.name() : QStringLiteral("transparent"),
-                               (on ? ui.onSelected : ui.text).name(), ui.primary.name()));
+                               (on ? ui.onSelected : ui.text).name()));
     }
 
 private:
@@ -142,9 +142,9 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(10);
-    auto *pin = new QLabel;
-    pin->setPixmap(MaterialIcon::pixmap(QStringLiteral("location_on"), 20, AppUiTheme::of(this).primary));
-    tileRow->addWidget(pin, 0, Qt::AlignTop);
+    tileRow->addWidget(new IconTile(QStringLiteral("location_on"), 20, 20, fixedTone(Qt::transparent), nullptr,
+                                    [](const AppUiTheme &ui) { return ui.primary; }),
+                       0, Qt::AlignTop);
     auto *tileTexts = new QVBoxLayout;
     tileTexts->setSpacing(1);
     tileTexts->addWidget(new ToneLabel(QStringLiteral("Assigned Barangay"), uiFont(11), mutedTone()));
@@ -180,7 +180,13 @@ BdrrmNavigationSidebar::BdrrmNavigationSidebar(QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    // The entries sit on the column's own surface in either theme.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addWidget(new ToneLabel(QStringLiteral("TOVRAN Valmorant City"), uiFont(11), mutedTone()));
 }
@@ -232,9 +238,8 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     auto *chipRow = new QHBoxLayout(chip_);
     chipRow->setContentsMargins(8, 4, 10, 4);
     chipRow->setSpacing(4);
-    auto *pin = new QLabel;
-    pin->setPixmap(MaterialIcon::pixmap(QStringLiteral("location_on"), 16, AppUiTheme::of(this).primary));
-    chipRow->addWidget(pin);
+    chipRow->addWidget(new IconTile(QStringLiteral("location_on"), 16, 16, fixedTone(Qt::transparent), nullptr,
+                                    [](const AppUiTheme &ui) { return ui.primary; }));
     chipText_ = new ToneLabel(QString(), uiFont(12, QFont::DemiBold), textTone());
     chipText_->setMinimumWidth(20);
     chipRow->addWidget(chipText_, 1);

@@ -2,7 +2,9 @@
 
 #include "shared/splash/splash_colors.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/entrance_effect.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -34,6 +36,22 @@ Tone textTone() {
 
 Tone mutedTone() {
     return [](const AppUiTheme &ui) { return ui.textMuted; };
+}
+
+Tone dangerTone() {
+    return [](const AppUiTheme &ui) { return ui.danger; };
+}
+
+Tone dangerSurfaceTone() {
+    return [](const AppUiTheme &ui) { return ui.dangerSurface; };
+}
+
+Tone dangerBorderTone() {
+    return [](const AppUiTheme &ui) {
+        QColor border = ui.danger;
+        border.setAlphaF(0.45f);
+        return border;
+    };
 }
 
 QLabel *formFieldLabel(const QString &text) {
@@ -94,6 +112,7 @@ void IconComboBox::paintEvent(QPaintEvent *event) {
 PasswordVisibility::PasswordVisibility(QLineEdit *field) : QObject(field), field_(field), action_(new QAction(field)) {
     field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     field->addAction(action_, QLineEdit::TrailingPosition);
+    reachByTab(field, action_);
     connect(action_, &QAction::triggered, this, &PasswordVisibility::toggle);
     setHidden(true);
 }
@@ -255,7 +274,6 @@ ElidedLabel::ElidedLabel(int maxLines, const QFont &font, Tone tone, QWidget *pa
 
 void ElidedLabel::setText(const QString &text) {
     text_ = text;
-    setToolTip(text);
     updateGeometry();
     update();
 }
@@ -270,8 +288,9 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
-QStringList ElidedLabel::lines(int width) const {
+QStringList ElidedLabel::lines(int width, bool *cut) const {
     QStringList result;
+    if (cut) *cut = false;
     if (text_.isEmpty() || width <= 0) return result;
     const QFontMetricsF metrics(font());
     QTextLayout layout(text_, font());
@@ -283,7 +302,9 @@ QStringList ElidedLabel::lines(int width) const {
         line.setLineWidth(width);
         if (result.size() == maxLines_ - 1) {
             // The last line takes all that is left, cut to fit.
-            result << metrics.elidedText(text_.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            const QString rest = text_.mid(line.textStart()).simplified();
+            result << metrics.elidedText(rest, Qt::ElideRight, width);
+            if (cut) *cut = result.last() != rest;
             break;
         }
         result << text_.mid(line.textStart(), line.textLength()).trimmed();
@@ -309,7 +330,9 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(tone_(AppUiTheme::of(this)));
     const QFontMetricsF metrics(font());
-    const QStringList shown = lines(width());
+    bool cut = false;
+    const QStringList shown = lines(width(), &cut);
+    offerWholeTextWhileCut(this, text_, cut);
     const qreal top = (height() - metrics.lineSpacing() * shown.size()) / 2;
     for (int i = 0; i < shown.size(); ++i) {
         const qreal room = width() - metrics.horizontalAdvance(shown[i]);

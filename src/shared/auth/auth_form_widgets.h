@@ -26,6 +26,10 @@ inline const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
 
 Tone textTone();
 Tone mutedTone();
+// A failure box: its text and icon, its fill and its border.
+Tone dangerTone();
+Tone dangerSurfaceTone();
+Tone dangerBorderTone();
 
 // The small bold label above a form field.
 QLabel *formFieldLabel(const QString &text);
@@ -136,7 +140,8 @@ private:
 };
 
 // A label that wraps its text on at most `maxLines` lines and ends the last
-// one with an ellipsis when the text needs more.
+// one with an ellipsis when the text needs more; the whole text is then its
+// tool tip.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -156,7 +161,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QStringList lines(int width) const;
+    QStringList lines(int width, bool *cut = nullptr) const;
 
     int maxLines_;
     Tone tone_;

@@ -63,6 +63,8 @@ AuthMapBackgroundShell::AuthMapBackgroundShell(QWidget *content, QWidget *parent
     : QWidget(parent), background_(new AnimatedMapBackground(this)), overlay_(new ShellOverlay(this)),
       scroll_(new QScrollArea(this)), content_(content) {
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto *page = new ShellPage;
     page->setAttribute(Qt::WA_TranslucentBackground);

@@ -3,6 +3,7 @@
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/splash/splash_colors.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/soft_shadow.h"
@@ -17,6 +18,17 @@
 #include <cmath>
 
 namespace tovran {
+
+namespace {
+// A painted widget whose texts may be cut offers the whole of those cut, one a
+// line, as its tool tip.
+void offerCutTexts(QWidget *widget, const QList<std::pair<QString, bool>> &texts) {
+    QStringList cut;
+    for (const auto &[text, isCut] : texts)
+        if (isCut) cut << text;
+    offerWholeTextWhileCut(widget, cut.join(QLatin1Char('\n')), !cut.isEmpty());
+}
+} // namespace
 
 using SplashColors::withAlpha;
 
@@ -141,13 +153,16 @@ void WeatherIntelligenceGraphic::paintEvent(QPaintEvent *) {
     painter.setPen(glassText);
     painter.setFont(title);
     const QFontMetricsF titleMetrics(title), lineMetrics(line);
+    const QString titleText = QStringLiteral("Operational Weather Picture");
+    const QString lineText = QStringLiteral("Station observations • barangay context • alerts");
     painter.drawText(QPointF(textLeft, 17 + titleMetrics.ascent()),
-                     titleMetrics.elidedText(QStringLiteral("Operational Weather Picture"), Qt::ElideRight, textWidth));
+                     titleMetrics.elidedText(titleText, Qt::ElideRight, textWidth));
     painter.setFont(line);
     painter.setPen(withAlpha(glassText, 0.68));
     painter.drawText(QPointF(textLeft, 17 + titleMetrics.height() + 3 + lineMetrics.ascent()),
-                     lineMetrics.elidedText(QStringLiteral("Station observations • barangay context • alerts"),
-                                            Qt::ElideRight, textWidth));
+                     lineMetrics.elidedText(lineText, Qt::ElideRight, textWidth));
+    offerCutTexts(this, {{titleText, titleMetrics.horizontalAdvance(titleText) > textWidth},
+                         {lineText, lineMetrics.horizontalAdvance(lineText) > textWidth}});
 }
 
 // ---------------------------------------------------------------- capability grid
@@ -268,7 +283,13 @@ void CapabilityGrid::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QList<QRectF> rects = tileRects(width());
-    for (int i = 0; i < rects.size(); ++i) paintTile(painter, i, rects[i]);
+    QList<std::pair<QString, bool>> titles;
+    for (int i = 0; i < rects.size(); ++i) {
+        paintTile(painter, i, rects[i]);
+        const qreal textWidth = rects[i].width() - 2 * tilePadding - tileIcon - 12 - tileArrow - 8;
+        titles.append({tiles_[i].title, QFontMetricsF(tileTitleFont()).horizontalAdvance(tiles_[i].title) > textWidth});
+    }
+    offerCutTexts(this, titles);
 }
 
 void CapabilityGrid::paintTile(QPainter &painter, int index, const QRectF &rest) {
@@ -295,6 +316,7 @@ void CapabilityGrid::paintTile(QPainter &painter, int index, const QRectF &rest)
     painter.drawPath(shape);
 
     const QRectF icon(box.left() + tilePadding, box.top() + tilePadding, tileIcon, tileIcon);
+    // Only a title can be cut: the tile is as tall as its longest description.
     const QColor iconFill = mix(withAlpha(Qt::white, 0.10), withAlpha(hoverBlue, 0.85), t);
     painter.fillPath(rounded(icon, 6), iconFill);
     MaterialIcon::paint(&painter, icon.adjusted(8, 8, -8, -8), tile.icon,
@@ -349,6 +371,7 @@ void PlatformSummaryStrip::paintEvent(QPaintEvent *) {
     const QFont title = uiFont(12.5, QFont::Bold);
     const QFont subtitle = uiFont(11.5);
     const QFontMetricsF titleMetrics(title), subtitleMetrics(subtitle);
+    QList<std::pair<QString, bool>> texts;
     for (int i = 0; i < 3; ++i) {
         const qreal left = box.left() + i * itemWidth;
         if (i > 0) {
@@ -368,7 +391,11 @@ void PlatformSummaryStrip::paintEvent(QPaintEvent *) {
         painter.drawText(QPointF(textLeft, textTop + titleMetrics.height() + 2 + subtitleMetrics.ascent()),
                          subtitleMetrics.elidedText(QString::fromLatin1(items[i].subtitle), Qt::ElideRight,
                                                     textWidth));
+        for (const auto &[text, metrics] : {std::pair{QString::fromLatin1(items[i].title), &titleMetrics},
+                                            std::pair{QString::fromLatin1(items[i].subtitle), &subtitleMetrics}})
+            texts.append({text, metrics->horizontalAdvance(text) > textWidth});
     }
+    offerCutTexts(this, texts);
 }
 
 // ---------------------------------------------------------------- access cards

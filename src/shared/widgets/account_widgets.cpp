@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -199,6 +200,7 @@ void FormTextField::enableObscureToggle() {
     if (!toggle_) {
         toggle_ = new QAction(edit_);
         edit_->addAction(toggle_, QLineEdit::TrailingPosition);
+        reachByTab(edit_, toggle_);
         connect(toggle_, &QAction::triggered, this, [this] { setObscured(!isObscured()); });
     }
     setObscured(true);

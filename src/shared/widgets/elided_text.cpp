@@ -12,9 +12,14 @@ constexpr const char *ownTipProperty = "elidedTextToolTip";
 QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
                          Qt::TextElideMode mode) {
     const QString shown = metrics.elidedText(text, mode, width);
-    if (!widget) return shown;
+    offerWholeTextWhileCut(widget, text, shown != text);
+    return shown;
+}
+
+void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut) {
+    if (!widget) return;
     const bool ours = widget->property(ownTipProperty).toBool();
-    if (shown != text) {
+    if (cut) {
         if ((ours || widget->toolTip().isEmpty()) && widget->toolTip() != text) {
             widget->setToolTip(text);
             widget->setProperty(ownTipProperty, true);
@@ -23,7 +28,6 @@ QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetric
         widget->setToolTip(QString());
         widget->setProperty(ownTipProperty, false);
     }
-    return shown;
 }
 
 } // namespace tovran

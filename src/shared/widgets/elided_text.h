@@ -13,4 +13,8 @@ namespace tovran {
 QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
                          Qt::TextElideMode mode = Qt::ElideRight);
 
+// For text a widget cut by itself (over several lines, say): offers `text`
+// as the tool tip while `cut`, under the same rules as above.
+void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut);
+
 } // namespace tovran

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 namespace tovran {
 
@@ -36,12 +38,32 @@ private:
     QPointer<QWidget> field_;
 };
 
+// Enter in a chained field is that field's alone: the line edit handles it
+// (its returnPressed runs the chain) and it goes no further, so a dialog
+// around the form never also presses its default button for the same key.
+class EnterStaysInField : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        watched->event(event);
+        // The line edit leaves Enter unaccepted, which would pass it on.
+        event->accept();
+        return true;
+    }
+};
+
 } // namespace
 
 void chainEnter(const QList<QLineEdit *> &fields, std::function<void()> submit) {
     QList<QPointer<QLineEdit>> chain;
     for (QLineEdit *field : fields) chain.append(field);
     for (int i = 0; i < fields.size(); ++i) {
+        fields[i]->installEventFilter(new EnterStaysInField(fields[i]));
         QObject::connect(fields[i], &QLineEdit::returnPressed, fields[i], [chain, i, submit] {
             for (int next = i + 1; next < chain.size(); ++next) {
                 if (takesText(chain[next])) {
@@ -58,6 +80,15 @@ std::function<void()> pressing(QAbstractButton *button) {
     return [guard = QPointer<QAbstractButton>(button)] {
         if (guard && guard->isVisible() && guard->isEnabled()) guard->click();
     };
+}
+
+void reachByTab(QLineEdit *field, QAction *action) {
+    if (!field || !action) return;
+    for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (button->defaultAction() != action) continue;
+        button->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(field, button);
+    }
 }
 
 void focusOnFirstShow(QWidget *screen, QWidget *field) {

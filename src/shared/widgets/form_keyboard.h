@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QLineEdit;
 class QWidget;
 
@@ -12,7 +13,8 @@ namespace tovran {
 
 // Enter in a text field moves to the next of `fields` that can take text now
 // (shown, enabled, not read-only), skipping drop-downs and buttons between
-// them; from the last one it runs `submit`.
+// them; from the last one it runs `submit`. The key ends there: a dialog's
+// default button is not pressed as well.
 void chainEnter(const QList<QLineEdit *> &fields, std::function<void()> submit);
 
 // What pressing `button` does, only while it can be pressed: for Enter in a
@@ -22,5 +24,9 @@ std::function<void()> pressing(QAbstractButton *button);
 // Puts the keyboard focus in `field` when `screen` is shown for the first
 // time, so a form can be typed into as soon as it opens.
 void focusOnFirstShow(QWidget *screen, QWidget *field);
+
+// Lets Tab reach the button of `action` in `field` (the eye of a password,
+// say), right after the field, so that it can be pressed with Space.
+void reachByTab(QLineEdit *field, QAction *action);
 
 } // namespace tovran

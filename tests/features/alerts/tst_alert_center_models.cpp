@@ -1,6 +1,7 @@
 #include "features/alerts/models/alert_center_models.h"
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/models/incident_report_payload.h"
+#include "shared/theme/readable_color.h"
 
 #include <QTest>
 
@@ -18,6 +19,18 @@ class TstAlertCenterModels : public QObject {
     Q_OBJECT
 
 private slots:
+    // The severity chips carry their own fill, the same in both themes.
+    void severityChip_textReadsOnItsSurface_data() {
+        QTest::addColumn<AlertSeverity>("severity");
+        for (AlertSeverity severity :
+             {AlertSeverity::critical, AlertSeverity::warning, AlertSeverity::watch, AlertSeverity::normal})
+            QTest::newRow(qPrintable(label(severity))) << severity;
+    }
+    void severityChip_textReadsOnItsSurface() {
+        QFETCH(AlertSeverity, severity);
+        QVERIFY(contrastRatio(severityText(severity), severitySurface(severity)) >= 4.5);
+    }
+
     void enumParser_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("wire");  // JSON

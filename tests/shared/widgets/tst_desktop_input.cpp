@@ -6,11 +6,13 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -150,6 +152,26 @@ private slots:
         QCOMPARE(focused(&window), password);
     }
 
+    void enter_inADialogMovesOn_withoutAlsoPressingItsDefaultButton() {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *first = new QLineEdit;
+        auto *last = new QLineEdit;
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        for (QWidget *w : std::initializer_list<QWidget *>{first, last, save}) layout->addWidget(w);
+        save->setDefault(true);
+        int presses = 0;
+        connect(save, &QPushButton::clicked, [&presses] { ++presses; });
+        chainEnter({first, last}, pressing(save));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        QCOMPARE(dialog.focusWidget(), last);
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(presses, 1);
+    }
+
     void enter_pressesTheSubmitButtonOnlyWhileItCanBePressed() {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -234,6 +256,29 @@ private slots:
         QTest::keyClick(reason, Qt::Key_Return);
         QCOMPARE(question->value().value_or(QVariant()), QVariant(false));
         delete question;
+    }
+
+    void followTheme_takesTheThemeOfTheWindowAWidgetMovesInto_once() {
+        QWidget light, dark;
+        AppTheme::apply(&light, AppTheme::lightTheme());
+        AppTheme::apply(&dark, AppTheme::darkTheme());
+        auto *button = new QPushButton(QStringLiteral("Refresh"));
+        QList<bool> seen;
+        followTheme(button, [&seen, button](const AppUiTheme &ui) {
+            seen << ui.isDark;
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(ui.text.name()));
+        });
+        button->setParent(&light);
+        light.show();
+        QTRY_VERIFY(!seen.isEmpty() && !seen.last());
+        button->setParent(&dark);
+        dark.show();
+        button->show();
+        QTRY_VERIFY(seen.last());
+        const qsizetype runs = seen.size();
+        button->hide();
+        button->show();
+        QCOMPARE(seen.size(), runs);
     }
 
     void focusRing_showsForKeyboardFocusOnly_andNotOnTextFields() {

@@ -2,9 +2,11 @@
 
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_surface.h"
+#include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -25,8 +27,6 @@
 namespace tovran {
 
 namespace {
-
-const QColor errorRed = QColor(0xDC, 0x26, 0x26);
 
 // Two fields side by side in equal widths when there is room, else stacked.
 class ResponsiveRow : public QWidget {
@@ -122,6 +122,8 @@ void CreateIncidentReportDialog::build() {
     column->addLayout(header);
 
     auto *scroll = new QScrollArea;
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -162,18 +164,19 @@ void CreateIncidentReportDialog::build() {
     loadingColumn->setContentsMargins(0, 12, 0, 12);
     loadingColumn->addWidget(progress_);
     barangayStates_->addWidget(loading);
-    auto *failed = new AlertSurface(fixedTone(QColor(0xFE, 0xE2, 0xE2)), fixedTone(QColor(0xFC, 0xA5, 0xA5)));
+    auto *failed = new AlertSurface(dangerSurfaceTone(), dangerBorderTone());
     auto *failedRow = new QHBoxLayout(failed);
     failedRow->setContentsMargins(12, 8, 8, 8);
     failedRow->setSpacing(8);
-    failedRow->addWidget(MaterialIcon::label(QStringLiteral("error"), 18, errorRed));
-    optionsErrorText_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), fixedTone(QColor(0x99, 0x1B, 0x1B)));
+    failedRow->addWidget(new IconTile(QStringLiteral("error"), 18, 18, fixedTone(Qt::transparent), nullptr, dangerTone()));
+    optionsErrorText_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), dangerTone());
     optionsErrorText_->setWordWrap(true);
     optionsErrorText_->setMaximumHeight(QFontMetrics(optionsErrorText_->font()).lineSpacing() * 2 + 2);
     failedRow->addWidget(optionsErrorText_, 1);
     retry_ = new QPushButton(QStringLiteral("Retry"));
-    styleButton(retry_, ButtonKind::text);
-    retry_->setStyleSheet(QStringLiteral("color: #991B1B;"));
+    ButtonTones retryTones;
+    retryTones.foreground = dangerTone();
+    styleToneButton(retry_, ButtonKind::text, QString(), retryTones);
     connect(retry_, &QPushButton::clicked, this, [this] { loadBarangays(); });
     failedRow->addWidget(retry_);
     barangayStates_->addWidget(failed);
@@ -261,16 +264,9 @@ void CreateIncidentReportDialog::build() {
     footer->addWidget(submit_);
     column->addLayout(footer);
 
-    // Enter moves on through the one-line fields and submits from the last.
-    const QList<QLineEdit *> chain{title_, location_, latitude_, longitude_};
-    for (int i = 0; i < chain.size(); ++i) {
-        connect(chain[i], &QLineEdit::returnPressed, this, [this, chain, i] {
-            if (i + 1 < chain.size()) chain[i + 1]->setFocus();
-            else submit();
-        });
-    }
+    chainEnter({title_, location_, latitude_, longitude_}, pressing(submit_));
     setTabOrder(type_, severity_);
-    type_->setFocus();
+    focusOnFirstShow(this, type_);
 }
 
 bool CreateIncidentReportDialog::eventFilter(QObject *watched, QEvent *event) {

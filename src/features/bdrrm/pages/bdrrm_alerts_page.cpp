@@ -12,6 +12,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QBoxLayout>
@@ -63,10 +64,10 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     refresh_->setFixedSize(44, 44);
     refresh_->setIconSize(QSize(22, 22));
     refresh_->setCursor(Qt::PointingHandCursor);
-    const AppUiTheme ui = AppUiTheme::of(this);
-    refresh_->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:12px;}"
-                                           "QToolButton:focus{border:2px solid %2;}")
-                                .arg(ui.selected.name(), ui.primary.name()));
+    followTheme(refresh_, [button = refresh_](const AppUiTheme &ui) {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{background:%1;border:none;border-radius:12px;}").arg(ui.selected.name()));
+    });
     refreshSpinner_ = new BusySpinner(20, refresh_);
     refreshSpinner_->move(12, 12);
     connect(refresh_, &QToolButton::clicked, this, [this] { detach(controller_->refreshAlertCenter()); });
@@ -83,9 +84,9 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     errorBlock->setMaximumWidth(460);
     auto *errorColumn = new QVBoxLayout(errorBlock);
     errorColumn->setSpacing(12);
-    auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(MaterialIcon::pixmap(QStringLiteral("error"), 40, ui.danger));
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
+    errorColumn->addWidget(new IconTile(QStringLiteral("error"), 40, 40, fixedTone(Qt::transparent), nullptr,
+                                        [](const AppUiTheme &t) { return t.danger; }),
+                           0, Qt::AlignHCenter);
     errorText_ = new ToneLabel(QString(), uiFont(14), [](const AppUiTheme &t) { return t.text; });
     errorText_->setObjectName(QStringLiteral("alertsError"));
     errorText_->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QDialog>
@@ -53,11 +54,11 @@ QToolButton *roundButton(const QString &icon, const QString &tooltip, QWidget *p
     button->setFixedSize(40, 40);
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
-    const AppUiTheme ui = AppUiTheme::of(parent);
-    button->setIcon(QIcon(MaterialIcon::pixmap(icon, 20, ui.primary)));
-    button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:20px;}"
-                                         "QToolButton:focus{border:2px solid %3;}")
-                              .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name()));
+    followTheme(button, [button, icon](const AppUiTheme &ui) {
+        button->setIcon(QIcon(MaterialIcon::pixmap(icon, 20, ui.primary)));
+        button->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:20px;}")
+                                  .arg(ui.panelRaised.name(), ui.border.name()));
+    });
     return button;
 }
 

@@ -51,14 +51,14 @@ protected:
     }
 };
 
-QWidget *infoRow(const QString &icon, const QString &label, ToneLabel *value, const QWidget *themed) {
+QWidget *infoRow(const QString &icon, const QString &label, ToneLabel *value) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(14);
-    auto *glyph = new QLabel;
-    glyph->setPixmap(MaterialIcon::pixmap(icon, 22, AppUiTheme::of(themed).primary));
-    layout->addWidget(glyph, 0, Qt::AlignTop);
+    layout->addWidget(new IconTile(icon, 22, 22, fixedTone(Qt::transparent), nullptr,
+                                   [](const AppUiTheme &ui) { return ui.primary; }),
+                      0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new ToneLabel(label, uiFont(12), mutedTone()));
@@ -116,11 +116,11 @@ BdrrmMyAccountPage::BdrrmMyAccountPage(QWidget *parent) : QWidget(parent) {
     email_ = new ToneLabel(QString(), uiFont(14, QFont::DemiBold), textTone());
     barangay_ = new ToneLabel(QString(), uiFont(14, QFont::DemiBold), textTone());
     roleRow_ = new ToneLabel(QString(), uiFont(14, QFont::DemiBold), textTone());
-    infoColumn->addWidget(infoRow(QStringLiteral("email"), QStringLiteral("Email"), email_, this));
+    infoColumn->addWidget(infoRow(QStringLiteral("email"), QStringLiteral("Email"), email_));
     infoColumn->addWidget(divider());
-    infoColumn->addWidget(infoRow(QStringLiteral("location_city"), QStringLiteral("Assigned Barangay"), barangay_, this));
+    infoColumn->addWidget(infoRow(QStringLiteral("location_city"), QStringLiteral("Assigned Barangay"), barangay_));
     infoColumn->addWidget(divider());
-    infoColumn->addWidget(infoRow(QStringLiteral("shield"), QStringLiteral("Operational Role"), roleRow_, this));
+    infoColumn->addWidget(infoRow(QStringLiteral("shield"), QStringLiteral("Operational Role"), roleRow_));
     column->addWidget(new BdrrmSectionCard(info, QStringLiteral("Account Information"), QString(), QStringLiteral("badge")));
 
     auto *session = new QWidget;

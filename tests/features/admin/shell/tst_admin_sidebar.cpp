@@ -56,6 +56,17 @@ private slots:
         Motion::setDurationScale(0);
     }
 
+    void longEntryLabel_takesASecondLine_notAnEllipsis() {
+        SidebarFixture f({.selectedIndex = 4, .showMonitoringWorkspace = true, .showManageApis = true});
+        AdminSidebarItem *heat = f.item(QStringLiteral("admin-sidebar-entry-4"));
+        AdminSidebarItem *rain = f.item(QStringLiteral("admin-sidebar-entry-3"));
+        QVERIFY(heat && rain);
+        QTRY_VERIFY(heat->height() > rain->height());
+        heat->grab();  // paints, which is when a cut label would offer its tool tip
+        QCOMPARE(heat->toolTip(), QString());
+        QCOMPARE(rain->height(), 36);
+    }
+
     void staffSidebar_hasNoAdministratorEntries_inEitherForm_data() {
         QTest::addColumn<bool>("collapsed");
         QTest::newRow("expanded") << false;

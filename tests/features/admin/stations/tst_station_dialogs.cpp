@@ -109,6 +109,7 @@ private slots:
     void addDialog_verifyThenSave_sendsVerifiedId() {
         StationManagementController controller;
         StationAddDialog dialog(&controller, nullptr);
+        dialog.QDialog::show();
         QTRY_COMPARE(dialog.barangayBox()->count(), 2);
         QCOMPARE(dialog.barangayBox()->placeholderText(), QStringLiteral("Select barangay"));
         QVERIFY(!dialog.saveButton()->isEnabled());
@@ -117,8 +118,11 @@ private slots:
         QCOMPARE(dialog.errorTexts(), QStringList{QStringLiteral("Station ID is required.")});
         QVERIFY(requestsTo("/api/admin/weather-stations/verify").isEmpty());
 
+        // Enter moves on to the name; from there, the form's next step is to verify.
         QTest::keyClicks(dialog.stationIdField()->edit(), QStringLiteral(" ivalmo21 "));
         QTest::keyClick(dialog.stationIdField()->edit(), Qt::Key_Return);
+        QVERIFY(requestsTo("/api/admin/weather-stations/verify").isEmpty());
+        QTest::keyClick(dialog.localNameField()->edit(), Qt::Key_Return);
         QCOMPARE(dialog.verifyButton()->text(), QStringLiteral("Verifying..."));
         QTRY_VERIFY(dialog.state().isVerified());
         QVERIFY(dialog.errorTexts().isEmpty());

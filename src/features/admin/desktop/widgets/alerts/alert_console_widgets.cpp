@@ -2,6 +2,7 @@
 
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/widgets/alert_surface.h"
+#include "features/admin/desktop/widgets/account/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
@@ -388,21 +389,22 @@ void AlertFilterBar::paintEvent(QPaintEvent *) {
 AlertErrorBanner::AlertErrorBanner(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("alertErrorBanner"));
     setFixedHeight(38);
-    auto *frame = new AlertSurface(fixedTone(QColor(0xFE, 0xE2, 0xE2)), fixedTone(QColor(0xFC, 0xA5, 0xA5)));
+    auto *frame = new AlertSurface(dangerSurfaceTone(), dangerBorderTone());
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 0, 6, 0);
     row->setSpacing(8);
-    row->addWidget(MaterialIcon::label(QStringLiteral("error"), 18, QColor(0xDC, 0x26, 0x26)));
-    message_ = new ElidedLabel(1, uiFont(12, QFont::Bold), fixedTone(QColor(0x99, 0x1B, 0x1B)));
+    row->addWidget(new IconTile(QStringLiteral("error"), 18, 18, fixedTone(Qt::transparent), nullptr, dangerTone()));
+    message_ = new ElidedLabel(1, uiFont(12, QFont::Bold), dangerTone());
     message_->setObjectName(QStringLiteral("alertErrorMessage"));
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(message_, 1);
     retry_ = new QPushButton(QStringLiteral("Retry"));
-    styleButton(retry_, ButtonKind::text);
-    retry_->setStyleSheet(QStringLiteral("QPushButton { color: #991B1B; }"));
+    ButtonTones retryTones;
+    retryTones.foreground = dangerTone();
+    styleToneButton(retry_, ButtonKind::text, QString(), retryTones);
     retry_->setAutoDefault(false);
     connect(retry_, &QPushButton::clicked, this, &AlertErrorBanner::retryRequested);
     row->addWidget(retry_);

@@ -147,6 +147,8 @@ ApplicationBrandingSettingsDialog::ApplicationBrandingSettingsDialog(Application
     root->addWidget(rule);
 
     scroll_ = new QScrollArea;
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "features/admin/desktop/pages/integrations/api_management_page_rules.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QCheckBox>
@@ -81,6 +82,8 @@ void CredentialManagementDialog::build() {
     outer->setSpacing(0);
 
     auto *scroll = new QScrollArea(this);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -206,7 +209,12 @@ void CredentialManagementDialog::build() {
     }
     outer->addLayout(actions);
     for (QPushButton *button : findChildren<QPushButton *>()) button->setAutoDefault(false);
-    edit->setFocus();
+    // Enter presses whichever step is the default now: the test, or the activation.
+    chainEnter({edit}, [this] {
+        if (activate_ && activate_->isDefault()) pressing(activate_)();
+        else pressing(test_)();
+    });
+    focusOnFirstShow(this, edit);
 }
 
 bool CredentialManagementDialog::pendingBelongsHere() const {

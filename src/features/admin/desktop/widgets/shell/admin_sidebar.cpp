@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolTip>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -51,6 +52,8 @@ QScrollArea *transparentScrollArea(QWidget *content) {
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // Tab goes from entry to entry; the list scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // A thin slate scroll bar that suits the dark sidebar in either theme.
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea { background: transparent; border: none; }"
@@ -200,18 +203,58 @@ bool AdminSidebarItem::event(QEvent *event) {
     return QAbstractButton::event(event);
 }
 
+namespace {
+constexpr qreal rowLeft = 12;
+constexpr qreal rowIconGap = 12;
+constexpr qreal rowRight = 10;
+constexpr qreal chevronRoom = 22;
+constexpr int wrappedRowPadding = 8;
+QFont rowFont() { return uiFont(13, QFont::DemiBold); }
+
+// `text` split at a blank so that its first line fits `width`; one line when it fits whole or has no blank to
+// break at.
+QStringList wrapOnce(const QString &text, const QFontMetricsF &metrics, qreal width) {
+    if (metrics.horizontalAdvance(text) <= width) return {text};
+    int cut = -1;
+    for (int at = text.indexOf(QLatin1Char(' ')); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1)) {
+        if (metrics.horizontalAdvance(text.left(at)) > width) break;
+        cut = at;
+    }
+    if (cut < 0) return {text};
+    return {text.left(cut), text.mid(cut + 1)};
+}
+} // namespace
+
+int AdminSidebarItem::rowIconSize() const { return kind_ == Kind::groupEntry ? 18 : 20; }
+
+QRectF AdminSidebarItem::labelBox(int width, int iconSize) const {
+    const qreal textLeft = rowLeft + iconSize + rowIconGap;
+    qreal textRight = width - rowRight;
+    if (kind_ == Kind::groupHeader) textRight -= chevronRoom;
+    return QRectF(textLeft, 0, qMax<qreal>(0, textRight - textLeft), height());
+}
+
+void AdminSidebarItem::resizeEvent(QResizeEvent *event) {
+    QAbstractButton::resizeEvent(event);
+    // A label too long for the fixed sidebar width takes a second line
+    // rather than losing its end.
+    if (kind_ != Kind::entry && kind_ != Kind::groupEntry) return;
+    const QFontMetricsF metrics(rowFont());
+    const int lines = int(wrapOnce(label_, metrics, labelBox(width(), rowIconSize()).width()).size());
+    const int oneLine = kind_ == Kind::groupEntry ? 36 : 40;
+    const int wanted = lines > 1 ? qMax(oneLine, qCeil(metrics.lineSpacing() * 2) + 2 * wrappedRowPadding) : oneLine;
+    if (height() != wanted) setFixedHeight(wanted);
+}
+
 void AdminSidebarItem::paintRow(QPainter &painter, int iconSize, const QColor &fill, const QColor &iconColor,
                                 const QColor &labelColor) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
     if (fill.alpha() > 0) painter.fillPath(path, fill);
     else if (hovered_) painter.fillPath(path, hoverWash);
-    const qreal left = 12;
+    const qreal left = rowLeft;
     MaterialIcon::paint(&painter, QRectF(left, (height() - iconSize) / 2.0, iconSize, iconSize), icon_, iconColor);
-    const qreal textLeft = left + iconSize + 12;
-    qreal textRight = width() - 10;
     if (kind_ == Kind::groupHeader) {
-        textRight -= 22;
         painter.save();
         const QPointF centre(width() - 10 - 9, height() / 2.0);
         painter.translate(centre);
@@ -219,12 +262,22 @@ void AdminSidebarItem::paintRow(QPainter &painter, int iconSize, const QColor &f
         MaterialIcon::paint(&painter, QRectF(-9, -9, 18, 18), QStringLiteral("expand_more"), iconColor);
         painter.restore();
     }
-    const QFont font = uiFont(13, QFont::DemiBold);
+    const QFont font = rowFont();
     painter.setFont(font);
     painter.setPen(labelColor);
-    const QRectF textBox(textLeft, 0, qMax<qreal>(0, textRight - textLeft), height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     elideWithToolTip(this, label_, QFontMetricsF(font), textBox.width()));
+    const QRectF textBox = labelBox(width(), iconSize);
+    const QFontMetricsF metrics(font);
+    const QStringList lines = kind_ == Kind::groupHeader ? QStringList{label_} : wrapOnce(label_, metrics, textBox.width());
+    if (lines.size() == 1 || height() < metrics.lineSpacing() * 2) {
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                         elideWithToolTip(this, label_, metrics, textBox.width()));
+        return;
+    }
+    const qreal top = (height() - metrics.lineSpacing() * 2) / 2;
+    painter.drawText(QPointF(textBox.left(), top + metrics.ascent()), lines[0]);
+    const QString second = metrics.elidedText(lines[1], Qt::ElideRight, textBox.width());
+    offerWholeTextWhileCut(this, label_, second != lines[1]);
+    painter.drawText(QPointF(textBox.left(), top + metrics.lineSpacing() + metrics.ascent()), second);
 }
 
 void AdminSidebarItem::paintEvent(QPaintEvent *) {

@@ -39,8 +39,12 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The label's horizontal room in a row of `width`.
+    QRectF labelBox(int width, int iconSize) const;
+    int rowIconSize() const;
     void paintRow(QPainter &painter, int iconSize, const QColor &fill, const QColor &iconColor,
                   const QColor &labelColor);
 

@@ -3,6 +3,7 @@
 #include "features/admin/controllers/stations/station_management_controller.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_widgets.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -63,11 +64,10 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(false); });
-    connect(stationId_->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (state_.canVerify()) verify();
-    });
-    connect(localName_->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (state_.canSave()) save();
+    // From the last field Enter takes the form's next step: verify, then save.
+    chainEnter({stationId_->edit(), localName_->edit()}, [save = pressing(save_), verify = pressing(verify_), this] {
+        if (save_->isEnabled()) save();
+        else verify();
     });
     connect(barangay_, &QComboBox::currentIndexChanged, this, [this] { render(); });
     setTabOrder(stationId_->edit(), localName_->edit());
@@ -75,7 +75,7 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     setTabOrder(barangay_, verify_);
     setTabOrder(verify_, cancel_);
     setTabOrder(cancel_, save_);
-    stationId_->edit()->setFocus();
+    focusOnFirstShow(this, stationId_->edit());
 
     render();
     loadBarangays();

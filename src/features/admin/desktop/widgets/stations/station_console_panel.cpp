@@ -216,6 +216,8 @@ QWidget *StationConsolePanel::buildHeader() {
                                            "padding: 5px; background: transparent; } "
                                            "QToolButton:hover { background-color: rgba(255,255,255,0.16); } "
                                            "QToolButton:focus { border-color: white; }"));
+    // On the blue band the white border shows focus; the blue ring would not.
+    refresh_->setProperty("ownFocusIndicator", true);
     connect(refresh_, &QToolButton::clicked, this, &StationConsolePanel::reload);
     row->addWidget(refresh_, 0, Qt::AlignVCenter);
     return band;

@@ -1,5 +1,6 @@
 #include "features/admin/desktop/widgets/stations/station_dialog_frame.h"
 
+#include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
@@ -41,17 +42,20 @@ StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWi
     column->addWidget(heading);
 
     scroll_ = new QScrollArea(panel_);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet(scrollBarStyle());
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     body_ = new QVBoxLayout(content);
     body_->setContentsMargins(23, 2, 23, 2);
     body_->setSpacing(14);
     scroll_->setWidget(content);
+    // The scroll area fills what it holds; the fields sit on the panel itself.
+    content->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     actions_ = new QHBoxLayout;
@@ -128,10 +132,10 @@ void StationDialogFrame::paintEvent(QPaintEvent *) {
 }
 
 QWidget *stationErrorBox(const QString &text, QWidget *parent) {
-    auto *box = new ToneBox(fixedTone(QColor::fromRgba(0xFFFEE2E2)), fixedTone(QColor::fromRgba(0xFFFEE2E2)), parent);
+    auto *box = new ToneBox(dangerSurfaceTone(), dangerSurfaceTone(), parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto *label = new ToneLabel(text, uiFont(13, QFont::DemiBold), fixedTone(QColor::fromRgba(0xFFB91C1C)), box);
+    auto *label = new ToneLabel(text, uiFont(13, QFont::DemiBold), dangerTone(), box);
     label->setObjectName(QStringLiteral("stationErrorText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -6,6 +6,7 @@
 #include "features/admin/desktop/widgets/users/toggle_switch.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QComboBox>
@@ -70,12 +71,12 @@ StationEditDialog::StationEditDialog(StationManagementController *controller, St
 
     connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(false); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    connect(name_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
+    chainEnter({name_->edit()}, pressing(save_));
     setTabOrder(name_->edit(), barangay_);
     setTabOrder(barangay_, active_);
     setTabOrder(active_, cancel_);
     setTabOrder(cancel_, save_);
-    name_->edit()->setFocus();
+    focusOnFirstShow(this, name_->edit());
 
     render();
     loadBarangays(station_.id);

@@ -202,6 +202,8 @@ void AdminUserFormDialog::build() {
 
     // The form.
     auto *scroll = new QScrollArea(panel_);
+    // Tab goes from control to control, and the area scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -378,6 +380,7 @@ void AdminUserFormDialog::build() {
     confirmationEye_ = confirmation_->addAction(QIcon(), QLineEdit::TrailingPosition);
     for (auto [field, eye] : {std::pair{password_, passwordEye_}, std::pair{confirmation_, confirmationEye_}}) {
         setEye(eye, true, ui.textMuted);
+        reachByTab(field, eye);
         connect(eye, &QAction::triggered, this, [field = field, eye = eye, color = ui.textMuted] {
             const bool hidden = field->echoMode() != QLineEdit::Password;
             field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
