@@ -1,7 +1,7 @@
 #include "core/config/app_config.h"
 #include "features/admin/controllers/integrations/api_management_controller.h"
 #include "features/admin/controllers/stations/station_management_controller.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "features/admin/desktop/widgets/integrations/credential_management_dialog.h"
 #include "features/admin/desktop/widgets/stations/station_add_dialog.h"
 #include "features/admin/desktop/widgets/stations/station_edit_dialog.h"

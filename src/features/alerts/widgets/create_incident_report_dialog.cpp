@@ -2,7 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_surface.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/date_time_pickers.h"

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+
 using namespace tovran;
 using tovran::test::MemoryStore;
 using tovran::test::ScriptedResponse;
@@ -105,7 +107,10 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->station().stationId, QStringLiteral("IVALMO07"));
         QTRY_COMPARE(dialog->state(), StationDetailsDialog::State::loaded);
-        QCOMPARE(server_.requests().last().path, QByteArray("/api/admin/stations/IVALMO07/summary"));
+        // The mini map may ask for tiles too once it painted.
+        QVERIFY(std::any_of(server_.requests().cbegin(), server_.requests().cend(), [](const auto &request) {
+            return request.path == QByteArray("/api/admin/stations/IVALMO07/summary");
+        }));
         QCOMPARE(dialog->titleText(), QStringLiteral("From Summary"));
 
         // The map below is blocked: a press on it closes the dialog and taps nothing.

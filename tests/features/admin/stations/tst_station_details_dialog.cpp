@@ -81,6 +81,12 @@ class TstStationDetailsDialog : public QObject {
         server_.route("GET", summaryPath, response);
     }
 
+    int summaryRequests() const {
+        int count = 0;
+        for (const auto &request : server_.requests()) count += request.path == summaryPath;
+        return count;
+    }
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -204,8 +210,8 @@ private slots:
         QCOMPARE(dialog->state(), StationDetailsDialog::State::loading);
         QVERIFY(!dialog->closeButton());
         QTRY_COMPARE(dialog->state(), StationDetailsDialog::State::loaded);
-        QCOMPARE(server_.requests().size(), 1);
-        QCOMPARE(server_.requests().first().path, summaryPath);
+        // One summary request, whatever tiles the mini map asked for once painted.
+        QCOMPARE(summaryRequests(), 1);
 
         QCOMPARE(dialog->titleText(), QStringLiteral("City Hall"));
         QCOMPARE(dialog->subtitleText(), QStringLiteral("IVALMO01 • Poblacion"));
@@ -229,7 +235,7 @@ private slots:
         QCOMPARE(dialog->locationMap()->mapView()->camera().center.latitude, 14.196);
 
         // The dialog fits the window: 980 wide within 40 of its sides.
-        QCOMPARE(dialog->width(), 980 + 2 * 18);
+        QCOMPARE(dialog->width(), 980 + 2 * dialog->shadowMargin());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
     }

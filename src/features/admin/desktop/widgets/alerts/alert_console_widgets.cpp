@@ -2,7 +2,7 @@
 
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/widgets/alert_surface.h"
-#include "features/admin/desktop/widgets/account/account_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/auth/auth_form_widgets.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"

@@ -14,14 +14,12 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
-#include "shared/widgets/soft_shadow.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -32,7 +30,6 @@ namespace tovran {
 
 namespace {
 
-constexpr int shadowMargin = 18;
 constexpr int sideInset = 40;
 constexpr int endInset = 30;
 constexpr int gap = 18;
@@ -134,20 +131,15 @@ QString failureText(const std::exception &error) {
 } // namespace
 
 StationDetailsDialog::StationDetailsDialog(StationManagementModel station, QWidget *parent, Clock clock)
-    : ValueDialog(parent), station_(std::move(station)),
+    : CardDialog(parent), station_(std::move(station)),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       apiService_(new StationManagementApiService(this)) {
     setObjectName(QStringLiteral("stationDetailsDialog"));
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QDialog#stationDetailsDialog { background-color: transparent; }"));
     setWindowTitle(QStringLiteral("Station Details"));
     setAccessibleName(QStringLiteral("Station Details"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
-    panel_ = new QWidget(this);
-    outer->addWidget(panel_);
+    panel_ = card();
     panelLayout_ = new QVBoxLayout(panel_);
     panelLayout_->setContentsMargins(1, 1, 1, 1);
     scroll_ = new QScrollArea(panel_);
@@ -185,7 +177,7 @@ void StationDetailsDialog::open() { openDismissibleOutside(this); }
 
 void StationDetailsDialog::done(int result) {
     dispose();
-    ValueDialog::done(result);
+    CardDialog::done(result);
 }
 
 QCoro::Task<void> StationDetailsDialog::loadSummary() {
@@ -404,39 +396,23 @@ void StationDetailsDialog::fitToWindow() {
         content && content->hasHeightForWidth() ? content->heightForWidth(contentWidth)
                                                  : (content ? content->sizeHint().height() : 0);
     const int panelHeight = qMin(maxPanelHeight, contentHeight + 2);
-    resize(panelInnerWidth + 2 * shadowMargin, panelHeight + 2 * shadowMargin);
+    resize(panelInnerWidth + 2 * shadowMargin(), panelHeight + 2 * shadowMargin());
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void StationDetailsDialog::showEvent(QShowEvent *event) {
     fitToWindow();
-    ValueDialog::showEvent(event);
+    CardDialog::showEvent(event);
 }
 
 void StationDetailsDialog::changeEvent(QEvent *event) {
-    ValueDialog::changeEvent(event);
+    CardDialog::changeEvent(event);
     // Icons are pictures in the theme's colours: drawn again when the theme changes.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyIcons();
 }
 
 void StationDetailsDialog::applyIcons() {
     if (closeIcon_) closeIcon_->setIcon(MaterialIcon::icon(QStringLiteral("close"), 22, AppUiTheme::of(this).text));
-}
-
-void StationDetailsDialog::paintEvent(QPaintEvent *) {
-    const AppUiTheme ui = AppUiTheme::of(parentWidget() ? parentWidget() : this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    const qreal blur = 14;
-    const QImage shadow =
-        softShadowImage(shape.translated(0, 4), QColor(0, 0, 0, ui.isDark ? 110 : 45), blur, devicePixelRatioF());
-    painter.drawImage(box.topLeft() - QPointF(blur, blur) + QPointF(0, 4), shadow);
-    painter.fillPath(shape, ui.panel);
-    painter.setPen(QPen(ui.border, 1));
-    painter.drawPath(shape);
 }
 
 } // namespace tovran

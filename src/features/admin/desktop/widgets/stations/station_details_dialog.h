@@ -2,7 +2,7 @@
 
 #include "features/admin/models/stations/station_management_model.h"
 #include "features/admin/models/stations/station_summary_model.h"
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/card_dialog.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -32,7 +32,7 @@ class ToneLabel;
 // Escape, the close buttons and a press outside it (see open()) close it
 // without a value. Of the record it is given it reads only the station ID and
 // name.
-class StationDetailsDialog : public ValueDialog {
+class StationDetailsDialog : public CardDialog {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
@@ -67,7 +67,6 @@ public:
     StationLocationMap *locationMap() const { return map_; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -4,12 +4,9 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
-#include "shared/widgets/soft_shadow.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,22 +14,16 @@
 namespace tovran {
 
 namespace {
-constexpr int shadowMargin = 18;
 constexpr int windowInset = 24;
 } // namespace
 
 StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWidget *parent)
-    : ValueDialog(parent), panelWidth_(panelWidth) {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    : CardDialog(parent), panelWidth_(panelWidth) {
     setObjectName(QStringLiteral("stationDialog"));
     setStyleSheet(QStringLiteral("QDialog#stationDialog { background-color: transparent; }"));
     setWindowTitle(title);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
-    panel_ = new QWidget(this);
-    outer->addWidget(panel_);
+    panel_ = card();
     auto *column = new QVBoxLayout(panel_);
     column->setContentsMargins(1, 20, 1, 16);
     column->setSpacing(14);
@@ -70,7 +61,7 @@ void StationDialogFrame::done(int result) {
         closed_ = true;
         closing();
     }
-    ValueDialog::done(result);
+    CardDialog::done(result);
 }
 
 void StationDialogFrame::reject() {
@@ -81,11 +72,12 @@ void StationDialogFrame::fitToWindow() {
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area =
         window ? window->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
-    const int width = qMin(panelWidth_, area.width() - 2 * windowInset) + 2 * shadowMargin;
-    const int maxHeight = area.height() - 2 * windowInset + 2 * shadowMargin;
+    const int margin = shadowMargin();
+    const int width = qMin(panelWidth_, area.width() - 2 * windowInset) + 2 * margin;
+    const int maxHeight = area.height() - 2 * windowInset + 2 * margin;
     // As tall as the whole form, up to the window's limit; the body scrolls beyond it.
     const int chrome = panel_->sizeHint().height() - scroll_->sizeHint().height();
-    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * shadowMargin + 4);
+    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * margin + 4);
     resize(width, height);
     move(area.center() - QPoint(this->width() / 2, this->height() / 2));
 }
@@ -112,23 +104,7 @@ QString StationDialogFrame::scrollBarStyle() {
 
 void StationDialogFrame::showEvent(QShowEvent *event) {
     fitToWindow();
-    ValueDialog::showEvent(event);
-}
-
-void StationDialogFrame::paintEvent(QPaintEvent *) {
-    const AppUiTheme ui = AppUiTheme::of(parentWidget() ? parentWidget() : this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    const qreal blur = 14;
-    const QImage shadow =
-        softShadowImage(shape.translated(0, 4), QColor(0, 0, 0, ui.isDark ? 110 : 45), blur, devicePixelRatioF());
-    painter.drawImage(box.topLeft() - QPointF(blur, blur) + QPointF(0, 4), shadow);
-    painter.fillPath(shape, ui.panel);
-    painter.setPen(QPen(ui.border, 1));
-    painter.drawPath(shape);
+    CardDialog::showEvent(event);
 }
 
 QWidget *stationErrorBox(const QString &text, QWidget *parent) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/card_dialog.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -13,7 +13,7 @@ namespace tovran {
 // body that scrolls when the window is too short for it and a row of
 // actions. Clicking outside does not close it, and neither does Escape while
 // the form is busy.
-class StationDialogFrame : public ValueDialog {
+class StationDialogFrame : public CardDialog {
     Q_OBJECT
 public:
     StationDialogFrame(const QString &title, int panelWidth, QWidget *parent);
@@ -35,7 +35,6 @@ public:
 
 protected:
     void reject() override;
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Called once when the dialog closes or is destroyed; stops its work.
     virtual void closing() {}

@@ -12,7 +12,6 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
 #include "shared/widgets/snack_bar_host.h"
-#include "shared/widgets/soft_shadow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,8 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -35,7 +32,6 @@ namespace tovran {
 
 namespace {
 constexpr int panelWidth = 650;
-constexpr int shadowMargin = 18;
 constexpr int windowInset = 24;
 
 QLabel *errorLabel(QWidget *parent) {
@@ -121,11 +117,9 @@ AdminUserFormDialog *AdminUserFormDialog::edit(bool isCurrentUser, SubmitAction 
 }
 
 AdminUserFormDialog::AdminUserFormDialog(AdminUserFormState state, SubmitAction submit, QWidget *parent)
-    : ValueDialog(parent), state_(std::move(state)), submit_(std::move(submit)),
+    : CardDialog(parent), state_(std::move(state)), submit_(std::move(submit)),
       service_(new PublicBarangayApiService(this)) {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    // The panel is painted; the dialog around it (the shadow's room) stays clear.
+    // The card is painted; the dialog around it (the shadow's room) stays clear.
     setObjectName(QStringLiteral("adminUserFormDialog"));
     setStyleSheet(QStringLiteral("QDialog#adminUserFormDialog { background-color: transparent; }"));
     setWindowTitle(state_.isEditing() ? QStringLiteral("Edit user account") : QStringLiteral("Create user account"));
@@ -142,11 +136,11 @@ AdminUserFormDialog::~AdminUserFormDialog() {
 void AdminUserFormDialog::done(int result) {
     closed_ = true;
     service_->dispose();
-    ValueDialog::done(result);
+    CardDialog::done(result);
 }
 
 void AdminUserFormDialog::reject() {
-    if (dismissible_) ValueDialog::reject();
+    if (dismissible_) CardDialog::reject();
 }
 
 void AdminUserFormDialog::build() {
@@ -154,10 +148,7 @@ void AdminUserFormDialog::build() {
     const AppUiTheme ui = AppUiTheme::of(parentWidget() ? parentWidget() : this);
     const AppTextTheme text = AppTextTheme::of(parentWidget() ? parentWidget() : this);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
-    panel_ = new QWidget(this);
-    outer->addWidget(panel_);
+    panel_ = card();
     auto *layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -565,34 +556,19 @@ QCoro::Task<void> AdminUserFormDialog::submit() {
 void AdminUserFormDialog::fitToWindow() {
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area = window ? window->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
-    const int width = qMin(panelWidth, area.width() - 2 * windowInset) + 2 * shadowMargin;
-    const int maxHeight = qMin(int(area.height() * 0.9), area.height() - 2 * windowInset) + 2 * shadowMargin;
+    const int margin = shadowMargin();
+    const int width = qMin(panelWidth, area.width() - 2 * windowInset) + 2 * margin;
+    const int maxHeight = qMin(int(area.height() * 0.9), area.height() - 2 * windowInset) + 2 * margin;
     // As tall as the whole form, up to the window's limit; the form scrolls beyond it.
     const int chrome = panel_->sizeHint().height() - scroll_->sizeHint().height();
-    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * shadowMargin);
+    const int height = qMin(maxHeight, chrome + scroll_->widget()->sizeHint().height() + 2 * margin);
     resize(width, height);
     move(area.center() - QPoint(this->width() / 2, this->height() / 2));
 }
 
 void AdminUserFormDialog::showEvent(QShowEvent *event) {
     fitToWindow();
-    ValueDialog::showEvent(event);
-}
-
-void AdminUserFormDialog::paintEvent(QPaintEvent *) {
-    const AppUiTheme ui = AppUiTheme::of(parentWidget() ? parentWidget() : this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    const qreal blur = 14;
-    const QImage shadow = softShadowImage(shape.translated(0, 4), QColor(0, 0, 0, ui.isDark ? 110 : 45), blur,
-                                          devicePixelRatioF());
-    painter.drawImage(box.topLeft() - QPointF(blur, blur) + QPointF(0, 4), shadow);
-    painter.fillPath(shape, ui.panel);
-    painter.setPen(QPen(ui.border, 1));
-    painter.drawPath(shape);
+    CardDialog::showEvent(event);
 }
 
 } // namespace tovran

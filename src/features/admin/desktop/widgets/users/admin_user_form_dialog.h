@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/admin/controllers/users/admin_user_form_state.h"
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/card_dialog.h"
 
 #include <QCoroTask>
 
@@ -27,7 +27,7 @@ class ToggleSwitch;
 // submitted, hands the payload to the submit action it was given and closes
 // with true once that saved the account; a failed save leaves it open with
 // everything as typed. "Cancel" and the close button answer false.
-class AdminUserFormDialog : public ValueDialog {
+class AdminUserFormDialog : public CardDialog {
     Q_OBJECT
 public:
     // Completes with the saved account, or none when the save did not happen.
@@ -51,7 +51,6 @@ public:
 
 protected:
     void reject() override;
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

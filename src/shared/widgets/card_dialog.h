@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shared/widgets/value_dialog.h"
+
+class QVBoxLayout;
+
+namespace tovran {
+
+// A frameless dialog drawn as one rounded card. Where the desktop blends
+// see-through windows, the card floats with a soft shadow in a clear margin
+// of its window. Where it does not (X11 without a compositing manager) that
+// margin would show as a solid black frame, so the card fills its window
+// instead, opaque and without the shadow. Which of the two is decided each
+// time the dialog opens.
+class CardDialog : public ValueDialog {
+    Q_OBJECT
+public:
+    explicit CardDialog(QWidget *parent = nullptr);
+
+    // The card: the dialog's content goes into a layout set on it.
+    QWidget *card() const { return card_; }
+    // Whether the window is see-through around the card.
+    bool isSeeThrough() const { return seeThrough_; }
+    // The room around the card on each side: the shadow's, or 0 when the card
+    // fills the window. A dialog sizes its window as the card plus twice this.
+    int shadowMargin() const;
+
+    void setVisible(bool visible) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyChrome();
+
+    bool seeThrough_ = false;
+    QVBoxLayout *outer_;
+    QWidget *card_;
+};
+
+} // namespace tovran
