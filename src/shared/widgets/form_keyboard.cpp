@@ -91,6 +91,29 @@ void reachByTab(QLineEdit *field, QAction *action) {
     }
 }
 
+void orderTabRegions(const QList<QWidget *> &regions) {
+    QWidget *window = nullptr;
+    for (QWidget *region : regions) {
+        if (region) {
+            window = region->window();
+            break;
+        }
+    }
+    if (!window) return;
+    QList<QWidget *> chain;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) chain << w;
+    QList<QWidget *> stops;
+    for (QWidget *region : regions) {
+        if (!region) continue;
+        for (QWidget *w : chain) {
+            // A widget with a focus proxy is placed through the proxy.
+            if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (w == region || region->isAncestorOf(w)) stops << w;
+        }
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 void focusOnFirstShow(QWidget *screen, QWidget *field) {
     if (!screen || !field) return;
     screen->installEventFilter(new FirstShowFocus(screen, field));

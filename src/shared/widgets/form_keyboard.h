@@ -29,4 +29,9 @@ void focusOnFirstShow(QWidget *screen, QWidget *field);
 // say), right after the field, so that it can be pressed with Space.
 void reachByTab(QLineEdit *field, QAction *action);
 
+// Makes Tab go through `regions` one after another, in the order given (the
+// reading order of a screen built out of order), each region's own stops
+// keeping the order they had. Call again after a region gains new controls.
+void orderTabRegions(const QList<QWidget *> &regions);
+
 } // namespace tovran

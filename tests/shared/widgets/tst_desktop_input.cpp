@@ -6,6 +6,7 @@
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -327,6 +329,47 @@ private slots:
         label.setToolTip(QStringLiteral("Open the analytics"));
         elideWithToolTip(&label, text, metrics, 10);
         QCOMPARE(label.toolTip(), QStringLiteral("Open the analytics"));
+    }
+
+    // A row cut at the window's edge says so, and Tab, the wheel and the
+    // chevrons all bring the rest into view.
+    void sideScrollRow_showsWhereMoreLies_andBringsTheFocusedControlClearOfTheFades() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *content = new QWidget;
+        auto *chips = new QHBoxLayout(content);
+        QList<QPushButton *> buttons;
+        for (int i = 0; i < 12; ++i) chips->addWidget(buttons.emplaceBack(new QPushButton(QStringLiteral("Chip %1").arg(i))));
+        auto *row = new SideScrollRow(content);
+        layout->addWidget(row);
+        window.resize(300, 80);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QVERIFY(!row->hasMoreBefore() && row->hasMoreAfter());
+        QVERIFY(!row->beforeEdge()->isVisible() && row->afterEdge()->isVisible());
+        const auto clearOfFades = [row](QWidget *w) {
+            const QRect box(w->mapTo(row, QPoint(0, 0)), w->size());
+            return box.left() >= SideScrollRow::edgeWidth && box.right() < row->width() - SideScrollRow::edgeWidth;
+        };
+        buttons[7]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(clearOfFades(buttons[7]));
+        QVERIFY(row->beforeEdge()->isVisible() && row->afterEdge()->isVisible());
+        buttons.last()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!row->hasMoreAfter());
+        QVERIFY(!row->afterEdge()->isVisible());
+
+        // An up-and-down wheel moves the row; the left chevron goes back.
+        const int end = row->horizontalScrollBar()->value();
+        const QPoint middle = row->viewport()->rect().center();
+        QWheelEvent wheel(middle, row->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row->viewport(), &wheel);
+        QVERIFY(row->horizontalScrollBar()->value() < end);
+        for (int i = 0; i < 20 && row->hasMoreBefore(); ++i) QTest::mouseClick(row->beforeEdge(), Qt::LeftButton);
+        QVERIFY(!row->hasMoreBefore() && !row->beforeEdge()->isVisible());
     }
 
     void firstWindow_fitsTheScreensFreeArea_data() {

@@ -10,6 +10,7 @@
 #include "features/admin/desktop/widgets/analytics/rainfall_station_rankings_card.h"
 #include "features/admin/desktop/widgets/analytics/rainfall_summary_strip.h"
 #include "shared/widgets/state_view.h"
+#include "shared/theme/readable_color.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 

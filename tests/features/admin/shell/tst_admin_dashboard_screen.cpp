@@ -309,6 +309,52 @@ private slots:
         QCOMPARE(controllers.size(), 2);
     }
 
+    // The title bar arrives last, the top bar after the sidebar and the
+    // first page, and every page switch builds new controls: Tab still goes
+    // title bar, top bar, sidebar, page, and round again.
+    void tab_followsReadingOrder_titleBarFirst() {
+        ConsoleWindow w(backend_.baseUrl());
+        QVERIFY(w.signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025")));
+        AdminDashboardScreen::Options options;
+        options.pageBuilder = [](int index, const AdminDashboardPageContext &) {
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            for (int i = 0; i < 2; ++i) column->addWidget(new QPushButton(QStringLiteral("Page %1 action %2").arg(index).arg(i)));
+            return page;
+        };
+        QVERIFY(w.open(options));
+        QVERIFY(w.waitForOperationsMode());
+        QTRY_VERIFY(w.screen->titleBar()->isVisible());
+        QApplication::setActiveWindow(w.window.get());
+
+        const auto regionOf = [&w](QWidget *widget) {
+            const QList<QWidget *> regions{w.screen->titleBar(), w.screen->topBar(), w.screen->sidebar(),
+                                           w.screen->pageShell()};
+            for (int i = 0; i < regions.size(); ++i)
+                if (regions[i]->isAncestorOf(widget)) return i;
+            return -1;
+        };
+        const auto walk = [&] {
+            QList<int> order;
+            QList<QWidget *> visited;
+            w.screen->titleBar()->minimizeButton()->setFocus(Qt::TabFocusReason);
+            for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at) && visited.size() < 200;
+                 at = QApplication::focusWidget()) {
+                visited << at;
+                if (const int region = regionOf(at); region >= 0 && (order.isEmpty() || order.last() != region))
+                    order << region;
+                QTest::keyClick(at, Qt::Key_Tab);
+            }
+            QCOMPARE(visited.value(1), w.screen->titleBar()->closeButton());
+            QCOMPARE(order, (QList<int>{0, 1, 2, 3}));
+        };
+        walk();
+        if (QTest::currentTestFailed()) return;
+        reach(w, AdminDashboardPage::stations);
+        QTRY_VERIFY(w.screen->currentPage()->findChild<QPushButton *>());
+        walk();
+    }
+
     void sessionNoLongerAdministrator_onTheWorkspace_showsTheRefusal() {
         ScriptedServer server;
         QVERIFY(server.listen());

@@ -9,6 +9,7 @@
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/weather_data_attribution_shell.h"
@@ -186,6 +187,9 @@ void AdminDashboardScreen::rebuild() {
     }
 
     rebuildPage();
+    // The title bar and the top bar arrive after the sidebar and the first
+    // page; Tab still goes the way the screen reads.
+    orderTabRegions({titleBar_, topBar_, sidebar_, pageShell_});
 }
 
 void AdminDashboardScreen::rebuildPage() {

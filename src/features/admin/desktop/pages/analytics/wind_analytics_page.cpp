@@ -11,6 +11,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/weather_data_attribution.h"
+#include "shared/theme/readable_color.h"
 
 #include <QComboBox>
 #include <QEvent>

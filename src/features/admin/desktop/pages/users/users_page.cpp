@@ -6,7 +6,7 @@
 #include "features/admin/desktop/widgets/users/confirm_dialog.h"
 #include "features/admin/desktop/widgets/users/user_approval_panel.h"
 #include "features/admin/desktop/widgets/users/user_badges.h"
-#include "features/admin/desktop/widgets/users/wrap_layout.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
@@ -232,7 +232,7 @@ QWidget *UsersPage::buildToolbar() {
     layout->addLayout(first);
 
     auto *filters = new QWidget(body);
-    auto *wrap = new WrapLayout(8, filters);
+    auto *wrap = new FlowLayout(filters, 8, 8);
     search_ = new QLineEdit(filters);
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setPlaceholderText(QStringLiteral("Search name or email"));

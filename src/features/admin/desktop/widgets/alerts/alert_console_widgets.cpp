@@ -7,6 +7,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
@@ -17,11 +18,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace tovran {
 
@@ -293,7 +291,6 @@ AlertFilterBar::AlertFilterBar(QWidget *parent) : QWidget(parent) {
             chip->setChecked(true);
             emit severityChosen(severity);
         });
-        chip->installEventFilter(this);
         severityChips_ << qMakePair(severity, chip);
         chipRow->addWidget(chip);
     };
@@ -306,24 +303,13 @@ AlertFilterBar::AlertFilterBar(QWidget *parent) : QWidget(parent) {
             chip->setChecked(true);
             emit statusChosen(status);
         });
-        chip->installEventFilter(this);
         statusChips_ << qMakePair(status, chip);
         chipRow->addWidget(chip);
     };
     addStatus(std::nullopt, QStringLiteral("All Status"));
     for (AlertStatus status : statusChoices()) addStatus(status, label(status));
-    chipsArea_ = new QScrollArea;
+    chipsArea_ = new SideScrollRow(chips);
     chipsArea_->setObjectName(QStringLiteral("alertFilterChips"));
-    chipsArea_->setWidget(chips);
-    chipsArea_->setWidgetResizable(false);
-    chipsArea_->setFrameShape(QFrame::NoFrame);
-    chipsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsArea_->setFocusPolicy(Qt::NoFocus);
-    chipsArea_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    chipsArea_->viewport()->installEventFilter(this);
-    chips->adjustSize();
-    chipsArea_->setFixedHeight(chips->sizeHint().height());
     row->addWidget(chipsArea_, 5);
 
     reset_ = new QPushButton(QStringLiteral("Reset"));
@@ -336,24 +322,6 @@ AlertFilterBar::AlertFilterBar(QWidget *parent) : QWidget(parent) {
     });
     row->addWidget(reset_);
     setState(QString(), std::nullopt, std::nullopt);
-}
-
-bool AlertFilterBar::eventFilter(QObject *watched, QEvent *event) {
-    // The chips scroll sideways: keep the focused chip in view, and let a plain
-    // wheel turn move them.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *chip = qobject_cast<QWidget *>(watched); chip && chip != chipsArea_->viewport())
-            chipsArea_->ensureWidgetVisible(chip, 12, 0);
-    } else if (event->type() == QEvent::Wheel && watched == chipsArea_->viewport()) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int delta = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
-        QScrollBar *bar = chipsArea_->horizontalScrollBar();
-        if (bar->maximum() > 0) {
-            bar->setValue(bar->value() - delta / 2);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void AlertFilterBar::setState(const QString &searchText, std::optional<AlertSeverity> severity,

@@ -10,13 +10,13 @@
 
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 
 namespace tovran {
 
 class BusySpinner;
 class ElidedLabel;
+class SideScrollRow;
 class ToneLabel;
 
 // The five counters of the alert command center and its refresh card.
@@ -94,11 +94,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *search_;
-    QScrollArea *chipsArea_;
+    SideScrollRow *chipsArea_;
     QList<QPair<std::optional<AlertSeverity>, AlertFilterChip *>> severityChips_;
     QList<QPair<std::optional<AlertStatus>, AlertFilterChip *>> statusChips_;
     QPushButton *reset_;

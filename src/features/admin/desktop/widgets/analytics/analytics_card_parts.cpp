@@ -5,6 +5,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/theme/readable_color.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -16,25 +17,6 @@
 #include <QPainterPath>
 
 namespace tovran {
-
-namespace {
-qreal luminance(const QColor &color) {
-    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-qreal contrast(const QColor &a, const QColor &b) {
-    const qreal la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
-
-QColor readableOn(QColor color, const QColor &background) {
-    const bool darken = luminance(background) > 0.5;
-    for (int step = 0; step < 20 && contrast(color, background) < 4.5; ++step)
-        color = darken ? color.darker(110) : color.lighter(110);
-    return color;
-}
 
 AnalyticsLine::AnalyticsLine(const QString &text, qreal size, int weight, DashboardColor color, QWidget *parent)
     : DashboardText(text, size, weight, std::move(color), parent) {

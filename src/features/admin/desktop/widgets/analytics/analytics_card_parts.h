@@ -13,10 +13,6 @@
 
 namespace tovran {
 
-// `color` made darker (on a light background) or lighter (on a dark one)
-// until text in it reads at 4.5:1 against `background`.
-QColor readableOn(QColor color, const QColor &background);
-
 // One line of text that shows its whole text as a tooltip when it is cut.
 class AnalyticsLine : public DashboardText {
     Q_OBJECT

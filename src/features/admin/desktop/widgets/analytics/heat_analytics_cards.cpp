@@ -5,6 +5,7 @@
 #include "features/admin/models/analytics/analytics_station_choices.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/theme/readable_color.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -5,6 +5,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/theme/readable_color.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -4,9 +4,9 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/ui_font.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -89,39 +89,16 @@ void ConsoleDialog::open() {
         ConfirmationDialog::open();
         return;
     }
-    // A modal window never sees the clicks on the window it blocks, so this
-    // kind blocks its window itself: input there is swallowed, and a press
-    // there closes the dialog without a value.
-    ownerWindow_ = parentWidget() ? parentWidget()->window() : nullptr;
+    delete outsideWatch_;
+    outsideWatch_ = new OutsidePressDismissal(this);
     setWindowModality(Qt::NonModal);
-    qApp->installEventFilter(this);
     show();
     activateWindow();
 }
 
 void ConsoleDialog::done(int result) {
-    qApp->removeEventFilter(this);
+    delete outsideWatch_;
     ConfirmationDialog::done(result);
-}
-
-bool ConsoleDialog::eventFilter(QObject *watched, QEvent *event) {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !ownerWindow_ || !isVisible() || widget->window() != ownerWindow_) break;
-        if (event->type() == QEvent::MouseButtonPress) reject();
-        return true;
-    }
-    default: break;
-    }
-    return ConfirmationDialog::eventFilter(watched, event);
 }
 
 void ConsoleDialog::paintEvent(QPaintEvent *) {

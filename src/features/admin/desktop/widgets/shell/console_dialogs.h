@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace tovran {
 
+class OutsidePressDismissal;
+
 // The console's card dialogs. A dismissible one also closes, without a
 // value, on a click outside it.
 class ConsoleDialog : public ConfirmationDialog {
@@ -35,13 +37,12 @@ public:
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     bool dismissibleOutside_;
-    QPointer<QWidget> ownerWindow_;
+    QPointer<OutsidePressDismissal> outsideWatch_;
     QString title_;
     QVBoxLayout *column_;
     QHBoxLayout *headingRow_;
