@@ -103,7 +103,19 @@ void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin,
     const qreal ratio = image.devicePixelRatio();
     cache_.columns = (image.width() + blockSize - 1) / blockSize;
     cache_.rows = (image.height() + blockSize - 1) / blockSize;
-    cache_.painted.fill(false, qsizetype(cache_.columns) * cache_.rows);
+    cache_.blocks.fill(emptyBlock, qsizetype(cache_.columns) * cache_.rows);
+    // The pixel a fill leaves on a clear picture, found by painting it: the
+    // painter's own conversion of the colour, rounding included.
+    cache_.fills.clear();
+    cache_.fillPixels.clear();
+    for (const auto &polygon : std::as_const(polygons_)) {
+        if (polygon.fillColor.alpha() == 0 || cache_.fills.contains(polygon.fillColor) || cache_.fills.size() >= 256) continue;
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        QPainter(&probe).fillRect(QRect(0, 0, 1, 1), polygon.fillColor);
+        cache_.fills << polygon.fillColor;
+        cache_.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
+    }
     // Whole block rows per band, each band drawn by its own worker into its
     // own rows of the picture: a layer switch redraws the picture at once.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
@@ -112,7 +124,7 @@ void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin,
     QList<std::pair<int, int>> bands;  // first block row, block rows
     for (int row = 0; row < cache_.rows; row += rowsPerBand) bands.append({row, std::min(rowsPerBand, cache_.rows - row)});
     uchar *bits = image.bits();
-    bool *painted = cache_.painted.data();
+    qint16 *blocks = cache_.blocks.data();
     const qsizetype stride = image.bytesPerLine();
     const auto drawBand = [&](const std::pair<int, int> &band) {
         const int top = band.first * blockSize;
@@ -134,7 +146,7 @@ void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin,
         }
         for (int y = 0; y < height; ++y)
             std::memcpy(bits + (top + y) * stride, rows.constScanLine(above + y), size_t(image.width()) * 4);
-        markPaintedBlocks(top, height, painted);
+        markBlocks(top, height, blocks);
     };
     if (bands.size() > 1) {
         QtConcurrent::blockingMap(bands, drawBand);
@@ -143,22 +155,36 @@ void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin,
         QPainter cachePainter(&image);
         draw(cachePainter, viewport, margin, QRectF(QPointF(0, 0), cacheSize));
         cachePainter.end();
-        markPaintedBlocks(0, image.height(), painted);
+        markBlocks(0, image.height(), blocks);
     }
 }
 
-void PolygonLayer::markPaintedBlocks(int top, int height, bool *painted) const {
+void PolygonLayer::markBlocks(int top, int height, qint16 *blocks) const {
     const QImage &image = cache_.image;
-    for (int y = top; y < top + height; ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        bool *row = painted + qsizetype(y / blockSize) * cache_.columns;
-        for (int column = 0; column < cache_.columns; ++column) {
-            if (row[column]) continue;
+    const int columns = cache_.columns;
+    const int bottom = top + height;
+    for (int blockTop = top; blockTop < bottom; blockTop += blockSize) {
+        const int blockBottom = std::min(bottom, blockTop + blockSize);
+        qint16 *row = blocks + qsizetype(blockTop / blockSize) * columns;
+        const auto *first = reinterpret_cast<const quint32 *>(image.constScanLine(blockTop));
+        for (int column = 0; column < columns; ++column) {
+            const int start = column * blockSize;
+            const int end = std::min(image.width(), start + blockSize);
+            const quint32 value = first[start];
             // Premultiplied: a pixel with no paint is all zero bits.
-            quint32 any = 0;
-            const int end = std::min(image.width(), (column + 1) * blockSize);
-            for (int x = column * blockSize; x < end; ++x) any |= line[x];
-            row[column] = any != 0;
+            quint32 differs = 0;
+            for (int y = blockTop; y < blockBottom; ++y) {
+                const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                for (int x = start; x < end; ++x) differs |= line[x] ^ value;
+            }
+            if (differs != 0) {
+                row[column] = mixedBlock;
+            } else if (value == 0) {
+                row[column] = emptyBlock;
+            } else {
+                const qsizetype fill = cache_.fillPixels.indexOf(value);
+                row[column] = fill >= 0 ? qint16(fill) : mixedBlock;
+            }
         }
     }
 }
@@ -174,23 +200,31 @@ void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSize
         painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(source));
         return;
     }
-    // Runs of painted blocks along each block row, cut to the part in view.
+    // Runs of like blocks along each block row, cut to the part in view.
     const int firstRow = std::max(0, source.top() / blockSize);
     const int lastRow = std::min(cache_.rows - 1, source.bottom() / blockSize);
     const int firstColumn = std::max(0, source.left() / blockSize);
     const int lastColumn = std::min(cache_.columns - 1, source.right() / blockSize);
     for (int row = firstRow; row <= lastRow; ++row) {
-        const bool *painted = cache_.painted.constData() + qsizetype(row) * cache_.columns;
+        const qint16 *blocks = cache_.blocks.constData() + qsizetype(row) * cache_.columns;
         for (int column = firstColumn; column <= lastColumn;) {
-            if (!painted[column]) {
+            const qint16 kind = blocks[column];
+            if (kind == emptyBlock) {
                 ++column;
                 continue;
             }
             const int start = column;
-            while (column <= lastColumn && painted[column]) ++column;
+            while (column <= lastColumn && blocks[column] == kind) ++column;
             const QRect run(start * blockSize, row * blockSize, (column - start) * blockSize, blockSize);
             const QRect part = run.intersected(source);
-            if (!part.isEmpty()) draw(part);
+            if (part.isEmpty()) continue;
+            if (kind == mixedBlock) {
+                draw(part);
+            } else {
+                // The same colour blended the same way as the picture's pixels.
+                painter.fillRect(QRectF(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio),
+                                 cache_.fills[kind]);
+            }
         }
     }
 }

@@ -26,10 +26,11 @@ private:
     void draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset, const QRectF &area) const;
     // Draws the cached picture afresh, with the view's top left corner at `margin`.
     void drawCache(const MapViewport &viewport, const QPointF &margin, const QSizeF &cacheSize);
-    // Notes which blocks of these rows of the cached picture hold any paint.
-    void markPaintedBlocks(int top, int height, bool *painted) const;
+    // Notes what each block of these rows of the cached picture holds.
+    void markBlocks(int top, int height, qint16 *blocks) const;
     // Blits the cached picture's part `source` (device pixels) to the screen's
-    // top left corner, skipping blocks that hold nothing.
+    // top left corner, skipping blocks that hold nothing and filling those of
+    // one fill colour.
     void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
 
     QList<MapPolygon> polygons_;
@@ -47,13 +48,21 @@ private:
         QSizeF size;
         QPointF centerWorld;
         bool valid = false;
-        // Per block of the picture, whether it holds any paint: blending empty
+        // Per block of the picture: `emptyBlock`, `mixedBlock`, or the index in
+        // `fills` of the one fill colour it holds throughout. Blending empty
         // pixels costs as much as painted ones, and a city's boundaries or a
-        // mask's holes leave much of the view empty.
-        QList<bool> painted;
+        // mask's holes leave much of the view empty; a block of one colour
+        // blends as a plain fill, without reading the picture (a mask covers
+        // most of the view that way).
+        QList<qint16> blocks;
+        // The polygons' fill colours and the pixel each leaves in the picture.
+        QList<QColor> fills;
+        QList<quint32> fillPixels;
         int columns = 0;
         int rows = 0;
     };
+    static constexpr qint16 emptyBlock = -2;
+    static constexpr qint16 mixedBlock = -1;
     Cache cache_;
     double lastZoom_ = -1;
 };

@@ -104,6 +104,53 @@ private slots:
         QCOMPARE(render(*cached, next, nextRatio), render(*fresh, next, nextRatio));
     }
 
+    // Blocks of the kept picture that hold one colour throughout are blended
+    // as a plain fill: over a varied map the result must be the very pixels
+    // that drawing the polygons gives, also after the colour changes.
+    void uniformBlocks_blendExactlyAsDrawn_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("mask, light") << QColor::fromRgbF(0.96f, 0.97f, 0.98f, 0.9f);
+        QTest::newRow("mask, dark") << QColor::fromRgbF(0.07f, 0.09f, 0.15f, 0.9f);
+        QTest::newRow("opaque") << QColor(30, 120, 60);
+    }
+    void uniformBlocks_blendExactlyAsDrawn() {
+        QFETCH(QColor, fill);
+        const auto layerWith = [](const QColor &color) {
+            auto *layer = new PolygonLayer;
+            MapPolygon mask;
+            mask.points = {{15.0, 120.0}, {15.0, 122.0}, {13.0, 122.0}, {13.0, 120.0}};
+            mask.holes = {{{14.03, 121.03}, {14.03, 121.06}, {14.06, 121.06}, {14.06, 121.03}}};
+            mask.fillColor = color;
+            mask.borderColor = Qt::transparent;
+            mask.borderWidth = 0;
+            layer->setPolygons({mask});
+            return layer;
+        };
+        const auto frame = [](PolygonLayer &layer, const MapViewport &viewport) {
+            QImage image(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+            QPainter painter(&image);
+            layer.paint(painter, viewport);
+            return image;
+        };
+        std::unique_ptr<PolygonLayer> cached(layerWith(Qt::red));
+        const QSizeF size(400, 300);
+        const MapViewport start({{14.05, 121.05}, 12, 0}, size);
+        frame(*cached, start);
+        frame(*cached, start);
+        cached->setPolygons(layerWith(fill)->polygons());
+        frame(*cached, start);
+        frame(*cached, start);
+        for (const QPointF &pan : {QPointF(0, 0), QPointF(37, -21), QPointF(-60, 44)}) {
+            const QPointF centre = start.screenToWorld().map(QPointF(200, 150) + pan);
+            const MapViewport moved({WebMercator::unproject(centre, 12), 12, 0}, size);
+            std::unique_ptr<PolygonLayer> fresh(layerWith(fill));
+            // A first frame draws the polygons straight onto the view.
+            QCOMPARE(frame(*cached, moved), frame(*fresh, moved));
+        }
+    }
+
     // Without polygons the layer leaves the view untouched (an emptied mask
     // must not keep covering the map with its last picture).
     void emptied_drawsNothing() {

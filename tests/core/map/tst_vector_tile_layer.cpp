@@ -5,6 +5,7 @@
 #include "support/scripted_server.h"
 #include "support/test_vector_tile.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,56 @@ private slots:
         QVERIFY(countNear(image, QRect(60, 85, 80, 30), QColor(0, 170, 0)) > 10);
         QVERIFY(countNear(image, QRect(0, 440, 512, 20), QColor(255, 0, 255)) > 10);
         QCOMPARE(countNear(image, QRect(0, 0, 512, 420), QColor(255, 0, 255)), 0);
+    }
+
+    // Opaque tiles drawn pixel for pixel leave the style's background unpainted;
+    // see-through ones, or a view zoomed between tile levels, still get it.
+    void background_onlyWhereTilesLetItShow_data() {
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("opaque") << QStringLiteral("#ffffff") << 13.0 << qRgb(255, 255, 255);
+        QTest::newRow("opaque, between levels") << QStringLiteral("#ffffff") << 13.3 << qRgb(255, 255, 255);
+        // Half white twice over magenta: the background, then the tile.
+        QTest::newRow("see-through") << QStringLiteral("rgba(255,255,255,0.5)") << 13.0 << qRgb(255, 191, 255);
+    }
+    void background_onlyWhereTilesLetItShow() {
+        QFETCH(QString, background);
+        QFETCH(double, zoom);
+        QFETCH(QRgb, expected);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.handler = [](const RecordedRequest &) { return ScriptedResponse{204, {}, {}}; };
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"%2\"}},"
+            "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"transportation\"}]}")
+                                  .arg(server.baseUrl(), background);
+        QTemporaryDir cacheDir;
+        auto *layer = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
+                                          std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        MapView view;
+        view.resize(700, 500);
+        const QPointF centre((centreTile.x + 0.3) * 256, (centreTile.y + 0.6) * 256);
+        view.setCamera({WebMercator::unproject(centre, 12), zoom, 0});
+        view.addLayer(layer);
+        QVERIFY(QTest::qWaitFor([&] {
+            view.grab();
+            return layer->lastPaintComplete();
+        }, 5000));
+        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::magenta);
+        {
+            QPainter painter(&frame);
+            layer->paint(painter, view.viewport());
+        }
+        QVERIFY(layer->lastPaintComplete());
+        for (const QPoint &at : {QPoint(0, 0), QPoint(350, 250), QPoint(699, 499), QPoint(123, 456)}) {
+            const QRgb pixel = frame.pixel(at);
+            QVERIFY2(std::abs(qRed(pixel) - qRed(expected)) <= 1 && std::abs(qGreen(pixel) - qGreen(expected)) <= 1 &&
+                         std::abs(qBlue(pixel) - qBlue(expected)) <= 1,
+                     qPrintable(QColor(pixel).name()));
+        }
     }
 };
 

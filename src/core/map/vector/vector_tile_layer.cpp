@@ -54,6 +54,18 @@ private:
     int rows_;
     std::vector<std::vector<QRectF>> cells_;
 };
+// A tile without a see-through pixel is kept as RGB32 (the same bits): it is
+// then copied rather than blended onto the view.
+void keepOpaqueAsRgb32(QImage &image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) return;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        quint32 alpha = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x) alpha &= line[x];
+        if (alpha != 0xff000000u) return;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
 } // namespace
 
 VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const VectorTileLayerSettings &settings,
@@ -199,7 +211,9 @@ void VectorTileLayer::startRender(const TileId &tile) {
     const qreal ratio = pixelRatio_;
     QtConcurrent::run(&pool_, [request = std::move(request), cancelled]() mutable {
         request.cancelled = cancelled.get();
-        return renderVectorTile(request);
+        RenderedTile rendered = renderVectorTile(request);
+        keepOpaqueAsRgb32(rendered.image);
+        return rendered;
     }).then(this, [this, alive, tile, cancelled, ratio](RenderedTile rendered) {
         if (!*alive) return;
         if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
@@ -228,12 +242,17 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
 
     const QTransform screen = painter.transform();
     painter.save();
-    const QColor background = style_->backgroundColor(z);
-    painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), background);
-    painter.setTransform(viewport.worldToScreen(), true);
     const double scale = std::exp2(viewport.zoom() - z - 1);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                          std::abs(scale - 1) > 1e-6 || std::abs(viewport.camera().bearing) > 1e-6);
+    const bool resampled = std::abs(scale - 1) > 1e-6 || std::abs(viewport.camera().bearing) > 1e-6;
+    // Opaque tiles blitted pixel for pixel leave nothing of the background to
+    // see: a full-view pass saved on every frame of a pan.
+    const bool hidden = !resampled && std::all_of(tiles.cbegin(), tiles.cend(), [&](const TileId &position) {
+        const RenderedTile *rendered = drawn_.object({z, ((position.x % count) + count) % count, position.y});
+        return rendered && rendered->image.format() == QImage::Format_RGB32;
+    });
+    if (!hidden) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), style_->backgroundColor(z));
+    painter.setTransform(viewport.worldToScreen(), true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, resampled);
 
     QSet<TileId> wanted;
     QList<std::pair<TileId, const RenderedTile *>> shown;
