@@ -308,12 +308,13 @@ void MonitoringMapLiveCard::rebuildStationLayers(bool dataRefresh) {
     // watcher goes with the card, so a closed card receives nothing.
     isBuildingLayers_ = true;
     auto *watcher = new QFutureWatcher<StationLayers>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket, dataRefresh] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();
         if (disposed_ || ticket != buildTicket_) return;
         isBuildingLayers_ = false;
-        if (dataRefresh) holdUntilPrepared(watcher->result());
-        else applyStationLayers(watcher->result());
+        // A large network's pictures take longer than the hold limit to paint
+        // ahead: waiting would only make the new data later.
+        applyStationLayers(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::buildStationLayers, stationLayersInput()));
 }

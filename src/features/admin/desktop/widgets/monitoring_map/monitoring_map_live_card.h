@@ -78,9 +78,10 @@ public:
     static constexpr qsizetype workerBuildThreshold = 1000;
     // Set while a worker builds the layers for the current inputs.
     bool isBuildingLayers() const { return isBuildingLayers_; }
-    // A data refresh waits, built, until its marker pictures are painted in
-    // idle turns, so that its first frame paints none of them; never longer
-    // than this, so that new data is not held back.
+    // A data refresh of a network smaller than workerBuildThreshold waits,
+    // built, until its marker pictures are painted in idle turns, so that its
+    // first frame paints none of them; never longer than this, so that new
+    // data is not held back.
     void setRefreshHoldLimit(int milliseconds);
     // Set while a refresh's layers wait for their pictures.
     bool isRefreshPending() const { return pendingLayers_.has_value(); }
