@@ -208,7 +208,9 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                 co_await std::move(task);
                 flag = true;
             }(controller, done);
-            runEventsFor(30000, [&] { return done && !page.liveCard()->isBuildingLayers(); });
+            runEventsFor(30000, [&] {
+                return done && !page.liveCard()->isBuildingLayers() && !page.liveCard()->isRefreshPending();
+            });
             totals.push_back(double(total.nsecsElapsed()) / 1e6);
             runEventsFor(100);
             probe.stop();

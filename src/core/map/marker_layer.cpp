@@ -106,20 +106,30 @@ void MarkerLayer::prepare(QList<MapMarker> markers) {
 void MarkerLayer::prepareSome() {
     preparing_ = false;
     // Before the first frame the pixel ratio is unknown: the first frame resumes.
-    if (imageRatio_ <= 0) return;
+    if (imageRatio_ <= 0 || prepareSliceMs_ <= 0) return;
     // A few pictures per turn keep the event loop responsive.
     QElapsedTimer budget;
     budget.start();
-    while (!prepared_.isEmpty() && budget.elapsed() < 4) {
+    while (!prepared_.isEmpty() && budget.elapsed() < prepareSliceMs_) {
         const MapMarker marker = prepared_.takeLast();
         if (marker.contentKey == 0 || recent_.contains(marker.contentKey)) continue;
         const Picture picture = paintPicture(marker, imageRatio_);
         recent_.insert(marker.contentKey, new Picture(picture),
                        std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
     }
-    if (prepared_.isEmpty()) return;
-    preparing_ = true;
-    QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
+    if (!prepared_.isEmpty()) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
+    }
+    emit prepareProgressed();
+}
+
+bool MarkerLayer::hasPicturesFor(const QList<MapMarker> &markers) const {
+    if (markers.isEmpty()) return true;
+    if (imageRatio_ <= 0) return false;
+    return std::all_of(markers.cbegin(), markers.cend(), [this](const MapMarker &marker) {
+        return marker.contentKey == 0 || recent_.contains(marker.contentKey);
+    });
 }
 
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {

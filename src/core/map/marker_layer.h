@@ -38,6 +38,14 @@ public:
     // with another layer on) a few at a time while the event loop is idle, so
     // that switching to it paints nothing. A new call replaces the old list.
     void prepare(QList<MapMarker> markers);
+    // Whether a frame showing this list would find every keyed picture drawn
+    // already. False until the first frame has told the layer its pixel ratio.
+    bool hasPicturesFor(const QList<MapMarker> &markers) const;
+    // Pictures can be painted ahead once a frame has told the pixel ratio.
+    bool canPrepare() const { return imageRatio_ > 0; }
+    // How long one idle turn of prepare() paints; 0 paints nothing ahead,
+    // leaving every picture to the frame.
+    void setPrepareSlice(int milliseconds) { prepareSliceMs_ = milliseconds; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
@@ -45,6 +53,8 @@ public:
 
 signals:
     void markerTapped(const QString &key);
+    // After each idle turn of prepare().
+    void prepareProgressed();
 
 private:
     // Index of the top-most interactive marker under the point, or -1.
@@ -68,6 +78,7 @@ private:
     qreal imageRatio_ = 0;
     QList<MapMarker> prepared_;
     bool preparing_ = false;
+    int prepareSliceMs_ = 4;
     void prepareSome();
 };
 

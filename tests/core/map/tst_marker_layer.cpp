@@ -1,6 +1,7 @@
 #include "core/map/marker_layer.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tovran;
@@ -100,11 +101,19 @@ private slots:
         MarkerLayer layer;
         layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
         // Asked before the first frame, when the pixel density is not known yet.
-        layer.prepare({marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)});
+        const QList<MapMarker> next{marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)};
+        layer.prepare(next);
         QTest::qWait(5);
         QCOMPARE(painted->count, 0);
+        QVERIFY(!layer.hasPicturesFor(next));
+        QSignalSpy progressed(&layer, &MarkerLayer::prepareProgressed);
         render(layer);
+        QVERIFY(!layer.hasPicturesFor(next));
         QTRY_COMPARE(painted->count, 3);
+        QVERIFY(!progressed.isEmpty());
+        QVERIFY(layer.hasPicturesFor(next));
+        QVERIFY(layer.hasPicturesFor({}));
+        QVERIFY(!layer.hasPicturesFor({marker(14.0, 4, painted, Qt::black)}));
         layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
         QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));
         QCOMPARE(painted->count, 3);

@@ -5,6 +5,7 @@
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
@@ -20,6 +21,56 @@ QImage frameOf(MonitoringMapLiveCard &card) {
 
 // Darker colours give smaller sums.
 int brightness(const QColor &color) { return color.red() + color.green() + color.blue(); }
+
+// A small network whose station names carry the round, so every refresh
+// brings pictures never painted before.
+QList<MapStationModel> network(const QString &round) {
+    QList<MapStationModel> stations;
+    for (int i = 0; i < 6; ++i) {
+        MapStationModel station;
+        station.id = i + 1;
+        station.stationId = QStringLiteral("%1-%2").arg(round).arg(i);
+        station.stationName = QStringLiteral("Station %1 %2").arg(round).arg(i);
+        station.status = QStringLiteral("online");
+        station.latitude = 14.18 + 0.01 * i;
+        station.longitude = 121.13 + 0.005 * i;
+        station.temp = 26.5 + i;
+        stations << station;
+    }
+    return stations;
+}
+
+QString shownRound(const MonitoringMapLiveCard &card) {
+    const auto &markers = card.stationLayer()->markers();
+    return markers.isEmpty() ? QString() : markers.first().key.section(QLatin1Char('-'), 0, 0);
+}
+
+// A card showing the first network, painted once so that its layers know
+// their pixel density.
+struct ShownCard {
+    MonitoringMapLiveCard card;
+    MonitoringMapLiveCardInputs inputs;
+    QStringList applied;  // the network of every station list the layer was handed
+
+    ShownCard() {
+        card.basemapLayer()->setVisible(false);
+        card.resize(640, 480);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        inputs.stations = network(QStringLiteral("a"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        frameOf(card);
+        QObject::connect(card.stationLayer(), &MapLayer::changed, &card, [this] {
+            const QString round = shownRound(card);
+            if (applied.isEmpty() || applied.last() != round) applied << round;
+        });
+    }
+    void refresh(const QString &round) {
+        inputs.stations = network(round);
+        card.setInputs(inputs);
+    }
+};
 } // namespace
 
 class TestMonitoringMapLiveCard : public QObject {
@@ -63,6 +114,65 @@ private slots:
         QCOMPARE(larger.size(), QSize(900, 700));
         QCOMPARE(larger.pixelColor(890, 8), darkCorner);
         QCOMPARE(larger.pixelColor(8, 690), darkCorner);
+    }
+
+    // A refresh shows its markers only once their pictures are painted, so
+    // its first frame paints none; a newer refresh replaces a waiting one.
+    void refresh_waitsForPictures_newestWins() {
+        ShownCard shown;
+        shown.card.setRefreshHoldLimit(60000);
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("a"));
+        shown.refresh(QStringLiteral("c"));
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shown.applied, QStringList{QStringLiteral("c")});
+        QVERIFY(shown.card.stationLayer()->hasPicturesFor(shown.card.stationLayer()->markers()));
+        // The picture is the one an immediate hand-over paints.
+        const QImage waited = frameOf(shown.card);
+        MonitoringMapLiveCard direct;
+        direct.basemapLayer()->setVisible(false);
+        direct.resize(640, 480);
+        direct.show();
+        QTRY_VERIFY(!direct.isLoadingBoundaries());
+        direct.setInputs(shown.inputs);
+        frameOf(direct);
+        QCOMPARE(frameOf(direct), waited);
+    }
+
+    // What the user does while a refresh waits shows at once, with the
+    // newest network; a closed card takes nothing.
+    void userChange_appliesWaitingRefreshAtOnce() {
+        ShownCard shown;
+        shown.card.setRefreshHoldLimit(60000);
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        shown.inputs.layers.temperature = true;
+        shown.card.setInputs(shown.inputs);
+        QVERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+        QVERIFY(!shown.card.valueMarkerLayer()->markers().isEmpty());
+
+        auto closing = std::make_unique<ShownCard>();
+        closing->card.setRefreshHoldLimit(10);
+        closing->refresh(QStringLiteral("b"));
+        QVERIFY(closing->card.isRefreshPending());
+        closing.reset();
+        QTest::qWait(30);
+    }
+
+    // With no idle turn to paint in, the refresh still shows after the limit.
+    void refresh_showsAfterLimit_withoutIdleTurns() {
+        ShownCard shown;
+        shown.card.stationLayer()->setPrepareSlice(0);
+        shown.card.setRefreshHoldLimit(40);
+        QElapsedTimer clock;
+        clock.start();
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QVERIFY(clock.elapsed() >= 35);
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
     }
 };
 

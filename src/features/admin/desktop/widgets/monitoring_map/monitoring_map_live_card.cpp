@@ -115,6 +115,12 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     map_->addLayer(maskLayer_);
     OpenFreeMapAttribution::attachTo(map_);
     connect(map_, &MapView::cameraChanged, this, &MonitoringMapLiveCard::handleMapPositionChanged);
+    pendingLimit_ = new QTimer(this);
+    pendingLimit_->setSingleShot(true);
+    pendingLimit_->setInterval(500);
+    connect(pendingLimit_, &QTimer::timeout, this, &MonitoringMapLiveCard::applyPending);
+    for (MarkerLayer *layer : {stationLayer_, windArrowLayer_, valueMarkerLayer_, heatLabelLayer_})
+        connect(layer, &MarkerLayer::prepareProgressed, this, &MonitoringMapLiveCard::applyPendingIfPrepared);
 
     corners_ = new RoundedCorners(this);
     badge_ = new MapStatusBadge(this);
@@ -131,7 +137,12 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     Q_UNUSED(load);
 }
 
-MonitoringMapLiveCard::~MonitoringMapLiveCard() { disposed_ = true; }
+MonitoringMapLiveCard::~MonitoringMapLiveCard() {
+    disposed_ = true;
+    pendingLayers_.reset();
+}
+
+void MonitoringMapLiveCard::setRefreshHoldLimit(int milliseconds) { pendingLimit_->setInterval(milliseconds); }
 
 QCoro::Task<void> MonitoringMapLiveCard::loadBarangayBoundaries(QString asset) {
     QPointer<MonitoringMapLiveCard> self(this);
@@ -161,6 +172,11 @@ void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
     const bool selectionChanged = inputs.selectedBarangay != inputs_.selectedBarangay;
     const bool focusTurnedOn = inputs.cityFocus && !inputs_.cityFocus;
     const bool basemapChanged = inputs.basemap != inputs_.basemap;
+    // Only the network changed: the 30-second refresh, which may wait for
+    // its pictures; anything the user did shows at once.
+    MonitoringMapLiveCardInputs sameNetwork = inputs;
+    sameNetwork.stations = inputs_.stations;
+    const bool dataRefresh = sameNetwork == inputs_;
     inputs_ = std::move(inputs);
     if (basemapChanged) {
         // A new name is a new layer with its own style load.
@@ -168,7 +184,7 @@ void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
         basemap_ = new OpenFreeMapBasemapLayer(inputs_.basemap);
         map_->addLayer(basemap_);
     }
-    rebuild();
+    rebuild(dataRefresh);
     if (selectionChanged || focusTurnedOn) scheduleCameraMove();
 }
 
@@ -195,11 +211,11 @@ void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
     rebuildStationLayers();
 }
 
-void MonitoringMapLiveCard::rebuild() {
+void MonitoringMapLiveCard::rebuild(bool dataRefresh) {
     applyCityFocus();
     rebuildMask();
     rebuildBarangayLabels();
-    rebuildStationLayers();
+    rebuildStationLayers(dataRefresh);
 }
 
 void MonitoringMapLiveCard::rebuildMask() {
@@ -276,12 +292,15 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     return layers;
 }
 
-void MonitoringMapLiveCard::rebuildStationLayers() {
-    // Whatever a worker is building now is older than this.
+void MonitoringMapLiveCard::rebuildStationLayers(bool dataRefresh) {
+    // Whatever a worker is building now, or a refresh waits to show, is older than this.
     const quint64 ticket = ++buildTicket_;
+    pendingLayers_.reset();
+    pendingLimit_->stop();
     if (inputs_.stations.size() < workerBuildThreshold) {
         isBuildingLayers_ = false;
-        applyStationLayers(buildStationLayers(stationLayersInput()));
+        if (dataRefresh) holdUntilPrepared(buildStationLayers(stationLayersInput()));
+        else applyStationLayers(buildStationLayers(stationLayersInput()));
         return;
     }
     // A large network takes longer to colour and mark than a frame lasts:
@@ -293,9 +312,45 @@ void MonitoringMapLiveCard::rebuildStationLayers() {
         watcher->deleteLater();
         if (disposed_ || ticket != buildTicket_) return;
         isBuildingLayers_ = false;
+        // A large network's pictures take longer than the hold limit to paint
+        // ahead: waiting would only make the new data later.
         applyStationLayers(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::buildStationLayers, stationLayersInput()));
+}
+
+void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
+    // Before the first frame nothing is shown to keep, and no picture can be
+    // painted ahead.
+    if (!stationLayer_->canPrepare()) {
+        applyStationLayers(layers);
+        return;
+    }
+    // The new pictures are painted first, the other forms after them.
+    stationLayer_->prepare(layers.preparedStations + layers.stations);
+    windArrowLayer_->prepare(layers.preparedWindArrows + layers.windArrows);
+    valueMarkerLayer_->prepare(layers.values);
+    heatLabelLayer_->prepare(layers.heatLabels);
+    pendingLayers_ = std::move(layers);
+    pendingLimit_->start();
+    applyPendingIfPrepared();
+}
+
+void MonitoringMapLiveCard::applyPendingIfPrepared() {
+    if (disposed_ || !pendingLayers_) return;
+    const StationLayers &pending = *pendingLayers_;
+    if (!stationLayer_->hasPicturesFor(pending.stations) || !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
+        !valueMarkerLayer_->hasPicturesFor(pending.values) || !heatLabelLayer_->hasPicturesFor(pending.heatLabels))
+        return;
+    applyPending();
+}
+
+void MonitoringMapLiveCard::applyPending() {
+    pendingLimit_->stop();
+    if (disposed_ || !pendingLayers_) return;
+    StationLayers layers = std::move(*pendingLayers_);
+    pendingLayers_.reset();
+    applyStationLayers(layers);
 }
 
 void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {

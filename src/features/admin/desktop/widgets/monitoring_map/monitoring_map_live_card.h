@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class QToolButton;
 
 namespace tovran {
@@ -77,6 +78,13 @@ public:
     static constexpr qsizetype workerBuildThreshold = 1000;
     // Set while a worker builds the layers for the current inputs.
     bool isBuildingLayers() const { return isBuildingLayers_; }
+    // A data refresh of a network smaller than workerBuildThreshold waits,
+    // built, until its marker pictures are painted in idle turns, so that its
+    // first frame paints none of them; never longer than this, so that new
+    // data is not held back.
+    void setRefreshHoldLimit(int milliseconds);
+    // Set while a refresh's layers wait for their pictures.
+    bool isRefreshPending() const { return pendingLayers_.has_value(); }
 
     // The normalised chosen name; empty without a usable choice.
     QString normalizedSelectedBarangayName() const;
@@ -118,10 +126,13 @@ private:
     StationLayersInput stationLayersInput() const;
     void applyStationLayers(const StationLayers &layers);
 
-    void rebuild();
+    void rebuild(bool dataRefresh = false);
     void rebuildMask();
     void rebuildBarangayLabels();
-    void rebuildStationLayers();
+    void rebuildStationLayers(bool dataRefresh = false);
+    void holdUntilPrepared(StationLayers layers);
+    void applyPendingIfPrepared();
+    void applyPending();
     void rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage);
     void applyCityFocus();
     void moveCameraForCurrentBarangaySelection();
@@ -155,6 +166,8 @@ private:
     bool cameraMoveAwaitsSize_ = false;
     quint64 buildTicket_ = 0;
     bool isBuildingLayers_ = false;
+    std::optional<StationLayers> pendingLayers_;
+    QTimer *pendingLimit_;
     bool disposed_ = false;
 };
 
