@@ -11,20 +11,22 @@ namespace tovran {
 namespace {
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect paintedBounds(const QImage &image) {
-    int left = image.width(), right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    int left = width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         // Premultiplied: a pixel with no paint is all zero bits, so a row is
-        // empty when the OR of its pixels is (a loop the compiler vectorises).
+        // empty when the OR of its pixels is (a loop the compiler vectorises
+        // once the width is a local rather than a call).
         quint32 any = 0;
-        for (int x = 0; x < image.width(); ++x) any |= line[x];
+        for (int x = 0; x < width; ++x) any |= line[x];
         if (any == 0) continue;
         if (top < 0) top = y;
         bottom = y;
         int x = 0;
         while (x < left && line[x] == 0) ++x;
         left = std::min(left, x);
-        x = image.width() - 1;
+        x = width - 1;
         while (x > right && line[x] == 0) --x;
         right = std::max(right, x);
     }
@@ -62,38 +64,23 @@ MarkerLayer::Picture MarkerLayer::paintPicture(const MapMarker &marker, qreal ra
     return {cropped, QPointF(painted.topLeft()) / ratio};
 }
 
-void MarkerLayer::makePictures(qreal ratio) {
-    if (ratio != imageRatio_) recent_.clear();
-    imageRatio_ = ratio;
-    pictures_.resize(markers_.size());
-    // Each content not yet drawn is painted once, by its first marker.
-    QList<qsizetype> toPaint;
-    QHash<quint64, qsizetype> firstWithKey;
-    for (qsizetype i = 0; i < markers_.size(); ++i) {
-        const quint64 key = markers_[i].contentKey;
-        if (key == 0) {
-            toPaint << i;
-        } else if (const Picture *kept = recent_.object(key)) {
-            pictures_[i] = *kept;
-        } else if (!firstWithKey.contains(key)) {
-            firstWithKey.insert(key, i);
-            toPaint << i;
-        }
+const MarkerLayer::Picture &MarkerLayer::pictureAt(qsizetype index) {
+    Picture &picture = pictures_[index];
+    if (painted_.testBit(index)) return picture;
+    painted_.setBit(index);
+    const MapMarker &marker = markers_[index];
+    // Each content is painted once, by the first marker that shows it; later
+    // ones, in this list or the next, take the kept picture.
+    if (marker.contentKey != 0) {
+        if (const Picture *kept = recent_.object(marker.contentKey)) return picture = *kept;
     }
     // Painted here rather than on workers: a worker thread sets up its own
     // fonts and glyphs first, which costs more than the pictures themselves.
-    for (const qsizetype i : std::as_const(toPaint)) pictures_[i] = paintPicture(markers_[i], ratio);
-    for (auto it = firstWithKey.cbegin(); it != firstWithKey.cend(); ++it) {
-        const Picture &picture = pictures_[it.value()];
-        const qsizetype kilobytes = std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024);
-        recent_.insert(it.key(), new Picture(picture), kilobytes);
-    }
-    for (qsizetype i = 0; i < markers_.size(); ++i) {
-        const quint64 key = markers_[i].contentKey;
-        if (key == 0) continue;
-        const auto first = firstWithKey.constFind(key);
-        if (first != firstWithKey.constEnd() && first.value() != i) pictures_[i] = pictures_[first.value()];
-    }
+    picture = paintPicture(marker, imageRatio_);
+    if (marker.contentKey != 0)
+        recent_.insert(marker.contentKey, new Picture(picture),
+                       std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
+    return picture;
 }
 
 void MarkerLayer::prepare(QList<MapMarker> markers) {
@@ -134,17 +121,27 @@ bool MarkerLayer::hasPicturesFor(const QList<MapMarker> &markers) const {
 
 void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (pictures_.size() != markers_.size() || ratio != imageRatio_) makePictures(ratio);
+    if (ratio != imageRatio_) {
+        recent_.clear();
+        imageRatio_ = ratio;
+        pictures_.clear();
+    }
+    // Pictures are painted when their marker first comes into view: a large
+    // network mostly lies outside it.
+    if (pictures_.size() != markers_.size()) {
+        pictures_ = QList<Picture>(markers_.size());
+        painted_ = QBitArray(markers_.size());
+    }
     if (!prepared_.isEmpty() && !preparing_) {
         preparing_ = true;
         QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
     }
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (qsizetype i = 0; i < markers_.size(); ++i) {
-        const Picture &picture = pictures_[i];
-        if (picture.image.isNull()) continue;
         const QRectF box = boxAt(viewport.toScreen(markers_[i].point), markers_[i].size);
-        if (box.intersects(visible)) painter.drawImage(box.topLeft() + picture.offset, picture.image);
+        if (!box.intersects(visible)) continue;
+        const Picture &picture = pictureAt(i);
+        if (!picture.image.isNull()) painter.drawImage(box.topLeft() + picture.offset, picture.image);
     }
 }
 

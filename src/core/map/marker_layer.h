@@ -2,6 +2,7 @@
 
 #include "core/map/map_layer.h"
 
+#include <QBitArray>
 #include <QCache>
 #include <QImage>
 #include <QString>
@@ -68,10 +69,12 @@ private:
         QPointF offset;
     };
     static Picture paintPicture(const MapMarker &marker, qreal ratio);
-    void makePictures(qreal ratio);
+    // The marker's picture, painted or taken from the kept ones on first use.
+    const Picture &pictureAt(qsizetype index);
 
     QList<MapMarker> markers_;
     QList<Picture> pictures_;
+    QBitArray painted_;
     // Recent pictures by content key, across lists: switching back to an
     // earlier list (a weather layer turned off and on) paints nothing again.
     QCache<quint64, Picture> recent_;
