@@ -45,8 +45,17 @@ constexpr qsizetype recentPictureKilobytes = 16 * 1024;
 MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent), recent_(recentPictureKilobytes) {}
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
+    // The outgoing list's pictures stay at hand for one more list, whatever
+    // their number: a refresh of a large network changes few of them, more
+    // than the kept pictures can hold. A list replaced before it was ever
+    // painted leaves the older ones in place.
+    QHash<quint64, Picture> outgoing;
+    for (qsizetype i = 0; i < painted_.size() && i < markers_.size(); ++i)
+        if (painted_.testBit(i) && markers_[i].contentKey != 0) outgoing.insert(markers_[i].contentKey, pictures_[i]);
+    if (!outgoing.isEmpty()) outgoing_ = std::move(outgoing);
     markers_ = std::move(markers);
     pictures_.clear();
+    painted_.clear();
     emit changed();
 }
 
@@ -73,6 +82,8 @@ const MarkerLayer::Picture &MarkerLayer::pictureAt(qsizetype index) {
     // ones, in this list or the next, take the kept picture.
     if (marker.contentKey != 0) {
         if (const Picture *kept = recent_.object(marker.contentKey)) return picture = *kept;
+        if (const auto outgoing = outgoing_.constFind(marker.contentKey); outgoing != outgoing_.constEnd())
+            return picture = *outgoing;
     }
     // Painted here rather than on workers: a worker thread sets up its own
     // fonts and glyphs first, which costs more than the pictures themselves.
@@ -123,6 +134,7 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (ratio != imageRatio_) {
         recent_.clear();
+        outgoing_.clear();
         imageRatio_ = ratio;
         pictures_.clear();
     }

@@ -4,6 +4,7 @@
 
 #include <QBitArray>
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -75,6 +76,7 @@ private:
     QList<MapMarker> markers_;
     QList<Picture> pictures_;
     QBitArray painted_;
+    QHash<quint64, Picture> outgoing_;
     // Recent pictures by content key, across lists: switching back to an
     // earlier list (a weather layer turned off and on) paints nothing again.
     QCache<quint64, Picture> recent_;

@@ -75,6 +75,26 @@ private slots:
         QCOMPARE(painted->count, 2);
     }
 
+    // A large network: only markers in view are painted, and a refresh that
+    // changes a few of more markers than the kept pictures hold repaints just
+    // those few.
+    void largeList_paintsOnlyInView_andReusesOutgoingPictures() {
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        QList<MapMarker> markers;
+        const int count = 20000;  // beyond the 16 MB of kept pictures at 1 KB each
+        for (int i = 0; i < count; ++i) markers << marker(14.0, quint64(i + 1), painted, Qt::red);
+        markers << marker(40.0, quint64(count + 1), painted, Qt::red);  // far outside the view
+        layer.setMarkers(markers);
+        render(layer);
+        QCOMPARE(painted->count, count);
+
+        for (int i = 0; i < 10; ++i) markers[i] = marker(14.0, quint64(count + 10 + i), painted, Qt::blue);
+        layer.setMarkers(markers);
+        render(layer);
+        QCOMPARE(painted->count, count + 10);
+    }
+
     // Pictures kept for one pixel density are never shown at another.
     void newPixelRatio_paintsAfresh() {
         auto painted = std::make_shared<Painted>();
