@@ -139,7 +139,7 @@ private slots:
         const MapViewport start({{14.05, 121.05}, 12, 0}, size);
         frame(*cached, start);
         frame(*cached, start);
-        cached->setPolygons(layerWith(fill)->polygons());
+        cached->setPolygons(std::unique_ptr<PolygonLayer>(layerWith(fill))->polygons());
         frame(*cached, start);
         frame(*cached, start);
         for (const QPointF &pan : {QPointF(0, 0), QPointF(37, -21), QPointF(-60, 44)}) {

@@ -10,6 +10,9 @@
 #include <QPalette>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace tovran;
 
 namespace {
@@ -17,6 +20,25 @@ QImage frameOf(MonitoringMapLiveCard &card) {
     QImage image(card.mapView()->size(), QImage::Format_ARGB32_Premultiplied);
     card.mapView()->render(&image);
     return image;
+}
+
+// The largest difference of any channel of any pixel. The boundary picture is
+// redrawn in bands while a frame may draw the polygons straight, which differ
+// by a unit or two at antialiased edges; anything more is another picture.
+int largestDifference(const QImage &a, const QImage &b) {
+    if (a.size() != b.size()) return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(left[x]) - qRed(right[x])),
+                                std::abs(qGreen(left[x]) - qGreen(right[x])),
+                                std::abs(qBlue(left[x]) - qBlue(right[x])),
+                                std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
+        }
+    }
+    return largest;
 }
 
 // Darker colours give smaller sums.
@@ -137,7 +159,8 @@ private slots:
         QTRY_VERIFY(!direct.isLoadingBoundaries());
         direct.setInputs(shown.inputs);
         frameOf(direct);
-        QCOMPARE(frameOf(direct), waited);
+        QVERIFY2(largestDifference(frameOf(direct), waited) <= 3,
+                 qPrintable(QString::number(largestDifference(frameOf(direct), waited))));
     }
 
     // What the user does while a refresh waits shows at once, with the
