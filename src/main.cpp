@@ -1,6 +1,7 @@
 #include "app/window_root.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/enter_presses_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[]) {
     // Desktop input rules for every window of the run.
     tovran::DropDownWheelGuard::install();
     tovran::FocusRing::install();
+    tovran::EnterPressesButton::install();
 
     tovran::WindowRoot::installFurtherWindowFactory();
     tovran::WindowRoot::start(QStringLiteral("0"));

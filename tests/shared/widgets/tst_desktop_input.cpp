@@ -4,6 +4,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
+#include "shared/widgets/enter_presses_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/side_scroll_row.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <memory>
 
 using namespace tovran;
 using tovran::test::runTask;
@@ -92,6 +95,7 @@ private slots:
         DropDownWheelGuard::install();
         DropDownWheelGuard::install();
         FocusRing::install();
+        EnterPressesButton::install();
         QVERIFY(DropDownWheelGuard::isInstalled());
     }
 
@@ -172,6 +176,33 @@ private slots:
         QCOMPARE(dialog.focusWidget(), last);
         QTest::keyClick(last, Qt::Key_Return);
         QCOMPARE(presses, 1);
+    }
+
+    // Enter presses a focused button once, on a plain screen as in a dialog
+    // (where Qt's own default-button handling would otherwise press it too).
+    void enter_pressesTheFocusedButtonOnce_data() {
+        QTest::addColumn<bool>("inDialog");
+        QTest::newRow("screen") << false;
+        QTest::newRow("dialog") << true;
+    }
+    void enter_pressesTheFocusedButtonOnce() {
+        QFETCH(bool, inDialog);
+        std::unique_ptr<QWidget> window(inDialog ? new QDialog : new QWidget);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *first = new QPushButton(QStringLiteral("First"));
+        auto *focused = new QPushButton(QStringLiteral("Focused"));
+        layout->addWidget(first);
+        layout->addWidget(focused);
+        int firstPresses = 0, focusedPresses = 0;
+        connect(first, &QPushButton::clicked, this, [&] { ++firstPresses; });
+        connect(focused, &QPushButton::clicked, this, [&] { ++focusedPresses; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(focusedPresses, 2);
+        QCOMPARE(firstPresses, 0);
     }
 
     void enter_pressesTheSubmitButtonOnlyWhileItCanBePressed() {
