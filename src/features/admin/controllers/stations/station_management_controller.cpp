@@ -63,6 +63,19 @@ QCoro::Task<Json> StationManagementController::verifyStation(QString stationId) 
     co_return co_await std::move(request);
 }
 
+bool StationManagementController::settled(const QPointer<StationManagementController> &self,
+                                          const std::exception_ptr &failure) {
+    if (!self || self->disposed_) {
+        if (failure) std::rethrow_exception(failure);
+        return false;
+    }
+    if (failure) {
+        self->recordFailure(failure);
+        std::rethrow_exception(failure);
+    }
+    return true;
+}
+
 QCoro::Task<void> StationManagementController::registerStation(qint64 barangayId, QString stationId,
                                                                std::optional<QString> stationName) {
     QPointer<StationManagementController> self(this);
@@ -73,14 +86,7 @@ QCoro::Task<void> StationManagementController::registerStation(qint64 barangayId
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || disposed_) {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    if (failure) {
-        recordFailure(failure);
-        std::rethrow_exception(failure);
-    }
+    if (!settled(self, failure)) co_return;
     // The reload clears the recorded failure or records its own.
     auto reload = loadStations();
     co_await std::move(reload);
@@ -97,14 +103,7 @@ QCoro::Task<void> StationManagementController::editStation(qint64 barangayId, qi
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || disposed_) {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    if (failure) {
-        recordFailure(failure);
-        std::rethrow_exception(failure);
-    }
+    if (!settled(self, failure)) co_return;
     const bool hadError = errorMessage_.has_value();
     errorMessage_.reset();
     bool replaced = false;
@@ -127,14 +126,7 @@ QCoro::Task<void> StationManagementController::removeStation(qint64 id) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || disposed_) {
-        if (failure) std::rethrow_exception(failure);
-        co_return;
-    }
-    if (failure) {
-        recordFailure(failure);
-        std::rethrow_exception(failure);
-    }
+    if (!settled(self, failure)) co_return;
     errorMessage_.reset();
     stations_.removeIf([id](const StationManagementModel &station) { return station.id == id; });
     notify();

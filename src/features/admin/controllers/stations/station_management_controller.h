@@ -3,6 +3,7 @@
 #include "features/admin/data/stations/station_management_api_service.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -46,6 +47,9 @@ signals:
 private:
     void notify();
     void recordFailure(const std::exception_ptr &failure);
+    // After a change request: false when the controller went or was disposed
+    // meanwhile; otherwise a failure is recorded and thrown on to the caller.
+    static bool settled(const QPointer<StationManagementController> &self, const std::exception_ptr &failure);
 
     StationManagementApiService *service_;
     QList<StationManagementModel> stations_;
