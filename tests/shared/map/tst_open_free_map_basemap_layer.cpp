@@ -8,6 +8,7 @@
 #include "map/map_routes.h"
 #include "support/scripted_server.h"
 
+#include <QDir>
 #include <QHttpServer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -40,6 +41,10 @@ class TestOpenFreeMapBasemapLayer : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // Styles and TileJSON stay on disk for hours, keyed by address, and every
+    // server here listens on a fresh port: one that an earlier server (of this
+    // run or an earlier one) had answers from that cache instead of the script.
+    void init() { QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively(); }
     void cleanup() { MapConfig::resetStyleBaseUrl(); }
 
     void styleAddressOfBasemapName_data() {
