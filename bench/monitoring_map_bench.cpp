@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -343,10 +344,17 @@ int main(int argc, char *argv[]) {
     }
 
     // A 30-second refresh: a new list in which a tenth of the stations changed,
-    // with the heat-index layer on, to the first painted frame.
-    {
+    // to the first painted frame; on the rainfall layer the barangays take new
+    // colours too.
+    struct RefreshCase {
+        const char *layer;
+        const char *field;
+        double low, span;
+    };
+    for (const RefreshCase &refresh : {RefreshCase{"heat_index", "heat_index", 26, 25},
+                                       RefreshCase{"rainfall", "precip_rate", 0, 40}}) {
         auto layers = WeatherLayerOptionModel::defaultLayers();
-        for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String("heat_index"));
+        for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String(refresh.layer));
         inputs.layers = MapLayerFlags::fromLayers(layers);
         card.setInputs(inputs);
         card.mapView()->render(&frame);
@@ -354,14 +362,15 @@ int main(int argc, char *argv[]) {
         for (int round = 0; round < 9; ++round) {
             Json next = reply;
             for (int i = round % 10; i < stationCount; i += 10)
-                next["data"][i]["latest_reading"]["heat_index"] = 26 + (round * 7 + i) % 25;
+                next["data"][i]["latest_reading"][refresh.field] =
+                    refresh.low + std::fmod(round * 7.3 + i * 3.1, refresh.span);
             const std::string text = next.dump();
             QElapsedTimer timer;
             timer.start();
             inputs.stations = readStations(text);
             card.setInputs(inputs);
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            // The new markers show once their pictures are painted in idle turns.
+            // The new network shows once its pictures are drawn ahead.
             QElapsedTimer wait;
             wait.start();
             while ((card.isRefreshPending() || card.isBuildingLayers()) && wait.elapsed() < 5000)
@@ -370,9 +379,10 @@ int main(int argc, char *argv[]) {
             card.mapView()->render(&frame);
             frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
-        std::printf("  refresh (read %d stations, a tenth changed, heat index on): read and hand over median %.1f ms, "
-                    "first frame once shown median %.1f ms\n",
-                    stationCount, median(times), median(frames));
+        std::printf("  refresh (read %d stations, a tenth changed, %s on): read and hand over median %.1f ms, "
+                    "first frame once shown median %.1f ms, max %.1f ms\n",
+                    stationCount, refresh.layer, median(times), median(frames),
+                    *std::max_element(frames.begin(), frames.end()));
     }
 
     // Where a panned frame's time goes, with no weather layer on.

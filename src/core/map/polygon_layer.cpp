@@ -1,5 +1,6 @@
 #include "core/map/polygon_layer.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
@@ -21,26 +22,6 @@ QPolygonF projected(const QList<LatLng> &ring) {
 }
 } // namespace
 
-PolygonLayer::PolygonLayer(QObject *parent) : MapLayer(Kind::polygons, parent) {}
-
-PolygonLayer::PolygonLayer(Kind kind, QObject *parent) : MapLayer(kind, parent) {}
-
-void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
-    // A refresh often hands over the same shapes and colours: keep the picture.
-    if (polygons == polygons_) return;
-    polygons_ = std::move(polygons);
-    cache_.valid = false;
-    rings_.clear();
-    bounds_.clear();
-    for (const auto &polygon : std::as_const(polygons_)) {
-        QList<QPolygonF> rings{projected(polygon.points)};
-        for (const auto &hole : polygon.holes) rings << projected(hole);
-        bounds_ << rings.first().boundingRect();
-        rings_ << rings;
-    }
-    emit changed();
-}
-
 namespace {
 // The cached picture reaches this share of the view beyond each edge.
 constexpr double cacheMargin = 0.25;
@@ -50,9 +31,83 @@ constexpr int blockSize = 64;
 constexpr int bandOverlap = 32;
 } // namespace
 
+PolygonLayer::PolygonLayer(QObject *parent) : PolygonLayer(Kind::polygons, parent) {}
+
+PolygonLayer::PolygonLayer(Kind kind, QObject *parent) : MapLayer(kind, parent), geometry_(geometryOf({})) {}
+
+std::shared_ptr<const PolygonLayer::Geometry> PolygonLayer::geometryOf(QList<MapPolygon> polygons) {
+    auto geometry = std::make_shared<Geometry>();
+    geometry->polygons = std::move(polygons);
+    for (const auto &polygon : std::as_const(geometry->polygons)) {
+        QList<QPolygonF> rings{projected(polygon.points)};
+        for (const auto &hole : polygon.holes) rings << projected(hole);
+        geometry->bounds << rings.first().boundingRect();
+        geometry->rings << rings;
+    }
+    return geometry;
+}
+
+void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
+    // A refresh often hands over the same shapes and colours: keep the picture.
+    if (polygons == geometry_->polygons) return;
+    if (prepared_ && prepared_->geometry->polygons == polygons) {
+        geometry_ = std::move(prepared_->geometry);
+        // Drawn for the view of the picture it replaces; should the view have
+        // moved on since, the next frame finds it out of reach and redraws.
+        cache_ = std::move(prepared_->cache);
+    } else {
+        geometry_ = geometryOf(std::move(polygons));
+        cache_.valid = false;
+    }
+    prepared_.reset();
+    preparing_.clear();
+    ++prepareTicket_;
+    emit changed();
+}
+
+bool PolygonLayer::hasPictureFor(const QList<MapPolygon> &polygons) const {
+    // Without a picture on screen the next frame draws one anyway.
+    return !cache_.valid || polygons == geometry_->polygons ||
+           (prepared_ && prepared_->geometry->polygons == polygons);
+}
+
+void PolygonLayer::prepare(QList<MapPolygon> polygons) {
+    if (hasPictureFor(polygons) || (!preparing_.isEmpty() && preparing_ == polygons)) return;
+    prepared_.reset();
+    preparing_ = polygons;
+    const quint64 ticket = ++prepareTicket_;
+    Cache cache;
+    cache.image = QImage(cache_.image.size(), cache_.image.format());
+    cache.image.setDevicePixelRatio(cache_.image.devicePixelRatio());
+    cache.zoom = cache_.zoom;
+    cache.bearing = cache_.bearing;
+    cache.size = cache_.size;
+    cache.centerWorld = cache_.centerWorld;
+    cache.valid = true;
+    const MapViewport viewport = cacheViewport_;
+    using Result = std::pair<std::shared_ptr<const Geometry>, Cache>;
+    // The watcher goes with the layer, so a removed layer receives nothing.
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket != prepareTicket_) return;
+        auto [geometry, cache] = watcher->result();
+        prepared_ = Prepared{std::move(geometry), std::move(cache)};
+        preparing_.clear();
+        emit prepared();
+    });
+    watcher->setFuture(QtConcurrent::run([polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
+        auto geometry = geometryOf(std::move(polygons));
+        const QSizeF size = cache.size;
+        const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
+        drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin), false);
+        return Result{std::move(geometry), std::move(cache)};
+    }));
+}
+
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // Nothing to draw: no picture to keep or to blend over the whole view.
-    if (polygons_.isEmpty()) return;
+    if (geometry_->polygons.isEmpty()) return;
     const double zoom = viewport.zoom();
     const bool settled = zoom == lastZoom_;
     lastZoom_ = zoom;
@@ -80,14 +135,15 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     if (!settled) {
         // Zooming changes every frame: a picture kept for the next would be wasted.
         cache_.valid = false;
-        draw(painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+        draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
         return;
     }
     const QSizeF cacheSize = size * (1 + 2 * cacheMargin);
     if (cache_.image.size() != (cacheSize * ratio).toSize())
         cache_.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     cache_.image.setDevicePixelRatio(ratio);
-    drawCache(viewport, margin, cacheSize);
+    drawCache(cache_, *geometry_, viewport, margin, cacheSize, true);
+    cacheViewport_ = viewport;
     cache_.zoom = zoom;
     cache_.bearing = viewport.camera().bearing;
     cache_.size = size;
@@ -98,33 +154,34 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
               size);
 }
 
-void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin, const QSizeF &cacheSize) {
-    QImage &image = cache_.image;
+void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
+                             const QPointF &margin, const QSizeF &cacheSize, bool parallel) {
+    QImage &image = cache.image;
     const qreal ratio = image.devicePixelRatio();
-    cache_.columns = (image.width() + blockSize - 1) / blockSize;
-    cache_.rows = (image.height() + blockSize - 1) / blockSize;
-    cache_.blocks.fill(emptyBlock, qsizetype(cache_.columns) * cache_.rows);
+    cache.columns = (image.width() + blockSize - 1) / blockSize;
+    cache.rows = (image.height() + blockSize - 1) / blockSize;
+    cache.blocks.fill(emptyBlock, qsizetype(cache.columns) * cache.rows);
     // The pixel a fill leaves on a clear picture, found by painting it: the
     // painter's own conversion of the colour, rounding included.
-    cache_.fills.clear();
-    cache_.fillPixels.clear();
-    for (const auto &polygon : std::as_const(polygons_)) {
-        if (polygon.fillColor.alpha() == 0 || cache_.fills.contains(polygon.fillColor) || cache_.fills.size() >= 256) continue;
+    cache.fills.clear();
+    cache.fillPixels.clear();
+    for (const auto &polygon : std::as_const(geometry.polygons)) {
+        if (polygon.fillColor.alpha() == 0 || cache.fills.contains(polygon.fillColor) || cache.fills.size() >= 256) continue;
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         probe.fill(Qt::transparent);
         QPainter(&probe).fillRect(QRect(0, 0, 1, 1), polygon.fillColor);
-        cache_.fills << polygon.fillColor;
-        cache_.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
+        cache.fills << polygon.fillColor;
+        cache.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
     }
     // Whole block rows per band, each band drawn by its own worker into its
     // own rows of the picture: a layer switch redraws the picture at once.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
     const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
-    const int rowsPerBand = (cache_.rows + bandCount - 1) / bandCount;
+    const int rowsPerBand = (cache.rows + bandCount - 1) / bandCount;
     QList<std::pair<int, int>> bands;  // first block row, block rows
-    for (int row = 0; row < cache_.rows; row += rowsPerBand) bands.append({row, std::min(rowsPerBand, cache_.rows - row)});
+    for (int row = 0; row < cache.rows; row += rowsPerBand) bands.append({row, std::min(rowsPerBand, cache.rows - row)});
     uchar *bits = image.bits();
-    qint16 *blocks = cache_.blocks.data();
+    qint16 *blocks = cache.blocks.data();
     const qsizetype stride = image.bytesPerLine();
     const auto drawBand = [&](const std::pair<int, int> &band) {
         const int top = band.first * blockSize;
@@ -141,27 +198,28 @@ void PolygonLayer::drawCache(const MapViewport &viewport, const QPointF &margin,
             QPainter bandPainter(&rows);
             const qreal shift = (top - above) / ratio;
             bandPainter.translate(0, -shift);
-            draw(bandPainter, viewport, margin,
+            draw(geometry, bandPainter, viewport, margin,
                  QRectF(QPointF(0, shift), QSizeF(cacheSize.width(), rows.height() / ratio)));
         }
         for (int y = 0; y < height; ++y)
             std::memcpy(bits + (top + y) * stride, rows.constScanLine(above + y), size_t(image.width()) * 4);
-        markBlocks(top, height, blocks);
+        markBlocks(cache, top, height, blocks);
     };
     if (bands.size() > 1) {
-        QtConcurrent::blockingMap(bands, drawBand);
+        if (parallel) QtConcurrent::blockingMap(bands, drawBand);
+        else std::for_each(bands.cbegin(), bands.cend(), drawBand);
     } else {
         image.fill(Qt::transparent);
         QPainter cachePainter(&image);
-        draw(cachePainter, viewport, margin, QRectF(QPointF(0, 0), cacheSize));
+        draw(geometry, cachePainter, viewport, margin, QRectF(QPointF(0, 0), cacheSize));
         cachePainter.end();
-        markBlocks(0, image.height(), blocks);
+        markBlocks(cache, 0, image.height(), blocks);
     }
 }
 
-void PolygonLayer::markBlocks(int top, int height, qint16 *blocks) const {
-    const QImage &image = cache_.image;
-    const int columns = cache_.columns;
+void PolygonLayer::markBlocks(const Cache &cache, int top, int height, qint16 *blocks) {
+    const QImage &image = cache.image;
+    const int columns = cache.columns;
     const int bottom = top + height;
     for (int blockTop = top; blockTop < bottom; blockTop += blockSize) {
         const int blockBottom = std::min(bottom, blockTop + blockSize);
@@ -182,7 +240,7 @@ void PolygonLayer::markBlocks(int top, int height, qint16 *blocks) const {
             } else if (value == 0) {
                 row[column] = emptyBlock;
             } else {
-                const qsizetype fill = cache_.fillPixels.indexOf(value);
+                const qsizetype fill = cache.fillPixels.indexOf(value);
                 row[column] = fill >= 0 ? qint16(fill) : mixedBlock;
             }
         }
@@ -229,18 +287,18 @@ void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSize
     }
 }
 
-void PolygonLayer::draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset,
-                        const QRectF &area) const {
+void PolygonLayer::draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport,
+                        const QPointF &offset, const QRectF &area) {
     const double scale = std::exp2(viewport.zoom());
     const QTransform transform =
         QTransform::fromScale(scale, scale) * viewport.worldToScreen() * QTransform::fromTranslate(offset.x(), offset.y());
     const QRectF visible = area.adjusted(-8, -8, 8, 8);
     QVector<QLineF> lines;
-    for (qsizetype i = 0; i < polygons_.size(); ++i) {
-        if (!transform.mapRect(bounds_[i]).intersects(visible)) continue;
-        const auto &polygon = polygons_[i];
+    for (qsizetype i = 0; i < geometry.polygons.size(); ++i) {
+        if (!transform.mapRect(geometry.bounds[i]).intersects(visible)) continue;
+        const auto &polygon = geometry.polygons[i];
         QList<QPolygonF> rings;
-        for (const auto &ring : rings_[i]) rings << transform.map(ring);
+        for (const auto &ring : geometry.rings[i]) rings << transform.map(ring);
         // The fill is drawn without antialiasing (several times faster on
         // detailed boundaries); the antialiased border covers its edge.
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPolygonF>
 
+#include <memory>
+#include <optional>
+
 namespace tovran {
 
 // Filled polygons with borders and holes.
@@ -16,27 +19,32 @@ public:
     // A cover drawn above markers (a mask) is a polygon layer of a later kind.
     PolygonLayer(Kind kind, QObject *parent);
 
+    // Shows these polygons: at once when prepare() has drawn their picture,
+    // otherwise drawn during the next frame.
     void setPolygons(QList<MapPolygon> polygons);
-    const QList<MapPolygon> &polygons() const { return polygons_; }
+    const QList<MapPolygon> &polygons() const { return geometry_->polygons; }
+
+    // Draws the picture of these polygons for the view last drawn, on a
+    // worker, while the current picture stays on screen: a refresh that
+    // recolours every polygon then costs the frame only a blit.
+    void prepare(QList<MapPolygon> polygons);
+    // Whether showing these polygons needs no drawing in the next frame.
+    bool hasPictureFor(const QList<MapPolygon> &polygons) const;
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
 
-private:
-    // Draws the polygons for a viewport whose screen origin sits at `offset`.
-    void draw(QPainter &painter, const MapViewport &viewport, const QPointF &offset, const QRectF &area) const;
-    // Draws the cached picture afresh, with the view's top left corner at `margin`.
-    void drawCache(const MapViewport &viewport, const QPointF &margin, const QSizeF &cacheSize);
-    // Notes what each block of these rows of the cached picture holds.
-    void markBlocks(int top, int height, qint16 *blocks) const;
-    // Blits the cached picture's part `source` (device pixels) to the screen's
-    // top left corner, skipping blocks that hold nothing and filling those of
-    // one fill colour.
-    void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
+signals:
+    // A picture that prepare() drew is ready.
+    void prepared();
 
-    QList<MapPolygon> polygons_;
-    // Rings in world pixels at zoom 0, projected once: outer ring first, then holes.
-    QList<QList<QPolygonF>> rings_;
-    QList<QRectF> bounds_;
+private:
+    struct Geometry {
+        QList<MapPolygon> polygons;
+        // Rings in world pixels at zoom 0, projected once: outer ring first, then holes.
+        QList<QList<QPolygonF>> rings;
+        QList<QRectF> bounds;
+    };
+    static std::shared_ptr<const Geometry> geometryOf(QList<MapPolygon> polygons);
 
     // Panning moves the picture without changing it, so the polygons are drawn
     // once into an image a margin larger than the view and blitted while only
@@ -61,10 +69,40 @@ private:
         int columns = 0;
         int rows = 0;
     };
+
+    // Draws the polygons for a viewport whose screen origin sits at `offset`.
+    static void draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport, const QPointF &offset,
+                     const QRectF &area);
+    // Draws the picture of a viewport into `cache`, whose image is sized and
+    // scaled already, with the view's top left corner at `margin`; in bands on
+    // workers or, off the UI thread, the same bands one after another (the
+    // very same pixels).
+    static void drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport, const QPointF &margin,
+                          const QSizeF &cacheSize, bool parallel);
+    // Notes what each block of these rows of the cached picture holds.
+    static void markBlocks(const Cache &cache, int top, int height, qint16 *blocks);
+    // Blits the cached picture's part `source` (device pixels) to the screen's
+    // top left corner, skipping blocks that hold nothing and filling those of
+    // one fill colour.
+    void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
+
+    std::shared_ptr<const Geometry> geometry_;
+
     static constexpr qint16 emptyBlock = -2;
     static constexpr qint16 mixedBlock = -1;
     Cache cache_;
+    // The view the cached picture was drawn for, and the picture's margin.
+    MapViewport cacheViewport_;
     double lastZoom_ = -1;
+
+    struct Prepared {
+        std::shared_ptr<const Geometry> geometry;
+        Cache cache;
+    };
+    std::optional<Prepared> prepared_;
+    // The polygons being drawn ahead; a newer prepare() or setPolygons() drops the older.
+    QList<MapPolygon> preparing_;
+    quint64 prepareTicket_ = 0;
 };
 
 } // namespace tovran

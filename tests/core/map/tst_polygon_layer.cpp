@@ -1,6 +1,7 @@
 #include "core/map/polygon_layer.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tovran;
@@ -149,6 +150,44 @@ private slots:
             // A first frame draws the polygons straight onto the view.
             QCOMPARE(frame(*cached, moved), frame(*fresh, moved));
         }
+    }
+
+    // A refresh that recolours the polygons has their picture drawn on a
+    // worker while the old one stays on screen; once handed over it shows
+    // exactly what drawing them afresh shows. A newer list supersedes an
+    // older one still being drawn.
+    void prepared_showsTheOldPictureUntilHandedOver() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        render(*layer, view);
+        const QImage old = render(*layer, view);
+        const auto recoloured = [&](const QColor &fill) {
+            QList<MapPolygon> polygons = layer->polygons();
+            polygons.first().fillColor = fill;
+            return polygons;
+        };
+        const QList<MapPolygon> green = recoloured(QColor(30, 160, 60, 120));
+        const QList<MapPolygon> blue = recoloured(QColor(30, 60, 200, 160));
+        QVERIFY(!layer->hasPictureFor(green));
+        QSignalSpy prepared(layer.get(), &PolygonLayer::prepared);
+        layer->prepare(green);
+        layer->prepare(blue);
+        QCOMPARE(render(*layer, view), old);
+        QVERIFY(prepared.wait());
+        QTest::qWait(50);
+        QCOMPARE(prepared.count(), 1);
+        QVERIFY(!layer->hasPictureFor(green));
+        QVERIFY(layer->hasPictureFor(blue));
+        QCOMPARE(render(*layer, view), old);
+
+        layer->setPolygons(blue);
+        QCOMPARE(layer->polygons(), blue);
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        fresh->setPolygons(blue);
+        render(*fresh, view);
+        render(*fresh, view);
+        QCOMPARE(render(*layer, view), render(*fresh, view));
+        QVERIFY(render(*layer, view) != old);
     }
 
     // Without polygons the layer leaves the view untouched (an emptied mask

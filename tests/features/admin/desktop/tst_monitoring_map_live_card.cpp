@@ -184,6 +184,38 @@ private slots:
         QTest::qWait(30);
     }
 
+    // New rain recolours the barangays: the old colours stay on screen while
+    // their picture is drawn, then barangays and stations change together.
+    void refresh_recolouringBarangays_waitsForTheirPicture() {
+        ShownCard shown;
+        shown.inputs.layers.rainfall = true;
+        shown.card.setInputs(shown.inputs);
+        frameOf(shown.card);
+        frameOf(shown.card);
+        const QList<MapPolygon> dry = shown.card.boundaryLayer()->polygons();
+        shown.card.setRefreshHoldLimit(60000);
+        QList<MapStationModel> rainy = network(QStringLiteral("b"));
+        for (auto &station : rainy) station.precipRate = 40;
+        shown.inputs.stations = rainy;
+        shown.card.setInputs(shown.inputs);
+        QVERIFY(shown.card.isRefreshPending());
+        QCOMPARE(shown.card.boundaryLayer()->polygons(), dry);
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+        QVERIFY(shown.card.boundaryLayer()->polygons() != dry);
+        const QImage waited = frameOf(shown.card);
+        MonitoringMapLiveCard direct;
+        direct.basemapLayer()->setVisible(false);
+        direct.resize(640, 480);
+        direct.show();
+        QTRY_VERIFY(!direct.isLoadingBoundaries());
+        direct.setInputs(shown.inputs);
+        direct.mapView()->setCamera(shown.card.mapView()->camera());
+        frameOf(direct);
+        QVERIFY2(largestDifference(frameOf(direct), waited) <= 3,
+                 qPrintable(QString::number(largestDifference(frameOf(direct), waited))));
+    }
+
     // With no idle turn to paint in, the refresh still shows after the limit.
     void refresh_showsAfterLimit_withoutIdleTurns() {
         ShownCard shown;

@@ -121,6 +121,7 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     connect(pendingLimit_, &QTimer::timeout, this, &MonitoringMapLiveCard::applyPending);
     for (MarkerLayer *layer : {stationLayer_, windArrowLayer_, valueMarkerLayer_, heatLabelLayer_})
         connect(layer, &MarkerLayer::prepareProgressed, this, &MonitoringMapLiveCard::applyPendingIfPrepared);
+    connect(boundaryLayer_, &PolygonLayer::prepared, this, &MonitoringMapLiveCard::applyPendingIfPrepared);
 
     corners_ = new RoundedCorners(this);
     badge_ = new MapStatusBadge(this);
@@ -326,7 +327,9 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
         applyStationLayers(layers);
         return;
     }
-    // The new pictures are painted first, the other forms after them.
+    // Barangays recoloured by the new readings are drawn on a worker; the new
+    // pictures are painted first, the other forms after them.
+    boundaryLayer_->prepare(layers.boundaries);
     stationLayer_->prepare(layers.preparedStations + layers.stations);
     windArrowLayer_->prepare(layers.preparedWindArrows + layers.windArrows);
     valueMarkerLayer_->prepare(layers.values);
@@ -339,7 +342,8 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
 void MonitoringMapLiveCard::applyPendingIfPrepared() {
     if (disposed_ || !pendingLayers_) return;
     const StationLayers &pending = *pendingLayers_;
-    if (!stationLayer_->hasPicturesFor(pending.stations) || !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
+    if (!boundaryLayer_->hasPictureFor(pending.boundaries) || !stationLayer_->hasPicturesFor(pending.stations) ||
+        !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
         !valueMarkerLayer_->hasPicturesFor(pending.values) || !heatLabelLayer_->hasPicturesFor(pending.heatLabels))
         return;
     applyPending();
