@@ -83,8 +83,9 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     cache.bearing = cache_.bearing;
     cache.size = cache_.size;
     cache.centerWorld = cache_.centerWorld;
+    cache.viewport = cache_.viewport;
     cache.valid = true;
-    const MapViewport viewport = cacheViewport_;
+    const MapViewport viewport = cache_.viewport;
     using Result = std::pair<std::shared_ptr<const Geometry>, Cache>;
     // The watcher goes with the layer, so a removed layer receives nothing.
     auto *watcher = new QFutureWatcher<Result>(this);
@@ -143,7 +144,7 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         cache_.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     cache_.image.setDevicePixelRatio(ratio);
     drawCache(cache_, *geometry_, viewport, margin, cacheSize, true);
-    cacheViewport_ = viewport;
+    cache_.viewport = viewport;
     cache_.zoom = zoom;
     cache_.bearing = viewport.camera().bearing;
     cache_.size = size;

@@ -55,6 +55,8 @@ private:
         double bearing = 0;
         QSizeF size;
         QPointF centerWorld;
+        // The view the picture was drawn for.
+        MapViewport viewport;
         bool valid = false;
         // Per block of the picture: `emptyBlock`, `mixedBlock`, or the index in
         // `fills` of the one fill colour it holds throughout. Blending empty
@@ -91,8 +93,6 @@ private:
     static constexpr qint16 emptyBlock = -2;
     static constexpr qint16 mixedBlock = -1;
     Cache cache_;
-    // The view the cached picture was drawn for, and the picture's margin.
-    MapViewport cacheViewport_;
     double lastZoom_ = -1;
 
     struct Prepared {

@@ -190,6 +190,32 @@ private slots:
         QVERIFY(render(*layer, view) != old);
     }
 
+    // A picture handed over after the view moved on still knows the view it
+    // was drawn for, and the next one is drawn for that same view.
+    void prepared_afterThePictureMoved_staysInPlace() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        const MapViewport home({{14.05, 121.05}, 12, 0}, size);
+        const MapViewport away({WebMercator::unproject(home.screenToWorld().map(QPointF(900, 150)), 12), 12, 0}, size);
+        render(*layer, home);
+        render(*layer, home);
+        QList<MapPolygon> polygons = layer->polygons();
+        QSignalSpy prepared(layer.get(), &PolygonLayer::prepared);
+        for (const QColor &fill : {QColor(30, 160, 60, 120), QColor(30, 60, 200, 160)}) {
+            polygons.first().fillColor = fill;
+            layer->prepare(polygons);
+            QVERIFY(prepared.wait());
+            // Far enough that the view's own picture is drawn afresh there.
+            render(*layer, away);
+            layer->setPolygons(polygons);
+            std::unique_ptr<PolygonLayer> fresh(makeLayer());
+            fresh->setPolygons(polygons);
+            render(*fresh, home);
+            render(*fresh, home);
+            QCOMPARE(render(*layer, home), render(*fresh, home));
+        }
+    }
+
     // Without polygons the layer leaves the view untouched (an emptied mask
     // must not keep covering the map with its last picture).
     void emptied_drawsNothing() {
