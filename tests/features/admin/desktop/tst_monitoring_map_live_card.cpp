@@ -93,6 +93,21 @@ struct ShownCard {
         card.setInputs(inputs);
     }
 };
+// Whether the shown card paints what a card handed its inputs at once paints.
+bool showsAsAnImmediateHandOver(ShownCard &shown) {
+    const QImage waited = frameOf(shown.card);
+    MonitoringMapLiveCard direct;
+    direct.basemapLayer()->setVisible(false);
+    direct.resize(640, 480);
+    direct.show();
+    if (!QTest::qWaitFor([&] { return !direct.isLoadingBoundaries(); })) return false;
+    direct.setInputs(shown.inputs);
+    direct.mapView()->setCamera(shown.card.mapView()->camera());
+    frameOf(direct);
+    const int difference = largestDifference(frameOf(direct), waited);
+    if (difference > 3) qWarning("The pictures differ by %d.", difference);
+    return difference <= 3;
+}
 } // namespace
 
 class TestMonitoringMapLiveCard : public QObject {
@@ -150,17 +165,7 @@ private slots:
         QTRY_VERIFY(!shown.card.isRefreshPending());
         QCOMPARE(shown.applied, QStringList{QStringLiteral("c")});
         QVERIFY(shown.card.stationLayer()->hasPicturesFor(shown.card.stationLayer()->markers()));
-        // The picture is the one an immediate hand-over paints.
-        const QImage waited = frameOf(shown.card);
-        MonitoringMapLiveCard direct;
-        direct.basemapLayer()->setVisible(false);
-        direct.resize(640, 480);
-        direct.show();
-        QTRY_VERIFY(!direct.isLoadingBoundaries());
-        direct.setInputs(shown.inputs);
-        frameOf(direct);
-        QVERIFY2(largestDifference(frameOf(direct), waited) <= 3,
-                 qPrintable(QString::number(largestDifference(frameOf(direct), waited))));
+        QVERIFY(showsAsAnImmediateHandOver(shown));
     }
 
     // What the user does while a refresh waits shows at once, with the
@@ -203,17 +208,7 @@ private slots:
         QTRY_VERIFY(!shown.card.isRefreshPending());
         QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
         QVERIFY(shown.card.boundaryLayer()->polygons() != dry);
-        const QImage waited = frameOf(shown.card);
-        MonitoringMapLiveCard direct;
-        direct.basemapLayer()->setVisible(false);
-        direct.resize(640, 480);
-        direct.show();
-        QTRY_VERIFY(!direct.isLoadingBoundaries());
-        direct.setInputs(shown.inputs);
-        direct.mapView()->setCamera(shown.card.mapView()->camera());
-        frameOf(direct);
-        QVERIFY2(largestDifference(frameOf(direct), waited) <= 3,
-                 qPrintable(QString::number(largestDifference(frameOf(direct), waited))));
+        QVERIFY(showsAsAnImmediateHandOver(shown));
     }
 
     // With no idle turn to paint in, the refresh still shows after the limit.
