@@ -253,6 +253,7 @@ QToolButton {
 QToolButton:hover { background-color: %2; }
 QToolButton:pressed, QToolButton:checked { background-color: %3; }
 QToolButton:disabled { color: %4; }
+QLineEdit QToolButton { padding: 0px; min-width: 0px; min-height: 0px; }
 )")
              .arg(css(in.mutedText), css(withAlpha(in.mutedText, 0.08)), css(withAlpha(in.mutedText, 0.12)),
                   css(disabledText));

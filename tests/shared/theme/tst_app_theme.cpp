@@ -289,6 +289,41 @@ private slots:
         const QImage shot = filled->grab().toImage();
         QCOMPARE(QColor(shot.pixel(shot.width() / 2, 2)), AppTheme::theme(dark).scheme.primary);
     }
+
+    // A field's icons sit centred in it, whatever its height: the icon
+    // buttons are placed for their own size, so the padding of ordinary tool
+    // buttons must not grow them (they hung below the middle).
+    void fieldIcons_sitCentred_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("dense") << 36;
+        QTest::newRow("squeezed") << 38;
+        QTest::newRow("full") << 44;
+    }
+    void fieldIcons_sitCentred() {
+        QFETCH(int, height);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        field->setFixedHeight(height);
+        QPixmap square(18, 18);
+        square.fill(Qt::red);
+        field->addAction(QIcon(square), QLineEdit::LeadingPosition);
+        field->addAction(QIcon(square), QLineEdit::TrailingPosition);
+        layout->addWidget(field);
+        AppTheme::apply(&window, AppTheme::theme(false));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto buttons = field->findChildren<QWidget *>();
+        QCOMPARE(buttons.size(), 2);
+        for (const QWidget *button : buttons) {
+            QVERIFY2(field->rect().contains(button->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                              .arg(button->x())
+                                                                              .arg(button->y())
+                                                                              .arg(button->width())
+                                                                              .arg(button->height())));
+            QVERIFY(std::abs(button->geometry().center().y() - field->rect().center().y()) <= 1);
+        }
+    }
 };
 
 QTEST_MAIN(TestAppTheme)

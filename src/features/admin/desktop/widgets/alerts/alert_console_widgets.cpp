@@ -7,6 +7,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/ui_font.h"
 
@@ -275,8 +276,17 @@ AlertFilterBar::AlertFilterBar(QWidget *parent) : QWidget(parent) {
     search_->setMaximumWidth(330);
     search_->setMinimumWidth(200);
     search_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    search_->addAction(MaterialIcon::icon(QStringLiteral("search"), 19, AppUiTheme::of(this).textMuted),
-                       QLineEdit::LeadingPosition);
+    // Dense: the field fills the bar's row, its padding only across. Taller,
+    // it was squeezed below its own height and its icon sat low.
+    search_->setFixedHeight(54 - 2 * 8);
+    QAction *searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    followTheme(search_, [this, searchIcon](const AppUiTheme &ui) {
+        searchIcon->setIcon(MaterialIcon::icon(QStringLiteral("search"), 19, ui.textMuted));
+        search_->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; border: 1px solid %2; "
+                                              "border-radius: 6px; padding: 0px 10px; }"
+                                              "QLineEdit:focus { border-color: %3; }")
+                                   .arg(ui.panelMuted.name(), ui.border.name(), ui.primary.name()));
+    });
     connect(search_, &QLineEdit::textEdited, this, &AlertFilterBar::searchChanged);
     row->addWidget(search_, 3);
 
