@@ -244,6 +244,18 @@ QPushButton[appRole="textButton"]:disabled { background-color: transparent; colo
              .arg(css(in.primary), css(withAlpha(in.primary, 0.08)), css(withAlpha(in.primary, 0.10)),
                   css(disabledText));
 
+    // Thin scroll bars without arrow buttons, as in the rest of the look.
+    s += QStringLiteral(R"(
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 1px; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 1px 2px; border: none; }
+QScrollBar::handle:vertical { background-color: %1; border-radius: 4px; min-height: 32px; }
+QScrollBar::handle:horizontal { background-color: %1; border-radius: 4px; min-width: 32px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: %2; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+)")
+             .arg(css(withAlpha(in.text, 0.28)), css(withAlpha(in.text, 0.45)));
+
     // Icon buttons.
     s += QStringLiteral(R"(
 QToolButton {
