@@ -38,6 +38,14 @@ void paintBadge(QPainter &painter, const QPointF &centre, const QColor &fill, co
     painter.restore();
 }
 
+// What a floating button's picture depends on besides its own content.
+QString lookOf(const QWidget *button, const AppUiTheme &ui, const QStringList &content) {
+    QStringList look = content;
+    for (const QColor &color : {ui.panelRaised, ui.border, ui.primary, ui.text}) look << color.name(QColor::HexArgb);
+    look << (button->hasFocus() ? QStringLiteral("focus") : QString());
+    return look.join(QLatin1Char('\x1f'));
+}
+
 QColor withAlpha(QColor color, double fraction) {
     color.setAlphaF(float(fraction));
     return color;
@@ -72,12 +80,16 @@ QSize FloatingMapActionButton::sizeHint() const {
 void FloatingMapActionButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    paintButtonFrame(painter, this, ui.border);
-    const bool square = label_.trimmed().isEmpty();
-    paintBadge(painter, QPointF(square ? 20 : 23, 20), background_, icon_, foreground_);
-    if (!square)
-        MapCardPainting::paintLine(painter, QRectF(45, 0, width() - 55, 40), label_, uiFont(12, QFont::ExtraBold),
-                                   ui.text);
+    picture_.draw(painter, this, lookOf(this, ui, {icon_, label_, foreground_.name(QColor::HexArgb),
+                                                    background_.name(QColor::HexArgb)}),
+                  [&](QPainter &p) {
+                      paintButtonFrame(p, this, ui.border);
+                      const bool square = label_.trimmed().isEmpty();
+                      paintBadge(p, QPointF(square ? 20 : 23, 20), background_, icon_, foreground_);
+                      if (!square)
+                          MapCardPainting::paintLine(p, QRectF(45, 0, width() - 55, 40), label_,
+                                                     uiFont(12, QFont::ExtraBold), ui.text);
+                  });
 }
 
 FloatingWeatherLayerButton::FloatingWeatherLayerButton(const WeatherLayerOptionModel &layer, QWidget *parent)
@@ -108,13 +120,16 @@ QString FloatingWeatherLayerButton::shownText() const { return active_ ? activeL
 void FloatingWeatherLayerButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    paintButtonFrame(painter, this, active_ ? withAlpha(layer_.color, 0.38) : ui.border);
-    paintBadge(painter, QPointF(10 + 13, 20), withAlpha(layer_.color, active_ ? 0.18 : 0.12), layer_.icon,
-               layer_.color);
-    // The accent colour as text, darkened or lightened where it would not read.
-    const QColor textColor = active_ ? readableOn(layer_.color, ui.panelRaised) : ui.text;
-    MapCardPainting::paintLine(painter, QRectF(45, 0, width() - 55, 40), shownText(), uiFont(12, QFont::ExtraBold),
-                               textColor);
+    picture_.draw(painter, this, lookOf(this, ui, {layer_.icon, shownText(), layer_.color.name(QColor::HexArgb)}),
+                  [&](QPainter &p) {
+                      paintButtonFrame(p, this, active_ ? withAlpha(layer_.color, 0.38) : ui.border);
+                      paintBadge(p, QPointF(10 + 13, 20), withAlpha(layer_.color, active_ ? 0.18 : 0.12),
+                                 layer_.icon, layer_.color);
+                      // The accent colour as text, darkened or lightened where it would not read.
+                      const QColor textColor = active_ ? readableOn(layer_.color, ui.panelRaised) : ui.text;
+                      MapCardPainting::paintLine(p, QRectF(45, 0, width() - 55, 40), shownText(),
+                                                 uiFont(12, QFont::ExtraBold), textColor);
+                  });
 }
 
 WeatherLayerFloatingButtons::WeatherLayerFloatingButtons(const QList<WeatherLayerOptionModel> &layers, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/admin/models/monitoring_map/weather_layer_option_model.h"
+#include "shared/widgets/kept_picture.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -31,6 +32,7 @@ private:
     QString label_;
     QColor foreground_;
     QColor background_;
+    KeptPicture picture_;
 };
 
 // One weather layer's switch: its symbol and colour, the label or the "on" text.
@@ -42,6 +44,7 @@ public:
     void setActive(bool active);
     bool isActive() const { return active_; }
     QString shownText() const;
+    const KeptPicture &picture() const { return picture_; }
     QSize sizeHint() const override { return {156, 40}; }
 
     // The text of an active layer's button.
@@ -53,6 +56,7 @@ protected:
 private:
     WeatherLayerOptionModel layer_;
     bool active_ = false;
+    KeptPicture picture_;
 };
 
 // The right-hand column of the ten layer switches, in the layer order.
