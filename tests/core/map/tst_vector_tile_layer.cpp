@@ -129,6 +129,85 @@ private slots:
                      qPrintable(QColor(pixel).name()));
         }
     }
+
+    // Between whole zoom levels a pan blits tiles scaled once: they sit where
+    // the scaled drawing put them, with no seam between tiles.
+    void betweenLevels_panBlitsScaledTilesInPlace() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        // Every tile: its left half blue.
+        const QByteArray tile =
+            encodeTestTile({{"water", {{3, {{0, 0}, {2048, 0}, {2048, 4096}, {0, 4096}, {0, 0}}, {}}}}});
+        server.handler = [tile](const RecordedRequest &) {
+            return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+        };
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#ffffff\"}},"
+            "{\"id\":\"water\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"water\","
+            "\"paint\":{\"fill-color\":\"#0000ff\",\"fill-antialias\":false}}]}")
+                                  .arg(server.baseUrl());
+        QTemporaryDir cacheDir;
+        auto *layer = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
+                                          std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        MapView view;
+        view.resize(900, 300);
+        view.addLayer(layer);
+        const QPointF centre((centreTile.x + 0.37) * 256, (centreTile.y + 0.5) * 256);
+        const auto frameAt = [&](double dx) {
+            view.setCamera({WebMercator::unproject(centre + QPointF(dx, 0), 12), 13.3, 0});
+            QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::magenta);
+            QPainter painter(&frame);
+            layer->paint(painter, view.viewport());
+            return frame;
+        };
+        // Where the middle row turns from blue to white and back.
+        const auto edges = [](const QImage &frame) {
+            QList<int> found;
+            for (int x = 1; x < frame.width(); ++x)
+                if ((qBlue(frame.pixel(x, 150)) > 128 && qRed(frame.pixel(x, 150)) < 128) !=
+                    (qBlue(frame.pixel(x - 1, 150)) > 128 && qRed(frame.pixel(x - 1, 150)) < 128))
+                    found << x;
+            return found;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            frameAt(0);
+            return layer->lastPaintComplete() && layer->isIdle();
+        }, 5000));
+        for (const double dx : {0.0, 37.4, -81.7}) {
+            QVERIFY(QTest::qWaitFor([&] {
+                frameAt(dx);
+                return layer->isIdle();
+            }, 5000));
+            const QImage blitted = frameAt(dx);
+            // A fresh layer draws the same view scaled on its first frame.
+            auto *fresh = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())),
+                                              VectorTileLayerSettings{},
+                                              std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+            MapView other;
+            other.resize(view.size());
+            other.addLayer(fresh);
+            other.setCamera(view.camera());
+            QVERIFY(QTest::qWaitFor([&] {
+                other.grab();
+                return fresh->lastPaintComplete();
+            }, 5000));
+            QImage scaled(view.size(), QImage::Format_ARGB32_Premultiplied);
+            scaled.fill(Qt::magenta);
+            {
+                QPainter painter(&scaled);
+                fresh->paint(painter, other.viewport());
+            }
+            const QList<int> expected = edges(scaled), shown = edges(blitted);
+            QVERIFY2(expected.size() >= 2, qPrintable(QString::number(expected.size())));
+            QCOMPARE(shown.size(), expected.size());
+            for (qsizetype i = 0; i < shown.size(); ++i) QVERIFY(std::abs(shown[i] - expected[i]) <= 1);
+            // No seam: nothing of the magenta beneath shows anywhere.
+            for (int y = 0; y < blitted.height(); y += 7)
+                for (int x = 0; x < blitted.width(); ++x) QVERIFY(blitted.pixel(x, y) != qRgb(255, 0, 255));
+        }
+    }
 };
 
 QTEST_MAIN(TestVectorTileLayer)

@@ -227,11 +227,48 @@ void VectorTileLayer::startRender(const TileId &tile) {
     });
 }
 
+const QImage *VectorTileLayer::scaledTile(const TileId &tile, const QImage &image, const QSize &size) {
+    if (const QImage *kept = scaled_.object(tile); kept && kept->size() == size) return kept;
+    if (scaling_.contains(tile) || size.isEmpty()) return nullptr;
+    scaling_.insert(tile);
+    ++jobs_;
+    const auto alive = alive_;
+    const double zoom = scaledZoom_;
+    const qreal ratio = pixelRatio_;
+    QtConcurrent::run(&pool_, [image, size, ratio] {
+        QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        return scaled;
+    }).then(this, [this, alive, tile, zoom, ratio](QImage scaled) {
+        if (!*alive) return;
+        // A picture for a zoom or pixel ratio left behind meanwhile is dropped.
+        if (zoom == scaledZoom_ && ratio == pixelRatio_) {
+            scaling_.remove(tile);
+            if (!scaled.isNull()) {
+                const qsizetype cost = qsizetype(std::max<qint64>(1, scaled.sizeInBytes() / 1024));
+                scaled_.insert(tile, new QImage(std::move(scaled)), cost);
+                emit changed();
+            }
+        }
+        jobFinished();
+    });
+    return nullptr;
+}
+
 void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     if (ratio != pixelRatio_) {
         pixelRatio_ = ratio;
         drawn_.clear();
+        scaled_.clear();
+        scaling_.clear();
+    }
+    const bool settled = viewport.zoom() == lastZoom_;
+    lastZoom_ = viewport.zoom();
+    if (viewport.zoom() != scaledZoom_) {
+        scaledZoom_ = viewport.zoom();
+        scaled_.clear();
+        scaling_.clear();
     }
     const int z = tileZoomFor(viewport.zoom());
     const auto tiles = tilesCovering(viewport, z);
@@ -243,12 +280,27 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const QTransform screen = painter.transform();
     painter.save();
     const double scale = std::exp2(viewport.zoom() - z - 1);
-    const bool resampled = std::abs(scale - 1) > 1e-6 || std::abs(viewport.camera().bearing) > 1e-6;
+    const bool turned = std::abs(viewport.camera().bearing) > 1e-6;
+    const bool resampled = std::abs(scale - 1) > 1e-6 || turned;
+    // Scaled only, at a zoom kept since the last frame: tiles scaled once are
+    // blitted on a grid of whole device pixels, each edge shared by both its
+    // tiles so that none leaves a gap.
+    const bool blitScaled = resampled && !turned && settled;
+    scaled_.setMaxCost(qsizetype(qint64(tiles.size()) * tileBytes * 8 / 1024));
+    const QPointF worldOrigin = viewport.worldToScreen().map(QPointF(0, 0));
+    const QPointF gridShift(std::round(worldOrigin.x() * ratio), std::round(worldOrigin.y() * ratio));
+    const auto deviceRect = [&](const TileId &position) {
+        const QRectF world = position.worldRect(viewport.zoom());
+        const double left = std::round(world.left() * ratio), top = std::round(world.top() * ratio);
+        return QRect(int(gridShift.x() + left), int(gridShift.y() + top), int(std::round(world.right() * ratio) - left),
+                     int(std::round(world.bottom() * ratio) - top));
+    };
     // Opaque tiles blitted pixel for pixel leave nothing of the background to
     // see: a full-view pass saved on every frame of a pan.
-    const bool hidden = !resampled && std::all_of(tiles.cbegin(), tiles.cend(), [&](const TileId &position) {
-        const RenderedTile *rendered = drawn_.object({z, ((position.x % count) + count) % count, position.y});
-        return rendered && rendered->image.format() == QImage::Format_RGB32;
+    const bool hidden = (!resampled || blitScaled) && std::all_of(tiles.cbegin(), tiles.cend(), [&](const TileId &position) {
+        const TileId tile{z, ((position.x % count) + count) % count, position.y};
+        const RenderedTile *rendered = drawn_.object(tile);
+        return rendered && rendered->image.format() == QImage::Format_RGB32 && (!resampled || scaled_.contains(tile));
     });
     if (!hidden) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), style_->backgroundColor(z));
     painter.setTransform(viewport.worldToScreen(), true);
@@ -263,7 +315,14 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         wanted.insert(tile);
         const QRectF target = position.worldRect(viewport.zoom());
         if (const RenderedTile *rendered = drawn_.object(tile)) {
-            painter.drawImage(target, rendered->image);
+            const QRect device = blitScaled ? deviceRect(position) : QRect();
+            if (const QImage *image = blitScaled ? scaledTile(tile, rendered->image, device.size()) : nullptr) {
+                // At the device pixel it was scaled for, in world coordinates.
+                painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
+                                  *image);
+            } else {
+                painter.drawImage(target, rendered->image);
+            }
             shown.append({position, rendered});
             continue;
         }

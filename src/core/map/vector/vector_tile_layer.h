@@ -80,6 +80,9 @@ private:
     TileId dataTileFor(const StyleSource &source, const TileId &tile) const;
     void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);
+    // The picture of a drawn tile scaled to `size` device pixels for the
+    // current zoom, or none yet: then it is scaled on the pool.
+    const QImage *scaledTile(const TileId &tile, const QImage &image, const QSize &size);
 
     std::shared_ptr<const VectorStyle> style_;
     VectorTileLayerSettings settings_;
@@ -92,6 +95,14 @@ private:
     QCache<TileId, RenderedTile> drawn_;
     QHash<TileId, std::shared_ptr<std::atomic_bool>> rendering_;
     qreal pixelRatio_ = 0;
+    // Between whole zoom levels the tiles are shown scaled. Resampling every
+    // tile on every frame of a pan costs more than the rest of the frame, so
+    // once the zoom stays put each tile is scaled once, on the pool, and
+    // blitted from then on; until then it is drawn scaled as before.
+    QCache<TileId, QImage> scaled_;
+    QSet<TileId> scaling_;
+    double scaledZoom_ = -1;
+    double lastZoom_ = -1;
     int jobs_ = 0;
     bool lastPaintComplete_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
