@@ -17,6 +17,8 @@ namespace tovran {
 namespace {
 constexpr double dragThreshold = 4.0;
 constexpr qint64 velocityWindowMs = 80;
+// Pixels per millisecond.
+constexpr double maxFlingSpeed = 8.0;
 
 double normalizedBearing(double bearing) {
     double value = std::fmod(bearing, 360.0);
@@ -249,11 +251,17 @@ QPointF MapView::velocity() const {
     return (last.second - first.second) / double(elapsed);  // pixels per millisecond
 }
 
-void MapView::startFling(const QPointF &velocity) {
-    const double speed = std::hypot(velocity.x(), velocity.y());
+void MapView::startFling(QPointF velocity) {
+    double speed = std::hypot(velocity.x(), velocity.y());
     if (speed < 0.3) {
         emit interactionFinished();
         return;
+    }
+    // Moves bunched into a millisecond or two read as a speed no hand makes
+    // and would throw the map far off the city: a glide starts no faster.
+    if (speed > maxFlingSpeed) {
+        velocity *= maxFlingSpeed / speed;
+        speed = maxFlingSpeed;
     }
     stopAnimation();
     const int duration = int(std::clamp(speed * 500, 250.0, 900.0));

@@ -89,7 +89,7 @@ private:
     void stopAnimation();
     void zoomAround(const QPointF &anchor, double zoom, double bearing);
     void animateZoomAround(const QPointF &anchor, double zoom);
-    void startFling(const QPointF &velocity);
+    void startFling(QPointF velocity);
     void placeOverlays();
     QPointF velocity() const;
 

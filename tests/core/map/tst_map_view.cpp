@@ -186,6 +186,27 @@ private slots:
         }
     }
 
+    // Moves bunched together (a flick, a busy machine) glide no further than
+    // the fastest hand would: the map is not thrown across the world.
+    void bunchedMoves_glideABoundedWay() {
+        MapView view;
+        view.resize(400, 300);
+        const LatLng start{14.2, 121.15};
+        view.setCamera({start, 14, 0});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(50, 150));
+        QTest::qWait(1);
+        QTest::mouseMove(&view, QPoint(60, 150));
+        QTest::qWait(2);
+        QTest::mouseMove(&view, QPoint(350, 150));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(350, 150));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isInteracting(), 3000);
+        // The drag itself, and at most the longest glide at the top speed.
+        const double moved = view.viewport().toScreen(start).x() - 200;
+        QVERIFY2(moved >= 299 && moved <= 300 + 8.0 * 900 / 3 + 1, qPrintable(QString::number(moved)));
+    }
+
     void polygons_holesStayEmpty() {
         MapView view;
         view.resize(200, 200);
