@@ -437,6 +437,7 @@ int main(int argc, char *argv[]) {
     std::printf("10,000-station reply (%.1f MB): document %.1f ms, whole read into MapStationModel %.1f ms (medians)\n",
                 double(text.size()) / 1e6, median(parseTimes), median(readTimes));
     const auto benchStation = [&random](int index) { return stationJson(index, random); };
+    refresh_bench::benchPagePan(benchStation, stationCount, frames);
     refresh_bench::benchReplyRead(benchStation, 9);
     refresh_bench::benchRefreshBlocking(benchStation, {200, 10000}, 7);
     benchDenseTiles(fixtures);

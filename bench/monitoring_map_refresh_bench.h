@@ -9,6 +9,8 @@
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "shared/map/open_free_map_basemap_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
 #include "core/services/station_map_reply_reader.h"
 
 #include <QCoreApplication>
@@ -235,6 +237,76 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                     total.median, total.low, total.high);
         std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
                     first.median, first.low, first.high, again.median, again.low, again.high);
+    }
+}
+
+// Panning the live page as the user sees it: the map and the controls
+// floating over it repainted for each frame, at the camera the page opens
+// with (between whole zoom levels) and at zoom 13, with a layer or the city
+// focus on.
+inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames) {
+    SecureStore::setShared(std::make_shared<TokenStore>());
+    ReplyServer server;
+    const quint16 port = server.startServing();
+    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    Json reply{{"data", Json::array()}};
+    for (int i = 0; i < count; ++i) reply["data"].push_back(makeStation(i));
+    server.setBody(QByteArray::fromStdString(reply.dump()));
+    MonitoringMapPage::Options options;
+    options.liveRefreshMs = 3600 * 1000;
+    MonitoringMapPage page(options);
+    page.resize(1920, 1080);
+    page.show();
+    MonitoringMapController *controller = page.controller();
+    MapView *view = page.liveCard()->mapView();
+    const auto basemapReady = [&] {
+        const auto *basemap = qobject_cast<const OpenFreeMapBasemapLayer *>(page.liveCard()->basemapLayer());
+        return basemap && basemap->tileLayer() && basemap->tileLayer()->isIdle() &&
+               basemap->tileLayer()->lastPaintComplete();
+    };
+    runEventsFor(60000, [&] {
+        return controller->stations().size() == count && !controller->isLoading() &&
+               !page.liveCard()->isLoadingBoundaries();
+    });
+    runEventsFor(20000, basemapReady);
+    const MapCamera opened = view->camera();
+    std::printf("Live page 1920x1080, %d stations, the map repainted with its floating controls, %d panned frames:\n",
+                count, frames);
+    struct Setup {
+        const char *name;
+        const char *layer;
+        bool cityFocus;
+    };
+    for (const double zoom : {opened.zoom, 13.0}) {
+        for (const Setup &setup : {Setup{"no layer", nullptr, false}, Setup{"rainfall", "rainfall", false},
+                                   Setup{"heat index", "heat_index", false}, Setup{"city focus", nullptr, true}}) {
+            for (const auto &layer : controller->layers())
+                if (layer.enabled != (setup.layer && layer.id == QLatin1String(setup.layer)))
+                    controller->toggleWeatherLayer(layer.id);
+            controller->setCityFocus(setup.cityFocus);
+            runEventsFor(400);
+            view->setCamera({opened.center, zoom, 0});
+            const MapCamera start = view->camera();
+            // Settle: the pictures a pan reuses are drawn once the view stays put.
+            for (int i = 0; i < 3; ++i) {
+                view->repaint();
+                runEventsFor(20000, basemapReady);
+            }
+            std::vector<double> times;
+            for (int i = 0; i < frames; ++i) {
+                const double step = (i / 40) % 2 == 0 ? 6 : -6;
+                view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+                QCoreApplication::processEvents();
+                QElapsedTimer timer;
+                timer.start();
+                view->repaint();
+                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            view->setCamera(start);
+            const Spread frame = spreadOf(times);
+            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f)\n", zoom, setup.name, frame.median, frame.low,
+                        frame.high);
+        }
     }
 }
 
