@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,29 +156,46 @@ inline void runEventsFor(int milliseconds, const std::function<bool()> &until = 
     }
 }
 
+// Points the application at the server, with a token to send.
+inline void serveTo(ReplyServer &server) {
+    SecureStore::setShared(std::make_shared<TokenStore>());
+    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(server.startServing()));
+}
+
+inline Json networkReply(const std::function<Json(int)> &makeStation, int count) {
+    Json reply{{"data", Json::array()}};
+    for (int i = 0; i < count; ++i) reply["data"].push_back(makeStation(i));
+    return reply;
+}
+
+// The live page at 1920x1080, shown once the server's network and the
+// boundaries are loaded; no refresh of its own during the bench.
+inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, const Json &reply, int count) {
+    server.setBody(QByteArray::fromStdString(reply.dump()));
+    MonitoringMapPage::Options options;
+    options.liveRefreshMs = 3600 * 1000;
+    auto page = std::make_unique<MonitoringMapPage>(options);
+    page->resize(1920, 1080);
+    page->show();
+    MonitoringMapController *controller = page->controller();
+    runEventsFor(60000, [&] {
+        return controller->stations().size() == count && !controller->isLoading() &&
+               !page->liveCard()->isLoadingBoundaries();
+    });
+    return page;
+}
+
 // A 30-second refresh of the live page (rainfall layer on, so colouring,
 // coverage and the legend all follow the new network): the longest time the
 // UI thread was held from asking until the new network is painted.
 inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, const QList<int> &sizes, int rounds) {
-    SecureStore::setShared(std::make_shared<TokenStore>());
     ReplyServer server;
-    const quint16 port = server.startServing();
-    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    serveTo(server);
     for (const int count : sizes) {
-        Json reply{{"data", Json::array()}};
-        for (int i = 0; i < count; ++i) reply["data"].push_back(makeStation(i));
-        server.setBody(QByteArray::fromStdString(reply.dump()));
-
-        MonitoringMapPage::Options options;
-        options.liveRefreshMs = 3600 * 1000;
-        MonitoringMapPage page(options);
-        page.resize(1920, 1080);
-        page.show();
+        const Json reply = networkReply(makeStation, count);
+        const auto shown = openLoadedPage(server, reply, count);
+        MonitoringMapPage &page = *shown;
         MonitoringMapController *controller = page.controller();
-        runEventsFor(60000, [&] {
-            return controller->stations().size() == count && !controller->isLoading() &&
-                   !page.liveCard()->isLoadingBoundaries();
-        });
         controller->toggleWeatherLayer(QStringLiteral("rainfall"));
         runEventsFor(1500);
 
@@ -245,18 +263,10 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
 // with (between whole zoom levels) and at zoom 13, with a layer or the city
 // focus on.
 inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames) {
-    SecureStore::setShared(std::make_shared<TokenStore>());
     ReplyServer server;
-    const quint16 port = server.startServing();
-    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    Json reply{{"data", Json::array()}};
-    for (int i = 0; i < count; ++i) reply["data"].push_back(makeStation(i));
-    server.setBody(QByteArray::fromStdString(reply.dump()));
-    MonitoringMapPage::Options options;
-    options.liveRefreshMs = 3600 * 1000;
-    MonitoringMapPage page(options);
-    page.resize(1920, 1080);
-    page.show();
+    serveTo(server);
+    const auto shown = openLoadedPage(server, networkReply(makeStation, count), count);
+    MonitoringMapPage &page = *shown;
     MonitoringMapController *controller = page.controller();
     MapView *view = page.liveCard()->mapView();
     const auto basemapReady = [&] {
@@ -264,10 +274,6 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
         return basemap && basemap->tileLayer() && basemap->tileLayer()->isIdle() &&
                basemap->tileLayer()->lastPaintComplete();
     };
-    runEventsFor(60000, [&] {
-        return controller->stations().size() == count && !controller->isLoading() &&
-               !page.liveCard()->isLoadingBoundaries();
-    });
     runEventsFor(20000, basemapReady);
     const MapCamera opened = view->camera();
     std::printf("Live page 1920x1080, %d stations, the map repainted with its floating controls, %d panned frames:\n",
