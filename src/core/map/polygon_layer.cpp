@@ -79,10 +79,6 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     Cache cache;
     cache.image = QImage(cache_.image.size(), cache_.image.format());
     cache.image.setDevicePixelRatio(cache_.image.devicePixelRatio());
-    cache.zoom = cache_.zoom;
-    cache.bearing = cache_.bearing;
-    cache.size = cache_.size;
-    cache.centerWorld = cache_.centerWorld;
     cache.viewport = cache_.viewport;
     cache.valid = true;
     const MapViewport viewport = cache_.viewport;
@@ -99,7 +95,7 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     });
     watcher->setFuture(QtConcurrent::run([polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
         auto geometry = geometryOf(std::move(polygons));
-        const QSizeF size = cache.size;
+        const QSizeF size = viewport.size();
         const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
         drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin), false);
         return Result{std::move(geometry), std::move(cache)};
@@ -118,10 +114,12 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
 
     const auto shiftFor = [&]() {
         // Where the cached view's top left corner lands on the current screen.
-        return viewport.worldToScreen().map(cache_.centerWorld) - QPointF(size.width() / 2, size.height() / 2) - margin;
+        return viewport.worldToScreen().map(cache_.viewport.centerWorld()) - QPointF(size.width() / 2, size.height() / 2) -
+               margin;
     };
-    const bool reusable = cache_.valid && cache_.zoom == zoom && cache_.bearing == viewport.camera().bearing &&
-                          cache_.size == size && qFuzzyCompare(cache_.image.devicePixelRatio(), ratio);
+    const bool reusable = cache_.valid && cache_.viewport.zoom() == zoom &&
+                          cache_.viewport.camera().bearing == viewport.camera().bearing &&
+                          cache_.viewport.size() == size && qFuzzyCompare(cache_.image.devicePixelRatio(), ratio);
     if (reusable) {
         const QPointF shift = shiftFor();
         if (shift.x() <= 0 && shift.y() <= 0 && shift.x() + size.width() * (1 + 2 * cacheMargin) >= size.width() &&
@@ -145,10 +143,6 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     cache_.image.setDevicePixelRatio(ratio);
     drawCache(cache_, *geometry_, viewport, margin, cacheSize, true);
     cache_.viewport = viewport;
-    cache_.zoom = zoom;
-    cache_.bearing = viewport.camera().bearing;
-    cache_.size = size;
-    cache_.centerWorld = viewport.centerWorld();
     cache_.valid = true;
     const QPointF origin = margin * ratio;
     blitCache(painter, QRect(QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), (size * ratio).toSize()),

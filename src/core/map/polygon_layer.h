@@ -51,10 +51,6 @@ private:
     // the centre moves. A zoom or turn draws afresh.
     struct Cache {
         QImage image;
-        double zoom = -1;
-        double bearing = 0;
-        QSizeF size;
-        QPointF centerWorld;
         // The view the picture was drawn for.
         MapViewport viewport;
         bool valid = false;
