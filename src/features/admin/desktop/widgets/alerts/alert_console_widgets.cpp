@@ -7,8 +7,8 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
-#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/side_scroll_row.h"
+#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
