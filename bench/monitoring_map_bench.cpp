@@ -291,6 +291,11 @@ int main(int argc, char *argv[]) {
     MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(port));
 
     std::mt19937 random(17);
+    // "page" as a fourth argument measures only the panned live page.
+    if (argc > 4 && QByteArray(argv[4]) == "page") {
+        refresh_bench::benchPagePan([&random](int index) { return stationJson(index, random); }, stationCount, frames);
+        return 0;
+    }
     Json reply{{"data", Json::array()}};
     for (int i = 0; i < stationCount; ++i) reply["data"].push_back(stationJson(i, random));
     const auto stations = readStations(reply.dump());

@@ -298,20 +298,37 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
                 view->repaint();
                 runEventsFor(20000, basemapReady);
             }
-            std::vector<double> times;
-            for (int i = 0; i < frames; ++i) {
-                const double step = (i / 40) % 2 == 0 ? 6 : -6;
-                view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
-                QCoreApplication::processEvents();
-                QElapsedTimer timer;
-                timer.start();
-                view->repaint();
-                times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            const auto pan = [&] {
+                std::vector<double> times;
+                for (int i = 0; i < frames; ++i) {
+                    const double step = (i / 40) % 2 == 0 ? 6 : -6;
+                    view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+                    QCoreApplication::processEvents();
+                    QElapsedTimer timer;
+                    timer.start();
+                    view->repaint();
+                    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+                }
+                view->setCamera(start);
+                return spreadOf(times);
+            };
+            const Spread frame = pan();
+            // The same frames with nothing floating over the map: what the controls add.
+            QList<QWidget *> floating;
+            for (QWidget *parent : {static_cast<QWidget *>(&page), static_cast<QWidget *>(page.liveCard())})
+                for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (child->isVisible() && child != view && child != page.liveCard()) floating << child;
+            if (qEnvironmentVariableIsSet("EACH")) for (QWidget *child : floating) {
+                child->hide();
+                const Spread without = pan();
+                child->show();
+                std::printf("    without %s %s %dx%d: %.2f\n", child->metaObject()->className(), qPrintable(child->objectName()), child->width(), child->height(), frame.median - without.median);
             }
-            view->setCamera(start);
-            const Spread frame = spreadOf(times);
-            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f)\n", zoom, setup.name, frame.median, frame.low,
-                        frame.high);
+            for (QWidget *child : floating) child->hide();
+            const Spread alone = pan();
+            for (QWidget *child : floating) child->show();
+            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f), the map alone %.2f ms\n", zoom, setup.name,
+                        frame.median, frame.low, frame.high, alone.median);
         }
     }
 }

@@ -37,13 +37,15 @@ QSize OpenFreeMapAttribution::sizeHint() const {
 
 void OpenFreeMapAttribution::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(0xD9111827));
-    painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    painter.setFont(chipFont());
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, text);
+    picture_.draw(painter, this, QString(), [this](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xD9111827));
+        p.drawRoundedRect(QRectF(rect()), 4, 4);
+        p.setFont(chipFont());
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text);
+    });
 }
 
 } // namespace tovran

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include <QWidget>
 
 namespace tovran {
@@ -23,6 +25,7 @@ protected:
 
 private:
     QFont chipFont() const;
+    KeptPicture picture_;
 };
 
 } // namespace tovran

@@ -33,4 +33,12 @@ AppUiTheme AppUiTheme::dark() { return AppTheme::darkTheme().ui; }
 
 AppUiTheme AppUiTheme::of(const QWidget *widget) { return AppTheme::of(widget).ui; }
 
+QString AppUiTheme::key() const {
+    QString key;
+    for (const QColor &color : {panel, panelMuted, panelRaised, panelStrong, text, textMuted, primary, selected,
+                                onSelected, border, borderStrong, danger, dangerSurface, warning, warningSurface, success})
+        key += QString::number(color.rgba(), 16) + QLatin1Char(':');
+    return key + (isDark ? QLatin1Char('d') : QLatin1Char('l'));
+}
+
 } // namespace tovran

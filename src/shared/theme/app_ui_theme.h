@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 class QWidget;
 
@@ -38,6 +39,10 @@ struct AppUiTheme {
     // The tokens of the theme in force where `widget` sits: main and detached
     // windows can differ, so this looks at the widget's own window.
     static AppUiTheme of(const QWidget *widget);
+
+    // Names every token: a picture kept by what it shows is painted again
+    // when this changes.
+    QString key() const;
 };
 
 } // namespace tovran

@@ -1,7 +1,15 @@
 #include "shared/widgets/kept_picture.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
 
 using namespace tovran;
 
@@ -31,7 +39,36 @@ QImage frameOf(QWidget &widget, qreal ratio = 1) {
     widget.render(&image);
     return image;
 }
+
+// Controls float over something that is not one colour: a gradient across.
+class Backdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        QLinearGradient across(0, 0, width(), 0);
+        across.setColorAt(0, QColor(20, 90, 40));
+        across.setColorAt(1, QColor(230, 220, 120));
+        painter.fillRect(rect(), across);
+    }
+};
+
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+using MakeControl = std::function<QWidget *()>;
+using Change = std::function<void(QWidget *)>;
 } // namespace
+
+Q_DECLARE_METATYPE(MakeControl)
+Q_DECLARE_METATYPE(Change)
 
 class TestKeptPicture : public QObject {
     Q_OBJECT
@@ -60,6 +97,119 @@ private slots:
         QCOMPARE(square.picture.paintCount(), 4);
         QCOMPARE(sharp.size(), QSize(100, 60));
         QCOMPARE(sharp.pixelColor(50, 30), QColor(Qt::blue));
+    }
+
+    // A kept control paints as its twin that paints itself, before a change,
+    // right after it (its own paint) and once its picture is taken again.
+    void keptControl_looksAsItsOwnPaint_data() {
+        QTest::addColumn<MakeControl>("make");
+        QTest::addColumn<Change>("change");
+        const MakeControl push = [] { return new QPushButton(QStringLiteral("Play")); };
+        const MakeControl tool = [] {
+            auto *button = new QToolButton;
+            button->setText(QStringLiteral("Go"));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            return button;
+        };
+        const MakeControl label = [] { return new QLabel(QStringLiteral("14:00")); };
+        const MakeControl combo = [] {
+            auto *box = new QComboBox;
+            box->addItems({QStringLiteral("00"), QStringLiteral("05")});
+            return box;
+        };
+        QTest::newRow("text") << push << Change([](QWidget *w) { static_cast<QPushButton *>(w)->setText("Pause"); });
+        QTest::newRow("disabled") << push << Change([](QWidget *w) { w->setEnabled(false); });
+        QTest::newRow("checked") << push << Change([](QWidget *w) {
+            static_cast<QPushButton *>(w)->setCheckable(true);
+            static_cast<QPushButton *>(w)->setChecked(true);
+        });
+        QTest::newRow("pressed") << push << Change([](QWidget *w) { static_cast<QPushButton *>(w)->setDown(true); });
+        QTest::newRow("hover") << push << Change([](QWidget *w) {
+            w->setAttribute(Qt::WA_UnderMouse, true);
+            w->update();
+        });
+        QTest::newRow("property") << push << Change([](QWidget *w) {
+            w->setProperty("tone", QStringLiteral("danger"));
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        });
+        QTest::newRow("own style sheet") << push << Change([](QWidget *w) { w->setStyleSheet("color: #ff0"); });
+        QTest::newRow("resized") << push << Change([](QWidget *w) { w->resize(w->width() + 30, w->height()); });
+        QTest::newRow("tool icon") << tool << Change([](QWidget *w) {
+            QPixmap dot(16, 16);
+            dot.fill(Qt::magenta);
+            static_cast<QToolButton *>(w)->setIcon(QIcon(dot));
+        });
+        QTest::newRow("label text") << label << Change([](QWidget *w) { static_cast<QLabel *>(w)->setText("15:30"); });
+        QTest::newRow("combo index")
+            << combo << Change([](QWidget *w) { static_cast<QComboBox *>(w)->setCurrentIndex(1); });
+        QTest::newRow("combo item renamed")
+            << combo << Change([](QWidget *w) { static_cast<QComboBox *>(w)->setItemText(0, "10"); });
+    }
+
+    void keptControl_looksAsItsOwnPaint() {
+        QFETCH(MakeControl, make);
+        QFETCH(Change, change);
+        Backdrop host;
+        host.setStyleSheet(QStringLiteral(
+            "QPushButton, QToolButton, QComboBox, QLabel { background: rgba(30, 60, 90, 150); color: white;"
+            " border: 1px solid rgba(255, 255, 255, 90); border-radius: 6px; padding: 4px 10px; }"
+            "QPushButton:hover { background: rgba(200, 30, 30, 180); }"
+            "QPushButton:pressed { background: rgba(20, 20, 20, 200); }"
+            "QPushButton:checked { background: rgba(30, 160, 60, 200); }"
+            "QPushButton:disabled { color: rgba(255, 255, 255, 80); }"
+            "QPushButton[tone=\"danger\"] { background: rgba(230, 120, 0, 220); }"));
+        host.resize(260, 150);
+        QWidget *kept = make();
+        QWidget *plain = make();
+        for (QWidget *control : {kept, plain}) {
+            control->setParent(&host);
+            control->resize(120, 40);
+        }
+        kept->move(20, 10);
+        plain->move(20, 80);
+        KeptControlLook::keep(kept);
+        QVERIFY(KeptControlLook::of(kept));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const auto compare = [&](const char *when) {
+            const QImage frame = host.grab().toImage();
+            const QSize size = kept->size();
+            const int difference = largestDifference(frame.copy(QRect(kept->pos(), size)),
+                                                     frame.copy(QRect(plain->pos(), size)));
+            // Translucent layers blended into the picture first round a
+            // little differently from layers blended straight on the backdrop.
+            if (difference > 3) qWarning("%s: differs by %d", when, difference);
+            return difference <= 3;
+        };
+        QCoreApplication::processEvents();
+        const int before = KeptControlLook::of(kept)->keptPaints();
+        QVERIFY(compare("before"));
+        QVERIFY(KeptControlLook::of(kept)->keptPaints() > before);
+
+        change(kept);
+        change(plain);
+        QVERIFY(compare("right after the change"));
+        QCoreApplication::processEvents();
+        const int after = KeptControlLook::of(kept)->keptPaints();
+        QVERIFY(compare("once taken again"));
+        QVERIFY(KeptControlLook::of(kept)->keptPaints() > after);
+    }
+
+    // Only controls whose whole look is known are kept.
+    void keptControl_onlyKnownKinds() {
+        QLabel selectable(QStringLiteral("copy me"));
+        selectable.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+        KeptControlLook::keep(&selectable);
+        QVERIFY(!KeptControlLook::of(&selectable));
+        Square custom;
+        KeptControlLook::keep(&custom);
+        QVERIFY(!KeptControlLook::of(&custom));
+        QPushButton button;
+        KeptControlLook::keep(&button);
+        KeptControlLook::keep(&button);
+        QCOMPARE(button.findChildren<KeptControlLook *>().size(), 1);
     }
 };
 

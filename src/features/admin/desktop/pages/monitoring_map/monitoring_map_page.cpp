@@ -85,17 +85,23 @@ QSize MapChip::sizeHint() const {
 
 void MapChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
-    MapCardPainting::paintCard(painter, box, fill_, border_, box.height() / 2, 1);
-    qreal left = 10;
-    if (spinner_) {
-        left += 20;
-    } else if (!icon_.isEmpty()) {
-        MaterialIcon::paint(&painter, QRectF(left, box.center().y() - 7, 14, 14), icon_, foreground_);
-        left += 20;
-    }
-    MapCardPainting::paintLine(painter, QRectF(left, 0, box.width() - left - 10, box.height()), text_,
-                               uiFont(11, QFont::Bold), foreground_);
+    const QString look = QStringList{text_, fill_.name(QColor::HexArgb), border_.name(QColor::HexArgb),
+                                     foreground_.name(QColor::HexArgb)}
+                             .join(QLatin1Char('|'));
+    // The spinner is a control of its own over the chip: the chip stays still.
+    picture_.draw(painter, this, look, [&](QPainter &p) {
+        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
+        MapCardPainting::paintCard(p, box, fill_, border_, box.height() / 2, 1);
+        qreal left = 10;
+        if (spinner_) {
+            left += 20;
+        } else if (!icon_.isEmpty()) {
+            MaterialIcon::paint(&p, QRectF(left, box.center().y() - 7, 14, 14), icon_, foreground_);
+            left += 20;
+        }
+        MapCardPainting::paintLine(p, QRectF(left, 0, box.width() - left - 10, box.height()), text_,
+                                   uiFont(11, QFont::Bold), foreground_);
+    });
 }
 
 MonitoringMapPage::MonitoringMapPage(QWidget *parent) : MonitoringMapPage(Options{}, parent) {}

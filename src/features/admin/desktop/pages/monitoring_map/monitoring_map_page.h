@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
 
 #include <QPointer>
@@ -134,6 +136,7 @@ private:
     QColor fill_;
     QColor border_;
     QColor foreground_;
+    KeptPicture picture_;
 };
 
 } // namespace tovran

@@ -203,19 +203,21 @@ QSize FacebookPostControlButton::sizeHint() const {
 
 void FacebookPostControlButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppUiTheme ui = AppUiTheme::of(this);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(hasFocus() ? kFacebookBlue : ui.borderStrong, hasFocus() ? 2 : 1));
-    painter.setBrush(ui.panelMuted);
-    painter.drawRoundedRect(box, 4, 4);
-    // Brand blue is too dark on the dark theme's muted panel: lighten it there.
-    const QColor ink = ui.isDark ? QColor::fromRgba(0xFF6AA6F8) : kFacebookBlue;
-    MaterialIcon::paint(&painter, QRectF(12, (height() - 18) / 2.0, 18, 18), facebookIcon(), ink);
-    painter.setPen(ink);
-    painter.setFont(uiFont(12, QFont::ExtraBold));
-    painter.drawText(QRectF(12 + 18 + 6, 0, width() - 36 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Post Advisory"));
+    picture_.draw(painter, this, ui.key() + (hasFocus() ? QStringLiteral("|focus") : QString()), [&](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(hasFocus() ? kFacebookBlue : ui.borderStrong, hasFocus() ? 2 : 1));
+        p.setBrush(ui.panelMuted);
+        p.drawRoundedRect(box, 4, 4);
+        // Brand blue is too dark on the dark theme's muted panel: lighten it there.
+        const QColor ink = ui.isDark ? QColor::fromRgba(0xFF6AA6F8) : kFacebookBlue;
+        MaterialIcon::paint(&p, QRectF(12, (height() - 18) / 2.0, 18, 18), facebookIcon(), ink);
+        p.setPen(ink);
+        p.setFont(uiFont(12, QFont::ExtraBold));
+        p.drawText(QRectF(12 + 18 + 6, 0, width() - 36 - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Post Advisory"));
+    });
 }
 
 } // namespace tovran

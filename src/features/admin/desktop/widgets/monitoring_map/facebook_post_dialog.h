@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDialog>
@@ -54,6 +56,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    KeptPicture picture_;
 };
 
 } // namespace tovran

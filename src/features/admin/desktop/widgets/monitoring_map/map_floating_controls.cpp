@@ -74,13 +74,16 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         const AppUiTheme ui = AppUiTheme::of(this);
-        MapCardPainting::paintCard(painter, QRectF(rect()), ui.panelMuted, ui.border, 6);
-        MaterialIcon::paint(&painter, QRectF(12, (height() - 18) / 2.0, 18, 18), QStringLiteral("sensors"), kBlue);
-        MapCardPainting::paintLine(painter, QRectF(36, 0, width() - 48, height()), text_, chipFont(), ui.text);
+        picture_.draw(painter, this, ui.key() + text_, [&](QPainter &p) {
+            MapCardPainting::paintCard(p, QRectF(rect()), ui.panelMuted, ui.border, 6);
+            MaterialIcon::paint(&p, QRectF(12, (height() - 18) / 2.0, 18, 18), QStringLiteral("sensors"), kBlue);
+            MapCardPainting::paintLine(p, QRectF(36, 0, width() - 48, height()), text_, chipFont(), ui.text);
+        });
     }
 
 private:
     QString text_;
+    KeptPicture picture_;
 };
 
 MapSwitchChip::MapSwitchChip(const QString &icon, const QString &text, std::optional<QColor> accent,
@@ -120,19 +123,23 @@ void MapSwitchChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     const bool on = isChecked();
-    const QRectF box(rect());
-    const QColor outline = accent_ ? ui.border : (on ? ui.primary : ui.border);
-    const QColor symbol = accent_ ? *accent_ : (on ? ui.primary : ui.textMuted);
-    MapCardPainting::paintCard(painter, box, ui.panelMuted, outline, 6);
-    MaterialIcon::paint(&painter, QRectF(10, (height() - 18) / 2.0, 18, 18), icon_, symbol);
-    const qreal switchWidth = 46 * switchScale_;
-    const qreal switchHeight = 26 * switchScale_;
-    const qreal textLeft = 10 + 18 + 6;
-    MapCardPainting::paintLine(painter, QRectF(textLeft, 0, width() - textLeft - 8 - switchWidth - 8, height()), text_,
-                               chipFont(), ui.text);
-    paintSwitch(painter, QRectF(width() - 8 - switchWidth, (height() - switchHeight) / 2, switchWidth, switchHeight),
-                on, ui);
-    paintFocus(painter, this, box, 6);
+    const QString look = ui.key() + text_ + icon_ + (on ? QStringLiteral("|on") : QStringLiteral("|off")) +
+                         (hasFocus() ? QStringLiteral("|focus") : QString());
+    picture_.draw(painter, this, look, [&](QPainter &p) {
+        const QRectF box(rect());
+        const QColor outline = accent_ ? ui.border : (on ? ui.primary : ui.border);
+        const QColor symbol = accent_ ? *accent_ : (on ? ui.primary : ui.textMuted);
+        MapCardPainting::paintCard(p, box, ui.panelMuted, outline, 6);
+        MaterialIcon::paint(&p, QRectF(10, (height() - 18) / 2.0, 18, 18), icon_, symbol);
+        const qreal switchWidth = 46 * switchScale_;
+        const qreal switchHeight = 26 * switchScale_;
+        const qreal textLeft = 10 + 18 + 6;
+        MapCardPainting::paintLine(p, QRectF(textLeft, 0, width() - textLeft - 8 - switchWidth - 8, height()), text_,
+                                   chipFont(), ui.text);
+        paintSwitch(p, QRectF(width() - 8 - switchWidth, (height() - switchHeight) / 2, switchWidth, switchHeight), on,
+                    ui);
+        paintFocus(p, this, box, 6);
+    });
 }
 
 BarangaySelectorControlButton::BarangaySelectorControlButton(QWidget *parent) : QAbstractButton(parent) {
@@ -197,20 +204,24 @@ void BarangaySelectorControlButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     const bool selected = hasSelection();
-    const QRectF box(rect());
-    MapCardPainting::paintCard(painter, box, selected ? ui.selected : ui.panelRaised, selected ? ui.primary : ui.border,
-                               6);
-    MaterialIcon::paint(&painter, QRectF(12, (height() - 18) / 2.0, 18, 18), QStringLiteral("location_city"),
-                        selected ? ui.onSelected : ui.primary);
-    const qreal textLeft = 12 + 18 + 6;
-    const qreal textRight = width() - 10 - (selected ? 22 + 4 : 0);
-    const QFontMetricsF metrics(chipFont());
-    // A long name is cut; the whole label then shows as the tooltip.
-    const QString shown = elideWithToolTip(this, label(), metrics, std::min<qreal>(170, textRight - textLeft));
-    painter.setFont(chipFont());
-    painter.setPen(selected ? ui.onSelected : ui.text);
-    painter.drawText(QRectF(textLeft, 0, textRight - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    paintFocus(painter, this, box, 6);
+    const QString look = ui.key() + label() + (selected ? QStringLiteral("|chosen") : QString()) +
+                         (hasFocus() ? QStringLiteral("|focus") : QString());
+    picture_.draw(painter, this, look, [&](QPainter &p) {
+        const QRectF box(rect());
+        MapCardPainting::paintCard(p, box, selected ? ui.selected : ui.panelRaised, selected ? ui.primary : ui.border,
+                                   6);
+        MaterialIcon::paint(&p, QRectF(12, (height() - 18) / 2.0, 18, 18), QStringLiteral("location_city"),
+                            selected ? ui.onSelected : ui.primary);
+        const qreal textLeft = 12 + 18 + 6;
+        const qreal textRight = width() - 10 - (selected ? 22 + 4 : 0);
+        const QFontMetricsF metrics(chipFont());
+        // A long name is cut; the whole label then shows as the tooltip.
+        const QString shown = elideWithToolTip(this, label(), metrics, std::min<qreal>(170, textRight - textLeft));
+        p.setFont(chipFont());
+        p.setPen(selected ? ui.onSelected : ui.text);
+        p.drawText(QRectF(textLeft, 0, textRight - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        paintFocus(p, this, box, 6);
+    });
 }
 
 const QStringList MapFloatingControls::basemapNames{QStringLiteral("Standard"), QStringLiteral("Light"),
@@ -268,6 +279,8 @@ MapFloatingControls::MapFloatingControls(QWidget *parent) : QWidget(parent) {
         if (onAdvisoryPressed) onAdvisoryPressed();
     };
     flow->addWidget(advisory_);
+    KeptControlLook::keep(basemap_);
+    KeptControlLook::keep(barangay_->clearButton());
     setState({});
 }
 
@@ -307,7 +320,9 @@ int MapFloatingControls::preferredWidth(int limit) const {
 void MapFloatingControls::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -shadowRoom), ui.panelRaised, ui.border, 6, 1);
+    card_.draw(painter, this, ui.key(), [&](QPainter &p) {
+        MapCardPainting::paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -shadowRoom), ui.panelRaised, ui.border, 6, 1);
+    });
 }
 
 } // namespace tovran

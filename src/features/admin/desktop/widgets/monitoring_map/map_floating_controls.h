@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -41,6 +43,7 @@ private:
     qreal switchScale_;
     QString tipOn_;
     QString tipOff_;
+    KeptPicture picture_;
 };
 
 // "Barangay: <name>" or "Select Barangay" with a city symbol; with a choice it
@@ -70,6 +73,7 @@ private:
 
     std::optional<QString> chosen_;
     QToolButton *clear_;
+    KeptPicture picture_;
 };
 
 // The raised bar at the map's top left: station count, basemap, city focus,
@@ -123,6 +127,7 @@ private:
     BarangaySelectorControlButton *barangay_;
     MapSwitchChip *labels_;
     FacebookPostControlButton *advisory_;
+    KeptPicture card_;
 };
 
 } // namespace tovran

@@ -132,6 +132,8 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     handle->installEventFilter(this);
     handle_ = handle;
     row->addWidget(handle_);
+    for (QWidget *control : std::initializer_list<QWidget *>{play_, date_, hour_, colon, minute_, period_, live_, handle_})
+        KeptControlLook::keep(control);
 }
 
 void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &timelineTime) {
@@ -207,9 +209,11 @@ bool MapTimelineControl::eventFilter(QObject *watched, QEvent *event) {
 
 void MapTimelineControl::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    QColor fill = QColor::fromRgba(0xFF334155);
-    fill.setAlphaF(0.96);
-    MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -3), fill, QColor(255, 255, 255, 30), 12, 1);
+    card_.draw(painter, this, QString(), [this](QPainter &p) {
+        QColor fill = QColor::fromRgba(0xFF334155);
+        fill.setAlphaF(0.96);
+        MapCardPainting::paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -3), fill, QColor(255, 255, 255, 30), 12, 1);
+    });
 }
 
 } // namespace tovran

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include <QDateTime>
 #include <QPoint>
 #include <QWidget>
@@ -68,6 +70,7 @@ private:
     QWidget *handle_;
     QPoint dragFrom_;
     bool dragging_ = false;
+    KeptPicture card_;
 };
 
 } // namespace tovran

@@ -12,6 +12,7 @@
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
 #include "features/admin/models/monitoring_map/barangay_focus_rules.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/kept_picture.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace tovran {
 
@@ -48,15 +51,18 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         const AppUiTheme ui = AppUiTheme::of(this);
-        MapCardPainting::paintCard(painter, QRectF(rect()), ui.panelRaised, ui.border, 6);
-        MaterialIcon::paint(&painter, QRectF(12, 7, 16, 16), icon_, ui.text);
-        MapCardPainting::paintLine(painter, QRectF(34, 0, width() - 44, height()), text_, font_(), ui.text);
+        picture_.draw(painter, this, ui.key() + icon_ + QLatin1Char('|') + text_, [&](QPainter &p) {
+            MapCardPainting::paintCard(p, QRectF(rect()), ui.panelRaised, ui.border, 6);
+            MaterialIcon::paint(&p, QRectF(12, 7, 16, 16), icon_, ui.text);
+            MapCardPainting::paintLine(p, QRectF(34, 0, width() - 44, height()), text_, font_(), ui.text);
+        });
     }
 
 private:
     static QFont font_() { return uiFont(12, QFont::Bold); }
     QString icon_;
     QString text_;
+    KeptPicture picture_;
 };
 
 namespace {
@@ -67,6 +73,17 @@ public:
     explicit RoundedCorners(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 protected:
+    // Only the four corners are its own: a map frame beneath repaints those
+    // alone instead of the whole card.
+    void resizeEvent(QResizeEvent *) override {
+        const int corner = std::min({24, width(), height()});
+        QRegion corners;
+        for (const QPoint &at : {QPoint(0, 0), QPoint(width() - corner, 0), QPoint(0, height() - corner),
+                                 QPoint(width() - corner, height() - corner)})
+            corners += QRect(at, QSize(corner, corner));
+        setMask(corners);
+    }
+
     void paintEvent(QPaintEvent *) override {
         // It repaints with every map frame beneath it; the shape changes only with the size.
         if (cornersSize_ != size()) {
@@ -130,6 +147,7 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     legendButton_->setFixedSize(40, 40);
     legendButton_->setIconSize(QSize(18, 18));
     legendButton_->setCursor(Qt::PointingHandCursor);
+    KeptControlLook::keep(legendButton_);
     connect(legendButton_, &QToolButton::clicked, this, [this] { setLegendOpen(!isLegendOpen_); });
 
     updateBadge();
