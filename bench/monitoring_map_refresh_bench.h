@@ -318,12 +318,6 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             for (QWidget *parent : {static_cast<QWidget *>(&page), static_cast<QWidget *>(page.liveCard())})
                 for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                     if (child->isVisible() && child != view && child != page.liveCard()) floating << child;
-            if (qEnvironmentVariableIsSet("EACH")) for (QWidget *child : floating) {
-                child->hide();
-                const Spread without = pan();
-                child->show();
-                std::printf("    without %s %s %dx%d: %.2f\n", child->metaObject()->className(), qPrintable(child->objectName()), child->width(), child->height(), frame.median - without.median);
-            }
             for (QWidget *child : floating) child->hide();
             const Spread alone = pan();
             for (QWidget *child : floating) child->show();

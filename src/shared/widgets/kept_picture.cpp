@@ -45,6 +45,8 @@ QString controlLook(const QWidget *control) {
                      QString::number(control->height()),
                      flag(control->isEnabled(), 'e') + flag(control->testAttribute(Qt::WA_UnderMouse), 'h') +
                          flag(control->hasFocus(), 'f') + flag(control->isActiveWindow(), 'a') +
+                         // Styles ring the focus only once the keyboard moved it.
+                         flag(control->window()->testAttribute(Qt::WA_KeyboardFocusChange), 'k') +
                          flag(control->layoutDirection() == Qt::RightToLeft, 'r'),
                      QString::number(control->palette().cacheKey()),
                      control->font().key(),
