@@ -1,8 +1,7 @@
 #pragma once
 
-#include "shared/widgets/kept_picture.h"
-
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
+#include "shared/widgets/kept_picture.h"
 
 #include <QPointer>
 #include <QWidget>
