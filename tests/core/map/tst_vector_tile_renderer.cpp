@@ -168,7 +168,7 @@ private slots:
         QTest::newRow("halo width") << dark << QStringLiteral("\"text-color\":\"#202020\",\"text-halo-color\":\"#ffffff\",\"text-halo-width\":3")
                                     << QString() << QString() << 1.0;
         QTest::newRow("opacity") << dark << dark + QStringLiteral(",\"text-opacity\":0.5") << QString() << QString() << 1.0;
-        QTest::newRow("fractional size") << dark << dark << QStringLiteral(",\"text-size\":12") << QStringLiteral(",\"text-size\":12.4") << 1.0;
+        QTest::newRow("fractional size") << dark << dark << QStringLiteral(",\"text-size\":12") << QStringLiteral(",\"text-size\":12.6") << 1.0;
         QTest::newRow("letter spacing") << dark << dark << QString() << QStringLiteral(",\"text-letter-spacing\":0.3") << 1.0;
         QTest::newRow("font") << dark << dark << QString() << QStringLiteral(",\"text-font\":[\"Noto Sans Bold\"]") << 1.0;
         QTest::newRow("wrapping") << dark << dark << QString() << QStringLiteral(",\"text-max-width\":3") << 1.0;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tovran {
 
@@ -460,38 +461,69 @@ QImage tinted(const QImage &coverage, const QColor &color) {
     return out;
 }
 
-QImage textImage(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
-    QFont font = style.font;
-    if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
-    const QFontMetricsF metrics(font);
-    const double margin = std::ceil(style.haloWidth) + 1;
-    // Each advance shapes the line anew: measured once.
-    std::vector<double> advances;
+// A label's lines measured: the size of its picture is known before it is
+// drawn, and a label with nowhere to go in its tile is never drawn.
+struct TextPlan {
+    QStringList lines;
+    QFont font;
+    std::vector<double> advances;  // each advance shapes the line anew: measured once
     double width = 0;
-    for (const auto &line : lines) width = std::max(width, advances.emplace_back(metrics.horizontalAdvance(line)));
-    const double lineHeight = style.size * 1.2;
-    const double height = lineHeight * double(lines.size());
-    QImage image(QSize(int(std::ceil((width + 2 * margin) * ratio)), int(std::ceil((height + 2 * margin) * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+    double lineHeight = 0;
+    double margin = 0;
+    qreal ratio = 1;
+    QSize pixels;
+
+    QSizeF size() const { return QSizeF(pixels) / ratio; }
+};
+
+TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
+    TextPlan plan;
+    plan.lines = lines;
+    plan.ratio = ratio;
+    plan.font = style.font;
+    if (style.letterSpacing != 0)
+        plan.font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
+    const QFontMetricsF metrics(plan.font);
+    plan.margin = std::ceil(style.haloWidth) + 1;
+    for (const auto &line : lines)
+        plan.width = std::max(plan.width, plan.advances.emplace_back(metrics.horizontalAdvance(line)));
+    plan.lineHeight = style.size * 1.2;
+    const double height = plan.lineHeight * double(lines.size());
+    plan.pixels = QSize(int(std::ceil((plan.width + 2 * plan.margin) * ratio)),
+                        int(std::ceil((height + 2 * plan.margin) * ratio)));
+    return plan;
+}
+
+QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
+    const QFont &font = plan.font;
+    const QFontMetricsF metrics(font);
+    const QStringList &lines = plan.lines;
+    const std::vector<double> &advances = plan.advances;
+    const double margin = plan.margin, width = plan.width, lineHeight = plan.lineHeight;
+    const qreal ratio = plan.ratio;
+    QImage image(plan.pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
+    // The glyphs are drawn once, from the font's own glyph cache (filling
+    // their outlines cost more than the rest of a label); halo and text are
+    // both made from that coverage. A see-through image keeps the glyphs'
+    // antialiasing grey, so its alpha is the coverage.
+    QImage glyphs(image.size(), QImage::Format_ARGB32_Premultiplied);
+    glyphs.setDevicePixelRatio(ratio);
+    glyphs.fill(Qt::transparent);
+    QPainter mask(&glyphs);
+    mask.setFont(font);
+    mask.setPen(Qt::black);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double x = margin + (width - advances[size_t(i)]) / 2;
-        path.addText(x, margin + lineHeight * double(i) + ascentShift, font, lines[i]);
+        mask.drawText(QPointF(x, margin + lineHeight * double(i) + ascentShift), lines[i]);
     }
-    // The glyphs' outlines are filled once; halo and text are both made from that coverage.
-    QImage coverage(image.size(), QImage::Format_Alpha8);
-    coverage.setDevicePixelRatio(ratio);
-    coverage.fill(0);
-    QPainter mask(&coverage);
-    mask.setRenderHint(QPainter::Antialiasing);
-    mask.fillPath(path, Qt::black);
     mask.end();
+    const QImage coverage = glyphs.convertToFormat(QImage::Format_Alpha8);
     if (style.haloWidth > 0 && style.halo.alpha() > 0)
         painter.drawImage(QPointF(0, 0), haloAround(coverage, style.haloWidth * ratio, style.halo));
     painter.drawImage(QPointF(0, 0), tinted(coverage, style.color));
@@ -616,21 +648,24 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
 
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
         QImage textPicture;
+        QString key;
+        std::optional<TextPlan> plan;
         if (!text.isEmpty()) {
-            const QString key = labelKey(text, symbol, alongLine, ratio);
+            key = labelKey(text, symbol, alongLine, ratio);
             textPicture = labels.find(key);
             if (textPicture.isNull()) {
                 const QFontMetricsF metrics(symbol.font);
                 const QStringList lines =
                     alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
                               : wrapped(text, metrics, symbol.maxWidth * symbol.size);
-                textPicture = textImage(lines, symbol, ratio);
-                labels.insert(key, textPicture);
+                plan = planText(lines, symbol, ratio);
             }
         }
-        const QSizeF textSize = textPicture.isNull() ? QSizeF() : textPicture.deviceIndependentSize();
+        const bool hasText = !textPicture.isNull() || (plan && !plan->pixels.isEmpty());
+        const QSizeF textSize = !textPicture.isNull() ? textPicture.deviceIndependentSize()
+                                                      : (hasText ? plan->size() : QSizeF());
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
-        if (!alongLine && !textPicture.isNull()) {
+        if (!alongLine && hasText) {
             const QString anchor = layer.text(QStringLiteral("text-anchor"), context, QStringLiteral("center"));
             if (anchor.contains(QLatin1String("top"))) textBox.moveTop(0);
             if (anchor.contains(QLatin1String("bottom"))) textBox.moveBottom(0);
@@ -648,6 +683,31 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             iconPicture = icon->image;
         }
         const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
+
+        // Where the symbol may go in this tile: a point, or spots along the line with room for it.
+        struct Spot {
+            QPointF point;
+            double angle = 0;
+        };
+        std::vector<Spot> spots;
+        if (alongLine) {
+            const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
+            for (const auto &part : feature.parts) {
+                if (!geometry.touches(part, 0)) continue;
+                const QPolygonF line = geometry.map(part);
+                for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
+                    if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
+            }
+        } else {
+            for (const auto &anchor : pointAnchors(feature))
+                if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
+        }
+        if (spots.empty()) continue;
+        if (plan && hasText) {
+            textPicture = textImage(*plan, symbol);
+            labels.insert(key, textPicture);
+        }
+
         QImage picture;
         if (!iconPicture.isNull() || textPicture.isNull()) {
             picture = QImage((box.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -671,28 +731,12 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         candidate.allowOverlap = layer.boolean(QStringLiteral("text-allow-overlap"), context, false) ||
                                  (textPicture.isNull() && layer.boolean(QStringLiteral("icon-allow-overlap"), context, false));
         candidate.sortKey = layer.number(QStringLiteral("symbol-sort-key"), context, double(out.size()));
-        if (alongLine) {
-            const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
-            for (const auto &part : feature.parts) {
-                if (!geometry.touches(part, 0)) continue;
-                const QPolygonF line = geometry.map(part);
-                for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35))) {
-                    if (!tileRect.contains(spot.point)) continue;
-                    SymbolCandidate placed = candidate;
-                    placed.anchor = spot.point;
-                    placed.angle = spot.angle;
-                    placed.alongLine = true;
-                    out.push_back(std::move(placed));
-                }
-            }
-        } else {
-            for (const auto &anchor : pointAnchors(feature)) {
-                const QPointF point = geometry.map(anchor);
-                if (!tileRect.contains(point)) continue;
-                SymbolCandidate placed = candidate;
-                placed.anchor = point;
-                out.push_back(std::move(placed));
-            }
+        candidate.alongLine = alongLine;
+        for (const Spot &spot : spots) {
+            SymbolCandidate placed = candidate;
+            placed.anchor = spot.point;
+            placed.angle = spot.angle;
+            out.push_back(std::move(placed));
         }
     }
 }
