@@ -385,59 +385,53 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
 // edge, taken from the nearest covered pixels (a pixel covered by `c` has its
 // edge about c - 1/2 beyond its centre).
 QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
-    struct Tap {
-        qsizetype offset;
-        float distance;
-    };
     const int reach = int(std::ceil(radius + 1));
     const int width = coverage.width(), height = coverage.height();
-    // The coverage with a border of `reach` empty pixels, so no tap needs a bounds check.
-    const qsizetype stride = width + 2 * reach;
+    // Rows are worked in blocks of sixteen pixels, one tap at a time: plain
+    // loops the compiler turns into vector code, where a search per pixel
+    // cannot be. Values are in 255ths: radius - distance + coverage.
+    constexpr int block = 16;
+    const int span = (width + block - 1) / block * block;
+    // The coverage with a border of `reach` empty pixels (and rows filled out
+    // to whole blocks), so no tap needs a bounds check.
+    const qsizetype stride = span + 2 * reach;
     std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
     for (int y = 0; y < height; ++y)
         std::memcpy(&padded[size_t((y + reach) * stride + reach)], coverage.constScanLine(y), size_t(width));
+    struct Tap {
+        qsizetype offset;
+        qint16 gain;
+    };
     std::vector<Tap> taps;
     for (int dy = -reach; dy <= reach; ++dy)
         for (int dx = -reach; dx <= reach; ++dx)
-            if (const double d = std::hypot(dx, dy); d < radius + 1) taps.push_back({dy * stride + dx, float(d)});
-    // Nearest first: a pixel next to a glyph is settled at once.
-    std::sort(taps.begin(), taps.end(), [](const Tap &a, const Tap &b) { return a.distance < b.distance; });
-    // Whether any glyph lies within reach: most of a label's box is far from every glyph.
-    std::vector<uchar> across(padded.size(), 0), near(padded.size(), 0);
-    for (int y = 0; y < height + 2 * reach; ++y)
-        for (int x = reach; x < width + reach; ++x) {
-            uchar any = 0;
-            for (int dx = -reach; dx <= reach && !any; ++dx) any = padded[size_t(y * stride + x + dx)];
-            across[size_t(y * stride + x)] = any;
-        }
-    for (int y = reach; y < height + reach; ++y)
-        for (int x = reach; x < width + reach; ++x) {
-            uchar any = 0;
-            for (int dy = -reach; dy <= reach && !any; ++dy) any = across[size_t((y + dy) * stride + x)];
-            near[size_t(y * stride + x)] = any;
-        }
+            if (const double d = std::hypot(dx, dy); d < radius + 1)
+                taps.push_back({dy * stride + dx, qint16(std::lround((radius - d) * 255))});
     const QRgb rgba = color.rgba();
     QRgb shades[256];
     for (int alpha = 0; alpha < 256; ++alpha)
         shades[alpha] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(coverage.devicePixelRatio());
-    const float r = float(radius);
+    std::vector<qint16> best(static_cast<size_t>(span));
+    const int alpha = qAlpha(rgba);
     for (int y = 0; y < height; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const qsizetype at = (y + reach) * stride + x + reach;
-            float best = 0;
-            if (near[size_t(at)]) {
-                for (const Tap &tap : taps) {
-                    const int c = padded[size_t(at + tap.offset)];
-                    if (c == 0) continue;
-                    best = std::max(best, std::min(1.0f, r + float(c) / 255.0f - tap.distance));
-                    if (best >= 1) break;
+        std::fill(best.begin(), best.end(), qint16(0));
+        const qsizetype row = (y + reach) * stride + reach;
+        for (const Tap &tap : taps) {
+            const uchar *__restrict from = &padded[size_t(row + tap.offset)];
+            qint16 *__restrict into = best.data();
+            const qint16 gain = tap.gain;
+            for (int at = 0; at < span; at += block)
+                for (int i = at; i < at + block; ++i) {
+                    const qint16 c = from[i];
+                    const qint16 given = c != 0 ? qint16(gain + c) : qint16(0);
+                    into[i] = std::max(into[i], given);
                 }
-            }
-            line[x] = shades[std::lround(best * float(qAlpha(rgba)))];
         }
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = shades[(std::min<int>(255, best[size_t(x)]) * alpha + 127) / 255];
     }
     return out;
 }
