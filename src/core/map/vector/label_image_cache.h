@@ -7,10 +7,10 @@
 
 namespace tovran {
 
-// Drawn label pictures shared by every tile worker. Stroking a label's halo
-// is most of the cost of drawing a dense tile, and neighbouring tiles and
-// redraws show the same street and place names again and again, so each
-// picture is drawn once. The key names everything the picture depends on
+// Drawn label pictures shared by every tile worker. Drawing a label's glyphs
+// and halo costs more than the rest of its share of a dense tile, and
+// neighbouring tiles and redraws show the same street and place names again
+// and again, so each picture is drawn once. The key names everything the picture depends on
 // (text, font, colours, halo, spacing, wrapping, pixel ratio): a style or
 // theme change then simply misses instead of showing stale colours.
 class LabelImageCache {
