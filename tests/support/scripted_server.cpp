@@ -1,5 +1,9 @@
 #include "support/scripted_server.h"
 
+#include "core/config/app_config.h"
+#include "core/platform/secure_store.h"
+#include "support/memory_store.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -115,6 +119,15 @@ void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
     } else {
         send();
     }
+}
+
+bool serveSignedIn(ScriptedServer &server) {
+    auto store = std::make_shared<MemoryStore>();
+    store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
+    SecureStore::setShared(store);
+    if (!server.listen()) return false;
+    AppConfig::overrideCurrent(server.baseUrl());
+    return true;
 }
 
 } // namespace tovran::test

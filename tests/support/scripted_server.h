@@ -66,4 +66,8 @@ private:
 
 QByteArray reasonPhrase(int status);
 
+// Starts `server` and signs the application in against it: a stored session
+// token and the API pointed at the server. False when it cannot listen.
+bool serveSignedIn(ScriptedServer &server);
+
 } // namespace tovran::test

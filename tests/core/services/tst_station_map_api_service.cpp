@@ -1,11 +1,8 @@
 #include "core/services/station_map_api_service.h"
 
-#include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
-#include "core/platform/secure_store.h"
 
-#include "support/memory_store.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -22,11 +19,7 @@ class TestStationMapApiService : public QObject {
 
 private slots:
     void initTestCase() {
-        auto store = std::make_shared<MemoryStore>();
-        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
-        SecureStore::setShared(store);
-        QVERIFY(server_.listen());
-        AppConfig::overrideCurrent(server_.baseUrl());
+        QVERIFY(serveSignedIn(server_));
     }
 
     void fetchStations_readsListAndSendsAsOf() {

@@ -1,10 +1,7 @@
 #include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
 
-#include "core/config/app_config.h"
-#include "core/platform/secure_store.h"
 #include "core/services/station_map_api_service.h"
 
-#include "support/memory_store.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -54,11 +51,7 @@ class TestMonitoringMapController : public QObject {
 
 private slots:
     void initTestCase() {
-        auto store = std::make_shared<MemoryStore>();
-        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
-        SecureStore::setShared(store);
-        QVERIFY(server_.listen());
-        AppConfig::overrideCurrent(server_.baseUrl());
+        QVERIFY(serveSignedIn(server_));
     }
     void init() {
         server_.handler = nullptr;

@@ -12,20 +12,17 @@
 #include "features/admin/desktop/widgets/monitoring_map/weather_layer_legend_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 
-#include "core/config/app_config.h"
 #include "core/config/map_config.h"
 #include "core/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
-#include "core/platform/secure_store.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
 
-#include "support/memory_store.h"
 #include "support/scripted_server.h"
 
 #include <QComboBox>
@@ -77,11 +74,7 @@ class TestMonitoringMapPage : public QObject {
 private slots:
     void initTestCase() {
         Motion::setDurationScale(0);
-        auto store = std::make_shared<MemoryStore>();
-        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
-        SecureStore::setShared(store);
-        QVERIFY(server_.listen());
-        AppConfig::overrideCurrent(server_.baseUrl());
+        QVERIFY(serveSignedIn(server_));
         // No basemap server: the map draws its placeholder.
         MapConfig::overrideStyleBaseUrl(server_.baseUrl() + QStringLiteral("/styles"));
     }

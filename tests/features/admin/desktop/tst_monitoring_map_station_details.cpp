@@ -1,13 +1,10 @@
-#include "core/config/app_config.h"
 #include "core/config/map_config.h"
-#include "core/platform/secure_store.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
 #include "features/admin/desktop/pages/monitoring_map/monitoring_map_station_details.h"
 #include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
 #include "features/admin/desktop/widgets/monitoring_map/weather_stations_panel.h"
 #include "features/admin/desktop/widgets/monitoring_map/floating_map_buttons.h"
 #include "features/admin/desktop/widgets/stations/station_details_dialog.h"
-#include "support/memory_store.h"
 #include "support/scripted_server.h"
 
 #include <QListView>
@@ -18,7 +15,6 @@
 #include <algorithm>
 
 using namespace tovran;
-using tovran::test::MemoryStore;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 
@@ -52,11 +48,7 @@ class TstMonitoringMapStationDetails : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        auto store = std::make_shared<MemoryStore>();
-        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
-        SecureStore::setShared(store);
-        QVERIFY(server_.listen());
-        AppConfig::overrideCurrent(server_.baseUrl());
+        QVERIFY(serveSignedIn(server_));
         MapConfig::overrideStyleBaseUrl(server_.baseUrl() + QStringLiteral("/styles"));
         MapConfig::overrideRasterTileUrlTemplate(server_.baseUrl() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));

@@ -90,11 +90,7 @@ class TstStationDetailsDialog : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        auto store = std::make_shared<MemoryStore>();
-        store->values[QStringLiteral("tovran_auth_token")] = QStringLiteral("token-1");
-        SecureStore::setShared(store);
-        QVERIFY(server_.listen());
-        AppConfig::overrideCurrent(server_.baseUrl());
+        QVERIFY(serveSignedIn(server_));
         // No tile server here: the map draws its background only.
         MapConfig::overrideRasterTileUrlTemplate(server_.baseUrl() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
         owner_.resize(1366, 768);
