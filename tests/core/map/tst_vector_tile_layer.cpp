@@ -38,6 +38,28 @@ int countNear(const QImage &image, const QRect &area, const QColor &color) {
         }
     return count;
 }
+
+VectorTileLayer *newLayer(const QString &style, const QTemporaryDir &cacheDir) {
+    return new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
+                               std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+}
+
+// Shows the view until every tile it wants has been drawn.
+bool drawnCompletely(MapView &view, const VectorTileLayer *layer) {
+    return QTest::qWaitFor([&] {
+        view.grab();
+        return layer->lastPaintComplete();
+    }, 5000);
+}
+
+// What the layer alone paints for the view, over magenta.
+QImage layerFrame(VectorTileLayer *layer, const MapView &view) {
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::magenta);
+    QPainter painter(&frame);
+    layer->paint(painter, view.viewport());
+    return frame;
+}
 } // namespace
 
 class TestVectorTileLayer : public QObject {
@@ -67,10 +89,7 @@ private slots:
         const QPointF centre((centreTile.x + 0.5) * 256, (centreTile.y + 0.5) * 256);
         view.setCamera({WebMercator::unproject(centre, 12), 13, 0});
         view.addLayer(layer);
-        QVERIFY(QTest::qWaitFor([&] {
-            view.grab();
-            return layer->lastPaintComplete();
-        }, 5000));
+        QVERIFY(drawnCompletely(view, layer));
         const QImage image = view.grab().toImage();
         const QRect middle(196, 236, 120, 40);
         QVERIFY(countNear(image, middle, QColor(255, 0, 0)) > 10);
@@ -104,23 +123,14 @@ private slots:
             "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"transportation\"}]}")
                                   .arg(server.baseUrl(), background);
         QTemporaryDir cacheDir;
-        auto *layer = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
-                                          std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        auto *layer = newLayer(style, cacheDir);
         MapView view;
         view.resize(700, 500);
         const QPointF centre((centreTile.x + 0.3) * 256, (centreTile.y + 0.6) * 256);
         view.setCamera({WebMercator::unproject(centre, 12), zoom, 0});
         view.addLayer(layer);
-        QVERIFY(QTest::qWaitFor([&] {
-            view.grab();
-            return layer->lastPaintComplete();
-        }, 5000));
-        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.fill(Qt::magenta);
-        {
-            QPainter painter(&frame);
-            layer->paint(painter, view.viewport());
-        }
+        QVERIFY(drawnCompletely(view, layer));
+        const QImage frame = layerFrame(layer, view);
         QVERIFY(layer->lastPaintComplete());
         for (const QPoint &at : {QPoint(0, 0), QPoint(350, 250), QPoint(699, 499), QPoint(123, 456)}) {
             const QRgb pixel = frame.pixel(at);
@@ -148,19 +158,14 @@ private slots:
             "\"paint\":{\"fill-color\":\"#0000ff\",\"fill-antialias\":false}}]}")
                                   .arg(server.baseUrl());
         QTemporaryDir cacheDir;
-        auto *layer = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
-                                          std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        auto *layer = newLayer(style, cacheDir);
         MapView view;
         view.resize(900, 300);
         view.addLayer(layer);
         const QPointF centre((centreTile.x + 0.37) * 256, (centreTile.y + 0.5) * 256);
         const auto frameAt = [&](double dx) {
             view.setCamera({WebMercator::unproject(centre + QPointF(dx, 0), 12), 13.3, 0});
-            QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
-            frame.fill(Qt::magenta);
-            QPainter painter(&frame);
-            layer->paint(painter, view.viewport());
-            return frame;
+            return layerFrame(layer, view);
         };
         // Where the middle row turns from blue to white and back.
         const auto edges = [](const QImage &frame) {
@@ -182,23 +187,13 @@ private slots:
             }, 5000));
             const QImage blitted = frameAt(dx);
             // A fresh layer draws the same view scaled on its first frame.
-            auto *fresh = new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())),
-                                              VectorTileLayerSettings{},
-                                              std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+            auto *fresh = newLayer(style, cacheDir);
             MapView other;
             other.resize(view.size());
             other.addLayer(fresh);
             other.setCamera(view.camera());
-            QVERIFY(QTest::qWaitFor([&] {
-                other.grab();
-                return fresh->lastPaintComplete();
-            }, 5000));
-            QImage scaled(view.size(), QImage::Format_ARGB32_Premultiplied);
-            scaled.fill(Qt::magenta);
-            {
-                QPainter painter(&scaled);
-                fresh->paint(painter, other.viewport());
-            }
+            QVERIFY(drawnCompletely(other, fresh));
+            const QImage scaled = layerFrame(fresh, other);
             const QList<int> expected = edges(scaled), shown = edges(blitted);
             QVERIFY2(expected.size() >= 2, qPrintable(QString::number(expected.size())));
             QCOMPARE(shown.size(), expected.size());
