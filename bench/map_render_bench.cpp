@@ -2,7 +2,7 @@
 // tile-decoding times.
 // Usage: map_render_bench [output folder] [shared fixtures folder] [style file...]
 // Style files are drawn besides the stand-in's own styles and the fixture styles.
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/tile_disk_cache.h"

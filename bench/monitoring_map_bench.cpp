@@ -6,17 +6,17 @@
 // of our own for it) as a tile worker does.
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
 #include "core/config/map_config.h"
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/map/vector/vector_tile_renderer.h"
-#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "core/services/map_station_model.h"
-#include "features/admin/models/monitoring_map/weather_layer_option_model.h"
+#include "features/monitoring_map/models/weather_layer_option_model.h"
 #include "shared/widgets/material_icon.h"
 
 #include "map/map_routes.h"

@@ -3,12 +3,12 @@
 // the page takes a new network, at a given size, and how long reading a large
 // reply takes. Included by monitoring_map_bench.cpp.
 #include "core/config/app_config.h"
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/platform/secure_store.h"
 #include "core/services/map_station_model.h"
-#include "features/admin/controllers/monitoring_map/monitoring_map_controller.h"
-#include "features/admin/desktop/pages/monitoring_map/monitoring_map_page.h"
-#include "features/admin/desktop/widgets/monitoring_map/monitoring_map_live_card.h"
+#include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "features/monitoring_map/pages/monitoring_map_page.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/services/station_map_reply_reader.h"

@@ -6,12 +6,12 @@
 #include "core/services/map_station_model.h"
 #include "core/services/public_barangay_api_service.h"
 #include "core/services/station_map_reply_reader.h"
-#include "features/admin/models/dashboard/admin_dashboard_models.h"
-#include "features/admin/models/users/admin_user_model.h"
-#include "features/admin/models/users/admin_users_response_model.h"
+#include "features/dashboard/models/admin_dashboard_models.h"
+#include "features/users/models/admin_user_model.h"
+#include "features/users/models/admin_users_response_model.h"
 #include "features/app_update/models/app_release_model.h"
-#include "features/application_branding/application_branding_api_service.h"
-#include "features/application_branding/application_branding_model.h"
+#include "features/application_branding/data/application_branding_api_service.h"
+#include "features/application_branding/models/application_branding_model.h"
 
 #include <cstdint>
 #include <cstdlib>

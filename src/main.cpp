@@ -4,6 +4,7 @@
 #include "shared/widgets/enter_presses_button.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[]) {
     tovran::DropDownWheelGuard::install();
     tovran::FocusRing::install();
     tovran::EnterPressesButton::install();
+    // Text from outside never renders as markup, in tooltips either.
+    tovran::installPlainToolTips();
 
     tovran::WindowRoot::installFurtherWindowFactory();
     tovran::WindowRoot::start(QStringLiteral("0"));

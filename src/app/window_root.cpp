@@ -1,8 +1,8 @@
 #include "app/window_root.h"
 
-#include "core/platform/windows/window_control.h"
-#include "core/platform/windows/windows_multi_window_service.h"
-#include "features/operations_center/app/operations_center_secondary_apps.h"
+#include "shared/platform/windows/window_control.h"
+#include "shared/platform/windows/windows_multi_window_service.h"
+#include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 #include "shared/widgets/window_fit.h"
 

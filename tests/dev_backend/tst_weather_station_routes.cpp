@@ -3,9 +3,9 @@
 #include "core/network/api_exception.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
-#include "features/admin/controllers/stations/station_management_controller.h"
-#include "features/admin/controllers/stations/station_status_helper.h"
-#include "features/admin/data/dashboard/admin_dashboard_api_service.h"
+#include "features/stations/controllers/station_management_controller.h"
+#include "features/stations/controllers/station_status_helper.h"
+#include "features/dashboard/data/admin_dashboard_api_service.h"
 #include "support/backend_sign_in.h"
 #include "support/test_helpers.h"
 

@@ -8,7 +8,7 @@
 #include "core/network/api_exception.h"
 #include "core/services/map_station_model.h"
 #include "core/services/station_map_reply_reader.h"
-#include "features/application_branding/application_branding_model.h"
+#include "features/application_branding/models/application_branding_model.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/file_open_dialog.h"
+#include "shared/platform/file_open_dialog.h"
 
 #include <QByteArray>
 #include <QList>

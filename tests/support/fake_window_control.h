@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/windows/window_control.h"
+#include "shared/platform/windows/window_control.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "shared/auth/auth_map_background_shell.h"
 
 #include "shared/splash/animated_map_background.h"
-#include "shared/splash/splash_colors.h"
+#include "shared/theme/splash_colors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

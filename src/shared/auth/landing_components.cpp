@@ -1,7 +1,7 @@
 #include "shared/auth/landing_components.h"
 
 #include "shared/auth/auth_screen_layout.h"
-#include "shared/splash/splash_colors.h"
+#include "shared/theme/splash_colors.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"

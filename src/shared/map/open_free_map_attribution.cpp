@@ -1,6 +1,6 @@
 #include "shared/map/open_free_map_attribution.h"
 
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/map/map_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,6 @@ namespace tovran {
 
 class VectorStyle;
 class VectorStyleLoader;
-class VectorTileLayer;
 
 // The vector basemap under every station map: reads the basemap's style once,
 // shows a placeholder while that is pending or has failed, then draws the

@@ -1,6 +1,6 @@
 #include "shared/splash/animated_map_background.h"
 
-#include "shared/splash/splash_colors.h"
+#include "shared/theme/splash_colors.h"
 #include "shared/widgets/motion.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shared/splash/splash_partner_credits.h"
 
-#include "shared/splash/splash_colors.h"
+#include "shared/theme/splash_colors.h"
 #include "shared/splash/splash_layout.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"

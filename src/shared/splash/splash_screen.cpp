@@ -1,7 +1,7 @@
 #include "shared/splash/splash_screen.h"
 
 #include "shared/splash/animated_map_background.h"
-#include "shared/splash/splash_colors.h"
+#include "shared/theme/splash_colors.h"
 #include "shared/splash/splash_layout.h"
 #include "shared/splash/splash_partner_credits.h"
 #include "shared/widgets/entrance_effect.h"

@@ -1,6 +1,5 @@
 #include "shared/theme/app_theme.h"
 
-#include "shared/widgets/plain_text.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -370,7 +369,6 @@ const AppThemeData &AppTheme::theme(bool dark) { return dark ? darkTheme() : lig
 
 void AppTheme::prepareApplication() {
     ensureThemePropagation();
-    installPlainToolTips();
     if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setFont(appFont(13));
 }
@@ -378,7 +376,6 @@ void AppTheme::prepareApplication() {
 void AppTheme::apply(QWidget *window, const AppThemeData &theme) {
     if (!window) return;
     ensureThemePropagation();
-    installPlainToolTips();
     // Dialogs and menus are windows of their own; let them inherit the palette and font.
     window->setAttribute(Qt::WA_WindowPropagation);
     window->setProperty(themeProperty, theme.isDark ? QStringLiteral("dark") : QStringLiteral("light"));

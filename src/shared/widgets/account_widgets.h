@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/auth/auth_form_widgets.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "shared/widgets/card_dialog.h"
 
-#include "core/platform/window_translucency.h"
+#include "shared/platform/window_translucency.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/soft_shadow.h"
 

@@ -1,6 +1,6 @@
 #include "shared/widgets/date_time_pickers.h"
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"

@@ -1,6 +1,6 @@
 #include "shared/widgets/state_view.h"
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"

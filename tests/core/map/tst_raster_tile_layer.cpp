@@ -1,4 +1,4 @@
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/raster_tile_layer.h"
 #include "core/map/tile_disk_cache.h"
 

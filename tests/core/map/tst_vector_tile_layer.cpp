@@ -1,4 +1,4 @@
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/tile_disk_cache.h"
 #include "core/map/vector/vector_tile_layer.h"
 

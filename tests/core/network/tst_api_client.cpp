@@ -3,7 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
-#include "core/network/authenticated_api_client.h"
+#include "core/auth/authenticated_api_client.h"
 #include "core/platform/encrypted_file_store.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"

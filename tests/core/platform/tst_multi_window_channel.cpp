@@ -1,4 +1,4 @@
-#include "core/platform/windows/windows_multi_window_service.h"
+#include "shared/platform/windows/windows_multi_window_service.h"
 #include "support/test_helpers.h"
 
 #include <QTest>

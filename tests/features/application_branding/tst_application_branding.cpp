@@ -1,7 +1,7 @@
 #include "core/config/app_config.h"
 #include "core/network/api_exception.h"
 #include "core/platform/encrypted_file_store.h"
-#include "features/application_branding/application_branding_controller.h"
+#include "features/application_branding/controllers/application_branding_controller.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 

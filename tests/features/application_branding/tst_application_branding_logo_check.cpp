@@ -1,4 +1,4 @@
-#include "features/application_branding/application_branding_logo_check.h"
+#include "features/application_branding/models/application_branding_logo_check.h"
 #include "support/fake_file_open_dialog.h"
 #include "support/logo_fixtures.h"
 

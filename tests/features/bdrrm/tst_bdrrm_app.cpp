@@ -1,5 +1,5 @@
-#include "core/map/map_view.h"
-#include "features/admin/account_page_fixture.h"
+#include "shared/map/map_view.h"
+#include "features/account/account_page_fixture.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_alerts_page.h"

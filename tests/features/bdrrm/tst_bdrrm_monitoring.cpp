@@ -1,12 +1,12 @@
 #include "core/config/app_config.h"
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/platform/encrypted_file_store.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
-#include "features/admin/account_page_fixture.h"
+#include "features/account/account_page_fixture.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "features/admin/account_page_fixture.h"
+#include "features/account/account_page_fixture.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/widgets/alert_detail_panel.h"

@@ -1,7 +1,7 @@
 #include "core/json/json.h"
 #include "features/operations_center/models/operations_center_exception.h"
 #include "features/operations_center/models/operations_center_layout.h"
-#include "features/operations_center/registry/operations_center_widget_registry.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "core/config/app_config.h"
-#include "features/application_branding/application_branding_controller.h"
+#include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/widgets/material_icon.h"

@@ -1,7 +1,7 @@
 #include "core/json/json.h"
 #include "features/operations_center/models/operations_center_exception.h"
 #include "features/operations_center/models/operations_center_window_launch_arguments.h"
-#include "features/operations_center/windows/operations_center_detached_window_geometry.h"
+#include "features/operations_center/models/operations_center_detached_window_geometry.h"
 
 #include <QTest>
 

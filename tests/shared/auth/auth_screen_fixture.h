@@ -3,7 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
-#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "features/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/navigation/navigator.h"

@@ -1,6 +1,6 @@
 #include "auth_screen_fixture.h"
 
-#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "features/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/landing_screen.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_token_storage.h"
 #include "dev_backend.h"
-#include "features/citizen/onboarding/registration_onboarding_screen.h"
+#include "features/onboarding/registration_onboarding_screen.h"
 #include "shared/auth/login_screen.h"
 #include "shared/auth/register_screen.h"
 #include "shared/widgets/material_icon.h"

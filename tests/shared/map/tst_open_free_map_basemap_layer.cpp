@@ -2,7 +2,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 
 #include "core/config/map_config.h"
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/vector/vector_tile_layer.h"
 
 #include "map/map_routes.h"

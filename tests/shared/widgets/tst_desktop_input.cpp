@@ -1,6 +1,6 @@
 #include "shared/widgets/account_confirm_dialog.h"
-#include "features/admin/desktop/widgets/shell/console_dialogs.h"
-#include "features/admin/desktop/widgets/users/confirm_dialog.h"
+#include "features/console/widgets/console_dialogs.h"
+#include "features/users/widgets/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"

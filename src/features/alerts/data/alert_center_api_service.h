@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/authenticated_api_client.h"
+#include "core/auth/authenticated_api_client.h"
 #include "features/alerts/models/alert_center_models.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/authenticated_api_client.h"
+#include "core/auth/authenticated_api_client.h"
 #include "core/services/barangay_option_model.h"
 #include "features/alerts/models/alert_center_vocabulary.h"
 #include "features/alerts/models/incident_report_payload.h"

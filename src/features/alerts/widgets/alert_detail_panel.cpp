@@ -4,8 +4,8 @@
 #include "features/alerts/models/alert_time_formatter.h"
 #include "features/alerts/widgets/alert_status_chip.h"
 #include "features/alerts/widgets/alert_surface.h"
-#include "shared/auth/auth_form_widgets.h"
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 
 #include <QWidget>
 

@@ -35,8 +35,8 @@ public:
         bool isAdministrator = false;
         // A responder's barangay comes from the account; there is nothing to choose.
         bool isBarangayUser = false;
-        std::optional<QString> assignedBarangayName;
-        OptionsLoader loadOptions;
+        std::optional<QString> assignedBarangayName{};
+        OptionsLoader loadOptions{};
     };
 
     CreateIncidentReportDialog(Inputs inputs, QWidget *parent = nullptr);

@@ -5,7 +5,7 @@
 #include "features/app_update/widgets/update_progress_bar.h"
 #include "features/app_update/widgets/update_screen_texts.h"
 #include "features/app_update/widgets/version_row.h"
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QLabel>

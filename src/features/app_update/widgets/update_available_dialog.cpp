@@ -1,7 +1,7 @@
 #include "features/app_update/widgets/update_available_dialog.h"
 
 #include "features/app_update/widgets/update_screen_texts.h"
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 

@@ -1,6 +1,6 @@
 #include "features/app_update/widgets/version_row.h"
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>

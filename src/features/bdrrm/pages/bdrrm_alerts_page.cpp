@@ -8,7 +8,7 @@
 #include "features/bdrrm/pages/bdrrm_page_scope.h"
 #include "features/bdrrm/widgets/bdrrm_page_blocks.h"
 #include "shared/auth/auth_scope.h"
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"

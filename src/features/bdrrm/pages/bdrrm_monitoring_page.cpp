@@ -1,7 +1,7 @@
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 
 #include "core/auth/auth_controller.h"
-#include "core/map/map_view.h"
+#include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
@@ -9,7 +9,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "shared/auth/auth_scope.h"
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"

@@ -1,6 +1,6 @@
 #include "features/bdrrm/widgets/bdrrm_page_blocks.h"
 
-#include "shared/auth/auth_widgets.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/ui_font.h"
 

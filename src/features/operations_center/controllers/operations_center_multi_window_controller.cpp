@@ -1,6 +1,6 @@
 #include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 
-#include "features/operations_center/windows/operations_center_detached_window_geometry.h"
+#include "features/operations_center/models/operations_center_detached_window_geometry.h"
 
 namespace tovran {
 

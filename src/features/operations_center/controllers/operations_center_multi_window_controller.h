@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/windows/windows_multi_window_service.h"
+#include "shared/platform/windows/windows_multi_window_service.h"
 #include "features/operations_center/models/operations_center_window_launch_arguments.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/windows/windows_window_service.h"
+#include "shared/platform/windows/windows_window_service.h"
 
 #include <QObject>
 

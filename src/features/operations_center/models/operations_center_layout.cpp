@@ -2,7 +2,7 @@
 
 #include "features/operations_center/models/operations_center_exception.h"
 #include "features/operations_center/models/operations_center_json_rules.h"
-#include "features/operations_center/registry/operations_center_widget_registry.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
 
 #include <QSet>
 

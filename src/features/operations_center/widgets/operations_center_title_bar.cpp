@@ -1,7 +1,7 @@
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 
 #include "core/network/reply_body_limit.h"
-#include "features/application_branding/application_branding_controller.h"
+#include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"

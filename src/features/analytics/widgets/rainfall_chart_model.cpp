@@ -1,0 +1,156 @@
+#include "features/analytics/widgets/rainfall_chart_model.h"
+
+#include "shared/widgets/dashboard_card_parts.h"
+#include "features/analytics/models/analytics_station_choices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovran {
+
+QList<RainfallChartPoint> RainfallChartPoint::fromTimeline(const RainfallTimelineModel &timeline) {
+    QList<RainfallChartPoint> points;
+    for (const auto &bucket : timeline.buckets) points << RainfallChartPoint{bucket.label, bucket.primaryValue, bucket};
+    return points;
+}
+
+RainfallChartGeometry::RainfallChartGeometry(QSizeF size, const QList<RainfallChartPoint> &points)
+    : size_(size), count_(int(points.size())), scaleMaximum_(0) {
+    for (const auto &point : points)
+        if (point.value) scaleMaximum_ = std::max<qreal>(scaleMaximum_, *point.value);
+    if (!(scaleMaximum_ > 0)) scaleMaximum_ = 1;
+}
+
+qreal RainfallChartGeometry::xAt(int index) const {
+    if (count_ <= 1) return insetLeft + plotWidth() / 2;
+    return insetLeft + index * plotWidth() / (count_ - 1);
+}
+
+qreal RainfallChartGeometry::yOf(qreal value) const {
+    return insetTop + plotHeight() - value / scaleMaximum_ * plotHeight();
+}
+
+qreal RainfallChartGeometry::yAt(int index, const QList<RainfallChartPoint> &points) const {
+    const auto &value = points.at(index).value;
+    return value ? yOf(*value) : insetTop + plotHeight() / 2;
+}
+
+std::optional<int> RainfallChartGeometry::indexAt(qreal x) const {
+    if (count_ == 0 || !(plotWidth() > 0)) return std::nullopt;
+    if (count_ == 1) return 0;
+    const qreal c = std::clamp<qreal>(x - insetLeft, 0, plotWidth());
+    return std::clamp(int(std::round(c / plotWidth() * (count_ - 1))), 0, count_ - 1);
+}
+
+QRectF RainfallChartGeometry::tooltipRect(int index, const QList<RainfallChartPoint> &points) const {
+    const qreal w = width();
+    const qreal boxWidth = std::clamp<qreal>(w - 16, 120, 250);
+    const qreal left = std::clamp<qreal>(xAt(index) + 14, 8, std::max<qreal>(8, w - boxWidth - 8));
+    const qreal pointY = yAt(index, points);
+    qreal top = pointY - tooltipReservedHeight - 12;
+    if (top < 8) top = std::clamp<qreal>(pointY + 12, 8, std::max<qreal>(8, height() - tooltipReservedHeight - 8));
+    return {left, top, boxWidth, tooltipReservedHeight};
+}
+
+qreal RainfallChartGeometry::axisLabelLeft(qreal x, qreal textWidth) const {
+    return std::clamp<qreal>(x - textWidth / 2, 0, std::max<qreal>(0, width() - textWidth));
+}
+
+QList<int> RainfallChartGeometry::visibleLabelIndices(int count, const QString &range) {
+    if (count < 1) return {};
+    if (count == 1) return {0};
+    const int wanted = range == QLatin1String("1h") ? 6 : range == QLatin1String("1y") ? 12 : 7;
+    const int k = std::min(count, wanted);
+    if (k <= 1) return {0};
+    QList<int> indices;
+    for (int i = 0; i < k; ++i) {
+        // std::round takes halves away from zero.
+        const int index = int(std::round(double(count - 1) * i / (k - 1)));
+        if (!indices.contains(index)) indices << index;
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+QList<QPair<int, int>> RainfallChartGeometry::segments(const QList<RainfallChartPoint> &points) {
+    QList<QPair<int, int>> joined;
+    for (int i = 1; i < points.size(); ++i)
+        if (points[i - 1].value && points[i].value) joined << qMakePair(i - 1, i);
+    return joined;
+}
+
+bool RainfallChartGeometry::hasAnyValue(const QList<RainfallChartPoint> &points) {
+    return std::any_of(points.begin(), points.end(), [](const auto &point) { return point.value.has_value(); });
+}
+
+namespace RainfallChartText {
+
+QString viewLabel(const QString &view) {
+    if (view == QLatin1String("citywide")) return QStringLiteral("Citywide");
+    if (view == QLatin1String("station")) return QStringLiteral("Station");
+    return QStringLiteral("View");
+}
+
+QString rangeLabel(const QString &range) { return analyticsRangeLabel(range, QStringLiteral("Selected Range")); }
+
+QString metricLabel(const QString &range) {
+    return range == QLatin1String("1h") ? QStringLiteral("Rain rate") : QStringLiteral("Rain Accumulation");
+}
+
+QString unit(const QString &range) {
+    return range == QLatin1String("1h") ? QStringLiteral("mm/hr") : QStringLiteral("mm");
+}
+
+QString stationChoiceLabel(const StationManagementModel &choice) { return analyticsStationChoiceLabel(choice, true); }
+
+QString scopeSummary(const QString &view, const std::optional<QString> &stationId,
+                     const QList<StationManagementModel> &choices) {
+    if (view != QLatin1String("station")) return QStringLiteral("Valmorant City rainfall overview");
+    if (!stationId || stationId->trimmed().isEmpty()) return QStringLiteral("Station rainfall overview");
+    for (const auto &choice : choices) {
+        if (choice.stationId != *stationId) continue;
+        const QString name = choice.stationName.trimmed().isEmpty() ? choice.stationId : choice.stationName;
+        return QStringLiteral("Station: ") + name;
+    }
+    return QStringLiteral("Station rainfall overview");
+}
+
+QString qualityLabel(const QString &quality) {
+    const QString key = quality.toLower();
+    if (key == QLatin1String("complete")) return QStringLiteral("Complete coverage");
+    if (key == QLatin1String("partial")) return QStringLiteral("Partial coverage");
+    if (key == QLatin1String("missing")) return QStringLiteral("Missing");
+    QStringList words = QString(quality).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &word : words) word[0] = word[0].toUpper();
+    return words.join(QLatin1Char(' '));
+}
+
+QString measurement(double value, const QString &unit) { return dashboardFixed(value, 1) + QLatin1Char(' ') + unit; }
+
+Tooltip tooltip(const RainfallChartPoint &point, const QString &unit, const std::optional<QString> &secondaryMetric,
+                const std::optional<QString> &secondaryUnit) {
+    const RainfallTimelineBucketModel &bucket = point.bucket;
+    Tooltip t;
+    t.title = point.label;
+    t.rainfall = QStringLiteral("Rainfall: ") +
+                 (point.value ? measurement(*point.value, unit) : QStringLiteral("Unavailable"));
+    if (bucket.secondaryValue) {
+        QString name = secondaryMetric.value_or(QString()).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+        if (name.isEmpty()) name = QStringLiteral("Secondary");
+        t.secondary = name + QStringLiteral(": ") + measurement(*bucket.secondaryValue, secondaryUnit.value_or(QString()).trimmed());
+    }
+    QString source = bucket.primaryStationName.value_or(QString()).trimmed();
+    if (source.isEmpty()) source = bucket.primaryStationId.value_or(QString()).trimmed();
+    if (source.isEmpty()) source = QStringLiteral("No contributing station");
+    t.source = QStringLiteral("Source: ") + source;
+    t.coverage = QStringLiteral("Coverage: %1/%2 (%3%)")
+                     .arg(bucket.reportingStationCount)
+                     .arg(bucket.expectedStationCount)
+                     .arg(dashboardFixed(bucket.coveragePercent, 0));
+    t.quality = QStringLiteral("Quality: ") + qualityLabel(bucket.quality);
+    return t;
+}
+
+} // namespace RainfallChartText
+
+} // namespace tovran

@@ -1,0 +1,105 @@
+#include "features/analytics/widgets/wind_chart_model.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovran {
+
+WindChartGeometry::WindChartGeometry(QSizeF size, const QList<WindHistoryPointModel> &history)
+    : width_(size.width()), pw_(std::max<qreal>(1, size.width() - left - right)),
+      ph_(std::max<qreal>(1, size.height() - top - bottom)), count_(int(history.size())) {
+    std::optional<double> largest;
+    for (const WindHistoryPointModel &p : history)
+        for (const auto &v : {p.averageWindSpeedKph, p.maximumWindSpeedKph, p.maximumWindGustKph})
+            if (v) largest = std::max(largest.value_or(*v), *v);
+    yMax_ = largest ? std::max(10.0, 1.15 * *largest) : 10.0;
+}
+
+qreal WindChartGeometry::xAt(int index) const {
+    if (count_ <= 1) return left + pw_ / 2;
+    return left + index * pw_ / (count_ - 1);
+}
+
+qreal WindChartGeometry::yOf(double value) const {
+    return top + ph_ - std::clamp(value / yMax_, 0.0, 1.0) * ph_;
+}
+
+QStringList WindChartGeometry::axisLabels() const {
+    QStringList labels;
+    for (int i = 0; i <= 4; ++i) {
+        // 1.15 × 20 lands a hair below 23 in binary; settle that noise before rounding halves up.
+        const double value = std::round((1 - i / 4.0) * yMax_ * 1e6) / 1e6;
+        labels << QString::number(std::floor(value + 0.5), 'f', 0);
+    }
+    return labels;
+}
+
+std::optional<int> WindChartGeometry::hoverIndexAt(qreal x, qreal y) const {
+    if (count_ == 0 || x < 32 || x > pw_ + 52 || y < 10 || y > 225) return std::nullopt;
+    if (count_ == 1) return 0;
+    return int(std::round(std::clamp((x - left) / pw_, 0.0, 1.0) * (count_ - 1)));
+}
+
+qreal WindChartGeometry::tooltipLeft(int index) const {
+    return std::clamp(xAt(index) + 12, 0.0, std::max<qreal>(0, width_ - tooltipWidth));
+}
+
+QList<QList<int>> WindChartGeometry::runs(const QList<std::optional<double>> &values) {
+    QList<QList<int>> list;
+    QList<int> current;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i]) {
+            current << i;
+        } else if (!current.isEmpty()) {
+            list << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) list << current;
+    return list;
+}
+
+namespace WindText {
+
+QString number(const std::optional<double> &value) {
+    if (!value) return QStringLiteral("--");
+    return QString::number(*value, 'f', std::abs(*value) >= 100 ? 0 : 1);
+}
+
+QString compactTime(const std::optional<QDateTime> &time) {
+    if (!time) return QString();
+    return time->toLocalTime().toString(QStringLiteral("M/d HH:mm"));
+}
+
+QString hoverTime(const WindHistoryPointModel &point) {
+    if (point.bucketTime) {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QDateTime local = point.bucketTime->toLocalTime();
+        return english.toString(local, QStringLiteral("ddd, MMM d")) + QStringLiteral(" • ") +
+               english.toString(local.time(), QLocale::ShortFormat);
+    }
+    if (!point.label.isEmpty()) return point.label;
+    return QStringLiteral("Observation time unavailable");
+}
+
+QString hoverSpeed(const std::optional<double> &value) {
+    return value ? QString::number(*value, 'f', 1) + QStringLiteral(" km/h") : QStringLiteral("Unavailable");
+}
+
+QString confidenceLabel(const QString &confidence) {
+    const QString key = confidence.trimmed().toLower();
+    if (key == QLatin1String("high")) return QStringLiteral("High");
+    if (key == QLatin1String("moderate")) return QStringLiteral("Moderate");
+    if (key == QLatin1String("low")) return QStringLiteral("Low");
+    return QStringLiteral("Unavailable");
+}
+
+QString axisTime(const WindHistoryPointModel &point) {
+    return point.label.isEmpty() ? compactTime(point.bucketTime) : point.label;
+}
+
+} // namespace WindText
+
+} // namespace tovran

@@ -1,0 +1,221 @@
+#include "features/dashboard/pages/admin_dashboard_content.h"
+
+#include "features/dashboard/controllers/admin_dashboard_controller.h"
+#include "shared/widgets/dashboard_card_parts.h"
+#include "features/dashboard/widgets/dashboard_kpi_strip.h"
+#include "features/dashboard/widgets/rainfall_overview_card.h"
+#include "features/dashboard/widgets/station_health_panel_card.h"
+#include "features/dashboard/widgets/valmorant_current_weather_card.h"
+#include "features/dashboard/widgets/valmorant_forecast_card.h"
+#include "shared/widgets/busy_spinner.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tovran {
+
+namespace {
+
+constexpr int kRowGap = 12;
+constexpr int kColumnGap = 16;
+
+int preferredHeight(const QWidget *widget, int width) {
+    if (widget->minimumHeight() == widget->maximumHeight()) return widget->minimumHeight();
+    if (widget->hasHeightForWidth()) return widget->heightForWidth(width);
+    return widget->sizeHint().height();
+}
+
+struct Slot {
+    QWidget *widget;
+    int flex;
+};
+
+// One row of cards sharing the width by flex factors, aligned to the top;
+// answers the row's height.
+int placeRow(const QList<Slot> &entries, int top, int width, int gap, bool apply) {
+    int totalFlex = 0;
+    for (const Slot &slot : entries) totalFlex += slot.flex;
+    const double share = static_cast<double>(width - gap * (entries.size() - 1)) / totalFlex;
+    double left = 0;
+    int height = 0;
+    for (const Slot &slot : entries) {
+        const int x = qRound(left);
+        const int right = qRound(left + share * slot.flex);
+        const int h = preferredHeight(slot.widget, right - x);
+        if (apply) slot.widget->setGeometry(x, top, right - x, h);
+        height = std::max(height, h);
+        left += share * slot.flex + gap;
+    }
+    return height;
+}
+
+} // namespace
+
+// --- DashboardCardArea ---
+
+DashboardCardArea::DashboardCardArea(Cards cards, QWidget *parent) : QWidget(parent), cards_(cards) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    for (QWidget *card : {cards_.currentWeather, cards_.forecast, cards_.rainfall, cards_.stationHealth,
+                          cards_.systemStatus})
+        card->setParent(this);
+}
+
+DashboardCardArrangement DashboardCardArea::arrangementFor(qreal width) {
+    if (width >= 1300) return DashboardCardArrangement::wide;
+    if (width >= 900) return DashboardCardArrangement::medium;
+    return DashboardCardArrangement::narrow;
+}
+
+int DashboardCardArea::layOut(int width, bool apply) const {
+    int top = 0;
+    switch (arrangementFor(width)) {
+    case DashboardCardArrangement::wide:
+        top += placeRow({{cards_.currentWeather, 4}, {cards_.forecast, 4}, {cards_.rainfall, 3}}, top, width,
+                        kRowGap, apply);
+        top += kRowGap;
+        top += placeRow({{cards_.stationHealth, 5}, {cards_.systemStatus, 3}}, top, width, kRowGap, apply);
+        break;
+    case DashboardCardArrangement::medium:
+        top += placeRow({{cards_.currentWeather, 1}, {cards_.forecast, 1}}, top, width, kRowGap, apply);
+        top += kColumnGap;
+        top += placeRow({{cards_.rainfall, 1}}, top, width, 0, apply);
+        top += kColumnGap;
+        top += placeRow({{cards_.stationHealth, 1}, {cards_.systemStatus, 1}}, top, width, kRowGap, apply);
+        break;
+    case DashboardCardArrangement::narrow: {
+        bool first = true;
+        for (QWidget *card : {cards_.currentWeather, cards_.forecast, cards_.rainfall, cards_.stationHealth,
+                              cards_.systemStatus}) {
+            if (!first) top += kColumnGap;
+            first = false;
+            top += placeRow({{card, 1}}, top, width, 0, apply);
+        }
+        break;
+    }
+    }
+    return top;
+}
+
+int DashboardCardArea::heightForWidth(int width) const { return layOut(width, false); }
+
+QSize DashboardCardArea::sizeHint() const { return {1300, heightForWidth(1300)}; }
+
+void DashboardCardArea::resizeEvent(QResizeEvent *event) {
+    layOut(event->size().width(), true);
+    QWidget::resizeEvent(event);
+}
+
+// --- AdminDashboardContent ---
+
+DashboardContentState AdminDashboardContent::contentStateFor(const AdminDashboardController &controller) {
+    if (controller.isLoading()) return DashboardContentState::loading;
+    if (controller.errorMessage()) return DashboardContentState::error;
+    // The station-health list is never missing: an empty list is a valid answer.
+    if (!controller.summary() || !controller.cityWeather() || !controller.rainfallOverview())
+        return DashboardContentState::noData;
+    return DashboardContentState::dashboard;
+}
+
+AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clock)
+    : QWidget(parent), controller_(new AdminDashboardController(new AdminDashboardApiService, this)),
+      clock_(std::move(clock)), stack_(new QStackedLayout(this)) {
+    const auto centred = [this](QWidget *child) {
+        auto *page = new QWidget(this);
+        auto *layout = new QGridLayout(page);
+        layout->setContentsMargins(AdminDashboardContent::pageMargin, AdminDashboardContent::pageMargin,
+                                   AdminDashboardContent::pageMargin, AdminDashboardContent::pageMargin);
+        layout->addWidget(child, 0, 0, Qt::AlignCenter);
+        stack_->addWidget(page);
+        return page;
+    };
+    loading_ = centred(new BusySpinner(36));
+    error_ = new DashboardText(QString(), 14, 400, QColor(0xFFF44336));
+    error_->setObjectName(QStringLiteral("dashboardError"));
+    error_->setWordWrap(true);
+    error_->setAlignment(Qt::AlignCenter);
+    centred(error_);
+    noData_ = new DashboardText(QStringLiteral("No dashboard data available."), 14, 400,
+                                DashboardThemeColor::onSurface);
+    noData_->setObjectName(QStringLiteral("dashboardNoData"));
+    centred(noData_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
+    stack_->addWidget(scroll_);
+
+    connect(controller_, &AdminDashboardController::changed, this, &AdminDashboardContent::render);
+    render();
+    // One load per visit; leaving the page disposes the controller, and a
+    // load still running then ends without a word.
+    controller_->loadDashboard();
+}
+
+AdminDashboardContent::~AdminDashboardContent() { controller_->dispose(); }
+
+DashboardContentState AdminDashboardContent::contentState() const { return contentStateFor(*controller_); }
+
+void AdminDashboardContent::render() {
+    const DashboardContentState state = contentState();
+    switch (state) {
+    case DashboardContentState::loading: stack_->setCurrentWidget(loading_); return;
+    case DashboardContentState::error:
+        error_->setText(*controller_->errorMessage());
+        stack_->setCurrentIndex(1);
+        return;
+    case DashboardContentState::noData: stack_->setCurrentIndex(2); return;
+    case DashboardContentState::dashboard: break;
+    }
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("dashboardBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setSpacing(0);
+    column->addWidget(DashboardKpiStrip::fromSummary(*controller_->summary(), body));
+    column->addSpacing(12);
+    const CurrentWeatherModel &weather = *controller_->cityWeather();
+    column->addWidget(new DashboardCardArea({new ValmorantCurrentWeatherCard(weather),
+                                             new ValmorantForecastCard(weather.dailyForecast),
+                                             new RainfallOverviewCard(*controller_->rainfallOverview()),
+                                             new StationHealthPanelCard(controller_->stationHealth()),
+                                             new SystemStatusCard(*controller_->summary(), clock_)},
+                                            body));
+    column->addStretch();
+    body->setAutoFillBackground(false);
+    delete scroll_->takeWidget();
+    scroll_->setWidget(body);
+    body_ = body;
+    stack_->setCurrentWidget(scroll_);
+    fitBody();
+}
+
+void AdminDashboardContent::fitBody() {
+    if (!body_) return;
+    const int width = scroll_->viewport()->width();
+    body_->resize(width, std::max(body_->heightForWidth(width), scroll_->viewport()->height()));
+}
+
+void AdminDashboardContent::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitBody();
+}
+
+bool AdminDashboardContent::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitBody();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tovran

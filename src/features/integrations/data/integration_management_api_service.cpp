@@ -1,0 +1,67 @@
+#include "features/integrations/data/integration_management_api_service.h"
+
+#include "core/config/api_config.h"
+#include "core/config/api_routes.h"
+#include "core/network/api_exception.h"
+
+namespace tovran {
+
+IntegrationManagementApiService::IntegrationManagementApiService(QObject *parent)
+    : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
+
+IntegrationManagementApiService::~IntegrationManagementApiService() { dispose(); }
+
+void IntegrationManagementApiService::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    client_->close();
+}
+
+QCoro::Task<QList<ThirdPartyIntegrationStatus>> IntegrationManagementApiService::fetchIntegrations() {
+    const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/integrations"));
+    auto request = client_->getJson(uri);
+    const Json reply = co_await std::move(request);
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_array()) throw ApiException(QStringLiteral("The integration status response has an invalid format."));
+    QList<ThirdPartyIntegrationStatus> rows;
+    rows.reserve(qsizetype(data.size()));
+    for (const Json &element : data) {
+        if (!element.is_object()) {
+            throw ApiException(QStringLiteral("Some third-party integration information could not be interpreted."),
+                               std::nullopt, QStringLiteral("An integration entry is not a JSON object."));
+        }
+        rows << ThirdPartyIntegrationStatus::fromJson(element);
+    }
+    co_return rows;
+}
+
+QCoro::Task<IntegrationCredentialTestResult> IntegrationManagementApiService::testCredential(QString credential,
+                                                                                            QString provider) {
+    Json body = Json::object();
+    body["credential"] = ss(credential);
+    const QUrl uri = ApiConfig::apiUri(ApiRoutes::adminIntegrationTest(provider));
+    auto request = client_->postJson(uri, std::move(body));
+    const Json reply = co_await std::move(request);
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_object()) throw ApiException(QStringLiteral("The credential test response has an invalid format."));
+    co_return IntegrationCredentialTestResult::fromJson(data);
+}
+
+QCoro::Task<ThirdPartyIntegrationStatus> IntegrationManagementApiService::activateCredential(QString activationToken,
+                                                                                            QString credential,
+                                                                                            QString provider) {
+    Json body = Json::object();
+    body["credential"] = ss(credential);
+    body["activation_token"] = ss(activationToken);
+    body["confirm_authorized_change"] = true;
+    const QUrl uri = ApiConfig::apiUri(ApiRoutes::adminIntegrationActivate(provider));
+    auto request = client_->postJson(uri, std::move(body));
+    const Json reply = co_await std::move(request);
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_object()) {
+        throw ApiException(QStringLiteral("The credential activation response has an invalid format."));
+    }
+    co_return ThirdPartyIntegrationStatus::fromJson(data);
+}
+
+} // namespace tovran

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/integrations/controllers/api_management_controller.h"
+#include "features/integrations/widgets/credential_management_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QBoxLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tovran {
+
+class BusySpinner;
+class StateView;
+
+// The administrators' view of the outside providers' server-side
+// credentials: one card per integration with its masked credential and last
+// test, and the protected actions that test or replace a credential.
+class ApiManagementPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ApiManagementPage(QWidget *parent = nullptr);
+    ~ApiManagementPage() override;
+
+    ApiManagementController *controller() const { return controller_; }
+    QToolButton *refreshButton() const { return refresh_; }
+    StateView *stateView() const { return stateView_; }
+    // The card widgets in the controller's order.
+    QList<QWidget *> cards() const { return cards_; }
+    // The dialog that is open, if any.
+    CredentialManagementDialog *openDialog() const { return dialog_; }
+
+    // What a card's two buttons run: clears what an earlier dialog left,
+    // shows the dialog and, after an activation, the success message.
+    QCoro::Task<void> openCredentialDialog(bool allowActivation, ThirdPartyIntegrationStatus integration);
+
+private:
+    void build();
+    void handleChanged();
+    void render();
+    void renderCards();
+    QWidget *buildCard(const ThirdPartyIntegrationStatus &integration);
+
+    ApiManagementController *controller_;
+    bool wasLoading_ = false;
+    QList<ThirdPartyIntegrationStatus> shownRows_;
+    bool cardsShown_ = false;
+
+    QToolButton *refresh_ = nullptr;
+    BusySpinner *refreshSpinner_ = nullptr;
+    StateView *stateView_ = nullptr;
+    QWidget *cardsHolder_ = nullptr;
+    QVBoxLayout *cardsLayout_ = nullptr;
+    QList<QWidget *> cards_;
+    QPointer<CredentialManagementDialog> dialog_;
+};
+
+} // namespace tovran

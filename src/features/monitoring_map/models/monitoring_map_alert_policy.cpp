@@ -1,0 +1,218 @@
+#include "features/monitoring_map/models/monitoring_map_alert_policy.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <functional>
+
+namespace tovran {
+
+namespace {
+
+using Reading = std::function<std::optional<double>(const MapStationModel &)>;
+
+// The first station holding the largest value: a later equal one never displaces it.
+const MapStationModel *highestStation(const QList<MapStationModel> &stations, const Reading &reading) {
+    const MapStationModel *best = nullptr;
+    double bestValue = 0;
+    for (const auto &station : stations) {
+        const auto value = reading(station);
+        if (!value) continue;
+        if (!best || *value > bestValue) {
+            best = &station;
+            bestValue = *value;
+        }
+    }
+    return best;
+}
+
+QString scoped(const QString &message, const std::optional<QString> &barangay) {
+    const QString name = barangay ? barangay->trimmed() : QString();
+    if (name.isEmpty()) return message;
+    return message + QStringLiteral(" Selected barangay focus: ") + name + QLatin1Char('.');
+}
+
+struct Band {
+    double from;
+    const char *severity;
+    const char *title;
+    int priority;
+    const char *message;
+    const char *recommendation;
+};
+
+// Bands from the highest down; a value takes the first band it reaches.
+void addMeasureAlert(QList<AlertItemModel> &items, const QList<MapStationModel> &stations, const Reading &reading,
+                     const QList<Band> &bands, const char *unit, const std::optional<QString> &barangay,
+                     const QString &timeLabel) {
+    const auto *station = highestStation(stations, reading);
+    if (!station) return;
+    const double value = *reading(*station);
+    for (const auto &band : bands) {
+        if (value < band.from) continue;
+        items.append({QString::fromUtf8(band.title), scoped(QString::fromUtf8(band.message), barangay),
+                      QString::fromLatin1(band.severity), MonitoringMapAlertPolicy::stationDisplayName(*station),
+                      station->neighborhood, QString::number(value, 'f', 1) + QString::fromUtf8(unit),
+                      QString::fromUtf8(band.recommendation), timeLabel, band.priority});
+        return;
+    }
+}
+
+void addStationStatusAlerts(QList<AlertItemModel> &items, const QList<MapStationModel> &stations,
+                            const QString &timeLabel) {
+    const MapStationModel *firstOffline = nullptr;
+    const MapStationModel *firstDelayed = nullptr;
+    int offline = 0;
+    int delayed = 0;
+    for (const auto &station : stations) {
+        const QString status = station.status.toLower();
+        if (status == QLatin1String("offline")) {
+            if (!offline++) firstOffline = &station;
+        } else if (status == QLatin1String("warning") || status == QLatin1String("delayed") ||
+                   status == QLatin1String("stale")) {
+            if (!delayed++) firstDelayed = &station;
+        }
+    }
+    if (firstOffline) {
+        items.append({QString::number(offline) + QStringLiteral(" station(s) offline"),
+                      QStringLiteral("One or more monitoring stations have no recent usable transmission."),
+                      QStringLiteral("critical"), MonitoringMapAlertPolicy::stationDisplayName(*firstOffline),
+                      firstOffline->neighborhood,
+                      MonitoringMapAlertPolicy::ageLabel(firstOffline->minutesSinceLastReading),
+                      QStringLiteral("Verify power, internet connection, device status, and Weather Underground "
+                                     "polling result."),
+                      timeLabel, 20});
+    }
+    if (firstDelayed) {
+        items.append({QString::number(delayed) + QStringLiteral(" station(s) delayed"),
+                      QStringLiteral("One or more stations are reporting later than the expected live monitoring "
+                                     "window."),
+                      QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*firstDelayed),
+                      firstDelayed->neighborhood,
+                      MonitoringMapAlertPolicy::ageLabel(firstDelayed->minutesSinceLastReading),
+                      QStringLiteral("Continue monitoring. Confirm if the delay is recurring before field "
+                                     "escalation."),
+                      timeLabel, 40});
+    }
+}
+
+void addStationQualityAlerts(QList<AlertItemModel> &items, const QList<MapStationModel> &stations,
+                             const QString &timeLabel) {
+    const MapStationModel *first = nullptr;
+    int count = 0;
+    for (const auto &station : stations) {
+        if (station.qcStatus != 0) continue;
+        if (!count++) first = &station;
+    }
+    if (!first) return;
+    items.append({QString::number(count) + QStringLiteral(" station reading(s) need validation"),
+                  QStringLiteral("Weather provider quality control marked one or more readings as possibly "
+                                 "incorrect."),
+                  QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*first),
+                  first->neighborhood, QStringLiteral("QC ") + QString::number(*first->qcStatus),
+                  QStringLiteral("Compare with nearby stations and field observations before using for public "
+                                 "advisory."),
+                  timeLabel, 35});
+}
+
+} // namespace
+
+QString twelveHourClock(const QTime &time) {
+    return QLocale::c().toString(time, QStringLiteral("h:mm AP"));
+}
+
+QString MonitoringMapAlertPolicy::timeLabel(bool isLive, const QDateTime &timelineTime, const QDateTime &now) {
+    const QDateTime at = isLive ? now : timelineTime;
+    return (isLive ? QStringLiteral("Live • ") : QStringLiteral("Historical • ")) + twelveHourClock(at.time());
+}
+
+QString MonitoringMapAlertPolicy::ageLabel(const std::optional<qint64> &minutes) {
+    if (!minutes) return QStringLiteral("No recent reading");
+    return QString::number(*minutes) + (*minutes > 1 ? QStringLiteral(" minutes ago") : QStringLiteral(" minute ago"));
+}
+
+QString MonitoringMapAlertPolicy::stationDisplayName(const MapStationModel &station) {
+    const QString name = station.stationName.trimmed();
+    const QString area = station.neighborhood.trimmed();
+    const QString shown = name.isEmpty() ? station.stationId : name;
+    if (!area.isEmpty() && area.compare(name, Qt::CaseInsensitive) != 0) return shown + QStringLiteral(", ") + area;
+    return shown;
+}
+
+int MonitoringMapAlertPolicy::severityRank(const QString &severity) {
+    const QString s = severity.toLower();
+    if (s == QLatin1String("critical")) return 0;
+    if (s == QLatin1String("warning")) return 1;
+    if (s == QLatin1String("watch")) return 2;
+    if (s == QLatin1String("normal")) return 4;
+    return 3;
+}
+
+QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::optional<QString> &selectedBarangay,
+                                                      const QDateTime &timelineTime,
+                                                      const QList<MapStationModel> &stations, const QDateTime &now) {
+    const QString time = timeLabel(isLive, timelineTime, now);
+    if (stations.isEmpty()) {
+        return {{QStringLiteral("No station data available"),
+                 QStringLiteral("The monitoring map has no available station readings to evaluate."),
+                 QStringLiteral("warning"), std::nullopt, std::nullopt, std::nullopt,
+                 QStringLiteral("Check backend connectivity, station registration, and polling jobs."), time, 10}};
+    }
+
+    QList<AlertItemModel> items;
+    addStationStatusAlerts(items, stations, time);
+    addStationQualityAlerts(items, stations, time);
+    addMeasureAlert(
+        items, stations, [](const MapStationModel &s) { return s.precipRate; },
+        {{30, "critical", "Torrential rainfall detected", 1,
+          "Rainfall intensity has reached a level that may rapidly increase flooding risk.",
+          "Coordinate with barangay responders, monitor flood-prone roads and waterways, and prepare public "
+          "advisory validation."},
+         {15, "critical", "Intense rainfall detected", 2,
+          "Rainfall intensity is high and may cause flooding in low-lying or poor-drainage areas.",
+          "Closely monitor flood-prone barangays and validate conditions with field responders."},
+         {7.5, "warning", "Heavy rainfall watch", 12, "Heavy rainfall is being monitored from at least one station.",
+          "Monitor nearby barangays, roads, waterways, and drainage-sensitive locations."},
+         {2.5, "watch", "Moderate rainfall watch", 80,
+          "Rainfall is present and may require continued monitoring if intensity increases.",
+          "Continue observation and check trend changes in the next update."}},
+        " mm/hr", selectedBarangay, time);
+    addMeasureAlert(
+        items, stations, [](const MapStationModel &s) { return s.heatIndex; },
+        {{52, "critical", "Extreme danger heat index", 3,
+          "Heat index is at an extreme level and may seriously affect exposed persons.",
+          "Advise hydration, shade, reduced outdoor exposure, and monitoring of vulnerable groups."},
+         {42, "critical", "Danger heat index", 4, "Heat index is within danger level for prolonged outdoor exposure.",
+          "Coordinate heat safety reminders, especially for schools, outdoor workers, children, and older persons."},
+         {33, "warning", "Extreme caution heat index", 18,
+          "Heat stress may occur during prolonged exposure or physical activity.",
+          "Encourage hydration, rest breaks, shade, and monitoring of vulnerable residents."},
+         {27, "watch", "Caution heat index", 85,
+          "Heat index is elevated and should be monitored during daytime operations.",
+          "Continue routine heat monitoring and remind staff to hydrate during field activity."}},
+        "°C", selectedBarangay, time);
+    addMeasureAlert(
+        items, stations, [](const MapStationModel &s) { return s.windGust; },
+        {{89, "critical", "Severe wind gust detected", 6,
+          "A very strong gust reading was detected from one monitoring station.",
+          "Validate with field reports and monitor trees, light structures, power lines, and road obstructions."},
+         {62, "warning", "Strong wind gust warning", 28,
+          "Strong gusts may affect light materials, road safety, and outdoor operations.",
+          "Monitor exposed areas and verify if gusts are recurring across nearby stations."},
+         {40, "watch", "Wind gust watch", 90, "Elevated gust readings are being monitored.",
+          "Continue observation and compare with nearby stations."}},
+        " km/h", selectedBarangay, time);
+
+    std::stable_sort(items.begin(), items.end(), [](const AlertItemModel &a, const AlertItemModel &b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return severityRank(a.severity) < severityRank(b.severity);
+    });
+    if (!items.isEmpty()) return items.mid(0, 8);
+    return {{QStringLiteral("No active operational alerts"),
+             QStringLiteral("Current monitored values are below configured alert thresholds."),
+             QStringLiteral("normal"), std::nullopt, std::nullopt, std::nullopt,
+             QStringLiteral("Continue routine monitoring and verify conditions with field reports when needed."), time,
+             999}};
+}
+
+} // namespace tovran

@@ -1,0 +1,406 @@
+#include "features/monitoring_map/pages/monitoring_map_page.h"
+
+#include "core/config/map_config.h"
+#include "core/services/station_map_api_service.h"
+#include "features/monitoring_map/pages/monitoring_map_page_rules.h"
+#include "features/monitoring_map/pages/monitoring_map_station_details.h"
+#include "features/monitoring_map/widgets/animated_floating.h"
+#include "features/monitoring_map/widgets/barangay_floating_selector_panel.h"
+#include "features/stations/widgets/station_details_dialog.h"
+#include "features/monitoring_map/widgets/facebook_post_dialog.h"
+#include "features/monitoring_map/widgets/floating_map_buttons.h"
+#include "features/monitoring_map/models/facebook_post_caption_builder.h"
+#include "features/monitoring_map/widgets/map_alerts_panel.h"
+#include "features/monitoring_map/widgets/map_card_painting.h"
+#include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/monitoring_map/widgets/map_timeline_control.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
+#include "features/monitoring_map/widgets/weather_stations_panel.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/outside_press_dismissal.h"
+#include "shared/widgets/state_view.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+
+// A raised rounded holder of the page's floating parts.
+class RaisedBox : public QWidget {
+public:
+    explicit RaisedBox(qreal radius, QWidget *parent = nullptr) : QWidget(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const AppUiTheme ui = AppUiTheme::of(this);
+        MapCardPainting::paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -3), ui.panelRaised, ui.border, radius_, 1);
+    }
+
+private:
+    qreal radius_;
+};
+
+} // namespace
+
+MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(parent), icon_(icon) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (spinner) {
+        spinner_ = new BusySpinner(14, this);
+        spinner_->move(10, 7);
+    }
+}
+
+void MapChip::setText(const QString &text) {
+    text_ = text;
+    setToolTip(text);
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
+    fill_ = fill;
+    border_ = border;
+    foreground_ = foreground;
+    if (spinner_) spinner_->setColor(foreground);
+    update();
+}
+
+QSize MapChip::sizeHint() const {
+    const bool lead = spinner_ || !icon_.isEmpty();
+    const qreal text = QFontMetricsF(uiFont(11, QFont::Bold)).horizontalAdvance(text_);
+    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + text + 12)), 28 + 3};
+}
+
+void MapChip::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QString look = QStringList{text_, fill_.name(QColor::HexArgb), border_.name(QColor::HexArgb),
+                                     foreground_.name(QColor::HexArgb)}
+                             .join(QLatin1Char('|'));
+    // The spinner is a control of its own over the chip: the chip stays still.
+    picture_.draw(painter, this, look, [&](QPainter &p) {
+        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
+        MapCardPainting::paintCard(p, box, fill_, border_, box.height() / 2, 1);
+        qreal left = 10;
+        if (spinner_) {
+            left += 20;
+        } else if (!icon_.isEmpty()) {
+            MaterialIcon::paint(&p, QRectF(left, box.center().y() - 7, 14, 14), icon_, foreground_);
+            left += 20;
+        }
+        MapCardPainting::paintLine(p, QRectF(left, 0, box.width() - left - 10, box.height()), text_,
+                                   uiFont(11, QFont::Bold), foreground_);
+    });
+}
+
+MonitoringMapPage::MonitoringMapPage(QWidget *parent) : MonitoringMapPage(Options{}, parent) {}
+
+MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
+    : QWidget(parent), options_(std::move(options)),
+      controller_(new MonitoringMapController(new StationMapApiService, options_.clock, this)) {
+    setObjectName(QStringLiteral("monitoringMapPage"));
+    controller_->setLiveRefreshInterval(options_.liveRefreshMs);
+
+    card_ = new MonitoringMapLiveCard(this, options_.boundaryAsset);
+    QPointer<MonitoringMapPage> self(this);
+    card_->onStationTap = [self](const MapStationModel &station) {
+        if (self) emit self->stationDetailsRequested(station);
+    };
+
+    spinner_ = new BusySpinner(36, this);
+
+    errorCard_ = new RaisedBox(12, this);
+    errorCard_->setObjectName(QStringLiteral("monitoringMapErrorCard"));
+    auto *errorColumn = new QVBoxLayout(errorCard_);
+    errorColumn->setContentsMargins(8, 8, 8, 11);
+    errorView_ = new StateView;
+    errorColumn->addWidget(errorView_);
+    connect(errorView_, &StateView::actionTriggered, this, [this] {
+        auto task = controller_->retry();
+        Q_UNUSED(task);
+    });
+
+    // The control bar: the network's size, basemap, city focus, barangay,
+    // labels and the advisory.
+    controls_ = new MapFloatingControls(this);
+    controls_->onBasemapChosen = [this](const QString &name) { controller_->setBasemap(name); };
+    controls_->onCityFocusSwitched = [this](bool on) { controller_->setCityFocus(on); };
+    controls_->onLabelsSwitched = [this](bool on) { controller_->setShowBarangayLabels(on); };
+    controls_->onBarangayPressed = [this] { controller_->toggleBarangaySelector(); };
+    controls_->onClearBarangay = [this] { controller_->clearSelectedBarangay(); };
+    controls_->onAdvisoryPressed = [this] { openFacebookPostDialog(); };
+
+    updatingChip_ = new MapChip(QString(), true, this);
+    updatingChip_->setObjectName(QStringLiteral("updatingChip"));
+    updatingChip_->setText(QStringLiteral("Updating"));
+
+    statusRow_ = new QWidget(this);
+    auto *status = new QHBoxLayout(statusRow_);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(8);
+    timeline_ = new MapTimelineControl([this] { return controller_->now(); });
+    timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
+    timeline_->onLive = [this] { controller_->setTimelineLive(); };
+    timeline_->onDate = [this](const QDate &date) { controller_->changeTimelineDate(date); };
+    timeline_->onHour = [this](int hour) { controller_->changeTimelineHour(hour); };
+    timeline_->onMinute = [this](int minute) { controller_->changeTimelineMinute(minute); };
+    timeline_->onDrag = [this](const QPoint &delta) {
+        timelineOffset_ = clampTimelineOffset(timelineOffset_ + delta);
+        place();
+    };
+    timeline_->onCentre = [this] {
+        timelineOffset_ = {};
+        place();
+    };
+    failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
+    failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
+    status->addWidget(timeline_);
+    status->addWidget(failedChip_);
+
+    rightColumn_ = new QWidget(this);
+    auto *column = new QVBoxLayout(rightColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12 - 3);
+    stationsButton_ = new FloatingMapActionButton(QStringLiteral("sensors"), QStringLiteral("Stations"),
+                                                  QStringLiteral("Weather Stations"), QColor::fromRgba(0xFF2563EB),
+                                                  QColor::fromRgba(0xFFEFF6FF));
+    stationsButton_->setObjectName(QStringLiteral("stationsButton"));
+    connect(stationsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleStationsPanel);
+    column->addWidget(stationsButton_, 0, Qt::AlignRight);
+    layerButtons_ = new WeatherLayerFloatingButtons(controller_->layers());
+    layerButtons_->onToggle = [this](const QString &id) { controller_->toggleWeatherLayer(id); };
+    column->addWidget(layerButtons_, 0, Qt::AlignRight);
+
+    stationsPanel_ = new WeatherStationsPanel(this);
+    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
+    stationsPanel_->onStationTap = [self](const MapStationModel &station) {
+        if (self) emit self->stationDetailsRequested(station);
+    };
+
+    alertsButton_ = new FloatingMapActionButton(QStringLiteral("check_circle"), QStringLiteral("Alerts"),
+                                                QStringLiteral("Operational Weather Alerts"),
+                                                QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFFDCFCE7), this);
+    alertsButton_->setObjectName(QStringLiteral("alertsButton"));
+    connect(alertsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleAlertsPanel);
+    alertsPanel_ = new MapAlertsPanel(this);
+    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+
+    // The panels slide out of the way and their buttons slide back in.
+    stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
+    rightColumnSlide_ = new AnimatedFloating(rightColumn_, QPointF(0.18, 0), true, this);
+    alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
+    alertsButtonSlide_ = new AnimatedFloating(alertsButton_, QPointF(0, 0.18), true, this);
+
+    connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
+    connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
+    render();
+}
+
+StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationModel &station) {
+    QPointer<MonitoringMapController> controller(controller_);
+    auto *dialog = new StationDetailsDialog(stationRecordFromMap(station), this, [controller] {
+        return controller ? controller->now() : QDateTime::currentDateTime();
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+
+BarangayFloatingSelectorPanel *MonitoringMapPage::barangayPicker() const { return picker_; }
+
+QComboBox *MonitoringMapPage::basemapChoice() const { return controls_->basemapChoice(); }
+
+FacebookPostControlButton *MonitoringMapPage::advisoryButton() const { return controls_->advisoryButton(); }
+
+void MonitoringMapPage::syncBarangayPicker() {
+    const bool open = controller_->isBarangaySelectorOpen() && controls_->isVisible();
+    if (!open) {
+        // Closing forgets the search: the next opening starts afresh.
+        if (picker_) picker_->deleteLater();
+        picker_ = nullptr;
+        return;
+    }
+    if (picker_) return;
+    BarangayFloatingSelectorPanel::Loader loader;
+    if (!options_.boundaryAsset.isEmpty()) {
+        const QString asset = options_.boundaryAsset;
+        loader = [asset] { return BarangayGeoJsonService::load(asset); };
+    }
+    picker_ = new BarangayFloatingSelectorPanel(controller_->selectedBarangay(), loader, this);
+    picker_->onChosen = [this](const QString &name) { controller_->selectBarangay(name); };
+    picker_->onClear = [this] { controller_->clearSelectedBarangay(); };
+    picker_->onClose = [this] { controller_->closeBarangaySelector(); };
+    picker_->show();
+    picker_->searchField()->setFocus();
+}
+
+FacebookPostDialog *MonitoringMapPage::openFacebookPostDialog() {
+    const auto layer = controller_->enabledLayer();
+    const QString key = layer ? layer->id : QStringLiteral("general_conditions");
+    const QString label = layer ? layer->label : QStringLiteral("General Weather Conditions");
+    const MonitoringMapController &c = *controller_;
+    const QString caption = FacebookPostCaptionBuilder(c.stations(), c.isLive(), c.timelineTime(), c.now()).build(key);
+    auto *dialog = new FacebookPostDialog(label, c.isLive(), c.timelineTime(), caption, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Centred over the console rather than wherever the window manager puts it.
+    const QRect host = window()->geometry();
+    dialog->move(host.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    // A press on the map beside the dialog closes it.
+    openDismissibleOutside(dialog);
+    return dialog;
+}
+
+void MonitoringMapPage::setActive(bool active) { controller_->setActive(active); }
+
+void MonitoringMapPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (initialized_) return;
+    initialized_ = true;
+    auto task = controller_->initialize();
+    Q_UNUSED(task);
+}
+
+void MonitoringMapPage::render() {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    const MonitoringMapController &c = *controller_;
+
+    MonitoringMapLiveCardInputs inputs;
+    inputs.stations = c.stations();
+    inputs.basemap = c.basemap();
+    inputs.cityFocus = c.cityFocus();
+    inputs.showBarangayLabels = c.showBarangayLabels();
+    inputs.selectedBarangay = c.selectedBarangay();
+    inputs.layers = MapLayerFlags::fromLayers(c.layers());
+    card_->setInputs(std::move(inputs));
+
+    const bool loading = c.isInitialLoading();
+    const bool failed = !loading && c.errorText() && c.stations().isEmpty();
+    spinner_->setVisible(loading);
+    errorCard_->setVisible(failed);
+    if (failed)
+        errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
+    card_->setVisible(!loading && !failed);
+    controls_->setVisible(!loading && !failed);
+    controls_->setState({c.basemap(), c.cityFocus(), c.showBarangayLabels(), c.selectedBarangay(),
+                         int(c.stations().size())});
+    syncBarangayPicker();
+
+    updatingChip_->setColors(ui.panelRaised, ui.border, ui.text);
+    updatingChip_->setVisible(c.isSilentRefreshing());
+
+    const bool mapShown = !loading && !failed;
+    statusRow_->setVisible(mapShown);
+    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
+    failedChip_->setVisible(c.isLive() && c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
+    if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
+    failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
+
+    layerButtons_->setLayers(c.layers());
+    stationsPanel_->setStations(c.stations());
+    stationsSlide_->setShown(c.isStationsPanelOpen());
+    rightColumnSlide_->setShown(!c.isStationsPanelOpen());
+
+    const auto alerts = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(),
+                                                        c.stations(), c.now());
+    const int active = countActiveMapAlerts(alerts);
+    if (active == 0) {
+        alertsButton_->setLook(QStringLiteral("check_circle"), QStringLiteral("Alerts"), QColor::fromRgba(0xFF15803D),
+                               QColor::fromRgba(0xFFDCFCE7));
+    } else if (hasCriticalMapAlert(alerts)) {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFDC2626),
+                               QColor::fromRgba(0xFFFEE2E2));
+    } else {
+        alertsButton_->setLook(QStringLiteral("notification_important"),
+                               QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFD97706),
+                               QColor::fromRgba(0xFFFEF3C7));
+    }
+    alertsPanel_->setAlerts(alerts);
+    alertsSlide_->setShown(mapShown && c.isAlertsPanelOpen());
+    alertsButtonSlide_->setShown(mapShown && !c.isAlertsPanelOpen());
+    place();
+    update();
+}
+
+void MonitoringMapPage::place() {
+    const MonitoringMapPageLayout layout = monitoringMapPageLayout(size());
+    card_->setGeometry(rect());
+    spinner_->move(width() / 2 - spinner_->width() / 2, height() / 2 - spinner_->height() / 2);
+    const int errorWidth = std::min(380, width() - 32);
+    errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
+    errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
+
+    rightColumn_->adjustSize();
+    const QSize columnSize = rightColumn_->sizeHint();
+    const QPoint columnTopLeft(layout.stationsButtonTopRight.x() - columnSize.width(), layout.stationsButtonTopRight.y());
+    rightColumnSlide_->setRestGeometry(QRect(columnTopLeft, columnSize));
+    stationsSlide_->setRestGeometry(layout.stationsPanel);
+
+    // As wide as its widest row, up to 940 (the page width on compact pages);
+    // it wraps rather than run under the right-hand column.
+    int controlsLimit = layout.controlsMaxWidth > 0 ? layout.controlsMaxWidth : 940;
+    if (layout.form != MonitoringMapForm::compact) {
+        const int rightSide = controller_->isStationsPanelOpen() ? layout.stationsPanel.width() : columnSize.width();
+        controlsLimit = std::min(controlsLimit, width() - 16 - 16 - rightSide - 12);
+    }
+    const int controlsWidth = controls_->preferredWidth(std::max(120, controlsLimit));
+    controls_->setGeometry(QRect(layout.controlsTopLeft,
+                                 QSize(controlsWidth, controls_->heightForWidth(controlsWidth))));
+    controls_->layout()->activate();
+    if (picker_) {
+        const QWidget *anchor = controls_->barangayButton();
+        QPoint at = anchor->mapTo(this, QPoint(0, anchor->height() + 8));
+        at.setX(std::max(16, std::min(at.x(), width() - 16 - picker_->width())));
+        picker_->move(at);
+    }
+
+    // Left of the button column, so the button never hides it.
+    updatingChip_->resize(updatingChip_->sizeHint());
+    updatingChip_->move(columnTopLeft.x() - 12 - updatingChip_->width(), 18);
+
+    statusRow_->adjustSize();
+    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
+                     layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
+
+    const QSize buttonSize = alertsButton_->sizeHint();
+    alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
+                                                     layout.alertsButtonBottomLeft.y() - buttonSize.height()),
+                                              buttonSize));
+    // A closed panel is not measured: that would build its tiles on every refresh.
+    const int alertsHeight = controller_->isAlertsPanelOpen()
+                                 ? std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32))
+                                 : alertsPanel_->height();
+    alertsSlide_->setRestGeometry(QRect(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
+                                        layout.alertsPanel.width(), alertsHeight));
+    QList<QWidget *> floating{controls_};
+    if (picker_) floating << picker_;
+    floating << QList<QWidget *>{updatingChip_, statusRow_, stationsPanel_, rightColumn_, alertsButton_, alertsPanel_,
+                                 errorCard_, spinner_};
+    for (QWidget *part : floating) part->raise();
+}
+
+void MonitoringMapPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void MonitoringMapPage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const AppUiTheme ui = AppUiTheme::of(this);
+    painter.fillRect(rect(), ui.isDark ? palette().color(QPalette::Window) : QColor::fromRgba(0xFFF4F7FB));
+}
+
+} // namespace tovran

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "shared/widgets/kept_picture.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+
+namespace tovran {
+
+class AnimatedFloating;
+class BarangayFloatingSelectorPanel;
+class BusySpinner;
+class FloatingMapActionButton;
+class FacebookPostControlButton;
+class FacebookPostDialog;
+class MapAlertsPanel;
+class MapChip;
+class MapFloatingControls;
+class MapTimelineControl;
+class MonitoringMapLiveCard;
+class StateView;
+class StationDetailsDialog;
+class WeatherLayerFloatingButtons;
+class WeatherStationsPanel;
+
+// The console's live map of the station network: the live canvas under the
+// floating controls, the layer buttons and the stations panel.
+class MonitoringMapPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        MonitoringMapController::Clock clock;
+        // Empty: the city's shipped boundaries.
+        QString boundaryAsset;
+        int liveRefreshMs = 30000;
+    };
+
+    explicit MonitoringMapPage(QWidget *parent = nullptr);
+    explicit MonitoringMapPage(Options options, QWidget *parent = nullptr);
+    ~MonitoringMapPage() override;
+
+    MonitoringMapController *controller() const { return controller_; }
+    MonitoringMapLiveCard *liveCard() const { return card_; }
+    WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
+    WeatherStationsPanel *stationsPanel() const { return stationsPanel_; }
+    FloatingMapActionButton *stationsButton() const { return stationsButton_; }
+    FloatingMapActionButton *alertsButton() const { return alertsButton_; }
+    MapAlertsPanel *alertsPanel() const { return alertsPanel_; }
+    QComboBox *basemapChoice() const;
+    MapFloatingControls *floatingControls() const { return controls_; }
+    // The barangay picker while it is open.
+    BarangayFloatingSelectorPanel *barangayPicker() const;
+    AnimatedFloating *stationsPanelSlide() const { return stationsSlide_; }
+    AnimatedFloating *alertsPanelSlide() const { return alertsSlide_; }
+    StateView *errorView() const { return errorView_; }
+    QWidget *errorCard() const { return errorCard_; }
+    MapChip *updatingChip() const { return updatingChip_; }
+    MapTimelineControl *timeline() const { return timeline_; }
+    QPoint timelineOffset() const { return timelineOffset_; }
+    MapChip *updateFailedChip() const { return failedChip_; }
+
+    FacebookPostControlButton *advisoryButton() const;
+    // The advisory for the enabled layer (or the general one), as it stands now.
+    FacebookPostDialog *openFacebookPostDialog();
+
+    // The station's details over the page; a press outside closes them.
+    StationDetailsDialog *openStationDetails(const MapStationModel &station);
+
+    // Passed on from the host: refreshing runs only while the page is shown.
+    void setActive(bool active);
+
+signals:
+    // A station marker or tile was tapped: the station's details.
+    void stationDetailsRequested(const tovran::MapStationModel &station);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void render();
+    void place();
+    void syncBarangayPicker();
+
+    Options options_;
+    MonitoringMapController *controller_;
+    MonitoringMapLiveCard *card_;
+    BusySpinner *spinner_;
+    QWidget *errorCard_;
+    StateView *errorView_;
+    MapFloatingControls *controls_;
+    QPointer<BarangayFloatingSelectorPanel> picker_;
+    MapChip *updatingChip_;
+    QWidget *statusRow_;
+    MapTimelineControl *timeline_;
+    QPoint timelineOffset_;
+    MapChip *failedChip_;
+    QWidget *rightColumn_;
+    FloatingMapActionButton *stationsButton_;
+    WeatherLayerFloatingButtons *layerButtons_;
+    WeatherStationsPanel *stationsPanel_;
+    FloatingMapActionButton *alertsButton_;
+    MapAlertsPanel *alertsPanel_;
+    AnimatedFloating *stationsSlide_;
+    AnimatedFloating *rightColumnSlide_;
+    AnimatedFloating *alertsSlide_;
+    AnimatedFloating *alertsButtonSlide_;
+    bool initialized_ = false;
+};
+
+// A small pill over the map: optional symbol or spinner and one line of text.
+class MapChip : public QWidget {
+    Q_OBJECT
+public:
+    MapChip(const QString &icon, bool spinner, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return text_; }
+    void setColors(QColor fill, QColor border, QColor foreground);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString icon_;
+    QString text_;
+    BusySpinner *spinner_ = nullptr;
+    QColor fill_;
+    QColor border_;
+    QColor foreground_;
+    KeptPicture picture_;
+};
+
+} // namespace tovran

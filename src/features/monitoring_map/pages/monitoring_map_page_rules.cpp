@@ -1,0 +1,36 @@
+#include "features/monitoring_map/pages/monitoring_map_page_rules.h"
+
+#include <QLocale>
+
+namespace tovran {
+
+MonitoringMapForm monitoringMapFormFor(int width) {
+    if (width < 900) return MonitoringMapForm::compact;
+    if (width < 1280) return MonitoringMapForm::medium;
+    return MonitoringMapForm::wide;
+}
+
+MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page) {
+    MonitoringMapPageLayout layout;
+    layout.form = monitoringMapFormFor(page.width());
+    const bool compact = layout.form == MonitoringMapForm::compact;
+    const int top = compact ? 140 : 16;
+    const int bottom = compact ? 180 : 16;
+    const int width = compact ? page.width() - 32 : layout.form == MonitoringMapForm::medium ? 320 : 360;
+    layout.stationsPanel = QRect(page.width() - 16 - width, top, width, std::max(0, page.height() - top - bottom));
+    layout.stationsButtonTopRight = QPoint(page.width() - 16, top);
+    layout.controlsTopLeft = QPoint(16, 16);
+    layout.controlsMaxWidth = compact ? page.width() - 32 : 0;
+    layout.alertsPanel = QRect(16, 0, compact ? page.width() - 32 : 420, page.height() - 16);
+    layout.alertsButtonBottomLeft = QPoint(16, page.height() - 74);
+    layout.statusBottomCentre = QPoint(page.width() / 2, page.height() - (compact ? 90 : 22));
+    return layout;
+}
+
+QString liveUpdateFailedText(const QDateTime &lastUpdated) {
+    const QString time = QLocale(QLocale::English, QLocale::UnitedStates)
+                             .toString(lastUpdated.toLocalTime().time(), QStringLiteral("h:mm AP"));
+    return QStringLiteral("Update failed · last updated ") + time;
+}
+
+} // namespace tovran

@@ -1,0 +1,219 @@
+#include "features/monitoring_map/widgets/map_timeline_control.h"
+
+#include "features/monitoring_map/widgets/map_card_painting.h"
+#include "features/monitoring_map/models/map_timeline_rules.h"
+#include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace tovran {
+
+QString timelineHourLabel(int hour) {
+    const int h = hour % 12;
+    return QString::number(h == 0 ? 12 : h);
+}
+
+int timelineMinuteEntry(int minute) { return minute % 5 == 0 && minute >= 0 && minute < 60 ? minute : 0; }
+
+QString timelineDateLabel(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("MMM d, yyyy")); }
+
+QPoint clampTimelineOffset(const QPoint &offset) {
+    return {std::clamp(offset.x(), -260, 260), std::clamp(offset.y(), -120, 40)};
+}
+
+namespace {
+const QString kWhiteButton = QStringLiteral(
+    "QPushButton, QToolButton { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
+    " border-radius: 8px; padding: 0 10px; font-weight: 700; }"
+    "QPushButton:focus, QToolButton:focus { border: 1px solid white; }");
+const QString kCombo = QStringLiteral(
+    "QComboBox { color: white; background: rgba(255,255,255,36); border: 1px solid transparent; border-radius: 8px;"
+    " padding: 0 6px; font-weight: 700; }"
+    "QComboBox:focus { border: 1px solid white; }"
+    "QComboBox::drop-down { width: 0; border: none; }"
+    "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
+    "QComboBox QAbstractItemView { color: white; background: #334155; border: 1px solid rgba(255,255,255,40);"
+    " outline: 0; }"
+    "QComboBox QAbstractItemView::item { color: white; min-height: 26px; padding: 0 10px; }"
+    "QComboBox QAbstractItemView::item:selected { background: rgba(255,255,255,40); }"
+    "QComboBox QAbstractItemView::item:disabled { color: #94A3B8; }");
+} // namespace
+
+MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(parent), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("mapTimeline"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(8);
+
+    play_ = new QToolButton;
+    play_->setObjectName(QStringLiteral("timelinePlay"));
+    play_->setFixedSize(38, 38);
+    play_->setIconSize(QSize(22, 22));
+    play_->setStyleSheet(kWhiteButton);
+    connect(play_, &QToolButton::clicked, this, [this] {
+        if (onPlayPause) onPlayPause();
+    });
+    row->addWidget(play_);
+
+    date_ = new QPushButton;
+    date_->setObjectName(QStringLiteral("timelineDate"));
+    date_->setFixedHeight(38);
+    date_->setIcon(MaterialIcon::icon(QStringLiteral("calendar_today"), 16, Qt::white));
+    date_->setFont(uiFont(12, QFont::Bold));
+    date_->setStyleSheet(kWhiteButton);
+    date_->setCursor(Qt::PointingHandCursor);
+    connect(date_, &QPushButton::clicked, this, &MapTimelineControl::pickDate);
+    row->addWidget(date_);
+
+    hour_ = new QComboBox;
+    hour_->setObjectName(QStringLiteral("timelineHour"));
+    hour_->setAccessibleName(QStringLiteral("Hour"));
+    for (int h = 0; h < 24; ++h) hour_->addItem(timelineHourLabel(h), h);
+    minute_ = new QComboBox;
+    minute_->setObjectName(QStringLiteral("timelineMinute"));
+    minute_->setAccessibleName(QStringLiteral("Minute"));
+    for (int m = 0; m < 60; m += 5) minute_->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);
+    for (QComboBox *box : {hour_, minute_}) {
+        box->setFixedSize(48, 38);
+        box->setFont(uiFont(12, QFont::Bold));
+        box->setStyleSheet(kCombo);
+        // Item rules of the style sheet apply to a styled delegate's rows only.
+        box->setItemDelegate(new QStyledItemDelegate(box));
+    }
+    connect(hour_, &QComboBox::activated, this, [this](int index) {
+        if (onHour) onHour(hour_->itemData(index).toInt());
+    });
+    connect(minute_, &QComboBox::activated, this, [this](int index) {
+        if (onMinute) onMinute(minute_->itemData(index).toInt());
+    });
+    row->addWidget(hour_);
+    auto *colon = new QLabel(QStringLiteral(":"));
+    colon->setFont(uiFont(14, QFont::ExtraBold));
+    colon->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(colon);
+    row->addWidget(minute_);
+    period_ = new QLabel;
+    period_->setTextFormat(Qt::PlainText);
+    period_->setFont(uiFont(11, QFont::Bold));
+    period_->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(period_);
+
+    live_ = new QPushButton;
+    live_->setObjectName(QStringLiteral("timelineLive"));
+    live_->setFixedHeight(34);
+    live_->setFont(uiFont(10.5, QFont::Black));
+    live_->setCursor(Qt::PointingHandCursor);
+    connect(live_, &QPushButton::clicked, this, [this] {
+        if (onLive) onLive();
+    });
+    row->addWidget(live_);
+
+    auto *handle = new QLabel;
+    handle->setObjectName(QStringLiteral("timelineHandle"));
+    handle->setFixedSize(28, 38);
+    handle->setAlignment(Qt::AlignCenter);
+    QColor faded(Qt::white);
+    faded.setAlphaF(0.72);
+    handle->setPixmap(MaterialIcon::pixmap(QStringLiteral("drag_indicator"), 22, faded));
+    handle->setToolTip(QStringLiteral("Drag handle. Double tap to center."));
+    handle->setCursor(Qt::SizeAllCursor);
+    handle->installEventFilter(this);
+    handle_ = handle;
+    row->addWidget(handle_);
+    for (QWidget *control : std::initializer_list<QWidget *>{play_, date_, hour_, colon, minute_, period_, live_, handle_})
+        KeptControlLook::keep(control);
+}
+
+void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &timelineTime) {
+    time_ = timelineTime;
+    play_->setIcon(MaterialIcon::icon(isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
+                                      Qt::white));
+    play_->setToolTip(isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    date_->setText(timelineDateLabel(timelineTime.date()));
+    hour_->setCurrentIndex(timelineTime.time().hour());
+    minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
+    offerOnlyThePast(timelineTime);
+    period_->setText(timelineTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    live_->setText(isLive ? QStringLiteral("LIVE") : QStringLiteral("HIST"));
+    live_->setIcon(MaterialIcon::icon(isLive ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"), 14,
+                                      Qt::white));
+    live_->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid transparent; border-radius: 17px;"
+                       " padding: 0 12px; } QPushButton:focus { border: 1px solid white; }")
+            .arg(isLive ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
+    adjustSize();
+}
+
+void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
+    // There is no network of the future to show: entries past the latest
+    // offered moment cannot be chosen.
+    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QDate date = timelineTime.date();
+    const auto offer = [&](QComboBox *box, int row, const QTime &time) {
+        auto *model = qobject_cast<QStandardItemModel *>(box->model());
+        if (QStandardItem *item = model ? model->item(row) : nullptr)
+            item->setEnabled(QDateTime(date, time, timelineTime.timeZone()) <= latest);
+    };
+    for (int h = 0; h < 24; ++h) offer(hour_, h, QTime(h, 0));
+    for (int m = 0; m < 12; ++m) offer(minute_, m, QTime(timelineTime.time().hour(), m * 5));
+}
+
+void MapTimelineControl::pickDate() {
+    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    QPointer<MapTimelineControl> self(this);
+    [](QPointer<MapTimelineControl> self, QDate initial, QDate first, QDate last) -> QCoro::Task<void> {
+        auto task = DatePickerDialog::pick(self, initial, first, last);
+        const auto chosen = co_await std::move(task);
+        if (self && chosen && self->onDate) self->onDate(*chosen);
+    }(self, time_.date(), now.addSecs(-31536000).date(), now.date());
+}
+
+bool MapTimelineControl::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == handle_) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            dragging_ = false;
+            if (onCentre) onCentre();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            dragging_ = true;
+            dragFrom_ = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && dragging_) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            const QPoint delta = at - dragFrom_;
+            dragFrom_ = at;
+            if (onDrag && !delta.isNull()) onDrag(delta);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            dragging_ = false;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MapTimelineControl::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    card_.draw(painter, this, QString(), [this](QPainter &p) {
+        QColor fill = QColor::fromRgba(0xFF334155);
+        fill.setAlphaF(0.96);
+        MapCardPainting::paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -3), fill, QColor(255, 255, 255, 30), 12, 1);
+    });
+}
+
+} // namespace tovran

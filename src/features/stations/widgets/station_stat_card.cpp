@@ -1,0 +1,54 @@
+#include "features/stations/widgets/station_stat_card.h"
+
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/tone_widgets.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+StationStatCard::StationStatCard(const QString &label, const QString &icon, QColor accent, QColor tile,
+                                 QWidget *parent)
+    : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+    row->addWidget(new IconTile(icon, 36, 19, fixedTone(tile), fixedTone(tile), fixedTone(accent)), 0,
+                   Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    value_ = new ElidedLabel(1, uiFont(24, QFont::Black), [](const AppUiTheme &ui) { return ui.text; });
+    value_->setText(QStringLiteral("0"));
+    texts->addWidget(value_);
+    label_ = new ElidedLabel(1, uiFont(12.5, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.textMuted; });
+    label_->setText(label);
+    texts->addWidget(label_);
+    row->addLayout(texts, 1);
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StationStatCard::setValue(int value) {
+    value_->setText(QString::number(value));
+    setAccessibleDescription(QString::number(value));
+}
+
+QString StationStatCard::valueText() const { return value_->text(); }
+QString StationStatCard::label() const { return label_->text(); }
+
+void StationStatCard::paintEvent(QPaintEvent *) {
+    const AppUiTheme ui = AppUiTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, ui.panel);
+    painter.setPen(QPen(ui.border, 1));
+    painter.drawPath(shape);
+}
+
+} // namespace tovran

@@ -1,0 +1,390 @@
+#include "shared/map/map_view.h"
+
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPinchGesture>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace tovran {
+
+namespace {
+constexpr double dragThreshold = 4.0;
+constexpr qint64 velocityWindowMs = 80;
+// Pixels per millisecond.
+constexpr double maxFlingSpeed = 8.0;
+
+double normalizedBearing(double bearing) {
+    double value = std::fmod(bearing, 360.0);
+    if (value > 180) value -= 360;
+    if (value <= -180) value += 360;
+    return value;
+}
+
+double wrappedLongitude(double longitude) {
+    if (longitude >= -180 && longitude <= 180) return longitude;
+    return std::fmod(std::fmod(longitude + 180, 360) + 360, 360) - 180;
+}
+} // namespace
+
+MapView::MapView(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::WheelFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    moveClock_.start();
+}
+
+MapView::~MapView() {
+    stopAnimation();
+    // Layers may hold work in flight; they go before the widget's children.
+    const auto layers = layers_;
+    layers_.clear();
+    qDeleteAll(layers);
+}
+
+MapViewport MapView::viewport() const { return MapViewport(camera_, QSizeF(size())); }
+
+MapCamera MapView::constrained(MapCamera camera) const {
+    camera.zoom = std::clamp(camera.zoom, minZoom_, std::max(minZoom_, maxZoom_));
+    camera.bearing = rotationEnabled_ ? normalizedBearing(camera.bearing) : 0;
+    camera.center.latitude = std::clamp(camera.center.latitude, -WebMercator::maxLatitude, WebMercator::maxLatitude);
+    camera.center.longitude = wrappedLongitude(camera.center.longitude);
+    if (centerBounds_) {
+        camera.center.latitude =
+            std::clamp(camera.center.latitude, centerBounds_->southWest.latitude, centerBounds_->northEast.latitude);
+        camera.center.longitude =
+            std::clamp(camera.center.longitude, centerBounds_->southWest.longitude, centerBounds_->northEast.longitude);
+    }
+    return camera;
+}
+
+void MapView::applyCamera(const MapCamera &camera) {
+    const MapCamera next = constrained(camera);
+    if (next == camera_) return;
+    camera_ = next;
+    update();
+    emit cameraChanged(camera_);
+}
+
+void MapView::setCamera(const MapCamera &camera) {
+    stopAnimation();
+    applyCamera(camera);
+}
+
+void MapView::stopAnimation() {
+    if (!animation_) return;
+    auto *animation = animation_;
+    animation_ = nullptr;
+    animation->stop();
+    animation->deleteLater();
+}
+
+namespace {
+// Runs `step(t)` for t from 0 to 1 over the duration.
+QVariantAnimation *startAnimation(QObject *owner, int durationMs, QEasingCurve easing,
+                                  std::function<void(double)> step) {
+    auto *animation = new QVariantAnimation(owner);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(durationMs);
+    animation->setEasingCurve(easing);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [step = std::move(step)](const QVariant &value) { step(value.toDouble()); });
+    animation->start();
+    return animation;
+}
+} // namespace
+
+void MapView::moveCamera(const MapCamera &target, int durationMs) {
+    const MapCamera goal = constrained(target);
+    if (durationMs <= 0) {
+        setCamera(goal);
+        return;
+    }
+    stopAnimation();
+    const MapCamera start = camera_;
+    const QPointF from = WebMercator::project(start.center, 0);
+    const QPointF to = WebMercator::project(goal.center, 0);
+    const double bearingDelta = normalizedBearing(goal.bearing - start.bearing);
+    animation_ = startAnimation(this, durationMs, QEasingCurve::InOutCubic, [this, start, goal, from, to, bearingDelta](double t) {
+        const QPointF center = from + (to - from) * t;
+        applyCamera({WebMercator::unproject(center, 0), start.zoom + (goal.zoom - start.zoom) * t,
+                     start.bearing + bearingDelta * t});
+        if (t >= 1.0) emit interactionFinished();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] { stopAnimation(); });
+}
+
+bool MapView::fitBounds(const LatLngBounds &bounds, const QMarginsF &padding, int durationMs) {
+    if (width() <= 0 || height() <= 0 || !testAttribute(Qt::WA_Resized)) return false;
+    const auto camera = cameraFittingBounds(bounds, QSizeF(size()), padding, camera_.bearing, maxZoom_);
+    if (!camera) return false;
+    moveCamera(*camera, durationMs);
+    return true;
+}
+
+void MapView::setMinZoom(double zoom) {
+    minZoom_ = zoom;
+    applyCamera(camera_);
+}
+
+void MapView::setMaxZoom(double zoom) {
+    maxZoom_ = zoom;
+    applyCamera(camera_);
+}
+
+void MapView::setCenterBounds(std::optional<LatLngBounds> bounds) {
+    centerBounds_ = bounds;
+    applyCamera(camera_);
+}
+
+void MapView::setBackgroundColor(const QColor &color) {
+    background_ = color;
+    update();
+}
+
+void MapView::addLayer(MapLayer *layer) {
+    if (!layer || layers_.contains(layer)) return;
+    layer->setParent(this);
+    // Stable by kind: a new layer goes after every layer of its kind or below.
+    auto it = std::upper_bound(layers_.begin(), layers_.end(), layer,
+                               [](const MapLayer *a, const MapLayer *b) { return a->kind() < b->kind(); });
+    layers_.insert(it, layer);
+    connect(layer, &MapLayer::changed, this, qOverload<>(&QWidget::update));
+    layer->attachTo(this);
+    update();
+}
+
+void MapView::removeLayer(MapLayer *layer) {
+    if (!layers_.removeOne(layer)) return;
+    layer->attachTo(nullptr);
+    delete layer;
+    update();
+}
+
+void MapView::addOverlay(QWidget *overlay, Qt::Alignment alignment, const QMargins &margins) {
+    overlay->setParent(this);
+    overlays_.append({overlay, alignment, margins});
+    overlay->show();
+    overlay->raise();
+    placeOverlays();
+}
+
+void MapView::placeOverlays() {
+    for (const auto &overlay : overlays_) {
+        if (!overlay.widget) continue;
+        QWidget *widget = overlay.widget;
+        const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize());
+        const QRect area = rect().marginsRemoved(overlay.margins);
+        QSize size = hint;
+        if (overlay.alignment == Qt::Alignment()) size = area.size();
+        QPoint position(area.left(), area.top());
+        if (overlay.alignment & Qt::AlignRight) position.setX(area.right() - size.width() + 1);
+        if (overlay.alignment & Qt::AlignHCenter) position.setX(area.left() + (area.width() - size.width()) / 2);
+        if (overlay.alignment & Qt::AlignBottom) position.setY(area.bottom() - size.height() + 1);
+        if (overlay.alignment & Qt::AlignVCenter) position.setY(area.top() + (area.height() - size.height()) / 2);
+        widget->setGeometry(QRect(position, size));
+    }
+}
+
+bool MapView::isInteracting() const { return dragging_ || gesturing_ || animation_ != nullptr; }
+
+void MapView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const MapViewport current = viewport();
+    // A full-view pass saved on every frame when the lowest layer paints it all.
+    const auto lowest = std::find_if(layers_.cbegin(), layers_.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
+    if (lowest == layers_.cend() || !(*lowest)->coversViewport(current)) painter.fillRect(rect(), background_);
+    for (MapLayer *layer : std::as_const(layers_)) {
+        if (!layer->isVisible()) continue;
+        painter.save();
+        layer->paint(painter, current);
+        painter.restore();
+    }
+}
+
+void MapView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    applyCamera(camera_);
+}
+
+void MapView::zoomAround(const QPointF &anchor, double zoom, double bearing) {
+    const MapViewport before = viewport();
+    const LatLng anchored = before.toLatLng(anchor);
+    MapCamera next = constrained({camera_.center, zoom, bearing});
+    // Put the anchored position back under the anchor at the new zoom and bearing.
+    const MapViewport after(next, QSizeF(size()));
+    const QPointF anchorWorld = WebMercator::project(anchored, next.zoom);
+    const QPointF offset = after.screenToWorld().map(anchor) - after.centerWorld();
+    next.center = WebMercator::unproject(anchorWorld - offset, next.zoom);
+    applyCamera(next);
+}
+
+void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
+    stopAnimation();
+    const double start = camera_.zoom;
+    const double goal = std::clamp(zoom, minZoom_, maxZoom_);
+    animation_ = startAnimation(this, 220, QEasingCurve::OutCubic, [this, anchor, start, goal](double t) {
+        zoomAround(anchor, start + (goal - start) * t, camera_.bearing);
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        stopAnimation();
+        emit interactionFinished();
+    });
+}
+
+QPointF MapView::velocity() const {
+    if (recentMoves_.size() < 2) return {};
+    const auto &first = recentMoves_.first();
+    const auto &last = recentMoves_.last();
+    const qint64 elapsed = last.first - first.first;
+    if (elapsed <= 0 || moveClock_.elapsed() - last.first > 50) return {};
+    return (last.second - first.second) / double(elapsed);  // pixels per millisecond
+}
+
+void MapView::startFling(QPointF velocity) {
+    double speed = std::hypot(velocity.x(), velocity.y());
+    if (speed < 0.3) {
+        emit interactionFinished();
+        return;
+    }
+    // Moves bunched into a millisecond or two read as a speed no hand makes
+    // and would throw the map far off the city: a glide starts no faster.
+    if (speed > maxFlingSpeed) {
+        velocity *= maxFlingSpeed / speed;
+        speed = maxFlingSpeed;
+    }
+    stopAnimation();
+    const int duration = int(std::clamp(speed * 500, 250.0, 900.0));
+    // OutCubic starts at three times the mean speed; match the release speed.
+    const QPointF travel = velocity * duration / 3.0;
+    const QPointF startWorld = viewport().centerWorld();
+    const double zoom = camera_.zoom;
+    QTransform unrotate;
+    unrotate.rotate(camera_.bearing);
+    const QPointF worldTravel = unrotate.map(travel);
+    animation_ = startAnimation(this, duration, QEasingCurve::OutCubic, [this, startWorld, worldTravel, zoom](double t) {
+        applyCamera({WebMercator::unproject(startWorld - worldTravel * t, zoom), zoom, camera_.bearing});
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        stopAnimation();
+        emit interactionFinished();
+    });
+}
+
+void MapView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    stopAnimation();
+    pressed_ = true;
+    dragging_ = false;
+    pressPosition_ = lastPosition_ = event->position();
+    recentMoves_.clear();
+    recentMoves_.append({moveClock_.elapsed(), event->position()});
+}
+
+void MapView::mouseMoveEvent(QMouseEvent *event) {
+    const QPointF position = event->position();
+    if (!pressed_) {
+        const MapViewport current = viewport();
+        bool interactive = false;
+        for (auto it = layers_.crbegin(); it != layers_.crend() && !interactive; ++it)
+            interactive = (*it)->isVisible() && (*it)->hitsInteractive(position, current);
+        setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (!dragging_ && QLineF(pressPosition_, position).length() < dragThreshold) return;
+    dragging_ = true;
+    const QPointF delta = position - lastPosition_;
+    lastPosition_ = position;
+    const MapViewport current = viewport();
+    const QPointF centerScreen(width() / 2.0, height() / 2.0);
+    const QPointF newCenterWorld = current.screenToWorld().map(centerScreen - delta);
+    applyCamera({WebMercator::unproject(newCenterWorld, camera_.zoom), camera_.zoom, camera_.bearing});
+    const qint64 now = moveClock_.elapsed();
+    recentMoves_.append({now, position});
+    while (recentMoves_.size() > 2 && now - recentMoves_.first().first > velocityWindowMs) recentMoves_.removeFirst();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (dragging_) {
+        const QPointF flingVelocity = flingEnabled_ ? velocity() : QPointF();
+        dragging_ = false;
+        startFling(flingVelocity);
+        return;
+    }
+    const MapViewport current = viewport();
+    for (auto it = layers_.crbegin(); it != layers_.crend(); ++it) {
+        if ((*it)->isVisible() && (*it)->tapAt(event->position(), current)) return;
+    }
+    emit tapped(current.toLatLng(event->position()));
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    const double step = event->modifiers() & Qt::ShiftModifier ? -1 : 1;
+    animateZoomAround(event->position(), std::round(camera_.zoom) + step);
+}
+
+void MapView::wheelEvent(QWheelEvent *event) {
+    if (!wheelZoomEnabled_) {
+        event->ignore();
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    if (angle.y() == 0) return;
+    stopAnimation();
+    // One notch is half a zoom level; touchpads send fractions of a notch.
+    zoomAround(event->position(), camera_.zoom + angle.y() / 240.0, camera_.bearing);
+    event->accept();
+}
+
+bool MapView::event(QEvent *event) {
+    if (event->type() == QEvent::Gesture) {
+        auto *gestureEvent = static_cast<QGestureEvent *>(event);
+        if (auto *pinch = static_cast<QPinchGesture *>(gestureEvent->gesture(Qt::PinchGesture))) {
+            stopAnimation();
+            gesturing_ = pinch->state() != Qt::GestureFinished && pinch->state() != Qt::GestureCanceled;
+            const QPointF anchor = mapFromGlobal(pinch->centerPoint().toPoint());
+            double bearing = camera_.bearing;
+            if (rotationEnabled_ && (pinch->changeFlags() & QPinchGesture::RotationAngleChanged))
+                bearing -= pinch->rotationAngle() - pinch->lastRotationAngle();
+            double zoom = camera_.zoom;
+            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged && pinch->scaleFactor() > 0)
+                zoom += std::log2(pinch->scaleFactor());
+            zoomAround(anchor, zoom, bearing);
+            if (!gesturing_) emit interactionFinished();
+            gestureEvent->accept(pinch);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::NativeGesture) {
+        auto *native = static_cast<QNativeGestureEvent *>(event);
+        const QPointF anchor = native->position();
+        switch (native->gestureType()) {
+        case Qt::BeginNativeGesture: gesturing_ = true; stopAnimation(); return true;
+        case Qt::EndNativeGesture: gesturing_ = false; emit interactionFinished(); return true;
+        case Qt::ZoomNativeGesture:
+            zoomAround(anchor, camera_.zoom + std::log2(std::max(0.01, 1 + native->value())), camera_.bearing);
+            return true;
+        case Qt::RotateNativeGesture:
+            if (rotationEnabled_) zoomAround(anchor, camera_.zoom, camera_.bearing - native->value());
+            return true;
+        case Qt::SmartZoomNativeGesture: animateZoomAround(anchor, std::round(camera_.zoom) + 1); return true;
+        default: break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace tovran

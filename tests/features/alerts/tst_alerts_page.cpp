@@ -1,0 +1,235 @@
+#include "backend_state.h"
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "dev_backend.h"
+#include "features/alerts/pages/alerts_page.h"
+#include "features/alerts/widgets/alert_console_widgets.h"
+#include "features/alerts/widgets/alert_detail_panel.h"
+#include "features/alerts/widgets/alert_items_section.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/snack_bar_host.h"
+#include "support/backend_sign_in.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tovran;
+using tovran::test::RecordedRequest;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+using tovran::test::signInToken;
+
+namespace {
+
+QByteArray centerWithIncident(const char *status) {
+    return QByteArray("{\"data\":{\"summary\":{},\"operational_alerts\":[{\"id\":\"A1\",\"severity\":\"warning\"}],"
+                      "\"incident_reports\":[{\"id\":\"IR-7\",\"database_id\":7,\"severity\":\"critical\","
+                      "\"status\":\"") +
+           status + "\"}]}}";
+}
+
+IncidentReportPayload report(const QString &title) {
+    IncidentReportPayload payload;
+    payload.title = title;
+    payload.locationText = QStringLiteral("Rizal Ave.");
+    payload.description = QStringLiteral("Water over the road.");
+    payload.recommendedAction = QStringLiteral("Reroute traffic.");
+    payload.observedAt = QDateTime::currentDateTime().addSecs(-600);
+    payload.barangayId = 2;
+    return payload;
+}
+
+} // namespace
+
+class TstAlertsPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    QWidget *window_ = nullptr;
+    SnackBarHost *snackBar_ = nullptr;
+    AlertsPage *page_ = nullptr;
+
+    void openPage(int width = 1400, int height = 900, int refreshMs = AlertsPage::refreshIntervalMs) {
+        window_ = new QWidget;
+        AppTheme::apply(window_, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page_ = new AlertsPage(nullptr, window_, refreshMs);
+        layout->addWidget(page_);
+        snackBar_ = SnackBarHost::install(window_);
+        window_->resize(width, height);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        QTRY_VERIFY(!page_->controller()->isLoading());
+    }
+
+    QString shownStatus() {
+        const AlertCenterItemPtr item = page_->detailPanel()->item();
+        return item ? label(item->status) : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+    }
+    void cleanup() {
+        delete window_;
+        window_ = nullptr;
+    }
+
+    // File, find under its tab, verify, escalate, resolve: the whole desk workflow on the stand-in backend.
+    void workflow_onTheStandInBackend() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        const QString token = signInToken(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025");
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), token));
+        openPage();
+        QVERIFY(!page_->isShowingLoadingView());
+        QVERIFY(!page_->controller()->errorMessage());
+        const QString openBefore = page_->summaryStrip()->counterText(QStringLiteral("Incidents"));
+
+        page_->changeTab(AlertCenterTab::history);
+        runTask(page_->fileIncident(report(QStringLiteral("Street flooding near the plaza"))));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("Incident report submitted successfully."));
+        QCOMPARE(page_->viewState().selectedTab, AlertCenterTab::incidents);
+        QCOMPARE(page_->detailPanel()->item()->title, QStringLiteral("Street flooding near the plaza"));
+        QCOMPARE(page_->summaryStrip()->counterText(QStringLiteral("Incidents")),
+                 QString::number(openBefore.toInt() + 1));
+
+        const AlertCenterItemPtr filed = page_->resolvedSelectedItem();
+        QTest::mouseClick(page_->detailPanel()->verifyButton(), Qt::LeftButton);
+        QVERIFY(page_->isBusy());
+        QVERIFY(!page_->detailPanel()->escalateButton()->isEnabled());
+        QTRY_VERIFY(!page_->isBusy());
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("Incident marked as Verified."));
+        QCOMPARE(shownStatus(), QStringLiteral("Verified"));
+
+        runTask(page_->updateIncidentStatus(page_->resolvedSelectedItem(), AlertStatus::escalated));
+        QCOMPARE(shownStatus(), QStringLiteral("Escalated"));
+
+        // Resolved: it leaves Active Alerts and is found under History.
+        page_->changeTab(AlertCenterTab::active);
+        page_->changeSearch(QStringLiteral("plaza"));
+        QCOMPARE(page_->visibleItems().size(), 1);
+        runTask(page_->updateIncidentStatus(page_->resolvedSelectedItem(), AlertStatus::resolved));
+        QVERIFY(page_->visibleItems().isEmpty());
+        QVERIFY(page_->detailPanel()->isShowingNoSelection());
+        QVERIFY(page_->itemsSection()->isShowingEmptyState());
+        page_->changeTab(AlertCenterTab::history);
+        QCOMPARE(page_->resolvedSelectedItem()->id, filed->id);
+        QCOMPARE(page_->summaryStrip()->counterText(QStringLiteral("Incidents")), openBefore);
+        // Reset clears the search field too.
+        QCOMPARE(page_->filterBar()->searchField()->text(), QStringLiteral("plaza"));
+        QTest::mouseClick(page_->filterBar()->resetButton(), Qt::LeftButton);
+        QCOMPARE(page_->filterBar()->searchField()->text(), QString());
+        QCOMPARE(page_->viewState().searchQuery, QString());
+
+        // A refused filing shows the backend's field error and keeps the tab.
+        IncidentReportPayload bad = report(QStringLiteral("No barangay"));
+        bad.barangayId.reset();
+        runTask(page_->fileIncident(bad));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("barangay_id: The barangay id field is required."));
+        QCOMPARE(snackBar_->currentBackground(), SnackBarHost::failureColor);
+        QCOMPARE(page_->viewState().selectedTab, AlertCenterTab::history);
+    }
+
+    // The mended fault: a timer refresh already on its way when a status change
+    // lands must not be the refresh that the success message trusts.
+    void statusChange_duringATimerRefresh_waitsForANewerRefresh() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        QByteArray centerReply = centerWithIncident("submitted");
+        int centerDelayMs = 0;
+        server.handler = [&](const RecordedRequest &request) {
+            if (request.method == "PATCH") {
+                centerReply = centerWithIncident("verified");  // the backend has the change now
+                return ScriptedResponse::json(200, "{\"data\":{}}");
+            }
+            ScriptedResponse response = ScriptedResponse::json(200, centerReply);
+            response.delayMs = centerDelayMs;
+            return response;
+        };
+        openPage(1400, 900, 60000);
+        page_->changeTab(AlertCenterTab::incidents);
+        QCOMPARE(shownStatus(), QStringLiteral("Submitted"));
+
+        centerDelayMs = 400;  // the timer's refresh is held with the old figures
+        page_->refreshTick();
+        QTRY_COMPARE(server.requests().size(), 2);
+        QVERIFY(page_->controller()->isRefreshing());
+        centerDelayMs = 0;
+        runTask(page_->updateIncidentStatus(page_->resolvedSelectedItem(), AlertStatus::verified));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("Incident marked as Verified."));
+        QCOMPARE(shownStatus(), QStringLiteral("Verified"));
+        QCOMPARE(server.requests().size(), 4);  // load, held tick, PATCH, queued refresh
+        QCOMPARE(server.requests()[2].body,
+                 QByteArray("{\"status\":\"verified\",\"remarks\":\"Status changed to Verified from Alert Command "
+                            "Center.\"}"));
+    }
+
+    void operationalAlert_hasNoWorkflow_andSelectionSurvivesRefresh() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server.handler = [](const RecordedRequest &) {
+            return ScriptedResponse::json(200, centerWithIncident("new"));
+        };
+        openPage(1400, 900, 50);
+        // Critical incident first, then the warning alert; choose the alert.
+        QCOMPARE(page_->visibleItems().size(), 2);
+        page_->selectItem(page_->visibleItems()[1]);
+        QCOMPARE(page_->detailPanel()->item()->id, QStringLiteral("A1"));
+        QVERIFY(page_->detailPanel()->isWorkflowNoteVisible());
+        // Several timer refreshes later the same record is still chosen.
+        QTRY_VERIFY(server.requests().size() >= 4);
+        QCOMPARE(page_->detailPanel()->item()->id, QStringLiteral("A1"));
+        runTask(page_->updateIncidentStatus(page_->detailPanel()->item(), AlertStatus::verified));
+        QCOMPARE(snackBar_->currentText(),
+                 QStringLiteral("Status workflow is available for incident reports only. Create an incident report "
+                                "first for system-generated alerts."));
+        for (const auto &request : server.requests()) QCOMPARE(request.method, QByteArray("GET"));
+        // Closing the panel clears the choice until the next one.
+        page_->closeDetails();
+        QVERIFY(page_->detailPanel()->isShowingNoSelection());
+        page_->changeSeverity(AlertSeverity::critical);
+        QCOMPARE(page_->detailPanel()->item()->id, QStringLiteral("IR-7"));
+    }
+
+    void detailPanel_movesBelowTheListWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        // The page pads its content 12 px on each side.
+        QTest::newRow("980 px of content") << 980 + 24 << true;
+        QTest::newRow("979 px of content") << 979 + 24 << false;
+    }
+    void detailPanel_movesBelowTheListWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        server.handler = [](const RecordedRequest &) { return ScriptedResponse::json(200, centerWithIncident("new")); };
+        openPage(width, 1400);
+        QTRY_COMPARE(page_->isDetailBesideList(), beside);
+        if (beside) QCOMPARE(page_->detailPanel()->width(), 420);
+        else QCOMPARE(page_->detailPanel()->height(), 300);
+    }
+};
+
+QTEST_MAIN(TstAlertsPage)
+#include "tst_alerts_page.moc"

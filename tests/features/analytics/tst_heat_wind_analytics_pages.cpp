@@ -1,0 +1,308 @@
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "features/analytics/controllers/analytics_selection.h"
+#include "features/analytics/controllers/heat_temperature_analytics_controller.h"
+#include "features/analytics/controllers/wind_analytics_controller.h"
+#include "features/analytics/pages/heat_temperature_analytics_page.h"
+#include "features/analytics/pages/wind_analytics_page.h"
+#include "features/analytics/widgets/analytics_card_parts.h"
+#include "features/analytics/widgets/heat_analytics_cards.h"
+#include "features/analytics/widgets/wind_trend_card.h"
+#include "shared/widgets/state_view.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace tovran;
+using tovran::test::RecordedRequest;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+
+namespace {
+QByteArray reply(const Json &data) { return QByteArray::fromStdString(Json{{"data", data}}.dump()); }
+
+// A document whose first ranking row names the range it answers.
+Json documentFor(const QString &range, bool current = true) {
+    return Json{{"summary", {{"current_data_available", current}, {"trusted_station_count", 1}}},
+                {"station_rankings", Json::array({Json{{"station_name", ss(range)}, {"station_id", "IV1"}}})}};
+}
+
+template <typename Controller>
+QString tagOf(const Controller &controller) {
+    return controller.analytics() ? controller.analytics()->stationRankings.value(0).stationName : QString();
+}
+
+QString rangeOf(const RecordedRequest &request) {
+    return QUrlQuery(QString::fromUtf8(request.query)).queryItemValue(QStringLiteral("range"));
+}
+} // namespace
+
+class TstHeatWindAnalyticsPages : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    ScriptedServer server_;
+    Json stations_;
+    int failStatus_ = 0;       // answer analytics with this status when set
+    QString slowRange_;        // the range answered late
+    bool currentData_ = true;
+
+    QStringList analyticsRanges() const {
+        QStringList ranges;
+        for (const auto &request : server_.requests())
+            if (request.path.endsWith("-analytics")) ranges << rangeOf(request);
+        return ranges;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+        server_.handler = [this](const RecordedRequest &request) {
+            if (request.path == "/api/admin/weather-stations") return ScriptedResponse::json(200, reply(stations_));
+            const QString range = rangeOf(request);
+            ScriptedResponse answer = failStatus_ ? ScriptedResponse::json(failStatus_, "{}")
+                                                  : ScriptedResponse::json(200, reply(documentFor(range, currentData_)));
+            if (range == slowRange_) answer.delayMs = 300;
+            return answer;
+        };
+    }
+    void init() {
+        server_.clearRequests();
+        stations_ = Json::array();
+        failStatus_ = 0;
+        slowRange_.clear();
+        currentData_ = true;
+    }
+
+    // Only the newest load writes: an older answer arriving last, or an older
+    // failure, changes nothing.
+    void newestLoadWins_data() {
+        QTest::addColumn<bool>("wind");
+        QTest::addColumn<bool>("olderFails");
+        QTest::newRow("heat") << false << false;
+        QTest::newRow("wind") << true << false;
+        QTest::newRow("heat, older fails") << false << true;
+        QTest::newRow("wind, older fails") << true << true;
+    }
+    void newestLoadWins() {
+        QFETCH(bool, wind);
+        QFETCH(bool, olderFails);
+        slowRange_ = QStringLiteral("7d");
+        const auto check = [&](auto &controller) {
+            if (olderFails) {
+                failStatus_ = 500;
+                controller.loadAnalytics("citywide", "7d", std::nullopt, true);
+                QTest::qWait(50);
+                failStatus_ = 0;
+            } else {
+                controller.loadAnalytics("citywide", "7d", std::nullopt, true);
+            }
+            auto second = controller.loadAnalytics("citywide", "30d", std::nullopt, true);
+            runTask(std::move(second));
+            QCOMPARE(tagOf(controller), QStringLiteral("30d"));
+            QTest::qWait(400);  // the older answer arrives now
+            QCOMPARE(tagOf(controller), QStringLiteral("30d"));
+            QVERIFY(!controller.errorMessage());
+            QVERIFY(!controller.isLoading());
+            QVERIFY(!controller.isRefreshing());
+        };
+        if (wind) {
+            WindAnalyticsController controller(new WindAnalyticsApiService);
+            check(controller);
+        } else {
+            HeatTemperatureAnalyticsController controller(new HeatTemperatureAnalyticsApiService);
+            check(controller);
+        }
+    }
+
+    void refreshFailure_keepsTheDocument() {
+        HeatTemperatureAnalyticsPage heat;
+        heat.resize(1400, 900);
+        heat.show();
+        QTRY_COMPARE(heat.state(), AnalyticsPageState::document);
+        failStatus_ = 500;
+        QTest::mouseClick(heat.filterBar()->refreshButton(), Qt::LeftButton);
+        QVERIFY(heat.controller()->isRefreshing());
+        QCOMPARE(heat.filterBar()->refreshButton()->text(), QStringLiteral("Loading"));
+        QVERIFY(!heat.filterBar()->refreshButton()->isEnabled());
+        QTRY_VERIFY(heat.showsErrorStrip());
+        QCOMPARE(heat.state(), AnalyticsPageState::document);
+        QCOMPARE(heat.errorStripText(), QStringLiteral("Refresh failed. Existing analytics remain displayed. "
+                                                       "The server encountered an internal error."));
+        QVERIFY(heat.filterBar()->refreshButton()->isEnabled());
+
+        WindAnalyticsPage wind;
+        wind.resize(1400, 900);
+        failStatus_ = 0;
+        wind.show();
+        QTRY_COMPARE(wind.state(), AnalyticsPageState::document);
+        failStatus_ = 500;
+        QTest::mouseClick(wind.refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(wind.showsErrorStrip());
+        QCOMPARE(wind.errorStripText(),
+                 QStringLiteral("The server encountered an internal error. Existing wind data is being retained."));
+        failStatus_ = 0;
+        wind.changeRange(QStringLiteral("7d"));
+        QVERIFY(!wind.showsErrorStrip());  // the next load clears it at its start
+    }
+
+    void failedFirstLoad_retryShowsTheSpinnerAgain() {
+        failStatus_ = 500;
+        WindAnalyticsPage page;
+        page.show();
+        QTRY_COMPARE(page.state(), AnalyticsPageState::failed);
+        QCOMPARE(page.stateView()->title(), QStringLiteral("Unable to load Wind Analytics"));
+        failStatus_ = 0;
+        slowRange_ = QStringLiteral("24h");
+        QTest::mouseClick(page.stateView()->actionButton(), Qt::LeftButton);
+        QCOMPARE(page.state(), AnalyticsPageState::loading);
+        QTRY_COMPARE(page.state(), AnalyticsPageState::document);
+    }
+
+    // With no station to choose, the station view asks for one and loads
+    // nothing, instead of keeping the citywide document under station controls.
+    void stationViewWithoutStation_asksForOne_data() {
+        QTest::addColumn<bool>("wind");
+        QTest::newRow("heat") << false;
+        QTest::newRow("wind") << true;
+    }
+    void stationViewWithoutStation_asksForOne() {
+        QFETCH(bool, wind);
+        std::unique_ptr<QWidget> page(wind ? static_cast<QWidget *>(new WindAnalyticsPage)
+                                           : static_cast<QWidget *>(new HeatTemperatureAnalyticsPage));
+        page->show();
+        auto *heatPage = qobject_cast<HeatTemperatureAnalyticsPage *>(page.get());
+        auto *windPage = qobject_cast<WindAnalyticsPage *>(page.get());
+        const auto state = [&] { return wind ? windPage->state() : heatPage->state(); };
+        QTRY_COMPARE(state(), AnalyticsPageState::document);
+        QTest::qWait(50);
+        const int before = analyticsRanges().size();
+        if (wind) windPage->changeViewBy(QStringLiteral("station"));
+        else heatPage->changeViewBy(QStringLiteral("station"));
+        QCOMPARE(state(), AnalyticsPageState::selectStation);
+        StateView *view = wind ? windPage->selectStationView() : heatPage->selectStationView();
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->title(), QStringLiteral("Select a station"));
+        QTest::qWait(50);
+        QCOMPARE(analyticsRanges().size(), before);
+
+        stations_ = Json::array({Json{{"station_id", "IV1"}, {"station_name", "Hall"}}});
+        // A station chosen from the dropdown brings the document back.
+        if (wind) windPage->changeStation(QStringLiteral("IV1"));
+        else heatPage->changeStation(QStringLiteral("IV1"));
+        QCOMPARE(state(), AnalyticsPageState::document);
+        QTRY_COMPARE(analyticsRanges().size(), before + 1);
+    }
+
+    void stationViewPicksTheFirstChoice() {
+        stations_ = Json::array({Json{{"station_id", "IV2"}, {"station_name", "Market"}},
+                                 Json{{"station_id", "IV1"}, {"station_name", "Hall"}}});
+        HeatTemperatureAnalyticsPage page;
+        page.show();
+        QTRY_COMPARE(page.selection()->stationOptions().size(), 2);
+        QTRY_COMPARE(page.state(), AnalyticsPageState::document);
+        QVERIFY(!page.filterBar()->stationField()->isEnabled());
+        QCOMPARE(page.filterBar()->stationField()->placeholderText(), QStringLiteral("All authorized stations"));
+        emit page.filterBar()->viewField()->activated(1);
+        QCOMPARE(page.selection()->stationId, std::optional<QString>(QStringLiteral("IV1")));  // name order
+        QTRY_VERIFY(server_.requests().last().query.contains("station_id=IV1"));
+        QVERIFY(page.filterBar()->stationField()->isEnabled());
+        QCOMPARE(page.filterBar()->stationField()->currentText(), QStringLiteral("Hall (IV1)"));
+    }
+
+    // The wind page ignores an unchanged view or range; the heat page reloads.
+    void unchangedChoices() {
+        HeatTemperatureAnalyticsPage heat;
+        heat.show();
+        QTRY_COMPARE(heat.state(), AnalyticsPageState::document);
+        WindAnalyticsPage wind;
+        wind.show();
+        QTRY_COMPARE(wind.state(), AnalyticsPageState::document);
+        QTRY_COMPARE(analyticsRanges().size(), 2);
+        wind.changeRange(QStringLiteral("24h"));
+        wind.changeViewBy(QStringLiteral("citywide"));
+        QTest::qWait(50);
+        QCOMPARE(analyticsRanges().size(), 2);
+        heat.changeRange(QStringLiteral("24h"));
+        QTRY_COMPARE(analyticsRanges().size(), 3);
+        wind.changeViewBy(QStringLiteral("station"));
+        wind.changeStation(QStringLiteral("IV9"));
+        wind.changeStation(QStringLiteral("IV9"));
+        QTRY_COMPARE(analyticsRanges().size(), 5);
+    }
+
+    void heatReviewLayout() {
+        QVERIFY(!HeatTemperatureAnalyticsPage::usesReviewLayout(false, QSize(849, 600)));
+        QVERIFY(!HeatTemperatureAnalyticsPage::usesReviewLayout(false, QSize(900, 469)));
+        QVERIFY(HeatTemperatureAnalyticsPage::usesReviewLayout(false, QSize(850, 470)));
+        QVERIFY(!HeatTemperatureAnalyticsPage::usesReviewLayout(true, QSize(2000, 2000)));
+
+        currentData_ = false;
+        HeatTemperatureAnalyticsPage page;
+        page.resize(1600, 1100);
+        page.show();
+        QTRY_COMPARE(page.state(), AnalyticsPageState::document);
+        QTRY_VERIFY(page.showsReviewLayout());
+        QVERIFY(page.banner()->showsHistoricalHint());
+        QCOMPARE(page.reviewButton()->text(), QStringLiteral("Review Last 30 Days"));
+        QTest::mouseClick(page.reviewButton(), Qt::LeftButton);
+        QCOMPARE(page.selection()->range, QStringLiteral("30d"));
+        QTRY_VERIFY(!page.controller()->isRefreshing());
+        QCOMPARE(page.reviewButton()->text(), QStringLiteral("Last 30 Days Selected"));
+        QVERIFY(!page.reviewButton()->isEnabled());
+    }
+
+    // Hovering moves only the overlay: the series stay painted from the cache.
+    void chartHover_isAnOverlay() {
+        QList<WindHistoryPointModel> history;
+        for (int i = 0; i < 5; ++i) {
+            WindHistoryPointModel p;
+            p.label = QStringLiteral("B%1").arg(i);
+            p.averageWindSpeedKph = 5 + i;
+            history << p;
+        }
+        WindTrendChart chart;
+        chart.resize(454, 250);
+        chart.setHistory(history);
+        chart.show();
+        chart.grab();
+        const int painted = chart.chartPaintCount();
+        QTest::mouseMove(&chart, QPoint(42, 100));
+        QCOMPARE(chart.shownHoverIndex(), std::optional<int>(0));
+        QCOMPARE(chart.tooltipLines().value(0), QStringLiteral("B0"));
+        QCOMPARE(chart.tooltipLines().value(1), QStringLiteral("Average speed: 5.0 km/h"));
+        QTest::mouseMove(&chart, QPoint(442, 100));
+        QCOMPARE(chart.shownHoverIndex(), std::optional<int>(4));
+        chart.grab();
+        QCOMPARE(chart.chartPaintCount(), painted);
+        chart.setHistory(history.mid(0, 2));  // the index outlives a shorter history but shows nothing
+        QCOMPARE(chart.hoveredIndex(), std::optional<int>(4));
+        QCOMPARE(chart.shownHoverIndex(), std::nullopt);
+        QVERIFY(chart.tooltipLines().isEmpty());
+        QTest::mouseMove(&chart, QPoint(20, 100));
+        QCOMPARE(chart.hoveredIndex(), std::nullopt);
+    }
+
+    void leavingWhileLoading_dropsTheLateAnswer() {
+        slowRange_ = QStringLiteral("24h");
+        auto page = std::make_unique<WindAnalyticsPage>();
+        page->show();
+        QTest::qWait(50);
+        page.reset();
+        QTest::qWait(400);
+    }
+};
+
+QTEST_MAIN(TstHeatWindAnalyticsPages)
+#include "tst_heat_wind_analytics_pages.moc"

@@ -1,0 +1,174 @@
+#include "features/console/widgets/admin_sidebar.h"
+#include "features/console/widgets/shell_popup_menu.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+
+#include <QTest>
+
+using namespace tovran;
+
+namespace {
+
+// A sidebar as the console holds it: its choices and toggles are recorded.
+struct SidebarFixture {
+    explicit SidebarFixture(AdminSidebar::Config config, int width = adminSidebarExpandedWidth) {
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        sidebar = new AdminSidebar(
+            config, [this](int index) { selected << index; }, [this] { ++toggles; }, &window);
+        sidebar->setGeometry(0, 0, width, 760);
+        window.resize(width, 760);
+        window.show();
+    }
+
+    AdminSidebarItem *item(const QString &name) const { return sidebar->findChild<AdminSidebarItem *>(name); }
+    // Visible items of the form shown, by label.
+    QStringList visibleLabels() const {
+        QStringList labels;
+        for (auto *item : sidebar->findChildren<AdminSidebarItem *>()) {
+            if (item->isVisibleTo(&window) && item->kind() != AdminSidebarItem::Kind::toggle) labels << item->label();
+        }
+        return labels;
+    }
+    QStringList highlighted() const {
+        QStringList labels;
+        for (auto *item : sidebar->findChildren<AdminSidebarItem *>()) {
+            if (item->isVisibleTo(&window) && item->isHighlighted()) labels << item->label();
+        }
+        return labels;
+    }
+
+    QWidget window;
+    AdminSidebar *sidebar = nullptr;
+    QList<int> selected;
+    int toggles = 0;
+};
+
+} // namespace
+
+class TestAdminSidebar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+    }
+
+    void longEntryLabel_takesASecondLine_notAnEllipsis() {
+        SidebarFixture f({.selectedIndex = 4, .showMonitoringWorkspace = true, .showManageApis = true});
+        AdminSidebarItem *heat = f.item(QStringLiteral("admin-sidebar-entry-4"));
+        AdminSidebarItem *rain = f.item(QStringLiteral("admin-sidebar-entry-3"));
+        QVERIFY(heat && rain);
+        QTRY_VERIFY(heat->height() > rain->height());
+        heat->grab();  // paints, which is when a cut label would offer its tool tip
+        QCOMPARE(heat->toolTip(), QString());
+        QCOMPARE(rain->height(), 36);
+    }
+
+    void staffSidebar_hasNoAdministratorEntries_inEitherForm_data() {
+        QTest::addColumn<bool>("collapsed");
+        QTest::newRow("expanded") << false;
+        QTest::newRow("collapsed") << true;
+    }
+    void staffSidebar_hasNoAdministratorEntries_inEitherForm() {
+        QFETCH(bool, collapsed);
+        SidebarFixture staff({0, collapsed, false, false});
+        QCOMPARE(staff.sidebar->showsCollapsedForm(), collapsed);
+        QVERIFY(!staff.visibleLabels().contains(QStringLiteral("Monitoring Workspace")));
+        QVERIFY(!staff.visibleLabels().contains(QStringLiteral("Manage APIs")));
+        SidebarFixture admin({0, collapsed, true, true});
+        QVERIFY(admin.visibleLabels().contains(QStringLiteral("Monitoring Workspace")));
+        QVERIFY(admin.visibleLabels().contains(QStringLiteral("Manage APIs")));
+    }
+
+    void expandedForm_listsEntriesInOrder_andReportsChoices() {
+        SidebarFixture f({0, false, true, true});
+        QCOMPARE(f.visibleLabels(),
+                 (QStringList{"Dashboard", "Stations", "Monitoring Map", "Analytics", "Alerts", "Reports", "Users",
+                              "Settings", "Monitoring Workspace", "Manage APIs"}));
+        QTest::mouseClick(f.item(QStringLiteral("admin-sidebar-entry-9")), Qt::LeftButton);
+        QTest::mouseClick(f.item(QStringLiteral("admin-sidebar-manage-apis")), Qt::LeftButton);
+        QTest::mouseClick(f.item(QStringLiteral("admin-sidebar-collapse")), Qt::LeftButton);
+        QCOMPARE(f.selected, (QList<int>{9, 14}));
+        QCOMPARE(f.toggles, 1);
+        // The sidebar changes nothing itself: the console decides.
+        QCOMPARE(f.highlighted(), QStringList{"Dashboard"});
+    }
+
+    void analyticsPage_highlightsGroupAndEntry_inBothForms() {
+        SidebarFixture expanded({4, false, true, true});
+        QVERIFY(expanded.sidebar->isAnalyticsExpanded());
+        QCOMPARE(expanded.highlighted(), (QStringList{"Analytics", "Heat Index & Temperature"}));
+
+        SidebarFixture collapsed({4, true, true, true});
+        QCOMPARE(collapsed.highlighted(), QStringList{"Analytics"});
+        QCOMPARE(collapsed.item(QStringLiteral("admin-sidebar-tile-analytics"))->dotColor(), QColor(Qt::white));
+        collapsed.sidebar->rebuild({8, true, true, true});
+        QCOMPARE(collapsed.item(QStringLiteral("admin-sidebar-tile-analytics"))->dotColor(), QColor(0x64, 0x74, 0x8B));
+    }
+
+    void pagesWithoutEntry_highlightNothing_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("my profile") << 12;
+        QTest::newRow("warning analytics") << 6;
+        QTest::newRow("forecast outlook") << 7;
+    }
+    void pagesWithoutEntry_highlightNothing() {
+        QFETCH(int, index);
+        SidebarFixture f({index, false, true, true});
+        QVERIFY(f.highlighted().isEmpty());
+    }
+
+    void analyticsGroup_headerToggles_andStaysOpenOnOtherPages() {
+        SidebarFixture f({0, false, true, true});
+        auto *entries = f.sidebar->findChild<QWidget *>(QStringLiteral("admin-sidebar-analytics-entries"));
+        QVERIFY(!f.sidebar->isAnalyticsExpanded());
+        QVERIFY(!entries->isVisible());
+        QTest::mouseClick(f.item(QStringLiteral("admin-sidebar-analytics")), Qt::LeftButton);
+        QVERIFY(f.sidebar->isAnalyticsExpanded());
+        QVERIFY(entries->isVisible());
+        QVERIFY(f.selected.isEmpty());
+
+        // The console shows Alerts: the group stays open.
+        f.sidebar->rebuild({8, false, true, true});
+        QVERIFY(f.sidebar->isAnalyticsExpanded());
+    }
+
+    void analyticsGroup_closedByHandOnItsPage_opensAtNextRebuild() {
+        SidebarFixture f({3, false, true, true});
+        f.sidebar->toggleAnalyticsGroup();
+        QVERIFY(!f.sidebar->isAnalyticsExpanded());
+        f.sidebar->rebuild({3, false, true, true});
+        QVERIFY(f.sidebar->isAnalyticsExpanded());
+    }
+
+    void narrowSidebar_showsCollapsedForm_evenWhenExpanded() {
+        SidebarFixture f({0, false, true, true});
+        QVERIFY(!f.sidebar->showsCollapsedForm());
+        f.sidebar->resize(150, 760);
+        QVERIFY(f.sidebar->showsCollapsedForm());
+        QVERIFY(f.item(QStringLiteral("admin-sidebar-expand"))->isVisibleTo(&f.window));
+        f.sidebar->resize(200, 760);
+        QVERIFY(!f.sidebar->showsCollapsedForm());
+    }
+
+    void collapsedGroup_opensMenuOfChildren_andReportsTheChoice() {
+        SidebarFixture f({5, true, true, true}, adminSidebarCollapsedWidth);
+        QTest::mouseClick(f.item(QStringLiteral("admin-sidebar-tile-analytics")), Qt::LeftButton);
+        QPointer<ShellPopupMenu> menu = f.sidebar->openGroupMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->toolTip(), QStringLiteral("Open Analytics"));
+        QStringList labels;
+        for (auto *item : menu->items()) labels << item->text();
+        QCOMPARE(labels, (QStringList{"Rainfall", "Heat Index & Temperature", "Wind"}));
+        QVERIFY(f.selected.isEmpty());
+        QTest::mouseClick(menu->items().at(0), Qt::LeftButton);
+        QCOMPARE(f.selected, QList<int>{3});
+        QTRY_VERIFY(!menu);
+    }
+};
+
+QTEST_MAIN(TestAdminSidebar)
+#include "tst_admin_sidebar.moc"

@@ -1,0 +1,137 @@
+#include "core/config/app_config.h"
+#include "shared/platform/window_translucency.h"
+#include "features/stations/controllers/station_management_controller.h"
+#include "features/stations/widgets/station_add_dialog.h"
+#include "features/stations/widgets/station_details_dialog.h"
+#include "features/users/widgets/admin_user_form_dialog.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/motion.h"
+#include "support/scripted_server.h"
+
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::RecordedRequest;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+
+namespace {
+
+enum class Kind { stationDetails, stationAdd, userForm };
+
+// Whether the desktop composes, as the dialogs are told while a test runs.
+bool composited = false;
+
+} // namespace
+
+// The registry's and the users page's card dialogs: a clear, shadowed margin
+// around the card only where the desktop blends see-through windows.
+class TstCardDialogWindows : public QObject {
+    Q_OBJECT
+
+    ScriptedServer server_;
+    QWidget *window_ = nullptr;
+    StationManagementController *controller_ = nullptr;
+
+    CardDialog *make(Kind kind) {
+        switch (kind) {
+        case Kind::stationDetails: {
+            StationManagementModel station;
+            station.id = 1;
+            station.stationId = QStringLiteral("IVALMO01");
+            station.stationName = QStringLiteral("City Hall");
+            return new StationDetailsDialog(station, window_);
+        }
+        case Kind::stationAdd: return new StationAddDialog(controller_, window_);
+        case Kind::userForm:
+            return AdminUserFormDialog::create(
+                [](AdminUserUpsertPayload) -> QCoro::Task<std::optional<AdminUserModel>> { co_return std::nullopt; },
+                window_);
+        }
+        return nullptr;
+    }
+
+    static void kinds() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("station details") << Kind::stationDetails << false;
+        QTest::newRow("station add") << Kind::stationAdd << false;
+        QTest::newRow("user form") << Kind::userForm << false;
+        QTest::newRow("user form, dark") << Kind::userForm << true;
+    }
+
+private slots:
+    void initTestCase() {
+        AppTheme::prepareApplication();
+        Motion::setDurationScale(0);
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+        server_.handler = [](const RecordedRequest &) {
+            return ScriptedResponse::json(503, "{\"message\":\"Unavailable.\"}");
+        };
+        setTranslucentWindowsCompositedOverride([](const QWidget *) { return composited; });
+    }
+    void cleanupTestCase() { setTranslucentWindowsCompositedOverride({}); }
+    void init() {
+        window_ = new QWidget;
+        window_->resize(1280, 800);
+        window_->show();
+        controller_ = new StationManagementController(window_);
+    }
+    void cleanup() { delete window_; }
+
+    void offscreenNeverComposes() {
+        setTranslucentWindowsCompositedOverride({});
+        QVERIFY(!translucentWindowsComposited(nullptr));
+        setTranslucentWindowsCompositedOverride([](const QWidget *) { return composited; });
+    }
+
+    void window_followsTheDesktop_data() {
+        kinds();
+    }
+    void window_followsTheDesktop() {
+        QFETCH(Kind, kind);
+        QFETCH(bool, dark);
+        AppTheme::apply(window_, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        const QColor border = AppUiTheme::of(window_).border;
+        for (const bool composes : {true, false}) {
+            composited = composes;
+            CardDialog *dialog = make(kind);
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->isSeeThrough(), composes);
+            QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), composes);
+            const int margin = composes ? 18 : 0;
+            QCOMPARE(dialog->shadowMargin(), margin);
+            QCOMPARE(dialog->card()->geometry(), dialog->rect().adjusted(margin, margin, -margin, -margin));
+            // The window's corner: clear for the desktop to show through, or the card's own edge.
+            const QColor corner = dialog->grab().toImage().pixelColor(0, 0);
+            if (composes) QCOMPARE(corner.alpha(), 0);
+            else QCOMPARE(corner, border);
+            delete dialog;
+        }
+    }
+
+    // The desktop is asked when the dialog opens, not when it is made: a
+    // compositing manager may have stopped in between.
+    void decidedWhenOpening() {
+        composited = true;
+        CardDialog *dialog = make(Kind::userForm);
+        composited = false;
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(!dialog->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(dialog->card()->geometry(), dialog->rect());
+        dialog->hide();
+        // Its window was made opaque: it stays so even once a compositor runs.
+        composited = true;
+        dialog->open();
+        QVERIFY(!dialog->isSeeThrough());
+        QCOMPARE(dialog->card()->geometry(), dialog->rect());
+        delete dialog;
+    }
+};
+
+QTEST_MAIN(TstCardDialogWindows)
+#include "tst_card_dialog_windows.moc"

@@ -1,0 +1,191 @@
+#include "backend_state.h"
+#include "dev_backend.h"
+#include "network_alerts.h"
+
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "features/dashboard/controllers/admin_dashboard_controller.h"
+#include "features/dashboard/pages/admin_dashboard_content.h"
+#include "features/dashboard/widgets/dashboard_kpi_strip.h"
+#include "features/dashboard/widgets/valmorant_forecast_card.h"
+#include "shared/theme/app_theme.h"
+#include "support/test_helpers.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+namespace {
+
+// 16:42 in Manila, during a downpour over the east of the city.
+const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
+
+QString textOf(const QWidget *root, const char *name) {
+    const auto *text = root->findChild<DashboardText *>(QLatin1String(name));
+    return text ? text->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+} // namespace
+
+class TstAdminDashboardPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    std::unique_ptr<devbackend::DevBackend> backend_;
+    std::unique_ptr<QWidget> window_;
+
+    devbackend::BackendState &state() { return backend_->state(); }
+
+    void signIn(const char *email) {
+        const auto *account = state().accountByEmail(QString::fromLatin1(email));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"),
+                                             state().issueToken(account->id, QStringLiteral("test"))));
+    }
+
+    AdminDashboardContent *openPage(int width = 1480) {
+        window_ = std::make_unique<QWidget>();
+        AppTheme::apply(window_.get(), AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new AdminDashboardContent(nullptr, [] { return kNow.toLocalTime(); });
+        layout->addWidget(page);
+        window_->resize(width, 900);
+        window_->show();
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+    }
+    void init() {
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen());
+        state().setNow(kNow);
+        AppConfig::overrideCurrent(backend_->baseUrl());
+    }
+    void cleanup() {
+        window_.reset();
+        backend_.reset();
+        AppConfig::resetCurrent();
+    }
+
+    void page_showsTheStandInBackendFigures() {
+        signIn("staff@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        QCOMPARE(page->contentState(), DashboardContentState::loading);
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+
+        // What the stand-in backend's stations say at this moment.
+        int online = 0;
+        double temperatureSum = 0;
+        double wettest = -1;
+        QString wettestStation;
+        for (const auto *station : state().stations.activeStations()) {
+            const auto telemetry = state().stations.telemetry(*station, kNow);
+            if (telemetry.status == devbackend::TelemetryStatus::online) {
+                ++online;
+                temperatureSum += telemetry.latest->tempC;
+            }
+            const auto lastHour = state().stations.observationsBetween(*station, kNow.addSecs(-3600), kNow, kNow);
+            for (const auto *reading : lastHour) {
+                if (reading->precipRateMmPerHr > wettest) {
+                    wettest = reading->precipRateMmPerHr;
+                    wettestStation = station->stationName;
+                }
+            }
+        }
+        int critical = 0;
+        const auto alerts = devbackend::operationalAlerts(state());
+        for (const auto &alert : alerts) critical += alert.severity == QLatin1String("critical");
+
+        auto *strip = page->findChild<DashboardKpiStrip *>();
+        QVERIFY(strip);
+        QCOMPARE(strip->columns(), 6);
+        QStringList figures;
+        for (auto *card : strip->cards()) figures << card->value();
+        QCOMPARE(figures, (QStringList{"20", QString::number(online), "2", "2", QString::number(alerts.size()),
+                                       QString::number(critical)}));
+
+        QCOMPARE(page->findChild<DashboardCardArea *>()->arrangement(), DashboardCardArrangement::wide);
+        QCOMPARE(textOf(page, "healthPercent"), QStringLiteral("79%"));
+        QCOMPARE(textOf(page, "healthyCount"), QStringLiteral("%1/19 healthy").arg(online));
+        QCOMPARE(textOf(page, "systemHeadline"), QStringLiteral("System syncing normally"));
+        QCOMPARE(textOf(page, "pullElapsed"), QStringLiteral("2 min ago"));
+        QStringList rows;
+        for (auto *value : page->findChildren<DashboardText *>(QStringLiteral("statusValue"))) rows << value->text();
+        QCOMPARE(rows, (QStringList{QStringLiteral("Mar 11, 2026 \u2022 4:40 PM"),
+                                    QStringLiteral("Mar 11, 2026 \u2022 4:42 PM"), "19"}));
+
+        QVERIFY(wettest >= 30);
+        QCOMPARE(textOf(page, "rainfallHeadline"), QStringLiteral("Heavy rainfall detected"));
+        QCOMPARE(textOf(page, "peakStationName"), wettestStation);
+        QCOMPARE(textOf(page, "peakStationValue"), dashboardFixed(wettest, 1) + QStringLiteral(" mm/hr"));
+
+        QCOMPARE(textOf(page, "locationName"), QStringLiteral("Valmorant City"));
+        QCOMPARE(textOf(page, "temperature"),
+                 dashboardFixed(std::round(temperatureSum / online * 10) / 10, 1) + QStringLiteral("°C"));
+        auto *forecast = page->findChild<ValmorantForecastCard *>();
+        QCOMPARE(forecast->chips().size(), 7);
+        QCOMPARE(forecast->chips().first()->dayName(), QStringLiteral("Wed"));
+        QCOMPARE(textOf(forecast, "dayDate"), QStringLiteral("Mar 11"));
+    }
+
+    void narrowPage_stacksTheCards() {
+        signIn("admin@tovran.demo");
+        AdminDashboardContent *page = openPage(860);
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+        QCOMPARE(page->findChild<DashboardKpiStrip *>()->columns(), 2);
+        QCOMPARE(page->findChild<DashboardCardArea *>()->arrangement(), DashboardCardArrangement::narrow);
+    }
+
+    void failedRead_showsOnlyTheError_data() {
+        QTest::addColumn<QString>("email");  // empty: no stored token
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no token") << QString() << "Your session has expired. Please sign in again.";
+        QTest::newRow("citizen") << "citizen@tovran.demo" << "This action is unauthorized.";
+    }
+    void failedRead_showsOnlyTheError() {
+        QFETCH(QString, email);
+        QFETCH(QString, error);
+        runTask(SecureStore::shared()->remove(QStringLiteral("tovran_auth_token")));
+        if (!email.isEmpty()) signIn(qPrintable(email));
+        AdminDashboardContent *page = openPage();
+        QTRY_COMPARE(page->contentState(), DashboardContentState::error);
+        QCOMPARE(textOf(page, "dashboardError"), error);
+        QVERIFY(page->findChild<DashboardText *>(QStringLiteral("dashboardError"))->isVisible());
+        QVERIFY(!page->findChild<DashboardKpiStrip *>());
+        QVERIFY(!page->findChild<DashboardCardArea *>());
+    }
+
+    void leavingThePageWhileLoading_endsSilently() {
+        signIn("staff@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        QPointer<AdminDashboardController> controller = page->controller();
+        QSignalSpy changes(controller.data(), &AdminDashboardController::changed);
+        QVERIFY(controller->isLoading());
+        // Leaving the page disposes its controller first: the aborted reads end
+        // without a notification and without writing their failure into it.
+        controller->dispose();
+        QTest::qWait(50);
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(controller->isLoading());
+        QVERIFY(!controller->errorMessage().has_value());
+        window_.reset();  // the console switches to another page
+        QVERIFY(controller.isNull());
+        QTest::qWait(50);
+    }
+};
+
+QTEST_MAIN(TstAdminDashboardPage)
+#include "tst_admin_dashboard_page.moc"

@@ -1,0 +1,230 @@
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
+#include "shared/map/open_free_map_basemap_layer.h"
+
+#include "shared/map/map_view.h"
+#include "core/map/polygon_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace tovran;
+
+namespace {
+QImage frameOf(MonitoringMapLiveCard &card) {
+    QImage image(card.mapView()->size(), QImage::Format_ARGB32_Premultiplied);
+    card.mapView()->render(&image);
+    return image;
+}
+
+// The largest difference of any channel of any pixel. The boundary picture is
+// redrawn in bands while a frame may draw the polygons straight, which differ
+// by a unit or two at antialiased edges; anything more is another picture.
+int largestDifference(const QImage &a, const QImage &b) {
+    if (a.size() != b.size()) return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(left[x]) - qRed(right[x])),
+                                std::abs(qGreen(left[x]) - qGreen(right[x])),
+                                std::abs(qBlue(left[x]) - qBlue(right[x])),
+                                std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
+        }
+    }
+    return largest;
+}
+
+// Darker colours give smaller sums.
+int brightness(const QColor &color) { return color.red() + color.green() + color.blue(); }
+
+// A small network whose station names carry the round, so every refresh
+// brings pictures never painted before.
+QList<MapStationModel> network(const QString &round) {
+    QList<MapStationModel> stations;
+    for (int i = 0; i < 6; ++i) {
+        MapStationModel station;
+        station.id = i + 1;
+        station.stationId = QStringLiteral("%1-%2").arg(round).arg(i);
+        station.stationName = QStringLiteral("Station %1 %2").arg(round).arg(i);
+        station.status = QStringLiteral("online");
+        station.latitude = 14.18 + 0.01 * i;
+        station.longitude = 121.13 + 0.005 * i;
+        station.temp = 26.5 + i;
+        stations << station;
+    }
+    return stations;
+}
+
+QString shownRound(const MonitoringMapLiveCard &card) {
+    const auto &markers = card.stationLayer()->markers();
+    return markers.isEmpty() ? QString() : markers.first().key.section(QLatin1Char('-'), 0, 0);
+}
+
+// A card showing the first network, painted once so that its layers know
+// their pixel density.
+struct ShownCard {
+    MonitoringMapLiveCard card;
+    MonitoringMapLiveCardInputs inputs;
+    QStringList applied;  // the network of every station list the layer was handed
+
+    ShownCard() {
+        card.basemapLayer()->setVisible(false);
+        card.resize(640, 480);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        inputs.stations = network(QStringLiteral("a"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        frameOf(card);
+        QObject::connect(card.stationLayer(), &MapLayer::changed, &card, [this] {
+            const QString round = shownRound(card);
+            if (applied.isEmpty() || applied.last() != round) applied << round;
+        });
+    }
+    void refresh(const QString &round) {
+        inputs.stations = network(round);
+        card.setInputs(inputs);
+    }
+};
+// Whether the shown card paints what a card handed its inputs at once paints.
+bool showsAsAnImmediateHandOver(ShownCard &shown) {
+    const QImage waited = frameOf(shown.card);
+    MonitoringMapLiveCard direct;
+    direct.basemapLayer()->setVisible(false);
+    direct.resize(640, 480);
+    direct.show();
+    if (!QTest::qWaitFor([&] { return !direct.isLoadingBoundaries(); })) return false;
+    direct.setInputs(shown.inputs);
+    direct.mapView()->setCamera(shown.card.mapView()->camera());
+    frameOf(direct);
+    const int difference = largestDifference(frameOf(direct), waited);
+    if (difference > 3) qWarning("The pictures differ by %d.", difference);
+    return difference <= 3;
+}
+} // namespace
+
+class TestMonitoringMapLiveCard : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The city mask is kept as a picture between frames; a theme change, a
+    // resize or a pan must never show the picture of before.
+    void cityMask_followsTheme_resize_andPan() {
+        MonitoringMapLiveCard card;
+        // Without a basemap the test needs no style server.
+        card.basemapLayer()->setVisible(false);
+        card.resize(640, 480);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        MonitoringMapLiveCardInputs inputs;
+        inputs.cityFocus = true;
+        card.setInputs(inputs);
+        card.mapView()->setCamera({{14.196, 121.143}, 12, 0});
+        QVERIFY(!card.maskLayer()->polygons().isEmpty());
+        frameOf(card);
+        const QColor lightCorner = frameOf(card).pixelColor(8, 8);
+
+        QPalette dark = card.palette();
+        dark.setColor(QPalette::Window, QColor(0x11, 0x18, 0x27));
+        card.setPalette(dark);
+        frameOf(card);
+        const QColor darkCorner = frameOf(card).pixelColor(8, 8);
+        QVERIFY2(brightness(darkCorner) < brightness(lightCorner) - 200,
+                 qPrintable(darkCorner.name() + QLatin1Char(' ') + lightCorner.name()));
+
+        // A pan reuses the picture: the corner keeps the new colour.
+        const MapViewport view = card.mapView()->viewport();
+        card.mapView()->setCamera({view.toLatLng(QPointF(320 + 25, 240 + 10)), 12, 0});
+        QCOMPARE(frameOf(card).pixelColor(8, 8), darkCorner);
+
+        // A larger card: the newly shown corners are masked too.
+        card.resize(900, 700);
+        frameOf(card);
+        const QImage larger = frameOf(card);
+        QCOMPARE(larger.size(), QSize(900, 700));
+        QCOMPARE(larger.pixelColor(890, 8), darkCorner);
+        QCOMPARE(larger.pixelColor(8, 690), darkCorner);
+    }
+
+    // A refresh shows its markers only once their pictures are painted, so
+    // its first frame paints none; a newer refresh replaces a waiting one.
+    void refresh_waitsForPictures_newestWins() {
+        ShownCard shown;
+        shown.card.setRefreshHoldLimit(60000);
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("a"));
+        shown.refresh(QStringLiteral("c"));
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shown.applied, QStringList{QStringLiteral("c")});
+        QVERIFY(shown.card.stationLayer()->hasPicturesFor(shown.card.stationLayer()->markers()));
+        QVERIFY(showsAsAnImmediateHandOver(shown));
+    }
+
+    // What the user does while a refresh waits shows at once, with the
+    // newest network; a closed card takes nothing.
+    void userChange_appliesWaitingRefreshAtOnce() {
+        ShownCard shown;
+        shown.card.setRefreshHoldLimit(60000);
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        shown.inputs.layers.temperature = true;
+        shown.card.setInputs(shown.inputs);
+        QVERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+        QVERIFY(!shown.card.valueMarkerLayer()->markers().isEmpty());
+
+        auto closing = std::make_unique<ShownCard>();
+        closing->card.setRefreshHoldLimit(10);
+        closing->refresh(QStringLiteral("b"));
+        QVERIFY(closing->card.isRefreshPending());
+        closing.reset();
+        QTest::qWait(30);
+    }
+
+    // New rain recolours the barangays: the old colours stay on screen while
+    // their picture is drawn, then barangays and stations change together.
+    void refresh_recolouringBarangays_waitsForTheirPicture() {
+        ShownCard shown;
+        shown.inputs.layers.rainfall = true;
+        shown.card.setInputs(shown.inputs);
+        frameOf(shown.card);
+        frameOf(shown.card);
+        const QList<MapPolygon> dry = shown.card.boundaryLayer()->polygons();
+        shown.card.setRefreshHoldLimit(60000);
+        QList<MapStationModel> rainy = network(QStringLiteral("b"));
+        for (auto &station : rainy) station.precipRate = 40;
+        shown.inputs.stations = rainy;
+        shown.card.setInputs(shown.inputs);
+        QVERIFY(shown.card.isRefreshPending());
+        QCOMPARE(shown.card.boundaryLayer()->polygons(), dry);
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+        QVERIFY(shown.card.boundaryLayer()->polygons() != dry);
+        QVERIFY(showsAsAnImmediateHandOver(shown));
+    }
+
+    // With no idle turn to paint in, the refresh still shows after the limit.
+    void refresh_showsAfterLimit_withoutIdleTurns() {
+        ShownCard shown;
+        shown.card.stationLayer()->setPrepareSlice(0);
+        shown.card.setRefreshHoldLimit(40);
+        QElapsedTimer clock;
+        clock.start();
+        shown.refresh(QStringLiteral("b"));
+        QVERIFY(shown.card.isRefreshPending());
+        QTRY_VERIFY(!shown.card.isRefreshPending());
+        QVERIFY(clock.elapsed() >= 35);
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+    }
+};
+
+QTEST_MAIN(TestMonitoringMapLiveCard)
+#include "tst_monitoring_map_live_card.moc"

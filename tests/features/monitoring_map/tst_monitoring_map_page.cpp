@@ -1,0 +1,638 @@
+#include "features/monitoring_map/pages/monitoring_map_page.h"
+#include "features/monitoring_map/pages/monitoring_map_page_rules.h"
+#include "features/monitoring_map/widgets/animated_floating.h"
+#include "features/monitoring_map/widgets/barangay_floating_selector_panel.h"
+#include "features/monitoring_map/widgets/facebook_post_dialog.h"
+#include "features/monitoring_map/widgets/floating_map_buttons.h"
+#include "features/monitoring_map/widgets/map_alerts_panel.h"
+#include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/monitoring_map/widgets/map_timeline_control.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
+#include "shared/map/open_free_map_basemap_layer.h"
+#include "features/monitoring_map/widgets/weather_layer_legend_card.h"
+#include "features/monitoring_map/widgets/weather_stations_panel.h"
+
+#include "core/config/map_config.h"
+#include "shared/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
+#include "core/map/vector/vector_tile_layer.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/theme/readable_color.h"
+#include "shared/widgets/motion.h"
+#include "shared/widgets/state_view.h"
+
+#include "support/scripted_server.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <map>
+
+using namespace tovran;
+using namespace tovran::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 11), QTime(16, 42), QTimeZone(8 * 3600));
+
+QByteArray twoStations() {
+    return QByteArray("{\"data\":[") +
+           "{\"id\":1,\"station_id\":\"IVALMO01\",\"station_name\":\"City Hall\",\"neighborhood\":\"Poblacion\","
+           "\"latitude\":14.196,\"longitude\":121.143,\"status\":\"online\",\"latest_reading\":{\"temp\":31.2,"
+           "\"heat_index\":36.4,\"precip_rate\":3.1,\"uv\":6,\"qc_status\":1}},"
+           "{\"id\":2,\"station_id\":\"IVALMO07\",\"station_name\":\"\",\"neighborhood\":\"\","
+           "\"latitude\":14.21,\"longitude\":121.16,\"status\":\"WARNING\"}]}";
+}
+} // namespace
+
+class TestMonitoringMapPage : public QObject {
+    Q_OBJECT
+
+    ScriptedServer server_;
+
+    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000) {
+        MonitoringMapPage::Options options;
+        options.clock = [] { return kNow; };
+        options.liveRefreshMs = refreshMs;
+        auto page = std::make_unique<MonitoringMapPage>(options);
+        page->resize(1366, 768);
+        page->show();
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        Motion::setDurationScale(0);
+        QVERIFY(serveSignedIn(server_));
+        // No basemap server: the map draws its placeholder.
+        MapConfig::overrideStyleBaseUrl(server_.baseUrl() + QStringLiteral("/styles"));
+    }
+    void init() {
+        server_.handler = nullptr;
+        server_.clearRequests();
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+    }
+
+    void firstShow_loadsTheLiveNetwork() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QVERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+        QVERIFY(page->timeline()->isVisible());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        QVERIFY(!page->liveCard()->barangayBoundaries().isEmpty());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+        QVERIFY(page->controller()->isLiveRefreshRunning());
+    }
+
+    // A refresh that fails over a shown map says so beside the live pill until
+    // the next one succeeds.
+    void failedRefresh_showsTheStaleChip_untilTheNextSuccess() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QVERIFY(page->updatingChip()->isVisible());
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        QVERIFY(!page->updatingChip()->isVisible());
+        QVERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->updateFailedChip()->isVisible());
+    }
+
+    void firstLoadFailure_showsTheErrorCard_andRetryLoads() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        auto page = openPage();
+        QTRY_VERIFY(page->errorCard()->isVisible());
+        QCOMPARE(page->errorView()->title(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Retry"));
+        QVERIFY(!page->liveCard()->isVisible());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        QTest::mouseClick(page->errorView()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->liveCard()->isVisible());
+        QVERIFY(!page->errorCard()->isVisible());
+    }
+
+    void layerButtons_switchOneLayer_andItsLegend() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
+        auto *uv = page->layerButtons()->button(QStringLiteral("uv"));
+        QCOMPARE(rain->shownText(), QStringLiteral("Rainfall"));
+        QVERIFY(!page->liveCard()->legendButton()->isVisible());
+
+        QTest::mouseClick(rain, Qt::LeftButton);
+        QCOMPARE(rain->shownText(), QStringLiteral("Hide Rainfall"));
+        QVERIFY(page->liveCard()->legendButton()->isVisible());
+        QCOMPARE(page->liveCard()->legendButton()->toolTip(), QStringLiteral("Show layer information"));
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        QVERIFY(page->liveCard()->legendPanel()->isVisible());
+        auto *coverage = page->liveCard()->legendPanel()->findChild<RainfallCoverageCard *>();
+        QVERIFY(coverage);
+        QCOMPARE(coverage->coverage().total, page->liveCard()->barangayBoundaries().size());
+
+        QTest::mouseClick(uv, Qt::LeftButton);
+        QVERIFY(!rain->isActive());
+        QCOMPARE(uv->shownText(), QStringLiteral("UV Index On"));
+        auto *legend = qobject_cast<WeatherLayerLegendCard *>(page->liveCard()->legendPanel());
+        QVERIFY(legend);
+        QCOMPARE(legend->content().countText, QStringLiteral("1 station(s) with UV data"));
+        // Value markers show from tier 1; the second station has no UV reading.
+        QCOMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 1);
+
+        QTest::mouseClick(uv, Qt::LeftButton);
+        QVERIFY(!page->controller()->enabledLayer());
+        QVERIFY(!page->liveCard()->legendButton()->isVisible());
+    }
+
+    void zoomTiers_decideMarkersAndCards() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        page->controller()->toggleWeatherLayer(QStringLiteral("wind_direction"));
+        page->controller()->setShowBarangayLabels(true);
+        MapView *map = page->liveCard()->mapView();
+        map->setCamera({map->camera().center, 11.19, 0});
+        QCOMPARE(page->liveCard()->zoomTier(), 0);
+        QVERIFY(page->liveCard()->barangayLabelLayer()->markers().isEmpty());
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        map->setCamera({map->camera().center, 11.2, 0});
+        QCOMPARE(page->liveCard()->zoomTier(), 1);
+        QVERIFY(!page->liveCard()->barangayLabelLayer()->markers().isEmpty());
+        map->setCamera({map->camera().center, 11.75, 0});
+        // Labels on keep the station markers as dots.
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        page->controller()->setShowBarangayLabels(false);
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(170, 90));
+    }
+
+    void stationsPanel_listsStations_andOpensDetails() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QSignalSpy details(page.get(), &MonitoringMapPage::stationDetailsRequested);
+        QTest::mouseClick(page->stationsButton(), Qt::LeftButton);
+        QVERIFY(page->stationsPanel()->isVisible());
+        QVERIFY(!page->stationsButton()->isVisible());
+        QCOMPARE(page->stationsPanel()->totalText(), QStringLiteral("2 Total"));
+        QListView *list = page->stationsPanel()->listView();
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().value<MapStationModel>().stationId, QStringLiteral("IVALMO07"));
+    }
+
+    // The fixture has a delayed station, a 36.4 heat index and 3.1 mm/hr of rain:
+    // three items, none critical, so the button is amber.
+    void alertsButton_countsItems_andOpensThePanel() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QCOMPARE(page->alertsButton()->label(), QStringLiteral("Alerts (3)"));
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        QVERIFY(page->alertsPanel()->isVisible());
+        QVERIFY(!page->alertsButton()->isVisible());
+        QCOMPARE(page->alertsPanel()->tileCount(), 3);
+        // The tiles count in the panel's height as it opens, not only the header.
+        QVERIFY(page->alertsPanel()->height() > 200);
+        QCOMPARE(page->alertsPanel()->subtitleText(), QStringLiteral("3 active item(s) require monitoring"));
+        QCOMPARE(page->alertsPanel()->geometry().bottom(), 768 - 16 - 1);
+        QCOMPARE(page->alertsPanel()->width(), 420);
+        // New alerts over the open panel: it takes their full height at once.
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QCOMPARE(page->alertsPanel()->tileCount(), 1);
+        QVERIFY(page->alertsPanel()->height() > 150);
+        QCOMPARE(page->alertsPanel()->height(), page->alertsPanel()->heightAt(420));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        auto *close = page->alertsPanel()->findChild<QToolButton *>(QStringLiteral("mapAlertsClose"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!page->alertsPanel()->isVisible());
+        QVERIFY(page->alertsButton()->isVisible());
+
+        // Coming back to the page closes it again.
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        page->setActive(false);
+        page->setActive(true);
+        QVERIFY(!page->controller()->isAlertsPanelOpen());
+    }
+
+    void alertsPanel_quietNetwork() {
+        MapAlertsPanel panel;
+        MapStationModel calm;
+        calm.stationId = QStringLiteral("A");
+        calm.status = QStringLiteral("online");
+        panel.setAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {calm}, kNow));
+        QCOMPARE(panel.subtitleText(), QStringLiteral("No active trigger above alert threshold"));
+        QCOMPARE(panel.tileCount(), 1);
+        QCOMPARE(countActiveMapAlerts(MonitoringMapAlertPolicy::build(true, std::nullopt, kNow, {}, kNow)), 1);
+    }
+
+    // The advisory follows the one enabled layer, or the general one with none on.
+    void advisory_usesTheEnabledLayer() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QPointer<FacebookPostDialog> rain = page->openFacebookPostDialog();
+        QVERIFY(rain->caption().startsWith(QStringLiteral("VALMORANT CITY RAINFALL MONITORING UPDATE")));
+        QVERIFY(rain->caption().contains(QStringLiteral("As of March 11, 2026 at 4:42 PM")));
+        QVERIFY(rain->caption().contains(QStringLiteral("Location/Station: City Hall, Poblacion")));
+        rain->reject();
+        QTRY_VERIFY(!rain);
+
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTest::mouseClick(page->advisoryButton(), Qt::LeftButton);
+        auto *general = page->findChild<FacebookPostDialog *>();
+        QVERIFY(general && general->isVisible());
+        QVERIFY(general->caption().startsWith(QStringLiteral("VALMORANT CITY WEATHER MONITORING UPDATE")));
+    }
+
+    void timelineRules() {
+        QStringList hours;
+        for (int h = 0; h < 24; ++h) hours << timelineHourLabel(h);
+        QCOMPARE(hours.join(QLatin1Char(' ')),
+                 QStringLiteral("12 1 2 3 4 5 6 7 8 9 10 11 12 1 2 3 4 5 6 7 8 9 10 11"));
+        QCOMPARE(timelineMinuteEntry(37), 0);
+        QCOMPARE(timelineMinuteEntry(55), 55);
+        QCOMPARE(timelineDateLabel(QDate(2026, 3, 5)), QStringLiteral("Mar 5, 2026"));
+        QCOMPARE(clampTimelineOffset({-900, -500}), QPoint(-260, -120));
+        QCOMPARE(clampTimelineOffset({900, 500}), QPoint(260, 40));
+        QCOMPARE(clampTimelineOffset({-30, 12}), QPoint(-30, 12));
+    }
+
+    void timeline_showsTheTime_andChoosingLoadsHistory_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("midnight") << QTime(0, 0) << "12" << "00" << "AM";
+        QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
+        QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
+        QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+        QTest::newRow("14:05") << QTime(14, 5) << "2" << "05" << "PM";
+        QTest::newRow("14:35") << QTime(14, 35) << "2" << "35" << "PM";
+    }
+    void timeline_showsTheTime_andChoosingLoadsHistory() {
+        QFETCH(QTime, time);
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        QFETCH(QString, period);
+        MapTimelineControl timeline([] { return kNow; });
+        timeline.setState(true, false, QDateTime(kNow.date().addDays(-1), QTime(14, 0), kNow.timeZone()));
+        timeline.setState(true, false, QDateTime(kNow.date(), time, kNow.timeZone()));
+        QCOMPARE(timeline.hourChoice()->currentText(), hour);
+        QCOMPARE(timeline.minuteChoice()->currentText(), minute);
+        QCOMPARE(timeline.periodLabel()->text(), period);
+    }
+
+    void timeline_drivesThePage() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapTimelineControl *timeline = page->timeline();
+        emit timeline->minuteChoice()->activated(6);  // "30"
+        QVERIFY(!page->controller()->isLive());
+        QCOMPARE(page->controller()->timelineTime().time(), QTime(16, 30));
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("HIST"));
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QTest::mouseClick(timeline->liveButton(), Qt::LeftButton);
+        QVERIFY(page->controller()->isLive());
+        QCOMPARE(timeline->liveButton()->text(), QStringLiteral("LIVE"));
+
+        // Dragged far up-left, the bar stops at its limits; a double click centres it.
+        const QPoint rest = page->timeline()->mapTo(page.get(), QPoint());
+        QWidget *handle = timeline->dragHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), handle->mapToGlobal(QPointF(-2000, -2000)), Qt::LeftButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(handle, &move);
+        QCOMPARE(page->timelineOffset(), QPoint(-260, -120));
+        QCOMPARE(page->timeline()->mapTo(page.get(), QPoint()), rest + QPoint(-260, -120));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(page->timelineOffset(), QPoint());
+    }
+
+    void basemapChoice_makesANewBasemapLayer() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QPointer<OpenFreeMapBasemapLayer> before = page->liveCard()->basemapLayer();
+        QCOMPARE(page->basemapChoice()->currentText(), QStringLiteral("Light"));
+        page->basemapChoice()->setCurrentIndex(page->basemapChoice()->findText(QStringLiteral("Dark")));
+        emit page->basemapChoice()->activated(page->basemapChoice()->currentIndex());
+        QCOMPARE(page->controller()->basemap(), QStringLiteral("Dark"));
+        QVERIFY(!before);  // the old layer went with its style
+        QCOMPARE(page->liveCard()->basemapLayer()->basemap(), QStringLiteral("Dark"));
+    }
+
+    // The switches report to the page, which hands the new state back; the
+    // barangay button opens the picker under it, a choice focuses the map and
+    // its clear symbol (or the picker's "Clear selection") lets go again.
+    void controls_switchesAndBarangayFocus() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        MapFloatingControls *controls = page->floatingControls();
+        QCOMPARE(controls->stationCountText(), QStringLiteral("2 Stations"));
+
+        MapSwitchChip *focus = controls->cityFocusChip();
+        QCOMPARE(focus->toolTip(), QStringLiteral("Focus the map on Valmorant City"));
+        QVERIFY(page->liveCard()->maskLayer()->polygons().isEmpty());
+        QTest::mouseClick(focus, Qt::LeftButton);
+        QVERIFY(page->controller()->cityFocus());
+        QVERIFY(focus->isChecked());
+        QCOMPARE(focus->toolTip(), QStringLiteral("Show surrounding areas outside Valmorant City"));
+        QCOMPARE(page->liveCard()->maskLayer()->polygons().size(), 1);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Space);
+        QVERIFY(!page->controller()->cityFocus());
+        QVERIFY(page->liveCard()->maskLayer()->polygons().isEmpty());
+
+        QTest::mouseClick(controls->labelsChip(), Qt::LeftButton);
+        QVERIFY(page->controller()->showBarangayLabels());
+        QVERIFY(page->liveCard()->inputs().showBarangayLabels);
+        QVERIFY(controls->labelsChip()->isChecked());
+
+        BarangaySelectorControlButton *button = controls->barangayButton();
+        QCOMPARE(button->label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!button->clearButton()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<BarangayFloatingSelectorPanel> picker = page->barangayPicker();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->pos(), button->mapTo(page.get(), QPoint(0, button->height() + 8)));
+        QTRY_VERIFY(!picker->isLoading());
+        QCOMPARE(picker->shownNames().size(), 30);
+        QVERIFY(!picker->searchClearButton()->isVisible());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("  POBLACION   "));
+        QVERIFY(picker->searchClearButton()->isVisible());
+        QCOMPARE(picker->shownNames(), (QStringList{QStringLiteral("Poblacion Norte"), QStringLiteral("Poblacion Sur")}));
+        QListView *list = picker->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+        QTRY_VERIFY(!picker);
+        QVERIFY(!page->barangayPicker());
+        QCOMPARE(button->label(), QStringLiteral("Barangay: Poblacion Sur"));
+        QVERIFY(button->clearButton()->isVisible());
+
+        // On a narrower page the bar wraps rather than run under the layer
+        // buttons, and is no wider than its widest row.
+        page->resize(1000, 700);
+        QVERIFY(controls->height() > 2 * 36);
+        const QRect bar = controls->geometry();
+        QVERIFY(bar.right() < page->layerButtons()->mapTo(page.get(), QPoint()).x());
+        int widestRight = 0;
+        for (QWidget *item : controls->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY(controls->rect().contains(item->geometry()));
+            widestRight = std::max(widestRight, item->geometry().right());
+        }
+        QCOMPARE(controls->width(), widestRight + 1 + 6);
+        page->resize(1366, 768);
+        QCOMPARE(page->liveCard()->selectedBarangayBoundary()->name, QStringLiteral("Poblacion Sur"));
+        const auto polygons = page->liveCard()->boundaryLayer()->polygons();
+        QCOMPARE(std::count_if(polygons.begin(), polygons.end(), [](const MapPolygon &p) { return p.borderWidth == 4; }),
+                 1);
+
+        // Reopened, the picker starts with an empty search and marks the choice.
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTRY_VERIFY(!picker->isLoading());
+        QVERIFY(picker->searchField()->text().isEmpty());
+        QCOMPARE(picker->markedNames(), QStringList{QStringLiteral("Poblacion Sur")});
+        QTest::keyClicks(picker->searchField(), QStringLiteral("zzz"));
+        QCOMPARE(picker->listMessage(), QStringLiteral("No barangay found."));
+        QTest::mouseClick(picker->searchClearButton(), Qt::LeftButton);
+        QCOMPARE(picker->shownNames().size(), 30);
+        QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!picker);
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+
+        QTest::mouseClick(button->clearButton(), Qt::LeftButton);
+        QVERIFY(!page->controller()->selectedBarangay());
+        QVERIFY(!page->controller()->isBarangaySelectorOpen());
+        QCOMPARE(button->label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!page->liveCard()->selectedBarangayBoundary());
+
+        // "Clear selection" in the picker also lets go and closes it.
+        page->controller()->selectBarangay(QStringLiteral("Tibag"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTest::mouseClick(picker->clearSelectionButton(), Qt::LeftButton);
+        QVERIFY(!page->controller()->selectedBarangay());
+        QTRY_VERIFY(!picker);
+    }
+
+    void picker_failedLoad_keepsSearchAndClearWorking() {
+        BarangayFloatingSelectorPanel picker(QStringLiteral("Tibag"), []() -> QCoro::Task<QList<BarangayMapPolygon>> {
+            throw GeoJsonFormatError("broken");
+            co_return {};
+        });
+        int cleared = 0;
+        picker.onClear = [&cleared] { ++cleared; };
+        picker.show();
+        QTRY_VERIFY(!picker.isLoading());
+        QCOMPARE(picker.listMessage(), QStringLiteral("Unable to load barangays."));
+        QTest::keyClicks(picker.searchField(), QStringLiteral("x"));
+        QVERIFY(picker.searchClearButton()->isVisible());
+        QTest::mouseClick(picker.clearSelectionButton(), Qt::LeftButton);
+        QCOMPARE(cleared, 1);
+    }
+
+    // A blank choice is no choice: the button says so and offers no clear.
+    void barangayButton_blankChoice() {
+        BarangaySelectorControlButton button;
+        button.setChosen(QStringLiteral("   "));
+        button.show();
+        QCOMPARE(button.label(), QStringLiteral("Select Barangay"));
+        QVERIFY(!button.clearButton()->isVisible());
+        button.setChosen(QStringLiteral("  A very long barangay name that cannot fit into the button at all  "));
+        QVERIFY(button.width() <= 12 + 18 + 6 + 170 + 4 + 22 + 10);
+        QVERIFY(button.clearButton()->isVisible());
+    }
+
+    // The hour and minute lists offer nothing after now on today's date.
+    void timeline_offersNoFutureTime() {
+        MapTimelineControl timeline([] { return kNow; });  // 16:42
+        const auto enabled = [](QComboBox *box, int row) {
+            return qobject_cast<QStandardItemModel *>(box->model())->item(row)->isEnabled();
+        };
+        timeline.setState(true, false, kNow);
+        QVERIFY(enabled(timeline.hourChoice(), 16));
+        QVERIFY(!enabled(timeline.hourChoice(), 17));
+        QVERIFY(!enabled(timeline.hourChoice(), 23));
+        QVERIFY(enabled(timeline.minuteChoice(), 8));   // 16:40
+        QVERIFY(!enabled(timeline.minuteChoice(), 9));  // 16:45
+        timeline.setState(false, false, kNow.addSecs(-5 * 3600));  // 11:42: the whole hour has passed
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(!enabled(timeline.hourChoice(), 17));
+        timeline.setState(false, false, kNow.addDays(-1));
+        QVERIFY(enabled(timeline.hourChoice(), 23));
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+    }
+
+    // Closing slides the panel down and out over 260 ms; on its way out it
+    // already lets clicks through to the map.
+    void alertsPanel_slidesOut_andLetsClicksThrough() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        Motion::setDurationScale(1);
+        QTest::mouseClick(page->alertsButton(), Qt::LeftButton);
+        AnimatedFloating *slide = page->alertsPanelSlide();
+        QVERIFY(slide->isAnimating());
+        QVERIFY(page->alertsPanel()->isVisible());
+        QTRY_VERIFY(!slide->isAnimating());
+        QCOMPARE(page->alertsPanel()->geometry(), slide->restGeometry());
+        QVERIFY(!page->alertsPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        page->controller()->toggleAlertsPanel();
+        QVERIFY(page->alertsPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTest::qWait(80);
+        QVERIFY(page->alertsPanel()->y() > slide->restGeometry().y());
+        QTRY_VERIFY(!page->alertsPanel()->isVisible());
+        QVERIFY(page->alertsButton()->isVisible());
+        Motion::setDurationScale(0);
+    }
+
+    // The alerts panel follows the theme, every text readable on its box.
+    void alertsPanel_followsTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void alertsPanel_followsTheTheme() {
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        auto *panel = new MapAlertsPanel(&window);
+        MapStationModel hot;
+        hot.stationId = QStringLiteral("A");
+        hot.status = QStringLiteral("offline");
+        hot.heatIndex = 45;
+        hot.precipRate = 20;
+        panel->setAlerts(MonitoringMapAlertPolicy::build(true, QStringLiteral("Tibag"), kNow, {hot}, kNow));
+        window.resize(460, 700);
+        panel->setGeometry(0, 0, 420, 680);
+        window.show();
+        const QImage picture = panel->grab().toImage();
+        const AppUiTheme ui = AppUiTheme::of(panel);
+        QCOMPARE(ui.isDark, dark);
+        // The panel's own fill is the raised panel colour, not a fixed white.
+        QVERIFY(contrastRatio(picture.pixelColor(40, 8), ui.panelRaised) < 1.2);
+        for (auto *label : panel->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisible()) continue;
+            const QRect box(label->mapTo(panel, QPoint(0, 0)), label->size());
+            if (!picture.rect().contains(box)) continue;  // scrolled out of view
+            // The background is the colour most of the label's pixels have.
+            std::map<QRgb, int> counts;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) ++counts[picture.pixel(x, y)];
+            const auto behind = std::max_element(counts.begin(), counts.end(),
+                                                  [](const auto &a, const auto &b) { return a.second < b.second; });
+            const QColor text = label->palette().color(QPalette::WindowText);
+            QVERIFY2(contrastRatio(text, QColor::fromRgb(behind->first)) >= 4.5, qPrintable(label->text()));
+        }
+    }
+
+    // A press on the page beside the advisory dialog closes it; a press inside
+    // it does not.
+    void advisoryDialog_closesOnAPressOutside() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QPointer<FacebookPostDialog> dialog = page->openFacebookPostDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::mouseClick(dialog->copyButton(), Qt::LeftButton);
+        QVERIFY(dialog && dialog->isVisible());
+        // Input to the page is swallowed while the dialog is up.
+        const int before = page->controller()->isStationsPanelOpen();
+        QTest::mouseClick(page->stationsButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(int(page->controller()->isStationsPanelOpen()), before);
+    }
+
+    void layout_breakpoints_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<int>("alertsWidth");
+        QTest::newRow("899 compact") << 899 << QRect(16, 140, 867, 700 - 140 - 180) << 867;
+        QTest::newRow("900 medium") << 900 << QRect(900 - 16 - 320, 16, 320, 700 - 32) << 420;
+        QTest::newRow("1280 wide") << 1280 << QRect(1280 - 16 - 360, 16, 360, 700 - 32) << 420;
+    }
+    void layout_breakpoints() {
+        QFETCH(int, width);
+        QFETCH(QRect, panel);
+        QFETCH(int, alertsWidth);
+        const auto layout = monitoringMapPageLayout(QSize(width, 700));
+        QCOMPARE(layout.stationsPanel, panel);
+        QCOMPARE(layout.alertsPanel.width(), alertsWidth);
+    }
+
+    // A large network is coloured and marked on a worker: the newest inputs
+    // land, an older build that ends later is dropped, and a card closed
+    // while its worker runs receives nothing.
+    void liveCard_largeNetwork_buildsOnAWorker() {
+        const auto network = [](const QString &prefix) {
+            QList<MapStationModel> list;
+            for (qsizetype i = 0; i < MonitoringMapLiveCard::workerBuildThreshold; ++i) {
+                MapStationModel station;
+                station.stationId = prefix + QString::number(i);
+                station.latitude = 14.1 + double(i) * 1e-4;
+                station.longitude = 121.1;
+                station.status = QStringLiteral("online");
+                list << station;
+            }
+            return list;
+        };
+        MonitoringMapLiveCard card;
+        card.resize(1366, 768);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        MonitoringMapLiveCardInputs inputs;
+        inputs.stations = network(QStringLiteral("A"));
+        card.setInputs(inputs);
+        QVERIFY(card.isBuildingLayers());
+        inputs.stations = network(QStringLiteral("B"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isBuildingLayers());
+        QCOMPARE(card.stationLayer()->markers().size(), MonitoringMapLiveCard::workerBuildThreshold);
+        QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
+        // Every old build has ended by now; none came back over the newest.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20);
+        QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
+
+        // A small network is built at once.
+        inputs.stations = network(QStringLiteral("C")).mid(0, 3);
+        card.setInputs(inputs);
+        QVERIFY(!card.isBuildingLayers());
+        QCOMPARE(card.stationLayer()->markers().size(), 3);
+
+        auto closing = std::make_unique<MonitoringMapLiveCard>();
+        QTRY_VERIFY(!closing->isLoadingBoundaries());
+        inputs.stations = network(QStringLiteral("D"));
+        closing->setInputs(inputs);
+        QVERIFY(closing->isBuildingLayers());
+        closing.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20);
+    }
+};
+
+QTEST_MAIN(TestMonitoringMapPage)
+#include "tst_monitoring_map_page.moc"

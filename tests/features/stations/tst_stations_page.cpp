@@ -1,0 +1,233 @@
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "features/stations/pages/station_directory_rules.h"
+#include "features/stations/pages/stations_page.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "features/stations/widgets/station_console_panel.h"
+#include "features/stations/widgets/station_directory_table.h"
+#include "features/stations/widgets/station_stat_card.h"
+#include "shared/widgets/motion.h"
+#include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/state_view.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+using tovran::test::runTask;
+
+namespace {
+// Now is 13:05 local in Manila.
+const QDateTime kNow(QDate(2026, 3, 7), QTime(13, 5), Qt::LocalTime);
+
+QByteArray row(int id, const char *stationId, const char *name, bool active, int minutesOld,
+               const char *software = "EasyWeather") {
+    const QString observed = minutesOld < 0 ? QStringLiteral("null")
+                                            : QStringLiteral("\"%1\"").arg(kNow.addSecs(-60 * minutesOld).toUTC().toString(Qt::ISODate));
+    return QStringLiteral("{\"id\":%1,\"station_id\":\"%2\",\"station_name\":\"%3\",\"country_code\":\"PH\","
+                          "\"software_type\":\"%4\",\"is_active\":%5,\"last_obs_time_utc\":%6}")
+        .arg(id)
+        .arg(QLatin1String(stationId), QLatin1String(name), QLatin1String(software),
+             active ? QStringLiteral("true") : QStringLiteral("false"), observed)
+        .toUtf8();
+}
+
+// Online, online, delayed, offline, inactive (recent reading), inactive (no reading).
+QByteArray registry() {
+    const QByteArrayList rows{row(1, "IVALMO01", "City Hall", true, 2),
+                              row(2, "IWXYZ02", "Market", true, 5, "WS-2902"),
+                              row(3, "IVALMO03", "School", true, 30),
+                              row(4, "IVALMO04", "", true, 300),
+                              row(5, "IVALMO05", "Chapel", false, 1),
+                              row(6, "KIWANI06", "Pier", false, -1)};
+    return "{\"data\":[" + rows.join(',') + "]}";
+}
+
+QList<StationManagementModel> parsedRegistry() {
+    QList<StationManagementModel> stations;
+    const Json reply = Json::parse(registry().toStdString());
+    for (const auto &element : reply["data"])
+        stations << StationManagementModel::fromJson(element);
+    return stations;
+}
+
+QStringList ids(const QList<StationManagementModel> &stations) {
+    QStringList out;
+    for (const auto &station : stations) out << station.stationId;
+    return out;
+}
+} // namespace
+
+class TstStationsPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    ScriptedServer server_;
+
+    StationsPage *openPage(QWidget &window) {
+        auto *page = new StationsPage(&window);
+        page->setClock([] { return kNow; });
+        page->resize(1400, 800);
+        if (!QTest::qWaitFor([page] { return !page->controller()->isLoading(); }))
+            qWarning("The station list did not load in time.");
+        page->changeFilter(QStringLiteral("all"));
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        Motion::setDurationScale(0);
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        QVERIFY(server_.listen());
+        AppConfig::overrideCurrent(server_.baseUrl());
+        server_.route("GET", "/api/admin/stations/IVALMO01/summary", ScriptedResponse::json(200, "{\"data\":{}}"));
+    }
+    void init() {
+        server_.clearRequests();
+        server_.route("GET", "/api/admin/weather-stations", ScriptedResponse::json(200, registry()));
+    }
+
+    void searchAndFilter_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all") << "" << "all" << QStringList{"IVALMO01", "IWXYZ02", "IVALMO03", "IVALMO04", "IVALMO05", "KIWANI06"};
+        QTest::newRow("search any case, ID anywhere") << "iw" << "all" << QStringList{"IWXYZ02", "KIWANI06"};
+        QTest::newRow("search name") << "hall" << "all" << QStringList{"IVALMO01"};
+        QTest::newRow("search software") << "ws-29" << "all" << QStringList{"IWXYZ02"};
+        QTest::newRow("active") << "" << "active" << QStringList{"IVALMO01", "IWXYZ02", "IVALMO03", "IVALMO04"};
+        QTest::newRow("inactive") << "" << "inactive" << QStringList{"IVALMO05", "KIWANI06"};
+        QTest::newRow("online") << "" << "online" << QStringList{"IVALMO01", "IWXYZ02"};
+        QTest::newRow("delayed") << "" << "delayed" << QStringList{"IVALMO03"};
+        QTest::newRow("offline leaves inactive out") << "" << "offline" << QStringList{"IVALMO04"};
+        QTest::newRow("search and filter") << "ivalmo" << "inactive" << QStringList{"IVALMO05"};
+    }
+    void searchAndFilter() {
+        QFETCH(QString, search);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, shown);
+        QCOMPARE(ids(station_directory::filtered(parsedRegistry(), search, filter, kNow)), shown);
+    }
+
+    void countersAndSearchBox() {
+        QWidget window;
+        StationsPage *page = openPage(window);
+        QCOMPARE(page->statCard(0)->valueText(), QStringLiteral("6"));
+        QCOMPARE(page->statCard(1)->valueText(), QStringLiteral("4"));
+        QCOMPARE(page->statCard(2)->valueText(), QStringLiteral("2"));
+        QCOMPARE(page->statCard(3)->valueText(), QStringLiteral("2"));  // inactive ones not counted
+        QTest::keyClicks(page->searchBox(), QStringLiteral("  IW "));
+        QCOMPARE(ids(page->table()->stationModel()->stations()), (QStringList{"IWXYZ02", "KIWANI06"}));
+        QCOMPARE(page->statCard(0)->valueText(), QStringLiteral("6"));  // counters cover the whole registry
+        page->searchBox()->setText(QStringLiteral("nothing matches"));
+        QVERIFY(!page->showsTable());
+        QCOMPARE(page->directoryState()->title(), QStringLiteral("No stations found"));
+        QCOMPARE(page->console()->view(), StationConsolePanel::View::empty);
+    }
+
+    void shownSelection_followsFilterAndComesBack() {
+        QWidget window;
+        StationsPage *page = openPage(window);
+        QCOMPARE(page->shownSelection()->stationId, QStringLiteral("IVALMO01"));
+        const auto *station = page->table()->stationModel()->stationAt(2);
+        page->selectStation(*station);
+        QCOMPARE(page->shownSelection()->stationId, QStringLiteral("IVALMO03"));
+        QCOMPARE(page->console()->station()->stationId, QStringLiteral("IVALMO03"));
+
+        QTest::mouseClick(page->filterChip(QStringLiteral("online")), Qt::LeftButton);
+        QVERIFY(page->filterChip(QStringLiteral("online"))->isChecked());
+        QVERIFY(!page->filterChip(QStringLiteral("all"))->isChecked());
+        QCOMPARE(page->shownSelection()->stationId, QStringLiteral("IVALMO01"));
+        QCOMPARE(page->pickedStationId(), std::optional<QString>(QStringLiteral("IVALMO03")));
+        QTest::mouseClick(page->filterChip(QStringLiteral("online")), Qt::LeftButton);
+        QVERIFY(page->filterChip(QStringLiteral("online"))->isChecked());
+
+        page->changeFilter(QStringLiteral("all"));
+        QCOMPARE(page->shownSelection()->stationId, QStringLiteral("IVALMO03"));
+        QCOMPARE(page->table()->stationModel()->data(page->table()->stationModel()->index(2),
+                                                     StationDirectoryModel::selectedRole),
+                 QVariant(true));
+    }
+
+    void rowClickPicks_andEmptyNameShowsId() {
+        QWidget window;
+        window.resize(1400, 800);
+        StationsPage *page = openPage(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StationDirectoryTable *table = page->table();
+        QCOMPARE(table->stationModel()->data(table->stationModel()->index(3), StationDirectoryModel::titleRole),
+                 QVariant(QStringLiteral("IVALMO04")));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->stationModel()->index(1)).center());
+        QCOMPARE(page->pickedStationId(), std::optional<QString>(QStringLiteral("IWXYZ02")));
+        QCOMPARE(station_directory::deleteQuestion(*table->stationModel()->stationAt(3)),
+                 QStringLiteral("Are you sure you want to delete \"IVALMO04\"?"));
+    }
+
+    // A failed deletion says so in a snack bar and keeps the directory; the
+    // next success leaves no error behind.
+    void failedDelete_keepsTable() {
+        QWidget window;
+        window.resize(1400, 800);
+        SnackBarHost *snack = SnackBarHost::install(&window);
+        StationsPage *page = openPage(window);
+        window.show();
+        server_.route("DELETE", "/api/admin/weather-stations/3", ScriptedResponse::json(500, "{}"));
+
+        auto answer = [](bool confirm) {
+            QTimer::singleShot(0, [confirm] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<AccountConfirmDialog *>(widget); dialog && dialog->isVisible())
+                        (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
+                }
+            });
+        };
+        const StationManagementModel station = *page->table()->stationModel()->stationAt(2);
+        page->selectStation(station);
+        answer(false);
+        runTask(page->confirmDelete(station));
+        QCOMPARE(page->controller()->stations().size(), 6);
+
+        answer(true);
+        runTask(page->confirmDelete(station));
+        QCOMPARE(snack->currentText(), QStringLiteral("Failed to delete station: The server encountered an internal error."));
+        QVERIFY(page->showsTable());
+        QCOMPARE(page->table()->stationModel()->stations().size(), 6);
+
+        server_.route("DELETE", "/api/admin/weather-stations/3", ScriptedResponse::json(200, "{}"));
+        answer(true);
+        runTask(page->confirmDelete(station));
+        QCOMPARE(snack->currentText(), QStringLiteral("Station deleted successfully."));
+        QVERIFY(page->showsTable());
+        QVERIFY(!page->controller()->errorMessage());
+        QCOMPARE(page->table()->stationModel()->stations().size(), 5);
+        QVERIFY(!page->pickedStationId());  // the deleted pick is cleared
+    }
+
+    void failedLoad_showsRetry_countersKeepCounting() {
+        QWidget window;
+        StationsPage *page = openPage(window);
+        server_.route("GET", "/api/admin/weather-stations", ScriptedResponse::json(503, "{}"));
+        runTask(page->loadStations());
+        QVERIFY(!page->showsTable());
+        QCOMPARE(page->directoryState()->kind(), StateView::Kind::failed);
+        QCOMPARE(page->directoryState()->text(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->statCard(0)->valueText(), QStringLiteral("6"));
+        server_.route("GET", "/api/admin/weather-stations", ScriptedResponse::json(200, registry()));
+        page->directoryState()->actionButton()->click();
+        QTRY_VERIFY(page->showsTable());
+    }
+};
+
+QTEST_MAIN(TstStationsPage)
+#include "tst_stations_page.moc"

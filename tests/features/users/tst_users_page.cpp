@@ -1,0 +1,496 @@
+#include "backend_state.h"
+#include "core/auth/auth_controller.h"
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "dev_backend.h"
+#include "features/users/pages/users_page.h"
+#include "features/users/widgets/admin_user_form_dialog.h"
+#include "features/users/widgets/confirm_dialog.h"
+#include "features/users/widgets/user_approval_panel.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+#include "shared/widgets/plain_text.h"
+#include "shared/widgets/snack_bar_host.h"
+#include "support/backend_sign_in.h"
+#include "support/test_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tovran;
+using tovran::test::runTask;
+using tovran::test::registerCitizen;
+using tovran::test::signInToken;
+
+namespace {
+QStringList visibleTexts(QWidget *in) {
+    QStringList texts;
+    for (auto *label : in->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(in) && !label->text().isEmpty()) texts << label->text();
+    }
+    return texts;
+}
+
+template <typename T>
+T *openDialog() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+QPushButton *button(QWidget *in, const QString &text) {
+    for (auto *candidate : in->findChildren<QPushButton *>()) {
+        if (candidate->text() == text && candidate->isVisibleTo(in)) return candidate;
+    }
+    return nullptr;
+}
+
+// Labels that would render their text as markup rather than show its characters.
+QStringList markupLabels(QWidget *in) {
+    QStringList found;
+    for (auto *label : in->findChildren<QLabel *>()) {
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (rich) found << label->text();
+    }
+    return found;
+}
+
+int labelsShowing(QWidget *in, const QString &text) {
+    int count = 0;
+    for (auto *label : in->findChildren<QLabel *>()) count += label->text().contains(text);
+    return count;
+}
+
+void choose(QComboBox *box, const QString &label) {
+    box->setCurrentIndex(box->findText(label));
+    emit box->activated(box->currentIndex());
+}
+} // namespace
+
+class TstUsersPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    std::unique_ptr<devbackend::DevBackend> backend_;
+    std::unique_ptr<AuthController> auth_;
+    QWidget *window_ = nullptr;
+    SnackBarHost *snackBar_ = nullptr;
+    UsersPage *page_ = nullptr;
+
+    void signIn(const char *email, const char *password) {
+        const QString token = signInToken(backend_->baseUrl(), email, password);
+        QVERIFY(!token.isEmpty());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), token));
+        QVERIFY(runTask(auth_->refreshSession()));
+    }
+
+    void openPage(int width = 1340, int height = 820, bool dark = false) {
+        window_ = new QWidget;
+        AppTheme::apply(window_, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(20, 20, 20, 20);
+        page_ = new UsersPage(auth_.get(), window_);
+        layout->addWidget(page_);
+        snackBar_ = SnackBarHost::install(window_);
+        window_->resize(width, height);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+    void waitForLoads() {
+        QTRY_VERIFY(!page_->controller()->isLoadingUsers() && !page_->controller()->isLoadingApprovals() &&
+                    page_->controller()->usersMeta().total > 0);
+    }
+
+    void addApplicants(int count) {
+        AdminUserManagementController controller;
+        for (int i = 0; i < count; ++i) {
+            AdminUserUpsertPayload payload{QStringLiteral("Applicant %1").arg(i), QStringLiteral("applicant%1@x.ph").arg(i),
+                                           QStringLiteral("0917 555 01%1").arg(i, 2, 10, QLatin1Char('0')),
+                                           i % 2 ? AdminUserRole::bdrrm : AdminUserRole::tovranStaff,
+                                           qint64(1 + i % 5), true, QStringLiteral("Secure1234x"),
+                                           QStringLiteral("Secure1234x")};
+            QVERIFY(runTask(controller.createUser(payload)));
+        }
+    }
+
+    QWidget *ownRowDeleteButton() {
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+            if (row->findChild<QWidget *>(QStringLiteral("youBadge"))) return row->findChild<QWidget *>(QStringLiteral("deleteUser"));
+        }
+        for (auto *card : page_->findChildren<QWidget *>(QStringLiteral("userCard"))) {
+            if (card->findChild<QWidget *>(QStringLiteral("youBadge"))) return card->findChild<QWidget *>(QStringLiteral("deleteUser"));
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        AppTheme::prepareApplication();
+        installPlainToolTips();
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+    }
+    void init() {
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen());
+        AppConfig::overrideCurrent(backend_->baseUrl());
+        auth_ = std::make_unique<AuthController>();
+    }
+    void cleanup() {
+        delete window_;
+        window_ = nullptr;
+        auth_.reset();
+        backend_.reset();
+    }
+
+    void staffAccount_seesRefusal_refreshSessionStaysQuiet() {
+        signIn("staff@tovran.demo", "StaffDemo2025");
+        openPage();
+        QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("This action is unauthorized."));
+        QVERIFY(visibleTexts(page_).contains("TOVRAN Administrator access required"));
+        QVERIFY(visibleTexts(page_).contains("User account management is restricted to TOVRAN Administrator accounts."));
+        QVERIFY(!button(page_, "Create User"));
+
+        // A failure other than a refused token keeps the session and the page as they are.
+        auto *refreshSession = button(page_, "Refresh Session");
+        QVERIFY(refreshSession);
+        const QString base = backend_->baseUrl();
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:1"));
+        QTest::mouseClick(refreshSession, Qt::LeftButton);
+        QTRY_VERIFY(!auth_->isSubmitting());
+        QVERIFY(auth_->session().has_value());
+        QVERIFY(visibleTexts(page_).contains("TOVRAN Administrator access required"));
+
+        // Granted meanwhile: the same page turns into the directory.
+        AppConfig::overrideCurrent(base);
+        devbackend::Account *staff = backend_->state().account(2);
+        staff->role = QStringLiteral("tovran_admin");
+        staff->permissions = backend_->state().role(staff->role)->permissions;
+        QPointer<UsersPage> page = page_;
+        QTest::mouseClick(refreshSession, Qt::LeftButton);
+        QTRY_VERIFY(button(page_, "Create User"));
+        QVERIFY(page);
+        QVERIFY(visibleTexts(page_).contains("No matching users"));
+    }
+
+    void filtersApplyOnlyOnApply_andClearResets() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        QCOMPARE(page_->controller()->users().size(), 6);
+        auto *status = page_->findChild<QComboBox *>("statusFilter");
+        choose(status, "Inactive");
+        choose(page_->findChild<QComboBox *>("roleFilter"), "TOVRAN Staff");
+        page_->findChild<QLineEdit *>("searchField")->setText(QStringLiteral("demo"));
+        QTest::qWait(50);
+        QVERIFY(!page_->controller()->isActiveFilter());
+        QVERIFY(!page_->controller()->isLoadingUsers());
+        QCOMPARE(page_->controller()->users().size(), 6);
+
+        QTest::mouseClick(button(page_, "Apply"), Qt::LeftButton);
+        QTRY_COMPARE(page_->controller()->users().size(), 1);
+        QCOMPARE(page_->controller()->isActiveFilter(), std::optional<bool>(false));
+        QCOMPARE(page_->controller()->usersPage(), 1);
+        QCOMPARE(page_->controller()->users().first().email, QStringLiteral("inactive@tovran.demo"));
+
+        QTest::mouseClick(page_->findChild<QToolButton *>("clearFilters"), Qt::LeftButton);
+        QTRY_COMPARE(page_->controller()->users().size(), 6);
+        QCOMPARE(page_->findChild<QLineEdit *>("searchField")->text(), QString());
+        QCOMPARE(page_->findChild<QComboBox *>("roleFilter")->currentText(), QStringLiteral("All roles"));
+        QCOMPARE(status->currentText(), QStringLiteral("Any account status"));
+        QCOMPARE(page_->findChild<QComboBox *>("approvalFilter")->currentText(), QStringLiteral("Any approval status"));
+    }
+
+    void ownAccount_cannotBeDeleted() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        QWidget *own = ownRowDeleteButton();
+        QVERIFY(own && !own->isEnabled());
+        QCOMPARE(own->toolTip(), QStringLiteral("You cannot delete your own account"));
+        AdminUserModel self = page_->controller()->users().last();
+        QCOMPARE(self.id, 1);
+        runTask(page_->confirmDeleteUser(self));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("You cannot delete your own active administrator account."));
+        QVERIFY(!openDialog<ConfirmDialog>());
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
+
+        window_->resize(850, 820);  // cards
+        QTRY_VERIFY(!page_->findChildren<QWidget *>(QStringLiteral("userCard")).isEmpty());
+        own = ownRowDeleteButton();
+        QVERIFY(own && !own->isEnabled());
+    }
+
+    void deleteAsksFirst() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        const AdminUserModel citizen = page_->controller()->users().at(2);
+        QCOMPARE(citizen.email, QStringLiteral("citizen@tovran.demo"));
+        auto deleting = page_->confirmDeleteUser(citizen);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        QVERIFY(visibleTexts(openDialog<ConfirmDialog>()).contains("This permanently removes the account and revokes all active sessions."));
+        QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
+        runTask(std::move(deleting));
+        QCOMPARE(backend_->state().accounts.size(), size_t(6));
+
+        auto again = page_->confirmDeleteUser(citizen);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Delete User"), Qt::LeftButton);
+        runTask(std::move(again));
+        QCOMPARE(backend_->state().accounts.size(), size_t(5));
+        QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account deleted successfully."));
+        QCOMPARE(page_->controller()->users().size(), 5);
+    }
+
+    void sameFailureTwice_isShownTwice() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            snackBar_->hideCurrent();
+            QVERIFY(!runTask(page_->controller()->deleteUser(1)));
+            QCOMPARE(snackBar_->currentText(), QStringLiteral("You cannot delete your own account."));
+            QVERIFY(!page_->controller()->errorMessage());
+        }
+    }
+
+    void createFromToolbar_andApproveFromQueue() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        QTest::mouseClick(button(page_, "Create User"), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<AdminUserFormDialog>());
+        auto *dialog = openDialog<AdminUserFormDialog>();
+        dialog->findChild<QLineEdit *>("nameField")->setText(QStringLiteral("Jose Rizal"));
+        dialog->findChild<QLineEdit *>("emailField")->setText(QStringLiteral("jose@x.ph"));
+        auto *role = dialog->findChild<QComboBox *>("roleField");
+        choose(role, "TOVRAN Staff");
+        dialog->findChild<QLineEdit *>("passwordField")->setText(QStringLiteral("Secure1234x"));
+        dialog->findChild<QLineEdit *>("confirmationField")->setText(QStringLiteral("Secure1234x"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
+        QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account created and is pending TOVRAN Admin approval."));
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
+        QVERIFY(visibleTexts(page_).contains("7 accounts \u2022 1 pending approval"));
+
+        QTest::mouseClick(page_->approvalPanel()->cards().first()->approveButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Approve"), Qt::LeftButton);
+        QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("Jose Rizal has been approved."));
+        QTRY_VERIFY(page_->approvalPanel()->cards().isEmpty());
+    }
+
+    // Anyone can register and choose a name: the directory, the queue and every
+    // dialog show such a name as the characters it is.
+    void hostileName_isShownLiterally() {
+        const QString hostile = QStringLiteral("<b style=\"font-size:40px;color:#DC2626\">SYSTEM NOTICE</b>");
+        QVERIFY(registerCitizen(backend_->baseUrl(), hostile, "notice@x.ph"));
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        AdminUserUpsertPayload applicant{hostile, QStringLiteral("applicant@x.ph"), QString(),
+                                         AdminUserRole::tovranStaff, std::nullopt, true,
+                                         QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
+        QVERIFY(runTask(AdminUserManagementController().createUser(applicant)));
+        openPage();
+        waitForLoads();
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
+
+        QVERIFY(labelsShowing(page_, hostile) >= 3);  // two directory rows and the queue's card
+        QCOMPARE(markupLabels(page_), QStringList());
+        // The name's tooltip shows the characters too.
+        QLabel *nameLabel = nullptr;
+        for (auto *label : page_->findChildren<QLabel *>(QStringLiteral("userName"))) {
+            if (label->text() == hostile) nameLabel = label;
+        }
+        QVERIFY(nameLabel);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), nameLabel->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(nameLabel, &hover);
+        QTRY_VERIFY(!QToolTip::text().isEmpty());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), hostile);
+        QToolTip::hideText();
+
+        AdminUserModel citizen;
+        for (const AdminUserModel &user : page_->controller()->users()) {
+            if (user.email == QLatin1String("notice@x.ph")) citizen = user;
+        }
+        QCOMPARE(citizen.name, hostile);
+        auto deleting = page_->confirmDeleteUser(citizen);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        QVERIFY(labelsShowing(openDialog<ConfirmDialog>(), hostile) >= 1);
+        QCOMPARE(markupLabels(openDialog<ConfirmDialog>()), QStringList());
+        QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
+        runTask(std::move(deleting));
+
+        for (const bool approve : {true, false}) {
+            auto *card = page_->approvalPanel()->cards().first();
+            QTest::mouseClick(approve ? card->approveButton() : card->rejectButton(), Qt::LeftButton);
+            QTRY_VERIFY(openDialog<ConfirmDialog>());
+            QVERIFY(labelsShowing(openDialog<ConfirmDialog>(), hostile) >= 1);
+            QCOMPARE(markupLabels(openDialog<ConfirmDialog>()), QStringList());
+            QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Cancel"), Qt::LeftButton);
+            QTRY_VERIFY(!openDialog<ConfirmDialog>());
+        }
+    }
+
+    void breakpoints_data() {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("1180 beside") << 1180 << true << false;  // directory 806 wide: cards
+        QTest::newRow("1179 below") << 1179 << false << true;
+        QTest::newRow("900 table") << 900 << false << true;
+        QTest::newRow("899 cards") << 899 << false << false;
+        QTest::newRow("1274 beside, table") << 1274 << true << true;
+    }
+    void breakpoints() {
+        QFETCH(int, pageWidth);
+        QFETCH(bool, beside);
+        QFETCH(bool, table);
+        QCOMPARE(usersQueueBeside(pageWidth), beside);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        // Tall enough that the page does not scroll and its scroll bar takes no width.
+        openPage(pageWidth + 40, 1100);
+        waitForLoads();
+        QCOMPARE(page_->width(), pageWidth);
+        const QRect queue = page_->approvalPanel()->geometry();
+        QCOMPARE(queue.left() > 0, beside);
+        QCOMPARE(queue.width(), beside ? usersQueueWidth : pageWidth);
+        QCOMPARE(queue.height(), 265);  // empty queue
+        QTRY_COMPARE(!page_->findChildren<QWidget *>(QStringLiteral("userRow")).isEmpty(), table);
+        QCOMPARE(page_->findChildren<QWidget *>(QStringLiteral("userCard")).isEmpty(), table);
+    }
+
+    void laptopHeights_keepFiveDirectoryRows_andScrollThePageAsAWhole_data() {
+        QTest::addColumn<QSize>("window");
+        // The console's content area in a 1280x800 and a 1366x768 window.
+        QTest::newRow("1280x800") << QSize(1040, 690);
+        QTest::newRow("1366x768") << QSize(1126, 658);
+    }
+    void laptopHeights_keepFiveDirectoryRows_andScrollThePageAsAWhole() {
+        QFETCH(QSize, window);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        addApplicants(7);
+        openPage(window.width(), window.height());
+        waitForLoads();
+        QTRY_VERIFY(!page_->controller()->pendingApprovals().isEmpty());
+        const auto *directory = page_->findChild<QWidget *>(QStringLiteral("directoryPagination"));
+        QVERIFY(directory);
+        QWidget *rows = directory->parentWidget();
+        QTRY_VERIFY(rows->height() >= usersDirectoryMinimumHeight - 2);
+        QVERIFY(directory->isVisible());
+        // The queue keeps its place under the directory; the page scrolls to it.
+        const QRect queue = page_->approvalPanel()->geometry();
+        QCOMPARE(queue.height(), 520);
+        auto *scroll = qobject_cast<QScrollArea *>(page_->approvalPanel()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    void paging_andRowTexts() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        addApplicants(41);  // 47 accounts: three pages
+        openPage();
+        waitForLoads();
+        QVERIFY(visibleTexts(page_).contains("1-20 of 47 users"));
+        QToolButton *next = nullptr;
+        QToolButton *previous = nullptr;
+        for (auto *tool : page_->findChildren<QToolButton *>()) {
+            if (tool->toolTip() == "Next page") next = tool;
+            if (tool->toolTip() == "Previous page") previous = tool;
+        }
+        QVERIFY(!previous->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(page_->controller()->usersMeta().currentPage, 2);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(page_->controller()->usersMeta().currentPage, 3);
+        QTRY_VERIFY(visibleTexts(page_).contains("41-47 of 47 users"));
+        QVERIFY(visibleTexts(page_).contains("Page 3 of 3"));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(previous->isEnabled());
+        // Seeded accounts have never signed in; the citizen has no barangay on this page's view.
+        QVERIFY(visibleTexts(page_).contains("--"));
+        QVERIFY(visibleTexts(page_).contains("City-wide"));
+        QVERIFY(page_->findChild<QWidget *>(QStringLiteral("youBadge")));
+    }
+
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("TOVRAN_SCREENSHOTS")) QSKIP("Set TOVRAN_SCREENSHOTS to write the page's pictures to /tmp.");
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        addApplicants(7);
+        for (const bool dark : {false, true}) {
+            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            signIn("admin@tovran.demo", "AdminDemo2025");
+            openPage(1400, 860, dark);
+            waitForLoads();
+            QTest::qWait(100);
+            window_->grab().save(QStringLiteral("/tmp/users_page_wide_%1.png").arg(mode));
+            page_->approvalPanel()->grab().save(QStringLiteral("/tmp/users_queue_%1.png").arg(mode));
+            window_->resize(880, 1100);
+            QTest::qWait(100);
+            window_->grab().save(QStringLiteral("/tmp/users_page_narrow_%1.png").arg(mode));
+            window_->resize(1400, 860);
+
+            auto editing = page_->openEditUser(page_->controller()->users().at(0));
+            QTRY_VERIFY(openDialog<AdminUserFormDialog>());
+            auto *dialog = openDialog<AdminUserFormDialog>();
+            QTest::qWait(150);
+            dialog->findChild<QLineEdit *>("confirmationField")->setText(QStringLiteral("x"));
+            QTest::keyClick(dialog->findChild<QLineEdit *>("confirmationField"), Qt::Key_Return);
+            QTest::qWait(50);
+            dialog->grab().save(QStringLiteral("/tmp/users_dialog_%1.png").arg(mode));
+            dialog->closeWith(false);
+            runTask(std::move(editing));
+
+            auto creating = page_->openCreateUser();
+            QTRY_VERIFY(openDialog<AdminUserFormDialog>());
+            dialog = openDialog<AdminUserFormDialog>();
+            choose(dialog->findChild<QComboBox *>("roleField"), "BDRRM User");
+            QTRY_VERIFY(dialog->findChild<QComboBox *>("barangayField")->isVisibleTo(dialog));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+            QTest::qWait(50);
+            dialog->grab().save(QStringLiteral("/tmp/users_dialog_create_%1.png").arg(mode));
+            auto *scroll = dialog->findChild<QScrollArea *>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(50);
+            dialog->grab().save(QStringLiteral("/tmp/users_dialog_create_bottom_%1.png").arg(mode));
+            dialog->closeWith(false);
+            runTask(std::move(creating));
+
+            auto deleting = page_->confirmDeleteUser(page_->controller()->users().at(0));
+            QTRY_VERIFY(openDialog<ConfirmDialog>());
+            openDialog<ConfirmDialog>()->grab().save(QStringLiteral("/tmp/users_delete_%1.png").arg(mode));
+            openDialog<ConfirmDialog>()->reject();
+            runTask(std::move(deleting));
+            delete window_;
+            window_ = nullptr;
+
+            signIn("staff@tovran.demo", "StaffDemo2025");
+            openPage(1100, 700, dark);
+            QTest::qWait(200);
+            window_->grab().save(QStringLiteral("/tmp/users_refusal_%1.png").arg(mode));
+            delete window_;
+            window_ = nullptr;
+        }
+    }
+};
+
+QTEST_MAIN(TstUsersPage)
+#include "tst_users_page.moc"

@@ -1,0 +1,240 @@
+#include "shared/map/map_view.h"
+#include "core/map/marker_layer.h"
+#include "core/map/polygon_layer.h"
+#include "core/map/tile_id.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tovran;
+
+namespace {
+MapMarker box(LatLng point, bool interactive, QString key, int *taps = nullptr) {
+    MapMarker marker;
+    marker.point = point;
+    marker.size = {30, 30};
+    marker.interactive = interactive;
+    marker.key = key;
+    marker.paint = [](QPainter &painter, const QRectF &rect) { painter.fillRect(rect, Qt::red); };
+    if (taps) marker.onTap = [taps] { ++*taps; };
+    return marker;
+}
+} // namespace
+
+class TestMapView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void projection_roundTrips_data() {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("bearing");
+        QTest::newRow("city") << 14.2 << 121.15 << 13.0 << 0.0;
+        QTest::newRow("fractional rotated") << 14.2 << 121.15 << 12.37 << 33.0;
+        QTest::newRow("south west") << -33.9 << -70.6 << 4.5 << -120.0;
+        QTest::newRow("origin") << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void projection_roundTrips() {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, zoom);
+        QFETCH(double, bearing);
+        const LatLng point{latitude, longitude};
+        const LatLng back = WebMercator::unproject(WebMercator::project(point, zoom), zoom);
+        QVERIFY(std::abs(back.latitude - latitude) < 1e-9 && std::abs(back.longitude - longitude) < 1e-9);
+
+        const MapViewport viewport({{14.0, 121.0}, zoom, bearing}, QSizeF(800, 600));
+        const QPointF screen = viewport.toScreen(point);
+        const LatLng again = viewport.toLatLng(screen);
+        QVERIFY(std::abs(again.latitude - latitude) < 1e-7 && std::abs(again.longitude - longitude) < 1e-7);
+        // The camera centre is the middle of the viewport.
+        QVERIFY(QLineF(viewport.toScreen({14.0, 121.0}), QPointF(400, 300)).length() < 1e-6);
+    }
+
+    void projection_knownValues() {
+        QCOMPARE(WebMercator::project({0, 0}, 0), QPointF(128, 128));
+        QCOMPARE(WebMercator::project({0, -180}, 1).x(), 0.0);
+        QVERIFY(std::abs(WebMercator::project({WebMercator::maxLatitude, 0}, 0).y()) < 1e-6);
+        // Bearing 90: east is up.
+        const MapViewport viewport({{0, 0}, 3, 90}, QSizeF(200, 200));
+        const QPointF east = viewport.toScreen({0, 1});
+        QVERIFY(east.y() < 100 && std::abs(east.x() - 100) < 1e-6);
+    }
+
+    void fitBounds_geometry_data() {
+        QTest::addColumn<QMarginsF>("padding");
+        QTest::addColumn<double>("bearing");
+        QTest::newRow("even padding") << QMarginsF(20, 20, 20, 20) << 0.0;
+        QTest::newRow("uneven padding") << QMarginsF(300, 10, 10, 80) << 0.0;
+        QTest::newRow("rotated") << QMarginsF(10, 10, 10, 10) << 40.0;
+    }
+    void fitBounds_geometry() {
+        QFETCH(QMarginsF, padding);
+        QFETCH(double, bearing);
+        const LatLngBounds bounds{{14.10, 121.05}, {14.30, 121.25}};
+        const QSizeF size(1000, 700);
+        const auto camera = cameraFittingBounds(bounds, size, padding, bearing);
+        QVERIFY(camera);
+        const MapViewport viewport(*camera, size);
+        const QRectF area = QRectF(QPointF(0, 0), size).marginsRemoved(padding);
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const LatLng corner : {bounds.southWest, bounds.northEast, LatLng{14.10, 121.25}, LatLng{14.30, 121.05}}) {
+            const QPointF p = viewport.toScreen(corner);
+            QVERIFY2(area.adjusted(-0.01, -0.01, 0.01, 0.01).contains(p), "corner outside the padded area");
+            left = std::min(left, p.x()), right = std::max(right, p.x());
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        }
+        const QRectF corners(QPointF(left, top), QPointF(right, bottom));
+        // Tight on one axis and centred in the padded area.
+        QVERIFY(std::abs(corners.width() - area.width()) < 0.01 || std::abs(corners.height() - area.height()) < 0.01);
+        QVERIFY(QLineF(corners.center(), area.center()).length() < 0.01);
+        QVERIFY(!cameraFittingBounds(bounds, QSizeF(0, 0), {}));
+        QVERIFY(!cameraFittingBounds(bounds, QSizeF(30, 30), QMarginsF(20, 20, 20, 20)));
+    }
+
+    void fitBounds_beforeLayoutIgnored() {
+        MapView view;
+        QSignalSpy changes(&view, &MapView::cameraChanged);
+        const MapCamera before = view.camera();
+        QVERIFY(!view.fitBounds({{14.1, 121.0}, {14.3, 121.3}}, QMarginsF(10, 10, 10, 10)));
+        QCOMPARE(view.camera(), before);
+        view.resize(600, 400);
+        QVERIFY(view.fitBounds({{14.1, 121.0}, {14.3, 121.3}}, QMarginsF(10, 10, 10, 10)));
+        QVERIFY(std::abs(view.camera().center.latitude - 14.2) < 1e-3);
+        QVERIFY(!changes.isEmpty());
+    }
+
+    void constraints_minZoomAndCentreBounds() {
+        MapView view;
+        view.resize(400, 300);
+        QSignalSpy changes(&view, &MapView::cameraChanged);
+        view.setMinZoom(10);
+        view.setCenterBounds(LatLngBounds{{14.0, 121.0}, {14.4, 121.3}});
+        view.setCamera({{20.0, 100.0}, 3, 0});
+        QCOMPARE(view.camera().zoom, 10.0);
+        QCOMPARE(view.camera().center, (LatLng{14.4, 121.0}));
+        QCOMPARE(changes.last().first().value<MapCamera>().zoom, 10.0);
+    }
+
+    void input_dragWheelAndTaps() {
+        MapView view;
+        view.resize(400, 300);
+        view.setCamera({{14.2, 121.15}, 14, 0});
+        int interactiveTaps = 0;
+        auto *markers = new MarkerLayer;
+        markers->setMarkers({box({14.2, 121.15}, false, QStringLiteral("passive")),
+                             box(view.viewport().toLatLng({300, 150}), true, QStringLiteral("station"), &interactiveTaps)});
+        view.addLayer(markers);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy taps(&view, &MapView::tapped);
+
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 150));
+        QCOMPARE(interactiveTaps, 1);
+        QCOMPARE(taps.size(), 0);
+        // The passive marker lets the tap through to the map.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(taps.size(), 1);
+        const LatLng tappedAt = taps.first().first().value<LatLng>();
+        QVERIFY(std::abs(tappedAt.latitude - 14.2) < 1e-6);
+
+        const LatLng under = view.viewport().toLatLng({100, 100});
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(&view, QPoint(110, 110));
+        QTest::mouseMove(&view, QPoint(150, 130));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 130), 500);
+        const QPointF now = view.viewport().toScreen(under);
+        QVERIFY2(QLineF(now, QPointF(150, 130)).length() < 1.0, "dragged point stays under the pointer");
+        QCOMPARE(taps.size(), 1);
+
+        const double zoom = view.camera().zoom;
+        const LatLng anchor = view.viewport().toLatLng({50, 60});
+        QWheelEvent wheel(QPointF(50, 60), view.mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QCOMPARE(view.camera().zoom, zoom + 0.5);
+        QVERIFY(QLineF(view.viewport().toScreen(anchor), QPointF(50, 60)).length() < 1e-6);
+    }
+
+    // A quick drag glides on after release unless glides are off; with wheel
+    // zoom off the wheel passes on untouched.
+    void restrictedInput_noGlideNoWheel() {
+        for (const bool fling : {true, false}) {
+            MapView view;
+            view.resize(400, 300);
+            view.setCamera({{14.2, 121.15}, 14, 0});
+            view.setFlingEnabled(fling);
+            view.setWheelZoomEnabled(fling);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 150));
+            for (int step = 1; step <= 4; ++step) {
+                QTest::qWait(8);
+                QTest::mouseMove(&view, QPoint(100 + 40 * step, 150));
+            }
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(260, 150));
+            QCOMPARE(view.isInteracting(), fling);
+
+            const double zoom = view.camera().zoom;
+            QWheelEvent wheel(QPointF(50, 60), view.mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &wheel);
+            QCOMPARE(wheel.isAccepted(), fling);
+            QCOMPARE(view.camera().zoom == zoom, !fling);
+        }
+    }
+
+    // Moves bunched together (a flick, a busy machine) glide no further than
+    // the fastest hand would: the map is not thrown across the world.
+    void bunchedMoves_glideABoundedWay() {
+        MapView view;
+        view.resize(400, 300);
+        const LatLng start{14.2, 121.15};
+        view.setCamera({start, 14, 0});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(50, 150));
+        QTest::qWait(1);
+        QTest::mouseMove(&view, QPoint(60, 150));
+        QTest::qWait(2);
+        QTest::mouseMove(&view, QPoint(350, 150));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(350, 150));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isInteracting(), 3000);
+        // The drag itself, and at most the longest glide at the top speed.
+        const double moved = view.viewport().toScreen(start).x() - 200;
+        QVERIFY2(moved >= 299 && moved <= 300 + 8.0 * 900 / 3 + 1, qPrintable(QString::number(moved)));
+    }
+
+    void polygons_holesStayEmpty() {
+        MapView view;
+        view.resize(200, 200);
+        view.setBackgroundColor(Qt::white);
+        view.setCamera({{0, 0}, 8, 0});
+        MapPolygon polygon;
+        polygon.points = {{-0.3, -0.3}, {-0.3, 0.3}, {0.3, 0.3}, {0.3, -0.3}};
+        polygon.holes = {{{-0.1, -0.1}, {-0.1, 0.1}, {0.1, 0.1}, {0.1, -0.1}}};
+        polygon.fillColor = Qt::blue;
+        polygon.borderWidth = 0;
+        auto *layer = new PolygonLayer;
+        layer->setPolygons({polygon});
+        view.addLayer(layer);
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.pixelColor(100, 100), QColor(Qt::white));
+        const QPoint filled = view.viewport().toScreen({0.2, 0.2}).toPoint();
+        QCOMPARE(image.pixelColor(filled), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+    }
+
+    void tilesCovering_viewport() {
+        const MapViewport viewport({{0, 0}, 2, 0}, QSizeF(256, 256));
+        const auto tiles = tilesCovering(viewport, 2);
+        QCOMPARE(tiles.size(), 4);
+        QVERIFY(tiles.contains(TileId{2, 1, 1}) && tiles.contains(TileId{2, 2, 2}));
+        QCOMPARE(TileId({5, 10, 11}).parent(2), (TileId{3, 2, 2}));
+    }
+};
+
+QTEST_MAIN(TestMapView)
+#include "tst_map_view.moc"
