@@ -367,7 +367,7 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("Santo Niño")));
 
         // The maps match boundary names against these, so both must name the same barangays.
-        QFile file(QStringLiteral(":/assets/geojson/valmorant_city_barangays.geojson"));
+        QFile file(QStringLiteral(TOVRAN_SOURCE_DIR "/assets/geojson/valmorant_city_barangays.geojson"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json geojson = Json::parse(file.readAll().toStdString());
         QSet<QString> boundaryNames;
