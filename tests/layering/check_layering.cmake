@@ -13,14 +13,16 @@ endif()
 
 # The consoles are built from these smaller features: the admin console hosts
 # the alert centre, the branding settings and the operations centre windows,
-# the responder app the alert centre, and the operations centre windows carry
-# the branding. Each entry is "user>used"; anything else one feature takes from
-# another belongs in shared or core.
+# the responder app the alert centre, the operations centre windows carry
+# the branding, and the operations centre polls the alert centre's service.
+# Each entry is "user>used"; anything else one feature takes from another
+# belongs in shared or core.
 set(ALLOWED_FEATURE_USES
   "admin>alerts"
   "admin>application_branding"
   "admin>operations_center"
   "bdrrm>alerts"
+  "operations_center>alerts"
   "operations_center>application_branding")
 
 # Includes that break the rule today and are being moved; "file>include".
