@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 
 namespace tovran {
