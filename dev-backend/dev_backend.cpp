@@ -7,6 +7,7 @@
 #include "branding_routes.h"
 #include "dashboard_routes.h"
 #include "integration_routes.h"
+#include "operations_center_routes.h"
 #include "http_reply.h"
 #include "public_routes.h"
 #include "rainfall_analytics_routes.h"
@@ -14,6 +15,7 @@
 #include "wind_analytics_routes.h"
 #include "release_routes.h"
 #include "station_map_routes.h"
+#include "station_trend_routes.h"
 #include "weather_station_routes.h"
 #include "map/map_routes.h"
 
@@ -25,6 +27,7 @@ struct DevBackend::Impl {
     // Declared before the server: the routes hold references to it until the server is gone.
     BackendState state = BackendState::seeded();
     std::shared_ptr<ReleaseRouteConfig> release = std::make_shared<ReleaseRouteConfig>();
+    std::shared_ptr<StationTrendRouteConfig> trend = std::make_shared<StationTrendRouteConfig>();
     QHttpServer server;
     quint16 port = 0;
 };
@@ -39,6 +42,8 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerBrandingRoutes(impl_->server, impl_->state);
     registerAlertCenterRoutes(impl_->server, impl_->state);
     registerStationMapRoutes(impl_->server, impl_->state);
+    registerStationTrendRoutes(impl_->server, impl_->state, impl_->trend);
+    registerOperationsCenterRoutes(impl_->server, impl_->state);
     registerWeatherStationRoutes(impl_->server, impl_->state);
     registerIntegrationRoutes(impl_->server, impl_->state);
     registerRainfallAnalyticsRoutes(impl_->server, impl_->state);
@@ -63,5 +68,7 @@ QString DevBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1
 BackendState &DevBackend::state() { return impl_->state; }
 
 ReleaseRouteConfig &DevBackend::releaseConfig() { return *impl_->release; }
+
+StationTrendRouteConfig &DevBackend::trendConfig() { return *impl_->trend; }
 
 } // namespace devbackend

@@ -9,6 +9,7 @@ namespace devbackend {
 
 class BackendState;
 struct ReleaseRouteConfig;
+struct StationTrendRouteConfig;
 
 // The stand-in backend: an in-memory server seeded with the fictional city.
 class DevBackend : public QObject {
@@ -26,6 +27,8 @@ public:
     BackendState &state();
     // The Windows release it publishes; changes take effect at the next request.
     ReleaseRouteConfig &releaseConfig();
+    // How station trends are cut; changes take effect at the next request.
+    StationTrendRouteConfig &trendConfig();
 
 private:
     struct Impl;

@@ -53,4 +53,34 @@ std::optional<Caller> authenticate(const QHttpServerRequest &request, BackendSta
     return Caller{account, token};
 }
 
+std::optional<QHttpServerResponse> refuseNonAdministrator(const QHttpServerRequest &request, BackendState &state,
+                                                          Caller &caller) {
+    const auto found = authenticate(request, state);
+    if (!found) return unauthorizedReply();
+    if (found->account->role != QLatin1String("tovran_admin"))
+        return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
+    caller = *found;
+    return std::nullopt;
+}
+
+namespace {
+bool isOfficeAccount(const Account &account) {
+    return account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
+}
+} // namespace
+
+std::optional<QHttpServerResponse> refuseNonStationReader(const QHttpServerRequest &request, BackendState &state,
+                                                          Caller &caller) {
+    const auto found = authenticate(request, state);
+    if (!found) return unauthorizedReply();
+    if (!isOfficeAccount(*found->account) && found->account->role != QLatin1String("bdrrm"))
+        return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
+    caller = *found;
+    return std::nullopt;
+}
+
+bool readsStationsOf(const Account &account, qint64 barangayId) {
+    return isOfficeAccount(account) || (account.barangayId && *account.barangayId == barangayId);
+}
+
 } // namespace devbackend

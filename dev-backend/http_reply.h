@@ -38,4 +38,16 @@ struct Caller {
 // The signed-in caller of a request, absent for a missing, unknown or revoked token (answer 401).
 std::optional<Caller> authenticate(const QHttpServerRequest &request, BackendState &state);
 
+// The refusal for anyone but a signed-in office administrator (401, or 403 for another role), or
+// none with `caller` set.
+std::optional<QHttpServerResponse> refuseNonAdministrator(const QHttpServerRequest &request, BackendState &state,
+                                                          Caller &caller);
+
+// Station data is read by office users (all of it) and barangay responders (their own barangay's). The refusal
+// for anyone else (401, or 403 for another role), or none with `caller` set.
+std::optional<QHttpServerResponse> refuseNonStationReader(const QHttpServerRequest &request, BackendState &state,
+                                                          Caller &caller);
+// Whether a station reader sees the stations of this barangay.
+bool readsStationsOf(const Account &account, qint64 barangayId);
+
 } // namespace devbackend

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kTokenLifetimeSeconds = 300;
 constexpr int kCredentialMaxLength = 255;
-const char *const kAdminRole = "tovran_admin";
 
 struct ProviderTest {
     QString status;
@@ -146,16 +145,6 @@ std::optional<QString> testStation(BackendState &state) {
         if (state.stations.telemetry(*station, now).status == TelemetryStatus::online) return station->stationId;
     }
     if (!active.empty()) return active.front()->stationId;
-    return std::nullopt;
-}
-
-std::optional<QHttpServerResponse> refuseNonAdministrator(const QHttpServerRequest &request, BackendState &state,
-                                                          Caller &caller) {
-    const auto found = authenticate(request, state);
-    if (!found) return unauthorizedReply();
-    if (found->account->role != QLatin1String(kAdminRole))
-        return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
-    caller = *found;
     return std::nullopt;
 }
 

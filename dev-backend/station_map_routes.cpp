@@ -63,13 +63,9 @@ std::optional<QDateTime> parseAsOf(const QString &text) {
 }
 
 QHttpServerResponse stationMap(BackendState &state, const QHttpServerRequest &request) {
-    const auto caller = authenticate(request, state);
-    if (!caller) return unauthorizedReply();
-    const Account &account = *caller->account;
-    const bool office =
-        account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
-    const bool responder = account.role == QLatin1String("bdrrm");
-    if (!office && !responder) return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
+    Caller caller;
+    if (auto refusal = refuseNonStationReader(request, state, caller)) return std::move(*refusal);
+    const Account &account = *caller.account;
 
     QDateTime at = state.now();
     const QUrlQuery query(request.url());
@@ -88,7 +84,7 @@ QHttpServerResponse stationMap(BackendState &state, const QHttpServerRequest &re
     Json rows = Json::array();
     for (const WeatherStation *station : state.stations.activeStations()) {
         // A responder sees the stations of the own barangay only.
-        if (responder && (!account.barangayId || station->barangayId != *account.barangayId)) continue;
+        if (!readsStationsOf(account, station->barangayId)) continue;
         rows.push_back(stationRow(state, *station, at));
     }
     return dataReply(rows);

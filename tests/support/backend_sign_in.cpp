@@ -1,5 +1,9 @@
 #include "support/backend_sign_in.h"
 
+#include "core/config/app_config.h"
+#include "core/platform/secure_store.h"
+#include "support/test_helpers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QEventLoop>
@@ -46,6 +50,14 @@ QString signInToken(const QString &baseUrl, const char *email, const char *passw
     const auto &data = parsed["data"];
     if (!data.contains("token") || !data["token"].is_string()) return {};
     return QString::fromStdString(data["token"].get<std::string>());
+}
+
+bool serveBackendSignedIn(const QString &baseUrl, const char *email, const char *password) {
+    const QString token = signInToken(baseUrl, email, password);
+    if (token.isEmpty()) return false;
+    runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), token));
+    AppConfig::overrideCurrent(baseUrl);
+    return true;
 }
 
 } // namespace tovran::test

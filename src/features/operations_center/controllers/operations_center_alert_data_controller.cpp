@@ -1,0 +1,30 @@
+#include "features/operations_center/controllers/operations_center_alert_data_controller.h"
+
+#include "features/alerts/data/alert_center_api_service.h"
+
+namespace tovran {
+
+OperationsCenterAlertDataController::OperationsCenterAlertDataController(AlertCenterApiService *service,
+                                                                         std::chrono::milliseconds refreshInterval,
+                                                                         QObject *parent)
+    : OperationsCenterAnswerPoller(refreshInterval,
+                                   QStringLiteral("Unable to refresh Operations Center active alerts."), parent),
+      service_(service) {
+    service_->setParent(this);
+}
+
+OperationsCenterAlertDataController::~OperationsCenterAlertDataController() { dispose(); }
+
+void OperationsCenterAlertDataController::closeService() { service_->dispose(); }
+
+QList<OperationalAlertModel> OperationsCenterAlertDataController::operationalAlerts() const {
+    return data_ ? data_->operationalAlerts : QList<OperationalAlertModel>();
+}
+
+QCoro::Task<std::function<void()>> OperationsCenterAlertDataController::fetchAnswer() {
+    auto fetch = service_->fetchAlertCenter();
+    AlertCenterDataModel data = co_await std::move(fetch);
+    co_return [this, data = std::move(data)] { data_ = data; };
+}
+
+} // namespace tovran

@@ -1,0 +1,85 @@
+#include "features/operations_center/controllers/operations_center_poller.h"
+
+#include <QPointer>
+
+namespace tovran {
+
+OperationsCenterPoller::OperationsCenterPoller(std::chrono::milliseconds refreshInterval, QObject *parent)
+    : QObject(parent), refreshInterval_(refreshInterval) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (!disposed_) tick();
+    });
+}
+
+// Subclasses dispose in their own destructors, while their service is still theirs.
+OperationsCenterPoller::~OperationsCenterPoller() = default;
+
+QCoro::Task<void> OperationsCenterPoller::start() {
+    if (started_ || disposed_) co_return;
+    started_ = true;
+    QPointer<OperationsCenterPoller> self(this);
+    auto first = firstRefresh();
+    co_await std::move(first);
+    if (!self || disposed_) co_return;
+    timer_.start(refreshInterval_);
+}
+
+void OperationsCenterPoller::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    timer_.stop();
+    closeService();
+}
+
+void OperationsCenterPoller::notify() {
+    if (!disposed_) emit changed();
+}
+
+OperationsCenterAnswerPoller::OperationsCenterAnswerPoller(std::chrono::milliseconds refreshInterval,
+                                                           QString fallbackSentence, QObject *parent)
+    : OperationsCenterPoller(refreshInterval, parent), fallbackSentence_(std::move(fallbackSentence)) {}
+
+QCoro::Task<void> OperationsCenterAnswerPoller::firstRefresh() { return refresh(); }
+
+void OperationsCenterAnswerPoller::tick() {
+    auto running = refresh();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> OperationsCenterAnswerPoller::refresh() {
+    if (isDisposed() || isRefreshing_) co_return;
+    QPointer<OperationsCenterAnswerPoller> self(this);
+    isRefreshing_ = true;
+    // Until something has loaded, a retry shows as loading; afterwards the
+    // last failure stays visible while the next attempt runs.
+    if (!hasLoaded_) error_.reset();
+    notify();
+
+    std::function<void()> keep;
+    std::exception_ptr failure;
+    try {
+        auto fetch = fetchAnswer();
+        keep = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || isDisposed()) co_return;
+
+    if (!failure) {
+        keep();
+        hasLoaded_ = true;
+        error_.reset();
+    } else {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException &error) {
+            error_ = error;
+        } catch (...) {
+            error_ = ApiException(fallbackSentence_, std::nullopt, failureDescription(failure));
+        }
+    }
+    isRefreshing_ = false;
+    notify();
+}
+
+} // namespace tovran

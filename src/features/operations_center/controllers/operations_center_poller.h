@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/network/api_exception.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tovran {
+
+// What the operations center's pollers share: started once, one refresh and
+// then a periodic timer, one change notification, and disposal that stops the
+// timer, closes the service and silences the poller for good.
+class OperationsCenterPoller : public QObject {
+    Q_OBJECT
+public:
+    ~OperationsCenterPoller() override;
+
+    std::chrono::milliseconds refreshInterval() const { return refreshInterval_; }
+
+    // Runs the first refresh and, once it has finished, the timer. Ignored
+    // when started before or disposed.
+    QCoro::Task<void> start();
+    bool isStarted() const { return started_; }
+    bool isTimerRunning() const { return timer_.isActive(); }
+
+    // Ignored the second time.
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+signals:
+    void changed();
+
+protected:
+    OperationsCenterPoller(std::chrono::milliseconds refreshInterval, QObject *parent);
+
+    virtual QCoro::Task<void> firstRefresh() = 0;
+    virtual void tick() = 0;
+    virtual void closeService() = 0;
+
+    // Never after disposal.
+    void notify();
+
+private:
+    std::chrono::milliseconds refreshInterval_;
+    QTimer timer_;
+    bool started_ = false;
+    bool disposed_ = false;
+};
+
+// A poller that keeps the last good answer of one request. A refresh asked
+// for while one runs is dropped, never queued, so answers cannot arrive out
+// of order. Once an answer has arrived, tiles keep showing it through later
+// failures; `error` tells whether the newest refresh failed.
+class OperationsCenterAnswerPoller : public OperationsCenterPoller {
+    Q_OBJECT
+public:
+    // One fetch. Tiles call it for their retry action.
+    QCoro::Task<void> refresh();
+
+    bool isRefreshing() const { return isRefreshing_; }
+    // Turns true at the first success and stays so.
+    bool hasLoaded() const { return hasLoaded_; }
+    const std::optional<ApiException> &error() const { return error_; }
+
+protected:
+    // `fallbackSentence` stands for failures that are no ApiException.
+    OperationsCenterAnswerPoller(std::chrono::milliseconds refreshInterval, QString fallbackSentence, QObject *parent);
+
+    // Fetches one answer and returns what keeps it; failures are thrown. What
+    // it returns runs only while the poller is alive and not disposed.
+    virtual QCoro::Task<std::function<void()>> fetchAnswer() = 0;
+
+    QCoro::Task<void> firstRefresh() override;
+    void tick() override;
+
+private:
+    QString fallbackSentence_;
+    bool isRefreshing_ = false;
+    bool hasLoaded_ = false;
+    std::optional<ApiException> error_;
+};
+
+} // namespace tovran

@@ -1,0 +1,18 @@
+#include "features/operations_center/data/operations_center_api_service.h"
+
+#include "core/network/authenticated_api_client.h"
+
+namespace tovran {
+
+OperationsCenterApiService::OperationsCenterApiService(QObject *parent)
+    : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
+
+OperationsCenterApiService::~OperationsCenterApiService() { dispose(); }
+
+void OperationsCenterApiService::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    client_->close();
+}
+
+} // namespace tovran

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace tovran {
+
+class AuthenticatedApiClient;
+
+// A backend service of the operations center: it owns a bearer-token client of
+// its own and closes it when disposed (also when destroyed), which fails every
+// request still running.
+class OperationsCenterApiService : public QObject {
+    Q_OBJECT
+public:
+    ~OperationsCenterApiService() override;
+
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+protected:
+    explicit OperationsCenterApiService(QObject *parent);
+
+    AuthenticatedApiClient &client() { return *client_; }
+
+private:
+    AuthenticatedApiClient *client_;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

@@ -1,0 +1,99 @@
+#include "features/operations_center/data/operations_center_layout_api_service.h"
+
+#include "core/config/api_config.h"
+#include "core/config/api_routes.h"
+#include "core/network/api_exception.h"
+#include "core/network/authenticated_api_client.h"
+#include "features/operations_center/data/operations_center_reply_reading.h"
+#include "features/operations_center/models/operations_center_exception.h"
+
+namespace tovran {
+
+namespace {
+
+const QString kLayoutsPath = QStringLiteral("/admin/operations-center/layouts");
+
+// The saved item differs from the stored form: its identifier comes last and
+// only when there is one, so the backend names new tiles itself.
+Json saveItem(const OperationsCenterLayoutItem &item) {
+    Json json = item.toJson();
+    json.erase("id");
+    const QString id = item.id().trimmed();
+    if (!id.isEmpty()) json["id"] = ss(id);
+    return json;
+}
+
+OperationsCenterLayout readSavedLayout(const Json &reply, const QString &sentence) {
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_object()) throw ApiException(sentence);
+    return operations_center_reply::interpreted(sentence, [&] { return OperationsCenterLayout::fromJson(data); });
+}
+
+} // namespace
+
+OperationsCenterLayoutApiService::OperationsCenterLayoutApiService(QObject *parent)
+    : OperationsCenterApiService(parent) {}
+
+Json OperationsCenterLayoutApiService::saveBody(const QString &name, const std::optional<QString> &description,
+                                                const QList<OperationsCenterLayoutItem> &items) {
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty()) {
+        throw OperationsCenterArgumentException(QStringLiteral("Operations Center layout name is required."));
+    }
+    const QString trimmedDescription = description.value_or(QString()).trimmed();
+    Json body = Json::object();
+    body["name"] = ss(trimmedName);
+    body["description"] = trimmedDescription.isEmpty() ? Json(nullptr) : Json(ss(trimmedDescription));
+    Json list = Json::array();
+    for (const auto &item : items) list.push_back(saveItem(item));
+    body["items"] = std::move(list);
+    return body;
+}
+
+QList<OperationsCenterLayout> OperationsCenterLayoutApiService::readLayoutList(const Json &reply) {
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_array()) throw ApiException(QStringLiteral("The Operations Center layout list response is invalid."));
+    const QString invalid = QStringLiteral("An Operations Center layout response is invalid.");
+    QList<OperationsCenterLayout> layouts;
+    layouts.reserve(qsizetype(data.size()));
+    for (const auto &element : data) {
+        if (!element.is_object()) throw ApiException(invalid);
+        layouts << operations_center_reply::interpreted(invalid,
+                                                        [&] { return OperationsCenterLayout::fromJson(element); });
+    }
+    return layouts;
+}
+
+QCoro::Task<QList<OperationsCenterLayout>> OperationsCenterLayoutApiService::fetchLayouts() {
+    auto request = client().getJson(ApiConfig::apiUri(kLayoutsPath));
+    const Json reply = co_await std::move(request);
+    co_return readLayoutList(reply);
+}
+
+QCoro::Task<OperationsCenterLayout>
+OperationsCenterLayoutApiService::createLayout(QString name, std::optional<QString> description,
+                                               QList<OperationsCenterLayoutItem> items) {
+    Json body = saveBody(name, description, items);
+    auto request = client().postJson(ApiConfig::apiUri(kLayoutsPath), std::move(body));
+    const Json reply = co_await std::move(request);
+    co_return readSavedLayout(reply, QStringLiteral("The created Operations Center layout response is invalid."));
+}
+
+QCoro::Task<OperationsCenterLayout>
+OperationsCenterLayoutApiService::updateLayout(QString layoutId, QString name, std::optional<QString> description,
+                                               QList<OperationsCenterLayoutItem> items, qint64 version) {
+    if (layoutId.trimmed().isEmpty()) {
+        throw OperationsCenterArgumentException(QStringLiteral("Operations Center layout ID is required."));
+    }
+    if (version <= 0) {
+        throw OperationsCenterArgumentException(QStringLiteral("Operations Center layout version must be positive."));
+    }
+    Json body = saveBody(name, description, items);
+    body["version"] = version;
+    auto request =
+        client().putJson(ApiConfig::apiUri(ApiRoutes::adminOperationsCenterLayout(layoutId)), std::move(body));
+    const Json reply = co_await std::move(request);
+    co_return readSavedLayout(reply, QStringLiteral("The updated Operations Center layout response is invalid."));
+}
+
+} // namespace tovran
