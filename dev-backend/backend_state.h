@@ -61,7 +61,8 @@ struct DemoAccount {
 };
 
 // Everything the stand-in backend knows, in memory. Route files of every area share one instance;
-// all access happens on the server's thread.
+// all access happens on the server's thread (replies built on worker threads read snapshots taken
+// from it, never the state itself).
 class BackendState {
 public:
     BackendState() = default;

@@ -1,6 +1,7 @@
 #include "network_alerts.h"
 
 #include "backend_state.h"
+#include "network_snapshot.h"
 
 namespace devbackend {
 namespace {
@@ -26,15 +27,19 @@ const char *severityOf(const Threshold (&levels)[N], double value) {
 } // namespace
 
 std::vector<OperationalAlert> operationalAlerts(BackendState &state) {
-    const QDateTime now = state.now();
+    return operationalAlerts(NetworkSnapshot::ofActiveStations(state));
+}
+
+std::vector<OperationalAlert> operationalAlerts(const NetworkSnapshot &network) {
     std::vector<OperationalAlert> alerts;
     const auto raise = [&](const char *type, const char *severity, const WeatherStation &station, double value,
                            const QDateTime &at) {
         alerts.push_back({QStringLiteral("%1-%2").arg(QLatin1String(type), station.stationId),
                           QLatin1String(type), QLatin1String(severity), station.stationId, value, at});
     };
-    for (const WeatherStation *station : state.stations.activeStations()) {
-        const StationTelemetry telemetry = state.stations.telemetry(*station, now);
+    for (const StationAtMoment &entry : network.stations) {
+        const WeatherStation *station = &entry.station;
+        const StationTelemetry &telemetry = entry.telemetry;
         if (telemetry.status == TelemetryStatus::offline) {
             raise("station_offline", "warning", *station, telemetry.minutesSinceLastReading.value_or(0),
                   telemetry.latest ? telemetry.latest->obsTimeUtc : QDateTime());

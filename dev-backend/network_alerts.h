@@ -8,6 +8,7 @@
 namespace devbackend {
 
 class BackendState;
+class NetworkSnapshot;
 
 // An alert the backend raises on its own from the stations' latest readings.
 struct OperationalAlert {
@@ -21,6 +22,8 @@ struct OperationalAlert {
 
 // The open operational alerts at the state's "now", in station order. Weather alerts use only
 // readings that are still fresh (at most 60 minutes old); a silent station raises its own alert.
+std::vector<OperationalAlert> operationalAlerts(const NetworkSnapshot &network);
+// The same for the active stations at the state's now.
 std::vector<OperationalAlert> operationalAlerts(BackendState &state);
 
 } // namespace devbackend
