@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "network_alerts.h"
 #include "request_validator.h"
 #include "weather_model.h"
@@ -462,9 +463,11 @@ void registerAlertCenterRoutes(QHttpServer &server, BackendState &state) {
         return asAlertUser(state, request, [&](const Account &caller) { return incidentOptions(state, caller); });
     });
     server.route("/api/incident-reports", Method::Post, [&state, area](const QHttpServerRequest &request) {
-        return asAlertUser(state, request, [&](const Account &caller) {
-            seedIncidents(state, *area);
-            return createIncident(state, *area, request, caller);
+        return answerOnce(state, request, [&] {
+            return asAlertUser(state, request, [&](const Account &caller) {
+                seedIncidents(state, *area);
+                return createIncident(state, *area, request, caller);
+            });
         });
     });
     server.route("/api/incident-reports/<arg>/status", Method::Patch,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend_json.h"
+#include "idempotent_creates.h"
 #include "stations_state.h"
 
 #include <QByteArray>
@@ -75,6 +76,7 @@ public:
     std::vector<Barangay> barangays;
     std::vector<Account> accounts;  // ids never change; do not keep pointers across additions
     StationsState stations;
+    IdempotentCreates idempotentCreates;
 
     // "Now" for everything that depends on the time (station status, observation history, the
     // dashboard); tests pin it with setNow.
