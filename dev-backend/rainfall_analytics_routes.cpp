@@ -77,15 +77,16 @@ private:
             const Observation &reading = *s.telemetry.latest;
             rateSum += reading.precipRateMmPerHr;
             if (reading.precipRateMmPerHr > 0) ++raining;
+            // Without rain the highest figure is 0 and names no station.
             if (!highestRate || reading.precipRateMmPerHr > *highestRate) {
                 highestRate = reading.precipRateMmPerHr;
-                highestRateName = s.station->stationName;
+                highestRateName = *highestRate > 0 ? s.station->stationName : QString();
             }
             const double day = rainOf(s.between(now_.addSecs(-86400), now_));
             accumulations.push_back(day);
             if (!highest24h || day > *highest24h) {
                 highest24h = day;
-                highest24hName = s.station->stationName;
+                highest24hName = day > 0 ? s.station->stationName : QString();
             }
             if (!latest.isValid() || reading.obsTimeUtc > latest) latest = reading.obsTimeUtc;
         }
