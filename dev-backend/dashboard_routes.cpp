@@ -1,5 +1,6 @@
 #include "dashboard_routes.h"
 
+#include "analytics_observations.h"
 #include "backend_state.h"
 #include "city_weather.h"
 #include "http_reply.h"
@@ -59,8 +60,6 @@ const char *dashboardStatusLabel(TelemetryStatus status) {
     }
     return "Offline";
 }
-
-Json optionalNumber(const std::optional<double> &value) { return value ? Json(*value) : Json(nullptr); }
 
 Json neighborhoodOf(const StationAtMoment &station) {
     return station.barangayName ? Json(toStd(*station.barangayName)) : Json(nullptr);
@@ -135,11 +134,20 @@ QHttpServerResponse stationHealth(const NetworkSnapshot &network) {
     return dataReply(Json{{"stations", stations}, {"generated_at", toStd(StationsState::utcText(now))}});
 }
 
+// The 24-hour window is the rainfall analytics' "24h" range, the current hour so far and the 23
+// whole hours before it, so the dashboard and the rainfall page report the same peak for the same
+// day. The shorter windows reach back from now (the last hour holds the readings of the
+// analytics' "1h" range).
+QDateTime windowStart(const QDateTime &now, qint64 hours) {
+    if (hours == 24) return analyticsBuckets(QStringLiteral("24h"), now).front().start;
+    return now.addSecs(-hours * 3600);
+}
+
 // The highest rain rate any active station reported in the window: the most recent such reading
 // on a tie, the station first in the registry after that.
 Json peakInWindow(const NetworkSnapshot &network, qint64 hours) {
     const QDateTime &now = network.now;
-    const QDateTime from = now.addSecs(-hours * 3600);
+    const QDateTime from = windowStart(now, hours);
     const StationAtMoment *peakStation = nullptr;
     const Observation *peak = nullptr;
     double peakStationRain = 0;
@@ -176,7 +184,8 @@ QHttpServerResponse rainfallOverview(const NetworkSnapshot &network) {
     return dataReply(Json{
         {"peak_intensity", peaks},
         {"meta",
-         {{"note", "Peak intensity is the highest rain rate an active station reported in each window."},
+         {{"note", "Peak intensity is the highest rain rate (mm/hr) an active station reported in each window; the "
+                   "24-hour window is the current hour and the 23 hours before it."},
           {"generated_at", toStd(StationsState::utcText(now))}}}});
 }
 
