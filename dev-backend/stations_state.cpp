@@ -12,8 +12,8 @@ constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
 constexpr qint64 kWeekSeconds = qint64(StationsState::historyDays) * 86400;
 // A series keeps a day more than a week, so history reads of the last day cut into it as well.
 constexpr qint64 kKeptSeconds = kWeekSeconds + 86400;
-// An earlier moment up to this far before the kept series is reached by adding the missing
-// readings in front; anything further back starts a series afresh.
+// An earlier moment up to this far before the kept series is reached by adding this much in
+// front; anything further back starts a series afresh.
 constexpr qint64 kReachBackSeconds = 86400;
 
 QString textOf(const Json &object, const char *key) {
@@ -146,7 +146,8 @@ StationReadings StationsState::observations(const WeatherStation &station, const
     } else if (oldest < first || newest > last) {
         // Never changed in place: whoever holds the old series keeps reading it undisturbed.
         StationSeries grown;
-        grown.observations = makeReadings(station, oldest, first - kSlotSeconds, nullptr);
+        // Reaching back, take the whole day at once: history is read a step at a time.
+        if (oldest < first) grown.observations = makeReadings(station, first - kReachBackSeconds, first - kSlotSeconds, nullptr);
         auto keptFrom = kept->observations.begin();
         if (newest > last) {
             const qint64 keepFrom = newest - kKeptSeconds + kSlotSeconds;
