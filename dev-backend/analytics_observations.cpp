@@ -135,8 +135,8 @@ Json barangayNameOf(const AnalyticsStationNow &station) {
     return name ? Json(toStd(*name)) : Json(nullptr);
 }
 
-void routeOfficeAnalytics(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
-                          std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare) {
+void routeOfficeRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
+                     std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare) {
     routeOffLoop(server, workers, QString::fromLatin1(path), [&state, prepare](const QHttpServerRequest &request) {
         const auto caller = authenticate(request, state);
         if (!caller) return PreparedReply(unauthorizedReply());

@@ -76,8 +76,9 @@ std::vector<AnalyticsStationNow> analyticsStationsNow(const NetworkSnapshot &net
 Json barangayNameOf(const AnalyticsStationNow &station);
 
 // A GET route for office users only (401 without a valid token, 403 for
-// others), whose document is built off the server's event loop.
-void routeOfficeAnalytics(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
-                          std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare);
+// others), whose reply is built off the server's event loop; the dashboard's
+// reads are such routes too.
+void routeOfficeRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
+                     std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare);
 
 } // namespace devbackend

@@ -23,21 +23,12 @@ double round(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-bool isOfficeUser(const Account &account) {
-    return account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
-}
-
-// The office reads: 401 without a valid token, 403 for any other role; each reply is built off the
-// event loop from a snapshot of the active stations.
-void routeOfficeRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
-                     std::function<QHttpServerResponse(const NetworkSnapshot &, qint64 registeredStations)> build) {
-    routeOffLoop(server, workers, QString::fromLatin1(path), [&state, build](const QHttpServerRequest &request) {
-        const auto caller = authenticate(request, state);
-        if (!caller) return PreparedReply(unauthorizedReply());
-        if (!isOfficeUser(*caller->account))
-            return PreparedReply(messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden));
-        auto network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::ofActiveStations(state));
-        const auto registered = static_cast<qint64>(state.stations.stations.size());
+// The office reads, each built from a snapshot of the active stations.
+void routeDashboardRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
+                        std::function<QHttpServerResponse(const NetworkSnapshot &, qint64 registeredStations)> build) {
+    routeOfficeRead(server, state, workers, path, [build](BackendState &live, const QHttpServerRequest &) {
+        auto network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::ofActiveStations(live));
+        const auto registered = static_cast<qint64>(live.stations.stations.size());
         return PreparedReply(ReplyWork([network, registered, build] { return build(*network, registered); }));
     });
 }
@@ -192,11 +183,11 @@ QHttpServerResponse rainfallOverview(const NetworkSnapshot &network) {
 } // namespace
 
 void registerDashboardRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
-    routeOfficeRead(server, state, workers, "/api/admin/dashboard/summary", summary);
-    routeOfficeRead(server, state, workers, "/api/admin/dashboard/station-health",
-                    [](const NetworkSnapshot &network, qint64) { return stationHealth(network); });
-    routeOfficeRead(server, state, workers, "/api/admin/dashboard/rainfall-overview",
-                    [](const NetworkSnapshot &network, qint64) { return rainfallOverview(network); });
+    routeDashboardRead(server, state, workers, "/api/admin/dashboard/summary", summary);
+    routeDashboardRead(server, state, workers, "/api/admin/dashboard/station-health",
+                       [](const NetworkSnapshot &network, qint64) { return stationHealth(network); });
+    routeDashboardRead(server, state, workers, "/api/admin/dashboard/rainfall-overview",
+                       [](const NetworkSnapshot &network, qint64) { return rainfallOverview(network); });
     routeOffLoop(server, workers, QStringLiteral("/api/public/weather/valmorant/forecast"),
                  [&state](const QHttpServerRequest &) {
                      auto network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::ofActiveStations(state));

@@ -344,7 +344,7 @@ PreparedReply heatAnalytics(BackendState &state, const QHttpServerRequest &reque
 } // namespace
 
 void registerHeatTemperatureAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
-    routeOfficeAnalytics(server, state, workers, "/api/admin/heat-temperature-analytics", heatAnalytics);
+    routeOfficeRead(server, state, workers, "/api/admin/heat-temperature-analytics", heatAnalytics);
 }
 
 } // namespace devbackend

@@ -274,7 +274,7 @@ PreparedReply rainfallAnalytics(BackendState &state, const QHttpServerRequest &r
 } // namespace
 
 void registerRainfallAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
-    routeOfficeAnalytics(server, state, workers, "/api/admin/rainfall-analytics", rainfallAnalytics);
+    routeOfficeRead(server, state, workers, "/api/admin/rainfall-analytics", rainfallAnalytics);
 }
 
 } // namespace devbackend

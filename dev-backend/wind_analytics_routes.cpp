@@ -250,7 +250,7 @@ PreparedReply windAnalytics(BackendState &state, const QHttpServerRequest &reque
 } // namespace
 
 void registerWindAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
-    routeOfficeAnalytics(server, state, workers, "/api/admin/wind-analytics", windAnalytics);
+    routeOfficeRead(server, state, workers, "/api/admin/wind-analytics", windAnalytics);
 }
 
 } // namespace devbackend
