@@ -115,7 +115,8 @@ public:
     // The readings that have reached the backend by `now`, oldest first, at most a week back. Safe
     // to hold and read on any thread; only taking them belongs to the server's thread.
     StationReadings observations(const WeatherStation &station, const QDateTime &now);
-    // The pointers below stay valid until the next read of the same station at another moment.
+    // The pointers below stay valid until the station's kept series next grows or starts afresh,
+    // which only a read at another moment does.
     const Observation *latestObservation(const WeatherStation &station, const QDateTime &now);
     // The readings with from < time <= to, oldest first.
     std::vector<const Observation *> observationsBetween(const WeatherStation &station, const QDateTime &from,
