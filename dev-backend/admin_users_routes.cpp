@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "request_validator.h"
 
 #include <QDateTime>
@@ -441,8 +442,10 @@ void registerAdminUserRoutes(QHttpServer &server, BackendState &state) {
         return asManager(state, request, [&](qint64) { return listUsers(state, *area, request); });
     });
     server.route("/api/admin/users", Method::Post, [&state, area](const QHttpServerRequest &request) {
-        return asManager(state, request,
-                         [&](qint64 callerId) { return createUser(state, *area, request, callerId); });
+        return answerOnce(state, request, [&] {
+            return asManager(state, request,
+                             [&](qint64 callerId) { return createUser(state, *area, request, callerId); });
+        });
     });
     server.route("/api/admin/users/approvals", Method::Get, [&state, area](const QHttpServerRequest &request) {
         return asManager(state, request, [&](qint64) { return listApprovals(state, *area, request); });

@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "network_alerts.h"
 #include "request_validator.h"
 #include "weather_model.h"
@@ -9,6 +10,7 @@
 #include <QHttpServer>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -162,31 +164,40 @@ struct AlertWording {
     QStringList evidence;
 };
 
+// The words of a measure's band, as the monitoring map names the same bands.
+QString bandWord(const QString &level) {
+    static const std::map<QString, QString> words{
+        {QStringLiteral("torrential"), QStringLiteral("Torrential")},
+        {QStringLiteral("intense"), QStringLiteral("Intense")},
+        {QStringLiteral("heavy"), QStringLiteral("Heavy")},
+        {QStringLiteral("moderate"), QStringLiteral("Moderate")},
+        {QStringLiteral("extreme_danger"), QStringLiteral("Extreme danger")},
+        {QStringLiteral("danger"), QStringLiteral("Danger")},
+        {QStringLiteral("extreme_caution"), QStringLiteral("Extreme caution")},
+        {QStringLiteral("caution"), QStringLiteral("Caution")},
+        {QStringLiteral("storm"), QStringLiteral("Storm-force")},
+        {QStringLiteral("gale"), QStringLiteral("Gale-force")},
+        {QStringLiteral("strong"), QStringLiteral("Strong")}};
+    const auto it = words.find(level);
+    return it == words.end() ? level : it->second;
+}
+
 AlertWording wordingOf(const OperationalAlert &alert, const WeatherStation &station) {
     const QString at = alert.observedAt.isValid() ? localTime(alert.observedAt) : QString();
     const QString where = station.stationName;
-    const QString severity = alert.severity;
     AlertWording w;
     if (alert.type == QLatin1String("rainfall")) {
-        w.title = severity == QLatin1String("critical") ? QStringLiteral("Torrential rainfall at %1").arg(where)
-                  : severity == QLatin1String("warning") ? QStringLiteral("Intense rainfall at %1").arg(where)
-                                                          : QStringLiteral("Heavy rainfall at %1").arg(where);
+        w.title = QStringLiteral("%1 rainfall at %2").arg(bandWord(alert.level), where);
         w.valueLabel = oneDecimal(alert.value) + QStringLiteral(" mm/hr");
         w.description = QStringLiteral("Rainfall rate reached %1 at %2.").arg(w.valueLabel, at);
         w.action = QStringLiteral("Alert barangays in low-lying areas and watch for flooding reports.");
     } else if (alert.type == QLatin1String("heat_index")) {
-        w.title = QStringLiteral("%1 heat index at %2")
-                      .arg(severity == QLatin1String("critical") ? QStringLiteral("Extreme danger")
-                                                                  : QStringLiteral("Danger"),
-                           where);
+        w.title = QStringLiteral("%1 heat index at %2").arg(bandWord(alert.level), where);
         w.valueLabel = oneDecimal(alert.value) + QStringLiteral(" \u00B0C");
         w.description = QStringLiteral("Heat index reached %1 at %2.").arg(w.valueLabel, at);
         w.action = QStringLiteral("Advise residents to limit outdoor activity and stay hydrated.");
     } else if (alert.type == QLatin1String("wind")) {
-        w.title = QStringLiteral("%1 wind gusts at %2")
-                      .arg(severity == QLatin1String("critical") ? QStringLiteral("Storm-force")
-                                                                  : QStringLiteral("Gale-force"),
-                           where);
+        w.title = QStringLiteral("%1 wind gusts at %2").arg(bandWord(alert.level), where);
         w.valueLabel = oneDecimal(alert.value) + QStringLiteral(" km/h");
         w.description = QStringLiteral("Wind gusts reached %1 at %2.").arg(w.valueLabel, at);
         w.action = QStringLiteral("Secure loose structures and watch for fallen trees and lines.");
@@ -462,9 +473,11 @@ void registerAlertCenterRoutes(QHttpServer &server, BackendState &state) {
         return asAlertUser(state, request, [&](const Account &caller) { return incidentOptions(state, caller); });
     });
     server.route("/api/incident-reports", Method::Post, [&state, area](const QHttpServerRequest &request) {
-        return asAlertUser(state, request, [&](const Account &caller) {
-            seedIncidents(state, *area);
-            return createIncident(state, *area, request, caller);
+        return answerOnce(state, request, [&] {
+            return asAlertUser(state, request, [&](const Account &caller) {
+                seedIncidents(state, *area);
+                return createIncident(state, *area, request, caller);
+            });
         });
     });
     server.route("/api/incident-reports/<arg>/status", Method::Patch,

@@ -67,17 +67,19 @@ std::variant<AnalyticsScope, QHttpServerResponse> readAnalyticsScope(BackendStat
     if (!ranges.contains(scope.range)) validator.fail("range", QStringLiteral("The selected range is invalid."));
     if (extra) extra(value, validator);
     // The station view without a station falls back to the whole network.
+    std::vector<const WeatherStation *> stations;
     if (view == QLatin1String("station") && !value("station_id").isEmpty()) {
         const WeatherStation *station = state.stations.stationByStationId(value("station_id"));
         if (!station) validator.fail("station_id", QStringLiteral("The selected station id is invalid."));
         else {
             scope.station = true;
-            scope.stations = {station};
+            stations = {station};
         }
     } else {
-        scope.stations = state.stations.activeStations();
+        stations = state.stations.activeStations();
     }
     if (!validator.passes()) return validator.failureReply();
+    scope.network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::take(state, stations, state.now()));
     return scope;
 }
 
@@ -117,33 +119,31 @@ std::vector<AnalyticsBucket> analyticsBuckets(const QString &range, const QDateT
     return list;
 }
 
-std::vector<AnalyticsStationNow> analyticsStationsNow(BackendState &state, const AnalyticsScope &scope,
-                                                      const QDateTime &now) {
+std::vector<AnalyticsStationNow> analyticsStationsNow(const NetworkSnapshot &network) {
     std::vector<AnalyticsStationNow> list;
-    for (const WeatherStation *station : scope.stations) {
-        const StationTelemetry telemetry = state.stations.telemetry(*station, now);
+    for (const StationAtMoment &station : network.stations) {
+        const StationTelemetry &telemetry = station.telemetry;
         const bool trusted = telemetry.latest && telemetry.latest->qcStatus == 1 &&
-                             telemetry.latest->obsTimeUtc.secsTo(now) / 60 <= kAnalyticsFreshMinutes;
-        list.push_back({station, telemetry, trusted});
+                             telemetry.latest->obsTimeUtc.secsTo(network.now) / 60 <= kAnalyticsFreshMinutes;
+        list.push_back({&station, &station.station, telemetry, trusted});
     }
     return list;
 }
 
-Json barangayNameOf(BackendState &state, const WeatherStation &station) {
-    const Barangay *barangay = state.barangay(station.barangayId);
-    return barangay ? Json(toStd(barangay->name)) : Json(nullptr);
+Json barangayNameOf(const AnalyticsStationNow &station) {
+    const auto &name = station.source->barangayName;
+    return name ? Json(toStd(*name)) : Json(nullptr);
 }
 
-void routeOfficeAnalytics(QHttpServer &server, BackendState &state, const char *path,
-                          std::function<QHttpServerResponse(BackendState &, const QHttpServerRequest &)> handler) {
-    server.route(QString::fromLatin1(path), QHttpServerRequest::Method::Get,
-                 [&state, handler](const QHttpServerRequest &request) {
-                     const auto caller = authenticate(request, state);
-                     if (!caller) return unauthorizedReply();
-                     if (!isOfficeUser(*caller->account))
-                         return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
-                     return handler(state, request);
-                 });
+void routeOfficeRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
+                     std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare) {
+    routeOffLoop(server, workers, QString::fromLatin1(path), [&state, prepare](const QHttpServerRequest &request) {
+        const auto caller = authenticate(request, state);
+        if (!caller) return PreparedReply(unauthorizedReply());
+        if (!isOfficeUser(*caller->account))
+            return PreparedReply(messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden));
+        return prepare(state, request);
+    });
 }
 
 } // namespace devbackend

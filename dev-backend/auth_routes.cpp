@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "request_validator.h"
 
 #include <QHttpServer>
@@ -194,8 +195,9 @@ void registerAuthRoutes(QHttpServer &server, BackendState &state) {
     using Method = QHttpServerRequest::Method;
     server.route("/api/auth/login", Method::Post,
                  [&state](const QHttpServerRequest &request) { return login(state, request); });
-    server.route("/api/auth/register/citizen", Method::Post,
-                 [&state](const QHttpServerRequest &request) { return registerCitizen(state, request); });
+    server.route("/api/auth/register/citizen", Method::Post, [&state](const QHttpServerRequest &request) {
+        return answerOnce(state, request, [&] { return registerCitizen(state, request); });
+    });
     server.route("/api/auth/me", Method::Get,
                  [&state](const QHttpServerRequest &request) { return me(state, request); });
     server.route("/api/auth/logout", Method::Post,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend_json.h"
+#include "idempotent_creates.h"
 #include "stations_state.h"
 
 #include <QByteArray>
@@ -61,7 +62,8 @@ struct DemoAccount {
 };
 
 // Everything the stand-in backend knows, in memory. Route files of every area share one instance;
-// all access happens on the server's thread.
+// all access happens on the server's thread (replies built on worker threads read snapshots taken
+// from it, never the state itself).
 class BackendState {
 public:
     BackendState() = default;
@@ -74,6 +76,7 @@ public:
     std::vector<Barangay> barangays;
     std::vector<Account> accounts;  // ids never change; do not keep pointers across additions
     StationsState stations;
+    IdempotentCreates idempotentCreates;
 
     // "Now" for everything that depends on the time (station status, observation history, the
     // dashboard); tests pin it with setNow.

@@ -1,6 +1,6 @@
 #include "city_weather.h"
 
-#include "backend_state.h"
+#include "network_snapshot.h"
 #include "weather_model.h"
 
 #include <QLocale>
@@ -87,11 +87,12 @@ Json citizenDay(const Json &day) {
                 {"wind_speed_10m_max", day["wind_speed_max_kph"]}};
 }
 
-Json currentConditions(BackendState &state, const QDateTime &now) {
+Json currentConditions(const NetworkSnapshot &network) {
+    const QDateTime &now = network.now;
     std::vector<double> temps, humidities, apparent, rainLastHour, rates, winds;
     double east = 0, north = 0;
-    for (const WeatherStation *station : state.stations.activeStations()) {
-        const StationTelemetry telemetry = state.stations.telemetry(*station, now);
+    for (const StationAtMoment &station : network.stations) {
+        const StationTelemetry &telemetry = station.telemetry;
         if (telemetry.status != TelemetryStatus::online) continue;
         const Observation &latest = *telemetry.latest;
         temps.push_back(latest.tempC);
@@ -103,8 +104,8 @@ Json currentConditions(BackendState &state, const QDateTime &now) {
         east += std::sin(radians) * latest.windSpeedKph;
         north += std::cos(radians) * latest.windSpeedKph;
         double rain = 0;
-        for (const Observation *o : state.stations.observationsBetween(*station, now.addSecs(-3600), now, now))
-            rain += o->precipRateMmPerHr * StationsState::observationMinutes / 60.0;
+        for (const Observation &o : station.readings.between(now.addSecs(-3600), now))
+            rain += o.precipRateMmPerHr * StationsState::observationMinutes / 60.0;
         rainLastHour.push_back(rain);
     }
     const quint64 centreSeed = WeatherModel::seedFor(QStringLiteral("Valmorant City"));
@@ -146,8 +147,8 @@ Json currentConditions(BackendState &state, const QDateTime &now) {
 
 } // namespace
 
-Json valmorantForecast(BackendState &state) {
-    const QDateTime now = state.now();
+Json valmorantForecast(const NetworkSnapshot &network) {
+    const QDateTime &now = network.now;
     const QDate today = now.toOffsetFromUtc(kCityUtcOffsetSeconds).date();
     Json days = Json::array();
     Json citizenDays = Json::array();
@@ -162,7 +163,7 @@ Json valmorantForecast(BackendState &state) {
                   {"latitude", kCityCentreLatitude},
                   {"longitude", kCityCentreLongitude},
                   {"timezone", "Asia/Manila"}}},
-                {"current", currentConditions(state, now)},
+                {"current", currentConditions(network)},
                 {"today_summary", days.front()},
                 {"daily_forecast", days},
                 {"daily", citizenDays}};

@@ -85,9 +85,8 @@ Decision decisionFor(const HeatCategory *category) {
 
 class HeatDocument {
 public:
-    HeatDocument(BackendState &state, AnalyticsScope scope)
-        : state_(state), now_(state.now()), scope_(std::move(scope)),
-          stations_(analyticsStationsNow(state_, scope_, now_)) {}
+    explicit HeatDocument(const AnalyticsScope &scope)
+        : now_(scope.network->now), scope_(scope), stations_(analyticsStationsNow(*scope_.network)) {}
 
     Json build() {
         collectHistory();
@@ -116,15 +115,14 @@ private:
             double sum = 0;
             qint64 readings = 0, passed = 0, stations = 0;
             for (const AnalyticsStationNow &s : stations_) {
-                const auto list = state_.stations.observationsBetween(*s.station, bucket.start, bucket.end, now_);
                 bool counted = false;
-                for (const Observation *reading : list) {
+                for (const Observation &reading : s.between(bucket.start, bucket.end)) {
                     ++readings;
-                    if (reading->qcStatus != 1) continue;
+                    if (reading.qcStatus != 1) continue;
                     ++passed;
                     counted = true;
-                    sum += reading->heatIndexC;
-                    peak = std::max(peak.value_or(reading->heatIndexC), reading->heatIndexC);
+                    sum += reading.heatIndexC;
+                    peak = std::max(peak.value_or(reading.heatIndexC), reading.heatIndexC);
                 }
                 if (counted) ++stations;
             }
@@ -204,7 +202,7 @@ private:
                 {"rank", ++rank},
                 {"station_id", toStd(s->station->stationId)},
                 {"station_name", toStd(s->station->stationName)},
-                {"barangay_name", barangayNameOf(state_, *s->station)},
+                {"barangay_name", barangayNameOf(*s)},
                 {"heat_index_c", optionalNumber(heat)},
                 {"temperature_c", latest ? Json(latest->tempC) : Json(nullptr)},
                 {"humidity_percent", latest ? Json(latest->humidityPercent) : Json(nullptr)},
@@ -324,9 +322,8 @@ private:
                     {"notes", notes}};
     }
 
-    BackendState &state_;
     QDateTime now_;
-    AnalyticsScope scope_;
+    const AnalyticsScope &scope_;
     std::vector<AnalyticsStationNow> stations_;
     Json heatHistory_;
     std::vector<double> peaks_;
@@ -338,16 +335,16 @@ private:
     const WeatherStation *highestTempStation_ = nullptr;
 };
 
-QHttpServerResponse heatAnalytics(BackendState &state, const QHttpServerRequest &request) {
+PreparedReply heatAnalytics(BackendState &state, const QHttpServerRequest &request) {
     auto scope = readAnalyticsScope(state, request);
     if (auto *refused = std::get_if<QHttpServerResponse>(&scope)) return std::move(*refused);
-    return dataReply(HeatDocument(state, std::move(std::get<AnalyticsScope>(scope))).build());
+    return [scope = std::get<AnalyticsScope>(std::move(scope))] { return dataReply(HeatDocument(scope).build()); };
 }
 
 } // namespace
 
-void registerHeatTemperatureAnalyticsRoutes(QHttpServer &server, BackendState &state) {
-    routeOfficeAnalytics(server, state, "/api/admin/heat-temperature-analytics", heatAnalytics);
+void registerHeatTemperatureAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
+    routeOfficeRead(server, state, workers, "/api/admin/heat-temperature-analytics", heatAnalytics);
 }
 
 } // namespace devbackend

@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "request_validator.h"
 
 #include <QHttpServer>
@@ -314,7 +315,9 @@ void registerOperationsCenterRoutes(QHttpServer &server, BackendState &state) {
     server.route("/api/admin/operations-center/layouts", Method::Get,
                  [store, &state](const QHttpServerRequest &request) { return listLayouts(*store, state, request); });
     server.route("/api/admin/operations-center/layouts", Method::Post,
-                 [store, &state](const QHttpServerRequest &request) { return createLayout(*store, state, request); });
+                 [store, &state](const QHttpServerRequest &request) {
+                     return answerOnce(state, request, [&] { return createLayout(*store, state, request); });
+                 });
     server.route("/api/admin/operations-center/layouts/<arg>", Method::Put,
                  [store, &state](const QString &id, const QHttpServerRequest &request) {
                      return updateLayout(*store, state, id, request);

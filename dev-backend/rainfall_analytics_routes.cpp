@@ -27,29 +27,29 @@ constexpr RollingWindow kWindows[] = {{"1h", 60}, {"3h", 180}, {"6h", 360}, {"24
 
 Json optionalText(const QString &text) { return text.isEmpty() ? Json(nullptr) : Json(toStd(text)); }
 
-double rainOf(const std::vector<const Observation *> &readings) {
+double rainOf(std::span<const Observation> readings) {
     double rain = 0;
-    for (const Observation *reading : readings) rain += reading->precipRateMmPerHr * StationsState::observationMinutes / 60.0;
+    for (const Observation &reading : readings) rain += reading.precipRateMmPerHr * StationsState::observationMinutes / 60.0;
     return rain;
 }
 
 // Gaps in (from, to]: between readings, before the first and after the last.
-int gapCount(const std::vector<const Observation *> &readings, const QDateTime &from, const QDateTime &to) {
+int gapCount(std::span<const Observation> readings, const QDateTime &from, const QDateTime &to) {
     if (readings.empty()) return 1;
     const qint64 limit = qint64(kContinuityMinutes) * 60;
     int gaps = 0;
-    if (from.secsTo(readings.front()->obsTimeUtc) > limit) ++gaps;
+    if (from.secsTo(readings.front().obsTimeUtc) > limit) ++gaps;
     for (size_t i = 1; i < readings.size(); ++i)
-        if (readings[i - 1]->obsTimeUtc.secsTo(readings[i]->obsTimeUtc) > limit) ++gaps;
-    if (readings.back()->obsTimeUtc.secsTo(to) > limit) ++gaps;
+        if (readings[i - 1].obsTimeUtc.secsTo(readings[i].obsTimeUtc) > limit) ++gaps;
+    if (readings.back().obsTimeUtc.secsTo(to) > limit) ++gaps;
     return gaps;
 }
 
 class RainfallDocument {
 public:
-    RainfallDocument(BackendState &state, AnalyticsScope scope, QDate rankingDate)
-        : state_(state), now_(state.now()), scope_(std::move(scope)), range_(scope_.range), rankingDate_(rankingDate),
-          stations_(analyticsStationsNow(state_, scope_, now_)) {}
+    RainfallDocument(const AnalyticsScope &scope, QDate rankingDate)
+        : now_(scope.network->now), scope_(scope), range_(scope_.range), rankingDate_(rankingDate),
+          stations_(analyticsStationsNow(*scope_.network)) {}
 
     Json build() {
         return Json{{"summary", summary()},
@@ -60,10 +60,6 @@ public:
     }
 
 private:
-    std::vector<const Observation *> between(const WeatherStation &station, const QDateTime &from, const QDateTime &to) {
-        return state_.stations.observationsBetween(station, from, to, now_);
-    }
-
     Json summary() {
         qint64 fresh = 0, stale = 0, missing = 0, raining = 0;
         double rateSum = 0;
@@ -81,15 +77,16 @@ private:
             const Observation &reading = *s.telemetry.latest;
             rateSum += reading.precipRateMmPerHr;
             if (reading.precipRateMmPerHr > 0) ++raining;
+            // Without rain the highest figure is 0 and names no station.
             if (!highestRate || reading.precipRateMmPerHr > *highestRate) {
                 highestRate = reading.precipRateMmPerHr;
-                highestRateName = s.station->stationName;
+                highestRateName = *highestRate > 0 ? s.station->stationName : QString();
             }
-            const double day = rainOf(between(*s.station, now_.addSecs(-86400), now_));
+            const double day = rainOf(s.between(now_.addSecs(-86400), now_));
             accumulations.push_back(day);
             if (!highest24h || day > *highest24h) {
                 highest24h = day;
-                highest24hName = s.station->stationName;
+                highest24hName = day > 0 ? s.station->stationName : QString();
             }
             if (!latest.isValid() || reading.obsTimeUtc > latest) latest = reading.obsTimeUtc;
         }
@@ -123,7 +120,7 @@ private:
             Json windows = Json::object();
             for (const RollingWindow &window : kWindows) {
                 const QDateTime from = now_.addSecs(-qint64(window.minutes) * 60);
-                const auto readings = between(*s.station, from, now_);
+                const auto readings = s.between(from, now_);
                 const int gaps = gapCount(readings, from, now_);
                 windows[window.key] = Json{{"window_minutes", window.minutes},
                                            {"accumulation_mm", readings.empty() ? Json(nullptr)
@@ -136,7 +133,7 @@ private:
             }
             stations.push_back(Json{{"station_id", toStd(s.station->stationId)},
                                     {"station_name", toStd(s.station->stationName)},
-                                    {"neighborhood", barangayNameOf(state_, *s.station)},
+                                    {"neighborhood", barangayNameOf(s)},
                                     {"windows", windows}});
         }
         return Json{{"continuity_threshold_minutes", kContinuityMinutes},
@@ -158,7 +155,7 @@ private:
             const WeatherStation *secondaryStation = nullptr;
             double secondarySum = 0;
             for (const AnalyticsStationNow &s : stations_) {
-                const auto readings = between(*s.station, bucket.start, bucket.end);
+                const auto readings = s.between(bucket.start, bucket.end);
                 if (readings.empty()) {
                     everyoneComplete = false;
                     continue;
@@ -166,13 +163,13 @@ private:
                 ++reporting;
                 if (gapCount(readings, bucket.start, bucket.end) > 0) everyoneComplete = false;
                 // The hour view plots rates; longer ranges plot what fell in each bucket.
-                const double value = rate ? readings.back()->precipRateMmPerHr : rainOf(readings);
+                const double value = rate ? readings.back().precipRateMmPerHr : rainOf(readings);
                 if (!primary || value > *primary) {
                     primary = value;
                     primaryStation = s.station;
                 }
                 double peak = 0;
-                for (const Observation *reading : readings) peak = std::max(peak, reading->precipRateMmPerHr);
+                for (const Observation &reading : readings) peak = std::max(peak, reading.precipRateMmPerHr);
                 if (rate) {
                     secondarySum += value;
                 } else if (!secondary || peak > *secondary) {
@@ -234,8 +231,8 @@ private:
         const QDateTime to = cityMidnight(rankingDate_.addDays(1));
         std::vector<Row> rows;
         for (const AnalyticsStationNow &s : stations_) {
-            rows.push_back({&s, roundTo(rainOf(between(*s.station, from, to)), 2),
-                            roundTo(rainOf(between(*s.station, now_.addSecs(-86400), now_)), 2)});
+            rows.push_back({&s, roundTo(rainOf(s.between(from, to)), 2),
+                            roundTo(rainOf(s.between(now_.addSecs(-86400), now_)), 2)});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.day > b.day; });
         Json list = Json::array();
@@ -243,7 +240,7 @@ private:
             const Observation *latest = row.station->telemetry.latest;
             list.push_back(Json{{"station_id", toStd(row.station->station->stationId)},
                                 {"station_name", toStd(row.station->station->stationName)},
-                                {"neighborhood", barangayNameOf(state_, *row.station->station)},
+                                {"neighborhood", barangayNameOf(*row.station)},
                                 {"rain_accumulation_mm", row.day},
                                 {"total_24h_mm", row.last24h},
                                 {"severity", severityOf(row.day)},
@@ -253,15 +250,14 @@ private:
         return list;
     }
 
-    BackendState &state_;
     QDateTime now_;
-    AnalyticsScope scope_;
+    const AnalyticsScope &scope_;
     QString range_;
     QDate rankingDate_;
     std::vector<AnalyticsStationNow> stations_;
 };
 
-QHttpServerResponse rainfallAnalytics(BackendState &state, const QHttpServerRequest &request) {
+PreparedReply rainfallAnalytics(BackendState &state, const QHttpServerRequest &request) {
     QDate rankingDate = cityTime(state.now()).date();
     auto scope = readAnalyticsScope(state, request, [&](const auto &value, RequestValidator &validator) {
         if (value("ranking_date").isEmpty()) return;
@@ -270,13 +266,15 @@ QHttpServerResponse rainfallAnalytics(BackendState &state, const QHttpServerRequ
             validator.fail("ranking_date", QStringLiteral("The ranking date must be a date in the format Y-m-d."));
     });
     if (auto *refused = std::get_if<QHttpServerResponse>(&scope)) return std::move(*refused);
-    return dataReply(RainfallDocument(state, std::move(std::get<AnalyticsScope>(scope)), rankingDate).build());
+    return [scope = std::get<AnalyticsScope>(std::move(scope)), rankingDate] {
+        return dataReply(RainfallDocument(scope, rankingDate).build());
+    };
 }
 
 } // namespace
 
-void registerRainfallAnalyticsRoutes(QHttpServer &server, BackendState &state) {
-    routeOfficeAnalytics(server, state, "/api/admin/rainfall-analytics", rainfallAnalytics);
+void registerRainfallAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
+    routeOfficeRead(server, state, workers, "/api/admin/rainfall-analytics", rainfallAnalytics);
 }
 
 } // namespace devbackend

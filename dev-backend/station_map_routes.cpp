@@ -2,6 +2,8 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "network_snapshot.h"
+#include "reply_workers.h"
 #include "request_validator.h"
 
 #include <QHttpServer>
@@ -36,15 +38,15 @@ Json readingJson(const Observation &reading) {
                 {"qc_status", reading.qcStatus}};
 }
 
-Json stationRow(BackendState &state, const WeatherStation &station, const QDateTime &at) {
-    const StationTelemetry telemetry = state.stations.telemetry(station, at);
-    const Barangay *barangay = state.barangay(station.barangayId);
+Json stationRow(const StationAtMoment &entry) {
+    const WeatherStation &station = entry.station;
+    const StationTelemetry &telemetry = entry.telemetry;
     Json minutes = nullptr;
     if (telemetry.minutesSinceLastReading) minutes = qint64(*telemetry.minutesSinceLastReading);
     return Json{{"id", station.id},
                 {"station_id", toStd(station.stationId)},
                 {"station_name", toStd(station.stationName)},
-                {"neighborhood", barangay ? Json(toStd(barangay->name)) : Json(nullptr)},
+                {"neighborhood", entry.barangayName ? Json(toStd(*entry.barangayName)) : Json(nullptr)},
                 {"latitude", station.latitude},
                 {"longitude", station.longitude},
                 {"status", mapStatus(telemetry.status)},
@@ -62,10 +64,14 @@ std::optional<QDateTime> parseAsOf(const QString &text) {
     return moment.toUTC();
 }
 
-QHttpServerResponse stationMap(BackendState &state, const QHttpServerRequest &request) {
-    Caller caller;
-    if (auto refusal = refuseNonStationReader(request, state, caller)) return std::move(*refusal);
-    const Account &account = *caller.account;
+PreparedReply stationMap(BackendState &state, const QHttpServerRequest &request) {
+    const auto caller = authenticate(request, state);
+    if (!caller) return unauthorizedReply();
+    const Account &account = *caller->account;
+    const bool office =
+        account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
+    const bool responder = account.role == QLatin1String("bdrrm");
+    if (!office && !responder) return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
 
     QDateTime at = state.now();
     const QUrlQuery query(request.url());
@@ -81,19 +87,23 @@ QHttpServerResponse stationMap(BackendState &state, const QHttpServerRequest &re
         if (*asOf < at) at = *asOf;
     }
 
-    Json rows = Json::array();
+    std::vector<const WeatherStation *> stations;
     for (const WeatherStation *station : state.stations.activeStations()) {
         // A responder sees the stations of the own barangay only.
-        if (!readsStationsOf(account, station->barangayId)) continue;
-        rows.push_back(stationRow(state, *station, at));
+        if (responder && (!account.barangayId || station->barangayId != *account.barangayId)) continue;
+        stations.push_back(station);
     }
-    return dataReply(rows);
+    return [network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::take(state, stations, at))] {
+        Json rows = Json::array();
+        for (const StationAtMoment &entry : network->stations) rows.push_back(stationRow(entry));
+        return dataReply(rows);
+    };
 }
 
 } // namespace
 
-void registerStationMapRoutes(QHttpServer &server, BackendState &state) {
-    server.route("/api/stations/map", QHttpServerRequest::Method::Get,
+void registerStationMapRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
+    routeOffLoop(server, workers, QStringLiteral("/api/stations/map"),
                  [&state](const QHttpServerRequest &request) { return stationMap(state, request); });
 }
 

@@ -9,6 +9,12 @@ namespace devbackend {
 namespace {
 
 constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
+constexpr qint64 kWeekSeconds = qint64(StationsState::historyDays) * 86400;
+// A series keeps a day more than a week, so history reads of the last day cut into it as well.
+constexpr qint64 kKeptSeconds = kWeekSeconds + 86400;
+// An earlier moment up to this far before the kept series is reached by adding this much in
+// front; anything further back starts a series afresh.
+constexpr qint64 kReachBackSeconds = 86400;
 
 QString textOf(const Json &object, const char *key) {
     const auto it = object.find(key);
@@ -43,6 +49,40 @@ Observation observationAt(const WeatherStation &station, quint64 seed, qint64 ep
     o.solarRadiation = w.solarRadiation;
     return o;
 }
+
+qint64 floorDiv(qint64 value, qint64 divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// The readings of the slots from..to (seconds, both included). Each daily total adds the slot's
+// rain to the one before, rounded step by step and reset at local midnight, so readings made in
+// separate pieces agree to the last digit with readings made in one go.
+std::vector<Observation> makeReadings(const WeatherStation &station, qint64 from, qint64 to,
+                                      const Observation *previous) {
+    std::vector<Observation> list;
+    if (to < from) return list;
+    list.reserve(size_t((to - from) / kSlotSeconds + 1));
+    const quint64 seed = WeatherModel::seedFor(station.stationId);
+    double total = 0;
+    if (previous) {
+        total = previous->precipTotalMm;
+    } else {
+        // Without the reading before, the first daily total carries the rain since local midnight.
+        const qint64 midnight = localDay(from) * 86400 - kCityUtcOffsetSeconds;
+        for (qint64 t = midnight; t < from; t += kSlotSeconds)
+            total = round(total + WeatherModel::rainRate(station.latitude, station.longitude, t) *
+                                      StationsState::observationMinutes / 60.0,
+                          2);
+    }
+    for (qint64 t = from; t <= to; t += kSlotSeconds) {
+        if ((t != from || previous) && localDay(t) != localDay(t - kSlotSeconds)) total = 0;
+        list.push_back(observationAt(station, seed, t, total));
+        total = list.back().precipTotalMm;
+    }
+    return list;
+}
+
+qint64 slotOf(const Observation &observation) { return observation.obsTimeUtc.toSecsSinceEpoch(); }
 
 } // namespace
 
@@ -93,66 +133,68 @@ QDateTime StationsState::floorToSlot(const QDateTime &moment) {
 
 QDateTime StationsState::lastPollAt(const QDateTime &now) { return floorToSlot(now); }
 
-void StationsState::generate(const WeatherStation &station, Series &series, const QDateTime &newestSlot,
-                             const QDateTime &oldestSlot) {
-    const quint64 seed = WeatherModel::seedFor(station.stationId);
-    qint64 from = oldestSlot.toSecsSinceEpoch();
-    double total = 0;
-    if (!series.observations.empty()) {
-        const Observation &last = series.observations.back();
-        from = last.obsTimeUtc.toSecsSinceEpoch() + kSlotSeconds;
-        total = last.precipTotalMm;
-        if (localDay(from) != localDay(last.obsTimeUtc.toSecsSinceEpoch())) total = 0;
-    } else {
-        // The first reading's daily total carries the rain since local midnight.
-        const qint64 midnight = localDay(from) * 86400 - kCityUtcOffsetSeconds;
-        // Rounded step by step, as the series itself accumulates, so a series built afresh and one
-        // extended over time agree to the last digit.
-        for (qint64 t = midnight; t < from; t += kSlotSeconds)
-            total = round(total + WeatherModel::rainRate(station.latitude, station.longitude, t) *
-                                      observationMinutes / 60.0,
-                          2);
+StationReadings StationsState::observations(const WeatherStation &station, const QDateTime &now) {
+    const qint64 newest = floorToSlot(now.addSecs(-qint64(station.reportingLagMinutes) * 60)).toSecsSinceEpoch();
+    const qint64 oldest = floorToSlot(now).toSecsSinceEpoch() - kWeekSeconds + kSlotSeconds;
+    if (newest < oldest) return {};
+    auto &kept = series_[station.stationId];
+    const bool none = !kept || kept->observations.empty();
+    const qint64 first = none ? 0 : kept->firstSlot;
+    const qint64 last = none ? 0 : slotOf(kept->observations.back());
+    if (none || oldest < first - kReachBackSeconds || oldest > last) {
+        kept = std::make_shared<const StationSeries>(StationSeries{oldest, makeReadings(station, oldest, newest, nullptr)});
+    } else if (oldest < first || newest > last) {
+        // Never changed in place: whoever holds the old series keeps reading it undisturbed.
+        StationSeries grown;
+        // Reaching back, take the whole day at once: history is read a step at a time.
+        if (oldest < first) grown.observations = makeReadings(station, first - kReachBackSeconds, first - kSlotSeconds, nullptr);
+        auto keptFrom = kept->observations.begin();
+        if (newest > last) {
+            const qint64 keepFrom = newest - kKeptSeconds + kSlotSeconds;
+            if (keepFrom > first) keptFrom += std::min<qint64>((keepFrom - first) / kSlotSeconds, kept->observations.size());
+        }
+        grown.observations.insert(grown.observations.end(), keptFrom, kept->observations.end());
+        const auto later = makeReadings(station, last + kSlotSeconds, newest, &kept->observations.back());
+        grown.observations.insert(grown.observations.end(), later.begin(), later.end());
+        grown.firstSlot = slotOf(grown.observations.front());
+        kept = std::make_shared<const StationSeries>(std::move(grown));
     }
-    for (qint64 t = from; t <= newestSlot.toSecsSinceEpoch(); t += kSlotSeconds) {
-        if (!series.observations.empty() && localDay(t) != localDay(t - kSlotSeconds)) total = 0;
-        series.observations.push_back(observationAt(station, seed, t, total));
-        total = series.observations.back().precipTotalMm;
-    }
-}
-
-const std::vector<Observation> &StationsState::observations(const WeatherStation &station, const QDateTime &now) {
-    const QDateTime newest = floorToSlot(now.addSecs(-qint64(station.reportingLagMinutes) * 60));
-    const QDateTime oldest = floorToSlot(now).addDays(-historyDays).addSecs(kSlotSeconds);
-    Series &series = series_[station.stationId];
-    const bool wentBack = !series.observations.empty() && newest < series.newestSlot;
-    const bool tooFarAhead = !series.observations.empty() && series.newestSlot < oldest;
-    if (wentBack || tooFarAhead) series.observations.clear();
-    if (newest >= oldest && (series.observations.empty() || newest > series.newestSlot))
-        generate(station, series, newest, oldest);
-    series.newestSlot = newest;
-    auto &list = series.observations;
-    list.erase(list.begin(), std::find_if(list.begin(), list.end(),
-                                          [&](const Observation &o) { return o.obsTimeUtc >= oldest; }));
-    return list;
+    const auto &all = kept->observations;
+    const auto from = size_t((oldest - kept->firstSlot) / kSlotSeconds);
+    const auto to = size_t((newest - kept->firstSlot) / kSlotSeconds);
+    return StationReadings(kept, std::span<const Observation>(all).subspan(from, to - from + 1));
 }
 
 const Observation *StationsState::latestObservation(const WeatherStation &station, const QDateTime &now) {
-    const auto &list = observations(station, now);
-    return list.empty() ? nullptr : &list.back();
+    return observations(station, now).latest();
 }
 
 std::vector<const Observation *> StationsState::observationsBetween(const WeatherStation &station,
                                                                     const QDateTime &from, const QDateTime &to,
                                                                     const QDateTime &now) {
     std::vector<const Observation *> found;
-    for (const auto &observation : observations(station, now))
-        if (observation.obsTimeUtc > from && observation.obsTimeUtc <= to) found.push_back(&observation);
+    for (const auto &observation : observations(station, now).between(from, to)) found.push_back(&observation);
     return found;
 }
 
 StationTelemetry StationsState::telemetry(const WeatherStation &station, const QDateTime &now) {
+    return observations(station, now).telemetry(now);
+}
+
+std::span<const Observation> StationReadings::between(const QDateTime &from, const QDateTime &to) const {
+    if (week_.empty()) return {};
+    // The readings lie five minutes apart without gaps, so their positions follow from the times.
+    constexpr qint64 slotMs = kSlotSeconds * 1000;
+    const qint64 firstMs = week_.front().obsTimeUtc.toMSecsSinceEpoch();
+    const qint64 lo = std::max<qint64>(floorDiv(from.toMSecsSinceEpoch() - firstMs, slotMs) + 1, 0);
+    const qint64 hi = std::min<qint64>(floorDiv(to.toMSecsSinceEpoch() - firstMs, slotMs), qint64(week_.size()) - 1);
+    if (lo > hi) return {};
+    return week_.subspan(size_t(lo), size_t(hi - lo + 1));
+}
+
+StationTelemetry StationReadings::telemetry(const QDateTime &now) const {
     StationTelemetry telemetry;
-    telemetry.latest = latestObservation(station, now);
+    telemetry.latest = latest();
     if (!telemetry.latest) return telemetry;
     const qint64 seconds = telemetry.latest->obsTimeUtc.secsTo(now);
     telemetry.minutesSinceLastReading = std::round(seconds / 6.0) / 10.0;

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace devbackend {
@@ -57,10 +59,46 @@ struct StationTelemetry {
     const Observation *latest = nullptr;
 };
 
+// One station's readings over consecutive five-minute slots, oldest first. A series never changes
+// once made: a request answered on a worker thread keeps reading the one it took while the server
+// moves on to a longer one.
+struct StationSeries {
+    qint64 firstSlot = 0;  // seconds since the epoch of the first reading
+    std::vector<Observation> observations;
+};
+
+// What one station had delivered by one moment: its week of readings, kept alive with the series
+// they belong to, so it can be read on any thread for as long as it is held.
+class StationReadings {
+public:
+    StationReadings() = default;
+    StationReadings(std::shared_ptr<const StationSeries> series, std::span<const Observation> week)
+        : series_(std::move(series)), week_(week) {}
+
+    // The readings with from < time <= to, oldest first.
+    std::span<const Observation> between(const QDateTime &from, const QDateTime &to) const;
+    const Observation *latest() const { return week_.empty() ? nullptr : &week_.back(); }
+    // The registry's telemetry of the station at `now`, the moment these readings stand at.
+    StationTelemetry telemetry(const QDateTime &now) const;
+
+    size_t size() const { return week_.size(); }
+    bool empty() const { return week_.empty(); }
+    const Observation &front() const { return week_.front(); }
+    const Observation &back() const { return week_.back(); }
+    const Observation &operator[](size_t index) const { return week_[index]; }
+    auto begin() const { return week_.begin(); }
+    auto end() const { return week_.end(); }
+
+private:
+    std::shared_ptr<const StationSeries> series_;
+    std::span<const Observation> week_;
+};
+
 // The stations and their observation history. Observations are not stored from a seed but made
-// by the weather model, five minutes apart, for the week before "now": each series is extended
-// lazily as the clock moves on, so a server left running keeps reporting. Every read takes "now"
-// explicitly, so tests pin it through the backend's clock.
+// by the weather model, five minutes apart, for the week before "now". They are made once and
+// kept: each station's series grows as the clock moves on (so a server left running keeps
+// reporting), reaches back when an earlier moment is asked for, and every read cuts its week out of
+// it. Every read takes "now" explicitly, so tests pin it through the backend's clock.
 class StationsState {
 public:
     static constexpr int observationMinutes = 5;
@@ -74,8 +112,11 @@ public:
     const WeatherStation *stationByStationId(const QString &stationId) const;  // case-insensitive
     std::vector<const WeatherStation *> activeStations() const;
 
-    // The readings that have reached the backend by `now`, oldest first, at most a week back.
-    const std::vector<Observation> &observations(const WeatherStation &station, const QDateTime &now);
+    // The readings that have reached the backend by `now`, oldest first, at most a week back. Safe
+    // to hold and read on any thread; only taking them belongs to the server's thread.
+    StationReadings observations(const WeatherStation &station, const QDateTime &now);
+    // The pointers below stay valid until the station's kept series next grows or starts afresh,
+    // which only a read at another moment does.
     const Observation *latestObservation(const WeatherStation &station, const QDateTime &now);
     // The readings with from < time <= to, oldest first.
     std::vector<const Observation *> observationsBetween(const WeatherStation &station, const QDateTime &from,
@@ -91,14 +132,7 @@ public:
     static QString utcText(const QDateTime &moment);   // "2026-03-07T13:05:00Z"
 
 private:
-    struct Series {
-        QDateTime newestSlot;
-        std::vector<Observation> observations;
-    };
-    void generate(const WeatherStation &station, Series &series, const QDateTime &newestSlot,
-                  const QDateTime &oldestSlot);
-
-    std::map<QString, Series> series_;  // by station ID
+    std::map<QString, std::shared_ptr<const StationSeries>> series_;  // by station ID
 };
 
 } // namespace devbackend

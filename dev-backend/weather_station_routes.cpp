@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "request_validator.h"
 
 #include <QHttpServer>
@@ -295,7 +296,8 @@ void registerWeatherStationRoutes(QHttpServer &server, BackendState &state) {
         return asOffice(state, request, [&] { return verify(state, request); });
     });
     server.route("/api/admin/weather-stations/register", Method::Post, [&state](const QHttpServerRequest &request) {
-        return asOffice(state, request, [&] { return registerStation(state, request); });
+        return answerOnce(state, request,
+                          [&] { return asOffice(state, request, [&] { return registerStation(state, request); }); });
     });
     server.route("/api/admin/weather-stations/<arg>", Method::Put,
                  [&state](qint64 id, const QHttpServerRequest &request) {

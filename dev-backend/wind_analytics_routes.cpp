@@ -22,9 +22,8 @@ int sectorOf(double degrees) { return int(std::floor(std::fmod(degrees + 22.5 + 
 
 class WindDocument {
 public:
-    WindDocument(BackendState &state, AnalyticsScope scope)
-        : state_(state), now_(state.now()), scope_(std::move(scope)),
-          stations_(analyticsStationsNow(state_, scope_, now_)) {
+    explicit WindDocument(const AnalyticsScope &scope)
+        : now_(scope.network->now), scope_(scope), stations_(analyticsStationsNow(*scope_.network)) {
         for (const AnalyticsStationNow &s : stations_)
             if (s.trusted) trusted_.push_back(&s);
     }
@@ -78,9 +77,7 @@ private:
     Json summary() const {
         const AnalyticsStationNow *speed = highest(&Observation::windSpeedKph);
         const AnalyticsStationNow *gust = highest(&Observation::windGustKph);
-        const auto barangay = [this](const AnalyticsStationNow *s) {
-            return s ? barangayNameOf(state_, *s->station) : Json(nullptr);
-        };
+        const auto barangay = [](const AnalyticsStationNow *s) { return s ? barangayNameOf(*s) : Json(nullptr); };
         const std::optional<double> direction = dominantDirection();
         return Json{{"active_station_count", qint64(stations_.size())},
                     {"trusted_station_count", qint64(trusted_.size())},
@@ -107,15 +104,14 @@ private:
             qint64 readings = 0, passed = 0, stations = 0;
             for (const AnalyticsStationNow &s : stations_) {
                 bool counted = false;
-                for (const Observation *reading :
-                     state_.stations.observationsBetween(*s.station, bucket.start, bucket.end, now_)) {
+                for (const Observation &reading : s.between(bucket.start, bucket.end)) {
                     ++readings;
-                    if (reading->qcStatus != 1) continue;
+                    if (reading.qcStatus != 1) continue;
                     ++passed;
                     counted = true;
-                    sum += reading->windSpeedKph;
-                    maxSpeed = std::max(maxSpeed.value_or(reading->windSpeedKph), reading->windSpeedKph);
-                    maxGust = std::max(maxGust.value_or(reading->windGustKph), reading->windGustKph);
+                    sum += reading.windSpeedKph;
+                    maxSpeed = std::max(maxSpeed.value_or(reading.windSpeedKph), reading.windSpeedKph);
+                    maxGust = std::max(maxGust.value_or(reading.windGustKph), reading.windGustKph);
                 }
                 if (counted) ++stations;
             }
@@ -163,7 +159,7 @@ private:
                 {"weather_station_id", s->station->id},
                 {"station_id", toStd(s->station->stationId)},
                 {"station_name", toStd(s->station->stationName)},
-                {"barangay_name", barangayNameOf(state_, *s->station)},
+                {"barangay_name", barangayNameOf(*s)},
                 {"status", toStd(status)},
                 {"status_label", toStd(status.left(1).toUpper() + status.mid(1))},
                 {"minutes_since_last_update",
@@ -237,25 +233,24 @@ private:
                      historyReadings_ ? roundTo(100.0 * historyPassed_ / double(historyReadings_), 1) : 0.0}};
     }
 
-    BackendState &state_;
     QDateTime now_;
-    AnalyticsScope scope_;
+    const AnalyticsScope &scope_;
     std::vector<AnalyticsStationNow> stations_;
     std::vector<const AnalyticsStationNow *> trusted_;
     qint64 historyReadings_ = 0;
     qint64 historyPassed_ = 0;
 };
 
-QHttpServerResponse windAnalytics(BackendState &state, const QHttpServerRequest &request) {
+PreparedReply windAnalytics(BackendState &state, const QHttpServerRequest &request) {
     auto scope = readAnalyticsScope(state, request);
     if (auto *refused = std::get_if<QHttpServerResponse>(&scope)) return std::move(*refused);
-    return dataReply(WindDocument(state, std::move(std::get<AnalyticsScope>(scope))).build());
+    return [scope = std::get<AnalyticsScope>(std::move(scope))] { return dataReply(WindDocument(scope).build()); };
 }
 
 } // namespace
 
-void registerWindAnalyticsRoutes(QHttpServer &server, BackendState &state) {
-    routeOfficeAnalytics(server, state, "/api/admin/wind-analytics", windAnalytics);
+void registerWindAnalyticsRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
+    routeOfficeRead(server, state, workers, "/api/admin/wind-analytics", windAnalytics);
 }
 
 } // namespace devbackend

@@ -140,13 +140,16 @@ private slots:
         const auto reply = get(QStringLiteral("/admin/dashboard/rainfall-overview"), staffToken_);
         QCOMPARE(reply.status, 200);
         const Json &peaks = reply.data()["peak_intensity"];
-        const std::pair<const char *, int> windows[] = {{"last_1_hour", 1}, {"last_3_hours", 3}, {"last_24_hours", 24}};
+        // The day is the rainfall analytics' 24 hours: this hour (4 PM) and the 23 before, from 5 PM yesterday.
+        const std::pair<const char *, QDateTime> windows[] = {
+            {"last_1_hour", kNow.addSecs(-3600)},
+            {"last_3_hours", kNow.addSecs(-3 * 3600)},
+            {"last_24_hours", QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC)}};
         double previous = -1;
-        for (const auto &[key, hours] : windows) {
+        for (const auto &[key, from] : windows) {
             double highest = -1;
             for (const auto *active : state().stations.activeStations())
-                for (const auto *reading : state().stations.observationsBetween(*active, kNow.addSecs(-hours * 3600),
-                                                                                 kNow, kNow))
+                for (const auto *reading : state().stations.observationsBetween(*active, from, kNow, kNow))
                     highest = std::max(highest, reading->precipRateMmPerHr);
             const Json &peak = peaks[key];
             QVERIFY2(peak.is_object(), key);
@@ -158,6 +161,126 @@ private slots:
             QCOMPARE(str(peak["station_name"]), peakStation->stationName);
         }
         QVERIFY2(peaks["last_1_hour"]["precip_rate_mm_per_hr"].get<double>() > 0, "the pinned moment has rain");
+    }
+
+    // At one moment the dashboard, the alert command center, the monitoring
+    // map's alert policy (worked out here from the map's own rows) and the
+    // rainfall analytics tell one story.
+    void routes_tellOneStory_data() {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<int>("measuresRaised");  // of rain rate, heat index and gust
+        QTest::newRow("downpour afternoon") << kNow << 3;
+        QTest::newRow("dry hot afternoon") << QDateTime(QDate(2026, 3, 8), QTime(6, 42, 30), Qt::UTC) << 1;
+        // The last day's downpour fell in the hour before its 24 hours began.
+        QTest::newRow("night after a storm") << QDateTime(QDate(2026, 3, 10), QTime(19, 27), Qt::UTC) << 0;
+    }
+    void routes_tellOneStory() {
+        QFETCH(QDateTime, moment);
+        QFETCH(int, measuresRaised);
+        state().setNow(moment);
+        const Json summary = get(QStringLiteral("/admin/dashboard/summary"), staffToken_).data();
+        const Json center = get(QStringLiteral("/alert-center"), staffToken_).data();
+        const Json map = get(QStringLiteral("/stations/map"), staffToken_).data();
+        const Json &alerts = center["operational_alerts"];
+
+        // Dashboard and alert center count the same alerts.
+        QMap<QString, int> bySeverity;
+        for (const Json &alert : alerts) ++bySeverity[str(alert["severity"])];
+        QCOMPARE(summary["alerts"]["active"].get<int>(), int(alerts.size()));
+        QCOMPARE(summary["alerts"]["critical"].get<int>(), center["summary"]["critical_alerts"].get<int>());
+        QCOMPARE(summary["alerts"]["critical"].get<int>(), bySeverity.value("critical"));
+        QCOMPARE(summary["alerts"]["warning"].get<int>(), center["summary"]["warnings"].get<int>());
+        QCOMPARE(summary["alerts"]["watch"].get<int>(), bySeverity.value("watch"));
+
+        // The map's policy: offline stations critical, delayed ones a warning, and for each measure
+        // the highest reading of the network by the same bands.
+        const auto alertsOf = [&](const char *type) {
+            QMap<QString, QString> severityByStation;
+            for (const Json &alert : alerts)
+                if (alert["type"] == type) severityByStation[str(alert["source_station"]["station_id"])] = str(alert["severity"]);
+            return severityByStation;
+        };
+        QMap<QString, QString> offline, delayed;
+        for (const Json &row : map) {
+            if (row["status"] == "offline") offline[str(row["station_id"])] = QStringLiteral("critical");
+            if (row["status"] == "warning") delayed[str(row["station_id"])] = QStringLiteral("warning");
+        }
+        QCOMPARE(alertsOf("station_offline"), offline);
+        QCOMPARE(alertsOf("station_delayed"), delayed);
+        QCOMPARE(summary["alerts"]["critical"].get<int>() >= int(offline.size()), true);
+
+        struct Band {
+            double from;
+            const char *severity;
+        };
+        struct Measure {
+            const char *type;
+            const char *reading;
+            std::vector<Band> bands;
+        };
+        const Measure measures[] = {
+            {"rainfall", "precip_rate", {{30, "critical"}, {15, "critical"}, {7.5, "warning"}, {2.5, "watch"}}},
+            {"heat_index", "heat_index", {{52, "critical"}, {42, "critical"}, {33, "warning"}, {27, "watch"}}},
+            {"wind", "wind_gust", {{89, "critical"}, {62, "warning"}, {40, "watch"}}}};
+        const auto rank = [](const QString &severity) {
+            return severity == QLatin1String("critical") ? 3 : severity == QLatin1String("warning") ? 2 : severity == QLatin1String("watch") ? 1 : 0;
+        };
+        int raised = 0;
+        for (const Measure &measure : measures) {
+            // A silent station's last reading is hours old: the backend raises no weather alert from it.
+            const Json *highest = nullptr;
+            for (const Json &row : map)
+                if (row["status"] != "offline" &&
+                    (!highest || row["latest_reading"][measure.reading] > (*highest)["latest_reading"][measure.reading]))
+                    highest = &row;
+            QVERIFY(highest);
+            QString expected;
+            for (const Band &band : measure.bands) {
+                if ((*highest)["latest_reading"][measure.reading].get<double>() < band.from) continue;
+                expected = QLatin1String(band.severity);
+                break;
+            }
+            const auto raisedFor = alertsOf(measure.type);
+            QString worst;
+            for (const QString &severity : raisedFor)
+                if (rank(severity) > rank(worst)) worst = severity;
+            QVERIFY2(worst == expected, measure.type);
+            QCOMPARE(raisedFor.value(str((*highest)["station_id"])), expected);
+            raised += !expected.isEmpty();
+        }
+        QCOMPARE(raised, measuresRaised);
+
+        // The dashboard's peaks are peak rain rates (mm/hr), the rainfall analytics' peak rates of the
+        // same station over the same window: the hour's highest station rate ("1h"), the day's
+        // highest hourly peak ("24h").
+        const Json peaks = get(QStringLiteral("/admin/dashboard/rainfall-overview"), staffToken_).data()["peak_intensity"];
+        const auto analytics = [&](const QString &query) {
+            return get(QStringLiteral("/admin/rainfall-analytics?") + query, staffToken_).data();
+        };
+        const auto highestOf = [](const Json &timeline, const char *key) {
+            double best = -1;
+            for (const Json &bucket : timeline["buckets"])
+                if (bucket[key].is_number()) best = std::max(best, bucket[key].get<double>());
+            return best;
+        };
+        const Json dayWide = analytics(QStringLiteral("view_by=citywide&range=24h"));
+        QCOMPARE(str(dayWide["timeline"]["secondary_metric"]), QStringLiteral("peak_rain_rate"));
+        QCOMPARE(str(dayWide["timeline"]["secondary_unit"]), QStringLiteral("mm/hr"));
+        const Json &day = peaks["last_24_hours"];
+        QCOMPARE(day["precip_rate_mm_per_hr"].get<double>(), highestOf(dayWide["timeline"], "secondary_value"));
+        const Json dayOfStation =
+            analytics(QStringLiteral("view_by=station&range=24h&station_id=") + str(day["station_id"]));
+        QCOMPARE(day["precip_rate_mm_per_hr"].get<double>(), highestOf(dayOfStation["timeline"], "secondary_value"));
+
+        const Json &hour = peaks["last_1_hour"];
+        QCOMPARE(hour["precip_rate_mm_per_hr"].get<double>(),
+                 highestOf(analytics(QStringLiteral("view_by=citywide&range=1h"))["timeline"], "primary_value"));
+        const Json hourOfStation =
+            analytics(QStringLiteral("view_by=station&range=1h&station_id=") + str(hour["station_id"]));
+        QCOMPARE(hour["precip_rate_mm_per_hr"].get<double>(), highestOf(hourOfStation["timeline"], "primary_value"));
+        // What fell at that station in the hour is the analytics' rolling hour of it.
+        QCOMPARE(hour["precip_total_mm"].get<double>(),
+                 hourOfStation["rolling_accumulations"]["stations"][0]["windows"]["1h"]["accumulation_mm"].get<double>());
     }
 
     void forecast_agreesWithTheStations() {

@@ -135,6 +135,23 @@ private slots:
         }
     }
 
+    // The highest rate and the largest day of rain name a station only when
+    // there was rain to name it for.
+    void summary_namesStationsOnlyForRain() {
+        const Json wet = analytics("view_by=citywide&range=24h").data()["summary"];
+        QVERIFY(wet["highest_current_rain_rate_mm_hr"].get<double>() > 0);
+        QVERIFY(wet["highest_rain_rate_station_name"].is_string());
+        QVERIFY(wet["highest_accumulation_station_name"].is_string());
+
+        state().setNow(QDateTime(QDate(2026, 3, 8), QTime(6, 42, 30), Qt::UTC));  // a dry day
+        const Json dry = analytics("view_by=citywide&range=24h").data()["summary"];
+        QCOMPARE(dry["stations_currently_detecting_rain"].get<int>(), 0);
+        QCOMPARE(dry["highest_current_rain_rate_mm_hr"].get<double>(), 0.0);
+        QVERIFY2(dry["highest_rain_rate_station_name"].is_null(), dry.dump().c_str());
+        QCOMPARE(dry["highest_station_accumulation_24h_mm"].get<double>(), 0.0);
+        QVERIFY2(dry["highest_accumulation_station_name"].is_null(), dry.dump().c_str());
+    }
+
     void stationList_offersTheRegistry() {
         const auto reply = get(QStringLiteral("/admin/weather-stations"), staffToken_);
         QCOMPARE(reply.status, 200);

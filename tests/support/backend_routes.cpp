@@ -9,12 +9,13 @@
 namespace tovran::test {
 
 WireReply sendToBackend(const devbackend::DevBackend &backend, const QByteArray &method, const QString &path,
-                        const QString &token, const nlohmann::ordered_json *body) {
+                        const QString &token, const nlohmann::ordered_json *body, const RawHeaders &headers) {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(backend.baseUrl() + QStringLiteral("/api") + path));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json");
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (const auto &[name, value] : headers) request.setRawHeader(name, value);
     const QByteArray bytes = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
     QNetworkReply *reply = method == "GET" ? network.get(request) : network.sendCustomRequest(request, method, bytes);
     QEventLoop loop;

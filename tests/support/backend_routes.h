@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tovran::test {
 
@@ -20,9 +22,12 @@ struct WireReply {
     const nlohmann::ordered_json &data() const { return body["data"]; }
 };
 
+using RawHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
+
 // Sends one JSON request to a running backend's `/api` routes and waits for the answer.
 WireReply sendToBackend(const devbackend::DevBackend &backend, const QByteArray &method, const QString &path,
-                        const QString &token = {}, const nlohmann::ordered_json *body = nullptr);
+                        const QString &token = {}, const nlohmann::ordered_json *body = nullptr,
+                        const RawHeaders &headers = {});
 
 // A stand-in backend running inside the test, held at one moment, spoken to
 // with the token of any seeded account. Route tests start a fresh one for
@@ -43,8 +48,8 @@ public:
         return sendToBackend(*backend_, "GET", pathAndQuery, token);
     }
     WireReply send(const QByteArray &method, const QString &path, const QString &token,
-                   const nlohmann::ordered_json *body = nullptr) const {
-        return sendToBackend(*backend_, method, path, token, body);
+                   const nlohmann::ordered_json *body = nullptr, const RawHeaders &headers = {}) const {
+        return sendToBackend(*backend_, method, path, token, body, headers);
     }
 
 private:
