@@ -257,6 +257,27 @@ QHash<QString, SpriteIcon> parseSprite(const Json &index, const QImage &sheet) {
     return icons;
 }
 
+namespace {
+// Fonts that hold the scripts a sans-serif Latin font lacks, in the order a
+// glyph is looked for in them: map data names places in their own script.
+// Chinese characters are looked for in the simplified Chinese face first,
+// as the other faces of the same family draw them alike.
+QStringList scriptFallbacks(const QStringList &installed) {
+    static const char *const families[] = {
+        "Noto Sans",           "Noto Sans Thai",     "Noto Sans Arabic",     "Noto Sans Hebrew",
+        "Noto Sans Devanagari", "Noto Sans Bengali",  "Noto Sans Tamil",      "Noto Sans Telugu",
+        "Noto Sans Kannada",   "Noto Sans Malayalam", "Noto Sans Gujarati",   "Noto Sans Gurmukhi",
+        "Noto Sans Oriya",     "Noto Sans Sinhala",  "Noto Sans Khmer",      "Noto Sans Lao",
+        "Noto Sans Myanmar",   "Noto Sans Georgian", "Noto Sans Armenian",   "Noto Sans Ethiopic",
+        "Noto Sans Tibetan",   "Noto Sans Mongolian", "Noto Sans CJK SC",    "Noto Sans CJK JP",
+        "Noto Sans CJK KR",    "Noto Sans CJK TC",   "Noto Sans Symbols",    "Noto Sans Symbols 2"};
+    QStringList found;
+    for (const char *family : families)
+        if (installed.contains(QLatin1String(family))) found << QString::fromLatin1(family);
+    return found;
+}
+} // namespace
+
 QFont fontForStack(const QStringList &stack, double pixelSize) {
     static QMutex mutex;
     static QHash<QString, QFont> cache;
@@ -293,7 +314,12 @@ QFont fontForStack(const QStringList &stack, double pixelSize) {
                     break;
                 }
             }
-            if (!family.isEmpty()) font.setFamily(family);
+            if (!family.isEmpty()) {
+                QStringList chain{family};
+                for (const QString &fallback : scriptFallbacks(families))
+                    if (fallback != family) chain << fallback;
+                font.setFamilies(chain);
+            }
             font.setStyleHint(QFont::SansSerif);
             font.setWeight(weight);
             font.setItalic(italic);
