@@ -185,6 +185,19 @@ inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, co
     return page;
 }
 
+// Whether the card's marker layers still make a handed-over list ready
+// (layers that show every list at once never do).
+template <typename Layer> bool preparingList(const Layer *layer) {
+    if constexpr (requires { layer->isPreparingList(); }) return layer->isPreparingList();
+    else return false;
+}
+
+inline bool cardPreparing(MonitoringMapLiveCard *card) {
+    for (const auto *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(), card->heatLabelLayer()})
+        if (preparingList(layer)) return true;
+    return card->isBuildingLayers() || card->isRefreshPending();
+}
+
 // A 30-second refresh of the live page (rainfall layer on, so colouring,
 // coverage and the legend all follow the new network): the longest time the
 // UI thread was held from asking until the new network is painted.
@@ -199,16 +212,20 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         controller->toggleWeatherLayer(QStringLiteral("rainfall"));
         runEventsFor(1500);
 
-        // The same wait with no refresh: what the loop and the machine add.
-        std::vector<double> idle;
+        // The same wait with no refresh: what the loop and the machine add,
+        // and the processor time the waiting loop itself takes a millisecond.
+        std::vector<double> idle, idleRates;
         for (int round = 0; round < 3; ++round) {
             BlockProbe probe;
             probe.start();
+            const double cpu = threadCpuMs();
             runEventsFor(300);
+            idleRates.push_back((threadCpuMs() - cpu) / 300);
             probe.stop();
             idle.push_back(probe.longestCpu());
         }
-        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames;
+        const double idleRate = spreadOf(idleRates).median;
+        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares;
         QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int round = 0; round < rounds; ++round) {
             Json next = reply;
@@ -222,16 +239,16 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             QElapsedTimer total;
             total.start();
             probe.start();
+            const double cpuAtAsk = threadCpuMs();
             bool done = false;
             [](MonitoringMapController *c, bool &flag) -> QCoro::Task<void> {
                 auto task = c->loadStations({false, std::nullopt, true});
                 co_await std::move(task);
                 flag = true;
             }(controller, done);
-            runEventsFor(30000, [&] {
-                return done && !page.liveCard()->isBuildingLayers() && !page.liveCard()->isRefreshPending();
-            });
+            runEventsFor(30000, [&] { return done && !cardPreparing(page.liveCard()); });
             totals.push_back(double(total.nsecsElapsed()) / 1e6);
+            const double refreshCpu = threadCpuMs() - cpuAtAsk - idleRate * totals.back();
             runEventsFor(100);
             probe.stop();
             blocks.push_back(probe.longestCpu());
@@ -242,6 +259,7 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             paint.start();
             page.liveCard()->mapView()->render(&frame);
             firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            shares.push_back(std::max(0.0, refreshCpu) + firstFrames.back());
             paint.restart();
             page.liveCard()->mapView()->render(&frame);
             frames.push_back(double(paint.nsecsElapsed()) / 1e6);
@@ -255,6 +273,10 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                     total.median, total.low, total.high);
         std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
                     first.median, first.low, first.high, again.median, again.low, again.high);
+        const Spread share = spreadOf(shares);
+        std::printf("    the refresh's whole UI-thread share (its processor time beyond the waiting loop's, and its "
+                    "first frame) %.1f ms (%.1f-%.1f)\n",
+                    share.median, share.low, share.high);
     }
 }
 
