@@ -4,7 +4,7 @@
 // reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
-// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
+// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh]
 #include "core/config/map_config.h"
 #include "core/map/map_view.h"
 #include "core/map/marker_layer.h"
@@ -344,6 +344,11 @@ int main(int argc, char *argv[]) {
     // "page" as a fourth argument measures only the panned live page.
     if (argc > 4 && QByteArray(argv[4]) == "page") {
         refresh_bench::benchPagePan([&random](int index) { return stationJson(index, random); }, stationCount, frames);
+        return 0;
+    }
+    // "refresh" measures only the live page's refresh of this many stations.
+    if (argc > 4 && QByteArray(argv[4]) == "refresh") {
+        refresh_bench::benchRefreshBlocking([&random](int index) { return stationJson(index, random); }, {stationCount}, 7);
         return 0;
     }
     Json reply{{"data", Json::array()}};

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -198,6 +199,18 @@ inline bool cardPreparing(MonitoringMapLiveCard *card) {
     return card->isBuildingLayers() || card->isRefreshPending();
 }
 
+inline QString layerNameIn(MonitoringMapLiveCard *card, MapLayer *layer) {
+    if (layer == card->boundaryLayer()) return QStringLiteral("boundaries");
+    if (layer == card->maskLayer()) return QStringLiteral("mask");
+    if (layer == card->stationLayer()) return QStringLiteral("stations");
+    if (layer == card->windArrowLayer()) return QStringLiteral("wind");
+    if (layer == card->valueMarkerLayer()) return QStringLiteral("values");
+    if (layer == card->heatLabelLayer()) return QStringLiteral("heat");
+    if (layer == card->barangayLabelLayer()) return QStringLiteral("barangays");
+    if (layer == card->basemapLayer()) return QStringLiteral("basemap");
+    return QString::fromLatin1(layer->metaObject()->className());
+}
+
 // A 30-second refresh of the live page (rainfall layer on, so colouring,
 // coverage and the legend all follow the new network): the longest time the
 // UI thread was held from asking until the new network is painted.
@@ -226,6 +239,7 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         }
         const double idleRate = spreadOf(idleRates).median;
         std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares;
+        std::map<QString, std::vector<double>> firstByLayer;
         QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int round = 0; round < rounds; ++round) {
             Json next = reply;
@@ -254,10 +268,25 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             blocks.push_back(probe.longestCpu());
             wallBlocks.push_back(probe.longestWall());
             page.liveCard()->mapView()->setUpdatesEnabled(true);
-            // The first frame of the new network, then an ordinary one.
+            // The first frame of the new network, painted layer by layer as
+            // the view does (the view's own fill is negligible), then an
+            // ordinary one.
             QElapsedTimer paint;
             paint.start();
-            page.liveCard()->mapView()->render(&frame);
+            {
+                MapView *view = page.liveCard()->mapView();
+                QPainter painter(&frame);
+                const MapViewport viewport = view->viewport();
+                for (MapLayer *layer : view->layers()) {
+                    if (!layer->isVisible()) continue;
+                    QElapsedTimer one;
+                    one.start();
+                    painter.save();
+                    layer->paint(painter, viewport);
+                    painter.restore();
+                    firstByLayer[layerNameIn(page.liveCard(), layer)].push_back(double(one.nsecsElapsed()) / 1e6);
+                }
+            }
             firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
             shares.push_back(std::max(0.0, refreshCpu) + firstFrames.back());
             paint.restart();
@@ -273,6 +302,10 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                     total.median, total.low, total.high);
         std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
                     first.median, first.low, first.high, again.median, again.low, again.high);
+        QString layerTimes;
+        for (const auto &[name, times] : firstByLayer)
+            if (spreadOf(times).median >= 0.05) layerTimes += QStringLiteral(" %1 %2").arg(name).arg(spreadOf(times).median, 0, 'f', 1);
+        std::printf("    the first frame by layer (medians):%s\n", qPrintable(layerTimes));
         const Spread share = spreadOf(shares);
         std::printf("    the refresh's whole UI-thread share (its processor time beyond the waiting loop's, and its "
                     "first frame) %.1f ms (%.1f-%.1f)\n",

@@ -205,10 +205,20 @@ int main(int argc, char *argv[]) {
     }
 
     const QByteArray qa = osmQaTile();
-    const MvtTile decoded = decodeMvt(qa);
+    // The process's first decode pays for every page of memory the decoded
+    // tile takes (costly where page faults trap to a hypervisor); later ones
+    // reuse memory the allocator keeps.
+    const double firstStart = threadCpuMs();
+    std::size_t features = 0;
+    {
+        const MvtTile decoded = decodeMvt(qa);
+        features = featuresOf(decoded);
+    }
+    const double first = threadCpuMs() - firstStart;
     const Spread big = decodeTimes(qa, runs);
-    std::printf("generated QA tile (%zu features, %.1f MB): decode median %.1f ms (%.1f-%.1f) of thread time, %d runs\n",
-                featuresOf(decoded), double(qa.size()) / 1e6, big.median, big.low, big.high, runs);
+    std::printf("generated QA tile (%zu features, %.1f MB): first decode %.1f ms, then median %.1f ms (%.1f-%.1f) of "
+                "thread time, %d runs\n",
+                features, double(qa.size()) / 1e6, first, big.median, big.low, big.high, runs);
 
     QString realWorld = fixtures + QStringLiteral("/mvt/real-world");
     if (!QDir(realWorld).exists()) realWorld = fixtures + QStringLiteral("/real-world");

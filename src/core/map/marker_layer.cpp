@@ -372,7 +372,7 @@ void MarkerLayer::prepareSome() {
     budget.start();
     while (!prepared_.isEmpty() && budget.elapsed() < prepareSliceMs_) {
         const MapMarker marker = prepared_.takeLast();
-        if (marker.contentKey == 0 || recent_.contains(marker.contentKey)) continue;
+        if (marker.contentKey == 0 || recent_.contains(marker.contentKey) || byKey_.contains(marker.contentKey)) continue;
         const Picture picture = paintPicture(marker, imageRatio_);
         recent_.insert(marker.contentKey, new Picture(picture),
                        std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
@@ -387,8 +387,9 @@ void MarkerLayer::prepareSome() {
 bool MarkerLayer::hasPicturesFor(const QList<MapMarker> &markers) const {
     if (markers.isEmpty()) return true;
     if (imageRatio_ <= 0) return false;
+    // A shown large list's pictures count too: a small list that follows takes them.
     return std::all_of(markers.cbegin(), markers.cend(), [this](const MapMarker &marker) {
-        return marker.contentKey == 0 || recent_.contains(marker.contentKey);
+        return marker.contentKey == 0 || recent_.contains(marker.contentKey) || byKey_.contains(marker.contentKey);
     });
 }
 

@@ -304,7 +304,9 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     if (*version < 1 || *version > 2) throw MvtDecodeError("A layer of the tile has an unknown version.");
     layer.version = *version;
     if (layer.extent == 0) layer.extent = 4096;
-    layer.features.reserve(features.size());
+    // The features vector is left to grow: one block the size of a large
+    // layer is handed back to the system when the tile goes, and costs its
+    // pages anew on the next decode.
     Scratch scratch;
     for (auto &reader : features) {
         auto feature = decodeFeature(reader, layer.version, budget, scratch);
