@@ -1,6 +1,8 @@
 #include "tools/terrain_tile.h"
 
 #include "map/city_map.h"
+#include "map/random.h"
+#include "tools/tile_sketch.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,31 +13,9 @@ namespace {
 
 constexpr int tileZoom = 13;
 
-class Jitter {
-public:
-    double next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return double(state_ >> 8) / double(1u << 24);
-    }
-    double between(double a, double b) { return a + (b - a) * next(); }
-
-private:
-    quint32 state_ = 8848;
-};
-
-struct TileFrame {
-    int x, y;
-    QPointF at(double u, double v) const {
-        const double n = double(1 << tileZoom);
-        const double lon = (x + u) / n * 360 - 180;
-        const double lat = std::atan(std::sinh(std::numbers::pi * (1 - 2 * (y + v) / n))) * 180 / std::numbers::pi;
-        return {lon, lat};
-    }
-};
-
 // A closed outline around (u, v) of about `radius` tile widths whose edge
 // wanders on several scales, as a level line of real relief does.
-QList<QPointF> blob(const TileFrame &frame, double u, double v, double radius, int corners, Jitter &jitter) {
+QList<QPointF> blob(const TileFrame &frame, double u, double v, double radius, int corners, Random &jitter) {
     double phase[4], weight[4] = {0.22, 0.11, 0.05, 0.025};
     const int waves[4] = {3, 7, 17, 41};
     for (int k = 0; k < 4; ++k) {
@@ -61,12 +41,10 @@ std::pair<QString, QVariant> prop(const char *key, QVariant value) { return {QSt
 
 TerrainTile terrainTile() {
     TerrainTile tile;
-    const double n = double(1 << tileZoom);
-    const double lat = CityMap::centerLatitude * std::numbers::pi / 180;
-    tile.x = int((CityMap::centerLongitude + 180) / 360 * n);
-    tile.y = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2 * n);
-    const TileFrame frame{tile.x, tile.y};
-    Jitter jitter;
+    const TileFrame frame = TileFrame::holding(tileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
+    tile.x = frame.x;
+    tile.y = frame.y;
+    Random jitter(8848);
     QList<CityFeature> features;
     const auto add = [&features](const char *layer, int type, QList<QPointF> ring, QList<std::pair<QString, QVariant>> properties) {
         features.append({QString::fromLatin1(layer), type, {std::move(ring)}, std::move(properties), 0});

@@ -88,6 +88,45 @@ QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1) 
     return rendered.symbols.size() == 1 ? rendered.symbols.front().image : QImage();
 }
 
+// A tile drawn with a style of these layers (JSON objects) over the source "city".
+QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers) {
+    TileRenderRequest request;
+    request.style = VectorStyle::fromJson(Json::parse(
+        "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+        "\"layers\":[" + layers + "]}"));
+    request.tile = {14, 100, 200};
+    request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
+    return renderVectorTile(request).image;
+}
+
+// One path of the first part of every feature of a layer, in tile pixels.
+QPainterPath wholeLayerPath(const MvtLayer &layer) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const auto &feature : layer.features) {
+        QPolygonF polygon;
+        for (const QPointF &point : feature.parts.front()) polygon << point / 8;
+        path.addPolygon(polygon);
+    }
+    return path;
+}
+
+// A clear tile and an antialiased painter clipped to it, as the renderer starts.
+struct ExpectedTile {
+    QImage image{512, 512, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+    ExpectedTile() {
+        image.fill(Qt::transparent);
+        painter.begin(&image);
+        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
+    const QImage &finished() {
+        painter.end();
+        return image;
+    }
+};
+
 // The names of the Bangkok tiles of the shared fixtures written in Thai.
 QStringList thaiNamesOfBangkok() {
     QStringList names;
@@ -301,33 +340,16 @@ private slots:
         buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
         buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
         const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
-        TileRenderRequest request;
-        request.style = VectorStyle::fromJson(Json::parse(
-            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
-            "\"layers\":[{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
-            "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}]}"));
-        request.tile = {14, 100, 200};
-        request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
-        const QImage drawn = renderVectorTile(request).image;
+        const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
+                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}");
 
-        QImage expected(512, 512, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QPainter painter(&expected);
-        painter.setClipRect(QRectF(0, 0, 512, 512));
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (const auto &ring : tile->layers.front().features) {
-            QPolygonF polygon;
-            for (const QPointF &point : ring.parts.front()) polygon << point / 8;
-            path.addPolygon(polygon);
-        }
+        ExpectedTile expected;
+        const QPainterPath path = wholeLayerPath(tile->layers.front());
         QColor fill(0x80, 0x60, 0x40);
         fill.setAlphaF(0.7f);
-        painter.fillPath(path, fill);
-        painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
-        painter.end();
-        QCOMPARE(drawn, expected);
+        expected.painter.fillPath(path, fill);
+        expected.painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
+        QCOMPARE(drawn, expected.finished());
     }
 
     // Shade and cover areas of relief tiles: few rings of thousands of
@@ -354,44 +376,23 @@ private slots:
         for (const auto &shade : shades) contours.push_back({2, shade.points, {}});
         const auto tile = std::make_shared<MvtTile>(
             decodeMvt(tovran::test::encodeTestTile({{"hillshade", shades}, {"contour", contours}})));
-        TileRenderRequest request;
-        request.style = VectorStyle::fromJson(Json::parse(
-            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
-            "\"layers\":[{\"id\":\"shade\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"hillshade\","
-            "\"paint\":{\"fill-color\":\"#203050\",\"fill-opacity\":0.2,\"fill-outline-color\":\"#80102040\"}},"
-            "{\"id\":\"contour\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"contour\","
-            "\"paint\":{\"line-color\":\"rgba(120,80,40,0.5)\",\"line-width\":2.5}}]}"));
-        request.tile = {14, 100, 200};
-        request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
-        const QImage drawn = renderVectorTile(request).image;
+        const QImage drawn =
+            drawnWith(tile, "{\"id\":\"shade\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"hillshade\","
+                            "\"paint\":{\"fill-color\":\"#203050\",\"fill-opacity\":0.2,\"fill-outline-color\":\"#80102040\"}},"
+                            "{\"id\":\"contour\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"contour\","
+                            "\"paint\":{\"line-color\":\"rgba(120,80,40,0.5)\",\"line-width\":2.5}}");
 
-        QImage expected(512, 512, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QPainter painter(&expected);
-        painter.setClipRect(QRectF(0, 0, 512, 512));
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto pathOf = [](const MvtLayer &layer) {
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            for (const auto &feature : layer.features) {
-                QPolygonF polygon;
-                for (const QPointF &point : feature.parts.front()) polygon << point / 8;
-                path.addPolygon(polygon);
-            }
-            return path;
-        };
+        ExpectedTile expected;
+        const QPainterPath shade = wholeLayerPath(*tile->layer(QStringLiteral("hillshade")));
         QColor fill(0x20, 0x30, 0x50);
         fill.setAlphaF(0.2f);
-        painter.fillPath(pathOf(*tile->layer(QStringLiteral("hillshade"))), fill);
-        painter.strokePath(pathOf(*tile->layer(QStringLiteral("hillshade"))), QPen(QColor(0x80, 0x10, 0x20, 0x40), 1));
+        expected.painter.fillPath(shade, fill);
+        expected.painter.strokePath(shade, QPen(QColor(0x80, 0x10, 0x20, 0x40), 1));
         QPen contour(QColor(120, 80, 40, 128), 2.5);
         contour.setCapStyle(Qt::FlatCap);
         contour.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(contour);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(pathOf(*tile->layer(QStringLiteral("contour"))));
-        painter.end();
-        QCOMPARE(drawn, expected);
+        expected.painter.strokePath(wholeLayerPath(*tile->layer(QStringLiteral("contour"))), contour);
+        QCOMPARE(drawn, expected.finished());
     }
 
     void render_fillPatternFromSprites() {
