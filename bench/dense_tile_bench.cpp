@@ -1,10 +1,14 @@
 // Draws dense vector tiles as a tile worker does and reports the times: the
-// real-world tiles of the shared fixtures (Mapbox Streets schema) with a small
-// style for that schema, and a generated tile of the same density in the
-// OpenMapTiles schema with the stand-in backend's own basemap style.
+// real-world tiles of the shared fixtures (Mapbox Streets and Terrain schemas)
+// with a small style for those schemas, a generated mountain tile of large
+// translucent shade and cover areas with the same style, and a generated tile
+// of a dense city in the OpenMapTiles schema with the stand-in backend's own
+// basemap style. Every tile is drawn cold (no label drawn before) and warm
+// (drawn again) on one worker thread; each city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
-//                         [--runs N] [--out DIR] [--cold] [--only generated-omt|city-omt|sanfrancisco|bangkok]
+//                         [--runs N] [--out DIR] [--cold]
+//                         [--only generated-omt|city-omt|terrain|chicago|sanfrancisco|bangkok|compressed]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
 //   --omt-style      any style document for the OpenMapTiles schema (default: the stand-in's "bright")
@@ -22,6 +26,7 @@
 #include "map/basemap_styles.h"
 #include "map/city_map.h"
 #include "tools/dense_city_tile.h"
+#include "tools/terrain_tile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace tovran;
 
@@ -64,6 +70,12 @@ const char *streetsStyleText() {
            " \"sources\": {\"streets\": {\"type\": \"vector\", \"tiles\": [\"http://127.0.0.1/{z}/{x}/{y}.mvt\"], \"maxzoom\": 16}},"
            " \"layers\": ["
            "  {\"id\": \"background\", \"type\": \"background\", \"paint\": {\"background-color\": \"#f4f1ea\"}},"
+           "  {\"id\": \"landcover\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"landcover\","
+           "   \"paint\": {\"fill-color\": [\"match\", [\"get\", \"class\"], \"wood\", \"#6a9f4a\", \"scrub\", \"#9dbb6a\","
+           "   \"snow\", \"#ffffff\", \"#c5d9a0\"], \"fill-opacity\": 0.25}},"
+           "  {\"id\": \"hillshade\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"hillshade\","
+           "   \"paint\": {\"fill-color\": [\"match\", [\"get\", \"class\"], \"shadow\", \"#2c3e66\", \"#ffffff\"],"
+           "   \"fill-opacity\": [\"match\", [\"get\", \"level\"], 94, 0.14, 89, 0.12, 78, 0.1, 0.08]}},"
            "  {\"id\": \"landuse\", \"type\": \"fill\", \"source\": \"streets\", \"source-layer\": \"landuse\","
            "   \"paint\": {\"fill-color\": [\"match\", [\"get\", \"class\"], \"park\", \"#cfe6b8\", \"grass\", \"#d8e8c8\", \"#ebe4dc\"],"
            "   \"fill-opacity\": 0.8}},"
@@ -85,6 +97,8 @@ const char *streetsStyleText() {
            "   \"layout\": {\"line-cap\": \"round\", \"line-join\": \"round\"},"
            "   \"paint\": {\"line-color\": [\"match\", [\"get\", \"class\"], [\"motorway\", \"trunk\"], \"#f3a76b\", \"primary\", \"#f6c87a\", \"#fbe3a6\"],"
            "   \"line-width\": [\"interpolate\", [\"exponential\", 1.4], [\"zoom\"], 10, 1, 16, 7]}},"
+           "  {\"id\": \"contour\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"contour\","
+           "   \"paint\": {\"line-color\": \"rgba(120, 90, 60, 0.35)\", \"line-width\": [\"match\", [\"get\", \"index\"], 10, 1.2, 0.6]}},"
            "  {\"id\": \"admin\", \"type\": \"line\", \"source\": \"streets\", \"source-layer\": \"admin\","
            "   \"paint\": {\"line-color\": \"#9e9cab\", \"line-width\": 1, \"line-dasharray\": [3, 2]}},"
            "  {\"id\": \"road-label\", \"type\": \"symbol\", \"source\": \"streets\", \"source-layer\": \"road_label\","
@@ -159,18 +173,39 @@ struct TileFile {
 
 std::vector<TileFile> tilesIn(const QString &folder) {
     std::vector<TileFile> tiles;
-    for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("*.mvt")}, QDir::Files, QDir::Name)) {
+    for (const QFileInfo &info :
+         QDir(folder).entryInfoList({QStringLiteral("*.mvt"), QStringLiteral("*.mvt.gz")}, QDir::Files, QDir::Name)) {
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly)) continue;
-        const QStringList parts = info.completeBaseName().split(QLatin1Char('-'));
-        tiles.push_back({info.completeBaseName(), {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()},
-                         file.readAll()});
+        const QString name = info.fileName().section(QLatin1Char('.'), 0, 0);
+        const QStringList parts = name.split(QLatin1Char('-'));
+        tiles.push_back({name, {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()}, file.readAll()});
     }
     return tiles;
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Everything runs on a pool thread, as the map's tile workers do.
 template <typename F> auto onWorker(F &&work) { return QtConcurrent::run(std::forward<F>(work)).result(); }
+
+// One draw timed in wall-clock and in the drawing thread's own processor
+// time (what a machine busy with other work does not inflate).
+struct Timed {
+    double wall = 0, cpu = 0;
+};
+
+template <typename F> Timed timed(F &&work) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = threadCpuMs();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
+}
 
 void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const std::shared_ptr<const VectorStyle> &style,
                 const Options &options) {
@@ -201,7 +236,10 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
     }
     densest = size_t(std::max_element(featureCounts.begin(), featureCounts.end()) - featureCounts.begin());
 
-    const auto [first, repeated, sweep] = onWorker([&] {
+    struct PerTile {
+        Stats coldWall, coldCpu, warmWall, warmCpu;
+    };
+    const auto [first, repeated, sweep, perTile] = onWorker([&] {
         std::vector<double> sweepTimes, repeatTimes;
         double firstTime = 0;
         // Every tile once, in order, as a pan across the area draws them.
@@ -222,7 +260,24 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
             const RenderedTile rendered = renderVectorTile(requestFor(densest));
             repeatTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
-        return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes)};
+        // Each tile with no label drawn before, then again: the medians of a
+        // few rounds.
+        std::vector<PerTile> each;
+        const int rounds = std::max(3, options.runs / 3);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            std::vector<double> coldWall, coldCpu, warmWall, warmCpu;
+            for (int round = 0; round < rounds; ++round) {
+                LabelImageCache::shared().clear();
+                const Timed cold = timed([&] { renderVectorTile(requestFor(i)); });
+                const Timed warm = timed([&] { renderVectorTile(requestFor(i)); });
+                coldWall.push_back(cold.wall);
+                coldCpu.push_back(cold.cpu);
+                warmWall.push_back(warm.wall);
+                warmCpu.push_back(warm.cpu);
+            }
+            each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu)});
+        }
+        return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes), each};
     });
     QStringList layers;
     for (const auto &layer : decoded[densest]->layers) layers << QStringLiteral("%1 %2").arg(layer.name).arg(layer.features.size());
@@ -235,6 +290,21 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
     if (tiles.size() > 1)
         std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
                     sweep.min, sweep.max, first);
+    size_t cold = 0, warm = 0;
+    for (size_t i = 1; i < perTile.size(); ++i) {
+        if (perTile[i].coldCpu.median > perTile[cold].coldCpu.median) cold = i;
+        if (perTile[i].warmCpu.median > perTile[warm].warmCpu.median) warm = i;
+    }
+    std::vector<double> coldMedians, warmMedians;
+    for (const auto &tile : perTile) {
+        coldMedians.push_back(tile.coldCpu.median);
+        warmMedians.push_back(tile.warmCpu.median);
+    }
+    std::printf("  every tile, thread time (wall): cold median %.2f ms, slowest %s %.2f ms (%.2f); "
+                "warm median %.2f ms, slowest %s %.2f ms (%.2f)\n",
+                stats(coldMedians).median, qPrintable(tiles[cold].name), perTile[cold].coldCpu.median,
+                perTile[cold].coldWall.median, stats(warmMedians).median, qPrintable(tiles[warm].name),
+                perTile[warm].warmCpu.median, perTile[warm].warmWall.median);
 }
 
 int compareFolders(const QString &a, const QString &b) {
@@ -313,14 +383,20 @@ int main(int argc, char *argv[]) {
     }
     benchTiles(QStringLiteral("city-omt"), cityTiles, omtStyle, options);
 
+    const auto streets = readStyle(options.streetsStyle, streetsStyleText());
+    const devbackend::TerrainTile terrain = devbackend::terrainTile();
+    benchTiles(QStringLiteral("terrain"),
+               {{QStringLiteral("%1-%2-%3").arg(terrain.z).arg(terrain.x).arg(terrain.y),
+                 {terrain.z, terrain.x, terrain.y}, terrain.bytes}},
+               streets, options);
+
     QString realWorld = options.fixtures + QStringLiteral("/mvt/real-world");
     if (!QDir(realWorld).exists()) realWorld = options.fixtures + QStringLiteral("/real-world");
     if (!QDir(realWorld).exists()) {
         std::printf("No real-world tiles under %s; skipped.\n", qPrintable(options.fixtures));
         return 0;
     }
-    const auto streets = readStyle(options.streetsStyle, streetsStyleText());
-    for (const char *city : {"sanfrancisco", "bangkok"})
+    for (const char *city : {"chicago", "sanfrancisco", "bangkok", "compressed"})
         benchTiles(QString::fromLatin1(city), tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets, options);
     return 0;
 }

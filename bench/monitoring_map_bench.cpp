@@ -4,7 +4,7 @@
 // reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
-// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder]
+// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh]
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
@@ -88,6 +88,20 @@ QList<MapStationModel> readStations(const std::string &text) {
     return stations;
 }
 
+// Whether a marker layer still makes a handed-over list ready (layers that
+// show every list at once never do).
+template <typename Layer> bool stillPreparing(const Layer *layer) {
+    if constexpr (requires { layer->isPreparingList(); }) return layer->isPreparingList();
+    else return false;
+}
+
+bool markersPreparing(MonitoringMapLiveCard &card) {
+    for (const MarkerLayer *layer : {card.stationLayer(), card.windArrowLayer(), card.valueMarkerLayer(),
+                                     card.heatLabelLayer(), card.barangayLabelLayer()})
+        if (stillPreparing(layer)) return true;
+    return false;
+}
+
 void waitForBasemap(MonitoringMapLiveCard &card, QImage &frame) {
     QElapsedTimer wait;
     wait.start();
@@ -97,7 +111,9 @@ void waitForBasemap(MonitoringMapLiveCard &card, QImage &frame) {
         OpenFreeMapBasemapLayer *basemap = card.basemapLayer();
         if (basemap->state() == OpenFreeMapBasemapLayer::State::failed) return;
         VectorTileLayer *tiles = basemap->tileLayer();
-        if (tiles && tiles->isIdle() && tiles->lastPaintComplete() && !card.isLoadingBoundaries()) return;
+        if (tiles && tiles->isIdle() && tiles->lastPaintComplete() && !card.isLoadingBoundaries() &&
+            !card.isBuildingLayers() && !markersPreparing(card))
+            return;
     }
 }
 
@@ -272,6 +288,40 @@ void run(MonitoringMapLiveCard &card, MonitoringMapLiveCardInputs inputs, QImage
     }
 }
 
+// A slow pan at zoom 13 (the stations as named cards) and at zoom 11 (the
+// whole network in view as dots), no weather layer on: the whole frame and
+// the station markers' share of it.
+void zooms(MonitoringMapLiveCard &card, MonitoringMapLiveCardInputs inputs, QImage &frame, int frames) {
+    inputs.layers = MapLayerFlags::fromLayers(WeatherLayerOptionModel::defaultLayers());
+    inputs.cityFocus = false;
+    card.setInputs(inputs);
+    MapView *view = card.mapView();
+    const QList<MapLayer *> mapLayers = view->layers();
+    const qsizetype stations = mapLayers.indexOf(card.stationLayer());
+    for (const double zoom : {13.0, 11.0}) {
+        view->setCamera({{14.196, 121.143}, zoom, 0});
+        waitForBasemap(card, frame);
+        std::vector<double> totals, markers;
+        const MapCamera start = view->camera();
+        for (int i = 0; i < frames; ++i) {
+            const double step = (i / 40) % 2 == 0 ? 6 : -6;
+            view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
+            double background = 0;
+            const auto times = paintFrame(view, frame, background);
+            double total = background;
+            for (const double time : times) total += std::max(0.0, time);
+            totals.push_back(total);
+            markers.push_back(times[size_t(stations)]);
+            QCoreApplication::processEvents();
+        }
+        view->setCamera(start);
+        std::printf("  zoom %.0f, no layer, panned: frame median %.2f ms (p90 %.2f), station markers median %.2f ms (p90 %.2f)\n",
+                    zoom, median(totals), percentile(totals, 0.9), median(markers), percentile(markers, 0.9));
+    }
+    view->setCamera({{14.196, 121.143}, 13, 0});
+    waitForBasemap(card, frame);
+}
+
 } // namespace breakdown
 
 } // namespace
@@ -294,6 +344,11 @@ int main(int argc, char *argv[]) {
     // "page" as a fourth argument measures only the panned live page.
     if (argc > 4 && QByteArray(argv[4]) == "page") {
         refresh_bench::benchPagePan([&random](int index) { return stationJson(index, random); }, stationCount, frames);
+        return 0;
+    }
+    // "refresh" measures only the live page's refresh of this many stations.
+    if (argc > 4 && QByteArray(argv[4]) == "refresh") {
+        refresh_bench::benchRefreshBlocking([&random](int index) { return stationJson(index, random); }, {stationCount}, 7);
         return 0;
     }
     Json reply{{"data", Json::array()}};
@@ -378,7 +433,7 @@ int main(int argc, char *argv[]) {
             // The new network shows once its pictures are drawn ahead.
             QElapsedTimer wait;
             wait.start();
-            while ((card.isRefreshPending() || card.isBuildingLayers()) && wait.elapsed() < 5000)
+            while ((card.isRefreshPending() || card.isBuildingLayers() || markersPreparing(card)) && wait.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             timer.restart();
             card.mapView()->render(&frame);
@@ -424,6 +479,7 @@ int main(int argc, char *argv[]) {
     }
 
     breakdown::run(card, inputs, frame, frames);
+    breakdown::zooms(card, inputs, frame, frames);
 
     // Reading a large station map reply, as the service does today.
     Json large{{"data", Json::array()}};

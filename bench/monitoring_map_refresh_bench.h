@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -185,6 +186,31 @@ inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, co
     return page;
 }
 
+// Whether the card's marker layers still make a handed-over list ready
+// (layers that show every list at once never do).
+template <typename Layer> bool preparingList(const Layer *layer) {
+    if constexpr (requires { layer->isPreparingList(); }) return layer->isPreparingList();
+    else return false;
+}
+
+inline bool cardPreparing(MonitoringMapLiveCard *card) {
+    for (const auto *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(), card->heatLabelLayer()})
+        if (preparingList(layer)) return true;
+    return card->isBuildingLayers() || card->isRefreshPending();
+}
+
+inline QString layerNameIn(MonitoringMapLiveCard *card, MapLayer *layer) {
+    if (layer == card->boundaryLayer()) return QStringLiteral("boundaries");
+    if (layer == card->maskLayer()) return QStringLiteral("mask");
+    if (layer == card->stationLayer()) return QStringLiteral("stations");
+    if (layer == card->windArrowLayer()) return QStringLiteral("wind");
+    if (layer == card->valueMarkerLayer()) return QStringLiteral("values");
+    if (layer == card->heatLabelLayer()) return QStringLiteral("heat");
+    if (layer == card->barangayLabelLayer()) return QStringLiteral("barangays");
+    if (layer == card->basemapLayer()) return QStringLiteral("basemap");
+    return QString::fromLatin1(layer->metaObject()->className());
+}
+
 // A 30-second refresh of the live page (rainfall layer on, so colouring,
 // coverage and the legend all follow the new network): the longest time the
 // UI thread was held from asking until the new network is painted.
@@ -199,16 +225,21 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         controller->toggleWeatherLayer(QStringLiteral("rainfall"));
         runEventsFor(1500);
 
-        // The same wait with no refresh: what the loop and the machine add.
-        std::vector<double> idle;
+        // The same wait with no refresh: what the loop and the machine add,
+        // and the processor time the waiting loop itself takes a millisecond.
+        std::vector<double> idle, idleRates;
         for (int round = 0; round < 3; ++round) {
             BlockProbe probe;
             probe.start();
+            const double cpu = threadCpuMs();
             runEventsFor(300);
+            idleRates.push_back((threadCpuMs() - cpu) / 300);
             probe.stop();
             idle.push_back(probe.longestCpu());
         }
-        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames;
+        const double idleRate = spreadOf(idleRates).median;
+        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares;
+        std::map<QString, std::vector<double>> firstByLayer;
         QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
         for (int round = 0; round < rounds; ++round) {
             Json next = reply;
@@ -222,26 +253,42 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             QElapsedTimer total;
             total.start();
             probe.start();
+            const double cpuAtAsk = threadCpuMs();
             bool done = false;
             [](MonitoringMapController *c, bool &flag) -> QCoro::Task<void> {
                 auto task = c->loadStations({false, std::nullopt, true});
                 co_await std::move(task);
                 flag = true;
             }(controller, done);
-            runEventsFor(30000, [&] {
-                return done && !page.liveCard()->isBuildingLayers() && !page.liveCard()->isRefreshPending();
-            });
+            runEventsFor(30000, [&] { return done && !cardPreparing(page.liveCard()); });
             totals.push_back(double(total.nsecsElapsed()) / 1e6);
+            const double refreshCpu = threadCpuMs() - cpuAtAsk - idleRate * totals.back();
             runEventsFor(100);
             probe.stop();
             blocks.push_back(probe.longestCpu());
             wallBlocks.push_back(probe.longestWall());
             page.liveCard()->mapView()->setUpdatesEnabled(true);
-            // The first frame of the new network, then an ordinary one.
+            // The first frame of the new network, painted layer by layer as
+            // the view does (the view's own fill is negligible), then an
+            // ordinary one.
             QElapsedTimer paint;
             paint.start();
-            page.liveCard()->mapView()->render(&frame);
+            {
+                MapView *view = page.liveCard()->mapView();
+                QPainter painter(&frame);
+                const MapViewport viewport = view->viewport();
+                for (MapLayer *layer : view->layers()) {
+                    if (!layer->isVisible()) continue;
+                    QElapsedTimer one;
+                    one.start();
+                    painter.save();
+                    layer->paint(painter, viewport);
+                    painter.restore();
+                    firstByLayer[layerNameIn(page.liveCard(), layer)].push_back(double(one.nsecsElapsed()) / 1e6);
+                }
+            }
             firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            shares.push_back(std::max(0.0, refreshCpu) + firstFrames.back());
             paint.restart();
             page.liveCard()->mapView()->render(&frame);
             frames.push_back(double(paint.nsecsElapsed()) / 1e6);
@@ -255,6 +302,14 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                     total.median, total.low, total.high);
         std::printf("    first frame of the new network %.1f ms (%.1f-%.1f), next frame %.1f ms (%.1f-%.1f)\n",
                     first.median, first.low, first.high, again.median, again.low, again.high);
+        QString layerTimes;
+        for (const auto &[name, times] : firstByLayer)
+            if (spreadOf(times).median >= 0.05) layerTimes += QStringLiteral(" %1 %2").arg(name).arg(spreadOf(times).median, 0, 'f', 1);
+        std::printf("    the first frame by layer (medians):%s\n", qPrintable(layerTimes));
+        const Spread share = spreadOf(shares);
+        std::printf("    the refresh's whole UI-thread share (its processor time beyond the waiting loop's, and its "
+                    "first frame) %.1f ms (%.1f-%.1f)\n",
+                    share.median, share.low, share.high);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "map/city_map.h"
 
+#include "map/random.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -18,20 +20,6 @@
 #include <variant>
 
 namespace devbackend {
-
-// Deterministic jitter so the city is the same on every run.
-class Random {
-public:
-    explicit Random(quint32 seed) : state_(seed) {}
-    double next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return double(state_ >> 8) / double(1u << 24);
-    }
-    double between(double a, double b) { return a + (b - a) * next(); }
-
-private:
-    quint32 state_;
-};
 
 namespace {
 

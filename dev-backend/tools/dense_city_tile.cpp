@@ -1,6 +1,8 @@
 #include "tools/dense_city_tile.h"
 
 #include "map/city_map.h"
+#include "map/random.h"
+#include "tools/tile_sketch.h"
 
 #include <QStringList>
 
@@ -13,29 +15,6 @@ namespace {
 
 constexpr int tileZoom = 14;
 constexpr int gridLines = 12;  // streets each way
-
-class Jitter {
-public:
-    double next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return double(state_ >> 8) / double(1u << 24);
-    }
-    double between(double a, double b) { return a + (b - a) * next(); }
-
-private:
-    quint32 state_ = 90210;
-};
-
-// Tile fractions (0..1 across the tile, y down) to longitude and latitude.
-struct TileFrame {
-    int x, y;
-    QPointF at(double u, double v) const {
-        const double n = double(1 << tileZoom);
-        const double lon = (x + u) / n * 360 - 180;
-        const double lat = std::atan(std::sinh(std::numbers::pi * (1 - 2 * (y + v) / n))) * 180 / std::numbers::pi;
-        return {lon, lat};
-    }
-};
 
 using Ring = QList<QPointF>;
 using Properties = QList<std::pair<QString, QVariant>>;
@@ -54,7 +33,7 @@ QString streetName(int index) {
 }
 
 // A street line across the tile with a gentle bend, `along` picking which axis it follows.
-Ring streetLine(const TileFrame &frame, bool horizontal, double position, double from, double to, Jitter &jitter) {
+Ring streetLine(const TileFrame &frame, bool horizontal, double position, double from, double to, Random &jitter) {
     Ring line;
     const int steps = 6;
     const double wobble = jitter.between(-0.004, 0.004);
@@ -79,13 +58,11 @@ Ring box(const TileFrame &frame, double u, double v, double w, double h, double 
 
 DenseCityTile denseCityTile() {
     DenseCityTile tile;
-    const double n = double(1 << tileZoom);
-    const double lat = CityMap::centerLatitude * std::numbers::pi / 180;
-    tile.z = tileZoom;
-    tile.x = int((CityMap::centerLongitude + 180) / 360 * n);
-    tile.y = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2 * n);
-    const TileFrame frame{tile.x, tile.y};
-    Jitter jitter;
+    const TileFrame frame = TileFrame::holding(tileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
+    tile.z = frame.z;
+    tile.x = frame.x;
+    tile.y = frame.y;
+    Random jitter(90210);
     QList<CityFeature> features;
 
     // Land use under everything, a few parks, a river across the south-east corner.

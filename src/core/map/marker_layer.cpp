@@ -1,10 +1,14 @@
 #include "core/map/marker_layer.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovran {
 
@@ -40,23 +44,279 @@ QRectF boxAt(const QPointF &center, const QSizeF &size) {
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
+// Tiles of a large list's markers, in device pixels.
+constexpr int tileSize = 512;
+// How long the camera must keep its zoom and bearing before the tiles for
+// them are drawn ahead: a zoom in motion would only waste them.
+constexpr int tileDelayMs = 120;
+
+using Frame = MarkerLayer::Frame;
+using Picture = MarkerLayer::Picture;
+using Placement = MarkerLayer::Placement;
+
+// From the world at zoom 0 to the frame's device pixels.
+QTransform deviceTransform(const Frame &frame) {
+    const double scale = frame.ratio * std::exp2(frame.zoom);
+    QTransform transform;
+    transform.rotate(-frame.bearing);
+    transform.scale(scale, scale);
+    return transform;
+}
+
+// Where the frame's device pixel (0, 0) lies on the screen's device pixels:
+// whole pixels, so that markers and tiles land on the same pixels whichever
+// way they are drawn.
+QPoint screenOffset(const Frame &frame, const MapViewport &viewport) {
+    const QPointF center = viewport.centerWorld() / std::exp2(frame.zoom);
+    const QPointF half(viewport.size().width() * frame.ratio / 2, viewport.size().height() * frame.ratio / 2);
+    return (half - deviceTransform(frame).map(center)).toPoint();
+}
+
+// The screen in the frame's device pixels.
+QRect visibleArea(const Frame &frame, const MapViewport &viewport) {
+    const QSize size(int(std::ceil(viewport.size().width() * frame.ratio)), int(std::ceil(viewport.size().height() * frame.ratio)));
+    return QRect(-screenOffset(frame, viewport), size);
+}
+
+// A marker's box, top-left in the frame's device pixels.
+QPoint anchorOf(const QTransform &transform, const QPointF &world, const QSizeF &size, qreal ratio) {
+    return (transform.map(world) - QPointF(size.width(), size.height()) * ratio / 2).toPoint();
+}
+
+// The part of the zoom-0 world in which a marker's position must lie for its
+// box to reach into `area` (device pixels of the frame).
+QRectF worldAreaFor(const QTransform &transform, const QRect &area, const QSizeF &largest, qreal ratio) {
+    const double reachX = largest.width() * ratio / 2 + 2, reachY = largest.height() * ratio / 2 + 2;
+    const QRectF widened = QRectF(area).adjusted(-reachX, -reachY, reachX, reachY);
+    return transform.inverted().map(QPolygonF(widened)).boundingRect();
+}
+
+quint64 tileId(int column, int row) { return (quint64(quint32(column)) << 32) | quint32(row); }
+QPoint tileOrigin(quint64 id) { return QPoint(qint32(quint32(id >> 32)), qint32(quint32(id))) * tileSize; }
+
+// The tiles that reach into `area`.
+std::vector<quint64> tilesOver(const QRect &area) {
+    std::vector<quint64> ids;
+    const auto floorDiv = [](int value) { return int(std::floor(double(value) / tileSize)); };
+    for (int row = floorDiv(area.top()); row <= floorDiv(area.bottom()); ++row)
+        for (int column = floorDiv(area.left()); column <= floorDiv(area.right()); ++column) ids.push_back(tileId(column, row));
+    return ids;
+}
+
+std::shared_ptr<const Placement> placementOf(const QList<MapMarker> &markers) {
+    auto placement = std::make_shared<Placement>();
+    std::vector<QPointF> points;
+    points.reserve(size_t(markers.size()));
+    placement->sizes.reserve(size_t(markers.size()));
+    for (const MapMarker &marker : markers) {
+        points.push_back(WebMercator::project(marker.point, 0));
+        placement->sizes.push_back(marker.size);
+        placement->largest = placement->largest.expandedTo(marker.size);
+    }
+    placement->grid = PointGrid(std::move(points));
+    return placement;
+}
+
+// One tile of markers drawn from their pictures, in list order; null where
+// no picture reaches into it.
+QImage drawTile(const Frame &frame, const Placement &placement, const std::vector<Picture> &pictures, quint64 id,
+                std::vector<int> &found) {
+    const QTransform transform = deviceTransform(frame);
+    const QRect area(tileOrigin(id), QSize(tileSize, tileSize));
+    placement.grid.query(worldAreaFor(transform, area, placement.largest, frame.ratio), found);
+    QImage tile;
+    QPainter painter;
+    for (const int i : found) {
+        const Picture &picture = pictures[size_t(i)];
+        if (picture.image.isNull()) continue;
+        const QRect rect(anchorOf(transform, placement.grid.point(i), placement.sizes[size_t(i)], frame.ratio) + picture.offset,
+                         picture.image.size());
+        if (!rect.intersects(area)) continue;
+        if (tile.isNull()) {
+            tile = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::transparent);
+            painter.begin(&tile);
+        }
+        painter.drawImage(rect.topLeft() - area.topLeft(), picture.image);
+    }
+    return tile;
+}
 } // namespace
 
-MarkerLayer::MarkerLayer(QObject *parent) : MapLayer(Kind::markers, parent), recent_(recentPictureKilobytes) {}
+// A large list made ready on a worker: its pictures painted (reusing those
+// of the list before by content key), its placement, and the tiles of the
+// last frame's view.
+struct MarkerLayer::ListJob {
+    std::atomic_bool cancelled{false};
+    QList<MapMarker> markers;
+    qreal ratio = 1;
+    QHash<quint64, Picture> reusable;
+    Frame frame;
+    QRect view;
+
+    std::shared_ptr<std::vector<Picture>> pictures;
+    QHash<quint64, Picture> byKey;
+    std::shared_ptr<const Placement> placement;
+    std::vector<std::pair<quint64, QImage>> tiles;
+
+    void run() {
+        placement = placementOf(markers);
+        pictures = std::make_shared<std::vector<Picture>>(size_t(markers.size()));
+        byKey.reserve(markers.size());
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            if (cancelled) return;
+            const MapMarker &marker = markers[i];
+            Picture &picture = (*pictures)[size_t(i)];
+            if (marker.contentKey == 0) {
+                picture = paintPicture(marker, ratio);
+                continue;
+            }
+            if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
+                picture = *mine;
+                continue;
+            }
+            const auto earlier = reusable.constFind(marker.contentKey);
+            picture = earlier != reusable.constEnd() ? *earlier : paintPicture(marker, ratio);
+            byKey.insert(marker.contentKey, picture);
+        }
+        if (frame.ratio != ratio || view.isEmpty()) return;
+        std::vector<int> found;
+        for (const quint64 id : tilesOver(view)) {
+            if (cancelled) return;
+            tiles.emplace_back(id, drawTile(frame, *placement, *pictures, id, found));
+        }
+    }
+};
+
+// Tiles of the shown large list drawn ahead on a worker.
+struct MarkerLayer::TileJob {
+    std::atomic_bool cancelled{false};
+    Frame frame;
+    quint64 generation = 0;
+    std::shared_ptr<const std::vector<Picture>> pictures;
+    std::shared_ptr<const Placement> placement;
+    std::vector<quint64> ids;
+    std::vector<QImage> images;
+
+    void run() {
+        std::vector<int> found;
+        for (const quint64 id : ids) {
+            if (cancelled) return;
+            images.push_back(drawTile(frame, *placement, *pictures, id, found));
+        }
+    }
+};
+
+MarkerLayer::MarkerLayer(QObject *parent)
+    : MapLayer(Kind::markers, parent), tileTimer_(new QTimer(this)), recent_(recentPictureKilobytes) {
+    tileTimer_->setSingleShot(true);
+    connect(tileTimer_, &QTimer::timeout, this, &MarkerLayer::startTileJob);
+}
+
+MarkerLayer::~MarkerLayer() {
+    if (listJob_) listJob_->cancelled = true;
+    if (tileJob_) tileJob_->cancelled = true;
+}
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
+    markers_ = markers;
+    if (markers.size() >= largeListSize) {
+        startListJob(std::move(markers));
+        return;
+    }
+    if (listJob_) {
+        listJob_->cancelled = true;
+        listJob_.reset();
+    }
+    showNow(std::move(markers));
+}
+
+void MarkerLayer::showNow(QList<MapMarker> markers) {
     // The outgoing list's pictures stay at hand for one more list, whatever
     // their number: a refresh of a large network changes few of them, more
     // than the kept pictures can hold. A list replaced before it was ever
     // painted leaves the older ones in place.
-    QHash<quint64, Picture> outgoing;
-    for (qsizetype i = 0; i < painted_.size() && i < markers_.size(); ++i)
-        if (painted_.testBit(i) && markers_[i].contentKey != 0) outgoing.insert(markers_[i].contentKey, pictures_[i]);
+    QHash<quint64, Picture> outgoing = complete_ ? byKey_ : QHash<quint64, Picture>();
+    for (qsizetype i = 0; !complete_ && i < painted_.size() && i < shown_.size(); ++i)
+        if (painted_.testBit(i) && shown_[i].contentKey != 0) outgoing.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
     if (!outgoing.isEmpty()) outgoing_ = std::move(outgoing);
-    markers_ = std::move(markers);
-    pictures_.clear();
-    painted_.clear();
+    releaseLater();
+    shown_ = std::move(markers);
+    pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
+    painted_ = QBitArray(shown_.size());
+    picturesRatio_ = imageRatio_;
+    complete_ = false;
+    placement_ = placementOf(shown_);
+    byKey_.clear();
+    ++generation_;
+    tiles_ = {};
     emit changed();
+}
+
+void MarkerLayer::startListJob(QList<MapMarker> markers) {
+    if (listJob_) listJob_->cancelled = true;
+    auto job = std::make_shared<ListJob>();
+    job->markers = std::move(markers);
+    job->ratio = imageRatio_ > 0 ? imageRatio_ : (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    if (picturesRatio_ == job->ratio) {
+        if (complete_) {
+            job->reusable = byKey_;
+        } else {
+            for (qsizetype i = 0; i < painted_.size() && i < shown_.size(); ++i)
+                if (painted_.testBit(i) && shown_[i].contentKey != 0)
+                    job->reusable.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
+        }
+    }
+    // The tiles of the view and a little around it, for its first frame.
+    job->frame = lastFrame_;
+    job->view = lastView_.adjusted(-tileSize / 2, -tileSize / 2, tileSize / 2, tileSize / 2);
+    listJob_ = job;
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        if (listJob_ != job) return;
+        listJob_.reset();
+        adoptList(*job);
+    });
+    watcher->setFuture(QtConcurrent::run([job] { job->run(); }));
+}
+
+void MarkerLayer::adoptList(ListJob &job) {
+    // Painted for another pixel density than the view has now: again.
+    if (imageRatio_ > 0 && job.ratio != imageRatio_) {
+        startListJob(job.markers);
+        return;
+    }
+    releaseLater();
+    shown_ = std::move(job.markers);
+    pictures_ = std::move(job.pictures);
+    painted_ = QBitArray(shown_.size(), true);
+    picturesRatio_ = job.ratio;
+    complete_ = true;
+    placement_ = std::move(job.placement);
+    byKey_ = std::move(job.byKey);
+    ++generation_;
+    tiles_ = {job.frame, generation_, {}};
+    for (auto &[id, image] : job.tiles) tiles_.images.insert(id, std::move(image));
+    emit changed();
+}
+
+void MarkerLayer::releaseLater() {
+    // Letting go of a large list (its markers' functions, its pictures)
+    // takes milliseconds of its own: a worker drops the last hold on it.
+    if (shown_.size() < largeListSize) return;
+    auto release = QtConcurrent::run([list = std::move(shown_), pictures = std::move(pictures_),
+                                      placement = std::move(placement_), byKey = std::move(byKey_)]() mutable {
+        list.clear();
+        pictures.reset();
+        placement.reset();
+        byKey.clear();
+    });
+    Q_UNUSED(release);
+    shown_.clear();
+    pictures_ = std::make_shared<std::vector<Picture>>();
+    placement_ = std::make_shared<Placement>();
+    byKey_.clear();
 }
 
 MarkerLayer::Picture MarkerLayer::paintPicture(const MapMarker &marker, qreal ratio) {
@@ -68,16 +328,17 @@ MarkerLayer::Picture MarkerLayer::paintPicture(const MapMarker &marker, qreal ra
         marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
     }
     const QRect painted = paintedBounds(image);
+    // Kept in device pixels: the layer draws them one to one.
     QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
-    cropped.setDevicePixelRatio(ratio);
-    return {cropped, QPointF(painted.topLeft()) / ratio};
+    cropped.setDevicePixelRatio(1);
+    return {cropped, painted.topLeft()};
 }
 
 const MarkerLayer::Picture &MarkerLayer::pictureAt(qsizetype index) {
-    Picture &picture = pictures_[index];
+    Picture &picture = (*pictures_)[size_t(index)];
     if (painted_.testBit(index)) return picture;
     painted_.setBit(index);
-    const MapMarker &marker = markers_[index];
+    const MapMarker &marker = shown_[index];
     // Each content is painted once, by the first marker that shows it; later
     // ones, in this list or the next, take the kept picture.
     if (marker.contentKey != 0) {
@@ -85,8 +346,9 @@ const MarkerLayer::Picture &MarkerLayer::pictureAt(qsizetype index) {
         if (const auto outgoing = outgoing_.constFind(marker.contentKey); outgoing != outgoing_.constEnd())
             return picture = *outgoing;
     }
-    // Painted here rather than on workers: a worker thread sets up its own
-    // fonts and glyphs first, which costs more than the pictures themselves.
+    // A small list's pictures are painted here rather than on workers: a
+    // worker thread sets up its own fonts and glyphs first, which costs more
+    // than a few pictures.
     picture = paintPicture(marker, imageRatio_);
     if (marker.contentKey != 0)
         recent_.insert(marker.contentKey, new Picture(picture),
@@ -110,7 +372,7 @@ void MarkerLayer::prepareSome() {
     budget.start();
     while (!prepared_.isEmpty() && budget.elapsed() < prepareSliceMs_) {
         const MapMarker marker = prepared_.takeLast();
-        if (marker.contentKey == 0 || recent_.contains(marker.contentKey)) continue;
+        if (marker.contentKey == 0 || recent_.contains(marker.contentKey) || byKey_.contains(marker.contentKey)) continue;
         const Picture picture = paintPicture(marker, imageRatio_);
         recent_.insert(marker.contentKey, new Picture(picture),
                        std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
@@ -125,8 +387,9 @@ void MarkerLayer::prepareSome() {
 bool MarkerLayer::hasPicturesFor(const QList<MapMarker> &markers) const {
     if (markers.isEmpty()) return true;
     if (imageRatio_ <= 0) return false;
+    // A shown large list's pictures count too: a small list that follows takes them.
     return std::all_of(markers.cbegin(), markers.cend(), [this](const MapMarker &marker) {
-        return marker.contentKey == 0 || recent_.contains(marker.contentKey);
+        return marker.contentKey == 0 || recent_.contains(marker.contentKey) || byKey_.contains(marker.contentKey);
     });
 }
 
@@ -136,31 +399,129 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
         recent_.clear();
         outgoing_.clear();
         imageRatio_ = ratio;
-        pictures_.clear();
     }
-    // Pictures are painted when their marker first comes into view: a large
-    // network mostly lies outside it.
-    if (pictures_.size() != markers_.size()) {
-        pictures_ = QList<Picture>(markers_.size());
-        painted_ = QBitArray(markers_.size());
+    if (picturesRatio_ != ratio) {
+        // Pictures kept for one pixel density are never shown at another. A
+        // large list is made ready again meanwhile.
+        picturesRatio_ = ratio;
+        pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
+        painted_ = QBitArray(shown_.size());
+        const bool wasComplete = complete_;
+        complete_ = false;
+        byKey_.clear();
+        tiles_ = {};
+        if (wasComplete && !listJob_) startListJob(shown_);
     }
     if (!prepared_.isEmpty() && !preparing_) {
         preparing_ = true;
         QTimer::singleShot(0, this, &MarkerLayer::prepareSome);
     }
-    const QRectF visible(QPointF(0, 0), viewport.size());
-    for (qsizetype i = 0; i < markers_.size(); ++i) {
-        const QRectF box = boxAt(viewport.toScreen(markers_[i].point), markers_[i].size);
-        if (!box.intersects(visible)) continue;
+    const Frame frame{viewport.zoom(), viewport.camera().bearing, ratio};
+    const bool steady = frame == lastFrame_;
+    lastFrame_ = frame;
+    lastView_ = visibleArea(frame, viewport);
+    if (shown_.isEmpty()) return;
+    painter.save();
+    // Device pixels from here: pictures and tiles are blitted one to one.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
+    const bool tiled = complete_ && shown_.size() >= largeListSize;
+    const bool tilesReady = tiles_.frame == frame && tiles_.generation == generation_;
+    if (tiled && (steady || tilesReady)) drawTiles(painter, viewport);
+    else drawMarkers(painter, viewport);
+    painter.restore();
+    if (tiled) scheduleTiles();
+}
+
+void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
+    const Frame &frame = lastFrame_;
+    const QTransform transform = deviceTransform(frame);
+    const QPoint offset = screenOffset(frame, viewport);
+    const QRect &view = lastView_;
+    const Placement &placement = *placement_;
+    std::vector<int> found;
+    placement.grid.query(worldAreaFor(transform, view, placement.largest, frame.ratio), found);
+    for (const int i : found) {
+        const QSizeF &size = placement.sizes[size_t(i)];
+        const QPoint anchor = anchorOf(transform, placement.grid.point(i), size, frame.ratio);
+        // Pictures are painted when their marker first comes into view: a
+        // large network mostly lies outside it.
+        if (!QRect(anchor, (size * frame.ratio).toSize()).intersects(view)) continue;
         const Picture &picture = pictureAt(i);
-        if (!picture.image.isNull()) painter.drawImage(box.topLeft() + picture.offset, picture.image);
+        if (!picture.image.isNull()) painter.drawImage(anchor + picture.offset + offset, picture.image);
     }
 }
 
+void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
+    if (tiles_.frame != lastFrame_ || tiles_.generation != generation_) tiles_ = {lastFrame_, generation_, {}};
+    const QPoint offset = screenOffset(lastFrame_, viewport);
+    std::vector<int> found;
+    for (const quint64 id : tilesOver(lastView_)) {
+        auto it = tiles_.images.find(id);
+        // Past the tiles drawn ahead (a pan faster than the workers): drawn now.
+        if (it == tiles_.images.end()) it = tiles_.images.insert(id, drawTile(lastFrame_, *placement_, *pictures_, id, found));
+        if (!it->isNull()) painter.drawImage(tileOrigin(id) + offset, *it);
+    }
+    // Tiles far behind the pan are let go.
+    const QRect kept = lastView_.adjusted(-2 * tileSize, -2 * tileSize, 2 * tileSize, 2 * tileSize);
+    if (tiles_.images.size() > 4 * qsizetype(tilesOver(lastView_).size())) {
+        for (auto it = tiles_.images.begin(); it != tiles_.images.end();) {
+            if (QRect(tileOrigin(it.key()), QSize(tileSize, tileSize)).intersects(kept)) ++it;
+            else it = tiles_.images.erase(it);
+        }
+    }
+}
+
+void MarkerLayer::scheduleTiles() {
+    if (tileJob_ || listJob_) return;
+    // While the camera keeps its zoom the tiles around the view are drawn
+    // ahead at once; after a zoom they wait until it settles.
+    const bool tilesReady = tiles_.frame == lastFrame_ && tiles_.generation == generation_;
+    if (tilesReady) {
+        const QRect around = lastView_.adjusted(-tileSize / 2, -tileSize / 2, tileSize / 2, tileSize / 2);
+        const auto ids = tilesOver(around);
+        if (std::all_of(ids.begin(), ids.end(), [this](quint64 id) { return tiles_.images.contains(id); })) return;
+        if (!tileTimer_->isActive()) tileTimer_->start(0);
+        return;
+    }
+    tileTimer_->start(tileDelayMs);
+}
+
+void MarkerLayer::startTileJob() {
+    if (tileJob_ || !complete_ || shown_.size() < largeListSize || lastFrame_.ratio != picturesRatio_) return;
+    if (tiles_.frame != lastFrame_ || tiles_.generation != generation_) tiles_ = {lastFrame_, generation_, {}};
+    auto job = std::make_shared<TileJob>();
+    job->frame = lastFrame_;
+    job->generation = generation_;
+    job->pictures = pictures_;
+    job->placement = placement_;
+    for (const quint64 id : tilesOver(lastView_.adjusted(-tileSize / 2, -tileSize / 2, tileSize / 2, tileSize / 2)))
+        if (!tiles_.images.contains(id)) job->ids.push_back(id);
+    if (job->ids.empty()) return;
+    tileJob_ = job;
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        if (tileJob_ == job) tileJob_.reset();
+        if (job->cancelled || job->frame != tiles_.frame || job->generation != tiles_.generation) return;
+        for (size_t i = 0; i < job->images.size(); ++i)
+            if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+    });
+    watcher->setFuture(QtConcurrent::run([job] { job->run(); }));
+}
+
 qsizetype MarkerLayer::interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const {
-    for (qsizetype i = markers_.size() - 1; i >= 0; --i) {
-        const auto &marker = markers_[i];
-        if (marker.interactive && boxAt(viewport.toScreen(marker.point), marker.size).contains(screen)) return i;
+    const Placement &placement = *placement_;
+    if (placement.grid.size() == 0 || placement.grid.size() != shown_.size()) return -1;
+    // A marker's box holds the point only if its position lies within half
+    // the box's diagonal of it, whatever the bearing.
+    const double scale = std::exp2(viewport.zoom());
+    const QPointF world = viewport.screenToWorld().map(screen) / scale;
+    const double reach = std::hypot(placement.largest.width(), placement.largest.height()) / 2 / scale;
+    std::vector<int> found;
+    placement.grid.query(QRectF(world - QPointF(reach, reach), world + QPointF(reach, reach)), found);
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        const MapMarker &marker = shown_[*it];
+        if (marker.interactive && boxAt(viewport.toScreen(marker.point), marker.size).contains(screen)) return *it;
     }
     return -1;
 }
@@ -168,7 +529,7 @@ qsizetype MarkerLayer::interactiveMarkerAt(const QPointF &screen, const MapViewp
 bool MarkerLayer::tapAt(const QPointF &screen, const MapViewport &viewport) {
     const qsizetype index = interactiveMarkerAt(screen, viewport);
     if (index < 0) return false;
-    const MapMarker marker = markers_[index];
+    const MapMarker marker = shown_[index];
     if (marker.onTap) marker.onTap();
     emit markerTapped(marker.key);
     return true;

@@ -1,14 +1,21 @@
 #pragma once
 
 #include "core/map/map_layer.h"
+#include "core/map/point_grid.h"
 
 #include <QBitArray>
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
 
 namespace tovran {
 
@@ -18,6 +25,7 @@ namespace tovran {
 struct MapMarker {
     LatLng point;
     QSizeF size{24, 24};
+    // Called on a worker thread for large lists: it may use only what it holds.
     std::function<void(QPainter &, const QRectF &)> paint;
     // Only interactive markers take taps; the others let them through.
     bool interactive = false;
@@ -33,9 +41,19 @@ class MarkerLayer : public MapLayer {
     Q_OBJECT
 public:
     explicit MarkerLayer(QObject *parent = nullptr);
+    ~MarkerLayer() override;
+
+    // A list of this many markers or more is made ready on a worker thread
+    // (every picture painted, the tiles of the view drawn) while the list
+    // before it stays on screen, and is then drawn from tiles that a pan only
+    // moves. A smaller list shows at once and is drawn marker by marker.
+    static constexpr qsizetype largeListSize = 1000;
 
     void setMarkers(QList<MapMarker> markers);
+    // The newest list handed over; a large one shows once it is ready.
     const QList<MapMarker> &markers() const { return markers_; }
+    // Whether a large list handed over is still being made ready.
+    bool isPreparingList() const { return listJob_ != nullptr; }
     // Paints the pictures of a list likely to come next (the same stations
     // with another layer on) a few at a time while the event loop is idle, so
     // that switching to it paints nothing. A new call replaces the old list.
@@ -53,34 +71,88 @@ public:
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
     bool hitsInteractive(const QPointF &screen, const MapViewport &viewport) const override;
 
+    // A marker's drawing in device pixels, cropped to what it painted, and
+    // where that crop sits from the top-left of the marker's box: most of a
+    // box is often empty, and blending empty pixels costs as much as painted
+    // ones.
+    struct Picture {
+        QImage image;
+        QPoint offset;
+    };
+    // Where the shown markers are and how large: what drawing them and
+    // finding one under a tap need, shared with workers.
+    struct Placement {
+        PointGrid grid;  // the markers' positions on the world at zoom 0
+        std::vector<QSizeF> sizes;
+        QSizeF largest;
+    };
+    // The device pixels of one camera (zoom, bearing, pixel ratio), turned so
+    // that the screen is a shift of them: markers keep their place in it
+    // while the map pans, so do the tiles drawn in it.
+    struct Frame {
+        double zoom = -1;
+        double bearing = 0;
+        qreal ratio = 0;
+        bool operator==(const Frame &) const = default;
+    };
+
 signals:
     void markerTapped(const QString &key);
     // After each idle turn of prepare().
     void prepareProgressed();
 
 private:
+    struct ListJob;
+    struct TileJob;
+    struct Tiles {
+        Frame frame;
+        quint64 generation = 0;
+        // By packed tile column and row; a null image where no marker reaches.
+        QHash<quint64, QImage> images;
+    };
+
     // Index of the top-most interactive marker under the point, or -1.
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
-    // A marker's drawing, cropped to what it painted, and where that crop sits
-    // in the marker's box: most of a box is often empty, and blending empty
-    // pixels costs as much as painted ones.
-    struct Picture {
-        QImage image;
-        QPointF offset;
-    };
     static Picture paintPicture(const MapMarker &marker, qreal ratio);
     // The marker's picture, painted or taken from the kept ones on first use.
     const Picture &pictureAt(qsizetype index);
+    void showNow(QList<MapMarker> markers);
+    void startListJob(QList<MapMarker> markers);
+    void adoptList(ListJob &job);
+    void drawMarkers(QPainter &painter, const MapViewport &viewport);
+    void drawTiles(QPainter &painter, const MapViewport &viewport);
+    void scheduleTiles();
+    void startTileJob();
+    void releaseLater();
 
     QList<MapMarker> markers_;
-    QList<Picture> pictures_;
+    // The list on screen, its pictures and where its markers are.
+    QList<MapMarker> shown_;
+    std::shared_ptr<std::vector<Picture>> pictures_ = std::make_shared<std::vector<Picture>>();
     QBitArray painted_;
+    // Every picture of the shown list is painted (a large list made ready):
+    // workers may then draw tiles from them.
+    bool complete_ = false;
+    std::shared_ptr<const Placement> placement_ = std::make_shared<Placement>();
+    // The pictures of the shown large list by content key, for the next one.
+    QHash<quint64, Picture> byKey_;
+    quint64 generation_ = 0;
+
+    Tiles tiles_;
+    Frame lastFrame_;
+    QRect lastView_;
+    QTimer *tileTimer_;
+    std::shared_ptr<TileJob> tileJob_;
+    std::shared_ptr<ListJob> listJob_;
+
     QHash<quint64, Picture> outgoing_;
     // Recent pictures by content key, across lists: switching back to an
     // earlier list (a weather layer turned off and on) paints nothing again.
     QCache<quint64, Picture> recent_;
     qreal imageRatio_ = 0;
+    // The pixel ratio the shown list's pictures were painted at.
+    qreal picturesRatio_ = 0;
     QList<MapMarker> prepared_;
     bool preparing_ = false;
     int prepareSliceMs_ = 4;

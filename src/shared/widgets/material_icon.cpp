@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
+#include <QMutex>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -17,6 +18,8 @@ namespace {
 struct IconFontState {
     bool attempted = false;
     QString family;
+    // Map markers are painted on worker threads too.
+    QMutex knownMutex;
     QHash<QString, bool> known;
 };
 
@@ -49,6 +52,7 @@ bool MaterialIcon::loadFont(const QString &path) {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) return false;
     s.family = families.first();
+    QMutexLocker lock(&s.knownMutex);
     s.known.clear();
     return true;
 }
@@ -58,8 +62,11 @@ bool MaterialIcon::isAvailable() { return !state().family.isEmpty(); }
 bool MaterialIcon::has(const QString &name) {
     auto &s = state();
     if (s.family.isEmpty() || name.isEmpty()) return false;
-    const auto cached = s.known.constFind(name);
-    if (cached != s.known.constEnd()) return *cached;
+    {
+        QMutexLocker lock(&s.knownMutex);
+        const auto cached = s.known.constFind(name);
+        if (cached != s.known.constEnd()) return *cached;
+    }
     // A name the font knows shapes into a single glyph of the icon font.
     QTextLayout layout(name, iconFont(24));
     layout.beginLayout();
@@ -68,6 +75,7 @@ bool MaterialIcon::has(const QString &name) {
     const QList<QGlyphRun> runs = layout.glyphRuns();
     const bool known = runs.size() == 1 && runs.first().glyphIndexes().size() == 1 &&
                        runs.first().glyphIndexes().first() != 0;
+    QMutexLocker lock(&s.knownMutex);
     s.known.insert(name, known);
     return known;
 }

@@ -4,11 +4,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+
 using namespace tovran;
 
 namespace {
+// Large lists are painted on a worker.
 struct Painted {
-    int count = 0;
+    std::atomic_int count = 0;
 };
 
 MapMarker marker(double lat, quint64 key, const std::shared_ptr<Painted> &painted, QColor color) {
@@ -23,12 +26,53 @@ MapMarker marker(double lat, quint64 key, const std::shared_ptr<Painted> &painte
     return m;
 }
 
-QImage render(MarkerLayer &layer) {
+QImage render(MarkerLayer &layer, const MapCamera &camera = {{14.0, 121.0}, 12, 0}) {
     QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    layer.paint(painter, MapViewport({{14.0, 121.0}, 12, 0}, QSizeF(200, 200)));
+    layer.paint(painter, MapViewport(camera, QSizeF(200, 200)));
     return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max(largest, d);
+        }
+    return largest;
+}
+
+// A large list of small, see-through discs spread over the view and beyond,
+// overlapping their neighbours, with one interactive marker among them.
+QList<MapMarker> network(int count, quint64 firstKey, const std::shared_ptr<Painted> &painted) {
+    QList<MapMarker> markers;
+    for (int i = 0; i < count; ++i) {
+        MapMarker m;
+        m.point = {14.0 + 0.03 * ((i * 37) % 1001 - 500) / 500.0, 121.0 + 0.045 * ((i * 53) % 997 - 498) / 498.0};
+        m.size = {14 + double(i % 3) * 4, 14};
+        // Markers whose looks repeat share their picture.
+        m.contentKey = firstKey + quint64(i % 360);
+        m.key = QString::number(i);
+        const QColor color = QColor::fromHsv((i * 7) % 360, 200, 220, 160 + i % 90);
+        m.paint = [painted, color](QPainter &painter, const QRectF &box) {
+            ++painted->count;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(color);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(box.adjusted(1.5, 1.5, -1.5, -1.5));
+        };
+        markers << m;
+    }
+    MapMarker target;
+    target.point = {14.0, 121.0};
+    target.size = {10, 10};
+    target.interactive = true;
+    target.key = QStringLiteral("target");
+    markers.insert(count / 2, target);
+    return markers;
 }
 } // namespace
 
@@ -43,19 +87,19 @@ private slots:
         MarkerLayer layer;
         layer.setMarkers({marker(14.0, 1, painted, Qt::red), marker(14.01, 2, painted, Qt::blue)});
         const QImage first = render(layer);
-        QCOMPARE(painted->count, 2);
+        QCOMPARE(painted->count.load(), 2);
         QCOMPARE(first.pixelColor(100, 145), QColor(Qt::red));  // 100 / 2 - 5 below the centre
         QCOMPARE(first.pixelColor(100, 105), QColor(Qt::white));
 
         layer.setMarkers({marker(14.0, 1, painted, Qt::red), marker(14.01, 3, painted, Qt::green)});
         render(layer);
-        QCOMPARE(painted->count, 3);
+        QCOMPARE(painted->count.load(), 3);
         // Without content keys every marker is painted anew.
         layer.setMarkers({marker(14.0, 0, painted, Qt::red)});
         render(layer);
         layer.setMarkers({marker(14.0, 0, painted, Qt::red)});
         QCOMPARE(render(layer), render(layer));
-        QCOMPARE(painted->count, 5);
+        QCOMPARE(painted->count.load(), 5);
     }
 
     // Turning a layer off and on again hands back an earlier list: its
@@ -66,33 +110,88 @@ private slots:
         const QList<MapMarker> first{marker(14.0, 1, painted, Qt::red), marker(14.01, 1, painted, Qt::red)};
         layer.setMarkers(first);
         const QImage firstImage = render(layer);
-        QCOMPARE(painted->count, 1);
+        QCOMPARE(painted->count.load(), 1);
         layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
         render(layer);
-        QCOMPARE(painted->count, 2);
+        QCOMPARE(painted->count.load(), 2);
         layer.setMarkers(first);
         QCOMPARE(render(layer), firstImage);
-        QCOMPARE(painted->count, 2);
+        QCOMPARE(painted->count.load(), 2);
     }
 
-    // A large network: only markers in view are painted, and a refresh that
-    // changes a few of more markers than the kept pictures hold repaints just
-    // those few.
-    void largeList_paintsOnlyInView_andReusesOutgoingPictures() {
+    // A large network is made ready on a worker while the list before stays
+    // on screen; each content is painted once, and a refresh that changes a
+    // few markers paints just those few.
+    void largeList_madeReadyAside_reusesPicturesByContent() {
         auto painted = std::make_shared<Painted>();
         MarkerLayer layer;
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::red));
         QList<MapMarker> markers;
-        const int count = 20000;  // beyond the 16 MB of kept pictures at 1 KB each
-        for (int i = 0; i < count; ++i) markers << marker(14.0, quint64(i + 1), painted, Qt::red);
-        markers << marker(40.0, quint64(count + 1), painted, Qt::red);  // far outside the view
+        const int count = int(MarkerLayer::largeListSize) + 200;
+        for (int i = 0; i < count; ++i) markers << marker(14.0 + 0.0001 * (i % 7), quint64(10 + i % 500), painted, Qt::blue);
+        markers << marker(40.0, 9, painted, Qt::blue);  // far outside the view
         layer.setMarkers(markers);
-        render(layer);
-        QCOMPARE(painted->count, count);
+        QCOMPARE(layer.markers().size(), count + 1);
+        QVERIFY(layer.isPreparingList());
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::red));
+        QTRY_VERIFY(!layer.isPreparingList());
+        QCOMPARE(painted->count.load(), 1 + 501);
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));
 
-        for (int i = 0; i < 10; ++i) markers[i] = marker(14.0, quint64(count + 10 + i), painted, Qt::blue);
+        for (int i = 0; i < 10; ++i) markers[i] = marker(14.0, quint64(1000 + i), painted, Qt::green);
         layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        QCOMPARE(painted->count.load(), 1 + 501 + 10);
+        // A small list shows at once and keeps the large one's pictures at hand.
+        layer.setMarkers(markers.mid(0, 20));
+        QVERIFY(!layer.isPreparingList());
         render(layer);
-        QCOMPARE(painted->count, count + 10);
+        QCOMPARE(painted->count.load(), 1 + 501 + 10);
+    }
+
+    // A large list pans as tiles drawn once: the frames are those the markers
+    // drawn one by one give, at whole and fractional zooms and turned, and a
+    // tap finds the one interactive marker among thousands.
+    void largeList_tilesShowWhatMarkersDrawnOneByOneShow_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("bearing");
+        QTest::newRow("zoom 14") << 14.0 << 0.0;
+        QTest::newRow("zoom 13.4") << 13.4 << 0.0;
+        QTest::newRow("turned") << 14.0 << 30.0;
+    }
+    void largeList_tilesShowWhatMarkersDrawnOneByOneShow() {
+        QFETCH(double, zoom);
+        QFETCH(double, bearing);
+        auto painted = std::make_shared<Painted>();
+        const QList<MapMarker> markers = network(3000, 1, painted);
+        MarkerLayer tiled, direct;
+        for (MarkerLayer *layer : {&tiled, &direct}) {
+            layer->setMarkers(markers);
+            QTRY_VERIFY(!layer->isPreparingList());
+        }
+        const MapCamera start{{14.0, 121.0}, zoom, bearing};
+        render(tiled, start);
+        QSignalSpy tapped(&tiled, &MarkerLayer::markerTapped);
+        // A slow pan, fractions of a pixel at a time; the first frame at a
+        // camera draws marker by marker, later ones blit tiles.
+        MapCamera camera = start;
+        for (int step = 0; step < 4; ++step) {
+            camera.center = MapViewport(camera, QSizeF(200, 200)).toLatLng(QPointF(100 + 13.3, 100 - 7.6));
+            const QImage fromTiles = render(tiled, camera);
+            MarkerLayer fresh;
+            fresh.setMarkers(markers);
+            QTRY_VERIFY(!fresh.isPreparingList());
+            const QImage oneByOne = render(fresh, camera);
+            QVERIFY(oneByOne != render(fresh, start));
+            QVERIFY2(largestDifference(fromTiles, oneByOne) <= 2, qPrintable(QString::number(largestDifference(fromTiles, oneByOne))));
+        }
+        const MapViewport view(camera, QSizeF(200, 200));
+        QVERIFY(tiled.tapAt(view.toScreen({14.0, 121.0}) + QPointF(3, -3), view));
+        QCOMPARE(tapped.size(), 1);
+        QCOMPARE(tapped.first().first().toString(), QStringLiteral("target"));
+        QVERIFY(!tiled.hitsInteractive(view.toScreen({14.0, 121.0}) + QPointF(7, 0), view));
+        QVERIFY(!direct.tapAt(view.toScreen({14.0, 121.0}) + QPointF(8, 0), view));
     }
 
     // Pictures kept for one pixel density are never shown at another.
@@ -107,7 +206,7 @@ private slots:
         QPainter painter(&sharp);
         layer.paint(painter, MapViewport({{14.0, 121.0}, 12, 0}, QSizeF(200, 200)));
         painter.end();
-        QCOMPARE(painted->count, 2);
+        QCOMPARE(painted->count.load(), 2);
         // The 10-pixel square spans 20 device pixels, 40 to 50 below the centre.
         QCOMPARE(sharp.pixelColor(200, 281), QColor(Qt::red));
         QCOMPARE(sharp.pixelColor(200, 299), QColor(Qt::red));
@@ -124,19 +223,19 @@ private slots:
         const QList<MapMarker> next{marker(14.0, 2, painted, Qt::blue), marker(14.01, 3, painted, Qt::green)};
         layer.prepare(next);
         QTest::qWait(5);
-        QCOMPARE(painted->count, 0);
+        QCOMPARE(painted->count.load(), 0);
         QVERIFY(!layer.hasPicturesFor(next));
         QSignalSpy progressed(&layer, &MarkerLayer::prepareProgressed);
         render(layer);
         QVERIFY(!layer.hasPicturesFor(next));
-        QTRY_COMPARE(painted->count, 3);
+        QTRY_COMPARE(painted->count.load(), 3);
         QVERIFY(!progressed.isEmpty());
         QVERIFY(layer.hasPicturesFor(next));
         QVERIFY(layer.hasPicturesFor({}));
         QVERIFY(!layer.hasPicturesFor({marker(14.0, 4, painted, Qt::black)}));
         layer.setMarkers({marker(14.0, 2, painted, Qt::blue)});
         QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::blue));
-        QCOMPARE(painted->count, 3);
+        QCOMPARE(painted->count.load(), 3);
     }
 };
 

@@ -5,15 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <QTextLayout>
 
 #include "support/test_vector_tile.h"
 
 #include <protozero/pbf_writer.hpp>
 #include <zlib.h>
 
+#include <cmath>
 #include <string>
 
 using namespace tovran;
@@ -83,6 +86,83 @@ QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1) 
                             request.tile});
     const RenderedTile rendered = renderVectorTile(request);
     return rendered.symbols.size() == 1 ? rendered.symbols.front().image : QImage();
+}
+
+// A tile drawn with a style of these layers (JSON objects) over the source "city".
+QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers) {
+    TileRenderRequest request;
+    request.style = VectorStyle::fromJson(Json::parse(
+        "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+        "\"layers\":[" + layers + "]}"));
+    request.tile = {14, 100, 200};
+    request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
+    return renderVectorTile(request).image;
+}
+
+// One path of the first part of every feature of a layer, in tile pixels.
+QPainterPath wholeLayerPath(const MvtLayer &layer) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const auto &feature : layer.features) {
+        QPolygonF polygon;
+        for (const QPointF &point : feature.parts.front()) polygon << point / 8;
+        path.addPolygon(polygon);
+    }
+    return path;
+}
+
+// A clear tile and an antialiased painter clipped to it, as the renderer starts.
+struct ExpectedTile {
+    QImage image{512, 512, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter;
+    ExpectedTile() {
+        image.fill(Qt::transparent);
+        painter.begin(&image);
+        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
+    const QImage &finished() {
+        painter.end();
+        return image;
+    }
+};
+
+// The names of the Bangkok tiles of the shared fixtures written in Thai.
+QStringList thaiNamesOfBangkok() {
+    QStringList names;
+    const QDir folder(QStringLiteral(TOVRAN_SHARED_FIXTURES_DIR "/mvt/real-world/bangkok"));
+    for (const QFileInfo &info : folder.entryInfoList({QStringLiteral("*.mvt")}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const MvtTile tile = decodeMvt(file.readAll());
+        for (const auto &layer : tile.layers) {
+            for (const auto &feature : layer.features) {
+                const StyleValue *name = layer.property(feature, QStringLiteral("name"));
+                if (!name || !name->isString()) continue;
+                const QString text = name->string();
+                if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F; }) &&
+                    !names.contains(text))
+                    names << text;
+            }
+        }
+    }
+    return names;
+}
+
+// The characters of the text that no font of the label's font and its
+// fallbacks holds: drawn, each would be an empty box.
+QString boxesIn(const QString &text, const QFont &font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QString missing;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const auto indexes = run.glyphIndexes();
+        if (std::find(indexes.cbegin(), indexes.cend(), 0u) != indexes.cend())
+            missing += run.rawFont().familyName() + QLatin1Char(' ');
+    }
+    return missing;
 }
 
 } // namespace
@@ -260,33 +340,59 @@ private slots:
         buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
         buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
         const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
-        TileRenderRequest request;
-        request.style = VectorStyle::fromJson(Json::parse(
-            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
-            "\"layers\":[{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
-            "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}]}"));
-        request.tile = {14, 100, 200};
-        request.vectors.insert(QStringLiteral("city"), {tile, request.tile});
-        const QImage drawn = renderVectorTile(request).image;
+        const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
+                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}");
 
-        QImage expected(512, 512, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QPainter painter(&expected);
-        painter.setClipRect(QRectF(0, 0, 512, 512));
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (const auto &ring : tile->layers.front().features) {
-            QPolygonF polygon;
-            for (const QPointF &point : ring.parts.front()) polygon << point / 8;
-            path.addPolygon(polygon);
-        }
+        ExpectedTile expected;
+        const QPainterPath path = wholeLayerPath(tile->layers.front());
         QColor fill(0x80, 0x60, 0x40);
         fill.setAlphaF(0.7f);
-        painter.fillPath(path, fill);
-        painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
-        painter.end();
-        QCOMPARE(drawn, expected);
+        expected.painter.fillPath(path, fill);
+        expected.painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
+        QCOMPARE(drawn, expected.finished());
+    }
+
+    // Shade and cover areas of relief tiles: few rings of thousands of
+    // corners each, far larger than the tile, overlapping, see-through and
+    // outlined, and see-through contour lines along the same shapes. Drawn
+    // part by part they must give the pixels of one fill and one stroke of
+    // the whole layer.
+    void render_largeManyCorneredShadesAsOneFill() {
+        std::vector<tovran::test::TestFeature> shades;
+        for (int blob = 0; blob < 6; ++blob) {
+            const double cx = 600 + 700 * blob, cy = 2048 + 900 * std::sin(blob * 1.7), radius = 1500 + 350 * blob;
+            tovran::test::TestFeature feature{3, {}, {}};
+            const int corners = 900;
+            for (int i = 0; i < corners; ++i) {
+                const double angle = 2 * M_PI * i / corners;
+                const double r = radius * (1 + 0.2 * std::sin(3 * angle + blob) + 0.06 * std::sin(17 * angle) +
+                                           0.02 * std::sin(53 * angle + 2 * blob));
+                feature.points.push_back({int(cx + r * std::cos(angle)), int(cy + r * std::sin(angle))});
+            }
+            feature.points.push_back(feature.points.front());
+            shades.push_back(feature);
+        }
+        std::vector<tovran::test::TestFeature> contours;
+        for (const auto &shade : shades) contours.push_back({2, shade.points, {}});
+        const auto tile = std::make_shared<MvtTile>(
+            decodeMvt(tovran::test::encodeTestTile({{"hillshade", shades}, {"contour", contours}})));
+        const QImage drawn =
+            drawnWith(tile, "{\"id\":\"shade\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"hillshade\","
+                            "\"paint\":{\"fill-color\":\"#203050\",\"fill-opacity\":0.2,\"fill-outline-color\":\"#80102040\"}},"
+                            "{\"id\":\"contour\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"contour\","
+                            "\"paint\":{\"line-color\":\"rgba(120,80,40,0.5)\",\"line-width\":2.5}}");
+
+        ExpectedTile expected;
+        const QPainterPath shade = wholeLayerPath(*tile->layer(QStringLiteral("hillshade")));
+        QColor fill(0x20, 0x30, 0x50);
+        fill.setAlphaF(0.2f);
+        expected.painter.fillPath(shade, fill);
+        expected.painter.strokePath(shade, QPen(QColor(0x80, 0x10, 0x20, 0x40), 1));
+        QPen contour(QColor(120, 80, 40, 128), 2.5);
+        contour.setCapStyle(Qt::FlatCap);
+        contour.setJoinStyle(Qt::MiterJoin);
+        expected.painter.strokePath(wholeLayerPath(*tile->layer(QStringLiteral("contour"))), contour);
+        QCOMPARE(drawn, expected.finished());
     }
 
     void render_fillPatternFromSprites() {
@@ -323,6 +429,37 @@ private slots:
         QCOMPARE(pixel.red(), 255);
         QCOMPARE(pixel.blue(), 0);
         QVERIFY(std::abs(pixel.alpha() - 128) <= 1);
+    }
+
+    // Place and street names in any common script draw as text, whichever
+    // font the style asks for: the label font falls back through fonts that
+    // hold the script.
+    void labels_everyCommonScriptDrawsAsText_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("stack");
+        const QStringList regular{QStringLiteral("Noto Sans Regular")};
+        QTest::newRow("Thai") << QStringList{QStringLiteral("กรุงเทพมหานคร"), QStringLiteral("ถนนสุขุมวิท")} << regular;
+        QTest::newRow("Arabic") << QStringList{QStringLiteral("القاهرة")} << regular;
+        QTest::newRow("Devanagari") << QStringList{QStringLiteral("नई दिल्ली")} << regular;
+        QTest::newRow("Chinese and Japanese") << QStringList{QStringLiteral("北京市"), QStringLiteral("東京都")} << regular;
+        QTest::newRow("Korean") << QStringList{QStringLiteral("서울특별시")} << regular;
+        QTest::newRow("Cyrillic, bold") << QStringList{QStringLiteral("Москва")} << QStringList{QStringLiteral("Noto Sans Bold")};
+        QTest::newRow("Thai, a font not on the machine")
+            << QStringList{QStringLiteral("สนามบินสุวรรณภูมิ")} << QStringList{QStringLiteral("Open Sans Semibold")};
+        QTest::newRow("the Bangkok fixture") << QStringList() << regular;
+    }
+    void labels_everyCommonScriptDrawsAsText() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, stack);
+        if (names.isEmpty()) {
+            names = thaiNamesOfBangkok();
+            if (names.isEmpty()) QSKIP("The Bangkok tiles of the shared fixtures are not there.");
+        }
+        const QFont font = fontForStack(stack, 14);
+        for (const QString &name : names) {
+            const QString boxes = boxesIn(name, font);
+            QVERIFY2(boxes.isEmpty(), qPrintable(name + QStringLiteral(": empty boxes from ") + boxes));
+        }
     }
 
     void fixtureStyles_parseAndDrawWater_data() {

@@ -122,11 +122,19 @@ StyleValue decodeValue(protozero::pbf_reader message) {
     return value;
 }
 
-void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader::const_uint32_iterator begin,
-                    protozero::pbf_reader::const_uint32_iterator end, DecodeBudget &budget) {
+// A packed field's numbers, read once into a buffer each worker reuses:
+// walking the packed bytes again to count or to look ahead costs as much as
+// reading them.
+const std::vector<quint32> &unpacked(protozero::pbf_reader &message, std::vector<quint32> &into) {
+    into.clear();
+    const auto range = message.get_packed_uint32();
+    for (auto it = range.begin(); it != range.end(); ++it) into.push_back(*it);
+    return into;
+}
+
+void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quint32> &commands, DecodeBudget &budget) {
     qint64 x = 0, y = 0;
     QPolygonF current;
-    auto it = begin;
     const auto flush = [&feature, &current, &budget] {
         if (!current.isEmpty()) {
             DecodeBudget::spend(budget.parts, 1, "parts");
@@ -134,37 +142,52 @@ void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader:
         }
         current = QPolygonF();
     };
-    // Each parameter pair is at least two bytes, so no count beyond what is
-    // left can be honest; checking first keeps a huge count from allocating.
-    const auto remaining = [&it, &end] {
-        std::size_t n = 0;
-        for (auto probe = it; probe != end && n < 2; ++probe) ++n;
-        return n;
-    };
+    const std::size_t size = commands.size();
+    std::size_t at = 0;
     bool started = false;
-    while (it != end) {
-        const quint32 commandInteger = *it++;
+    while (at < size) {
+        const quint32 commandInteger = commands[at++];
         const quint32 command = commandInteger & 0x7;
         const quint32 count = commandInteger >> 3;
         if (command == 1 || command == 2) {
             if (command == 2 && !started) throw MvtDecodeError("A geometry draws a line before moving to its start.");
             if (command == 1 && feature.type != MvtGeometryType::point && count != 1)
                 throw MvtDecodeError("A geometry moves to several points at once.");
-            for (quint32 i = 0; i < count; ++i) {
-                if (remaining() < 2) throw MvtDecodeError("A geometry command lacks its parameters.");
-                DecodeBudget::spend(budget.points, 1, "points");
-                const quint32 dx = *it++;
-                const quint32 dy = *it++;
-                x += protozero::decode_zigzag32(dx);
-                y += protozero::decode_zigzag32(dy);
-                if (command == 1 && (feature.type != MvtGeometryType::point)) flush();
-                if (command == 1 && feature.type == MvtGeometryType::point) {
-                    DecodeBudget::spend(budget.parts, 1, "parts");
+            // Each point is a pair of parameters: no count beyond what is
+            // left can be honest, and checking first keeps a huge count from
+            // allocating. The points that are there count against the budget
+            // before a missing one refuses the tile.
+            const std::size_t present = std::min<std::size_t>(count, (size - at) / 2);
+            DecodeBudget::spend(budget.points, qint64(present), "points");
+            if (command == 1 && feature.type == MvtGeometryType::point) {
+                DecodeBudget::spend(budget.parts, qint64(present), "parts");
+                feature.parts.reserve(feature.parts.size() + present);
+                for (std::size_t i = 0; i < present; ++i, at += 2) {
+                    x += protozero::decode_zigzag32(commands[at]);
+                    y += protozero::decode_zigzag32(commands[at + 1]);
                     feature.parts.push_back(QPolygonF{QPointF(double(x), double(y))});
-                } else {
-                    current << QPointF(double(x), double(y));
+                }
+            } else if (command == 1) {
+                if (present == 1) {
+                    flush();
+                    x += protozero::decode_zigzag32(commands[at]);
+                    y += protozero::decode_zigzag32(commands[at + 1]);
+                    at += 2;
+                    // The line that follows is known: its points (and a
+                    // closing one) are made room for at once.
+                    const quint32 next = at < size ? commands[at] : 0;
+                    current.reserve(1 + ((next & 0x7) == 2 ? qsizetype(std::min<std::size_t>(next >> 3, (size - at) / 2)) + 1 : 0));
+                    current.append(QPointF(double(x), double(y)));
+                }
+            } else {
+                current.reserve(current.size() + qsizetype(present) + 1);
+                for (std::size_t i = 0; i < present; ++i, at += 2) {
+                    x += protozero::decode_zigzag32(commands[at]);
+                    y += protozero::decode_zigzag32(commands[at + 1]);
+                    current.append(QPointF(double(x), double(y)));
                 }
             }
+            if (present < count) throw MvtDecodeError("A geometry command lacks its parameters.");
             started = true;
         } else if (command == 7) {
             if (count != 1) throw MvtDecodeError("A geometry closes a path with a count other than one.");
@@ -175,7 +198,7 @@ void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader:
                                  (version < 2 && feature.type == MvtGeometryType::lineString) ||
                                  feature.type == MvtGeometryType::unknown;
             if (!allowed) throw MvtDecodeError("A geometry closes a path that is not a ring.");
-            if (!current.isEmpty()) current << current.first();
+            if (!current.isEmpty()) current.append(current.first());
             flush();
         } else {
             throw MvtDecodeError("A geometry holds an unknown command.");
@@ -186,19 +209,25 @@ void decodeGeometry(MvtFeature &feature, quint32 version, protozero::pbf_reader:
         // Outer rings have positive area in tile coordinates (y down).
         for (const auto &ring : feature.parts) {
             double area = 0;
-            for (qsizetype i = 0, n = ring.size(); i + 1 < n; ++i)
-                area += ring[i].x() * ring[i + 1].y() - ring[i + 1].x() * ring[i].y();
+            const QPointF *p = ring.constData();
+            for (qsizetype i = 0, n = ring.size(); i + 1 < n; ++i) area += p[i].x() * p[i + 1].y() - p[i + 1].x() * p[i].y();
             if (area > 0) ++feature.outerRings;
         }
         if (feature.outerRings == 0 && !feature.parts.empty()) feature.outerRings = 1;
     }
 }
 
+// Buffers one decode reuses across features.
+struct Scratch {
+    std::vector<quint32> tags;
+    std::vector<quint32> geometry;
+};
+
 // A feature, or none when it is unusable but the tile is still sound.
-std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version, DecodeBudget &budget) {
+std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version, DecodeBudget &budget,
+                                        Scratch &scratch) {
     DecodeBudget::spend(budget.features, 1, "features");
     MvtFeature feature;
-    std::pair<protozero::pbf_reader::const_uint32_iterator, protozero::pbf_reader::const_uint32_iterator> geometry;
     bool hasGeometry = false;
     int rawType = 0;
     while (message.next()) {
@@ -209,18 +238,13 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
             break;
         case 2: {
             expectWireType(message, pbf_wire_type::length_delimited, "feature tags");
-            auto range = message.get_packed_uint32();
+            const auto &numbers = unpacked(message, scratch.tags);
             feature.tags.clear();
-            for (auto it = range.begin(); it != range.end();) {
-                const quint32 key = *it++;
-                if (it == range.end()) {
-                    // An odd tag list cannot be paired up: the feature keeps
-                    // its shape without properties.
-                    feature.tags.clear();
-                    break;
-                }
-                feature.tags.emplace_back(key, *it++);
-            }
+            // An odd tag list cannot be paired up: the feature keeps its
+            // shape without properties.
+            if (numbers.size() % 2 != 0) break;
+            feature.tags.reserve(numbers.size() / 2);
+            for (std::size_t i = 0; i < numbers.size(); i += 2) feature.tags.emplace_back(numbers[i], numbers[i + 1]);
             break;
         }
         case 3:
@@ -229,8 +253,7 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
             break;
         case 4: {
             expectWireType(message, pbf_wire_type::length_delimited, "geometry");
-            auto range = message.get_packed_uint32();
-            geometry = {range.begin(), range.end()};
+            unpacked(message, scratch.geometry);
             hasGeometry = true;
             break;
         }
@@ -240,7 +263,7 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
     // A geometry type the format does not define cannot be drawn.
     if (rawType < 0 || rawType > 3) return std::nullopt;
     feature.type = MvtGeometryType(rawType);
-    if (hasGeometry) decodeGeometry(feature, version, geometry.first, geometry.second, budget);
+    if (hasGeometry) decodeGeometry(feature, version, scratch.geometry, budget);
     return feature;
 }
 
@@ -281,8 +304,12 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     if (*version < 1 || *version > 2) throw MvtDecodeError("A layer of the tile has an unknown version.");
     layer.version = *version;
     if (layer.extent == 0) layer.extent = 4096;
+    // The features vector is left to grow: one block the size of a large
+    // layer is handed back to the system when the tile goes, and costs its
+    // pages anew on the next decode.
+    Scratch scratch;
     for (auto &reader : features) {
-        auto feature = decodeFeature(reader, layer.version, budget);
+        auto feature = decodeFeature(reader, layer.version, budget, scratch);
         if (!feature) continue;
         for (const auto &[key, value] : feature->tags)
             if (key >= layer.keys.size() || value >= layer.values.size())

@@ -257,6 +257,36 @@ QHash<QString, SpriteIcon> parseSprite(const Json &index, const QImage &sheet) {
     return icons;
 }
 
+namespace {
+// Fonts that hold the scripts a sans-serif Latin font lacks, in the order a
+// glyph is looked for in them: map data names places in their own script.
+// Each script's face is taken in its plain or its UI cut, whichever the
+// machine has. Chinese characters are looked for in the simplified Chinese
+// face first, as the other faces of the same family draw them alike.
+QStringList scriptFallbacks(const QStringList &installed) {
+    static const char *const scripts[] = {"Thai",    "Arabic",   "Hebrew",  "Devanagari", "Bengali",   "Tamil",
+                                          "Telugu",  "Kannada",  "Malayalam", "Gujarati", "Gurmukhi",  "Oriya",
+                                          "Sinhala", "Khmer",    "Lao",     "Myanmar",    "Georgian",  "Armenian",
+                                          "Ethiopic", "Tibetan", "Mongolian"};
+    static const char *const others[] = {"Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Sans CJK KR", "Noto Sans CJK TC",
+                                         "Noto Sans Symbols", "Noto Sans Symbols 2"};
+    QStringList found;
+    if (installed.contains(QLatin1String("Noto Sans"))) found << QStringLiteral("Noto Sans");
+    for (const char *script : scripts) {
+        for (const QString &family : {QStringLiteral("Noto Sans %1").arg(QLatin1String(script)),
+                                      QStringLiteral("Noto Sans %1 UI").arg(QLatin1String(script))}) {
+            if (installed.contains(family)) {
+                found << family;
+                break;
+            }
+        }
+    }
+    for (const char *family : others)
+        if (installed.contains(QLatin1String(family))) found << QString::fromLatin1(family);
+    return found;
+}
+} // namespace
+
 QFont fontForStack(const QStringList &stack, double pixelSize) {
     static QMutex mutex;
     static QHash<QString, QFont> cache;
@@ -293,7 +323,12 @@ QFont fontForStack(const QStringList &stack, double pixelSize) {
                     break;
                 }
             }
-            if (!family.isEmpty()) font.setFamily(family);
+            if (!family.isEmpty()) {
+                QStringList chain{family};
+                for (const QString &fallback : scriptFallbacks(families))
+                    if (fallback != family) chain << fallback;
+                font.setFamilies(chain);
+            }
             font.setStyleHint(QFont::SansSerif);
             font.setWeight(weight);
             font.setItalic(italic);

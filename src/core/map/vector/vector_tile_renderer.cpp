@@ -61,6 +61,64 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+// A ring as the pixels inside a frame see it: every corner whose edges both
+// stay wholly on one outer side of the frame is laid onto the frame's edge,
+// and runs of such corners along one edge shrink to their ends. Qt's
+// rasterizer walks every edge of a path for every band of rows it fills, so
+// a shade area of thousands of corners costs by its corners, not by the few
+// that cross the part being painted. Nothing inside the frame changes: an
+// edge left or right of a pixel row adds to a pixel's coverage only by how
+// far it climbs within the row, which its ends decide, and an edge above or
+// below the rows adds nothing; pens and antialiasing near the moved corners
+// stay outside the frame's margin. Dashed pens count their length from the
+// start of the line, so their lines are never laid.
+QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
+    const qsizetype n = ring.size();
+    if (n < 3) return ring;
+    const QPointF *p = ring.constData();
+    const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
+    const auto outside = [&](const QPointF &a, const QPointF &b) {
+        return (a.x() < left && b.x() < left) || (a.x() > right && b.x() > right) || (a.y() < top && b.y() < top) ||
+               (a.y() > bottom && b.y() > bottom);
+    };
+    thread_local std::vector<char> kept;
+    kept.assign(size_t(n), 0);
+    bool anyLaid = false;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!outside(p[i], p[i + 1])) kept[size_t(i)] = kept[size_t(i + 1)] = 1;
+    }
+    const bool closed = p[0] == p[n - 1];
+    if (closed) kept[0] = kept[size_t(n - 1)] = char(kept[0] | kept[size_t(n - 1)]);
+    for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[size_t(i)];
+    if (!anyLaid) return ring;
+    const auto onOneSide = [&](const QPointF &a, const QPointF &b, const QPointF &c) {
+        return (a.x() == left && b.x() == left && c.x() == left) || (a.x() == right && b.x() == right && c.x() == right) ||
+               (a.y() == top && b.y() == top && c.y() == top) || (a.y() == bottom && b.y() == bottom && c.y() == bottom);
+    };
+    QPolygonF out;
+    out.reserve(n);
+    // Whether the last two corners written were laid.
+    bool lastLaid = false, beforeLaid = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (kept[size_t(i)]) {
+            out.append(p[i]);
+            beforeLaid = lastLaid;
+            lastLaid = false;
+            continue;
+        }
+        const QPointF laid(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
+        if (lastLaid && out.last() == laid) continue;
+        if (lastLaid && beforeLaid && out.size() >= 2 && onOneSide(out[out.size() - 2], out.last(), laid)) {
+            out.last() = laid;
+            continue;
+        }
+        out.append(laid);
+        beforeLaid = lastLaid;
+        lastLaid = true;
+    }
+    return out;
+}
+
 // The rings of one paint (one colour, one pen), mapped to tile pixels.
 struct Shapes {
     std::vector<QPolygonF> rings;
@@ -70,12 +128,16 @@ struct Shapes {
         bounds.push_back(ring.boundingRect());
         rings.push_back(std::move(ring));
     }
-    // The chosen rings that may touch `area` once `reach` pixels of pen or antialiasing are added.
-    QPainterPath path(const std::vector<size_t> &chosen, const QRectF *area = nullptr, double reach = 0) const {
+    // The chosen rings that may touch `area` once `reach` pixels of pen or
+    // antialiasing are added; with a frame, laid onto it.
+    QPainterPath path(const std::vector<size_t> &chosen, const QRectF *area = nullptr, double reach = 0,
+                      const QRectF *frame = nullptr) const {
         QPainterPath out;
         out.setFillRule(Qt::OddEvenFill);
-        for (const size_t i : chosen)
-            if (!area || bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) out.addPolygon(rings[i]);
+        for (const size_t i : chosen) {
+            if (area && !bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) continue;
+            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], *frame) : rings[i]);
+        }
         return out;
     }
 };
@@ -138,27 +200,38 @@ std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, in
 // clipped to whole pixels and given only the rings that reach it. `reach` is
 // how far beyond a ring's bounds its paint may go (half a pen, a miter).
 template <typename Paint>
-void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, Paint &&paint) {
+void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, bool layable,
+                 Paint &&paint) {
     constexpr size_t fewRings = 16;
     constexpr size_t manyRings = 200;
+    constexpr qsizetype manyCorners = 1500;
     constexpr int square = 128;
     // Antialiasing reaches into the next pixel; at most one more pixel for pixel ratios below one.
     reach = std::max(1.0, reach) + 1;
-    if (shapes.rings.size() < fewRings) {
-        std::vector<size_t> all(shapes.rings.size());
-        for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    const auto cornersOf = [&shapes](const std::vector<size_t> &chosen) {
+        qsizetype corners = 0;
+        for (const size_t i : chosen) corners += shapes.rings[i].size();
+        return corners;
+    };
+    std::vector<size_t> all(shapes.rings.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    if (shapes.rings.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
         paint(shapes.path(all));
         return;
     }
+    // Moved corners stay this far outside the square: beyond the pen's reach,
+    // on whole pixels at any common pixel ratio.
+    const double margin = std::ceil((reach + 2) / 4) * 4;
     for (const auto &cluster : clusters(shapes, reach, tileSize)) {
-        if (!squaresAllowed || cluster.size() < manyRings) {
+        if (!squaresAllowed || (cluster.size() < manyRings && cornersOf(cluster) < manyCorners)) {
             paint(shapes.path(cluster));
             continue;
         }
         for (int top = 0; top < tileSize; top += square) {
             for (int left = 0; left < tileSize; left += square) {
                 const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
-                const QPainterPath part = shapes.path(cluster, &area, reach);
+                const QRectF frame = area.adjusted(-margin, -margin, margin, margin);
+                const QPainterPath part = shapes.path(cluster, &area, reach, layable ? &frame : nullptr);
                 if (part.isEmpty()) continue;
                 painter.save();
                 painter.setClipRect(area, Qt::IntersectClip);
@@ -229,7 +302,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             }
             if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
         };
-        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, paint);
+        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, true, paint);
     }
     painter.restore();
 }
@@ -303,7 +376,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             continue;
         }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, [&](const QPainterPath &path) { painter.drawPath(path); });
+        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, dashes.size() < 2,
+                    [&](const QPainterPath &path) { painter.drawPath(path); });
     }
     painter.restore();
 }

@@ -327,12 +327,20 @@ void MonitoringMapLiveCard::rebuildStationLayers(bool dataRefresh) {
     // watcher goes with the card, so a closed card receives nothing.
     isBuildingLayers_ = true;
     auto *watcher = new QFutureWatcher<StationLayers>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket, dataRefresh] {
         watcher->deleteLater();
         if (disposed_ || ticket != buildTicket_) return;
         isBuildingLayers_ = false;
-        // A large network's pictures take longer than the hold limit to paint
-        // ahead: waiting would only make the new data later.
+        // Its markers make themselves ready on workers once handed over; a
+        // refresh waits only for the recoloured barangays, drawn on a worker.
+        if (dataRefresh && stationLayer_->canPrepare()) {
+            StationLayers layers = watcher->result();
+            boundaryLayer_->prepare(layers.boundaries);
+            pendingLayers_ = std::move(layers);
+            pendingLimit_->start();
+            applyPendingIfPrepared();
+            return;
+        }
         applyStationLayers(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::buildStationLayers, stationLayersInput()));
@@ -360,9 +368,10 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
 void MonitoringMapLiveCard::applyPendingIfPrepared() {
     if (disposed_ || !pendingLayers_) return;
     const StationLayers &pending = *pendingLayers_;
-    if (!boundaryLayer_->hasPictureFor(pending.boundaries) || !stationLayer_->hasPicturesFor(pending.stations) ||
-        !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
-        !valueMarkerLayer_->hasPicturesFor(pending.values) || !heatLabelLayer_->hasPicturesFor(pending.heatLabels))
+    const bool large = inputs_.stations.size() >= workerBuildThreshold;
+    if (!boundaryLayer_->hasPictureFor(pending.boundaries) ||
+        (!large && (!stationLayer_->hasPicturesFor(pending.stations) || !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
+                    !valueMarkerLayer_->hasPicturesFor(pending.values) || !heatLabelLayer_->hasPicturesFor(pending.heatLabels))))
         return;
     applyPending();
 }
