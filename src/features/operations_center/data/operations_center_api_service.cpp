@@ -1,6 +1,6 @@
 #include "features/operations_center/data/operations_center_api_service.h"
 
-#include "core/network/authenticated_api_client.h"
+#include "core/auth/authenticated_api_client.h"
 
 namespace tovran {
 

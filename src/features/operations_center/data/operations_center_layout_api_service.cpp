@@ -3,7 +3,7 @@
 #include "core/config/api_config.h"
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
-#include "core/network/authenticated_api_client.h"
+#include "core/auth/authenticated_api_client.h"
 #include "features/operations_center/data/operations_center_reply_reading.h"
 #include "features/operations_center/models/operations_center_exception.h"
 
