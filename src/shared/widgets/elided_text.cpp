@@ -1,5 +1,6 @@
 #include "shared/widgets/elided_text.h"
 
+#include <QTextLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +29,28 @@ void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut) {
         widget->setToolTip(QString());
         widget->setProperty(ownTipProperty, false);
     }
+}
+
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || maxLines < 1 || width <= 0) return lines;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest of the text, cut to fit.
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace tovran
