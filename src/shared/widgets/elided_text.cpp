@@ -31,9 +31,10 @@ void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut) {
     }
 }
 
-QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines) {
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut) {
     QStringList lines;
-    if (text.isEmpty() || maxLines < 1 || width <= 0) return lines;
+    if (cut) *cut = false;
+    if (text.isEmpty() || width <= 0) return lines;
     const QFontMetricsF metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -42,9 +43,11 @@ QStringList elidedLines(const QString &text, const QFont &font, qreal width, int
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            // The last line takes the rest of the text, cut to fit.
-            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            // The last line takes all that is left, cut to fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            if (cut) *cut = lines.last() != rest;
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();

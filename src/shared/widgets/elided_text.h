@@ -15,10 +15,10 @@ namespace tovran {
 QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
                          Qt::TextElideMode mode = Qt::ElideRight);
 
-// `text` wrapped at word boundaries into at most `maxLines` lines of `width`,
-// the last one cut with an ellipsis when the text goes on. For painted text
-// that must stay within a fixed number of lines.
-QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines);
+// `text` wrapped at word boundaries into at most `maxLines` lines of `width`
+// (any number for 0), the last one cut with an ellipsis when the text goes
+// on; `cut` tells whether it was. For painted text kept to a few lines.
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr);
 
 // For text a widget cut by itself (over several lines, say): offers `text`
 // as the tool tip while `cut`, under the same rules as above.

@@ -17,7 +17,7 @@ namespace {
 using State = OperationsCenterWidgetState;
 using Type = OperationsCenterWidgetType;
 
-const QDateTime windowStart = QDateTime(QDate(2026, 3, 4), QTime(0, 0), QTimeZone::UTC);
+const QDateTime windowStart = QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC);
 
 OperationsCenterTrendPoint point(int minute, std::optional<double> value, qint64 qc = 1) {
     return {windowStart.addSecs(minute * 60), value, qc};
@@ -46,7 +46,7 @@ OperationalAlertModel alert(QString id, AlertSeverity severity, QTime created,
     one.status = status;
     one.type = type;
     one.barangayId = barangay;
-    one.createdAt = QDateTime(QDate(2026, 3, 4), created, QTimeZone::UTC);
+    one.createdAt = QDateTime(QDate(2026, 3, 4), created, Qt::UTC);
     return one;
 }
 
@@ -353,7 +353,7 @@ private slots:
     void chartSets_kindsDotsAndTooltips() {
         const auto model = OperationsCenterTrendChartModel::build(
             windowStart, windowStart.addSecs(3600),
-            {series({point(0, 60.4), point(10, 61, 0), point(20, 62, 5)})});
+            {series({point(0, 60.4), point(10, 61, 0), point(20, 62, 5)})}, 0);
         QCOMPARE(model.sets().size(), 3);
         const auto &line = model.sets().at(0);
         QCOMPARE(line.kind, OperationsCenterTrendChartSet::Kind::trusted);

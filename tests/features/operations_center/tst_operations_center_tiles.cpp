@@ -28,7 +28,7 @@ namespace {
 using State = OperationsCenterWidgetState;
 using Type = OperationsCenterWidgetType;
 
-const QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), QTimeZone::UTC);
+const QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
 
 class FakeLive : public QObject, public OperationsCenterLiveDataSource {
     Q_OBJECT

@@ -214,23 +214,15 @@ QListView *OperationsCenterActiveAlertsWidget::listView() const { return list_->
 QString OperationsCenterActiveAlertsWidget::bannerText() const { return list_->banner(); }
 
 void OperationsCenterActiveAlertsWidget::rebuild() {
-    OperationsCenterWidgetFrameDescription frame;
-    frame.title = QStringLiteral("Active Alerts");
+    const QString title = QStringLiteral("Active Alerts");
     if (!alerts_ || !alerts_->hasLoaded()) {
-        const auto *error = alerts_ && alerts_->error() ? &*alerts_->error() : nullptr;
-        if (!error) {
-            frame.state = OperationsCenterWidgetState::loading;
-            frame.subtitle = QStringLiteral("Loading operational alerts");
-            frame.message = QStringLiteral("Loading active operational alerts.");
-        } else {
-            frame.state = operationsCenterWidgetStateForFailure(error->statusCode());
-            frame.subtitle = QStringLiteral("Alert Center unavailable");
-            frame.message = error->message();
-            frame.hasRetry = true;
-        }
-        setDescription(frame);
+        setDescription(operationsCenterFirstLoadFrame(
+            title, alerts_ ? alerts_->error() : std::nullopt, QStringLiteral("Loading operational alerts"),
+            QStringLiteral("Loading active operational alerts."), QStringLiteral("Alert Center unavailable")));
         return;
     }
+    OperationsCenterWidgetFrameDescription frame;
+    frame.title = title;
     const Json &options = item_.config().options();
     const auto barangayId = configuredOperationsCenterAlertBarangayId(options);
     const auto alertType = configuredOperationsCenterAlertType(options);

@@ -202,23 +202,15 @@ QStringList OperationsCenterLiveMonitoringMapWidget::markerTexts() const {
 }
 
 void OperationsCenterLiveMonitoringMapWidget::rebuild() {
-    OperationsCenterWidgetFrameDescription frame;
-    frame.title = QStringLiteral("Live Monitoring Map");
+    const QString title = QStringLiteral("Live Monitoring Map");
     if (!liveData_ || !liveData_->hasLoaded()) {
-        const auto *error = liveData_ && liveData_->error() ? &*liveData_->error() : nullptr;
-        if (!error) {
-            frame.state = OperationsCenterWidgetState::loading;
-            frame.subtitle = QStringLiteral("Loading live station positions");
-            frame.message = QStringLiteral("Loading live operational station data.");
-        } else {
-            frame.state = operationsCenterWidgetStateForFailure(error->statusCode());
-            frame.subtitle = QStringLiteral("Live station map unavailable");
-            frame.message = error->message();
-            frame.hasRetry = true;
-        }
-        setDescription(frame);
+        setDescription(operationsCenterFirstLoadFrame(
+            title, liveData_ ? liveData_->error() : std::nullopt, QStringLiteral("Loading live station positions"),
+            QStringLiteral("Loading live operational station data."), QStringLiteral("Live station map unavailable")));
         return;
     }
+    OperationsCenterWidgetFrameDescription frame;
+    frame.title = title;
     const Json &options = item_.config().options();
     const auto stationId = configuredOperationsCenterMapStationId(item_);
     const auto barangayId = configuredOperationsCenterAlertBarangayId(options);

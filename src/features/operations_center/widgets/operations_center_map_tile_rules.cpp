@@ -1,6 +1,7 @@
 #include "features/operations_center/widgets/operations_center_map_tile_rules.h"
 
 #include "features/operations_center/widgets/operations_center_alerts_tile_rules.h"
+#include "features/operations_center/widgets/operations_center_station_tile_rules.h"
 
 #include <cmath>
 
@@ -8,18 +9,18 @@ namespace tovran {
 
 namespace {
 
+// The map has no word for stale data of its own: it is as unknown as any other.
 QString mapStatusLabel(const QString &status) {
-    const QString word = status.trimmed().toLower();
-    if (word == QLatin1String("online")) return QStringLiteral("Online");
-    if (word == QLatin1String("warning") || word == QLatin1String("delayed")) return QStringLiteral("Delayed");
-    if (word == QLatin1String("offline")) return QStringLiteral("Offline");
-    return QStringLiteral("Unknown");
+    const QString label = operationsCenterStationStatusLabel(status);
+    return label == QLatin1String("Stale") ? QStringLiteral("Unknown") : label;
 }
 
-QString mapNumber(const std::optional<double> &value, const QString &unit) {
+// Whole numbers without decimals, others with one.
+QString mapNumber(double value) { return QString::number(value, 'f', value == std::trunc(value) ? 0 : 1); }
+
+QString mapMeasurement(const std::optional<double> &value, const QString &unit) {
     if (!value || !std::isfinite(*value)) return QStringLiteral("N/A");
-    const bool whole = *value == std::trunc(*value);
-    return QString::number(*value, 'f', whole ? 0 : 1) + QLatin1Char(' ') + unit;
+    return mapNumber(*value) + QLatin1Char(' ') + unit;
 }
 
 } // namespace
@@ -95,11 +96,11 @@ QString operationsCenterMapSubtitle(const std::optional<qint64> &barangayId, con
 
 QString operationsCenterMapMetricText(const OperationsCenterLiveStation &station, const std::optional<QString> &layer) {
     const QString key = layer.value_or(QString()).trimmed();
-    if (key == QLatin1String("rainfall")) return mapNumber(station.precipRate, QStringLiteral("mm/h"));
-    if (key == QLatin1String("heat_index")) return mapNumber(station.heatIndex, QStringLiteral("°C"));
-    if (key == QLatin1String("temperature")) return mapNumber(station.temperature, QStringLiteral("°C"));
-    if (key == QLatin1String("humidity")) return mapNumber(station.humidity, QStringLiteral("%"));
-    if (key == QLatin1String("wind")) return mapNumber(station.windSpeed, QStringLiteral("km/h"));
+    if (key == QLatin1String("rainfall")) return mapMeasurement(station.precipRate, QStringLiteral("mm/h"));
+    if (key == QLatin1String("heat_index")) return mapMeasurement(station.heatIndex, QStringLiteral("°C"));
+    if (key == QLatin1String("temperature")) return mapMeasurement(station.temperature, QStringLiteral("°C"));
+    if (key == QLatin1String("humidity")) return mapMeasurement(station.humidity, QStringLiteral("%"));
+    if (key == QLatin1String("wind")) return mapMeasurement(station.windSpeed, QStringLiteral("km/h"));
     return mapStatusLabel(station.status);
 }
 
@@ -107,9 +108,7 @@ QString operationsCenterMapTooltipText(const OperationsCenterLiveStation &statio
     QStringList lines{station.displayName(), operationsCenterMapMetricText(station, layer)};
     if (layer.value_or(QString()).trimmed() == QLatin1String("rainfall") && station.precipTotal &&
         std::isfinite(*station.precipTotal)) {
-        const bool whole = *station.precipTotal == std::trunc(*station.precipTotal);
-        lines << QStringLiteral("Since local midnight: ") + QString::number(*station.precipTotal, 'f', whole ? 0 : 1) +
-                     QStringLiteral(" mm");
+        lines << QStringLiteral("Since local midnight: ") + mapNumber(*station.precipTotal) + QStringLiteral(" mm");
     }
     const QString barangay = station.barangayName.value_or(QString()).trimmed();
     if (!barangay.isEmpty()) lines << QStringLiteral("Barangay: ") + barangay;

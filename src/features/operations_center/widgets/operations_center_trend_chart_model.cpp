@@ -176,7 +176,7 @@ OperationsCenterTrendChartModel OperationsCenterTrendChartModel::build(const QDa
 
     const qint64 interval = timeTickInterval(qint64(model.maxX_ - model.minX_));
     for (const double tick : chartAlignedTicks(model.minX_, model.maxX_, double(interval)))
-        model.timeTicks_ << OperationsCenterTrendChartTick{tick, localText(tick, QStringLiteral("h:mm a"))};
+        model.timeTicks_ << OperationsCenterTrendChartTick{tick, localText(tick, QStringLiteral("h:mm AP"))};
     for (const double tick : chartValueTicks(model.minY_, model.maxY_))
         model.valueTicks_ << OperationsCenterTrendChartTick{tick, QString::number(tick, 'f', valueDecimals)};
     return model;
@@ -233,7 +233,7 @@ QString OperationsCenterTrendChartModel::tooltipText(int setIndex, int spotIndex
     const QString unit = series.unit.trimmed();
     QString text = series.label + QStringLiteral(": ") + QString::number(spot.y(), 'f', valueDecimals_);
     if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
-    return text + QLatin1Char('\n') + localText(spot.x(), QStringLiteral("MMM d, h:mm a")) + QStringLiteral(" - ") + qc;
+    return text + QLatin1Char('\n') + localText(spot.x(), QStringLiteral("MMM d, h:mm AP")) + QStringLiteral(" - ") + qc;
 }
 
 OperationsCenterTrendChartColors OperationsCenterTrendChartColors::of(const AppColorScheme &scheme) {

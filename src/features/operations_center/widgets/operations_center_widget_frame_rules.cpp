@@ -69,6 +69,26 @@ OperationsCenterBadgeTone operationsCenterBadgeTone(OperationsCenterWidgetState 
     return neutralTone;
 }
 
+OperationsCenterWidgetFrameDescription operationsCenterFirstLoadFrame(const QString &title,
+                                                                      const std::optional<ApiException> &error,
+                                                                      const QString &loadingSubtitle,
+                                                                      const QString &loadingMessage,
+                                                                      const QString &failedSubtitle) {
+    OperationsCenterWidgetFrameDescription frame;
+    frame.title = title;
+    if (!error) {
+        frame.state = OperationsCenterWidgetState::loading;
+        frame.subtitle = loadingSubtitle;
+        frame.message = loadingMessage;
+        return frame;
+    }
+    frame.state = operationsCenterWidgetStateForFailure(error->statusCode());
+    frame.subtitle = failedSubtitle;
+    frame.message = error->message();
+    frame.hasRetry = true;
+    return frame;
+}
+
 bool operationsCenterFrameShowsContent(OperationsCenterWidgetState state, bool keepChildWhenDegraded) {
     using S = OperationsCenterWidgetState;
     if (state == S::ready) return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/api_exception.h"
 #include "features/operations_center/models/operations_center_widget_state.h"
 
 #include <QColor>
@@ -43,6 +44,14 @@ struct OperationsCenterWidgetFrameDescription {
 
     bool operator==(const OperationsCenterWidgetFrameDescription &) const = default;
 };
+
+// The frame of a tile whose poller has not answered yet: loading, or the
+// failure by its status with the failure's message and a retry.
+OperationsCenterWidgetFrameDescription operationsCenterFirstLoadFrame(const QString &title,
+                                                                      const std::optional<ApiException> &error,
+                                                                      const QString &loadingSubtitle,
+                                                                      const QString &loadingMessage,
+                                                                      const QString &failedSubtitle);
 
 // Whether the frame shows the tile's content rather than the state view.
 bool operationsCenterFrameShowsContent(OperationsCenterWidgetState state, bool keepChildWhenDegraded);
