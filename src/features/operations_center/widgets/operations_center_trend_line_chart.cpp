@@ -27,6 +27,7 @@ QFont noteFont() { return uiFont(11); }
 QFont messageFont() { return uiFont(12); }
 
 constexpr qreal touchDistance = 10;
+constexpr int minimumHeightForNote = 90;
 constexpr qreal dotRadius = 2.75;
 
 } // namespace
@@ -81,7 +82,7 @@ void OperationsCenterTrendLineChart::updateAccessibleText() {
         if (inputs_.showLegend) texts << model_.legendLabels();
         for (const auto &tick : model_.timeTicks()) texts << tick.label;
         for (const auto &tick : model_.valueTicks()) texts << tick.label;
-        if (model_.showsQualityNote()) texts << qualityNote;
+        if (noteHeight() > 0) texts << qualityNote;
     }
     setAccessibleName(texts.join(QLatin1Char('\n')));
 }
@@ -91,7 +92,9 @@ qreal OperationsCenterTrendLineChart::legendHeight() const {
 }
 
 qreal OperationsCenterTrendLineChart::noteHeight() const {
-    return model_.showsQualityNote() && !model_.message() ? 20 : 0;
+    // A chart squeezed into the smallest tiles keeps its plot; its markers
+    // still tell the questionable points apart.
+    return model_.showsQualityNote() && !model_.message() && height() >= minimumHeightForNote ? 20 : 0;
 }
 
 QRectF OperationsCenterTrendLineChart::plotRect() const {
@@ -139,6 +142,8 @@ void OperationsCenterTrendLineChart::mouseMoveEvent(QMouseEvent *event) {
     readOutAnchor_ = event->position();
     update();
 }
+
+void OperationsCenterTrendLineChart::resizeEvent(QResizeEvent *) { updateAccessibleText(); }
 
 void OperationsCenterTrendLineChart::leaveEvent(QEvent *) {
     if (readOut_.isEmpty()) return;
@@ -198,13 +203,21 @@ void OperationsCenterTrendLineChart::paintChart(QPainter &p) const {
     p.setPen(QPen(grid, 0.75));
     const QFontMetricsF axisMetrics(axisFont());
     p.setFont(axisFont());
-    for (const auto &tick : model_.valueTicks()) {
+    // Both ends first; a step label that would overlap one already drawn is
+    // left out (on a short plot only the ends remain).
+    QList<OperationsCenterTrendChartTick> ticks = model_.valueTicks();
+    if (ticks.size() > 2) ticks.move(ticks.size() - 1, 1);
+    QList<QRectF> drawn;
+    for (const auto &tick : ticks) {
         const qreal py = y.map(tick.position);
+        const QRectF label(0, py - axisMetrics.height() / 2, plot.left() - 6, axisMetrics.height());
+        if (std::any_of(drawn.cbegin(), drawn.cend(), [&](const QRectF &other) { return other.intersects(label); }))
+            continue;
+        drawn << label;
         p.setPen(QPen(grid, 0.75));
         p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
         p.setPen(muted);
-        p.drawText(QRectF(0, py - axisMetrics.height() / 2, plot.left() - 6, axisMetrics.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, tick.label);
+        p.drawText(label, Qt::AlignRight | Qt::AlignVCenter, tick.label);
     }
     p.setPen(QPen(grid, 0.75));
     p.drawLine(plot.topLeft(), plot.bottomLeft());

@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPointF spotPosition(const OperationsCenterTrendChartModel &model, const QPointF &spot) const;

@@ -207,6 +207,7 @@ void OperationsCenterWidgetFrame::setTrailing(QWidget *trailing) {
         trailing_->show();
     }
     arrange();
+    updateAccessibleText();
     update();
 }
 

@@ -51,7 +51,7 @@ QList<double> chartValueTicks(double lower, double upper, int count) {
         if (step >= rough) break;
     }
     QList<double> ticks{lower};
-    const double margin = step * 0.4;
+    const double margin = step * 0.5;
     for (double tick = std::ceil(lower / step) * step; tick < upper; tick += step) {
         if (tick - lower < margin || upper - tick < margin) continue;
         // Round away the binary noise of repeated addition.

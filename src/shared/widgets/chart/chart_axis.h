@@ -39,7 +39,7 @@ QList<double> chartAlignedTicks(double start, double end, double interval);
 
 // Value ticks for an axis from `lower` to `upper`: both ends and the round
 // steps (1, 2 or 5 times a power of ten) between them, about `count` in all.
-// A step too close to an end to be read apart from it is left out.
+// A step within half a step of an end would crowd its label and is left out.
 QList<double> chartValueTicks(double lower, double upper, int count = 5);
 
 // Left edge of a label `textWidth` wide centred on `x`, kept within [left, right].
