@@ -204,14 +204,18 @@ QStringList shownTexts(const QWidget *root) {
     return texts;
 }
 
-// Grabs the tile in both themes for a look by eye; nothing is compared here.
+// Paints the tile in both themes; with TOVRAN_TILE_PICTURES naming a folder
+// the pictures are kept there to be looked at (never compared).
 void keepPictures(QWidget *tile, const QString &name) {
-    const QString folder = QDir::temp().filePath(QStringLiteral("oc-tiles"));
-    QDir().mkpath(folder);
+    const QString folder = qEnvironmentVariable("TOVRAN_TILE_PICTURES");
+    if (!folder.isEmpty()) QDir().mkpath(folder);
     for (const bool dark : {false, true}) {
         AppTheme::apply(tile, AppTheme::theme(dark));
         QCoreApplication::processEvents();
-        tile->grab().save(folder + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+        const QPixmap picture = tile->grab();
+        QVERIFY(!picture.isNull());
+        if (!folder.isEmpty())
+            picture.save(folder + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
     }
     AppTheme::apply(tile, AppTheme::lightTheme());
 }
