@@ -1,5 +1,6 @@
 #include "shared/widgets/elided_text.h"
 
+#include <QTextLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +29,31 @@ void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut) {
         widget->setToolTip(QString());
         widget->setProperty(ownTipProperty, false);
     }
+}
+
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut) {
+    QStringList lines;
+    if (cut) *cut = false;
+    if (text.isEmpty() || width <= 0) return lines;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            // The last line takes all that is left, cut to fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            if (cut) *cut = lines.last() != rest;
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace tovran

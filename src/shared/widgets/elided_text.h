@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,6 +14,11 @@ namespace tovran {
 // tool tip the widget was given for another purpose is left alone.
 QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
                          Qt::TextElideMode mode = Qt::ElideRight);
+
+// `text` wrapped at word boundaries into at most `maxLines` lines of `width`
+// (any number for 0), the last one cut with an ellipsis when the text goes
+// on; `cut` tells whether it was. For painted text kept to a few lines.
+QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr);
 
 // For text a widget cut by itself (over several lines, say): offers `text`
 // as the tool tip while `cut`, under the same rules as above.

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTextLayout>
 
 namespace tovran {
 
@@ -289,28 +288,7 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 QStringList ElidedLabel::lines(int width, bool *cut) const {
-    QStringList result;
-    if (cut) *cut = false;
-    if (text_.isEmpty() || width <= 0) return result;
-    const QFontMetricsF metrics(font());
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (result.size() == maxLines_ - 1) {
-            // The last line takes all that is left, cut to fit.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            result << metrics.elidedText(rest, Qt::ElideRight, width);
-            if (cut) *cut = result.last() != rest;
-            break;
-        }
-        result << text_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return result;
+    return elidedLines(text_, font(), width, maxLines_, cut);
 }
 
 int ElidedLabel::heightForWidth(int width) const {

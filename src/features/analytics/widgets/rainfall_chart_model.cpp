@@ -1,5 +1,7 @@
 #include "features/analytics/widgets/rainfall_chart_model.h"
 
+#include "shared/widgets/chart/chart_axis.h"
+#include "shared/widgets/chart/chart_gaps.h"
 #include "shared/widgets/dashboard_card_parts.h"
 #include "features/analytics/models/analytics_station_choices.h"
 
@@ -21,10 +23,7 @@ RainfallChartGeometry::RainfallChartGeometry(QSizeF size, const QList<RainfallCh
     if (!(scaleMaximum_ > 0)) scaleMaximum_ = 1;
 }
 
-qreal RainfallChartGeometry::xAt(int index) const {
-    if (count_ <= 1) return insetLeft + plotWidth() / 2;
-    return insetLeft + index * plotWidth() / (count_ - 1);
-}
+qreal RainfallChartGeometry::xAt(int index) const { return chartIndexX(index, count_, insetLeft, plotWidth()); }
 
 qreal RainfallChartGeometry::yOf(qreal value) const {
     return insetTop + plotHeight() - value / scaleMaximum_ * plotHeight();
@@ -36,10 +35,7 @@ qreal RainfallChartGeometry::yAt(int index, const QList<RainfallChartPoint> &poi
 }
 
 std::optional<int> RainfallChartGeometry::indexAt(qreal x) const {
-    if (count_ == 0 || !(plotWidth() > 0)) return std::nullopt;
-    if (count_ == 1) return 0;
-    const qreal c = std::clamp<qreal>(x - insetLeft, 0, plotWidth());
-    return std::clamp(int(std::round(c / plotWidth() * (count_ - 1))), 0, count_ - 1);
+    return chartNearestIndex(x, count_, insetLeft, plotWidth());
 }
 
 QRectF RainfallChartGeometry::tooltipRect(int index, const QList<RainfallChartPoint> &points) const {
@@ -53,7 +49,7 @@ QRectF RainfallChartGeometry::tooltipRect(int index, const QList<RainfallChartPo
 }
 
 qreal RainfallChartGeometry::axisLabelLeft(qreal x, qreal textWidth) const {
-    return std::clamp<qreal>(x - textWidth / 2, 0, std::max<qreal>(0, width() - textWidth));
+    return chartLabelLeft(x, textWidth, 0, width());
 }
 
 QList<int> RainfallChartGeometry::visibleLabelIndices(int count, const QString &range) {
@@ -73,9 +69,12 @@ QList<int> RainfallChartGeometry::visibleLabelIndices(int count, const QString &
 }
 
 QList<QPair<int, int>> RainfallChartGeometry::segments(const QList<RainfallChartPoint> &points) {
+    QList<std::optional<double>> values;
+    values.reserve(points.size());
+    for (const auto &point : points) values << point.value;
     QList<QPair<int, int>> joined;
-    for (int i = 1; i < points.size(); ++i)
-        if (points[i - 1].value && points[i].value) joined << qMakePair(i - 1, i);
+    for (const QList<int> &run : chartValueRuns(values))
+        for (int i = 1; i < run.size(); ++i) joined << qMakePair(run[i - 1], run[i]);
     return joined;
 }
 

@@ -1,5 +1,8 @@
 #include "features/analytics/widgets/wind_chart_model.h"
 
+#include "shared/widgets/chart/chart_axis.h"
+#include "shared/widgets/chart/chart_gaps.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -17,10 +20,7 @@ WindChartGeometry::WindChartGeometry(QSizeF size, const QList<WindHistoryPointMo
     yMax_ = largest ? std::max(10.0, 1.15 * *largest) : 10.0;
 }
 
-qreal WindChartGeometry::xAt(int index) const {
-    if (count_ <= 1) return left + pw_ / 2;
-    return left + index * pw_ / (count_ - 1);
-}
+qreal WindChartGeometry::xAt(int index) const { return chartIndexX(index, count_, left, pw_); }
 
 qreal WindChartGeometry::yOf(double value) const {
     return top + ph_ - std::clamp(value / yMax_, 0.0, 1.0) * ph_;
@@ -38,28 +38,14 @@ QStringList WindChartGeometry::axisLabels() const {
 
 std::optional<int> WindChartGeometry::hoverIndexAt(qreal x, qreal y) const {
     if (count_ == 0 || x < 32 || x > pw_ + 52 || y < 10 || y > 225) return std::nullopt;
-    if (count_ == 1) return 0;
-    return int(std::round(std::clamp((x - left) / pw_, 0.0, 1.0) * (count_ - 1)));
+    return chartNearestIndex(x, count_, left, pw_);
 }
 
 qreal WindChartGeometry::tooltipLeft(int index) const {
     return std::clamp(xAt(index) + 12, 0.0, std::max<qreal>(0, width_ - tooltipWidth));
 }
 
-QList<QList<int>> WindChartGeometry::runs(const QList<std::optional<double>> &values) {
-    QList<QList<int>> list;
-    QList<int> current;
-    for (int i = 0; i < values.size(); ++i) {
-        if (values[i]) {
-            current << i;
-        } else if (!current.isEmpty()) {
-            list << current;
-            current.clear();
-        }
-    }
-    if (!current.isEmpty()) list << current;
-    return list;
-}
+QList<QList<int>> WindChartGeometry::runs(const QList<std::optional<double>> &values) { return chartValueRuns(values); }
 
 namespace WindText {
 

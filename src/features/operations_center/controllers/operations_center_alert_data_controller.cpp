@@ -17,6 +17,13 @@ OperationsCenterAlertDataController::~OperationsCenterAlertDataController() { di
 
 void OperationsCenterAlertDataController::closeService() { service_->dispose(); }
 
+QMetaObject::Connection OperationsCenterAlertDataController::subscribe(QObject *context,
+                                                                       std::function<void()> onChanged) {
+    return connect(this, &OperationsCenterPoller::changed, context, std::move(onChanged));
+}
+
+void OperationsCenterAlertDataController::requestRefresh() { auto running = refresh(); }
+
 QList<OperationalAlertModel> OperationsCenterAlertDataController::operationalAlerts() const {
     return data_ ? data_->operationalAlerts : QList<OperationalAlertModel>();
 }

@@ -17,6 +17,13 @@ OperationsCenterLiveDataController::~OperationsCenterLiveDataController() { disp
 
 void OperationsCenterLiveDataController::closeService() { service_->dispose(); }
 
+QMetaObject::Connection OperationsCenterLiveDataController::subscribe(QObject *context,
+                                                                      std::function<void()> onChanged) {
+    return connect(this, &OperationsCenterPoller::changed, context, std::move(onChanged));
+}
+
+void OperationsCenterLiveDataController::requestRefresh() { auto running = refresh(); }
+
 QCoro::Task<std::function<void()>> OperationsCenterLiveDataController::fetchAnswer() {
     auto fetch = service_->fetchStations();
     QList<OperationsCenterLiveStation> stations = co_await std::move(fetch);

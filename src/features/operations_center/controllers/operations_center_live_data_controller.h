@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/operations_center/controllers/operations_center_data_sources.h"
 #include "features/operations_center/controllers/operations_center_poller.h"
 #include "features/operations_center/models/operations_center_live_station.h"
 #include "features/operations_center/models/operations_center_widget_state.h"
@@ -19,7 +20,7 @@ class OperationsCenterLiveDataApiService;
 // tile of a window at once, and each station's tile state and message. The
 // backend's status word alone says whether a station is current: no age
 // thresholds of its own.
-class OperationsCenterLiveDataController : public OperationsCenterAnswerPoller {
+class OperationsCenterLiveDataController : public OperationsCenterAnswerPoller, public OperationsCenterLiveDataSource {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultRefreshInterval{30000};
@@ -30,14 +31,19 @@ public:
                                                 QObject *parent = nullptr);
     ~OperationsCenterLiveDataController() override;
 
+    bool hasLoaded() const override { return OperationsCenterAnswerPoller::hasLoaded(); }
+    const std::optional<ApiException> &error() const override { return OperationsCenterAnswerPoller::error(); }
     // The stations of the last success, in the backend's order.
-    const QList<OperationsCenterLiveStation> &stations() const { return stations_; }
+    const QList<OperationsCenterLiveStation> &stations() const override { return stations_; }
     // By trimmed ID in any case; none for a blank or unknown ID.
-    std::optional<OperationsCenterLiveStation> stationById(const QString &stationId) const;
+    std::optional<OperationsCenterLiveStation> stationById(const QString &stationId) const override;
 
-    OperationsCenterWidgetState stateForStation(const QString &stationId) const;
+    OperationsCenterWidgetState stateForStation(const QString &stationId) const override;
     // None while the station's data is current.
-    std::optional<QString> messageForStation(const QString &stationId) const;
+    std::optional<QString> messageForStation(const QString &stationId) const override;
+
+    QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override;
+    void requestRefresh() override;
 
 protected:
     QCoro::Task<std::function<void()>> fetchAnswer() override;

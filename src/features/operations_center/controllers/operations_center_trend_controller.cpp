@@ -223,4 +223,13 @@ std::optional<QString> OperationsCenterTrendController::messageFor(const QString
             "The backend returned an unrecognized station status. The trend is not being treated as current."));
 }
 
+QMetaObject::Connection OperationsCenterTrendController::subscribe(QObject *context, std::function<void()> onChanged) {
+    return connect(this, &OperationsCenterPoller::changed, context, std::move(onChanged));
+}
+
+void OperationsCenterTrendController::requestQueryRefresh(const QString &stationId,
+                                                          OperationsCenterTrendWindow window) {
+    auto running = refreshQuery(stationId, window);
+}
+
 } // namespace tovran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/operations_center/controllers/operations_center_data_sources.h"
 #include "features/operations_center/controllers/operations_center_poller.h"
 #include "features/operations_center/models/operations_center_trend_query.h"
 #include "features/operations_center/models/operations_center_widget_state.h"
@@ -23,7 +24,7 @@ class OperationsCenterTrendDataApiService;
 // keeps its last trend for snapshots. A failed request keeps the cached trend,
 // except for 401, 403 and 404, after which the account may no longer see the
 // station or it no longer exists.
-class OperationsCenterTrendController : public OperationsCenterPoller {
+class OperationsCenterTrendController : public OperationsCenterPoller, public OperationsCenterTrendSource {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultRefreshInterval{300000};
@@ -39,9 +40,9 @@ public:
     // started, a query with neither a trend nor a request running is fetched
     // soon after, together with every other query activated meanwhile.
     // Argument failure for a blank station ID, as every call that takes one.
-    OperationsCenterTrendQueryKey activateQuery(const QString &stationId, OperationsCenterTrendWindow window);
+    OperationsCenterTrendQueryKey activateQuery(const QString &stationId, OperationsCenterTrendWindow window) override;
     // One holder fewer; the entry and its trend stay.
-    void deactivateQuery(const OperationsCenterTrendQueryKey &key);
+    void deactivateQuery(const OperationsCenterTrendQueryKey &key) override;
     int activeUsersOf(const OperationsCenterTrendQueryKey &key) const;
 
     // Fetches this one query now, held or not (the tiles' retry).
@@ -51,11 +52,15 @@ public:
     QCoro::Task<void> refreshActiveQueries();
     bool isPassRunning() const { return running_; }
 
-    OperationsCenterTrendQuerySnapshot snapshotFor(const QString &stationId, OperationsCenterTrendWindow window) const;
+    OperationsCenterTrendQuerySnapshot snapshotFor(const QString &stationId,
+                                                   OperationsCenterTrendWindow window) const override;
     OperationsCenterTrendQuerySnapshot snapshotForKey(const OperationsCenterTrendQueryKey &key) const;
-    OperationsCenterWidgetState stateFor(const QString &stationId, OperationsCenterTrendWindow window) const;
+    OperationsCenterWidgetState stateFor(const QString &stationId, OperationsCenterTrendWindow window) const override;
     // None while the trend is current.
-    std::optional<QString> messageFor(const QString &stationId, OperationsCenterTrendWindow window) const;
+    std::optional<QString> messageFor(const QString &stationId, OperationsCenterTrendWindow window) const override;
+
+    QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override;
+    void requestQueryRefresh(const QString &stationId, OperationsCenterTrendWindow window) override;
 
 protected:
     QCoro::Task<void> firstRefresh() override;

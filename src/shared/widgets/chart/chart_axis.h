@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+namespace tovran {
+
+// A linear map from data values to pixels along one side of a plot. A range
+// of zero length maps everything to its start, never divides by zero.
+class ChartScale {
+public:
+    ChartScale() = default;
+    ChartScale(double lower, double upper, qreal pixelStart, qreal pixelEnd);
+
+    double lower() const { return lower_; }
+    double upper() const { return upper_; }
+    qreal map(double value) const;
+    double valueAt(qreal pixel) const;
+
+private:
+    double lower_ = 0;
+    double upper_ = 1;
+    qreal pixelStart_ = 0;
+    qreal pixelEnd_ = 1;
+};
+
+// Evenly spaced entries across a plot: the x of entry `index` of `count`
+// (a lone entry sits in the middle), and the entry nearest to `x`.
+qreal chartIndexX(int index, int count, qreal left, qreal width);
+std::optional<int> chartNearestIndex(qreal x, int count, qreal left, qreal width);
+
+// The whole multiples of `interval` counted from zero that lie strictly
+// between `start` and `end`: time ticks counted from the epoch fall on the
+// same clock times whatever window is shown.
+QList<double> chartAlignedTicks(double start, double end, double interval);
+
+// Value ticks for an axis from `lower` to `upper`: both ends and the round
+// steps (1, 2 or 5 times a power of ten) between them, about `count` in all.
+// A step within half a step of an end would crowd its label and is left out.
+QList<double> chartValueTicks(double lower, double upper, int count = 5);
+
+// Left edge of a label `textWidth` wide centred on `x`, kept within [left, right].
+qreal chartLabelLeft(qreal x, qreal textWidth, qreal left, qreal right);
+
+} // namespace tovran

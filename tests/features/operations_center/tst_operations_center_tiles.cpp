@@ -1,0 +1,551 @@
+#include "core/config/map_config.h"
+#include "core/map/marker_layer.h"
+#include "features/operations_center/controllers/operations_center_data_sources.h"
+#include "features/operations_center/widgets/operations_center_active_alerts_widget.h"
+#include "features/operations_center/widgets/operations_center_live_monitoring_map_widget.h"
+#include "features/operations_center/widgets/operations_center_live_station_widget.h"
+#include "features/operations_center/widgets/operations_center_live_trend_station_widget.h"
+#include "features/operations_center/widgets/operations_center_trend_line_chart.h"
+#include "features/operations_center/widgets/operations_center_widget_frame.h"
+#include "shared/map/map_view.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+using namespace tovran;
+
+namespace {
+
+using State = OperationsCenterWidgetState;
+using Type = OperationsCenterWidgetType;
+
+const QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+
+class FakeLive : public QObject, public OperationsCenterLiveDataSource {
+    Q_OBJECT
+public:
+    bool loaded = true;
+    std::optional<ApiException> failure;
+    QList<OperationsCenterLiveStation> list;
+    int refreshes = 0;
+    int subscriptions = 0;
+
+    bool hasLoaded() const override { return loaded; }
+    const std::optional<ApiException> &error() const override { return failure; }
+    const QList<OperationsCenterLiveStation> &stations() const override { return list; }
+    std::optional<OperationsCenterLiveStation> stationById(const QString &id) const override {
+        for (const auto &one : list)
+            if (one.normalizedStationId() == id.trimmed().toUpper()) return one;
+        return std::nullopt;
+    }
+    State stateForStation(const QString &id) const override {
+        if (!loaded) return failure ? operationsCenterWidgetStateForFailure(failure->statusCode()) : State::loading;
+        const auto one = stationById(id);
+        return one ? operationsCenterWidgetStateForStationStatus(one->status) : State::empty;
+    }
+    std::optional<QString> messageForStation(const QString &id) const override {
+        const auto one = stationById(id);
+        if (!one) return QStringLiteral("No live telemetry is currently available for %1.").arg(id);
+        return operationsCenterStationStatusMessage(one->status, QStringLiteral("Stale."), QStringLiteral("Unknown."));
+    }
+    QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override {
+        ++subscriptions;
+        return connect(this, &FakeLive::changed, context, std::move(onChanged));
+    }
+    void requestRefresh() override { ++refreshes; }
+
+signals:
+    void changed();
+};
+
+class FakeTrends : public QObject, public OperationsCenterTrendSource {
+    Q_OBJECT
+public:
+    QHash<QString, int> holders;
+    QHash<QString, OperationsCenterTrendQuerySnapshot> snapshots;
+    QHash<QString, State> states;
+    QHash<QString, QString> messages;
+    QStringList refreshed;
+
+    static QString key(const QString &id, OperationsCenterTrendWindow window) {
+        return OperationsCenterTrendQueryKey(id, window).cacheKey();
+    }
+    OperationsCenterTrendQueryKey activateQuery(const QString &id, OperationsCenterTrendWindow window) override {
+        ++holders[key(id, window)];
+        return OperationsCenterTrendQueryKey(id, window);
+    }
+    void deactivateQuery(const OperationsCenterTrendQueryKey &queryKey) override { --holders[queryKey.cacheKey()]; }
+    OperationsCenterTrendQuerySnapshot snapshotFor(const QString &id, OperationsCenterTrendWindow window) const override {
+        return snapshots.value(key(id, window));
+    }
+    State stateFor(const QString &id, OperationsCenterTrendWindow window) const override {
+        return states.value(key(id, window), State::empty);
+    }
+    std::optional<QString> messageFor(const QString &id, OperationsCenterTrendWindow window) const override {
+        const auto found = messages.constFind(key(id, window));
+        if (found == messages.cend()) return std::nullopt;
+        return *found;
+    }
+    QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override {
+        return connect(this, &FakeTrends::changed, context, std::move(onChanged));
+    }
+    void requestQueryRefresh(const QString &id, OperationsCenterTrendWindow window) override {
+        refreshed << key(id, window);
+    }
+
+signals:
+    void changed();
+};
+
+class FakeAlerts : public QObject, public OperationsCenterAlertSource {
+    Q_OBJECT
+public:
+    bool loaded = true;
+    std::optional<ApiException> failure;
+    QList<OperationalAlertModel> list;
+    int refreshes = 0;
+
+    bool hasLoaded() const override { return loaded; }
+    const std::optional<ApiException> &error() const override { return failure; }
+    QList<OperationalAlertModel> operationalAlerts() const override { return list; }
+    QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override {
+        return connect(this, &FakeAlerts::changed, context, std::move(onChanged));
+    }
+    void requestRefresh() override { ++refreshes; }
+
+signals:
+    void changed();
+};
+
+OperationsCenterLiveStation station(const QString &id, double latitude = 14.6, double longitude = 121.0) {
+    OperationsCenterLiveStation one;
+    one.stationId = id;
+    one.stationName = QStringLiteral("Poblacion Hall");
+    one.status = QStringLiteral("online");
+    one.neighborhood = QStringLiteral("Poblacion");
+    one.barangayId = 7;
+    one.barangayName = QStringLiteral("Poblacion");
+    one.latitude = latitude;
+    one.longitude = longitude;
+    one.temperature = 27.44;
+    one.heatIndex = 31.26;
+    one.humidity = 78;
+    one.windSpeed = 12.5;
+    one.windGust = 20.1;
+    one.windDirection = 225;
+    one.pressure = 1008.2;
+    one.precipRate = 2.5;
+    one.precipTotal = 14.2;
+    one.qcStatus = 1;
+    one.minutesSinceLastReading = 3;
+    return one;
+}
+
+OperationsCenterLayoutItem item(Type type, const QString &stationId = QString(), Json options = Json::object(),
+                                int width = 3, int height = 3) {
+    return OperationsCenterLayoutItem(QStringLiteral("tile-1"), type, 0, 0, width, height, false, false,
+                                      OperationsCenterWidgetConfig(stationId.isEmpty() ? std::nullopt
+                                                                                       : std::optional(stationId),
+                                                                   std::move(options)));
+}
+
+std::shared_ptr<OperationsCenterStationTrend> trend(OperationsCenterTrendWindow window, int hours) {
+    auto one = std::make_shared<OperationsCenterStationTrend>();
+    one->station.stationId = QStringLiteral("VAL-01");
+    one->station.stationName = QStringLiteral("Poblacion Hall");
+    one->window = window;
+    one->windowStart = now.addSecs(-hours * 3600);
+    one->windowEnd = now;
+    for (int minute = 0; minute <= hours * 60; minute += 5) {
+        OperationsCenterTrendObservation observation;
+        observation.observedAtUtc = one->windowStart.addSecs(minute * 60);
+        const double wave = std::sin(minute / 40.0);
+        observation.qcStatus = minute == 95 ? 0 : 1;
+        // An outage in the middle of the window.
+        if (minute > 150 && minute < 200) observation.qcStatus = -1;
+        observation.temp = 27 + 2 * wave;
+        observation.humidity = 75 + 8 * wave;
+        observation.windSpeed = 10 + 4 * wave;
+        observation.windGust = 16 + 5 * wave;
+        one->observations << observation;
+    }
+    return one;
+}
+
+// Every text a tile shows: labels, buttons, painted parts by their accessible
+// text, and the rows of lists.
+QStringList shownTexts(const QWidget *root) {
+    QStringList texts;
+    const auto add = [&texts](const QString &text) {
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) texts << line;
+    };
+    QList<const QWidget *> widgets{root};
+    for (QWidget *child : root->findChildren<QWidget *>()) widgets << child;
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisibleTo(root->window()) && widget != root) continue;
+        add(widget->accessibleName());
+        add(widget->accessibleDescription());
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) add(label->text());
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) add(button->text());
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(widget); view && view->model())
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                add(view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
+    }
+    return texts;
+}
+
+// Paints the tile in both themes; with TOVRAN_TILE_PICTURES naming a folder
+// the pictures are kept there to be looked at (never compared).
+void keepPictures(QWidget *tile, const QString &name) {
+    const QString folder = qEnvironmentVariable("TOVRAN_TILE_PICTURES");
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(tile, AppTheme::theme(dark));
+        QCoreApplication::processEvents();
+        const QPixmap picture = tile->grab();
+        QVERIFY(!picture.isNull());
+        if (!folder.isEmpty())
+            picture.save(folder + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    }
+    AppTheme::apply(tile, AppTheme::lightTheme());
+}
+
+template <typename Tile> void showAt(Tile &tile, QSize size) {
+    tile.resize(size);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+}
+
+} // namespace
+
+class TestOperationsCenterTiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+        // No tile server in tests: basemap requests fail at once.
+        MapConfig::overrideRasterTileUrlTemplate(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
+    }
+
+    void frame_bodyBadgeAndRetryFollowTheState() {
+        OperationsCenterWidgetFrame frame;
+        auto *content = new QLabel(QStringLiteral("content"));
+        frame.setContent(content);
+        showAt(frame, {460, 300});
+        frame.setDescription({QStringLiteral("Temperature"), QStringLiteral("   "), State::ready,
+                              QStringLiteral("never shown"), true, false});
+        QVERIFY(content->isVisible());
+        QVERIFY(!frame.stateView()->isVisible());
+        QCOMPARE(frame.accessibleName(), QStringLiteral("Temperature"));
+        QCOMPARE(frame.accessibleDescription(), QStringLiteral("Ready"));
+
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, false});
+        QVERIFY(!content->isVisible());
+        QCOMPARE(shownTexts(frame.stateView()),
+                 (QStringList{"Delayed", "Data is delayed. Verify the latest observation timestamp.", "Retry"}));
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, true});
+        QVERIFY(content->isVisible());
+        QCOMPARE(frame.accessibleDescription(), QStringLiteral("Delayed"));
+
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::unauthorized, std::nullopt, true, true});
+        QVERIFY(frame.stateView()->isVisible());
+        QVERIFY(!frame.stateView()->retryButton()->isVisible());
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::serverError, QStringLiteral("Boom."), true, true});
+        QVERIFY(frame.stateView()->retryButton()->isVisible());
+        QSignalSpy retried(&frame, &OperationsCenterWidgetFrame::retryRequested);
+        QTest::mouseClick(frame.stateView()->retryButton(), Qt::LeftButton);
+        QCOMPARE(retried.count(), 1);
+
+        // A small body: icon and message only.
+        frame.resize(290, 200);
+        QVERIFY(frame.stateView()->isCompact());
+        QVERIFY(!frame.stateView()->retryButton()->isVisible());
+        QCOMPARE(shownTexts(frame.stateView()), QStringList{"Boom."});
+
+        // A narrow header with host controls gives up the badge, and only then.
+        QCOMPARE(frame.accessibleDescription(), QStringLiteral("Server Error"));
+        frame.setTrailing(new QToolButton);
+        QVERIFY(frame.isHeaderCompact());
+        QVERIFY(frame.accessibleDescription().isEmpty());
+        QVERIFY(frame.trailing()->isVisible());
+        frame.resize(320, 200);
+        QVERIFY(!frame.isHeaderCompact());
+    }
+
+    void liveStationTile_showsReadingAndFooter() {
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        OperationsCenterLiveStationWidget tile(item(Type::wind, QStringLiteral(" val-01 ")), &live);
+        showAt(tile, {459, 258});
+        const QStringList texts = shownTexts(&tile);
+        for (const char *expected : {"Wind", "Poblacion Hall — VAL-01", "Ready", "12.5 km/h", "Wind speed",
+                                     "Direction: SW 225°", "Gust: 20.1 km/h", "QC passed · updated 3 min ago"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        keepPictures(&tile, QStringLiteral("live-wind"));
+
+        // Offline: the poller's message instead of values.
+        live.list[0].status = QStringLiteral("offline");
+        emit live.changed();
+        QVERIFY(tile.stateView()->isVisible());
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("Laravel currently classifies this station as Offline.")));
+        keepPictures(&tile, QStringLiteral("live-wind-offline"));
+    }
+
+    void liveStationTile_withoutStationNeverListens() {
+        FakeLive live;
+        OperationsCenterLiveStationWidget tile(item(Type::humidity), &live);
+        showAt(tile, {302, 168});
+        QCOMPARE(live.subscriptions, 0);
+        QCOMPARE(tile.description().subtitle, QStringLiteral("Configuration pending"));
+        QCOMPARE(tile.description().state, State::empty);
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("Configure a registered weather station to display live data.")));
+    }
+
+    void trendTile_holdsOneQueryAndReleasesIt() {
+        FakeLive live;
+        FakeTrends trends;
+        {
+            OperationsCenterLiveTrendStationWidget status(item(Type::stationStatus, QStringLiteral("VAL-01")), &live,
+                                                          &trends);
+            QVERIFY(trends.holders.isEmpty());
+        }
+        const QString sixHours = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::sixHours);
+        const QString dayLong = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::twentyFourHours);
+        {
+            OperationsCenterLiveTrendStationWidget tile(
+                item(Type::temperature, QStringLiteral("VAL-01"), Json{{"trend_window", "6h"}}), &live, &trends);
+            QCOMPARE(trends.holders.value(sixHours), 1);
+            // The same query in other words holds nothing more.
+            tile.setItem(item(Type::temperature, QStringLiteral(" val-01"), Json{{"trend_window", " 6H"}}));
+            QCOMPARE(trends.holders.value(sixHours), 1);
+            tile.setItem(item(Type::temperature, QStringLiteral("VAL-01"), Json{{"trend_window", "24H "}}));
+            QCOMPARE(trends.holders.value(sixHours), 0);
+            QCOMPARE(trends.holders.value(dayLong), 1);
+        }
+        QCOMPARE(trends.holders.value(dayLong), 0);
+    }
+
+    void trendTile_statePrecedenceAndHistory() {
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        FakeTrends trends;
+        const QString key = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::twentyFourHours);
+        trends.snapshots[key].isLoading = true;
+        trends.states[key] = State::loading;
+        trends.messages[key] = QStringLiteral("Loading station history...");
+        OperationsCenterLiveTrendStationWidget tile(
+            item(Type::wind, QStringLiteral("VAL-01"), Json{{"trend_window", "24h"}}, 4, 4), &live, &trends);
+        showAt(tile, {604, 348});
+        // The live value shows while the first history loads.
+        QCOMPARE(tile.description().state, State::ready);
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("12.5 km/h")));
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("Loading station history...")));
+
+        trends.snapshots[key] = {trend(OperationsCenterTrendWindow::twentyFourHours, 24), std::nullopt, false, false};
+        trends.states[key] = State::ready;
+        trends.messages.remove(key);
+        emit trends.changed();
+        QVERIFY(tile.chart()->isVisible());
+        QVERIFY(!tile.chart()->model().message());
+        QStringList texts = shownTexts(&tile);
+        for (const char *expected : {"24H HISTORY", "Wind speed (km/h)", "Wind gust (km/h)", "Gust 20.1 km/h · SW 225°",
+                                     "Questionable or unchecked observations are shown as markers and are not "
+                                     "connected into the trusted trend line."})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(!tile.offersHistoryRetry());
+        keepPictures(&tile, QStringLiteral("trend-wind"));
+
+        // A failed refresh keeps the chart under the poller's message.
+        trends.snapshots[key].error = ApiException(QStringLiteral("Server down."), 500);
+        trends.messages[key] = QStringLiteral("The latest trend refresh failed. Showing the last successfully loaded "
+                                              "observations.");
+        emit trends.changed();
+        QVERIFY(tile.chart()->isVisible());
+        QVERIFY(tile.offersHistoryRetry());
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("The latest trend refresh failed. Showing the last "
+                                                          "successfully loaded observations.")));
+        keepPictures(&tile, QStringLiteral("trend-wind-failed"));
+
+        // A 404 speaks for the tile even though the station is online.
+        trends.snapshots[key] = {nullptr, ApiException(QStringLiteral("Not found."), 404), false, false};
+        trends.states[key] = State::empty;
+        trends.messages[key] = QStringLiteral("Not found.");
+        emit trends.changed();
+        QCOMPARE(tile.description().state, State::empty);
+        QCOMPARE(*tile.description().message, QStringLiteral("Not found."));
+    }
+
+    void trendTile_compactHumidityWithoutDecimals() {
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        FakeTrends trends;
+        const QString key = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::sixHours);
+        trends.snapshots[key] = {trend(OperationsCenterTrendWindow::sixHours, 6), std::nullopt, false, true};
+        trends.states[key] = State::ready;
+        OperationsCenterLiveTrendStationWidget tile(item(Type::humidity, QStringLiteral("VAL-01"), {}, 2, 2), &live,
+                                                    &trends);
+        showAt(tile, {302, 168});
+        const QStringList texts = shownTexts(&tile);
+        QVERIFY(texts.contains(QStringLiteral("78 %")));
+        QVERIFY(texts.contains(QStringLiteral("Relative humidity")));
+        QVERIFY(!texts.contains(QStringLiteral("QC passed · updated 3 min ago")));
+        for (const auto &tick : tile.chart()->model().valueTicks()) QVERIFY(!tick.label.contains(QLatin1Char('.')));
+        keepPictures(&tile, QStringLiteral("trend-humidity-compact"));
+
+        // The read-out of the spot under the pointer.
+        const auto &line = tile.chart()->model().sets().first();
+        const QPointF spot = tile.chart()->spotPosition(*line.spots.first());
+        QCOMPARE(tile.chart()->readOutAt(spot).size(), 1);
+        QVERIFY(tile.chart()->readOutAt(spot).first().startsWith(QStringLiteral("Humidity: ")));
+    }
+
+    void alertsTile_listsRowsAndKeepsThemThroughFailures() {
+        FakeAlerts alerts;
+        alerts.loaded = false;
+        alerts.failure = ApiException(QStringLiteral("Too many requests."), 429);
+        OperationsCenterActiveAlertsWidget tile(item(Type::activeAlerts, {}, Json{{"barangay_id", "7"}}, 4, 4), &alerts);
+        showAt(tile, {604, 348});
+        QCOMPARE(tile.description().state, State::rateLimited);
+        QCOMPARE(tile.description().subtitle, QStringLiteral("Alert Center unavailable"));
+        QTest::mouseClick(tile.stateView()->retryButton(), Qt::LeftButton);
+        QCOMPARE(alerts.refreshes, 1);
+
+        OperationalAlertModel flood;
+        flood.id = flood.title = QStringLiteral("Heavy rainfall at Poblacion");
+        flood.severity = AlertSeverity::critical;
+        flood.type = OperationalAlertType::rainfall;
+        flood.barangay = QStringLiteral("Poblacion");
+        flood.barangayId = 7;
+        flood.sourceStationName = QStringLiteral("Poblacion Hall");
+        flood.valueLabel = QStringLiteral("42.0 mm/h");
+        flood.createdAt = now;
+        OperationalAlertModel offline = flood;
+        offline.id = offline.title = QStringLiteral("Station offline");
+        offline.severity = AlertSeverity::warning;
+        offline.type = OperationalAlertType::stationOffline;
+        offline.status = AlertStatus::underReview;
+        offline.valueLabel = QStringLiteral("--");
+        alerts.loaded = true;
+        alerts.failure.reset();
+        alerts.list = {offline, flood};
+        emit alerts.changed();
+        QCOMPARE(tile.description().state, State::ready);
+        QStringList texts = shownTexts(&tile);
+        for (const char *expected : {"Active Alerts", "Operational alerts · Barangay 7 · All types",
+                                     "Heavy rainfall at Poblacion", "Critical", "Rainfall · New",
+                                     "Poblacion · Poblacion Hall · 42.0 mm/h · Mar 4, 14:00",
+                                     "Station Offline · Under Review"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        QCOMPARE(tile.listView()->model()->index(0, 0).data().toString(), QStringLiteral("Heavy rainfall at Poblacion"));
+        QVERIFY(tile.bannerText().isEmpty());
+
+        alerts.failure = ApiException(QStringLiteral("Server down."), 500);
+        emit alerts.changed();
+        QCOMPARE(tile.bannerText(), QStringLiteral("Showing last known alert data. Server down."));
+        QCOMPARE(tile.listView()->model()->rowCount(), 2);
+        keepPictures(&tile, QStringLiteral("alerts"));
+        alerts.failure.reset();
+        emit alerts.changed();
+        QVERIFY(tile.bannerText().isEmpty());
+
+        alerts.list.clear();
+        emit alerts.changed();
+        QCOMPARE(tile.description().state, State::empty);
+        QCOMPARE(*tile.description().message, QStringLiteral("No active operational alerts match the configured filters."));
+    }
+
+    void mapTile_markersAndKeptCamera() {
+        FakeLive live;
+        live.loaded = false;
+        OperationsCenterLiveMonitoringMapWidget tile(item(Type::liveMonitoringMap, {}, Json{{"layer", "heat_index"}}, 8, 6),
+                                                     &live);
+        showAt(tile, {720, 420});
+        QCOMPARE(tile.description().state, State::loading);
+        QVERIFY(!tile.mapView());
+
+        live.loaded = true;
+        live.list = {station(QStringLiteral("VAL-01"), 14.60, 121.00), station(QStringLiteral("VAL-02"), 14.62, 121.04),
+                     station(QStringLiteral("VAL-03"), 200, 121.0)};
+        live.list[1].heatIndex = 31.0;
+        live.list[1].status = QStringLiteral("stale");
+        emit live.changed();
+        QCOMPARE(tile.description().state, State::ready);
+        QCOMPARE(tile.description().subtitle, QStringLiteral("All matching stations · Heat Index"));
+        QCOMPARE(tile.markerTexts(), (QStringList{"VAL-01 31.3 °C", "VAL-02 31 °C"}));
+        QVERIFY(tile.mapView());
+        QCOMPARE(tile.mapView()->camera().zoom, 12.0);
+        QVERIFY(qAbs(tile.mapView()->camera().center.latitude - 14.61) < 1e-9);
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("© OpenStreetMap contributors")));
+        keepPictures(&tile, QStringLiteral("map"));
+
+        // The operator's view survives refreshes and later failures.
+        MapCamera panned = tile.mapView()->camera();
+        panned.center = {14.5, 120.9};
+        panned.zoom = 13;
+        tile.mapView()->setCamera(panned);
+        live.failure = ApiException(QStringLiteral("Server down."), 500);
+        emit live.changed();
+        QCOMPARE(tile.description().state, State::ready);
+        QCOMPARE(tile.mapView()->camera().zoom, 13.0);
+        QCOMPARE(tile.markerLayer()->markers().size(), 2);
+
+        // One configured station without coordinates.
+        tile.setItem(item(Type::liveMonitoringMap, QStringLiteral("VAL-03"), {}, 8, 6));
+        QCOMPARE(tile.description().state, State::empty);
+        QCOMPARE(*tile.description().message, QStringLiteral("The configured station is not currently mappable. Its "
+                                                             "saved configuration remains valid."));
+    }
+
+    void pollerTick_repaintsOnlyTilesWhoseDataChanged() {
+        FakeLive live;
+        live.list = {station(QStringLiteral("VAL-01")), station(QStringLiteral("VAL-02"))};
+        QWidget canvas;
+        canvas.resize(940, 270);
+        auto *first = new OperationsCenterLiveStationWidget(item(Type::temperature, QStringLiteral("VAL-01")), &live,
+                                                            &canvas);
+        auto *second = new OperationsCenterLiveStationWidget(item(Type::temperature, QStringLiteral("VAL-02")), &live,
+                                                             &canvas);
+        first->setGeometry(0, 0, 459, 258);
+        second->setGeometry(470, 0, 459, 258);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } firstPaints, secondPaints;
+        for (auto [tile, counter] : {std::pair<QWidget *, QObject *>{first, &firstPaints}, {second, &secondPaints}}) {
+            tile->installEventFilter(counter);
+            for (QWidget *child : tile->findChildren<QWidget *>()) child->installEventFilter(counter);
+        }
+        live.list[1].temperature = 30.0;
+        emit live.changed();
+        QTRY_VERIFY(secondPaints.paints > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(firstPaints.paints, 0);
+        // Nothing changed: nothing repaints.
+        secondPaints.paints = 0;
+        emit live.changed();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(secondPaints.paints, 0);
+    }
+};
+
+QTEST_MAIN(TestOperationsCenterTiles)
+#include "tst_operations_center_tiles.moc"
