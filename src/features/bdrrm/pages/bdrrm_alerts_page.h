@@ -18,6 +18,8 @@ class AlertItemsSection;
 class AuthController;
 class BdrrmPageHeader;
 class BusySpinner;
+class NotCurrentStrip;
+class StateView;
 class ToneLabel;
 
 // The barangay's operational alerts. Held for the app's whole life but
@@ -72,8 +74,8 @@ private:
     BusySpinner *refreshSpinner_;
     QStackedWidget *body_;
     QWidget *loading_;
-    QWidget *error_;
-    ToneLabel *errorText_;
+    StateView *error_;
+    NotCurrentStrip *notCurrent_;
     QWidget *content_;
     QBoxLayout *contentLayout_;
     AlertItemsSection *section_;
