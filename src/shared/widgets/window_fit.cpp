@@ -38,7 +38,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         const QEvent::Type type = event->type();
-        if (watched != window_ || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
+        if (placed_ || watched != window_ ||
+            (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
             return false;
         if (type == QEvent::Show && !shownFor_.isValid()) shownFor_.start();
         if (!shownFor_.isValid()) return false;
@@ -53,6 +54,7 @@ protected:
         if (available.isEmpty() || available.contains(window_->frameGeometry())) return false;
         const WindowPlacement placement = firstWindowPlacement(preferred_, available, frame);
         window_->setMinimumSize(fittedMinimumSize(window_->minimumSize(), available, frame));
+        placed_ = true;
         window_->resize(placement.size);
         window_->move(placement.framePosition);
         deleteLater();
@@ -63,6 +65,7 @@ private:
     QWidget *window_;
     QSize preferred_;
     QElapsedTimer shownFor_;
+    bool placed_ = false;
 };
 
 } // namespace
