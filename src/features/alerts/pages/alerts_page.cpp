@@ -168,9 +168,13 @@ QString AlertsPage::tabSubtitle(AlertCenterTab tab) {
 
 void AlertsPage::render() {
     if (disposed_) return;
-    // A timer refresh over a failed state keeps the failure up until it answers.
+    // The controller forgets its failure as a request starts; the page keeps
+    // showing it until that request answers, so a timer refresh over an
+    // outage does not flash the page back to loading.
+    if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
+    else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
     const LoadPresentation shown =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), controller_->errorMessage()));
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
     root_->setCurrentIndex(shown.kind == LoadPresentation::Kind::loading ? 0 : 1);
     summary_->setSummary(controller_->hasData() ? std::optional(controller_->summary()) : std::nullopt,
                          controller_->isRefreshing());

@@ -96,6 +96,8 @@ private:
     bool busy_ = false;
     AlertCenterViewState view_;
     bool disposed_ = false;
+    // The last failure, kept while the next request runs.
+    std::optional<QString> shownFailure_;
 
     QStackedLayout *root_ = nullptr;
     QWidget *loading_ = nullptr;

@@ -201,9 +201,12 @@ void BdrrmAlertsPage::render() {
                                  : QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 22,
                                                               AppUiTheme::of(this).onSelected)));
     const QList<OperationalAlertModel> alerts = controller_->operationalAlerts();
-    // A refresh (the retry) over a failure keeps the failure up until it answers.
+    // The controller forgets its failure as a request starts; the page keeps
+    // showing it until that request (the retry or a timer's) answers.
+    if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
+    else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
     const LoadPresentation load =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), controller_->errorMessage()));
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
     notCurrent_->showFor(load);
     if (load.kind == LoadPresentation::Kind::loading) {
         body_->setCurrentWidget(loading_);

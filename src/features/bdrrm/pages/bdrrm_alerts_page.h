@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QStackedWidget;
 class QTimer;
@@ -76,6 +78,8 @@ private:
     QWidget *loading_;
     StateView *error_;
     NotCurrentStrip *notCurrent_;
+    // The last failure, kept while the next request runs.
+    std::optional<QString> shownFailure_;
     QWidget *content_;
     QBoxLayout *contentLayout_;
     AlertItemsSection *section_;
