@@ -15,16 +15,19 @@
 #include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/landing_screen.h"
+#include "shared/auth/login_screen.h"
 #include "shared/navigation/navigator.h"
 #include "shared/splash/splash_screen.h"
 #include "shared/theme/app_theme_binding.h"
 #include "shared/theme/app_theme_controller.h"
 #include "shared/theme/app_theme_scope.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/snack_bar_host.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +39,10 @@ TovranAwsApp::TovranAwsApp(QWidget *window, Options options, QObject *parent)
     : QObject(parent), window_(window), options_(std::move(options)) {
     // The sign-in screens live in shared code; the citizen screen they lead to is given here.
     AuthRoutes::setRegistrationOnboardingScreen([] { return new RegistrationOnboardingScreen; });
+    QPointer<TovranAwsApp> self(this);
+    SignInAgain::setHandler([self](QWidget *) {
+        if (self) self->signInAgain();
+    });
     // The run-wide objects, in this order, for the whole run.
     auth_ = new AuthController(this);
     theme_ = new AppThemeController(SecureStore::shared(), this);
@@ -67,6 +74,17 @@ TovranAwsApp::~TovranAwsApp() {
     update_->dispose();
     installer_->dispose();
     if (WindowControl::mainWindow() == window_) WindowControl::setMainWindow(nullptr);
+}
+
+QCoro::Task<void> TovranAwsApp::signInAgain() {
+    QPointer<TovranAwsApp> self(this);
+    if (auth_->isSubmitting()) co_return;
+    // Forgets the refused token here whatever the server answers; the root
+    // then falls back to the landing screen, and sign-in opens over it.
+    auto signOut = auth_->logout();
+    co_await std::move(signOut);
+    if (!self || disposed_ || auth_->session() || root_ != RootScreen::landing) co_return;
+    navigator_->push(new LoginScreen);
 }
 
 namespace {

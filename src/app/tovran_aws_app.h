@@ -64,6 +64,8 @@ public:
     // The re-check of the mandatory-update page ("Check again").
     QCoro::Task<void> retryUpdateCheck();
     QCoro::Task<void> startUpdateInstallation();
+    // After the backend refused the session: signs out and opens sign-in.
+    QCoro::Task<void> signInAgain();
 
 signals:
     void rootChanged(tovran::RootScreen screen);

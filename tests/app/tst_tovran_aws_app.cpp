@@ -2,8 +2,12 @@
 #include "app/window_root.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_token_storage.h"
+#include "core/auth/authenticated_api_client.h"
+#include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
+#include "core/network/api_exception.h"
 #include "core/platform/encrypted_file_store.h"
+#include "core/config/api_config.h"
 #include "shared/platform/windows/window_control.h"
 #include "shared/platform/windows/windows_multi_window_service.h"
 #include "backend_state.h"
@@ -25,6 +29,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -319,6 +324,51 @@ private slots:
         QTRY_VERIFY(ask->isVisible());
         QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+    }
+
+    // The backend forgot the session: the failed view's "Sign in again" signs
+    // out here and opens sign-in over the landing.
+    void refusedSession_signInAgain_opensSignIn() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(QStringLiteral("admin@tovran.demo"),
+                                                     QStringLiteral("AdminDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        backend.state().revokeTokensOf(backend.state().accountByEmail(QStringLiteral("admin@tovran.demo"))->id);
+
+        AuthenticatedApiClient client;
+        const auto load = [&client]() -> QCoro::Task<bool> {
+            try {
+                auto read = client.getJson(ApiConfig::apiUri(QStringLiteral("/admin/dashboard/summary")));
+                co_await std::move(read);
+            } catch (const ApiException &) {
+                co_return false;
+            }
+            co_return true;
+        };
+        QVERIFY(!runTask(load()));
+        QVERIFY(SessionRefusal::isRefused());
+        QVERIFY(app.authController()->session());  // still signed in until asked
+
+        auto *failed = new StateView(app.navigator()->top());
+        failed->setState(StateView::Kind::failed, QStringLiteral("Unable to load"), QStringLiteral("Unauthenticated."),
+                         QStringLiteral("Retry"));
+        QCOMPARE(failed->actionButton()->text(), QStringLiteral("Sign in again"));
+        failed->actionButton()->click();
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QCOMPARE(app.rootScreen(), RootScreen::landing);
+        QCOMPARE(app.navigator()->depth(), 2);
+        QVERIFY(!app.authController()->session());
+        QVERIFY(!SessionRefusal::isRefused());
+        AuthTokenStorage storage;
+        QVERIFY(!runTask(storage.readToken()));
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

@@ -1,5 +1,6 @@
 #include "core/auth/auth_controller.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 
 #include <QPointer>
@@ -128,7 +129,10 @@ QCoro::Task<bool> AuthController::runAction(Call call, QString fallback, bool dr
     try {
         auto result = co_await call();
         if (!self || disposed_) co_return false;
-        if (result) session_ = std::move(*result);
+        if (result) {
+            session_ = std::move(*result);
+            SessionRefusal::clear();
+        }
         ok = true;
     } catch (...) {
         if (!self || disposed_) co_return false;
@@ -213,6 +217,7 @@ QCoro::Task<void> AuthController::runSignOut(bool everywhere) {
                                                    : QStringLiteral("The server logout request could not be completed."));
     }
     session_.reset();
+    SessionRefusal::clear();
     isSubmitting_ = false;
     notify();
 }

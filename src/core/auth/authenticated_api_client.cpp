@@ -1,5 +1,6 @@
 #include "core/auth/authenticated_api_client.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 
 namespace tovran {
@@ -16,41 +17,77 @@ QCoro::Task<HttpHeaders> AuthenticatedApiClient::authorizationHeaders() {
     co_return HttpHeaders{{"Authorization", "Bearer " + token->toUtf8()}};
 }
 
+namespace {
+
+// Runs one call with the session's headers and keeps SessionRefusal up to
+// date: a 401 marks the session refused; any other answer of the backend (a
+// refusal of the action included) shows the session is accepted.
+template <typename T, typename Send>
+QCoro::Task<T> sendNotingRefusal(QCoro::Task<HttpHeaders> headersTask, Send send) {
+    try {
+        HttpHeaders headers = co_await std::move(headersTask);
+        auto task = send(std::move(headers));
+        T result = co_await std::move(task);
+        SessionRefusal::clear();
+        co_return result;
+    } catch (const ApiException &error) {
+        if (error.statusCode() == 401) SessionRefusal::noteRefused();
+        else if (error.statusCode()) SessionRefusal::clear();
+        throw;
+    }
+}
+
+} // namespace
+
 QCoro::Task<Json> AuthenticatedApiClient::getJson(QUrl uri) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->getJson(std::move(uri), std::move(headers));
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri](HttpHeaders headers) {
+        return client_->getJson(uri, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->getBody(std::move(uri), std::move(headers));
+    auto task = sendNotingRefusal<ApiReplyBody>(authorizationHeaders(), [this, uri](HttpHeaders headers) {
+        return client_->getBody(uri, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->postJson(std::move(uri), std::move(body), std::move(headers));
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body](HttpHeaders headers) {
+        return client_->postJson(uri, body, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> AuthenticatedApiClient::putJson(QUrl uri, Json body) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->putJson(std::move(uri), std::move(body), std::move(headers));
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body](HttpHeaders headers) {
+        return client_->putJson(uri, body, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> AuthenticatedApiClient::patchJson(QUrl uri, Json body) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->patchJson(std::move(uri), std::move(body), std::move(headers));
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body](HttpHeaders headers) {
+        return client_->patchJson(uri, body, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> AuthenticatedApiClient::deleteJson(QUrl uri, std::optional<Json> body) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->deleteJson(std::move(uri), std::move(body), std::move(headers));
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body](HttpHeaders headers) {
+        return client_->deleteJson(uri, body, std::move(headers));
+    });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Json> AuthenticatedApiClient::postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes,
                                                         QString fileName) {
-    auto headers = co_await authorizationHeaders();
-    co_return co_await client_->postMultipart(std::move(uri), std::move(fields), std::move(fileBytes),
-                                              std::move(fileName), std::move(headers));
+    auto task = sendNotingRefusal<Json>(
+        authorizationHeaders(), [this, uri, fields, fileBytes, fileName](HttpHeaders headers) {
+            return client_->postMultipart(uri, fields, fileBytes, fileName, std::move(headers));
+        });
+    co_return co_await std::move(task);
 }
 
 } // namespace tovran

@@ -131,7 +131,30 @@ QList<AppTextPair> AppThemeData::textPairs() const {
     pairs.append({QStringLiteral("text on dangerSurface"), ui.text, ui.dangerSurface});
     pairs.append({QStringLiteral("warning on warningSurface"), ui.warning, ui.warningSurface});
     pairs.append({QStringLiteral("text on warningSurface"), ui.text, ui.warningSurface});
+    // Every button kind and chip in each state the style sheet paints, on its own fill.
     pairs.append({QStringLiteral("filled button"), filledButtonForeground, inputs.primary});
+    pairs.append({QStringLiteral("filled button hovered"), filledButtonForeground,
+                  blend(inputs.primary, filledButtonForeground, 0.08)});
+    pairs.append({QStringLiteral("filled button pressed"), filledButtonForeground,
+                  blend(inputs.primary, filledButtonForeground, 0.10)});
+    for (const auto &[name, fill] : {std::pair{"", inputs.surface},
+                                     std::pair{" hovered", blend(inputs.surface, inputs.text, 0.08)},
+                                     std::pair{" pressed", blend(inputs.surface, inputs.text, 0.10)}}) {
+        pairs.append({QStringLiteral("outlined button%1").arg(QLatin1String(name)), inputs.text, fill});
+    }
+    for (const auto &[name, fill] : {std::pair{"", inputs.surface},
+                                     std::pair{" hovered", blend(inputs.surface, inputs.primary, 0.08)},
+                                     std::pair{" pressed", blend(inputs.surface, inputs.primary, 0.10)},
+                                     std::pair{" on warningSurface", ui.warningSurface},
+                                     std::pair{" on dangerSurface", ui.dangerSurface}}) {
+        pairs.append({QStringLiteral("text button%1").arg(QLatin1String(name)), inputs.primary, fill});
+    }
+    pairs.append({QStringLiteral("icon button"), inputs.mutedText, inputs.surface});
+    pairs.append({QStringLiteral("icon button hovered"), inputs.mutedText, blend(inputs.surface, inputs.mutedText, 0.12)});
+    pairs.append({QStringLiteral("chip"), inputs.mutedText, inputs.inputFill});
+    pairs.append({QStringLiteral("chip hovered"), inputs.mutedText, blend(inputs.inputFill, inputs.mutedText, 0.08)});
+    pairs.append({QStringLiteral("chip checked"), ui.onSelected, ui.selected});
+    pairs.append({QStringLiteral("menu item selected"), inputs.text, blend(inputs.surface, inputs.text, 0.08)});
     pairs.append({QStringLiteral("destructive button"), ui.panel, ui.danger});
     pairs.append({QStringLiteral("onPrimary on primary"), scheme.onPrimary, scheme.primary});
     pairs.append({QStringLiteral("onPrimaryContainer on primaryContainer"), scheme.onPrimaryContainer,

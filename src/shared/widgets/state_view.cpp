@@ -2,11 +2,13 @@
 
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,7 +50,7 @@ StateView::StateView(QWidget *parent) : QWidget(parent) {
     }
     action_ = new QPushButton(this);
     action_->setCursor(Qt::PointingHandCursor);
-    connect(action_, &QPushButton::clicked, this, &StateView::actionTriggered);
+    connect(action_, &QPushButton::clicked, this, &StateView::runAction);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     column->addWidget(title_);
@@ -71,8 +73,25 @@ void StateView::setState(Kind kind, const QString &title, const QString &text, c
     title_->setVisible(!title.isEmpty());
     text_->setText(text);
     text_->setVisible(!text.isEmpty());
-    action_->setText(actionText);
-    action_->setVisible(!actionText.isEmpty());
+    // A failure after the backend refused the session cannot be retried away.
+    const LoadPresentation rule =
+        presentLoad(loadFacts(false, false, kind == Kind::failed ? std::optional(text) : std::nullopt));
+    signInAgain_ = kind == Kind::failed && rule.signInAgain;
+    const QString shownAction = signInAgain_ ? rule.actionText : actionText;
+    action_->setText(shownAction);
+    action_->setVisible(!shownAction.isEmpty());
+}
+
+void StateView::showFailure(const LoadPresentation &view, const QString &title, const QString &icon) {
+    setState(Kind::failed, title, view.message, view.actionText, icon);
+    signInAgain_ = view.signInAgain;
+    action_->setText(view.actionText);
+    action_->setVisible(!view.actionText.isEmpty());
+}
+
+void StateView::runAction() {
+    if (signInAgain_) SignInAgain::run(this);
+    else emit actionTriggered();
 }
 
 void StateView::showLoading(const QString &title) { setState(Kind::loading, title); }
@@ -101,5 +120,42 @@ void StateView::setIconTone(std::function<QColor(const AppUiTheme &)> tone) {
 QString StateView::title() const { return title_->text(); }
 
 QString StateView::text() const { return text_->text(); }
+
+NotCurrentStrip::NotCurrentStrip(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notCurrentStrip"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new ToneBox([](const AppUiTheme &ui) { return ui.warningSurface; },
+                              [](const AppUiTheme &ui) { return ui.warning; });
+    outer->addWidget(frame);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 4, 6, 4);
+    row->setSpacing(8);
+    row->addWidget(new IconTile(QStringLiteral("history"), 18, 18, fixedTone(Qt::transparent), nullptr,
+                                [](const AppUiTheme &ui) { return ui.warning; }));
+    message_ = new ElidedLabel(1, uiFont(12, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.text; });
+    message_->setObjectName(QStringLiteral("notCurrentMessage"));
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(message_, 1);
+    action_ = new QPushButton;
+    styleButton(action_, ButtonKind::text);
+    action_->setAutoDefault(false);
+    connect(action_, &QPushButton::clicked, this, [this] {
+        if (signInAgain_) SignInAgain::run(this);
+        else emit actionTriggered();
+    });
+    row->addWidget(action_);
+    hide();
+}
+
+void NotCurrentStrip::showFor(const LoadPresentation &view) {
+    const bool shown = view.kind == LoadPresentation::Kind::notCurrent;
+    signInAgain_ = view.signInAgain;
+    message_->setText(view.message);
+    action_->setText(view.actionText);
+    setVisible(shown);
+}
+
+QString NotCurrentStrip::message() const { return message_->text(); }
 
 } // namespace tovran

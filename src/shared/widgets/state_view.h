@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/load_state.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,13 +13,16 @@ class QPushButton;
 namespace tovran {
 
 class BusySpinner;
+class ElidedLabel;
 class ToneLabel;
 struct AppUiTheme;
 
 // The one loading, empty, failed and refused view of every page and card: an
 // icon (or a spinner while loading), a title, a line of text and an optional
 // action such as "Try again". Texts are shown as plain text, so a server
-// message can never turn into markup.
+// message can never turn into markup. A failed state after the backend refused
+// the session offers "Sign in again" in place of its own action, and runs it
+// itself (a retry with a refused session cannot succeed).
 class StateView : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +36,8 @@ public:
     void showLoading(const QString &title);
     // "Try again" as the action.
     void showFailed(const QString &title, const QString &message);
+    // The failed state the shared rule decided on, under `title`.
+    void showFailure(const LoadPresentation &view, const QString &title, const QString &icon = QString());
     // The icon's colour in place of the kind's own (e.g. a refusal shown in the danger colour).
     void setIconTone(std::function<QColor(const AppUiTheme &)> tone);
 
@@ -38,6 +45,7 @@ public:
     QString title() const;
     QString text() const;
     QPushButton *actionButton() const { return action_; }
+    bool offersSignInAgain() const { return signInAgain_; }
 
 signals:
     void actionTriggered();
@@ -47,8 +55,10 @@ protected:
 
 private:
     void applyIcon();
+    void runAction();
 
     Kind kind_ = Kind::empty;
+    bool signInAgain_ = false;
     QLabel *icon_;
     BusySpinner *spinner_;
     ToneLabel *title_;
@@ -56,6 +66,29 @@ private:
     QPushButton *action_;
     QString iconName_;
     std::function<QColor(const AppUiTheme &)> iconTone_;
+};
+
+// The strip over data held from before whose refresh failed: "Not current:
+// <failure>" and the action the shared rule chose. Hidden while the data is current.
+class NotCurrentStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit NotCurrentStrip(QWidget *parent = nullptr);
+
+    // Shows the strip for a notCurrent view and hides it for any other.
+    void showFor(const LoadPresentation &view);
+    QString message() const;
+    QPushButton *actionButton() const { return action_; }
+    bool offersSignInAgain() const { return signInAgain_; }
+
+signals:
+    // The retry; "Sign in again" is run by the strip itself.
+    void actionTriggered();
+
+private:
+    ElidedLabel *message_;
+    QPushButton *action_;
+    bool signInAgain_ = false;
 };
 
 } // namespace tovran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -10,19 +11,29 @@ namespace tovran {
 // Below this the landing's and the console's layouts run out of room.
 inline constexpr QSize mainWindowMinimumSize{960, 600};
 
-// Room left around a window for a frame and title bar that window managers
-// add outside the size we ask for.
-inline constexpr QSize windowFrameAllowance{16, 64};
+// The frame a window manager adds around a window (title bar above, borders
+// round it), assumed until the real one is known once the window is shown.
+inline constexpr QMargins assumedWindowFrame{8, 40, 8, 8};
 
-// Where a new window with `preferred` content size goes on a screen whose
-// free area (without task bars) is `available`: as large as preferred or as
-// that area allows with its frame, and centred in it.
-QRect firstWindowGeometry(QSize preferred, const QRect &available);
+// Where a window goes: the top-left corner of its frame, and its own size
+// (without the frame), as QWidget::move and QWidget::resize take them.
+struct WindowPlacement {
+    QPoint framePosition;
+    QSize size;
+    friend bool operator==(const WindowPlacement &, const WindowPlacement &) = default;
+};
 
-// The minimum size of a main window, never more than the screen's free area.
-QSize fittedMinimumSize(QSize minimum, const QRect &available);
+// A new window with `preferred` content size on a screen whose free area
+// (without task bars) is `available`: as large as preferred or as that area
+// allows once `frame` is added round it, and centred in it frame and all.
+WindowPlacement firstWindowPlacement(QSize preferred, const QRect &available, const QMargins &frame);
 
-// Sizes and places `window` for the screen it will open on.
+// The minimum size of a main window, never more than the screen's free area
+// leaves inside the frame.
+QSize fittedMinimumSize(QSize minimum, const QRect &available, const QMargins &frame = assumedWindowFrame);
+
+// Sizes and places `window` for the screen it will open on; once shown, places
+// it again by its real frame if that frame would not fit the free area.
 void placeFirstWindow(QWidget *window, QSize preferred, QSize minimum = mainWindowMinimumSize);
 
 } // namespace tovran

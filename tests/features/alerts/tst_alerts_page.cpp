@@ -9,6 +9,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/state_view.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -208,6 +209,43 @@ private slots:
         QVERIFY(page_->detailPanel()->isShowingNoSelection());
         page_->changeSeverity(AlertSeverity::critical);
         QCOMPARE(page_->detailPanel()->item()->id, QStringLiteral("IR-7"));
+    }
+
+    // An outage never reads as all clear: without data the failure and its
+    // retry stand in place of the list, counters and the time read "—"; data
+    // held from before stays, marked as not current.
+    void outage_showsTheFailure_orMarksHeldDataNotCurrent() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        int status = 503;
+        server.handler = [&status](const RecordedRequest &) {
+            return status == 200 ? ScriptedResponse::json(200, centerWithIncident("new"))
+                                 : ScriptedResponse::json(status, "{\"message\":\"Service down\"}");
+        };
+        openPage(1400, 900, 60000);
+        QVERIFY(page_->failedView()->isVisible());
+        QVERIFY(!page_->itemsSection()->isVisible());
+        QCOMPARE(page_->failedView()->text(), QStringLiteral("Service down"));
+        QCOMPARE(page_->failedView()->actionButton()->text(), QStringLiteral("Try again"));
+        QCOMPARE(page_->summaryStrip()->counterText(QStringLiteral("Critical")), QStringLiteral("\u2014"));
+        QCOMPARE(page_->summaryStrip()->updatedText(), QStringLiteral("Updated\n\u2014"));
+        QVERIFY(!page_->notCurrentStrip()->isVisible());
+
+        status = 200;
+        QTest::mouseClick(page_->failedView()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page_->itemsSection()->isVisible());
+        QVERIFY(!page_->failedView()->isVisible());
+        QCOMPARE(page_->summaryStrip()->counterText(QStringLiteral("Critical")), QStringLiteral("0"));
+
+        status = 503;
+        runTask(page_->controller()->refreshAlertCenter());
+        QVERIFY(page_->itemsSection()->isVisible());
+        QCOMPARE(page_->visibleItems().size(), 2);
+        QVERIFY(page_->notCurrentStrip()->isVisible());
+        QCOMPARE(page_->notCurrentStrip()->message(), QStringLiteral("Not current: Service down"));
+        QCOMPARE(page_->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
     }
 
     void detailPanel_movesBelowTheListWhenNarrow_data() {

@@ -8,6 +8,7 @@
 #include "features/bdrrm/pages/bdrrm_incident_reports_page.h"
 #include "features/bdrrm/pages/bdrrm_my_account_page.h"
 #include "features/bdrrm/widgets/bdrrm_page_blocks.h"
+#include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 
 #include <QListView>
@@ -178,6 +179,9 @@ private slots:
         QTRY_VERIFY(!page.controller()->isRefreshing());
         QVERIFY(page.controller()->errorMessage().has_value());
         QVERIFY(!page.isShowingError());
+        auto *strip = page.findChild<NotCurrentStrip *>();
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->message(), QStringLiteral("Not current: Down"));
         AppConfig::resetCurrent();
     }
 

@@ -270,6 +270,9 @@ private slots:
         QCOMPARE(textOf(card, "peakStationValue"), QStringLiteral("12.3 mm/hr"));
         QList<double> bars;
         for (auto *bar : card.findChildren<DashboardBar *>(QStringLiteral("windowBar"))) bars << bar->value();
+        // Peak rates, in mm/hr, named as such: not the amounts that fell.
+        QCOMPARE(textsOf(card, "windowLabel"),
+                 (QStringList{"Peak rate, last hour", "Peak rate, last 3 hours", "Peak rate, last 24 hours"}));
         QCOMPARE(textsOf(card, "windowValue"), (QStringList{"12.3 mm/hr", "8.0 mm/hr", "--"}));
         QCOMPARE(textsOf(card, "windowStation"), (QStringList{"Valmorant City Hall", "IVALMO02", "No station"}));
         QCOMPARE(bars.size(), 3);

@@ -9,9 +9,12 @@
 #include "features/dashboard/widgets/dashboard_kpi_strip.h"
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/state_view.h"
+#include "support/backend_routes.h"
 #include "support/test_helpers.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -131,6 +134,27 @@ private slots:
         QCOMPARE(textOf(page, "rainfallHeadline"), QStringLiteral("Heavy rainfall detected"));
         QCOMPARE(textOf(page, "peakStationName"), wettestStation);
         QCOMPARE(textOf(page, "peakStationValue"), dashboardFixed(wettest, 1) + QStringLiteral(" mm/hr"));
+        // The day's row is the rainfall analytics' peak rate of the same station over its "24h".
+        const QString token =
+            state().issueToken(state().accountByEmail(QStringLiteral("staff@tovran.demo"))->id, QStringLiteral("test"));
+        const auto day = test::sendToBackend(*backend_, "GET", QStringLiteral("/admin/dashboard/rainfall-overview"), token)
+                             .data()["peak_intensity"]["last_24_hours"];
+        const auto stationDay =
+            test::sendToBackend(*backend_, "GET",
+                                QStringLiteral("/admin/rainfall-analytics?view_by=station&range=24h&station_id=") +
+                                    QString::fromStdString(day["station_id"].get<std::string>()),
+                                token)
+                .data();
+        double dayPeak = -1;
+        for (const auto &bucket : stationDay["timeline"]["buckets"])
+            if (bucket["secondary_value"].is_number()) dayPeak = std::max(dayPeak, bucket["secondary_value"].get<double>());
+        const auto windowTexts = [page](const char *name) {
+            QStringList texts;
+            for (auto *text : page->findChildren<DashboardText *>(QLatin1String(name))) texts << text->text();
+            return texts;
+        };
+        QCOMPARE(windowTexts("windowLabel").value(2), QStringLiteral("Peak rate, last 24 hours"));
+        QCOMPARE(windowTexts("windowValue").value(2), dashboardFixed(dayPeak, 1) + QStringLiteral(" mm/hr"));
 
         QCOMPARE(textOf(page, "locationName"), QStringLiteral("Valmorant City"));
         QCOMPARE(textOf(page, "temperature"),
@@ -149,23 +173,44 @@ private slots:
         QCOMPARE(page->findChild<DashboardCardArea *>()->arrangement(), DashboardCardArrangement::narrow);
     }
 
-    void failedRead_showsOnlyTheError_data() {
+    // The failure and its action stand in place of the dashboard; a session the
+    // backend refused offers "Sign in again", which runs the application's sign-in.
+    void failedRead_showsOnlyTheFailure_data() {
         QTest::addColumn<QString>("email");  // empty: no stored token
         QTest::addColumn<QString>("error");
-        QTest::newRow("no token") << QString() << "Your session has expired. Please sign in again.";
-        QTest::newRow("citizen") << "citizen@tovran.demo" << "This action is unauthorized.";
+        QTest::addColumn<QString>("action");
+        QTest::newRow("no token") << QString() << "Your session has expired. Please sign in again."
+                                  << "Sign in again";
+        QTest::newRow("citizen") << "citizen@tovran.demo" << "This action is unauthorized." << "Try again";
     }
-    void failedRead_showsOnlyTheError() {
+    void failedRead_showsOnlyTheFailure() {
         QFETCH(QString, email);
         QFETCH(QString, error);
+        QFETCH(QString, action);
         runTask(SecureStore::shared()->remove(QStringLiteral("tovran_auth_token")));
         if (!email.isEmpty()) signIn(qPrintable(email));
         AdminDashboardContent *page = openPage();
         QTRY_COMPARE(page->contentState(), DashboardContentState::error);
-        QCOMPARE(textOf(page, "dashboardError"), error);
-        QVERIFY(page->findChild<DashboardText *>(QStringLiteral("dashboardError"))->isVisible());
+        auto *failure = page->findChild<StateView *>(QStringLiteral("dashboardError"));
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->kind(), StateView::Kind::failed);
+        QCOMPARE(failure->text(), error);
+        QCOMPARE(failure->actionButton()->text(), action);
         QVERIFY(!page->findChild<DashboardKpiStrip *>());
         QVERIFY(!page->findChild<DashboardCardArea *>());
+
+        QWidget *signInFrom = nullptr;
+        SignInAgain::setHandler([&signInFrom](QWidget *from) { signInFrom = from; });
+        failure->actionButton()->click();
+        SignInAgain::setHandler({});
+        if (action == QLatin1String("Sign in again")) {
+            QCOMPARE(signInFrom, failure);
+            QVERIFY(!page->controller()->isLoading());
+        } else {
+            QVERIFY(!signInFrom);
+            QCOMPARE(page->contentState(), DashboardContentState::loading);
+            QTRY_COMPARE(page->contentState(), DashboardContentState::error);
+        }
     }
 
     void leavingThePageWhileLoading_endsSilently() {

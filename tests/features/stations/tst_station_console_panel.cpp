@@ -3,6 +3,7 @@
 #include "core/utils/decimal_format.h"
 #include "features/stations/widgets/station_console_panel.h"
 #include "features/stations/widgets/station_console_parts.h"
+#include "shared/theme/app_theme.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -150,6 +151,22 @@ private slots:
         card.setDirection(0);
         QCOMPARE(card.pointText(), QStringLiteral("N"));
         QCOMPARE(card.degreesText(), QStringLiteral("0°"));
+    }
+
+    // The wind tile follows the theme like the readings beside it: a dark tile
+    // in the dark theme, each text on it readable.
+    void windTile_readsInBothThemes_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void windTile_readsInBothThemes() {
+        QFETCH(bool, dark);
+        const AppUiTheme ui = AppTheme::theme(dark).ui;
+        const auto colors = StationWindDirectionCard::colorsFor(ui);
+        QCOMPARE(colors.fill.lightness() < 128, dark);
+        QVERIFY2(contrastRatio(colors.caption, colors.fill) >= 4.5, qPrintable(colors.caption.name()));
+        QVERIFY2(contrastRatio(colors.accent, colors.fill) >= 4.5, qPrintable(colors.accent.name()));
     }
 
     void olderLoad_neverShows() {

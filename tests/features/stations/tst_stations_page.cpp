@@ -214,18 +214,31 @@ private slots:
         QVERIFY(!page->pickedStationId());  // the deleted pick is cleared
     }
 
-    void failedLoad_showsRetry_countersKeepCounting() {
+    // Stations held from before stay after a failed reload, marked as not
+    // current; a page that never loaded shows the failure and "—" counters.
+    void failedLoad_keepsHeldStations_orShowsTheFailure() {
         QWidget window;
         StationsPage *page = openPage(window);
         server_.route("GET", "/api/admin/weather-stations", ScriptedResponse::json(503, "{}"));
         runTask(page->loadStations());
-        QVERIFY(!page->showsTable());
-        QCOMPARE(page->directoryState()->kind(), StateView::Kind::failed);
-        QCOMPARE(page->directoryState()->text(), QStringLiteral("The server is temporarily unavailable."));
+        QVERIFY(page->showsTable());
+        QVERIFY(page->notCurrentStrip()->isVisibleTo(page));
+        QCOMPARE(page->notCurrentStrip()->message(),
+                 QStringLiteral("Not current: The server is temporarily unavailable."));
         QCOMPARE(page->statCard(0)->valueText(), QStringLiteral("6"));
+
+        QWidget otherWindow;
+        StationsPage *failing = openPage(otherWindow);
+        QVERIFY(!failing->showsTable());
+        QCOMPARE(failing->directoryState()->kind(), StateView::Kind::failed);
+        QCOMPARE(failing->directoryState()->text(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(failing->directoryState()->actionButton()->text(), QStringLiteral("Try again"));
+        for (int card = 0; card < 4; ++card) QCOMPARE(failing->statCard(card)->valueText(), QStringLiteral("\u2014"));
         server_.route("GET", "/api/admin/weather-stations", ScriptedResponse::json(200, registry()));
-        page->directoryState()->actionButton()->click();
-        QTRY_VERIFY(page->showsTable());
+        failing->directoryState()->actionButton()->click();
+        QTRY_VERIFY(failing->showsTable());
+        QCOMPARE(failing->statCard(0)->valueText(), QStringLiteral("6"));
+        QVERIFY(!failing->notCurrentStrip()->isVisibleTo(failing));
     }
 };
 

@@ -403,24 +403,37 @@ private slots:
         QVERIFY(!row->hasMoreBefore() && !row->beforeEdge()->isVisible());
     }
 
+    // The first window, frame and all, fits the free area and is centred in it:
+    // before showing with the assumed frame, after it with openbox's real one.
     void firstWindow_fitsTheScreensFreeArea_data() {
         QTest::addColumn<QRect>("available");
-        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("framePosition");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("minimum");
-        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << QRect(320, 120, 1280, 800) << QSize(960, 600);
-        QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << QRect(43, 60, 1280, 676)
-                                               << QSize(960, 600);
-        QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << QRect(8, 32, 1264, 736) << QSize(960, 600);
-        QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << QRect(8, 32, 784, 436) << QSize(784, 436);
+        const QMargins openbox(1, 21, 1, 5);
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << assumedWindowFrame << QPoint(312, 96)
+                                   << QSize(1280, 800) << QSize(960, 600);
+        QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << assumedWindowFrame << QPoint(35, 28)
+                                               << QSize(1280, 692) << QSize(960, 600);
+        QTest::newRow("1366x768 openbox") << QRect(0, 0, 1366, 768) << openbox << QPoint(42, 0) << QSize(1280, 742)
+                                          << QSize(960, 600);
+        QTest::newRow("1280x800 openbox") << QRect(0, 0, 1280, 800) << openbox << QPoint(0, 0) << QSize(1278, 774)
+                                          << QSize(960, 600);
+        QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << assumedWindowFrame << QPoint(0, 0)
+                                     << QSize(784, 452) << QSize(784, 452);
     }
     void firstWindow_fitsTheScreensFreeArea() {
         QFETCH(QRect, available);
-        QFETCH(QRect, geometry);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, framePosition);
+        QFETCH(QSize, size);
         QFETCH(QSize, minimum);
-        const QRect placed = firstWindowGeometry(QSize(1280, 800), available);
-        QCOMPARE(placed, geometry);
-        QVERIFY(available.contains(placed));
-        QCOMPARE(fittedMinimumSize(mainWindowMinimumSize, available), minimum);
+        const WindowPlacement placed = firstWindowPlacement(QSize(1280, 800), available, frame);
+        QCOMPARE(placed.framePosition, framePosition);
+        QCOMPARE(placed.size, size);
+        QVERIFY(available.contains(QRect(placed.framePosition, placed.size.grownBy(frame))));
+        QCOMPARE(fittedMinimumSize(mainWindowMinimumSize, available, frame), minimum);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/state_view.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -95,8 +96,8 @@ void AlertsPage::build() {
     connect(filters_, &AlertFilterBar::resetRequested, this, &AlertsPage::resetFilters);
     column->addWidget(filters_);
 
-    banner_ = new AlertErrorBanner;
-    connect(banner_, &AlertErrorBanner::retryRequested, this, [this] { controller_->refreshAlertCenter(); });
+    banner_ = new NotCurrentStrip;
+    connect(banner_, &NotCurrentStrip::actionTriggered, this, [this] { controller_->refreshAlertCenter(); });
     auto *bannerBox = new QWidget;
     auto *bannerColumn = new QVBoxLayout(bannerBox);
     bannerColumn->setContentsMargins(0, 8, 0, 0);
@@ -120,6 +121,11 @@ void AlertsPage::build() {
     contentLayout_->addWidget(list_, 1);
     contentLayout_->addWidget(detail_);
     column->addWidget(content_, 1);
+    failedView_ = new StateView;
+    failedView_->setObjectName(QStringLiteral("alertsFailedView"));
+    failedView_->setMinimumHeight(minimumListHeight);
+    connect(failedView_, &StateView::actionTriggered, this, [this] { controller_->loadAlertCenter(); });
+    column->addWidget(failedView_, 1);
     scroll->setWidget(main);
     root_->addWidget(scroll);
 
@@ -162,14 +168,25 @@ QString AlertsPage::tabSubtitle(AlertCenterTab tab) {
 
 void AlertsPage::render() {
     if (disposed_) return;
-    const bool firstLoad = controller_->isLoading() && controller_->operationalAlerts().isEmpty();
-    root_->setCurrentIndex(firstLoad ? 0 : 1);
-    summary_->setSummary(controller_->summary(), controller_->isRefreshing());
+    // The controller forgets its failure as a request starts; the page keeps
+    // showing it until that request answers, so a timer refresh over an
+    // outage does not flash the page back to loading.
+    if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
+    else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
+    const LoadPresentation shown =
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
+    root_->setCurrentIndex(shown.kind == LoadPresentation::Kind::loading ? 0 : 1);
+    summary_->setSummary(controller_->hasData() ? std::optional(controller_->summary()) : std::nullopt,
+                         controller_->isRefreshing());
     tabs_->setSelectedTab(view_.selectedTab);
     filters_->setState(view_.searchQuery, view_.severityFilter, view_.statusFilter);
-    const auto &error = controller_->errorMessage();
-    banner_->property("holder").value<QWidget *>()->setVisible(error.has_value());
-    if (error) banner_->setMessage(*error);
+    banner_->showFor(shown);
+    banner_->property("holder").value<QWidget *>()->setVisible(shown.kind == LoadPresentation::Kind::notCurrent);
+    // Without data an empty list would read as "nothing to report".
+    content_->setVisible(shown.kind != LoadPresentation::Kind::failed);
+    failedView_->setVisible(shown.kind == LoadPresentation::Kind::failed);
+    if (shown.kind == LoadPresentation::Kind::failed)
+        failedView_->showFailure(shown, QStringLiteral("Alerts could not be loaded"));
     const QList<AlertCenterItemPtr> visible = visibleItems();
     const AlertCenterItemPtr selected = AlertCenterListRules::resolvedSelectedItem(visible, view_);
     list_->setHeader(tabTitle(view_.selectedTab), tabSubtitle(view_.selectedTab));

@@ -17,12 +17,13 @@ class QStackedLayout;
 namespace tovran {
 
 class AlertDetailPanel;
-class AlertErrorBanner;
 class AlertFilterBar;
 class AlertItemsSection;
 class AlertSummaryStrip;
 class AlertTabSelector;
 class AuthController;
+class NotCurrentStrip;
+class StateView;
 
 // The office's alert command center: the backend's operational alerts and
 // the field incident reports in four tabs with search and filters, the
@@ -49,7 +50,9 @@ public:
     AlertTabSelector *tabSelector() const { return tabs_; }
     QPushButton *createButton() const { return create_; }
     AlertFilterBar *filterBar() const { return filters_; }
-    AlertErrorBanner *errorBanner() const { return banner_; }
+    NotCurrentStrip *notCurrentStrip() const { return banner_; }
+    // Stands in place of the list while a load failed and nothing is held.
+    StateView *failedView() const { return failedView_; }
     AlertItemsSection *itemsSection() const { return list_; }
     AlertDetailPanel *detailPanel() const { return detail_; }
     bool isShowingLoadingView() const;
@@ -93,6 +96,8 @@ private:
     bool busy_ = false;
     AlertCenterViewState view_;
     bool disposed_ = false;
+    // The last failure, kept while the next request runs.
+    std::optional<QString> shownFailure_;
 
     QStackedLayout *root_ = nullptr;
     QWidget *loading_ = nullptr;
@@ -100,7 +105,8 @@ private:
     AlertTabSelector *tabs_ = nullptr;
     QPushButton *create_ = nullptr;
     AlertFilterBar *filters_ = nullptr;
-    AlertErrorBanner *banner_ = nullptr;
+    NotCurrentStrip *banner_ = nullptr;
+    StateView *failedView_ = nullptr;
     QWidget *content_ = nullptr;
     QBoxLayout *contentLayout_ = nullptr;
     AlertItemsSection *list_ = nullptr;

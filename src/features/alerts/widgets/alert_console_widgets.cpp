@@ -4,6 +4,7 @@
 #include "features/alerts/widgets/alert_surface.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
@@ -169,15 +170,22 @@ AlertSummaryStrip::AlertSummaryStrip(QWidget *parent) : QWidget(parent) {
     row->addWidget(refreshCard);
 }
 
-void AlertSummaryStrip::setSummary(const AlertCenterSummaryModel &summary, bool refreshing, const QDateTime &now) {
-    const qint64 counts[] = {summary.criticalAlerts, summary.warnings, summary.stationIssues, summary.barangaysAffected,
-                             summary.incidentReports};
-    for (int i = 0; i < values_.size(); ++i) values_[i].second->setText(QString::number(counts[i]));
+void AlertSummaryStrip::setSummary(const std::optional<AlertCenterSummaryModel> &summary, bool refreshing,
+                                   const QDateTime &now) {
+    const auto count = [&summary](qint64 AlertCenterSummaryModel::*field) {
+        return countText(summary ? std::optional((*summary).*field) : std::nullopt);
+    };
+    const QString counts[] = {count(&AlertCenterSummaryModel::criticalAlerts), count(&AlertCenterSummaryModel::warnings),
+                              count(&AlertCenterSummaryModel::stationIssues),
+                              count(&AlertCenterSummaryModel::barangaysAffected),
+                              count(&AlertCenterSummaryModel::incidentReports)};
+    for (int i = 0; i < values_.size(); ++i) values_[i].second->setText(counts[i]);
     refresh_->setEnabled(!refreshing);
     refresh_->setIcon(refreshing ? QIcon()
                                  : MaterialIcon::icon(QStringLiteral("refresh"), 20, AppUiTheme::of(this).textMuted));
     spinner_->setVisible(refreshing);
-    updated_->setText(QStringLiteral("Updated\n") + AlertTimeFormatter::timeAgo(summary.lastUpdatedAt, now));
+    updated_->setText(QStringLiteral("Updated\n") +
+                      (summary ? AlertTimeFormatter::timeAgo(summary->lastUpdatedAt, now) : countText(std::nullopt)));
 }
 
 QString AlertSummaryStrip::counterText(const QString &cardLabel) const {
@@ -363,33 +371,5 @@ void AlertFilterBar::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(ui.border, 1));
     painter.drawPath(path);
 }
-
-AlertErrorBanner::AlertErrorBanner(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("alertErrorBanner"));
-    setFixedHeight(38);
-    auto *frame = new AlertSurface(dangerSurfaceTone(), dangerBorderTone());
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 0, 6, 0);
-    row->setSpacing(8);
-    row->addWidget(new IconTile(QStringLiteral("error"), 18, 18, fixedTone(Qt::transparent), nullptr, dangerTone()));
-    message_ = new ElidedLabel(1, uiFont(12, QFont::Bold), dangerTone());
-    message_->setObjectName(QStringLiteral("alertErrorMessage"));
-    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(message_, 1);
-    retry_ = new QPushButton(QStringLiteral("Retry"));
-    ButtonTones retryTones;
-    retryTones.foreground = dangerTone();
-    styleToneButton(retry_, ButtonKind::text, QString(), retryTones);
-    retry_->setAutoDefault(false);
-    connect(retry_, &QPushButton::clicked, this, &AlertErrorBanner::retryRequested);
-    row->addWidget(retry_);
-}
-
-void AlertErrorBanner::setMessage(const QString &message) { message_->setText(message); }
-
-QString AlertErrorBanner::message() const { return message_->text(); }
 
 } // namespace tovran

@@ -24,7 +24,8 @@ class AlertSummaryStrip : public QWidget {
     Q_OBJECT
 public:
     explicit AlertSummaryStrip(QWidget *parent = nullptr);
-    void setSummary(const AlertCenterSummaryModel &summary, bool refreshing,
+    // No summary: nothing was loaded yet, so every counter and the time read "—".
+    void setSummary(const std::optional<AlertCenterSummaryModel> &summary, bool refreshing,
                     const QDateTime &now = QDateTime::currentDateTime());
     QToolButton *refreshButton() const { return refresh_; }
     // The counter shown on the card with this label ("Critical", "Warnings", ...).
@@ -101,23 +102,6 @@ private:
     QList<QPair<std::optional<AlertSeverity>, AlertFilterChip *>> severityChips_;
     QList<QPair<std::optional<AlertStatus>, AlertFilterChip *>> statusChips_;
     QPushButton *reset_;
-};
-
-// The red line under the filters while the last load failed.
-class AlertErrorBanner : public QWidget {
-    Q_OBJECT
-public:
-    explicit AlertErrorBanner(QWidget *parent = nullptr);
-    void setMessage(const QString &message);
-    QString message() const;
-    QPushButton *retryButton() const { return retry_; }
-
-signals:
-    void retryRequested();
-
-private:
-    ElidedLabel *message_;
-    QPushButton *retry_;
 };
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "features/analytics/widgets/analytics_card_parts.h"
 
 #include "features/analytics/models/analytics_station_choices.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
@@ -241,10 +242,19 @@ AnalyticsErrorStrip::AnalyticsErrorStrip(Look look, QWidget *parent) : QWidget(p
         connect(retry_, &QPushButton::clicked, this, &AnalyticsErrorStrip::retryRequested);
         row->addWidget(retry_);
     }
+    signInAgain_ = new QPushButton;
+    styleButton(signInAgain_, ButtonKind::text);
+    connect(signInAgain_, &QPushButton::clicked, this, [this] { SignInAgain::run(this); });
+    row->addWidget(signInAgain_);
+    signInAgain_->hide();
 }
 
 void AnalyticsErrorStrip::setMessage(const QString &message) {
     text_->setLineText(look_.prefix + message + look_.suffix);
+    const LoadPresentation rule = presentLoad(loadFacts(false, true, message));
+    signInAgain_->setText(rule.actionText);
+    signInAgain_->setVisible(rule.signInAgain);
+    if (retry_) retry_->setVisible(!rule.signInAgain);
     update();
 }
 

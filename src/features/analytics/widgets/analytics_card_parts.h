@@ -135,6 +135,8 @@ public:
     void setMessage(const QString &message);
     QString text() const;
     QPushButton *retryButton() const { return retry_; }
+    // Shown in place of the retry while the backend refuses the session.
+    QPushButton *signInAgainButton() const { return signInAgain_; }
 
 signals:
     void retryRequested();
@@ -147,6 +149,7 @@ private:
     DashboardIcon *icon_;
     AnalyticsLine *text_;
     QPushButton *retry_ = nullptr;
+    QPushButton *signInAgain_;
 };
 
 // Fills a station drop-down with the analytics station choices ("<name>

@@ -12,6 +12,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
@@ -78,27 +79,10 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     loading_ = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new BusySpinner(32), 0, Qt::AlignCenter);
-    error_ = new QWidget;
-    auto *errorOuter = new QVBoxLayout(error_);
-    auto *errorBlock = new QWidget;
-    errorBlock->setMaximumWidth(460);
-    auto *errorColumn = new QVBoxLayout(errorBlock);
-    errorColumn->setSpacing(12);
-    errorColumn->addWidget(new IconTile(QStringLiteral("error"), 40, 40, fixedTone(Qt::transparent), nullptr,
-                                        [](const AppUiTheme &t) { return t.danger; }),
-                           0, Qt::AlignHCenter);
-    errorText_ = new ToneLabel(QString(), uiFont(14), [](const AppUiTheme &t) { return t.text; });
-    errorText_->setObjectName(QStringLiteral("alertsError"));
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorText_);
-    auto *retry = new QPushButton(QStringLiteral("Retry"));
-    retry->setObjectName(QStringLiteral("alertsRetry"));
-    retry->setFixedHeight(40);
-    styleButton(retry, ButtonKind::filled, QStringLiteral("refresh"));
-    connect(retry, &QPushButton::clicked, this, [this] { detach(controller_->refreshAlertCenter()); });
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorOuter->addWidget(errorBlock, 0, Qt::AlignCenter);
+    error_ = new StateView;
+    error_->setObjectName(QStringLiteral("alertsError"));
+    error_->actionButton()->setObjectName(QStringLiteral("alertsRetry"));
+    connect(error_, &StateView::actionTriggered, this, [this] { detach(controller_->refreshAlertCenter()); });
 
     content_ = new QWidget;
     contentLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, content_);
@@ -123,6 +107,9 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     body_->addWidget(loading_);
     body_->addWidget(error_);
     body_->addWidget(content_);
+    notCurrent_ = new NotCurrentStrip;
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { detach(controller_->refreshAlertCenter()); });
+    column->addWidget(notCurrent_);
     column->addWidget(body_, 1);
 
     connect(controller_, &AlertCenterController::changed, this, [this] { render(); });
@@ -214,12 +201,20 @@ void BdrrmAlertsPage::render() {
                                  : QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 22,
                                                               AppUiTheme::of(this).onSelected)));
     const QList<OperationalAlertModel> alerts = controller_->operationalAlerts();
-    if (controller_->isLoading() && alerts.isEmpty()) {
+    // The controller forgets its failure as a request starts; the page keeps
+    // showing it until that request (the retry or a timer's) answers.
+    if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
+    else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
+    const LoadPresentation load =
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
+    notCurrent_->showFor(load);
+    if (load.kind == LoadPresentation::Kind::loading) {
         body_->setCurrentWidget(loading_);
         return;
     }
-    if (controller_->errorMessage() && alerts.isEmpty()) {
-        errorText_->setText(*controller_->errorMessage());
+    if (load.kind == LoadPresentation::Kind::failed) {
+        error_->setState(StateView::Kind::failed, QStringLiteral("Alerts could not be loaded"), load.message,
+                         QStringLiteral("Retry"));
         body_->setCurrentWidget(error_);
         return;
     }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QStackedWidget;
 class QTimer;
@@ -18,6 +20,8 @@ class AlertItemsSection;
 class AuthController;
 class BdrrmPageHeader;
 class BusySpinner;
+class NotCurrentStrip;
+class StateView;
 class ToneLabel;
 
 // The barangay's operational alerts. Held for the app's whole life but
@@ -72,8 +76,10 @@ private:
     BusySpinner *refreshSpinner_;
     QStackedWidget *body_;
     QWidget *loading_;
-    QWidget *error_;
-    ToneLabel *errorText_;
+    StateView *error_;
+    NotCurrentStrip *notCurrent_;
+    // The last failure, kept while the next request runs.
+    std::optional<QString> shownFailure_;
     QWidget *content_;
     QBoxLayout *contentLayout_;
     AlertItemsSection *section_;

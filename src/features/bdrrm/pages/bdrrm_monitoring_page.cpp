@@ -14,6 +14,7 @@
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 
@@ -161,6 +162,13 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
     centerText_->setWordWrap(true);
     centerText_->setAlignment(Qt::AlignCenter);
     centerColumn->addWidget(centerText_);
+    centerFailure_ = new StateView;
+    centerFailure_->setObjectName(QStringLiteral("monitoringFailure"));
+    connect(centerFailure_, &StateView::actionTriggered, this, [this] {
+        auto task = controller_->loadStations();
+        Q_UNUSED(task);
+    });
+    centerColumn->addWidget(centerFailure_);
     centerCard_ = new AppPanel(center, QMargins(20, 18, 20, 18));
     centerCard_->setMaximumWidth(360);
     map_->addOverlay(centerCard_, Qt::AlignCenter);
@@ -338,6 +346,15 @@ void BdrrmMonitoringPage::render() {
     centerCard_->setVisible(!center.isEmpty());
     centerText_->setText(center);
     centerSpinner_->setVisible(controller_->isInitialLoading());
+    // Without stations a failure is shown as such, with its retry, never as an empty barangay.
+    const LoadPresentation shown = presentLoad(
+        loadFacts(controller_->isInitialLoading(), !controller_->stations().isEmpty(), controller_->error()));
+    const bool failed = shown.kind == LoadPresentation::Kind::failed;
+    centerFailure_->setVisible(failed);
+    centerText_->setVisible(!failed);
+    if (failed)
+        centerFailure_->setState(StateView::Kind::failed, QStringLiteral("Stations could not be loaded"), shown.message,
+                                 QStringLiteral("Retry"));
     refreshButton_->setEnabled(!controller_->isRefreshing());
     refreshSpinner_->setVisible(controller_->isRefreshing());
     refreshButton_->setIcon(controller_->isRefreshing()

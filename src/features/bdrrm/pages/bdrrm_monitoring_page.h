@@ -24,6 +24,7 @@ class BusySpinner;
 class MapView;
 class MarkerLayer;
 class PolygonLayer;
+class StateView;
 class ToneLabel;
 
 // Where the camera goes: the barangay's outline first, else its stations.
@@ -105,6 +106,7 @@ private:
     QWidget *centerCard_;
     BusySpinner *centerSpinner_;
     ToneLabel *centerText_;
+    StateView *centerFailure_ = nullptr;
     QAbstractButton *focusButton_;
     QAbstractButton *refreshButton_;
     BusySpinner *refreshSpinner_;

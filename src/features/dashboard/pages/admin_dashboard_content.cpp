@@ -8,6 +8,7 @@
 #include "features/dashboard/widgets/valmorant_current_weather_card.h"
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/state_view.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -115,12 +116,22 @@ void DashboardCardArea::resizeEvent(QResizeEvent *event) {
 
 // --- AdminDashboardContent ---
 
-DashboardContentState AdminDashboardContent::contentStateFor(const AdminDashboardController &controller) {
-    if (controller.isLoading()) return DashboardContentState::loading;
-    if (controller.errorMessage()) return DashboardContentState::error;
+namespace {
+LoadPresentation presentationFor(const AdminDashboardController &controller) {
     // The station-health list is never missing: an empty list is a valid answer.
-    if (!controller.summary() || !controller.cityWeather() || !controller.rainfallOverview())
-        return DashboardContentState::noData;
+    const bool hasData = controller.summary() && controller.cityWeather() && controller.rainfallOverview();
+    return presentLoad(loadFacts(controller.isLoading(), hasData, controller.errorMessage()));
+}
+} // namespace
+
+DashboardContentState AdminDashboardContent::contentStateFor(const AdminDashboardController &controller) {
+    switch (presentationFor(controller).kind) {
+    case LoadPresentation::Kind::loading:
+        return controller.isLoading() ? DashboardContentState::loading : DashboardContentState::noData;
+    case LoadPresentation::Kind::failed: return DashboardContentState::error;
+    case LoadPresentation::Kind::content:
+    case LoadPresentation::Kind::notCurrent: break;
+    }
     return DashboardContentState::dashboard;
 }
 
@@ -137,10 +148,9 @@ AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clo
         return page;
     };
     loading_ = centred(new BusySpinner(36));
-    error_ = new DashboardText(QString(), 14, 400, QColor(0xFFF44336));
+    error_ = new StateView;
     error_->setObjectName(QStringLiteral("dashboardError"));
-    error_->setWordWrap(true);
-    error_->setAlignment(Qt::AlignCenter);
+    connect(error_, &StateView::actionTriggered, this, [this] { controller_->loadDashboard(); });
     centred(error_);
     noData_ = new DashboardText(QStringLiteral("No dashboard data available."), 14, 400,
                                 DashboardThemeColor::onSurface);
@@ -172,7 +182,7 @@ void AdminDashboardContent::render() {
     switch (state) {
     case DashboardContentState::loading: stack_->setCurrentWidget(loading_); return;
     case DashboardContentState::error:
-        error_->setText(*controller_->errorMessage());
+        error_->showFailure(presentationFor(*controller_), QStringLiteral("The dashboard could not be loaded"));
         stack_->setCurrentIndex(1);
         return;
     case DashboardContentState::noData: stack_->setCurrentIndex(2); return;
@@ -184,6 +194,11 @@ void AdminDashboardContent::render() {
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(0);
+    notCurrent_ = new NotCurrentStrip(body);
+    notCurrent_->showFor(presentationFor(*controller_));
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { controller_->loadDashboard(); });
+    column->addWidget(notCurrent_);
+    if (!notCurrent_->isHidden()) column->addSpacing(12);
     column->addWidget(DashboardKpiStrip::fromSummary(*controller_->summary(), body));
     column->addSpacing(12);
     const CurrentWeatherModel &weather = *controller_->cityWeather();

@@ -12,6 +12,8 @@ namespace tovran {
 
 class AdminDashboardController;
 class DashboardText;
+class NotCurrentStrip;
+class StateView;
 
 enum class DashboardContentState { loading, error, noData, dashboard };
 // Wide: weather, forecast and rainfall side by side over health and status.
@@ -78,7 +80,8 @@ private:
     DashboardClock clock_;
     QStackedLayout *stack_;
     QWidget *loading_;
-    DashboardText *error_;
+    StateView *error_;
+    NotCurrentStrip *notCurrent_ = nullptr;
     DashboardText *noData_;
     QScrollArea *scroll_;
     QPointer<QWidget> body_;

@@ -41,9 +41,11 @@ DashboardText *whiteText(const QString &text, qreal size, int weight, QWidget *p
 const QString RainfallOverviewCard::noRainfallHeadline = QStringLiteral("No significant rainfall");
 
 QList<RainfallOverviewCard::Window> RainfallOverviewCard::windows(const RainfallOverviewModel &overview) {
-    return {{QStringLiteral("Last 1 Hour"), overview.lastHour},
-            {QStringLiteral("Last 3 Hours"), overview.last3Hours},
-            {QStringLiteral("Last 24 Hours"), overview.last24Hours}};
+    // Each figure is the highest rain rate of its window, not what fell in it:
+    // the label says so, beside the rainfall page's accumulations in mm.
+    return {{QStringLiteral("Peak rate, last hour"), overview.lastHour},
+            {QStringLiteral("Peak rate, last 3 hours"), overview.last3Hours},
+            {QStringLiteral("Peak rate, last 24 hours"), overview.last24Hours}};
 }
 
 std::optional<RainfallPeakModel> RainfallOverviewCard::highestPeak(const RainfallOverviewModel &overview) {
@@ -134,7 +136,9 @@ RainfallOverviewCard::RainfallOverviewCard(const RainfallOverviewModel &overview
         auto *row = glassBox(12, content);
         row->setObjectName(QStringLiteral("rainWindow"));
         auto *rowLayout = static_cast<QVBoxLayout *>(row->layout());
-        rowLayout->addWidget(new DashboardText(window.label, 12, 400, kLabelText, row));
+        auto *label = new DashboardText(window.label, 12, 400, kLabelText, row);
+        label->setObjectName(QStringLiteral("windowLabel"));
+        rowLayout->addWidget(label);
         rowLayout->addSpacing(4);
         auto *value = whiteText(formatValue(window.peak), 18, 800, row);
         value->setObjectName(QStringLiteral("windowValue"));

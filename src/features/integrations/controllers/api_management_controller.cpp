@@ -70,8 +70,10 @@ QCoro::Task<void> ApiManagementController::load() {
     if (!self || disposed_) co_return;
     if (rows) {
         integrations_ = std::move(*rows);
+        loadFailure_.reset();
     } else {
         errorMessage_ = failureSentence(failure, QStringLiteral("Integration status could not be loaded."));
+        loadFailure_ = errorMessage_;
     }
     isLoading_ = false;
     notify();

@@ -26,6 +26,8 @@ public:
     bool isTesting() const { return isTesting_; }
     bool isActivating() const { return isActivating_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    // Why the last status load failed, apart from the credential actions' messages.
+    const std::optional<QString> &loadFailure() const { return loadFailure_; }
     const std::optional<QString> &successMessage() const { return successMessage_; }
     const std::optional<PendingIntegrationActivation> &pendingActivation() const { return pendingActivation_; }
 
@@ -54,6 +56,7 @@ private:
     bool isTesting_ = false;
     bool isActivating_ = false;
     std::optional<QString> errorMessage_;
+    std::optional<QString> loadFailure_;
     std::optional<QString> successMessage_;
     QList<ThirdPartyIntegrationStatus> integrations_;
     std::optional<PendingIntegrationActivation> pendingActivation_;

@@ -303,6 +303,9 @@ void ApiManagementPage::build() {
     statePanel->setMinimumHeight(180);
     statePanel->setObjectName(QStringLiteral("integrationStatePanel"));
     column->addWidget(statePanel);
+    notCurrent_ = new NotCurrentStrip;
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { controller_->load(); });
+    column->addWidget(notCurrent_);
     cardsHolder_ = new QWidget;
     cardsLayout_ = new QVBoxLayout(cardsHolder_);
     cardsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -411,6 +414,7 @@ void ApiManagementPage::render() {
     case Content::integrations: break;
     }
     stateView_->parentWidget()->setVisible(content != Content::integrations);
+    notCurrent_->showFor(presentLoad(loadFacts(controller_->isLoading(), !rows.isEmpty(), controller_->loadFailure())));
     cardsHolder_->setVisible(content == Content::integrations);
     if (content == Content::integrations && (!cardsShown_ || shownRows_ != rows)) renderCards();
 }

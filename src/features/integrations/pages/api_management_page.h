@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tovran {
 
 class BusySpinner;
+class NotCurrentStrip;
 class StateView;
 
 // The administrators' view of the outside providers' server-side
@@ -32,6 +33,7 @@ public:
     ApiManagementController *controller() const { return controller_; }
     QToolButton *refreshButton() const { return refresh_; }
     StateView *stateView() const { return stateView_; }
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     // The card widgets in the controller's order.
     QList<QWidget *> cards() const { return cards_; }
     // The dialog that is open, if any.
@@ -56,6 +58,7 @@ private:
     QToolButton *refresh_ = nullptr;
     BusySpinner *refreshSpinner_ = nullptr;
     StateView *stateView_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     QWidget *cardsHolder_ = nullptr;
     QVBoxLayout *cardsLayout_ = nullptr;
     QList<QWidget *> cards_;

@@ -44,6 +44,7 @@ QCoro::Task<void> StationManagementController::loadStations() {
     if (!self || disposed_) co_return;
     if (loaded) {
         stations_ = std::move(*loaded);
+        hasLoaded_ = true;
     } else {
         errorMessage_ = failureDescription(failure);
         loadErrorMessage_ = errorMessage_;

@@ -23,6 +23,8 @@ public:
 
     const QList<StationManagementModel> &stations() const { return stations_; }
     bool isLoading() const { return isLoading_; }
+    // A load has answered at least once (an empty registry included).
+    bool hasLoaded() const { return hasLoaded_; }
     // The text of the last failure of any operation.
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
     // The last load's failure: the list may be out of date.
@@ -54,6 +56,7 @@ private:
     StationManagementApiService *service_;
     QList<StationManagementModel> stations_;
     bool isLoading_ = false;
+    bool hasLoaded_ = false;
     std::optional<QString> errorMessage_;
     std::optional<QString> loadErrorMessage_;
     bool disposed_ = false;

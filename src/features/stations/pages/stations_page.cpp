@@ -161,6 +161,9 @@ QWidget *StationsPage::buildDirectory() {
         flow->addWidget(button);
     }
     layout->addWidget(chips);
+    notCurrent_ = new NotCurrentStrip;
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { loadStations(); });
+    layout->addWidget(notCurrent_);
 
     auto *tableHeader = new DirectoryTableHeader;
     layout->addWidget(tableHeader);
@@ -245,20 +248,24 @@ void StationsPage::rebuild() {
     const QDateTime now = clock_();
     const auto &stations = controller_->stations();
     const auto counts = station_directory::counts(stations, now);
-    stats_[0]->setValue(counts.total);
-    stats_[1]->setValue(counts.active);
-    stats_[2]->setValue(counts.online);
-    stats_[3]->setValue(counts.delayedOrOffline);
+    const bool loaded = controller_->hasLoaded();
+    const auto shownCount = [loaded](int count) { return loaded ? std::optional(count) : std::nullopt; };
+    stats_[0]->setValue(shownCount(counts.total));
+    stats_[1]->setValue(shownCount(counts.active));
+    stats_[2]->setValue(shownCount(counts.online));
+    stats_[3]->setValue(shownCount(counts.delayedOrOffline));
     for (QPushButton *chip : chips_) chip->setChecked(chip->property("filterValue").toString() == statusFilter_);
 
     const auto visible = station_directory::filtered(stations, searchQuery_, statusFilter_, now);
     const auto selection = station_directory::shownSelection(visible, pickedStationId_);
-    if (controller_->isLoading()) {
+    const LoadPresentation shown =
+        presentLoad(loadFacts(controller_->isLoading(), loaded, controller_->loadErrorMessage()));
+    notCurrent_->showFor(shown);
+    if (shown.kind == LoadPresentation::Kind::loading) {
         directoryState_->showLoading(QStringLiteral("Loading stations..."));
         directoryBody_->setCurrentWidget(directoryState_);
-    } else if (controller_->loadErrorMessage()) {
-        directoryState_->setState(StateView::Kind::failed, QStringLiteral("Unable to load stations"),
-                                  *controller_->loadErrorMessage(), QStringLiteral("Retry"));
+    } else if (shown.kind == LoadPresentation::Kind::failed) {
+        directoryState_->showFailure(shown, QStringLiteral("Unable to load stations"));
         directoryBody_->setCurrentWidget(directoryState_);
     } else if (visible.isEmpty()) {
         directoryState_->setState(StateView::Kind::empty, QStringLiteral("No stations found"), QString(), QString(),

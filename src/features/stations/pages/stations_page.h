@@ -18,6 +18,7 @@ class QStackedWidget;
 
 namespace tovran {
 
+class NotCurrentStrip;
 class StateView;
 class StationConsolePanel;
 class StationDirectoryTable;
@@ -39,6 +40,7 @@ public:
     QPushButton *addButton() const { return add_; }
     QPushButton *filterChip(const QString &value) const;
     StateView *directoryState() const { return directoryState_; }
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     StationStatCard *statCard(int index) const;
 
     const QString &statusFilter() const { return statusFilter_; }
@@ -83,6 +85,7 @@ private:
     QList<QPushButton *> chips_;
     QStackedWidget *directoryBody_ = nullptr;
     StateView *directoryState_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     QWidget *tableArea_ = nullptr;
     StationDirectoryTable *table_ = nullptr;
     StationConsolePanel *console_ = nullptr;

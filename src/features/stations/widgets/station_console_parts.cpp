@@ -175,15 +175,27 @@ QString StationWindDirectionCard::degreesText() const {
     return direction_ ? formatFixed(*direction_, 0) + QStringLiteral("°") : QStringLiteral("--");
 }
 
-void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<double> degrees) {
+StationWindDirectionCard::Colors StationWindDirectionCard::colorsFor(const AppUiTheme &ui) {
+    const QColor blue = QColor::fromRgb(0x25, 0x63, 0xEB);
+    if (!ui.isDark) {
+        return {QColor::fromRgb(0xEF, 0xF6, 0xFF), QColor::fromRgb(0xBF, 0xDB, 0xFE), QColor::fromRgb(0x47, 0x55, 0x69),
+                blue, QColor::fromRgb(0x93, 0xC5, 0xFD), QColor::fromRgb(0x60, 0xA5, 0xFA)};
+    }
+    const QColor fill = over(withAlpha(blue, 0.10), ui.panelRaised);
+    return {fill, withAlpha(blue, 0.35), ui.textMuted, readableAccent(QColor::fromRgb(0x60, 0xA5, 0xFA), fill),
+            QColor::fromRgb(0x3B, 0x82, 0xF6), QColor::fromRgb(0x60, 0xA5, 0xFA)};
+}
+
+void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<double> degrees,
+                      const StationWindDirectionCard::Colors &colors) {
     const QPointF centre = square.center();
     const qreal r = 0.42 * qMin(square.width(), square.height());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor::fromRgb(0x93, 0xC5, 0xFD), 2));
+    painter.setPen(QPen(colors.ring, 2));
     painter.drawEllipse(centre, r, r);
-    painter.setPen(QPen(QColor::fromRgb(0x60, 0xA5, 0xFA), 1.2));
+    painter.setPen(QPen(colors.ticks, 1.2));
     for (int i = 0; i < 8; ++i) {
         const qreal angle = qDegreesToRadians(i * 45.0);
         const QPointF unit(std::cos(angle), std::sin(angle));
@@ -201,7 +213,7 @@ void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<dou
         needle.lineTo(along(theta - 2.45, 0.24 * r));
         needle.closeSubpath();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgb(0x25, 0x63, 0xEB));
+        painter.setBrush(colors.accent);
         painter.drawPath(needle);
     }
     painter.restore();
@@ -210,17 +222,18 @@ void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<dou
 void StationWindDirectionCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = QColor::fromRgb(0xEF, 0xF6, 0xFF);
+    const Colors colors = colorsFor(AppUiTheme::of(this));
+    const QColor &fill = colors.fill;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(shape, fill);
-    painter.setPen(QPen(QColor::fromRgb(0xBF, 0xDB, 0xFE), 1));
+    painter.setPen(QPen(colors.border, 1));
     painter.drawPath(shape);
 
     const QRectF inner = QRectF(rect()).adjusted(12, 12, -12, -12);
     const QRectF compass(inner.left(), inner.center().y() - 29, 58, 58);
-    paintWindCompass(painter, compass, direction_);
-    const QColor blue = QColor::fromRgb(0x25, 0x63, 0xEB);
+    paintWindCompass(painter, compass, direction_, colors);
+    const QColor &blue = colors.accent;
     painter.setRenderHint(QPainter::Antialiasing);
     // The needle crosses the centre; a halo in the card's fill keeps the point readable over it.
     const QFont pointFont = pixelFont(13, QFont::Black);
@@ -236,11 +249,10 @@ void StationWindDirectionCard::paintEvent(QPaintEvent *) {
     painter.setBrush(blue);
     painter.drawPath(letters);
 
-    // The card keeps its light fill in both themes, so its texts keep light-theme colours.
     const QRectF texts(compass.right() + 12, inner.top(), inner.right() - compass.right() - 12, inner.height());
     const QFont captionFont = pixelFont(10, QFont::Black, 0.8);
     painter.setFont(captionFont);
-    painter.setPen(QColor::fromRgb(0x47, 0x55, 0x69));
+    painter.setPen(colors.caption);
     painter.drawText(QRectF(texts.left(), texts.top(), texts.width(), 15), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(captionFont).elidedText(QStringLiteral("WIND DIR"), Qt::ElideRight, texts.width()));
     const QFont valueFont = fitted(pixelFont(30, QFont::Black), degreesText(), texts.width());

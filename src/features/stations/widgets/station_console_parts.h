@@ -9,6 +9,8 @@
 
 namespace tovran {
 
+struct AppUiTheme;
+
 // Value rules of the live console.
 namespace station_console {
 // A number, or a text holding one (blanks around it allowed); else none.
@@ -59,6 +61,18 @@ private:
 class StationWindDirectionCard : public QWidget {
     Q_OBJECT
 public:
+    // Its colours in a theme: a pale blue tile in the light one, a blue-tinted
+    // raised panel in the dark one, like the other readings beside it.
+    struct Colors {
+        QColor fill;
+        QColor border;
+        QColor caption;
+        QColor accent;
+        QColor ring;
+        QColor ticks;
+    };
+    static Colors colorsFor(const AppUiTheme &ui);
+
     explicit StationWindDirectionCard(QWidget *parent = nullptr);
     void setDirection(std::optional<double> degrees);
     std::optional<double> direction() const { return direction_; }
@@ -76,6 +90,7 @@ private:
 };
 
 // Draws the compass ring, its ticks and, with a direction, the needle.
-void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<double> degrees);
+void paintWindCompass(QPainter &painter, const QRectF &square, std::optional<double> degrees,
+                      const StationWindDirectionCard::Colors &colors);
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #include "features/stations/widgets/station_stat_card.h"
 
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
@@ -32,9 +33,10 @@ StationStatCard::StationStatCard(const QString &label, const QString &icon, QCol
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void StationStatCard::setValue(int value) {
-    value_->setText(QString::number(value));
-    setAccessibleDescription(QString::number(value));
+void StationStatCard::setValue(std::optional<int> value) {
+    const QString text = countText(value ? std::optional<qint64>(*value) : std::nullopt);
+    value_->setText(text);
+    setAccessibleDescription(text);
 }
 
 QString StationStatCard::valueText() const { return value_->text(); }

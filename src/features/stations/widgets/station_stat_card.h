@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 namespace tovran {
 
 class ElidedLabel;
@@ -12,7 +14,8 @@ class StationStatCard : public QWidget {
     Q_OBJECT
 public:
     StationStatCard(const QString &label, const QString &icon, QColor accent, QColor tile, QWidget *parent = nullptr);
-    void setValue(int value);
+    // No value: nothing was loaded, shown as "—" rather than a reassuring 0.
+    void setValue(std::optional<int> value);
     QString valueText() const;
     QString label() const;
 

@@ -81,10 +81,13 @@ QCoro::Task<void> AdminUserManagementController::loadUsers(bool resetPage) {
     if (reply) {
         users_ = std::move(reply->users);
         usersMeta_ = reply->meta;
+        hasLoadedUsers_ = true;
+        usersLoadFailure_.reset();
         // The server's page number wins.
         usersPage_ = usersMeta_.currentPage;
     } else {
-        setError(failureDescription(failure));
+        usersLoadFailure_ = failureDescription(failure);
+        setError(*usersLoadFailure_);
     }
     isLoadingUsers_ = false;
     notify();
@@ -110,9 +113,12 @@ QCoro::Task<void> AdminUserManagementController::loadPendingApprovals(bool reset
     if (reply) {
         pendingApprovals_ = std::move(reply->users);
         approvalsMeta_ = reply->meta;
+        hasLoadedApprovals_ = true;
+        approvalsLoadFailure_.reset();
         approvalsPage_ = approvalsMeta_.currentPage;
     } else {
-        setError(failureDescription(failure));
+        approvalsLoadFailure_ = failureDescription(failure);
+        setError(*approvalsLoadFailure_);
     }
     isLoadingApprovals_ = false;
     notify();

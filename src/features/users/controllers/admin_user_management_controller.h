@@ -24,6 +24,13 @@ public:
     const AdminUsersPaginationMeta &usersMeta() const { return usersMeta_; }
     const AdminUsersPaginationMeta &approvalsMeta() const { return approvalsMeta_; }
     bool isLoadingUsers() const { return isLoadingUsers_; }
+    // A directory or approvals page has answered at least once.
+    bool hasLoadedUsers() const { return hasLoadedUsers_; }
+    bool hasLoadedApprovals() const { return hasLoadedApprovals_; }
+    // Why the last directory or approvals load failed, kept until one goes
+    // through (the error message is shown once and cleared).
+    const std::optional<QString> &usersLoadFailure() const { return usersLoadFailure_; }
+    const std::optional<QString> &approvalsLoadFailure() const { return approvalsLoadFailure_; }
     bool isRefreshing() const { return isRefreshing_; }
     bool isMutating() const { return isMutating_; }
     bool isLoadingApprovals() const { return isLoadingApprovals_; }
@@ -89,6 +96,10 @@ private:
     AdminUsersPaginationMeta usersMeta_;
     AdminUsersPaginationMeta approvalsMeta_;
     bool isLoadingUsers_ = false;
+    bool hasLoadedUsers_ = false;
+    bool hasLoadedApprovals_ = false;
+    std::optional<QString> usersLoadFailure_;
+    std::optional<QString> approvalsLoadFailure_;
     bool isRefreshing_ = false;
     bool isMutating_ = false;
     bool isLoadingApprovals_ = false;

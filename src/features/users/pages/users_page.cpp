@@ -282,6 +282,9 @@ QWidget *UsersPage::buildDirectory() {
     progress_->setFixedHeight(3);
     progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     rowsLayout->addWidget(progress_);
+    notCurrent_ = new NotCurrentStrip(rowsBody);
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { controller_->loadUsers(); });
+    rowsLayout->addWidget(notCurrent_);
     rowsScroll_ = new QScrollArea(rowsBody);
     rowsScroll_->setWidgetResizable(true);
     rowsScroll_->setFrameShape(QFrame::NoFrame);
@@ -417,7 +420,7 @@ void UsersPage::render() {
     renderToolbar();
     renderDirectory();
     queue_->setData(controller_->pendingApprovals(), controller_->approvalsMeta(), controller_->isLoadingApprovals(),
-                    controller_->isReviewing());
+                    controller_->isReviewing(), controller_->hasLoadedApprovals(), controller_->approvalsLoadFailure());
     if (content_->isVisible()) relayout();
 }
 
@@ -425,9 +428,9 @@ void UsersPage::renderToolbar() {
     const bool busy = controller_->isLoadingUsers() || controller_->isRefreshing() || controller_->isMutating();
     const int total = controller_->usersMeta().total;
     counts_->setText(QStringLiteral("%1 %2 \u2022 %3 pending approval")
-                         .arg(total)
+                         .arg(countText(total, controller_->hasLoadedUsers()))
                          .arg(total == 1 ? QStringLiteral("account") : QStringLiteral("accounts"))
-                         .arg(controller_->approvalsMeta().total));
+                         .arg(countText(controller_->approvalsMeta().total, controller_->hasLoadedApprovals())));
     const bool refreshing = controller_->isRefreshing();
     refresh_->setEnabled(!refreshing);
     refreshSpinner_->setVisible(refreshing);
@@ -441,14 +444,17 @@ void UsersPage::renderToolbar() {
 
 void UsersPage::renderDirectory() {
     const bool hasRows = !controller_->users().isEmpty();
-    const UserDirectoryView view =
-        userDirectoryView(controller_->isLoadingUsers(), controller_->errorMessage().has_value(), hasRows);
+    const LoadPresentation shown = presentLoad(
+        loadFacts(controller_->isLoadingUsers(), controller_->hasLoadedUsers(), controller_->usersLoadFailure()));
+    const UserDirectoryView view = userDirectoryView(controller_->isLoadingUsers() || !controller_->hasLoadedUsers(),
+                                                     shown.kind == LoadPresentation::Kind::failed, hasRows);
+    notCurrent_->showFor(shown);
     directory_->setCurrentIndex(view == UserDirectoryView::rows ? 1 : 0);
     switch (view) {
     case UserDirectoryView::loading: directoryState_->showLoading(QString()); break;
     case UserDirectoryView::error:
-        directoryState_->setState(StateView::Kind::failed, QStringLiteral("Unable to load users"),
-                                  *controller_->errorMessage(), QStringLiteral("Try Again"));
+        directoryState_->setState(StateView::Kind::failed, QStringLiteral("Unable to load users"), shown.message,
+                                  QStringLiteral("Try Again"));
         break;
     case UserDirectoryView::empty:
         directoryState_->setState(StateView::Kind::empty, QStringLiteral("No matching users"),

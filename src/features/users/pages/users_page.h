@@ -24,6 +24,7 @@ namespace tovran {
 class AppPanel;
 class AuthController;
 class BusySpinner;
+class NotCurrentStrip;
 class StateView;
 class UserApprovalPanel;
 
@@ -104,6 +105,7 @@ private:
     // Directory.
     QStackedWidget *directory_ = nullptr;
     StateView *directoryState_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     QProgressBar *progress_ = nullptr;
     QScrollArea *rowsScroll_ = nullptr;
     QWidget *pagination_ = nullptr;

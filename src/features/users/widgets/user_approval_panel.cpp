@@ -203,6 +203,9 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
     auto *divider = new QFrame(this);
     AppTheme::setRole(divider, AppWidgetRole::divider);
     layout->addWidget(divider);
+    notCurrent_ = new NotCurrentStrip(this);
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, &UserApprovalPanel::refreshRequested);
+    layout->addWidget(notCurrent_);
 
     content_ = new QStackedWidget(this);
     auto *loading = new StateView(content_);
@@ -230,6 +233,10 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
     scroll->setWidget(list_);
     scroll->viewport()->setAutoFillBackground(false);
     content_->addWidget(scroll);
+    failed_ = new StateView(content_);
+    failed_->setObjectName(QStringLiteral("approvalsFailed"));
+    connect(failed_, &StateView::actionTriggered, this, &UserApprovalPanel::refreshRequested);
+    content_->addWidget(failed_);
     layout->addWidget(content_, 1);
 
     footer_ = new QWidget(this);
@@ -256,11 +263,13 @@ UserApprovalPanel::UserApprovalPanel(QWidget *parent) : QFrame(parent) {
 }
 
 void UserApprovalPanel::setData(QList<AdminUserModel> users, AdminUsersPaginationMeta meta, bool isLoading,
-                                bool isReviewing) {
+                                bool isReviewing, bool hasLoaded, std::optional<QString> loadFailure) {
     users_ = std::move(users);
     meta_ = meta;
     isLoading_ = isLoading;
     isReviewing_ = isReviewing;
+    hasLoaded_ = hasLoaded;
+    loadFailure_ = std::move(loadFailure);
     render();
 }
 
@@ -289,7 +298,9 @@ void UserApprovalPanel::applyColors() {
 }
 
 void UserApprovalPanel::render() {
-    count_->setText(reviewCountText(meta_.total));
+    const LoadPresentation shown = presentLoad(loadFacts(isLoading_, hasLoaded_, loadFailure_));
+    count_->setText(hasLoaded_ ? reviewCountText(meta_.total) : countText(std::nullopt));
+    notCurrent_->showFor(shown);
     refresh_->setVisible(!isLoading_);
     refresh_->setEnabled(!isLoading_);
     refreshSpinner_->setVisible(isLoading_);
@@ -299,7 +310,10 @@ void UserApprovalPanel::render() {
         card->deleteLater();
     }
     cards_.clear();
-    if (isLoading_ && users_.isEmpty()) {
+    if (shown.kind == LoadPresentation::Kind::failed) {
+        failed_->showFailure(shown, QStringLiteral("Approvals could not be loaded"));
+        showContent(Content::failed);
+    } else if ((isLoading_ || !hasLoaded_) && users_.isEmpty()) {
         showContent(Content::loading);
     } else if (users_.isEmpty()) {
         showContent(Content::empty);

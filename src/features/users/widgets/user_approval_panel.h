@@ -18,6 +18,8 @@ class QVBoxLayout;
 namespace tovran {
 
 class BusySpinner;
+class NotCurrentStrip;
+class StateView;
 
 // One account waiting for review, with its two decisions.
 class UserApprovalCard : public QFrame {
@@ -50,7 +52,10 @@ class UserApprovalPanel : public QFrame {
 public:
     explicit UserApprovalPanel(QWidget *parent = nullptr);
 
-    void setData(QList<AdminUserModel> users, AdminUsersPaginationMeta meta, bool isLoading, bool isReviewing);
+    // `loadFailure`: why the last load failed. Without a page that loaded, an
+    // empty queue is a failure shown as such, never "Approval queue clear".
+    void setData(QList<AdminUserModel> users, AdminUsersPaginationMeta meta, bool isLoading, bool isReviewing,
+                 bool hasLoaded = true, std::optional<QString> loadFailure = std::nullopt);
 
     std::function<QCoro::Task<bool>(AdminUserModel)> onApprove;
     std::function<QCoro::Task<bool>(AdminUserModel, std::optional<QString>)> onReject;
@@ -73,7 +78,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    enum class Content { loading, empty, list };
+    enum class Content { loading, empty, list, failed };
 
     void render();
     void applyColors();
@@ -83,6 +88,8 @@ private:
     AdminUsersPaginationMeta meta_;
     bool isLoading_ = false;
     bool isReviewing_ = false;
+    bool hasLoaded_ = true;
+    std::optional<QString> loadFailure_;
     std::optional<Content> shown_;
 
     QLabel *tileIcon_ = nullptr;
@@ -91,6 +98,8 @@ private:
     QToolButton *refresh_ = nullptr;
     BusySpinner *refreshSpinner_ = nullptr;
     QStackedWidget *content_ = nullptr;
+    StateView *failed_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     QWidget *list_ = nullptr;
     QVBoxLayout *listLayout_ = nullptr;
     QWidget *footer_ = nullptr;

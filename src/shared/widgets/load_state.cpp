@@ -1,0 +1,48 @@
+#include "shared/widgets/load_state.h"
+
+#include "core/auth/session_refusal.h"
+
+namespace tovran {
+
+namespace {
+SignInAgain::Handler &signInAgainHandler() {
+    static SignInAgain::Handler handler;
+    return handler;
+}
+} // namespace
+
+LoadPresentation presentLoad(const LoadFacts &facts) {
+    LoadPresentation view;
+    // A load under way without data is shown as loading, also when retrying after a failure.
+    if (!facts.hasData && (facts.loading || !facts.failure)) return view;
+    if (!facts.failure) {
+        view.kind = LoadPresentation::Kind::content;
+        return view;
+    }
+    view.signInAgain = facts.sessionRefused;
+    view.actionText = facts.sessionRefused ? QStringLiteral("Sign in again") : QStringLiteral("Try again");
+    if (facts.hasData) {
+        view.kind = LoadPresentation::Kind::notCurrent;
+        view.message = QStringLiteral("Not current: %1").arg(*facts.failure);
+    } else {
+        view.kind = LoadPresentation::Kind::failed;
+        view.message = *facts.failure;
+    }
+    return view;
+}
+
+LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure) {
+    return {loading, hasData, failure, failure.has_value() && SessionRefusal::isRefused()};
+}
+
+QString countText(std::optional<qint64> count) {
+    return count ? QString::number(*count) : QStringLiteral("\u2014");
+}
+
+void SignInAgain::setHandler(Handler handler) { signInAgainHandler() = std::move(handler); }
+
+void SignInAgain::run(QWidget *from) {
+    if (const Handler &handler = signInAgainHandler()) handler(from);
+}
+
+} // namespace tovran
