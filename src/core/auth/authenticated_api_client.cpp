@@ -26,8 +26,9 @@ QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri) {
     co_return co_await client_->getBody(std::move(uri), std::move(headers));
 }
 
-QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body) {
+QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
     auto headers = co_await authorizationHeaders();
+    for (auto &header : extraHeaders) headers.push_back(std::move(header));
     co_return co_await client_->postJson(std::move(uri), std::move(body), std::move(headers));
 }
 

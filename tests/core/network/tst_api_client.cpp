@@ -1,3 +1,4 @@
+#include "core/auth/auth_api_service.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/config/api_config.h"
 #include "core/config/app_config.h"
@@ -580,6 +581,43 @@ private slots:
         QVERIFY(!outcome.status);
         QVERIFY(outcome.answerLost);
         QCOMPARE(server_.requests().size(), 1);
+    }
+
+    // One key per user action: the same on a retry of the same request, a new one once the
+    // action succeeded or when what is sent changed.
+    void create_sendsIdempotencyKey_sameOnRetryNewForNextAction() {
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        bool drop = true;
+        server_.handler = [&drop, dropped](const RecordedRequest &) {
+            return drop ? dropped
+                        : ScriptedResponse::json(201, "{\"data\":{\"token\":\"t\",\"user\":{\"id\":7,\"role\":\"citizen\"}}}");
+        };
+        AuthApiService service;
+        const auto registerMaria = [&service](const QString &email) {
+            try {
+                runTask(service.registerCitizen(3, QStringLiteral("09171234567"), email, QStringLiteral("Maria"),
+                                                QStringLiteral("NewCitizen1"), QStringLiteral("NewCitizen1")));
+            } catch (const ApiException &) {
+            }
+        };
+        registerMaria(QStringLiteral("maria@example.com"));
+        registerMaria(QStringLiteral("maria@example.com"));
+        registerMaria(QStringLiteral("mariac@example.com"));
+        drop = false;
+        registerMaria(QStringLiteral("mariac@example.com"));
+        registerMaria(QStringLiteral("mariac@example.com"));
+        QCOMPARE(server_.requests().size(), 5);
+        QList<QByteArray> keys;
+        for (const RecordedRequest &request : server_.requests()) {
+            QCOMPARE(headerValues(request, "idempotency-key").size(), 1);
+            keys << request.headers.value("idempotency-key");
+        }
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(keys[0])).isNull());
+        QCOMPARE(keys[1], keys[0]);  // the retry
+        QVERIFY(keys[2] != keys[1]); // changed input
+        QCOMPARE(keys[3], keys[2]);  // the retry that went through
+        QVERIFY(keys[4] != keys[3]); // a new registration after success
     }
 
     void closingClient_failsEveryRequestInFlight() {
