@@ -376,7 +376,8 @@ private slots:
         QTRY_VERIFY((question = openQuestion(*dialog)) != nullptr);
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!openQuestion(*dialog));
+        // Gone once the answer was taken, not merely hidden.
+        QTRY_VERIFY(dialog->findChildren<AccountConfirmDialog *>().isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->titleField()->text(), QStringLiteral("Flooded road"));
 
