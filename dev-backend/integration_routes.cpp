@@ -2,6 +2,7 @@
 
 #include "backend_state.h"
 #include "http_reply.h"
+#include "idempotent_creates.h"
 #include "request_validator.h"
 
 #include <QCryptographicHash>
@@ -260,7 +261,9 @@ void registerIntegrationRoutes(QHttpServer &server, BackendState &state) {
                  });
     server.route("/api/admin/integrations/<arg>/activate", Method::Post,
                  [store, &state](const QString &key, const QHttpServerRequest &request) {
-                     return activateCredential(*store, state, key, request);
+                     // The activation token is spent by the first request: a retry after a lost
+                     // answer would otherwise be refused although the credential was stored.
+                     return answerOnce(state, request, [&] { return activateCredential(*store, state, key, request); });
                  });
 }
 

@@ -36,8 +36,10 @@ class TstIntegrationRoutes : public QObject {
     QString admin_;
     QString staff_;
 
-    WireReply send(const QByteArray &method, const QString &path, const QString &token, const Json &body = nullptr) {
+    WireReply send(const QByteArray &method, const QString &path, const QString &token, const Json &body = nullptr,
+                   const QByteArray &idempotencyKey = {}) {
         QNetworkRequest request(QUrl(backend_->baseUrl() + path));
+        if (!idempotencyKey.isEmpty()) request.setRawHeader("Idempotency-Key", idempotencyKey);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Content-Type", "application/json");
         if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -56,10 +58,12 @@ class TstIntegrationRoutes : public QObject {
         return send("POST", QStringLiteral("/api/admin/integrations/weather_underground/test"),
                     token.isEmpty() ? admin_ : token, Json{{"credential", credential}});
     }
-    WireReply activate(const std::string &activationToken, const char *credential, Json confirm = true) {
+    WireReply activate(const std::string &activationToken, const char *credential, Json confirm = true,
+                       const QByteArray &idempotencyKey = {}) {
         return send("POST", QStringLiteral("/api/admin/integrations/weather_underground/activate"), admin_,
                     Json{{"credential", credential}, {"activation_token", activationToken},
-                         {"confirm_authorized_change", confirm}});
+                         {"confirm_authorized_change", confirm}},
+                    idempotencyKey);
     }
 
 private slots:
@@ -122,6 +126,19 @@ private slots:
         QVERIFY(activate(second, goodKey).firstErrorField() == "activation_token");
         const WireReply list = send("GET", QStringLiteral("/api/admin/integrations"), admin_);
         QVERIFY(!list.raw.contains(goodKey));
+    }
+
+    // The first activation spent the token: the retry of a lost answer gets that activation back
+    // instead of a refusal that would tell the user it failed.
+    void activationRetriedUnderItsKey_answersTheFirstResult() {
+        const std::string token = test(goodKey).data().at("activation_token").get<std::string>();
+        const WireReply done = activate(token, goodKey, true, "activation-1");
+        QCOMPARE(done.status, 200);
+        const WireReply again = activate(token, goodKey, true, "activation-1");
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.raw, done.raw);
+        QVERIFY(again.data().at("credential_version") == 1);
+        QVERIFY(activate(token, goodKey, true, "activation-2").firstErrorField() == "activation_token");
     }
 
     void expiredToken_isRefused() {

@@ -70,27 +70,35 @@ void ScriptedServer::onConnection() {
             const qsizetype length = request.headers.value("content-length", "0").toLongLong();
             if (buffer->size() < headerEnd + 4 + length) return;
             request.body = buffer->mid(headerEnd + 4, length);
-            buffer->clear();
-            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            buffer->remove(0, headerEnd + 4 + length);
             requests_.append(request);
             emit requestReceived(request);
-            answer(socket, request);
+            if (!answer(socket, request)) disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         });
     }
 }
 
-void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) {
+bool ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) {
     ScriptedResponse response;
     if (handler) {
         response = handler(request);
     } else {
         response = routes_.value({request.method, request.path}, ScriptedResponse{404, "{\"message\":\"No route.\"}"});
     }
-    if (response.silent) return;
+    if (response.silent) return false;
+    if (response.dropConnection) {
+        socket->disconnectFromHost();
+        return false;
+    }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: " +
+            (response.keepAlive ? "keep-alive" : "close") + "\r\n\r\n";
+    if (response.keepAlive) {
+        socket->write(head + response.body);
+        return true;
+    }
 
     QPointer<QTcpSocket> guard(socket);
     const auto send = [guard, head, response] {
@@ -119,6 +127,7 @@ void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
     } else {
         send();
     }
+    return false;
 }
 
 bool serveSignedIn(ScriptedServer &server) {

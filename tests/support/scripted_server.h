@@ -29,13 +29,16 @@ struct ScriptedResponse {
     bool silent = false;    // accept and never answer
     int headersThenStallMs = -1;  // send headers, wait this long, then the body
     bool cutBody = false;   // announce the full length, send half, close
+    bool dropConnection = false;  // read the request, then close without a word, as a proxy that gave up
+    // Answer "Connection: keep-alive" and read the next request on the same connection.
+    bool keepAlive = false;
 
     static ScriptedResponse json(int status, const QByteArray &body) { return {status, body}; }
 };
 
 // A hand-written HTTP/1.1 server for client tests: each route answers with a
 // chosen status, headers, body and delay, or not at all. One request per
-// connection ("Connection: close").
+// connection ("Connection: close") unless an answer keeps it alive.
 class ScriptedServer : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +60,8 @@ signals:
 
 private:
     void onConnection();
-    void answer(QTcpSocket *socket, const RecordedRequest &request);
+    // Whether the connection stays open for a further request.
+    bool answer(QTcpSocket *socket, const RecordedRequest &request);
 
     QTcpServer server_;
     QMap<QPair<QByteArray, QByteArray>, ScriptedResponse> routes_;

@@ -3,6 +3,8 @@
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 const QString AuthApiService::deviceName = QStringLiteral("android-citizen-app");
@@ -49,7 +51,11 @@ QCoro::Task<AuthSession> AuthApiService::registerCitizen(qint64 barangayId, QStr
     body["password"] = ss(password);
     body["password_confirmation"] = ss(passwordConfirmation);
     body["device_name"] = ss(deviceName);
-    const Json reply = co_await client_->postJson(ApiConfig::apiUri(QStringLiteral("/auth/register/citizen")), body);
+    QPointer<AuthApiService> self(this);
+    HttpHeaders headers = idempotencyHeader(registerKey_.forRequest(body));
+    auto request = client_->postJson(ApiConfig::apiUri(QStringLiteral("/auth/register/citizen")), body, std::move(headers));
+    const Json reply = co_await std::move(request);
+    if (self) registerKey_.reset();
     AuthSession session = AuthSession::fromAuthResponse(reply);
     co_await storage_.saveSession(session, true);
     co_return session;

@@ -3,6 +3,7 @@
 #include "core/auth/auth_session.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/network/api_client.h"
+#include "core/network/idempotency_key.h"
 
 #include <QObject>
 
@@ -43,6 +44,7 @@ private:
     QCoro::Task<void> signOut(QString path);
 
     ApiClient *client_;
+    IdempotencyKey registerKey_;
     AuthTokenStorage storage_;
     bool disposed_ = false;
 };

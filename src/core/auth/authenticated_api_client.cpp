@@ -53,8 +53,9 @@ QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri) {
     co_return co_await std::move(task);
 }
 
-QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body) {
-    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body](HttpHeaders headers) {
+QCoro::Task<Json> AuthenticatedApiClient::postJson(QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders) {
+    auto task = sendNotingRefusal<Json>(authorizationHeaders(), [this, uri, body, extraHeaders](HttpHeaders headers) {
+        for (const auto &header : extraHeaders) headers.push_back(header);
         return client_->postJson(uri, body, std::move(headers));
     });
     co_return co_await std::move(task);

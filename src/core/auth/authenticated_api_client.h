@@ -16,7 +16,8 @@ public:
 
     QCoro::Task<Json> getJson(QUrl uri);
     QCoro::Task<ApiReplyBody> getBody(QUrl uri);
-    QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt);
+    // `extraHeaders` carries a create's "Idempotency-Key".
+    QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> putJson(QUrl uri, Json body);
     QCoro::Task<Json> patchJson(QUrl uri, Json body);
     QCoro::Task<Json> deleteJson(QUrl uri, std::optional<Json> body = std::nullopt);

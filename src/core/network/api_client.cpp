@@ -2,15 +2,16 @@
 
 #include "core/network/api_exception.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QUuid>
 
 #include <QCoroNetworkReply>
 
+#include <cstring>
 #include <typeinfo>
 
 namespace tovran {
@@ -104,6 +105,61 @@ QNetworkRequest jsonRequest(const QUrl &uri, const HttpHeaders &extraHeaders, bo
     return request;
 }
 
+// The body of a create or change. Qt's HTTP channel sends a request again on its own when the
+// connection closes before any answer (a kept connection the server dropped, a proxy that gave
+// up), and it does so by rewinding the body. This body cannot be rewound once sending began, so
+// that attempt fails instead: the server may have acted on the first one, and only the user may
+// decide to send it again.
+class SendOnceBody : public QIODevice {
+public:
+    SendOnceBody(QByteArray bytes, QObject *parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return bytes_.size(); }
+    qint64 bytesAvailable() const override { return bytes_.size() - offset_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return offset_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 count = qMin(maxSize, bytes_.size() - offset_);
+        if (count <= 0) return offset_ >= bytes_.size() ? -1 : 0;
+        std::memcpy(data, bytes_.constData() + offset_, size_t(count));
+        offset_ += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 offset_ = 0;
+};
+
+// Text fields, then the file part, as multipart/form-data written here rather than by
+// QHttpMultiPart, whose body Qt would rewind and send again.
+QByteArray multipartBody(const QByteArray &boundary, const FormFields &fields, const QByteArray &fileBytes,
+                         const QString &fileName) {
+    const auto disposition = [](const QString &name) {
+        QString escaped = name;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("%22"));
+        return QStringLiteral("form-data; name=\"%1\"").arg(escaped).toUtf8();
+    };
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        body += "--" + boundary + "\r\nContent-Disposition: " + disposition(name) + "\r\n\r\n" + value.toUtf8() +
+                "\r\n";
+    }
+    QString escapedFileName = fileName;
+    escapedFileName.replace(QLatin1Char('"'), QStringLiteral("%22"))
+        .replace(QLatin1Char('\r'), QString())
+        .replace(QLatin1Char('\n'), QString());
+    body += "--" + boundary + "\r\nContent-Disposition: " + disposition(QStringLiteral("logo")) + "; filename=\"" +
+            escapedFileName.toUtf8() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + fileBytes + "\r\n";
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
 } // namespace
 
 ApiClient::ApiClient(QObject *parent)
@@ -166,9 +222,19 @@ QCoro::Task<Json> ApiClient::deleteJson(QUrl uri, std::optional<Json> body, Http
 QNetworkReply *ApiClient::sendRequest(const QByteArray &method, const QUrl &uri, const std::optional<Json> &body,
                                       const HttpHeaders &extraHeaders) {
     if (closed_) throw ApiException(networkSentence, std::nullopt, QStringLiteral("The client is closed."));
-    const QNetworkRequest request = jsonRequest(uri, extraHeaders, true);
-    QNetworkReply *reply = body ? manager_->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
-                                : manager_->sendCustomRequest(request, method);
+    QNetworkRequest request = jsonRequest(uri, extraHeaders, true);
+    if (method == "GET") return track(manager_->sendCustomRequest(request, method));
+    return sendOnce(request, method, body ? QByteArray::fromStdString(body->dump()) : QByteArray());
+}
+
+QNetworkReply *ApiClient::sendOnce(QNetworkRequest request, const QByteArray &method, QByteArray body) {
+    // With its length announced and buffering off, Qt reads the body from the device as it sends
+    // rather than from a copy of its own that it could rewind.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *device = new SendOnceBody(std::move(body), nullptr);
+    QNetworkReply *reply = manager_->sendCustomRequest(request, method, device);
+    device->setParent(reply);
     return track(reply);
 }
 
@@ -189,31 +255,11 @@ QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders)
 QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArray fileBytes, QString fileName,
                                            HttpHeaders extraHeaders) {
     if (closed_) throw ApiException(networkSentence, std::nullopt, QStringLiteral("The client is closed."));
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    const auto disposition = [](const QString &name) {
-        QString escaped = name;
-        escaped.replace(QLatin1Char('"'), QStringLiteral("%22"));
-        return QStringLiteral("form-data; name=\"%1\"").arg(escaped);
-    };
-    for (const auto &[name, value] : fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition(name));
-        part.setBody(value.toUtf8());
-        multiPart->append(part);
-    }
-    QHttpPart filePart;
-    QString escapedFileName = fileName;
-    escapedFileName.replace(QLatin1Char('"'), QStringLiteral("%22")).replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QString());
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       disposition(QStringLiteral("logo")) + QStringLiteral("; filename=\"%1\"").arg(escapedFileName));
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    filePart.setBody(fileBytes);
-    multiPart->append(filePart);
-
+    const QByteArray boundary = "tovran-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QNetworkRequest request = jsonRequest(uri, extraHeaders, false);
-    QNetworkReply *reply = manager_->post(request, multiPart);
-    multiPart->setParent(reply);
-    auto task = exchange(track(reply), Deadline::headersThenBody);
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
+    QNetworkReply *reply = sendOnce(request, "POST", multipartBody(boundary, fields, fileBytes, fileName));
+    auto task = exchange(reply, Deadline::headersThenBody);
     co_return co_await std::move(task);
 }
 
@@ -222,7 +268,21 @@ QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     const Received received = co_await std::move(task);
     Json decoded = decodeReply(received.reply.body, received.reply.contentType);
     if (received.status >= 200 && received.status <= 299) co_return decoded;
-    throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
+    ApiException refusal(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
+    refusal.setFieldErrors(fieldErrors(decoded));
+    throw refusal;
+}
+
+QList<QPair<QString, QString>> ApiClient::fieldErrors(const Json &object) {
+    QList<QPair<QString, QString>> found;
+    const Json &errors = jsonMember(object, "errors");
+    if (!errors.is_object()) return found;
+    for (const auto &[key, value] : errors.items()) {
+        const Json &first = value.is_array() ? (value.empty() ? Json() : value.front()) : value;
+        const QString text = first.is_null() ? QString() : jsonToText(first).trimmed();
+        if (!text.isEmpty()) found.append({qs(key).trimmed(), text});
+    }
+    return found;
 }
 
 QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline) {
@@ -260,14 +320,17 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     timer.stop();
     reply->deleteLater();
 
-    if (timedOut) throw ApiException(timeoutSentence, std::nullopt, QStringLiteral("Deadline exceeded."));
+    if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
     if (tooLarge || reply->bytesAvailable() > maxBytes)
         throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
-        throw ApiException(networkSentence, std::nullopt, reply->errorString());
+        // Only a connection that was never made proves the server saw nothing.
+        if (transportError == QNetworkReply::ConnectionRefusedError || transportError == QNetworkReply::HostNotFoundError)
+            throw ApiException(networkSentence, std::nullopt, reply->errorString());
+        throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
     co_return Received{statusAttribute.toInt(), {reply->readAll(), reply->rawHeader("content-type")}};
 }

@@ -3,6 +3,8 @@
 #include "core/json/json.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -73,6 +75,8 @@ public:
 
     static QString statusMessage(int status);
     static QString extractErrorMessage(const Json &object, const QString &fallback);
+    // The first message of each field under "errors", in the reply's order.
+    static QList<QPair<QString, QString>> fieldErrors(const Json &object);
     // Decodes a reply body by its content type; throws ResponseDecodingError.
     static Json decodeResponse(const QByteArray &body, const QByteArray &contentType);
     // decodeResponse with its failures as the ApiException a request throws.
@@ -97,6 +101,7 @@ private:
     };
     QNetworkReply *sendRequest(const QByteArray &method, const QUrl &uri, const std::optional<Json> &body,
                                const HttpHeaders &extraHeaders);
+    QNetworkReply *sendOnce(QNetworkRequest request, const QByteArray &method, QByteArray body);
     QCoro::Task<Json> sendJson(QByteArray method, QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders);
     QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
     QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);

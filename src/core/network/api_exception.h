@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <exception>
@@ -17,6 +19,13 @@ public:
     const QString &message() const { return message_; }
     std::optional<int> statusCode() const { return statusCode_; }
     const QString &cause() const { return cause_; }
+    // The request may have reached the server and been acted on, but its answer never came
+    // (the connection dropped, the deadline passed): a create or change may have gone through.
+    bool isAnswerLost() const { return answerLost_; }
+    static ApiException lostAnswer(QString message, QString cause);
+    // A refusal's first message per field, in the server's order (field names as sent).
+    const QList<QPair<QString, QString>> &fieldErrors() const { return fieldErrors_; }
+    void setFieldErrors(QList<QPair<QString, QString>> errors) { fieldErrors_ = std::move(errors); }
 
     // Text form of the failure: the sentence alone.
     QString toString() const { return message_; }
@@ -27,6 +36,8 @@ private:
     std::optional<int> statusCode_;
     QString cause_;
     std::string utf8_;
+    bool answerLost_ = false;
+    QList<QPair<QString, QString>> fieldErrors_;
 };
 
 // A reply that could not be decoded (charset, content type, JSON shape).
@@ -45,5 +56,10 @@ private:
 QString failureSentence(const std::exception_ptr &failure, const QString &fallback);
 // What any caught failure says of itself: an ApiException's sentence, else its what().
 QString failureDescription(const std::exception_ptr &failure);
+// Whether a caught failure is an ApiException whose answer was lost in transit.
+bool isAnswerLost(const std::exception_ptr &failure);
+// What a form tells its user when a create or change lost its answer, e.g. with "The report may
+// have been filed": the list it refreshed then shows whether it did.
+QString lostAnswerSentence(const QString &mayHaveHappened);
 
 } // namespace tovran

@@ -1,3 +1,4 @@
+#include "core/auth/auth_api_service.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/config/api_config.h"
 #include "core/config/app_config.h"
@@ -33,13 +34,14 @@ struct Outcome {
     std::optional<Json> value;
     QString message;
     std::optional<int> status;
+    bool answerLost = false;
 };
 
 Outcome outcomeOf(QCoro::Task<Json> task, int timeoutMs = 10000) {
     try {
         return {runTask(std::move(task), timeoutMs), {}, {}};
     } catch (const ApiException &error) {
-        return {std::nullopt, error.message(), error.statusCode()};
+        return {std::nullopt, error.message(), error.statusCode(), error.isAnswerLost()};
     }
 }
 
@@ -291,6 +293,23 @@ private slots:
         QCOMPARE(outcome.status, std::optional<int>(status));
     }
 
+    // A form puts each message at its field, so every field keeps its own first message.
+    void refusal_carriesEachFieldsFirstMessage() {
+        answerAll(reply(422, "application/json",
+                        "{\"message\":\"Invalid.\",\"errors\":{\"title\":[\"The title is required.\",\"Too short.\"],"
+                        "\"barangay_id\":\"Choose a barangay.\",\"note\":[],\"other\":null}}"));
+        ApiClient client;
+        try {
+            runTask(client.postJson(uri(), Json::object()));
+            QFAIL("The refusal was not reported.");
+        } catch (const ApiException &error) {
+            const QList<QPair<QString, QString>> expected{{"title", "The title is required."},
+                                                          {"barangay_id", "Choose a barangay."}};
+            QCOMPARE(error.fieldErrors(), expected);
+            QVERIFY(!error.isAnswerLost());
+        }
+    }
+
     void apiException_textIsTheSentence() {
         answerAll(reply(403, "application/json", QByteArray()));
         ApiClient client;
@@ -421,6 +440,7 @@ private slots:
         const Outcome outcome = outcomeOf(client.getJson(uri()));
         QCOMPARE(outcome.message, ApiClient::timeoutSentence);
         QVERIFY(!outcome.status);
+        QVERIFY(outcome.answerLost);
         QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(server_.requests().size(), 1);
     }
@@ -473,6 +493,7 @@ private slots:
         const Outcome outcome = outcomeOf(client.postMultipart(uri(), {{"a", "b"}}, "bytes", "logo.png"));
         QCOMPARE(outcome.message, ApiClient::timeoutSentence);
         QVERIFY(!outcome.status);
+        QVERIFY(outcome.answerLost);
         QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
     }
 
@@ -507,9 +528,11 @@ private slots:
         probe.close();
         ApiClient client;
         const Outcome outcome =
-            outcomeOf(client.getJson(QUrl(QStringLiteral("http://127.0.0.1:%1/api/probe").arg(port))));
+            outcomeOf(client.postJson(QUrl(QStringLiteral("http://127.0.0.1:%1/api/probe").arg(port))));
         QCOMPARE(outcome.message, ApiClient::networkSentence);
         QVERIFY(!outcome.status);
+        // Nothing reached a server: no "may have gone through".
+        QVERIFY(!outcome.answerLost);
     }
 
     void bodyCutOff_givesNetworkSentence() {
@@ -520,6 +543,81 @@ private slots:
         const Outcome outcome = outcomeOf(client.getJson(uri()));
         QCOMPARE(outcome.message, ApiClient::networkSentence);
         QVERIFY(!outcome.status);
+    }
+
+    // A proxy that forwarded the request and then gave up: the server may have acted on it, so a
+    // create or change must reach it once and the caller must hear of a failure. The second column
+    // runs the request on a connection an earlier answer kept alive, where Qt takes a close for a
+    // stale connection and tries again.
+    void connectionDroppedBeforeAnswer_sendsChangesOnce_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("reused");
+        for (const bool reused : {false, true}) {
+            for (const char *method : {"POST", "PUT", "PATCH", "DELETE", "MULTIPART"}) {
+                QTest::addRow("%s%s", method, reused ? " on a kept connection" : "") << QByteArray(method) << reused;
+            }
+        }
+    }
+    void connectionDroppedBeforeAnswer_sendsChangesOnce() {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, reused);
+        ScriptedResponse kept = ScriptedResponse::json(200, "{}");
+        kept.keepAlive = true;
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        server_.handler = [kept, dropped](const RecordedRequest &request) {
+            return request.path == "/api/warm" ? kept : dropped;
+        };
+        ApiClient client;
+        if (reused) runTask(client.getJson(uri("/warm")));
+        server_.clearRequests();
+        QCoro::Task<Json> task = method == "POST"    ? client.postJson(uri(), Json::object())
+                                 : method == "PUT"   ? client.putJson(uri(), Json::object())
+                                 : method == "PATCH" ? client.patchJson(uri(), Json::object())
+                                 : method == "DELETE" ? client.deleteJson(uri())
+                                                      : client.postMultipart(uri(), {{"name", "x"}}, "bytes", "a.png");
+        const Outcome outcome = outcomeOf(std::move(task));
+        QCOMPARE(outcome.message, ApiClient::networkSentence);
+        QVERIFY(!outcome.status);
+        QVERIFY(outcome.answerLost);
+        QCOMPARE(server_.requests().size(), 1);
+    }
+
+    // One key per user action: the same on a retry of the same request, a new one once the
+    // action succeeded or when what is sent changed.
+    void create_sendsIdempotencyKey_sameOnRetryNewForNextAction() {
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        bool drop = true;
+        server_.handler = [&drop, dropped](const RecordedRequest &) {
+            return drop ? dropped
+                        : ScriptedResponse::json(201, "{\"data\":{\"token\":\"t\",\"user\":{\"id\":7,\"role\":\"citizen\"}}}");
+        };
+        AuthApiService service;
+        const auto registerMaria = [&service](const QString &email) {
+            try {
+                runTask(service.registerCitizen(3, QStringLiteral("09171234567"), email, QStringLiteral("Maria"),
+                                                QStringLiteral("NewCitizen1"), QStringLiteral("NewCitizen1")));
+            } catch (const ApiException &) {
+            }
+        };
+        registerMaria(QStringLiteral("maria@example.com"));
+        registerMaria(QStringLiteral("maria@example.com"));
+        registerMaria(QStringLiteral("mariac@example.com"));
+        drop = false;
+        registerMaria(QStringLiteral("mariac@example.com"));
+        registerMaria(QStringLiteral("mariac@example.com"));
+        QCOMPARE(server_.requests().size(), 5);
+        QList<QByteArray> keys;
+        for (const RecordedRequest &request : server_.requests()) {
+            QCOMPARE(headerValues(request, "idempotency-key").size(), 1);
+            keys << request.headers.value("idempotency-key");
+        }
+        QVERIFY(!QUuid::fromString(QString::fromLatin1(keys[0])).isNull());
+        QCOMPARE(keys[1], keys[0]);  // the retry
+        QVERIFY(keys[2] != keys[1]); // changed input
+        QCOMPARE(keys[3], keys[2]);  // the retry that went through
+        QVERIFY(keys[4] != keys[3]); // a new registration after success
     }
 
     void closingClient_failsEveryRequestInFlight() {

@@ -3,6 +3,7 @@
 #include "features/alerts/widgets/alert_items_section.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/material_icon.h"
 #include "support/test_helpers.h"
@@ -14,11 +15,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QLabel>
 #include <QTest>
+
+#include <QCoroTimer>
 
 #define JSON_EQ(a, b) QVERIFY2(Json(a) == Json(b), (Json(a).dump() + " != " + Json(b).dump()).c_str())
 
@@ -40,6 +44,34 @@ QCoro::Task<QList<BarangayOptionModel>> options(QList<BarangayOptionModel> list)
 QCoro::Task<QList<BarangayOptionModel>> failingOptions() {
     throw ApiException(QStringLiteral("The barangay options response is invalid."));
     co_return {};
+}
+
+// Choices that are still on their way when the test ends.
+QCoro::Task<QList<BarangayOptionModel>> pendingOptions() {
+    co_await QCoro::sleepFor(std::chrono::minutes(1));
+    co_return {};
+}
+
+// Whether a message is on screen in `dialog`, not merely set on a hidden label.
+bool showsText(const QWidget &dialog, const QString &text) {
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text() == text && label->isVisible()) return true;
+    }
+    return false;
+}
+
+QToolButton *closeButton(const QWidget &dialog) {
+    for (QToolButton *button : dialog.findChildren<QToolButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Close")) return button;
+    }
+    return nullptr;
+}
+
+AccountConfirmDialog *openQuestion(const QWidget &dialog) {
+    for (AccountConfirmDialog *question : dialog.findChildren<AccountConfirmDialog *>()) {
+        if (question->isVisible()) return question;
+    }
+    return nullptr;
 }
 
 void fillRequired(CreateIncidentReportDialog &dialog) {
@@ -291,6 +323,110 @@ private slots:
         runTask(std::move(picking));
         QCOMPARE(dialog.observedAt(), QDateTime(day, QTime(14, 30, 0), Qt::LocalTime));
         QVERIFY(dialog.observedAtButton()->toolTip().endsWith(QStringLiteral(" \u2022 2:30 PM")));
+    }
+
+    // An administrator who submits before the choices arrived must see why nothing happened.
+    void incidentDialog_missingBarangayIsShown_whileChoicesLoadOrFailed_data() {
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("loading") << false;
+        QTest::newRow("failed") << true;
+    }
+    void incidentDialog_missingBarangayIsShown_whileChoicesLoadOrFailed() {
+        QFETCH(bool, failed);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        CreateIncidentReportDialog dialog(
+            {.isAdministrator = true, .loadOptions = [failed] { return failed ? failingOptions() : pendingOptions(); }},
+            &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(dialog.barangayFieldState(), failed ? QStringLiteral("failed") : QStringLiteral("loading"));
+        fillRequired(dialog);
+        QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
+        QVERIFY(!dialog.payload());
+        QVERIFY(showsText(dialog, QStringLiteral("Select the affected barangay.")));
+    }
+
+    // Escape, the header's close button and the window's own close all ask before typed text is
+    // lost; an empty form closes at once, and "Cancel" is a deliberate discard.
+    void incidentDialog_discardingTypedText_asksFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("close button") << QStringLiteral("button");
+        QTest::newRow("window close") << QStringLiteral("window");
+    }
+    void incidentDialog_discardingTypedText_asksFirst() {
+        QFETCH(QString, how);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        auto *dialog = new CreateIncidentReportDialog({}, &window);
+        QPointer<CreateIncidentReportDialog> guard(dialog);
+        const auto tryClosing = [&] {
+            if (how == QStringLiteral("escape")) QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (how == QStringLiteral("button")) QTest::mouseClick(closeButton(*dialog), Qt::LeftButton);
+            else dialog->close();
+        };
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->titleField()->setText(QStringLiteral("Flooded road"));
+        tryClosing();
+        AccountConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = openQuestion(*dialog)) != nullptr);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        // Gone once the answer was taken, not merely hidden.
+        QTRY_VERIFY(dialog->findChildren<AccountConfirmDialog *>().isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->titleField()->text(), QStringLiteral("Flooded road"));
+
+        tryClosing();
+        QTRY_VERIFY((question = openQuestion(*dialog)) != nullptr);
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(!dialog->payload());
+        delete guard.data();
+
+        CreateIncidentReportDialog empty({}, &window);
+        empty.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&empty));
+        QTest::keyClick(&empty, Qt::Key_Escape);
+        QTRY_VERIFY(!empty.isVisible());
+        QVERIFY(!openQuestion(empty));
+    }
+
+    // The form that failed to send opens again with everything typed and the failure in it.
+    void incidentDialog_reopenedAfterFailure_keepsWhatWasTyped() {
+        IncidentReportPayload draft;
+        draft.incidentType = IncidentType::landslide;
+        draft.severity = AlertSeverity::critical;
+        draft.barangayId = 9;
+        draft.title = QStringLiteral("Slide above the school");
+        draft.locationText = QStringLiteral("Purok 3");
+        draft.description = QStringLiteral("Smoke from the stalls.");
+        draft.recommendedAction = QStringLiteral("Send a truck.");
+        draft.observedAt = QDateTime(QDate(2026, 3, 11), QTime(14, 30), Qt::LocalTime);
+        draft.latitude = 14.5812;
+        draft.longitude = 121.0345;
+        CreateIncidentReportDialog::Failure failure{QStringLiteral("Some submitted information is invalid."),
+                                                    {{QStringLiteral("title"), QStringLiteral("The title is taken.")},
+                                                     {QStringLiteral("observed_at"), QStringLiteral("Too old.")}}};
+        CreateIncidentReportDialog dialog({.isAdministrator = true,
+                                           .loadOptions = [] {
+                                               return options({{7, QStringLiteral("Mabini")}, {9, QStringLiteral("Rizal")}});
+                                           },
+                                           .draft = draft,
+                                           .failure = failure});
+        runTask(dialog.loadBarangays());
+        QCOMPARE(dialog.barangayField()->currentText(), QStringLiteral("Rizal"));
+        QCOMPARE(dialog.errorText(QStringLiteral("Title")), QStringLiteral("The title is taken."));
+        // A message for a field the form does not show stays readable above the fields.
+        QCOMPARE(dialog.formErrorText(), QStringLiteral("Some submitted information is invalid.\nToo old."));
+        dialog.submit();
+        const auto again = dialog.payload();
+        QVERIFY(again);
+        QCOMPARE(again->toJson().dump(), draft.toJson().dump());
     }
 
     void incidentDialog_cancelGivesNothing() {

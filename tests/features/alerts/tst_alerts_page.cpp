@@ -6,6 +6,7 @@
 #include "features/alerts/widgets/alert_console_widgets.h"
 #include "features/alerts/widgets/alert_detail_panel.h"
 #include "features/alerts/widgets/alert_items_section.h"
+#include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -15,6 +16,8 @@
 #include "support/test_helpers.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +73,13 @@ class TstAlertsPage : public QObject {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
         QTRY_VERIFY(!page_->controller()->isLoading());
+    }
+
+    CreateIncidentReportDialog *openForm() const {
+        for (CreateIncidentReportDialog *form : window_->findChildren<CreateIncidentReportDialog *>()) {
+            if (form->isVisible()) return form;
+        }
+        return nullptr;
     }
 
     QString shownStatus() {
@@ -140,10 +150,66 @@ private slots:
         // A refused filing shows the backend's field error and keeps the tab.
         IncidentReportPayload bad = report(QStringLiteral("No barangay"));
         bad.barangayId.reset();
-        runTask(page_->fileIncident(bad));
+        const auto refused = runTask(page_->fileIncident(bad));
+        QVERIFY(refused);
+        QCOMPARE(refused->fieldErrors.value(0).first, QStringLiteral("barangay_id"));
         QCOMPARE(snackBar_->currentText(), QStringLiteral("barangay_id: The barangay id field is required."));
         QCOMPARE(snackBar_->currentBackground(), SnackBarHost::failureColor);
         QCOMPARE(page_->viewState().selectedTab, AlertCenterTab::history);
+    }
+
+    // The form closes before the report is sent. When the answer is lost it opens again with what
+    // was typed and says the report may have been filed, the list is read again so the user can
+    // see, and the retry carries the same key, so the server can answer with the report it filed.
+    void filingFails_formOpensAgainWithWhatWasTyped() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        int posts = 0;
+        server.handler = [&posts](const RecordedRequest &request) {
+            if (request.method != "POST") return ScriptedResponse::json(200, centerWithIncident("new"));
+            ScriptedResponse dropped;
+            dropped.dropConnection = true;
+            return ++posts == 1 ? dropped : ScriptedResponse::json(201, "{\"data\":{}}");
+        };
+        openPage(1400, 900, 60000);
+        auto opening = page_->openCreateIncidentDialog();
+        CreateIncidentReportDialog *form = nullptr;
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+        const QPointer<CreateIncidentReportDialog> first(form);
+        server.clearRequests();
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Flooded road"));
+        QCOMPARE(form->descriptionField()->toPlainText(), QStringLiteral("Knee-deep."));
+        const QString mayHaveBeenFiled = QStringLiteral(
+            "The connection dropped before the server answered. The report may have been filed; the list has been "
+            "refreshed.");
+        QCOMPARE(form->formErrorText(), mayHaveBeenFiled);
+        QCOMPARE(snackBar_->currentText(), mayHaveBeenFiled);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().at(0).method, QByteArray("POST"));
+        QCOMPARE(server.requests().at(1).path, QByteArray("/api/alert-center"));
+
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(opening.isReady());
+        QCOMPARE(posts, 2);
+        QVERIFY(!openForm());
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("Incident report submitted successfully."));
+        QList<QByteArray> keys;
+        for (const RecordedRequest &request : server.requests()) {
+            if (request.method == "POST") keys << request.headers.value("idempotency-key");
+        }
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(!keys.first().isEmpty());
+        QCOMPARE(keys.last(), keys.first());
     }
 
     // The mended fault: a timer refresh already on its way when a status change

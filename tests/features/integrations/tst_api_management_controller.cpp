@@ -4,6 +4,7 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,6 +65,10 @@ class TstApiManagementController : public QObject {
         if (event == QLatin1String("activate-rejected")) {
             activateReply_ = ScriptedResponse::json(
                 422, R"({"message":"Invalid.","errors":{"activation_token":["The activation token has expired."]}})");
+        }
+        if (event == QLatin1String("activate-lost")) {
+            activateReply_ = ScriptedResponse();
+            activateReply_.dropConnection = true;
         }
         if (event.startsWith(QLatin1String("activate"))) {
             const bool confirmed = event != QLatin1String("activate-unconfirmed");
@@ -127,6 +132,12 @@ private slots:
                                             << "activation_token: The activation token has expired." << "-" << 1;
         QTest::newRow("refused token is spent") << "pass,activate-rejected,activate" << false << -1 << firstGuard << "-" << 1;
         QTest::newRow("activated token is spent") << "pass,activate,activate" << false << -1 << firstGuard << activated << 1;
+        const QString mayHaveGoneThrough = QStringLiteral(
+            "The connection dropped before the server answered. The credential may have been activated; the list has "
+            "been refreshed.");
+        QTest::newRow("lost answer keeps the token") << "pass,activate-lost" << false << 240 << mayHaveGoneThrough << "-"
+                                                     << 1;
+        QTest::newRow("retry after a lost answer") << "pass,activate-lost,activate" << true << -1 << "-" << activated << 2;
         QTest::newRow("clear messages keeps pending") << "pass,clear-messages" << false << 240 << "-" << "-" << 0;
         QTest::newRow("clear pending") << "pass,clear-pending" << false << -1 << "-" << "-" << 0;
         QTest::newRow("clear pending without pending") << "fail,clear-pending" << false << -1 << "Invalid apiKey." << "-" << 0;
@@ -144,9 +155,14 @@ private slots:
         QTEST(requestsTo("/activate"), "activations");
         QVERIFY(!controller.isTesting() && !controller.isActivating());
         // The credential goes out trimmed and only to the backend.
+        QSet<QByteArray> keys;
         for (const auto &request : server_.requests()) {
             if (request.method == "POST") QVERIFY(request.body.contains("\"credential\":\"key-1\""));
+            if (request.path.endsWith("/activate")) keys << request.headers.value("idempotency-key");
         }
+        // Sending the same activation again is the same action: the server answers it once.
+        if (!keys.isEmpty()) QCOMPARE(keys.size(), 1);
+        QVERIFY(!keys.contains(QByteArray()));
     }
 
     void activation_replacesTheRowInPlace_orAppends() {

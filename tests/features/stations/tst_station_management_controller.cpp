@@ -173,6 +173,43 @@ private slots:
         QCOMPARE(server_.requests().size(), 1);  // no reload after a failure
     }
 
+    // A change whose answer was lost may have gone through: the list is read again so the user
+    // sees whether it did, and the failure says so.
+    void lostAnswer_reloadsList_andSaysItMayHaveGoneThrough_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("register") << QByteArray("POST") << QByteArray("/api/admin/weather-stations/register")
+                                  << QStringLiteral("The station may have been registered");
+        QTest::newRow("edit") << QByteArray("PUT") << QByteArray("/api/admin/weather-stations/1")
+                              << QStringLiteral("The change may have been saved");
+        QTest::newRow("delete") << QByteArray("DELETE") << QByteArray("/api/admin/weather-stations/1")
+                                << QStringLiteral("The station may have been deleted");
+    }
+    void lostAnswer_reloadsList_andSaysItMayHaveGoneThrough() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, sentence);
+        StationManagementController controller;
+        runTask(controller.loadStations());
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        server_.route(method, path, dropped);
+        server_.clearRequests();
+        auto change = method == "POST"  ? controller.registerStation(4, QStringLiteral("ivalmo21"), std::nullopt)
+                      : method == "PUT" ? controller.editStation(4, 1, true, std::nullopt)
+                                        : controller.removeStation(1);
+        const QString expected = QStringLiteral("The connection dropped before the server answered. ") + sentence +
+                                 QStringLiteral("; the list has been refreshed.");
+        QCOMPARE(failureOf(std::move(change)), expected);
+        QCOMPARE(controller.errorMessage(), std::optional<QString>(expected));
+        QCOMPARE(server_.requests().size(), 2);
+        QCOMPARE(server_.requests().at(0).method, method);
+        QCOMPARE(server_.requests().at(1).method, QByteArray("GET"));
+        QCOMPARE(server_.requests().at(1).path, QByteArray("/api/admin/weather-stations"));
+        server_.route(method, path, ScriptedResponse::json(404, "{}"));
+    }
+
     void dispose_silencesLateLoad() {
         ScriptedResponse slow = ScriptedResponse::json(200, twoStations);
         slow.delayMs = 200;

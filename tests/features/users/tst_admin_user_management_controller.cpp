@@ -254,6 +254,35 @@ private slots:
         QCOMPARE(controller.successMessage(), std::optional<QString>(QStringLiteral("User account created successfully.")));
     }
 
+    // A change whose answer was lost may have gone through: both lists are read again so the
+    // user sees whether it did, and the message says so.
+    void lostAnswer_reloadsLists_andSaysItMayHaveGoneThrough_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("create") << QByteArray("POST /api/admin/users") << QStringLiteral("The user may have been created");
+        QTest::newRow("update") << QByteArray("PUT /api/admin/users/7") << QStringLiteral("The change may have been saved");
+        QTest::newRow("delete") << QByteArray("DELETE /api/admin/users/7")
+                                << QStringLiteral("The user may have been deleted");
+    }
+    void lostAnswer_reloadsLists_andSaysItMayHaveGoneThrough() {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, sentence);
+        AdminUserManagementController controller;
+        openAt(controller, 1, 1);
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        answers_[request] = dropped;
+        if (request.startsWith("POST")) QVERIFY(!runTask(controller.createUser({})));
+        else if (request.startsWith("PUT")) QVERIFY(!runTask(controller.updateUser(7, {})));
+        else QVERIFY(!runTask(controller.deleteUser(7)));
+        QCOMPARE(controller.errorMessage(),
+                 std::optional<QString>(QStringLiteral("The connection dropped before the server answered. ") + sentence +
+                                        QStringLiteral("; the list has been refreshed.")));
+        QCOMPARE(requestsTo("GET", "/api/admin/users").size(), 1);
+        QCOMPARE(requestsTo("GET", "/api/admin/users/approvals").size(), 1);
+        QVERIFY(!controller.isMutating());
+    }
+
     void failedReloadAfterCreate_keepsBothTexts() {
         AdminUserManagementController controller;
         openAt(controller, 1, 1);

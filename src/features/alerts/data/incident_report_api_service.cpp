@@ -4,6 +4,8 @@
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
 
+#include <QPointer>
+
 #include <stdexcept>
 
 namespace tovran {
@@ -47,8 +49,16 @@ QCoro::Task<void> IncidentReportApiService::updateIncidentStatus(qint64 database
     co_await client_->patchJson(uri, statusChangeBody(remarks, status));
 }
 
+// Filing the same report again after a lost answer reuses the key, so the server answers with
+// the report it already filed; a filed report ends the action.
 QCoro::Task<void> IncidentReportApiService::createIncidentReport(IncidentReportPayload payload) {
-    co_await client_->postJson(ApiConfig::apiUri(QStringLiteral("/incident-reports")), payload.toJson());
+    QPointer<IncidentReportApiService> self(this);
+    Json body = payload.toJson();
+    HttpHeaders headers = idempotencyHeader(createKey_.forRequest(body));
+    auto request = client_->postJson(ApiConfig::apiUri(QStringLiteral("/incident-reports")), std::move(body),
+                                     std::move(headers));
+    co_await std::move(request);
+    if (self) createKey_.reset();
 }
 
 } // namespace tovran

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/idempotency_key.h"
 #include "core/services/barangay_option_model.h"
 #include "features/alerts/models/alert_center_vocabulary.h"
 #include "features/alerts/models/incident_report_payload.h"
@@ -31,6 +32,7 @@ public:
 
 private:
     AuthenticatedApiClient *client_;
+    IdempotencyKey createKey_;
     bool disposed_ = false;
 };
 

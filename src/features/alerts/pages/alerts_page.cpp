@@ -311,35 +311,61 @@ QCoro::Task<void> AlertsPage::openCreateIncidentDialog() {
         auto task = service->fetchBarangays();
         co_return co_await std::move(task);
     };
-    auto dialog = CreateIncidentReportDialog::ask(this, std::move(inputs));
-    const std::optional<IncidentReportPayload> payload = co_await std::move(dialog);
-    if (!payload || !self || disposed_) co_return;
-    auto filing = fileIncident(*payload);
-    co_await std::move(filing);
+    // The form closes before the report is sent; when sending fails it opens again with what
+    // was typed and why, until the report is filed or the user gives up.
+    while (true) {
+        auto dialog = CreateIncidentReportDialog::ask(this, inputs);
+        const std::optional<IncidentReportPayload> payload = co_await std::move(dialog);
+        if (!payload || !self || disposed_) co_return;
+        auto filing = fileIncident(*payload);
+        std::optional<CreateIncidentReportDialog::Failure> failure = co_await std::move(filing);
+        if (!failure || !self || disposed_) co_return;
+        inputs.draft = *payload;
+        inputs.failure = std::move(failure);
+    }
 }
 
-QCoro::Task<void> AlertsPage::fileIncident(IncidentReportPayload payload) {
+QCoro::Task<std::optional<CreateIncidentReportDialog::Failure>>
+AlertsPage::fileIncident(IncidentReportPayload payload) {
     QPointer<AlertsPage> self(this);
     busy_ = true;
     render();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         auto create = incidentService_->createIncidentReport(std::move(payload));
         co_await std::move(create);
-        auto refresh = controller_->refreshAfterChange();
-        co_await std::move(refresh);
     } catch (...) {
-        failure = failureDescription(std::current_exception());
+        failure = std::current_exception();
     }
-    if (!self || disposed_) co_return;
+    if (!self || disposed_) co_return std::nullopt;
+    std::optional<CreateIncidentReportDialog::Failure> shown;
     if (failure) {
-        showSnackBar(false, *failure);
-    } else {
-        view_.changeTab(AlertCenterTab::incidents);
-        showSnackBar(true, QStringLiteral("Incident report submitted successfully."));
+        shown = CreateIncidentReportDialog::Failure{failureDescription(failure), {}};
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException &error) {
+            shown->fieldErrors = error.fieldErrors();
+        } catch (...) {
+        }
     }
+    // After a lost answer the list is read again, so the user sees whether the report arrived.
+    const bool lost = failure && isAnswerLost(failure);
+    if (lost) shown->message = lostAnswerSentence(QStringLiteral("The report may have been filed"));
+    if (!failure || lost) {
+        try {
+            auto refresh = controller_->refreshAfterChange();
+            co_await std::move(refresh);
+        } catch (...) {
+            // The refresh reports its own failure on the page.
+        }
+        if (!self || disposed_) co_return std::nullopt;
+        view_.changeTab(AlertCenterTab::incidents);
+    }
+    if (failure) showSnackBar(false, shown->message);
+    else showSnackBar(true, QStringLiteral("Incident report submitted successfully."));
     busy_ = false;
     render();
+    co_return shown;
 }
 
 } // namespace tovran

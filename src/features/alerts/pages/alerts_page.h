@@ -3,6 +3,7 @@
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/controllers/alert_center_list_rules.h"
 #include "features/alerts/data/incident_report_api_service.h"
+#include "features/alerts/widgets/create_incident_report_dialog.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -74,8 +75,9 @@ public:
     void refreshTick();
     QCoro::Task<void> updateIncidentStatus(AlertCenterItemPtr item, AlertStatus status);
     QCoro::Task<void> openCreateIncidentDialog();
-    // Sends a form's report and shows it under Incident Reports.
-    QCoro::Task<void> fileIncident(IncidentReportPayload payload);
+    // Sends a form's report and shows it under Incident Reports; gives the failure to show in the
+    // reopened form, or none when the report was filed.
+    QCoro::Task<std::optional<CreateIncidentReportDialog::Failure>> fileIncident(IncidentReportPayload payload);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

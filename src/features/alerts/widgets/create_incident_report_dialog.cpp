@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_surface.h"
+#include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
@@ -89,7 +90,9 @@ CreateIncidentReportDialog::CreateIncidentReportDialog(Inputs inputs, QWidget *p
     setObjectName(QStringLiteral("createIncidentReportDialog"));
     setWindowTitle(QStringLiteral("Create Incident Report"));
     build();
+    if (inputs_.draft) applyDraft(*inputs_.draft);
     renderBarangay();
+    if (inputs_.failure) showFailure(*inputs_.failure);
 }
 
 CreateIncidentReportDialog::~CreateIncidentReportDialog() { closed_ = true; }
@@ -131,6 +134,10 @@ void CreateIncidentReportDialog::build() {
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(22, 4, 22, 12);
     fields->setSpacing(12);
+    formError_ = errorLabel();
+    formError_->setObjectName(QStringLiteral("incidentFormError"));
+    formError_->setTextFormat(Qt::PlainText);
+    fields->addWidget(formError_);
 
     type_ = new QComboBox;
     type_->setAccessibleName(QStringLiteral("Incident Type"));
@@ -196,8 +203,11 @@ void CreateIncidentReportDialog::build() {
     auto *choiceField = new QWidget;
     choiceRow->setContentsMargins(0, 0, 0, 0);
     choiceField->setLayout(choiceRow);
-    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField, choiceError));
+    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField));
     fields->addWidget(barangayStates_);
+    // Below the states rather than in the choice: a submission while the choices are loading
+    // or failed must still show why nothing was sent.
+    fields->addWidget(choiceError);
 
     const auto line = [&](const QString &caption, QLineEdit *&edit) {
         edit = new QLineEdit;
@@ -254,7 +264,8 @@ void CreateIncidentReportDialog::build() {
     cancel_ = new QPushButton(QStringLiteral("Cancel"));
     styleButton(cancel_, ButtonKind::outlined);
     cancel_->setAutoDefault(false);
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    // A deliberate discard: only Escape and the close buttons ask first.
+    connect(cancel_, &QPushButton::clicked, this, [this] { ValueDialog::reject(); });
     footer->addWidget(cancel_);
     submit_ = new QPushButton(QStringLiteral("Submit Report"));
     submit_->setObjectName(QStringLiteral("submitReportButton"));
@@ -389,6 +400,86 @@ QString CreateIncidentReportDialog::coordinatePairError() const {
     return pairError_->isHidden() ? QString() : pairError_->text();
 }
 
+QString CreateIncidentReportDialog::formErrorText() const {
+    return formError_->isHidden() ? QString() : formError_->text();
+}
+
+bool CreateIncidentReportDialog::hasTypedAnything() const {
+    for (const QString &text : {title_->text(), location_->text(), description_->toPlainText(), action_->toPlainText(),
+                                latitude_->text(), longitude_->text()}) {
+        if (!text.trimmed().isEmpty()) return true;
+    }
+    return false;
+}
+
+void CreateIncidentReportDialog::reject() {
+    if (closed_ || !hasTypedAnything()) {
+        ValueDialog::reject();
+        return;
+    }
+    confirmDiscard();
+}
+
+QCoro::Task<void> CreateIncidentReportDialog::confirmDiscard() {
+    if (askingDiscard_) co_return;
+    askingDiscard_ = true;
+    QPointer<CreateIncidentReportDialog> self(this);
+    AccountConfirmDialog::Options question;
+    question.title = QStringLiteral("Discard this report?");
+    question.text = QStringLiteral("What you typed will be lost.");
+    question.confirmLabel = QStringLiteral("Discard");
+    question.confirmIcon = QStringLiteral("delete");
+    question.destructive = true;
+    auto asking = AccountConfirmDialog::ask(this, std::move(question));
+    const bool discard = co_await std::move(asking);
+    if (!self || closed_) co_return;
+    askingDiscard_ = false;
+    if (discard) ValueDialog::reject();
+}
+
+void CreateIncidentReportDialog::applyDraft(const IncidentReportPayload &draft) {
+    type_->setCurrentIndex(qMax(0, type_->findData(int(draft.incidentType))));
+    severity_->setCurrentIndex(qMax(0, severity_->findData(int(draft.severity))));
+    if (draft.barangayId) selectedBarangayId_ = draft.barangayId;
+    title_->setText(draft.title);
+    location_->setText(draft.locationText);
+    description_->setPlainText(draft.description);
+    action_->setPlainText(draft.recommendedAction);
+    const auto coordinate = [](const std::optional<double> &value) {
+        return value ? QString::number(*value, 'g', 15) : QString();
+    };
+    latitude_->setText(coordinate(draft.latitude));
+    longitude_->setText(coordinate(draft.longitude));
+    if (draft.observedAt.isValid()) setObservedAt(draft.observedAt);
+}
+
+void CreateIncidentReportDialog::showFailure(const Failure &failure) {
+    static const QList<QPair<QString, QString>> fieldCaptions{
+        {QStringLiteral("title"), QStringLiteral("Title")},
+        {QStringLiteral("location_text"), QStringLiteral("Location Text")},
+        {QStringLiteral("description"), QStringLiteral("Description")},
+        {QStringLiteral("recommended_action"), QStringLiteral("Recommended Action")},
+        {QStringLiteral("latitude"), QStringLiteral("Latitude Optional")},
+        {QStringLiteral("longitude"), QStringLiteral("Longitude Optional")},
+        {QStringLiteral("barangay_id"), QStringLiteral("Affected Barangay")}};
+    QStringList unplaced;
+    for (const auto &[field, message] : failure.fieldErrors) {
+        QString caption;
+        for (const auto &[key, name] : fieldCaptions) {
+            if (key == field) caption = name;
+        }
+        if (caption.isEmpty()) unplaced << message;
+        else setError(caption, message);
+    }
+    // A message the server gave for a field the form does not show stays visible above it.
+    QString text = failure.message;
+    for (const QString &message : unplaced) {
+        if (!text.contains(message)) text += QLatin1Char('\n') + message;
+    }
+    formError_->setText(text);
+    formError_->setVisible(!text.isEmpty());
+}
+
 std::optional<IncidentReportPayload> CreateIncidentReportDialog::payload() const {
     return detail::valueAs<IncidentReportPayload>(value());
 }
@@ -396,6 +487,7 @@ std::optional<IncidentReportPayload> CreateIncidentReportDialog::payload() const
 void CreateIncidentReportDialog::submit() {
     namespace Rules = IncidentReportFormRules;
     pairError_->hide();
+    formError_->hide();
     const QList<QPair<QString, std::optional<QString>>> checks{
         {QStringLiteral("Title"), Rules::requiredText(title_->text(), QStringLiteral("Title"))},
         {QStringLiteral("Location Text"), Rules::requiredText(location_->text(), QStringLiteral("Location text"))},

@@ -24,11 +24,19 @@ class ToneLabel;
 
 // The modal form that files a new field incident report. It checks what was
 // typed when "Submit Report" is pressed and closes with the payload; the
-// opener sends it. Apart from the barangay choices it sends nothing.
+// opener sends it, and opens it again with that payload and the failure when
+// sending fails, so nothing typed is lost. Apart from the barangay choices it
+// sends nothing.
 class CreateIncidentReportDialog : public ValueDialog {
     Q_OBJECT
 public:
     using OptionsLoader = std::function<QCoro::Task<QList<BarangayOptionModel>>()>;
+
+    // Why the last sending failed: the sentence, and the server's first message per field.
+    struct Failure {
+        QString message;
+        QList<QPair<QString, QString>> fieldErrors;
+    };
 
     struct Inputs {
         // Only an administrator loads the choices, must choose and sends an id.
@@ -37,6 +45,9 @@ public:
         bool isBarangayUser = false;
         std::optional<QString> assignedBarangayName{};
         OptionsLoader loadOptions{};
+        // What was typed before a failed sending, and that failure.
+        std::optional<IncidentReportPayload> draft{};
+        std::optional<Failure> failure{};
     };
 
     CreateIncidentReportDialog(Inputs inputs, QWidget *parent = nullptr);
@@ -75,6 +86,11 @@ public:
     void setObservedAt(const QDateTime &moment);
     std::optional<qint64> selectedBarangayId() const { return selectedBarangayId_; }
     std::optional<IncidentReportPayload> payload() const;
+    // The sentence above the fields ("" when none).
+    QString formErrorText() const;
+    bool hasTypedAnything() const;
+    // Closes without a payload; asks first when anything was typed (Escape, the close buttons).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +101,9 @@ private:
     void renderBarangay();
     void fitToWindow();
     void setError(const QString &field, const std::optional<QString> &message);
+    void applyDraft(const IncidentReportPayload &draft);
+    void showFailure(const Failure &failure);
+    QCoro::Task<void> confirmDiscard();
 
     Inputs inputs_;
     QDateTime observedAt_;
@@ -94,6 +113,7 @@ private:
     std::optional<QString> optionsError_;
     bool closed_ = false;
     bool loadStarted_ = false;
+    bool askingDiscard_ = false;
 
     QComboBox *type_ = nullptr;
     QComboBox *severity_ = nullptr;
@@ -111,6 +131,7 @@ private:
     QLineEdit *longitude_ = nullptr;
     QPushButton *observedButton_ = nullptr;
     QLabel *pairError_ = nullptr;
+    QLabel *formError_ = nullptr;
     QMap<QString, QLabel *> errors_;
     QMap<QString, QWidget *> fields_;
     QToolButton *close_ = nullptr;

@@ -153,7 +153,18 @@ QCoro::Task<bool> ApiManagementController::activateCredential(bool confirmed, QS
         failure = std::current_exception();
     }
     if (!self || disposed_) co_return false;
-    // Whatever the outcome, the token is spent: a further attempt needs a new test.
+    if (failure && isAnswerLost(failure)) {
+        // The activation may have gone through. The token is kept, so sending it again carries
+        // the same key and gets the first answer back; the list read again shows the outcome.
+        auto reload = load();
+        co_await std::move(reload);
+        if (!self || disposed_) co_return false;
+        isActivating_ = false;
+        errorMessage_ = lostAnswerSentence(QStringLiteral("The credential may have been activated"));
+        notify();
+        co_return false;
+    }
+    // Otherwise the token is spent, whatever the outcome: a further attempt needs a new test.
     pendingActivation_.reset();
     isActivating_ = false;
     if (!updated) {

@@ -4,6 +4,8 @@
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 IntegrationManagementApiService::IntegrationManagementApiService(QObject *parent)
@@ -55,8 +57,11 @@ QCoro::Task<ThirdPartyIntegrationStatus> IntegrationManagementApiService::activa
     body["activation_token"] = ss(activationToken);
     body["confirm_authorized_change"] = true;
     const QUrl uri = ApiConfig::apiUri(ApiRoutes::adminIntegrationActivate(provider));
-    auto request = client_->postJson(uri, std::move(body));
+    QPointer<IntegrationManagementApiService> self(this);
+    HttpHeaders headers = idempotencyHeader(activateKey_.forRequest(body));
+    auto request = client_->postJson(uri, std::move(body), std::move(headers));
     const Json reply = co_await std::move(request);
+    if (self) activateKey_.reset();
     const Json &data = jsonMember(reply, "data");
     if (!data.is_object()) {
         throw ApiException(QStringLiteral("The credential activation response has an invalid format."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/idempotency_key.h"
 #include "features/integrations/models/integration_credential_test_result.h"
 #include "features/integrations/models/third_party_integration_status.h"
 
@@ -28,6 +29,7 @@ public:
 
 private:
     AuthenticatedApiClient *client_;
+    IdempotencyKey activateKey_;
     bool disposed_ = false;
 };
 

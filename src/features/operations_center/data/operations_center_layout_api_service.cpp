@@ -7,6 +7,8 @@
 #include "features/operations_center/data/operations_center_reply_reading.h"
 #include "features/operations_center/models/operations_center_exception.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 namespace {
@@ -74,8 +76,11 @@ QCoro::Task<OperationsCenterLayout>
 OperationsCenterLayoutApiService::createLayout(QString name, std::optional<QString> description,
                                                QList<OperationsCenterLayoutItem> items) {
     Json body = saveBody(name, description, items);
-    auto request = client().postJson(ApiConfig::apiUri(kLayoutsPath), std::move(body));
+    QPointer<OperationsCenterLayoutApiService> self(this);
+    HttpHeaders headers = idempotencyHeader(createKey_.forRequest(body));
+    auto request = client().postJson(ApiConfig::apiUri(kLayoutsPath), std::move(body), std::move(headers));
     const Json reply = co_await std::move(request);
+    if (self) createKey_.reset();
     co_return readSavedLayout(reply, QStringLiteral("The created Operations Center layout response is invalid."));
 }
 

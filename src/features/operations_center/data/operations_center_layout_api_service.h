@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/idempotency_key.h"
 #include "features/operations_center/data/operations_center_api_service.h"
 #include "features/operations_center/models/operations_center_layout.h"
 
@@ -34,6 +35,8 @@ public:
     static Json saveBody(const QString &name, const std::optional<QString> &description,
                          const QList<OperationsCenterLayoutItem> &items);
     static QList<OperationsCenterLayout> readLayoutList(const Json &reply);
+private:
+    IdempotencyKey createKey_;
 };
 
 } // namespace tovran

@@ -77,6 +77,14 @@ bool StationManagementController::settled(const QPointer<StationManagementContro
     return true;
 }
 
+QCoro::Task<bool> StationManagementController::reloadAfterLostAnswer(std::exception_ptr failure) {
+    if (!failure || !isAnswerLost(failure) || disposed_) co_return false;
+    // The change may have reached the server: the list read again shows whether it did.
+    auto reload = loadStations();
+    co_await std::move(reload);
+    co_return true;
+}
+
 QCoro::Task<void> StationManagementController::registerStation(qint64 barangayId, QString stationId,
                                                                std::optional<QString> stationName) {
     QPointer<StationManagementController> self(this);
@@ -86,6 +94,12 @@ QCoro::Task<void> StationManagementController::registerStation(qint64 barangayId
         co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (self && failure) {
+        auto checking = reloadAfterLostAnswer(failure);
+        if (co_await std::move(checking))
+            failure = std::make_exception_ptr(
+                ApiException::lostAnswer(lostAnswerSentence(QStringLiteral("The station may have been registered")), QString()));
     }
     if (!settled(self, failure)) co_return;
     // The reload clears the recorded failure or records its own.
@@ -103,6 +117,12 @@ QCoro::Task<void> StationManagementController::editStation(qint64 barangayId, qi
         updated = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (self && failure) {
+        auto checking = reloadAfterLostAnswer(failure);
+        if (co_await std::move(checking))
+            failure = std::make_exception_ptr(
+                ApiException::lostAnswer(lostAnswerSentence(QStringLiteral("The change may have been saved")), QString()));
     }
     if (!settled(self, failure)) co_return;
     const bool hadError = errorMessage_.has_value();
@@ -126,6 +146,12 @@ QCoro::Task<void> StationManagementController::removeStation(qint64 id) {
         co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (self && failure) {
+        auto checking = reloadAfterLostAnswer(failure);
+        if (co_await std::move(checking))
+            failure = std::make_exception_ptr(
+                ApiException::lostAnswer(lostAnswerSentence(QStringLiteral("The station may have been deleted")), QString()));
     }
     if (!settled(self, failure)) co_return;
     errorMessage_.reset();

@@ -52,6 +52,9 @@ private:
     // After a change request: false when the controller went or was disposed
     // meanwhile; otherwise a failure is recorded and thrown on to the caller.
     static bool settled(const QPointer<StationManagementController> &self, const std::exception_ptr &failure);
+    // Reads the list again after a failure whose answer was lost, so the user sees whether the
+    // change arrived; whether it was such a failure.
+    QCoro::Task<bool> reloadAfterLostAnswer(std::exception_ptr failure);
 
     StationManagementApiService *service_;
     QList<StationManagementModel> stations_;

@@ -5,6 +5,8 @@
 #include "core/network/api_exception.h"
 #include "core/auth/authenticated_api_client.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 namespace {
@@ -95,7 +97,11 @@ QCoro::Task<StationManagementModel> StationManagementApiService::registerStation
                     {"barangay_id", barangayId},
                     {"station_name", nullableTrimmedValue(stationName)}};
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/weather-stations/register"));
-    const Json reply = co_await client_->postJson(uri, body);
+    QPointer<StationManagementApiService> self(this);
+    HttpHeaders headers = idempotencyHeader(registerKey_.forRequest(body));
+    auto request = client_->postJson(uri, body, std::move(headers));
+    const Json reply = co_await std::move(request);
+    if (self) registerKey_.reset();
     co_return singleStation(reply, "The registered station response has an invalid format.",
                             "The registered station information could not be interpreted.");
 }

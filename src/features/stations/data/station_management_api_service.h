@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/idempotency_key.h"
 #include "core/services/barangay_option_model.h"
 #include "features/stations/models/station_management_model.h"
 #include "features/stations/models/station_summary_model.h"
@@ -32,6 +33,7 @@ public:
     QCoro::Task<StationSummaryModel> fetchStationSummary(QString stationId);
     // The whole reply; the caller reads its "data".
     QCoro::Task<Json> verifyStation(QString stationId);
+    // A registration sent again after a lost answer carries the same "Idempotency-Key".
     QCoro::Task<StationManagementModel> registerStation(qint64 barangayId, QString stationId,
                                                         std::optional<QString> stationName);
     QCoro::Task<StationManagementModel> updateStation(qint64 barangayId, qint64 id, bool isActive,
@@ -48,6 +50,7 @@ public:
 
 private:
     AuthenticatedApiClient *client_;
+    IdempotencyKey registerKey_;
     bool disposed_ = false;
 };
 

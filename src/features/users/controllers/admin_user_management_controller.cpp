@@ -177,6 +177,17 @@ QCoro::Task<void> AdminUserManagementController::previousApprovalsPage() {
     co_await std::move(load);
 }
 
+QCoro::Task<bool> AdminUserManagementController::reloadAfterLostAnswer(std::exception_ptr failure) {
+    if (!failure || !isAnswerLost(failure) || disposed_) co_return false;
+    // The change may have reached the server: the lists read again show whether it did.
+    QPointer<AdminUserManagementController> self(this);
+    auto usersTask = loadUsers();
+    auto approvalsTask = loadPendingApprovals(true);
+    co_await std::move(usersTask);
+    co_await std::move(approvalsTask);
+    co_return bool(self);
+}
+
 QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::createUser(AdminUserUpsertPayload payload) {
     if (disposed_ || isMutating_) co_return std::nullopt;
     QPointer<AdminUserManagementController> self(this);
@@ -193,7 +204,11 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::create
     }
     if (!self || disposed_) co_return std::nullopt;
     if (!created) {
-        setError(failureDescription(failure));
+        auto checking = reloadAfterLostAnswer(failure);
+        const bool lost = co_await std::move(checking);
+        if (!self || disposed_) co_return std::nullopt;
+        setError(lost ? lostAnswerSentence(QStringLiteral("The user may have been created"))
+                      : failureDescription(failure));
         isMutating_ = false;
         notify();
         co_return std::nullopt;
@@ -236,7 +251,11 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::update
                        ? QStringLiteral("User account updated and is pending TOVRAN Admin approval.")
                        : QStringLiteral("User account updated successfully."));
     } else {
-        setError(failureDescription(failure));
+        auto checking = reloadAfterLostAnswer(failure);
+        const bool lost = co_await std::move(checking);
+        if (!self || disposed_) co_return std::nullopt;
+        setError(lost ? lostAnswerSentence(QStringLiteral("The change may have been saved"))
+                      : failureDescription(failure));
     }
     isMutating_ = false;
     notify();
@@ -258,7 +277,11 @@ QCoro::Task<bool> AdminUserManagementController::deleteUser(qint64 id) {
     }
     if (!self || disposed_) co_return false;
     if (failure) {
-        setError(failureDescription(failure));
+        auto checking = reloadAfterLostAnswer(failure);
+        const bool lost = co_await std::move(checking);
+        if (!self || disposed_) co_return false;
+        setError(lost ? lostAnswerSentence(QStringLiteral("The user may have been deleted"))
+                      : failureDescription(failure));
         isMutating_ = false;
         notify();
         co_return false;

@@ -83,6 +83,10 @@ signals:
 private:
     enum class Decision { approve, reject };
 
+    // Reads the lists again after a failure whose answer was lost, so the user sees whether the
+    // change arrived; whether it was such a failure.
+    QCoro::Task<bool> reloadAfterLostAnswer(std::exception_ptr failure);
+
     void notify();
     void setError(const QString &text);
     void setSuccess(const QString &text);

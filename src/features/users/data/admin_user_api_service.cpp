@@ -4,6 +4,8 @@
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 namespace {
@@ -83,7 +85,12 @@ QCoro::Task<AdminUsersResponseModel> AdminUserApiService::fetchApprovals(int pag
 
 QCoro::Task<AdminUserModel> AdminUserApiService::createUser(AdminUserUpsertPayload payload) {
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/users"));
-    const Json reply = co_await client_->postJson(uri, payload.toCreateJson());
+    QPointer<AdminUserApiService> self(this);
+    Json body = payload.toCreateJson();
+    HttpHeaders headers = idempotencyHeader(createKey_.forRequest(body));
+    auto request = client_->postJson(uri, std::move(body), std::move(headers));
+    const Json reply = co_await std::move(request);
+    if (self) createKey_.reset();
     co_return parseSingleUserResponse(reply, "The created user response has an invalid format.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/config/api_config.h"
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/idempotency_key.h"
 #include "features/users/models/admin_user_upsert_payload.h"
 #include "features/users/models/admin_users_response_model.h"
 
@@ -41,6 +42,7 @@ public:
 
 private:
     AuthenticatedApiClient *client_;
+    IdempotencyKey createKey_;
     bool disposed_ = false;
 };
 
