@@ -57,7 +57,10 @@ HeatTemperatureAnalyticsPage::HeatTemperatureAnalyticsPage(QWidget *parent)
     document_->setAutoFillBackground(false);
     stack_->addWidget(scroll);
 
-    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, &HeatTemperatureAnalyticsPage::render);
+    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, [this] {
+        selection_->takeFirstChoiceWhenAwaited();
+        render();
+    });
     render();
 }
 
@@ -215,7 +218,7 @@ void HeatTemperatureAnalyticsPage::start() {
     started_ = true;
     controller_ = new HeatTemperatureAnalyticsController(new HeatTemperatureAnalyticsApiService, this);
     connect(controller_, &AnalyticsLoadController::changed, this, &HeatTemperatureAnalyticsPage::render);
-    selection_->loadStationOptions(QStringLiteral("Failed to load heat station options: "));
+    selection_->loadStationOptions(QStringLiteral("Failed to load heat analytics station options: "));
     loadAnalytics(false);
 }
 
