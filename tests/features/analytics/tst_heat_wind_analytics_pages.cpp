@@ -330,6 +330,12 @@ private slots:
         QTRY_VERIFY(!page.controller()->isRefreshing());
         QCOMPARE(page.reviewButton()->text(), QStringLiteral("Last 30 Days Selected"));
         QVERIFY(!page.reviewButton()->isEnabled());
+
+        // A narrower page brings in the other layout, with the same document in it.
+        page.resize(800, 1100);
+        QTRY_VERIFY(!page.showsReviewLayout());
+        QTRY_VERIFY(page.rankingsCard()->shownRowCount() > 0);
+        QVERIFY(page.rankingsCard()->rowTexts(0).join(' ').contains(QStringLiteral("30d")));
     }
 
     // Hovering moves only the overlay: the series stay painted from the cache.

@@ -525,7 +525,11 @@ void WindAnalyticsPage::render() {
     }
     contentStack_->setCurrentWidget(documentContent_);
     showRefreshError(errorStrip_, errorGap_, controller_->errorMessage());
+    // The document's widgets are built anew for each document, and only then:
+    // a load starting or a refresh failing leaves them as they are.
+    if (shown_ && shownNumber_ == controller_->documentNumber()) return;
     shown_ = *controller_->analytics();
+    shownNumber_ = controller_->documentNumber();
     renderDocument(*shown_);
 }
 
