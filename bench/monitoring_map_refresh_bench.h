@@ -13,6 +13,8 @@
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/services/station_map_reply_reader.h"
 
+#include "ui_block_probe.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -37,6 +39,8 @@
 namespace refresh_bench {
 
 using namespace tovran;
+using bench_probe::BlockProbe;
+using bench_probe::threadCpuMs;
 
 struct Spread {
     double median = 0, low = 0, high = 0;
@@ -104,49 +108,6 @@ private:
     QAtomicInt port_{0};
 };
 
-inline double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The longest stretch in which a 1 ms timer on the UI thread could not fire:
-// what a click or a frame would have waited for. Counted in the thread's own
-// processor time, so that a machine busy with other work does not pass for a
-// busy UI thread; the wall-clock gap is kept too.
-class BlockProbe {
-public:
-    BlockProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double now = double(clock_.nsecsElapsed()) / 1e6;
-            const double cpu = threadCpuMs();
-            longestWall_ = std::max(longestWall_, now - last_ - 1);
-            longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
-            last_ = now;
-            lastCpu_ = cpu;
-        });
-    }
-    void start() {
-        longestWall_ = longestCpu_ = 0;
-        clock_.start();
-        last_ = 0;
-        lastCpu_ = threadCpuMs();
-        timer_.start();
-    }
-    void stop() { timer_.stop(); }
-    double longestCpu() const { return longestCpu_; }
-    double longestWall() const { return longestWall_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double lastCpu_ = 0;
-    double longestWall_ = 0;
-    double longestCpu_ = 0;
-};
 
 inline void runEventsFor(int milliseconds, const std::function<bool()> &until = {}) {
     QElapsedTimer timer;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,7 @@ class TstHeatWindAnalyticsPages : public QObject {
     int failStatus_ = 0;       // answer analytics with this status when set
     QString slowRange_;        // the range answered late
     bool currentData_ = true;
+    int stationsStatus_ = 200;
 
     QStringList analyticsRanges() const {
         QStringList ranges;
@@ -69,7 +71,8 @@ private slots:
         QVERIFY(server_.listen());
         AppConfig::overrideCurrent(server_.baseUrl());
         server_.handler = [this](const RecordedRequest &request) {
-            if (request.path == "/api/admin/weather-stations") return ScriptedResponse::json(200, reply(stations_));
+            if (request.path == "/api/admin/weather-stations")
+                return ScriptedResponse::json(stationsStatus_, reply(stations_));
             const QString range = rangeOf(request);
             ScriptedResponse answer = failStatus_ ? ScriptedResponse::json(failStatus_, "{}")
                                                   : ScriptedResponse::json(200, reply(documentFor(range, currentData_)));
@@ -83,6 +86,7 @@ private slots:
         failStatus_ = 0;
         slowRange_.clear();
         currentData_ = true;
+        stationsStatus_ = 200;
     }
 
     // Only the newest load writes: an older answer arriving last, or an older
@@ -221,6 +225,71 @@ private slots:
         QCOMPARE(page.filterBar()->stationField()->currentText(), QStringLiteral("Hall (IV1)"));
     }
 
+    // The station list answering after the user switched to the station view:
+    // the first choice is taken without a load of its own and the next refresh
+    // carries it. A failed list leaves one debug line and the view waiting, so
+    // the refresh asks for the station view without a station.
+    void stationListAfterStationView_data() {
+        QTest::addColumn<bool>("wind");
+        QTest::addColumn<bool>("listFails");
+        QTest::newRow("heat") << false << false;
+        QTest::newRow("wind") << true << false;
+        QTest::newRow("heat, list fails") << false << true;
+        QTest::newRow("wind, list fails") << true << true;
+    }
+    void stationListAfterStationView() {
+        QFETCH(bool, wind);
+        QFETCH(bool, listFails);
+        stations_ = Json::array({Json{{"station_id", "IV2"}, {"station_name", "Market"}},
+                                 Json{{"station_id", "IV1"}, {"station_name", "Hall"}}});
+        stationsStatus_ = listFails ? 500 : 200;
+        static QStringList debugLines;
+        debugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &,
+                                                                    const QString &text) {
+            if (type == QtDebugMsg && text.contains(QLatin1String("station options"))) debugLines << text;
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        std::unique_ptr<QWidget> page(wind ? static_cast<QWidget *>(new WindAnalyticsPage)
+                                           : static_cast<QWidget *>(new HeatTemperatureAnalyticsPage));
+        auto *heatPage = qobject_cast<HeatTemperatureAnalyticsPage *>(page.get());
+        auto *windPage = qobject_cast<WindAnalyticsPage *>(page.get());
+        AnalyticsSelection *selection = wind ? windPage->selection() : heatPage->selection();
+        const auto state = [&] { return wind ? windPage->state() : heatPage->state(); };
+        // Showing starts the first load and the station list; the switch comes
+        // before either can answer.
+        page->show();
+        if (wind) windPage->changeViewBy(QStringLiteral("station"));
+        else heatPage->changeViewBy(QStringLiteral("station"));
+        QVERIFY(selection->awaitsStation());
+
+        if (listFails) {
+            QTRY_COMPARE(debugLines.size(), 1);
+            QCOMPARE(debugLines.first(), QStringLiteral("Failed to load %1 analytics station options: "
+                                                        "The server encountered an internal error.")
+                                             .arg(wind ? QStringLiteral("wind") : QStringLiteral("heat")));
+            QVERIFY(!selection->stationId);
+            QTRY_COMPARE(state(), AnalyticsPageState::selectStation);
+        } else {
+            QTRY_COMPARE(selection->stationOptions().size(), 2);
+            QCOMPARE(selection->stationId, std::optional<QString>(QStringLiteral("IV1")));
+            QTRY_COMPARE(state(), AnalyticsPageState::document);
+        }
+        QCOMPARE(analyticsRanges().size(), 1);  // the first load only
+
+        QWidget *refresh = wind ? static_cast<QWidget *>(windPage->refreshButton())
+                                : static_cast<QWidget *>(heatPage->filterBar()->refreshButton());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_COMPARE(analyticsRanges().size(), 2);
+        QByteArray query;
+        for (const auto &request : server_.requests())
+            if (request.path.endsWith("-analytics")) query = request.query;
+        QVERIFY2(query.contains("view_by=station"), query.constData());
+        QCOMPARE(query.contains("station_id=IV1"), !listFails);
+        QVERIFY(!query.contains("station_id=IV2"));
+    }
+
     // The wind page ignores an unchanged view or range; the heat page reloads.
     void unchangedChoices() {
         HeatTemperatureAnalyticsPage heat;
@@ -261,6 +330,12 @@ private slots:
         QTRY_VERIFY(!page.controller()->isRefreshing());
         QCOMPARE(page.reviewButton()->text(), QStringLiteral("Last 30 Days Selected"));
         QVERIFY(!page.reviewButton()->isEnabled());
+
+        // A narrower page brings in the other layout, with the same document in it.
+        page.resize(800, 1100);
+        QTRY_VERIFY(!page.showsReviewLayout());
+        QTRY_VERIFY(page.rankingsCard()->shownRowCount() > 0);
+        QVERIFY(page.rankingsCard()->rowTexts(0).join(' ').contains(QStringLiteral("30d")));
     }
 
     // Hovering moves only the overlay: the series stay painted from the cache.

@@ -13,6 +13,7 @@ quint64 AnalyticsLoadController::beginLoad(bool holdsDocument, bool preserveExis
 
 void AnalyticsLoadController::finishLoad(std::optional<QString> error) {
     if (error) errorMessage_ = std::move(error);
+    else ++documentNumber_;
     isLoading_ = false;
     isRefreshing_ = false;
     notify();

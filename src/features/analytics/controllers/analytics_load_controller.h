@@ -20,6 +20,8 @@ public:
     bool isRefreshing() const { return isRefreshing_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
     bool isDisposed() const { return disposed_; }
+    // Counts the documents taken, so a page rebuilds its view only for a new one.
+    quint64 documentNumber() const { return documentNumber_; }
 
 signals:
     void changed();
@@ -29,6 +31,7 @@ protected:
     quint64 beginLoad(bool holdsDocument, bool preserveExistingData);
     // Whether the load may still write: not disposed and not superseded.
     bool isCurrent(quint64 number) const { return !disposed_ && number == generation_; }
+    // A load that ends without an error has taken a new document.
     void finishLoad(std::optional<QString> error);
     // Marks the controller disposed; returns false when it already was.
     bool markDisposed();
@@ -38,6 +41,7 @@ private:
 
     bool disposed_ = false;
     quint64 generation_ = 0;
+    quint64 documentNumber_ = 0;
     bool isLoading_ = false;
     bool isRefreshing_ = false;
     std::optional<QString> errorMessage_;

@@ -29,6 +29,10 @@ void AnalyticsSelection::setViewBy(const QString &value) {
     else if (!stationId) stationId = firstStationId();
 }
 
+void AnalyticsSelection::takeFirstChoiceWhenAwaited() {
+    if (awaitsStation()) stationId = firstStationId();
+}
+
 bool AnalyticsSelection::chooseStation(const std::optional<QString> &value) {
     if (!value || value->trimmed().isEmpty()) return false;
     stationId = value;

@@ -34,6 +34,9 @@ public:
     bool chooseStation(const std::optional<QString> &value);
     // The station view with no station to show yet: nothing worth loading.
     bool awaitsStation() const { return viewBy == AnalyticsQuery::station && !stationId; }
+    // A station view still waiting for its station takes the first choice.
+    // It starts no load: the next refresh or change carries the station.
+    void takeFirstChoiceWhenAwaited();
 
     // Replaces the choices with the registry's offered rows in name order.
     // Never fails: a failure leaves the choices as they were and prints

@@ -42,8 +42,12 @@ QCoro::Task<void> RainfallAnalyticsController::loadAnalytics(QString range, QStr
     }
     if (!self || self->isDisposed() || number != generation_) co_return;
 
-    if (document) analytics_ = std::move(document);
-    else errorMessage_ = failure;
+    if (document) {
+        analytics_ = std::move(document);
+        ++documentNumber_;
+    } else {
+        errorMessage_ = failure;
+    }
     isLoading_ = false;
     notify();
 }

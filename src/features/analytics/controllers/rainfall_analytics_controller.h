@@ -21,6 +21,8 @@ public:
     bool isLoading() const { return isLoading_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
     const std::optional<RainfallAnalyticsModel> &analytics() const { return analytics_; }
+    // Counts the documents taken, so a page rebuilds its view only for a new one.
+    quint64 documentNumber() const { return documentNumber_; }
 
     // A failure keeps the held document and sets the error text.
     QCoro::Task<void> loadAnalytics(QString range, QString rankingDate, std::optional<QString> stationId,
@@ -38,6 +40,7 @@ private:
     RainfallAnalyticsApiService *service_;
     bool disposed_ = false;
     quint64 generation_ = 0;
+    quint64 documentNumber_ = 0;
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
     std::optional<RainfallAnalyticsModel> analytics_;

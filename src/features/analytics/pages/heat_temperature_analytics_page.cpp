@@ -57,7 +57,10 @@ HeatTemperatureAnalyticsPage::HeatTemperatureAnalyticsPage(QWidget *parent)
     document_->setAutoFillBackground(false);
     stack_->addWidget(scroll);
 
-    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, &HeatTemperatureAnalyticsPage::render);
+    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, [this] {
+        selection_->takeFirstChoiceWhenAwaited();
+        render();
+    });
     render();
 }
 
@@ -188,7 +191,17 @@ bool HeatTemperatureAnalyticsPage::showsReviewLayout() const { return bodyStack_
 void HeatTemperatureAnalyticsPage::chooseBodyLayout() {
     const bool available = controller_ && controller_->analytics() &&
                            controller_->analytics()->summary.currentDataAvailable;
-    bodyStack_->setCurrentWidget(usesReviewLayout(available, body_->size()) ? review_ : grid_);
+    const bool review = usesReviewLayout(available, body_->size());
+    bodyStack_->setCurrentWidget(review ? review_ : grid_);
+    bool &stale = review ? reviewCardsStale_ : gridCardsStale_;
+    if (!stale || !controller_ || !controller_->analytics()) return;
+    stale = false;
+    const HeatTemperatureAnalyticsModel &document = *controller_->analytics();
+    const Cards &cards = review ? reviewCards_ : gridCards_;
+    cards.decision->setDecisionSupport(document.decisionSupport);
+    cards.rankings->setRankings(document.stationRankings);
+    cards.trend->setTrend(document.trendAnalysis);
+    cards.quality->setDataQuality(document.dataQuality);
 }
 
 const HeatTemperatureAnalyticsPage::Cards &HeatTemperatureAnalyticsPage::activeCards() const {
@@ -215,7 +228,7 @@ void HeatTemperatureAnalyticsPage::start() {
     started_ = true;
     controller_ = new HeatTemperatureAnalyticsController(new HeatTemperatureAnalyticsApiService, this);
     connect(controller_, &AnalyticsLoadController::changed, this, &HeatTemperatureAnalyticsPage::render);
-    selection_->loadStationOptions(QStringLiteral("Failed to load heat station options: "));
+    selection_->loadStationOptions(QStringLiteral("Failed to load heat analytics station options: "));
     loadAnalytics(false);
 }
 
@@ -267,19 +280,25 @@ void HeatTemperatureAnalyticsPage::render() {
     }
     contentStack_->setCurrentWidget(documentContent_);
     const HeatTemperatureAnalyticsModel &document = *controller_->analytics();
-    banner_->setData(document.summary, document.decisionSupport);
     showRefreshError(errorStrip_, errorGap_, controller_->errorMessage());
-    summary_->setSummary(document.summary);
-    for (const Cards *cards : {&reviewCards_, &gridCards_}) {
-        cards->decision->setDecisionSupport(document.decisionSupport);
-        cards->rankings->setRankings(document.stationRankings);
-        cards->trend->setTrend(document.trendAnalysis);
-        cards->quality->setDataQuality(document.dataQuality);
+    // A load starting or a refresh failing keeps the document: only a new one
+    // is worth laying out again. Only the layout in use takes it now; the
+    // other one takes it when a resize brings it in.
+    if (shownNumber_ != controller_->documentNumber()) {
+        shownNumber_ = controller_->documentNumber();
+        banner_->setData(document.summary, document.decisionSupport);
+        summary_->setSummary(document.summary);
+        reviewCardsStale_ = gridCardsStale_ = true;
     }
     const bool thirtyDays = selection_->range == AnalyticsQuery::thirtyDays;
     reviewButton_->setText(thirtyDays ? QStringLiteral("Last 30 Days Selected") : QStringLiteral("Review Last 30 Days"));
-    reviewButton_->setEnabled(!thirtyDays);
-    styleButton(reviewButton_, ButtonKind::outlined, QStringLiteral("calendar_month"));
+    // Restyling re-polishes the button under the application's style sheet;
+    // its icon's colour follows the enabled state, nothing else.
+    if (!reviewButtonStyled_ || reviewButton_->isEnabled() == thirtyDays) {
+        reviewButton_->setEnabled(!thirtyDays);
+        styleButton(reviewButton_, ButtonKind::outlined, QStringLiteral("calendar_month"));
+        reviewButtonStyled_ = true;
+    }
     chooseBodyLayout();
 }
 

@@ -101,7 +101,11 @@ private:
     QWidget *grid_;
     Cards reviewCards_{};
     Cards gridCards_{};
+    bool reviewCardsStale_ = true;
+    bool gridCardsStale_ = true;
+    quint64 shownNumber_ = 0;
     QPushButton *reviewButton_;
+    bool reviewButtonStyled_ = false;
 };
 
 } // namespace tovran

@@ -178,11 +178,19 @@ void RainfallAnalyticsPage::render() {
     errorStrip_->setVisible(error.has_value());
     stripGap_->setVisible(error.has_value());
     errorStrip_->setMessage(error.value_or(QString()));
-    summary_->setSummary(document.summary);
     chartCard_->setData(document.timeline, selection_->viewBy, selection_->range, selection_->stationOptions(),
                         selection_->stationId);
-    insights_->setData(document.summary, document.rollingAccumulations);
-    rankings_->setData(document.stationRankings, rankingDate_.date());
+    // The cards below follow the document (and the rankings their date) alone:
+    // a load starting or failing leaves their widgets as they are.
+    const bool newDocument = shownNumber_ != controller_->documentNumber();
+    if (newDocument) {
+        summary_->setSummary(document.summary);
+        insights_->setData(document.summary, document.rollingAccumulations);
+    }
+    if (newDocument || shownRankingDate_ != rankingDate_.date())
+        rankings_->setData(document.stationRankings, rankingDate_.date());
+    shownNumber_ = controller_->documentNumber();
+    shownRankingDate_ = rankingDate_.date();
     stack_->setCurrentWidget(scroll_);
 }
 

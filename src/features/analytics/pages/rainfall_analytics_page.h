@@ -68,6 +68,8 @@ private:
     AnalyticsSelection *selection_;
     RainfallAnalyticsController *controller_ = nullptr;
     QDateTime rankingDate_;
+    quint64 shownNumber_ = 0;
+    QDate shownRankingDate_;
     bool started_ = false;
 
     QStackedLayout *stack_;

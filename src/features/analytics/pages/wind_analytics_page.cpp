@@ -177,7 +177,10 @@ WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
 
     scroll->setWidget(scrollHost_);
     stack_->addWidget(scroll);
-    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, &WindAnalyticsPage::render);
+    connect(selection_, &AnalyticsSelection::stationOptionsChanged, this, [this] {
+        selection_->takeFirstChoiceWhenAwaited();
+        render();
+    });
     render();
 }
 
@@ -463,7 +466,7 @@ void WindAnalyticsPage::start() {
     started_ = true;
     controller_ = new WindAnalyticsController(new WindAnalyticsApiService, this);
     connect(controller_, &AnalyticsLoadController::changed, this, &WindAnalyticsPage::render);
-    selection_->loadStationOptions(QStringLiteral("Failed to load wind station options: "));
+    selection_->loadStationOptions(QStringLiteral("Failed to load wind analytics station options: "));
     loadAnalytics(false);
 }
 
@@ -522,7 +525,11 @@ void WindAnalyticsPage::render() {
     }
     contentStack_->setCurrentWidget(documentContent_);
     showRefreshError(errorStrip_, errorGap_, controller_->errorMessage());
+    // The document's widgets are built anew for each document, and only then:
+    // a load starting or a refresh failing leaves them as they are.
+    if (shown_ && shownNumber_ == controller_->documentNumber()) return;
     shown_ = *controller_->analytics();
+    shownNumber_ = controller_->documentNumber();
     renderDocument(*shown_);
 }
 

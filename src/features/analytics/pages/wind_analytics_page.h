@@ -118,6 +118,7 @@ private:
     QWidget *direction_;
     QWidget *rankings_;
     std::optional<WindAnalyticsModel> shown_;
+    quint64 shownNumber_ = 0;
 };
 
 } // namespace tovran

@@ -89,6 +89,10 @@ void HeatOperationsFilterBar::setData(const QString &viewBy, const QString &rang
     fillAnalyticsStationField(station_, stationOptions, viewBy, stationId, QStringLiteral("Select station"),
                               QStringLiteral("All authorized stations"));
     refresh_->setEnabled(!busy);
+    // Restyling re-polishes the button under the application's style sheet:
+    // only a change of the busy state is worth that.
+    if (busy == busy_) return;
+    busy_ = busy;
     refresh_->setText(busy ? QStringLiteral("Loading") : QStringLiteral("Refresh"));
     styleButton(refresh_, ButtonKind::filled, busy ? QString() : QStringLiteral("refresh"));
     // The spinner stands where the icon was, left of the text.

@@ -49,6 +49,7 @@ private:
     QComboBox *station_;
     QPushButton *refresh_;
     BusySpinner *spinner_;
+    bool busy_ = false;
 };
 
 // A bordered card whose contents depend on the height it is given.
