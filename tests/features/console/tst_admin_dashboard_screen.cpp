@@ -20,6 +20,7 @@
 #include "features/console/widgets/shell_popup_menu.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
@@ -272,6 +273,8 @@ private slots:
                 QVERIFY(qobject_cast<HeatTemperatureAnalyticsPage *>(page));
             } else if (index == AdminDashboardPage::windAnalytics) {
                 QVERIFY(qobject_cast<WindAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::monitoringWorkspace) {
+                QVERIFY(qobject_cast<OperationsCenterPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));
@@ -365,7 +368,7 @@ private slots:
         QVERIFY(w.signIn(QStringLiteral("ana@tovran.demo"), QStringLiteral("Secret12345")));
         QVERIFY(w.open());
         w.screen->selectDashboardPage(13);
-        QVERIFY(qobject_cast<AdminPendingPage *>(w.screen->currentPage()));
+        QVERIFY(qobject_cast<OperationsCenterPage *>(w.screen->currentPage()));
 
         QVERIFY(runTask(w.auth->refreshSession()));
         QVERIFY(!w.auth->isTovranAdmin());
