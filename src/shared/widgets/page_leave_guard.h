@@ -9,7 +9,7 @@ namespace tovran {
 // the window), so nothing is dropped without a word.
 class PageLeaveGuard {
 public:
-    virtual ~PageLeaveGuard() = default;
+    virtual ~PageLeaveGuard();
 
     // Whether leaving now would lose anything; when not, the shell leaves at once.
     virtual bool hasWorkToLose() const = 0;

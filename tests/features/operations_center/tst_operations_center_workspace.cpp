@@ -111,6 +111,7 @@ class TstOperationsCenterWorkspace : public QObject {
         canvas->setInputs({items, edit, selected, calls.actions(edit)});
         canvas->setAvailableSize(960, 0);
         canvas->show();
+        QApplication::setActiveWindow(canvas.get());
         return canvas;
     }
 
@@ -141,7 +142,8 @@ private slots:
                          Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(handle, &move);
         QCOMPARE(canvas->dragPreviewText(), QStringLiteral("SNAP · C5 · R2 · 4×3"));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(15 + 202, 15));
+        // The handle travelled with the tile: the pointer is over its grip again.
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(15, 15));
         QCOMPARE(calls.log, QStringList{"move a 4,1"});
         QVERIFY(canvas->gesture().isIdle());
         QCOMPARE(canvas->height(), 348);
@@ -366,6 +368,7 @@ private slots:
         auto *page = new OperationsCenterPage(&window);
         page->resize(window.size());
         window.show();
+        QApplication::setActiveWindow(&window);
         QVERIFY(page->showsProgress());
         QTRY_VERIFY(!page->controller()->isLoading());
 
@@ -446,8 +449,6 @@ private slots:
         QCOMPARE(page->errorText(), QStringLiteral("Your session has expired. Please sign in again."));
 
         QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
-        auto *retry = page->findChild<QPushButton *>();
-        QVERIFY(retry);
         QTRY_VERIFY(page->findChild<StateView *>()->actionButton()->isVisible());
         QTest::mouseClick(page->findChild<StateView *>()->actionButton(), Qt::LeftButton);
         QTRY_VERIFY(page->showsEmptyWorkspace());

@@ -143,8 +143,10 @@ QCoro::Task<void> OperationsCenterConfigurationDialog::loadCatalog() {
 
 void OperationsCenterConfigurationDialog::render() {
     if (content_) {
+        // Out of the dialog at once ("Retry" may still be running), destroyed later.
         body_->removeWidget(content_);
         content_->hide();
+        content_->setParent(nullptr);
         content_->deleteLater();
     }
     retry_ = nullptr;

@@ -426,7 +426,8 @@ void OperationsCenterCanvasTile::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     const auto &inputs = canvas_->inputs();
     const QPointer<OperationsCenterCanvasTile> self(this);
-    if (inputs.editMode && inputs.actions.select && !selected_ && canvas_->gesture().isIdle())
+    // A press selects through the tile's own rule (not on the drag handle), so only keyboard focus selects here.
+    if (event->reason() != Qt::MouseFocusReason && inputs.editMode && inputs.actions.select && !selected_ && canvas_->gesture().isIdle())
         inputs.actions.select(item_.id());
     if (self) outline_->update();
 }
@@ -453,7 +454,7 @@ void OperationsCenterStaticWorkspace::setAvailableSize(int width, int minimumHei
     availableWidth_ = width;
     minimumHeight_ = std::max(0, minimumHeight);
     geometry_ = OperationsCenterCanvasGeometry(width);
-    relayout();
+    relayout(true);
 }
 
 const OperationsCenterLayoutItem *OperationsCenterStaticWorkspace::itemById(const QString &id) const {
@@ -508,7 +509,7 @@ void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
     }
     tiles_ = std::move(kept);
     emptyState_->setVisible(inputs_.items.isEmpty());
-    relayout();
+    relayout(true);
 }
 
 void OperationsCenterStaticWorkspace::applySize() {
@@ -521,7 +522,14 @@ void OperationsCenterStaticWorkspace::applySize() {
                                    QSize(460, empty.height())));
 }
 
-void OperationsCenterStaticWorkspace::relayout() {
+QRect OperationsCenterStaticWorkspace::dragPreviewRect() const {
+    const auto target = gesture_.dragTarget(geometry_, inputs_.items);
+    const auto *item = itemById(gesture_.draggingId());
+    if (!target || !item) return QRect();
+    return geometry_.cellRect(target->x, target->y, item->width(), item->height()).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void OperationsCenterStaticWorkspace::relayout(bool repaintAll) {
     applySize();
     const QString dragging = gesture_.draggingId();
     const QString resizing = gesture_.resizingId();
@@ -549,7 +557,29 @@ void OperationsCenterStaticWorkspace::relayout() {
     }
     resizeOverlay_->setVisible(!resizing.isEmpty());
     resizeOverlay_->raise();
-    update();
+    QRect resizePreview;
+    if (const auto &cells = gesture_.resizePreview()) {
+        resizePreview = geometry_.cellRect(cells->x, cells->y, cells->width, cells->height).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    if (resizePreview != paintedResizePreview_) {
+        resizeOverlay_->update(paintedResizePreview_);
+        resizeOverlay_->update(resizePreview);
+        paintedResizePreview_ = resizePreview;
+    }
+    // A drag step repaints only where its preview was and is: repainting the
+    // whole canvas would repaint every tile on it, every frame.
+    const bool gesture = !gesture_.isIdle();
+    const int rowCount = rows();
+    const QRect preview = dragPreviewRect();
+    if (repaintAll || gesture != paintedGesture_ || rowCount != paintedRows_) {
+        update();
+    } else if (preview != paintedPreview_) {
+        update(paintedPreview_);
+        update(preview);
+    }
+    paintedGesture_ = gesture;
+    paintedRows_ = rowCount;
+    paintedPreview_ = preview;
 }
 
 void OperationsCenterStaticWorkspace::beginDrag(const QString &id) {

@@ -82,8 +82,10 @@ protected:
 private:
     friend class OperationsCenterCanvasTile;
     const OperationsCenterLayoutItem *itemById(const QString &id) const;
-    void relayout();
+    // Repaints what the gesture changed, or everything when asked.
+    void relayout(bool repaintAll = false);
     void applySize();
+    QRect dragPreviewRect() const;
 
     OperationsCenterTileSources sources_;
     Inputs inputs_;
@@ -92,6 +94,10 @@ private:
     int availableWidth_ = -1;
     int minimumHeight_ = 0;
     QHash<QString, QPointer<OperationsCenterCanvasTile>> tiles_;
+    QRect paintedPreview_;
+    QRect paintedResizePreview_;
+    int paintedRows_ = -1;
+    bool paintedGesture_ = false;
     QWidget *emptyState_;
     QWidget *resizeOverlay_;
 };

@@ -204,7 +204,12 @@ void OperationsCenterWidgetLibrary::setInputs(Inputs inputs) {
 void OperationsCenterWidgetLibrary::rebuildFrame() {
     built_ = true;
     while (QLayoutItem *item = column_->takeAt(0)) {
-        if (QWidget *widget = item->widget()) widget->deleteLater();
+        // Out of the panel at once (a press inside may still be running), destroyed later.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     const bool collapsed = inputs_.collapsed;
@@ -273,6 +278,7 @@ void OperationsCenterWidgetLibrary::rebuildUnplaced() {
     if (unplaced_) {
         unplacedHost_->removeWidget(unplaced_);
         unplaced_->hide();
+        unplaced_->setParent(nullptr);
         unplaced_->deleteLater();
     }
     const qsizetype count = inputs_.held.size();
