@@ -11,6 +11,7 @@
 #include "features/operations_center/data/operations_center_trend_data_api_service.h"
 #include "features/operations_center/models/operations_center_workspace_rules.h"
 #include "features/operations_center/widgets/operations_center_authoritative_configuration_dialog.h"
+#include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "features/operations_center/widgets/operations_center_station_configuration_dialog.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
 #include "features/operations_center/widgets/operations_center_widget_library.h"
@@ -44,26 +45,6 @@ namespace {
 using Mode = OperationsCenterWorkspaceMode;
 
 constexpr int canvasMargin = 12;
-
-// A panel in the theme's colours with a border and rounded corners.
-class Card : public QWidget {
-public:
-    Card(Tone fill, Tone border) : fill_(std::move(fill)), border_(std::move(border)) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppUiTheme ui = AppUiTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(border_(ui), 1));
-        painter.setBrush(fill_(ui));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
-
-private:
-    Tone fill_;
-    Tone border_;
-};
 
 // A short bold label on a rounded fill.
 class HeaderBadge : public QLabel {
@@ -109,8 +90,8 @@ QWidget *noWorkspaceState() {
     auto *column = new QVBoxLayout(state);
     column->setContentsMargins(32, 32, 32, 32);
     column->addStretch(1);
-    column->addWidget(MaterialIcon::label(QStringLiteral("dashboard"), 40, AppUiTheme::of(nullptr).primary), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(operationsCenterIcon(QStringLiteral("dashboard"), 40, [](const AppUiTheme &ui) { return ui.primary; }),
+                      0, Qt::AlignHCenter);
     auto *title = new ToneLabel(QStringLiteral("Operational canvas ready"), uiFont(18, QFont::ExtraBold), textTone());
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
@@ -195,11 +176,11 @@ void OperationsCenterPage::build() {
     toolbar_ = new OperationsCenterWorkspaceToolbar(std::move(actions));
     column->addWidget(toolbar_);
 
-    banner_ = new Card(dangerSurfaceTone(), dangerBorderTone());
+    banner_ = new ToneBox(dangerSurfaceTone(), dangerBorderTone());
     banner_->setObjectName(QStringLiteral("operationsCenterErrorBanner"));
     auto *bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    bannerRow->addWidget(MaterialIcon::label(QStringLiteral("warning_amber"), 18, AppUiTheme::of(this).danger));
+    bannerRow->addWidget(operationsCenterIcon(QStringLiteral("warning_amber"), 18, dangerTone()));
     bannerText_ = new ToneLabel(QString(), uiFont(13, QFont::DemiBold), dangerTone());
     bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setWordWrap(true);
@@ -211,7 +192,7 @@ void OperationsCenterPage::build() {
     library_ = new OperationsCenterWidgetLibrary;
     shell->addWidget(library_);
 
-    auto *card = new Card([](const AppUiTheme &ui) { return ui.panel; }, [](const AppUiTheme &ui) { return ui.border; });
+    auto *card = new ToneBox([](const AppUiTheme &ui) { return ui.panel; }, [](const AppUiTheme &ui) { return ui.border; });
     card->setObjectName(QStringLiteral("operations-center-operational-workspace"));
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(1, 1, 1, 1);
@@ -236,7 +217,7 @@ void OperationsCenterPage::build() {
     headerRow->addStretch(1);
     headerRow->addWidget(modeBadge_);
     cardColumn->addWidget(header);
-    auto *line = new Card([](const AppUiTheme &ui) { return ui.border; }, [](const AppUiTheme &ui) { return ui.border; });
+    auto *line = new ToneBox([](const AppUiTheme &ui) { return ui.border; }, [](const AppUiTheme &ui) { return ui.border; });
     line->setFixedHeight(1);
     cardColumn->addWidget(line);
 

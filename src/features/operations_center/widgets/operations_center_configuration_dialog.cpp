@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/form_widgets.h"
@@ -159,8 +160,7 @@ void OperationsCenterConfigurationDialog::render() {
         column->addWidget(new BusySpinner(28), 0, Qt::AlignHCenter);
         column->addSpacing(28);
     } else if (error_) {
-        column->addWidget(MaterialIcon::label(QStringLiteral("cloud_off"), 28, AppUiTheme::of(this).danger), 0,
-                          Qt::AlignHCenter);
+        column->addWidget(operationsCenterIcon(QStringLiteral("cloud_off"), 28, dangerTone()), 0, Qt::AlignHCenter);
         column->addSpacing(12);
         auto *text = new ToneLabel(*error_, uiFont(13), dangerTone());
         text->setObjectName(QStringLiteral("operationsCenterConfigError"));

@@ -48,4 +48,11 @@ void OperationsCenterIconButton::paintEvent(QPaintEvent *) {
     MaterialIcon::paint(&painter, QRectF(inset, (height() - iconSize_) / 2.0, iconSize_, iconSize_), icon_, color);
 }
 
+QWidget *operationsCenterIcon(const QString &icon, int size, Tone tone, QWidget *parent) {
+    auto *tile = new IconTile(icon, size, size, fixedTone(Qt::transparent), fixedTone(Qt::transparent), std::move(tone),
+                              parent);
+    tile->setFixedSize(size, size);
+    return tile;
+}
+
 } // namespace tovran

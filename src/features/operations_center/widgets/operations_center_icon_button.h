@@ -28,4 +28,7 @@ private:
     int iconSize_;
 };
 
+// An icon alone, in a colour that follows the theme of its window.
+QWidget *operationsCenterIcon(const QString &icon, int size, Tone tone, QWidget *parent = nullptr);
+
 } // namespace tovran

@@ -166,25 +166,20 @@ private:
 
 // Centred on the canvas when no tile is placed.
 QWidget *emptyWorkspace(QWidget *parent) {
-    auto *panel = new QWidget(parent);
+    auto *panel = new ToneBox([](const AppUiTheme &ui) { return ui.panel; },
+                              [](const AppUiTheme &ui) { return ui.border; }, parent);
     panel->setObjectName(QStringLiteral("operationsCenterEmptyWorkspace"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setMaximumWidth(460);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(10);
-    auto *icon = new QLabel(panel);
-    icon->setObjectName(QStringLiteral("operationsCenterEmptyWorkspaceIcon"));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("No monitoring objects placed yet."), panel);
-    title->setFont(uiFont(18, QFont::ExtraBold));
+    column->addWidget(operationsCenterIcon(QStringLiteral("grid_view"), 42, [](const AppUiTheme &ui) { return ui.primary; }),
+                      0, Qt::AlignHCenter);
+    auto *title = new ToneLabel(QStringLiteral("No monitoring objects placed yet."), uiFont(18, QFont::ExtraBold), textTone());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("Choose a monitoring object from the library to add it to this workspace. "
-                                           "Movement and resizing are available in Edit Mode."),
-                            panel);
-    text->setFont(uiFont(13));
+    auto *text = new ToneLabel(QStringLiteral("Choose a monitoring object from the library to add it to this workspace. "
+                                              "Movement and resizing are available in Edit Mode."),
+                               uiFont(13), mutedTone());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -285,7 +280,7 @@ OperationsCenterCanvasTile::OperationsCenterCanvasTile(OperationsCenterStaticWor
 
     handle_ = new DragHandle(canvas, id);
 
-    auto *mark = MaterialIcon::label(QStringLiteral("lock"), 17, AppUiTheme::of(canvas).textMuted);
+    auto *mark = operationsCenterIcon(QStringLiteral("lock"), 17, mutedTone());
     mark->setToolTip(QStringLiteral("Locked monitoring object"));
     mark->setAccessibleName(mark->toolTip());
     lockedMark_ = mark;
@@ -426,8 +421,12 @@ void OperationsCenterCanvasTile::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
     const auto &inputs = canvas_->inputs();
     const QPointer<OperationsCenterCanvasTile> self(this);
-    // A press selects through the tile's own rule (not on the drag handle), so only keyboard focus selects here.
-    if (event->reason() != Qt::MouseFocusReason && inputs.editMode && inputs.actions.select && !selected_ && canvas_->gesture().isIdle())
+    // Only focus the user moved by keyboard selects: a press selects by the
+    // tile's own rule (never on the drag handle), and a window coming back
+    // to the front must not change the selection.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                            event->reason() == Qt::ShortcutFocusReason;
+    if (byKeyboard && inputs.editMode && inputs.actions.select && !selected_ && canvas_->gesture().isIdle())
         inputs.actions.select(item_.id());
     if (self) outline_->update();
 }

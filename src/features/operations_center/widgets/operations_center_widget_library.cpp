@@ -154,7 +154,7 @@ QWidget *heldTile(const OperationsCenterLayoutItem &item, const OperationsCenter
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(0);
-    row->addWidget(MaterialIcon::label(operationsCenterWidgetTypeIcon(item.type()), 16, AppUiTheme::of(nullptr).primary));
+    row->addWidget(operationsCenterIcon(operationsCenterWidgetTypeIcon(item.type()), 16, [](const AppUiTheme &ui) { return ui.primary; }));
     row->addSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -229,7 +229,7 @@ void OperationsCenterWidgetLibrary::rebuildFrame() {
     if (collapsed) {
         headerRow->addWidget(toggle, 0, Qt::AlignCenter);
     } else {
-        headerRow->addWidget(MaterialIcon::label(QStringLiteral("widgets"), 18, AppUiTheme::of(this).primary));
+        headerRow->addWidget(operationsCenterIcon(QStringLiteral("widgets"), 18, [](const AppUiTheme &ui) { return ui.primary; }));
         headerRow->addSpacing(8);
         headerRow->addWidget(new ToneLabel(QStringLiteral("Monitoring Objects"), uiFont(14, QFont::Bold), textTone()), 1);
         headerRow->addWidget(toggle);
@@ -290,7 +290,7 @@ void OperationsCenterWidgetLibrary::rebuildUnplaced() {
         area->setFixedHeight(48);
         area->setToolTip(holds ? QStringLiteral("Unplaced Objects (%1)").arg(count) : QStringLiteral("Unplaced Objects"));
         area->setAccessibleName(area->toolTip());
-        auto *icon = MaterialIcon::label(QStringLiteral("inventory_2"), 18, accent(AppUiTheme::of(this)), area);
+        auto *icon = operationsCenterIcon(QStringLiteral("inventory_2"), 18, accent, area);
         icon->move((collapsedWidth - 2 - 18) / 2, 15);
         if (holds) {
             auto *badge = new CountPill(operationsCenterUnplacedBadgeText(count),
@@ -316,7 +316,7 @@ void OperationsCenterWidgetLibrary::rebuildUnplaced() {
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(4);
         auto *header = new QHBoxLayout;
-        header->addWidget(MaterialIcon::label(QStringLiteral("inventory_2"), 16, accent(AppUiTheme::of(this))));
+        header->addWidget(operationsCenterIcon(QStringLiteral("inventory_2"), 16, accent));
         header->addSpacing(6);
         header->addWidget(new ToneLabel(QStringLiteral("Unplaced Objects"), uiFont(12.5, QFont::Bold), textTone()), 1);
         auto *pill = new CountPill(QString::number(count),
