@@ -553,7 +553,7 @@ private slots:
                 w.screen->showCloseOperationsCenterDialog();
                 ConsoleDialog *dialog = openDialog(QStringLiteral("operationsCenterCloseDialog"));
                 QVERIFY(dialog);
-                QTest::mouseClick(action(dialog, QStringLiteral("Close")), Qt::LeftButton);
+                QTest::mouseClick(action(dialog, QStringLiteral("Close Zavadav Oderovaviz Evevod")), Qt::LeftButton);
             }
         };
         leave();
