@@ -6,6 +6,7 @@
 #include "features/analytics/pages/wind_analytics_page.h"
 #include "features/dashboard/pages/admin_dashboard_content.h"
 #include "features/monitoring_map/pages/monitoring_map_page.h"
+#include "features/operations_center/pages/operations_center_page.h"
 #include "features/integrations/pages/api_management_page.h"
 #include "features/account/pages/my_profile_page.h"
 #include "features/account/pages/account_settings_page.h"
@@ -27,7 +28,6 @@ namespace {
 QString arrivingWith(int index) {
     switch (index) {
     case AdminDashboardPage::reports: return QStringLiteral("the reports");
-    case AdminDashboardPage::monitoringWorkspace: return QStringLiteral("the operations center");
     default: return QString();
     }
 }
@@ -90,6 +90,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::manageApis: return new ApiManagementPage;
+    case AdminDashboardPage::monitoringWorkspace: return new OperationsCenterPage;
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
             QStringLiteral("This module is reserved for reviewing warning patterns, alert history, and advisory "

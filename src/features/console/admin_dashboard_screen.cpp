@@ -11,6 +11,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/page_leave_guard.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/weather_data_attribution_shell.h"
 
@@ -231,11 +232,46 @@ void AdminDashboardScreen::rebuildPage() {
 }
 
 void AdminDashboardScreen::selectDashboardPage(int index) {
-    if (disposed_) return;
+    if (disposed_ || leaveQuestionOpen_) return;
     if (decideAdminPageSwitch(selectedIndex_, index, isAdministrator()) != AdminPageSwitch::switched) return;
+    const auto *guard = dynamic_cast<const PageLeaveGuard *>(page_.data());
+    if (guard && guard->hasWorkToLose()) {
+        leavePageThenSelect(index);
+        return;
+    }
+    switchToPage(index);
+}
+
+void AdminDashboardScreen::switchToPage(int index) {
     if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
     selectedIndex_ = index;
     rebuild();
+}
+
+QCoro::Task<void> AdminDashboardScreen::leavePageThenSelect(int index) {
+    QPointer<AdminDashboardScreen> self(this);
+    auto asking = mayLeavePage();
+    const bool mayLeave = co_await std::move(asking);
+    if (!self || self->disposed_ || !mayLeave) co_return;
+    // The same rules again: the session may have changed while the question was open.
+    if (decideAdminPageSwitch(selectedIndex_, index, isAdministrator()) != AdminPageSwitch::switched) co_return;
+    switchToPage(index);
+}
+
+QCoro::Task<bool> AdminDashboardScreen::mayLeavePage() {
+    auto *guard = dynamic_cast<PageLeaveGuard *>(page_.data());
+    if (disposed_ || !guard || !guard->hasWorkToLose()) co_return true;
+    // One question at a time, whichever way leaving was asked for.
+    if (leaveQuestionOpen_) co_return false;
+    QPointer<AdminDashboardScreen> self(this);
+    QPointer<QWidget> page(page_);
+    leaveQuestionOpen_ = true;
+    auto question = guard->confirmLeaving();
+    const bool mayLeave = co_await std::move(question);
+    if (!self) co_return mayLeave;
+    leaveQuestionOpen_ = false;
+    // A page that went away meanwhile has nothing left to lose.
+    co_return mayLeave || !page;
 }
 
 void AdminDashboardScreen::toggleSidebarCollapsed() {
@@ -307,6 +343,10 @@ QCoro::Task<void> AdminDashboardScreen::confirmSignOut(bool everywhere) {
     if (!self || self->disposed_) co_return;
     QPointer<AuthController> controller = AuthScope::read(this);
     if (!controller) co_return;
+    // Signing out closes the page: unsaved work there is not dropped without a word.
+    auto leaving = mayLeavePage();
+    const bool mayLeave = co_await std::move(leaving);
+    if (!mayLeave || !self || self->disposed_ || !controller) co_return;
 
     // The window gets its normal policy back first; a failure does not stop the sign-out.
     auto restore = restoreWindowsShellBeforeSessionExit();
@@ -367,6 +407,9 @@ QCoro::Task<void> AdminDashboardScreen::showCloseOperationsCenterDialog() {
     if (!answer) co_return;
     switch (OperationsCenterCloseAction(*answer)) {
     case OperationsCenterCloseAction::close: {
+        auto leaving = mayLeavePage();
+        const bool mayLeave = co_await std::move(leaving);
+        if (!mayLeave || !self || self->disposed_) co_return;
         // Closing the window does not sign out.
         auto closing = windowController_->closeWindow();
         co_await std::move(closing);

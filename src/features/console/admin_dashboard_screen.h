@@ -68,6 +68,8 @@ public:
     QCoro::Task<bool> restoreWindowsShellBeforeSessionExit();
     QCoro::Task<void> handleWindowCloseRequested();
     QCoro::Task<void> showCloseOperationsCenterDialog();
+    // Asks the shown page whether it may go (unsaved work); true when it may.
+    QCoro::Task<bool> mayLeavePage();
 
     void dispose();
     bool isDisposed() const { return disposed_; }
@@ -83,6 +85,8 @@ private:
     void rebuild();
     void rebuildPage();
     QCoro::Task<void> confirmSignOut(bool everywhere);
+    QCoro::Task<void> leavePageThenSelect(int index);
+    void switchToPage(int index);
 
     Options options_;
     ApplicationBrandingController *brandingController_;
@@ -106,6 +110,7 @@ private:
     int pageIndex_ = -1;
     AdminPageContent pageContent_ = AdminPageContent::page;
     bool closeDialogOpen_ = false;
+    bool leaveQuestionOpen_ = false;
 };
 
 } // namespace tovran

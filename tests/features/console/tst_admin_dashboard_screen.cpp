@@ -20,6 +20,7 @@
 #include "features/console/widgets/shell_popup_menu.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
@@ -27,6 +28,7 @@
 #include "shared/theme/app_theme_scope.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/page_leave_guard.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/weather_data_attribution_shell.h"
 #include "support/fake_window_control.h"
@@ -181,6 +183,19 @@ void reach(ConsoleWindow &w, int index) {
     w.screen->selectDashboardPage(index);
 }
 
+// A page holding unsaved work; it answers the leave question as told.
+class GuardedPage : public QWidget, public PageLeaveGuard {
+public:
+    bool dirty = true;
+    bool answer = false;
+    int asked = 0;
+    bool hasWorkToLose() const override { return dirty; }
+    QCoro::Task<bool> confirmLeaving() override {
+        ++asked;
+        co_return answer;
+    }
+};
+
 } // namespace
 
 class TestAdminDashboardScreen : public QObject {
@@ -272,6 +287,8 @@ private slots:
                 QVERIFY(qobject_cast<HeatTemperatureAnalyticsPage *>(page));
             } else if (index == AdminDashboardPage::windAnalytics) {
                 QVERIFY(qobject_cast<WindAnalyticsPage *>(page));
+            } else if (index == AdminDashboardPage::monitoringWorkspace) {
+                QVERIFY(qobject_cast<OperationsCenterPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));
@@ -365,7 +382,7 @@ private slots:
         QVERIFY(w.signIn(QStringLiteral("ana@tovran.demo"), QStringLiteral("Secret12345")));
         QVERIFY(w.open());
         w.screen->selectDashboardPage(13);
-        QVERIFY(qobject_cast<AdminPendingPage *>(w.screen->currentPage()));
+        QVERIFY(qobject_cast<OperationsCenterPage *>(w.screen->currentPage()));
 
         QVERIFY(runTask(w.auth->refreshSession()));
         QVERIFY(!w.auth->isTovranAdmin());
@@ -498,6 +515,60 @@ private slots:
         QVERIFY(w.auth->session().has_value());
         QVERIFY(w.control->preventClose && w.control->titleBarHidden);
         QCOMPARE(w.control->calls.count(QStringLiteral("setPreventClose(true)")), 2);
+    }
+
+    // Another page, signing out and closing the window all ask a page with
+    // unsaved work first, and a "no" keeps it.
+    void leavingUnsavedWork_asksFirst_andANoKeepsThePage_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("another page") << "page";
+        QTest::newRow("sign out") << "signOut";
+        QTest::newRow("close window") << "close";
+    }
+    void leavingUnsavedWork_asksFirst_andANoKeepsThePage() {
+        QFETCH(QString, way);
+        ConsoleWindow w(backend_.baseUrl());
+        QVERIFY(w.signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025")));
+        QPointer<GuardedPage> guarded;
+        AdminDashboardScreen::Options options;
+        options.pageBuilder = [&guarded](int index, const AdminDashboardPageContext &) -> QWidget * {
+            if (index != AdminDashboardPage::monitoringWorkspace) return new QWidget;
+            guarded = new GuardedPage;
+            return guarded;
+        };
+        QVERIFY(w.open(options));
+        QVERIFY(w.waitForOperationsMode());
+        w.screen->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QVERIFY(guarded);
+
+        const auto leave = [&] {
+            if (way == QLatin1String("page")) {
+                w.screen->selectDashboardPage(AdminDashboardPage::stations);
+            } else if (way == QLatin1String("signOut")) {
+                w.chooseFromAccountMenu(AccountMenuAction::logout);
+                ConsoleDialog *dialog = openDialog(QStringLiteral("signOutDialog"));
+                QVERIFY(dialog);
+                QTest::mouseClick(action(dialog, QStringLiteral("Sign Out")), Qt::LeftButton);
+            } else {
+                w.screen->showCloseOperationsCenterDialog();
+                ConsoleDialog *dialog = openDialog(QStringLiteral("operationsCenterCloseDialog"));
+                QVERIFY(dialog);
+                QTest::mouseClick(action(dialog, QStringLiteral("Close Zavadav Oderovaviz Evevod")), Qt::LeftButton);
+            }
+        };
+        leave();
+        QTRY_COMPARE(guarded->asked, 1);
+        QTest::qWait(20);
+        QCOMPARE(w.screen->currentPage(), guarded.data());
+        QVERIFY(w.auth->session().has_value());
+        QVERIFY(!w.control->destroyed);
+
+        guarded->answer = true;
+        leave();
+        QTRY_COMPARE(guarded ? guarded->asked : 2, 2);
+        if (way == QLatin1String("page")) QTRY_COMPARE(w.screen->selectedIndex(), int(AdminDashboardPage::stations));
+        if (way == QLatin1String("signOut")) QTRY_VERIFY(!w.auth->session().has_value());
+        if (way == QLatin1String("close")) QTRY_VERIFY(w.control->destroyed);
     }
 
     void closingTheConsole_inOperationsMode_givesTheWindowItsNormalPolicy() {

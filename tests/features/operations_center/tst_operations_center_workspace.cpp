@@ -1,0 +1,459 @@
+#include "core/network/api_exception.h"
+#include "core/platform/secure_store.h"
+#include "dev_backend.h"
+#include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/pages/operations_center_page.h"
+#include "features/operations_center/widgets/operations_center_authoritative_configuration_dialog.h"
+#include "features/operations_center/widgets/operations_center_static_workspace.h"
+#include "features/operations_center/widgets/operations_center_station_configuration_dialog.h"
+#include "features/operations_center/widgets/operations_center_widget_library.h"
+#include "features/operations_center/widgets/operations_center_workspace_toolbar.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/motion.h"
+#include "shared/widgets/state_view.h"
+#include "support/backend_sign_in.h"
+#include "support/memory_store.h"
+#include "support/test_helpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tovran;
+using tovran::test::runTask;
+using Type = OperationsCenterWidgetType;
+using Item = OperationsCenterLayoutItem;
+
+namespace {
+
+Json doc(const QString &text) { return Json::parse(ss(QString(text).replace(QLatin1Char('\''), QLatin1Char('"')))); }
+
+Item tile(const QString &id, Type type, int x, int y, int w, int h, bool locked = false,
+          OperationsCenterWidgetConfig config = {}) {
+    return Item(id, type, x, y, w, h, false, locked, std::move(config));
+}
+
+// Records what the canvas asks its host for.
+struct Calls {
+    QStringList log;
+    OperationsCenterWorkspaceActions actions(bool edit = true) {
+        OperationsCenterWorkspaceActions a;
+        a.sendToDisplay = [this](const QString &id) { log << QStringLiteral("send %1").arg(id); };
+        if (!edit) return a;
+        a.move = [this](const QString &id, int x, int y) { log << QStringLiteral("move %1 %2,%3").arg(id).arg(x).arg(y); };
+        a.resize = [this](const QString &id, int x, int y, int w, int h) {
+            log << QStringLiteral("resize %1 %2,%3 %4x%5").arg(id).arg(x).arg(y).arg(w).arg(h);
+        };
+        a.select = [this](const QString &id) { log << QStringLiteral("select %1").arg(id); };
+        a.toggleLock = [this](const QString &id) { log << QStringLiteral("lock %1").arg(id); };
+        a.unplace = [this](const QString &id) { log << QStringLiteral("unplace %1").arg(id); };
+        a.duplicate = [this](const QString &id) { log << QStringLiteral("duplicate %1").arg(id); };
+        a.remove = [this](const QString &id) { log << QStringLiteral("remove %1").arg(id); };
+        a.configure = [this](const QString &id) { log << QStringLiteral("configure %1").arg(id); };
+        return a;
+    }
+};
+
+bool shown(const QWidget *root, const QString &name) {
+    const auto *widget = root->findChild<QWidget *>(name);
+    return widget && widget->isVisibleTo(root->window());
+}
+
+template <typename T = QWidget>
+T *visibleTopLevel(const QString &name) {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible()) return qobject_cast<T *>(widget);
+    }
+    return nullptr;
+}
+
+template <typename T = QWidget>
+T *waitForTopLevel(const QString &name) {
+    (void)QTest::qWaitFor([&] { return visibleTopLevel<T>(name) != nullptr; });
+    return visibleTopLevel<T>(name);
+}
+
+QCoro::Task<OperationsCenterConfigurationCatalog> catalogOf(QString json) {
+    co_return OperationsCenterConfigurationCatalog::fromJson(doc(json));
+}
+
+QCoro::Task<OperationsCenterConfigurationCatalog> failingCatalog(QString message) {
+    throw ApiException(message, 500);
+    co_return OperationsCenterConfigurationCatalog();
+}
+
+const QString catalogJson = QStringLiteral(
+    "{'stations':[{'station_id':'ST-2','station_name':'Harbor','neighborhood':'Pier','is_active':true},"
+    "{'station_id':'st-1','station_name':'Hill','neighborhood':'','is_active':false}],"
+    "'barangays':[{'id':12,'name':'Poblacion','code':'POB'}],"
+    "'map_layers':[{'value':'rainfall','label':'Rainfall'}],"
+    "'alert_types':[{'value':'heat_index','label':'Heat index'}],"
+    "'trend_windows':[{'value':'6h','label':'6 hours'},{'value':'24h','label':'24 hours'}]}");
+
+} // namespace
+
+// The workspace screens: the canvas by mouse and keyboard, the library, the
+// configuration dialogs, and the page against the stand-in backend.
+class TstOperationsCenterWorkspace : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OperationsCenterStaticWorkspace> canvasWith(const QList<Item> &items, bool edit, Calls &calls,
+                                                                std::optional<QString> selected = std::nullopt) {
+        auto canvas = std::make_unique<OperationsCenterStaticWorkspace>(OperationsCenterTileSources{});
+        canvas->setInputs({items, edit, selected, calls.actions(edit)});
+        canvas->setAvailableSize(960, 0);
+        canvas->show();
+        QApplication::setActiveWindow(canvas.get());
+        return canvas;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+        Motion::setDurationScale(0);
+    }
+
+    void canvas_placesTilesOnTheGridAndGrowsWhileDragging() {
+        Calls calls;
+        auto canvas = canvasWith({tile("a", Type::stationStatus, 2, 1, 4, 3)}, true, calls);
+        canvas->setAvailableSize(1200, 0);
+        QCOMPARE(canvas->tileWidget(QStringLiteral("a"))->geometry(), QRect(202, 90, 392, 258));
+        QCOMPARE(canvas->height(), 348);
+
+        auto *handle = canvas->findChild<QWidget *>(QStringLiteral("operations-center-drag-handle-a"));
+        QVERIFY(handle && handle->isVisible());
+        // Pressing the handle starts a drag without selecting the tile.
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(15, 15));
+        QCOMPARE(canvas->gesture().draggingId(), QStringLiteral("a"));
+        QVERIFY(calls.log.isEmpty());
+        QCOMPARE(canvas->height(), 528); // six rows to drop into
+        // Qt sends mouse moves with the pointer's global position: two columns right.
+        QMouseEvent move(QEvent::MouseMove, QPointF(15 + 202, 15), handle->mapToGlobal(QPointF(15 + 202, 15)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(handle, &move);
+        QCOMPARE(canvas->dragPreviewText(), QStringLiteral("SNAP · C5 · R2 · 4×3"));
+        // The handle travelled with the tile: the pointer is over its grip again.
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(15, 15));
+        QCOMPARE(calls.log, QStringList{"move a 4,1"});
+        QVERIFY(canvas->gesture().isIdle());
+        QCOMPARE(canvas->height(), 348);
+    }
+
+    void canvas_keyboardMovesAndResizesTheFocusedTile() {
+        Calls calls;
+        auto canvas = canvasWith({tile("a", Type::temperature, 0, 0, 3, 3), tile("l", Type::temperature, 6, 0, 3, 3, true)},
+                                 true, calls, QStringLiteral("a"));
+        auto *a = canvas->tileWidget(QStringLiteral("a"));
+        a->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(a, Qt::Key_Right);
+        QTest::keyClick(a, Qt::Key_Down);
+        QTest::keyClick(a, Qt::Key_Left); // already in the first column: nothing to ask for
+        QTest::keyClick(a, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(a, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(calls.log, (QStringList{"move a 1,0", "move a 0,1", "resize a 0,0 4x3", "resize a 0,0 3x2"}));
+
+        // A locked tile keeps its place, and focusing it selects it for the keys.
+        calls.log.clear();
+        auto *locked = canvas->tileWidget(QStringLiteral("l"));
+        locked->setFocus(Qt::TabFocusReason);
+        QCOMPARE(calls.log, QStringList{"select l"});
+        QTest::keyClick(locked, Qt::Key_Left);
+        QTest::keyClick(locked, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    void canvas_headerControlsFollowModeSelectionAndLock() {
+        Calls calls;
+        const QList<Item> items{tile("a", Type::liveMonitoringMap, 0, 0, 8, 6), tile("l", Type::wind, 8, 0, 4, 3, true)};
+        auto canvas = canvasWith(items, false, calls);
+        // View mode: only sending to a display and the locked mark.
+        QVERIFY(shown(canvas.get(), "operations-center-send-to-display-a"));
+        QVERIFY(!shown(canvas.get(), "operations-center-drag-handle-a"));
+        QVERIFY(!shown(canvas.get(), "operations-center-lifecycle-menu-a"));
+        QVERIFY(!shown(canvas.get(), "operations-center-resize-corner-bottom-right-a"));
+        QTest::mouseClick(canvas->tileWidget(QStringLiteral("a"))->content(), Qt::LeftButton);
+        QVERIFY(calls.log.isEmpty()); // pressing a tile selects nothing in view mode
+        QTest::mouseClick(canvas->findChild<QToolButton *>(QStringLiteral("operations-center-send-to-display-a")),
+                          Qt::LeftButton);
+        QCOMPARE(calls.log, QStringList{"send a"});
+
+        // Edit mode, the locked tile selected: the lock toggle shows an open padlock, no handle or corners.
+        calls.log.clear();
+        canvas->setInputs({items, true, QStringLiteral("l"), calls.actions()});
+        QVERIFY(shown(canvas.get(), "operations-center-lock-toggle-l"));
+        QCOMPARE(canvas->findChild<QToolButton *>(QStringLiteral("operations-center-lock-toggle-l"))->toolTip(),
+                 QStringLiteral("Unlock monitoring object"));
+        QVERIFY(!shown(canvas.get(), "operations-center-drag-handle-l"));
+        QVERIFY(!shown(canvas.get(), "operations-center-resize-corner-top-left-l"));
+        QVERIFY(!shown(canvas.get(), "operations-center-unplace-l"));
+        QVERIFY(shown(canvas.get(), "operations-center-drag-handle-a"));
+        QVERIFY(shown(canvas.get(), "operations-center-resize-corner-top-left-a"));
+        QVERIFY(!shown(canvas.get(), "operations-center-lifecycle-menu-a")); // not selected
+
+        // The menu of the selected locked map tile: only one map, and a locked tile is not removed.
+        const auto *configure = canvas->findChild<QAction *>(QStringLiteral("operations-center-configure-l"));
+        const auto *duplicate = canvas->findChild<QAction *>(QStringLiteral("operations-center-duplicate-l"));
+        const auto *remove = canvas->findChild<QAction *>(QStringLiteral("operations-center-remove-permanently-l"));
+        QVERIFY(configure->isEnabled() && duplicate->isEnabled() && !remove->isEnabled());
+        canvas->setInputs({items, true, QStringLiteral("a"), calls.actions()});
+        QVERIFY(!canvas->findChild<QAction *>(QStringLiteral("operations-center-duplicate-a"))->isEnabled());
+        QVERIFY(shown(canvas.get(), "operations-center-unplace-a"));
+
+        // Pressing the content of a tile selects it.
+        QTest::mouseClick(canvas->tileWidget(QStringLiteral("l"))->content(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    void canvas_resizeFromACornerSnapsAndCancels() {
+        Calls calls;
+        auto canvas = canvasWith({tile("a", Type::temperature, 0, 0, 3, 3)}, true, calls);
+        auto *corner = canvas->findChild<QWidget *>(QStringLiteral("operations-center-resize-corner-bottom-right-a"));
+        QVERIFY(corner && corner->isVisible());
+        QTest::mousePress(corner, Qt::LeftButton, {}, QPoint(9, 9));
+        QMouseEvent move(QEvent::MouseMove, QPointF(9 + 81, 9 + 90), corner->mapToGlobal(QPointF(9 + 81, 9 + 90)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(corner, &move);
+        QCOMPARE(canvas->gesture().resizePreview(), (OperationsCenterCellRect{0, 0, 4, 4}));
+        // Escape lets go without a change.
+        QTest::keyClick(canvas->tileWidget(QStringLiteral("a")), Qt::Key_Escape);
+        QVERIFY(canvas->gesture().isIdle());
+        QTest::mouseRelease(corner, Qt::LeftButton, {}, QPoint(9 + 81, 9 + 90));
+        QVERIFY(calls.log.isEmpty());
+    }
+
+    void library_heldTilesCountsAndEditModeOnly() {
+        OperationsCenterWidgetLibrary library;
+        QList<Type> added;
+        OperationsCenterWidgetLibrary::Inputs inputs;
+        inputs.held = {tile("h1", Type::wind, 0, 0, 5, 4)};
+        inputs.editMode = false;
+        inputs.restore = [](const QString &) {};
+        library.setInputs(inputs);
+        library.show();
+        auto *restore = library.findChild<QToolButton *>(QStringLiteral("operations-center-unplaced-restore-h1"));
+        QVERIFY(!restore->isEnabled());
+        QCOMPARE(restore->toolTip(), QStringLiteral("Switch to Edit Mode to restore"));
+        QCOMPARE(library.findChild<QToolButton *>(QStringLiteral("operations-center-unplaced-remove-h1"))->toolTip(),
+                 QStringLiteral("Switch to Edit Mode to remove"));
+        // The held tile keeps the size it had on the grid.
+        auto *held = library.findChild<QWidget *>(QStringLiteral("operations-center-unplaced-h1"));
+        QVERIFY(held->findChildren<QLabel *>().last()->text() == QStringLiteral("5×4 · local"));
+        // Without the add action the entries do nothing.
+        QTest::mouseClick(library.findChild<QAbstractButton *>(QStringLiteral("operations-center-library-wind")),
+                          Qt::LeftButton);
+        QVERIFY(added.isEmpty());
+
+        inputs.collapsed = true;
+        inputs.add = [&added](Type type) { added << type; };
+        inputs.held.clear();
+        for (int i = 0; i < 120; ++i) inputs.held << tile(QStringLiteral("h%1").arg(i), Type::wind, 0, 0, 4, 3);
+        library.setInputs(inputs);
+        QCOMPARE(library.width(), 56);
+        auto *collapsed = library.findChild<QWidget *>(QStringLiteral("operations-center-unplaced-collapsed"));
+        QCOMPARE(collapsed->toolTip(), QStringLiteral("Unplaced Objects (120)"));
+        QTRY_VERIFY(library.findChild<QWidget *>(QStringLiteral("operations-center-unplaced-collapsed-count")));
+        auto *entry = library.findChild<QAbstractButton *>(QStringLiteral("operations-center-library-rainfall"));
+        QCOMPARE(entry->toolTip(), QStringLiteral("Rainfall — Add to workspace"));
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Space);
+        QCOMPARE(added, QList<Type>{Type::rainfall});
+
+        inputs.collapsed = false;
+        inputs.held.clear();
+        library.setInputs(inputs);
+        QCOMPARE(library.width(), 260);
+        QTRY_VERIFY(library.findChildren<QLabel *>().size() > 0);
+        bool saysNone = false;
+        for (auto *label : library.findChildren<QLabel *>())
+            saysNone |= label->text() == QStringLiteral("No monitoring objects are currently held.");
+        QVERIFY(saysNone);
+    }
+
+    void stationDialog_listsChoicesAndAppliesTheWindow() {
+        QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
+        const auto item = tile("t", Type::temperature, 0, 0, 3, 3, false,
+                               OperationsCenterWidgetConfig(QStringLiteral(" ST-9 "), doc("{'trend_window':'48h','x':1}")));
+        auto *dialog = new OperationsCenterStationConfigurationDialog(item, [] { return catalogOf(catalogJson); }, &parent);
+        auto answer = OperationsCenterConfigurationDialog::ask(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QCOMPARE(dialog->notice().value_or(QString()),
+                 QStringLiteral("The saved trend window is no longer approved. The 6-hour default has been selected."));
+        auto *stations = dialog->findChild<QComboBox *>(QStringLiteral("operations-center-station-config-picker"));
+        QStringList labels;
+        for (int i = 0; i < stations->count(); ++i) labels << stations->itemText(i);
+        QCOMPARE(labels, (QStringList{"st-1 — Hill", "ST-2 — Harbor", "ST-9 — Current saved configuration"}));
+        QCOMPARE(stations->currentText(), QStringLiteral("ST-9 — Current saved configuration"));
+        auto *windows = dialog->findChild<QComboBox *>(QStringLiteral("operations-center-station-trend-window-picker"));
+        QCOMPARE(windows->currentData().toString(), QStringLiteral("6h"));
+        QVERIFY(dialog->applyButton()->isEnabled());
+        QVERIFY(dialog->applyButton()->isDefault());
+        windows->setCurrentIndex(1);
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+        const auto config = runTask(std::move(answer));
+        QVERIFY(config);
+        QCOMPARE(config->stationId(), std::optional<QString>(QStringLiteral("ST-9")));
+        QCOMPARE(QString::fromStdString(config->options().dump()), QStringLiteral("{\"trend_window\":\"24h\",\"x\":1}"));
+    }
+
+    void stationDialog_failureOffersRetryAndCancelChangesNothing() {
+        QWidget parent;
+        parent.show();
+        int calls = 0;
+        auto *dialog = new OperationsCenterStationConfigurationDialog(
+            tile("t", Type::humidity, 0, 0, 3, 3), [&calls] {
+                return ++calls == 1 ? failingCatalog(QStringLiteral("The catalog is down.")) : catalogOf(catalogJson);
+            },
+            &parent);
+        auto answer = OperationsCenterConfigurationDialog::ask(dialog);
+        QTRY_COMPARE(dialog->error().value_or(QString()), QStringLiteral("The catalog is down."));
+        QVERIFY(!dialog->applyButton()->isEnabled());
+        QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isLoading() && !dialog->error());
+        // A new tile has no station yet: "Apply" waits for one.
+        QVERIFY(!dialog->selectedStation());
+        QVERIFY(!dialog->notice());
+        QVERIFY(!dialog->applyButton()->isEnabled());
+        dialog->findChild<QComboBox *>(QStringLiteral("operations-center-station-config-picker"))->setCurrentIndex(0);
+        QVERIFY(dialog->applyButton()->isEnabled());
+        dialog->reject();
+        QVERIFY(!runTask(std::move(answer)));
+    }
+
+    void authoritativeDialog_dropsStaleFiltersWithNotices() {
+        QWidget parent;
+        parent.show();
+        const auto item = tile("m", Type::liveMonitoringMap, 0, 0, 8, 6, false,
+                               OperationsCenterWidgetConfig(QStringLiteral("ST-404"),
+                                                            doc("{'barangay_id':'99','layer':'rainfall','x':true}")));
+        auto *dialog = new OperationsCenterAuthoritativeConfigurationDialog(item, [] { return catalogOf(catalogJson); }, &parent);
+        auto answer = OperationsCenterConfigurationDialog::ask(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QCOMPARE(dialog->notice().value_or(QString()).split(QLatin1Char('\n')).size(), 2);
+        auto *stations = dialog->findChild<QComboBox *>(QStringLiteral("operations-center-map-station-config-picker"));
+        QCOMPARE(stations->currentText(), QStringLiteral("All registered stations"));
+        QCOMPARE(stations->itemText(2), QStringLiteral("st-1 — Hill · Inactive"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("operations-center-map-layer-config-picker"))->currentText(),
+                 QStringLiteral("Rainfall"));
+        dialog->findChild<QComboBox *>(QStringLiteral("operations-center-barangay-config-picker"))->setCurrentIndex(1);
+        // Enter applies: "Apply" is the default button.
+        QTest::keyClick(dialog, Qt::Key_Return);
+        const auto config = runTask(std::move(answer));
+        QVERIFY(config);
+        QVERIFY(!config->stationId());
+        QCOMPARE(QString::fromStdString(config->options().dump()),
+                 QStringLiteral("{\"barangay_id\":12,\"layer\":\"rainfall\"}"));
+    }
+
+    void page_emptyBackend_addEditSaveAndLeave() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
+
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1600, 900);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(page->showsProgress());
+        QTRY_VERIFY(!page->controller()->isLoading());
+
+        // No layouts yet.
+        auto *toolbar = page->toolbar();
+        QVERIFY(page->showsEmptyWorkspace());
+        QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("No saved workspaces"));
+        QVERIFY(!toolbar->selector()->isEnabled());
+        for (auto *button : {toolbar->viewButton(), toolbar->editButton(), toolbar->saveButton(), toolbar->discardButton()})
+            QVERIFY(!button->isEnabled());
+        QVERIFY(toolbar->newButton()->isEnabled() && toolbar->presetsButton()->isEnabled());
+
+        // Adding from the library opens a new draft in edit mode with the tile in it.
+        QTest::mouseClick(page->library()->findChild<QAbstractButton *>(QStringLiteral("operations-center-library-temperature")),
+                          Qt::LeftButton);
+        QCOMPARE(page->controller()->draftItems().size(), 1);
+        QCOMPARE(page->headerTitle(), QStringLiteral("New Operations Center Workspace"));
+        QCOMPARE(page->headerVersion(), QStringLiteral("Unsaved workspace"));
+        QVERIFY(page->showsUnsavedBadge());
+        QVERIFY(toolbar->showsLocalDraft());
+        QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("Unsaved workspace"));
+        QVERIFY(!toolbar->newButton()->isEnabled() && !toolbar->presetsButton()->isEnabled());
+        QCOMPARE(page->modeBadgeText(), QStringLiteral("EDIT"));
+
+        // The arrow keys move the tile through the workspace's own rules.
+        const QString id = page->controller()->draftItems().first().id();
+        auto *tileWidget = page->canvas()->tileWidget(id);
+        tileWidget->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tileWidget, Qt::Key_Right);
+        QTest::keyClick(tileWidget, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(page->controller()->draftItems().first().x(), 1);
+        QCOMPARE(page->controller()->draftItems().first().height(), 4);
+        QCOMPARE(page->canvas()->tileWidget(id), tileWidget); // the same tile keeps focus
+        QVERIFY(tileWidget->hasFocus());
+
+        // Cancelling the removal keeps the tile.
+        page->confirmPermanentRemoval(id, false);
+        auto *removal = waitForTopLevel<AccountConfirmDialog>(QStringLiteral("operationsCenterRemovalDialog"));
+        QVERIFY(removal);
+        QCOMPARE(removal->defaultAnswerButton(), removal->cancelButton());
+        QTest::mouseClick(removal->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!visibleTopLevel(QStringLiteral("operationsCenterRemovalDialog")));
+        QCOMPARE(page->controller()->draftItems().size(), 1);
+
+        // Leaving with unsaved changes asks; "Cancel" keeps the workspace.
+        QVERIFY(page->hasWorkToLose());
+        auto leave = page->confirmLeaving();
+        auto *question = waitForTopLevel<AccountConfirmDialog>(QStringLiteral("operationsCenterLeaveDialog"));
+        QVERIFY(question);
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QVERIFY(!runTask(std::move(leave)));
+
+        // Saving returns to view mode with the version in the header and the selector.
+        QTest::mouseClick(toolbar->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->controller()->isSaving());
+        QVERIFY(!page->controller()->errorMessage());
+        QCOMPARE(page->modeBadgeText(), QStringLiteral("VIEW"));
+        QCOMPARE(page->headerVersion(), QStringLiteral("Version 1"));
+        QCOMPARE(toolbar->selector()->currentText(), QStringLiteral("New Operations Center Workspace · v1"));
+        QVERIFY(!page->hasWorkToLose());
+        QVERIFY(runTask(page->confirmLeaving()));
+
+        // View mode: no adding, no editing controls, sending stays.
+        QVERIFY(!page->library()->inputs().add);
+        QVERIFY(!page->canvas()->inputs().actions.move && !page->canvas()->inputs().actions.configure);
+        QVERIFY(!shown(page->canvas(), QStringLiteral("operations-center-drag-handle-%1").arg(id)));
+    }
+
+    void page_firstLoadFailure_showsErrorAndRetries() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        // Signed in elsewhere: no token here, so every request is refused.
+        QWidget window;
+        auto *page = new OperationsCenterPage(&window);
+        window.show();
+        QTRY_VERIFY(page->showsInitialError());
+        QCOMPARE(page->errorText(), QStringLiteral("Your session has expired. Please sign in again."));
+
+        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
+        QTRY_VERIFY(page->findChild<StateView *>()->actionButton()->isVisible());
+        QTest::mouseClick(page->findChild<StateView *>()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->showsEmptyWorkspace());
+    }
+};
+
+QTEST_MAIN(TstOperationsCenterWorkspace)
+#include "tst_operations_center_workspace.moc"
