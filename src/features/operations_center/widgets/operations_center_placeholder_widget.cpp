@@ -1,6 +1,13 @@
 #include "features/operations_center/widgets/operations_center_placeholder_widget.h"
 
+#include "features/operations_center/controllers/operations_center_alert_data_controller.h"
+#include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/controllers/operations_center_trend_controller.h"
 #include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/widgets/operations_center_active_alerts_widget.h"
+#include "features/operations_center/widgets/operations_center_live_monitoring_map_widget.h"
+#include "features/operations_center/widgets/operations_center_live_station_widget.h"
+#include "features/operations_center/widgets/operations_center_live_trend_station_widget.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -54,8 +61,26 @@ QString operationsCenterWidgetTypeIcon(OperationsCenterWidgetType type) {
 
 QWidget *createOperationsCenterTileContent(OperationsCenterTileContentKind kind, const OperationsCenterLayoutItem &item,
                                            const OperationsCenterTileSources &sources, QWidget *trailing) {
-    Q_UNUSED(sources);
-    return new OperationsCenterPendingTileContent(item, kind, trailing);
+    OperationsCenterWidgetFrame *tile = nullptr;
+    switch (kind) {
+    case OperationsCenterTileContentKind::liveTrendStation:
+        tile = new OperationsCenterLiveTrendStationWidget(item, sources.liveData, sources.trends);
+        break;
+    case OperationsCenterTileContentKind::liveStation:
+        tile = new OperationsCenterLiveStationWidget(item, sources.liveData);
+        break;
+    case OperationsCenterTileContentKind::liveMonitoringMap:
+        tile = new OperationsCenterLiveMonitoringMapWidget(item, sources.liveData);
+        break;
+    case OperationsCenterTileContentKind::activeAlerts:
+        tile = new OperationsCenterActiveAlertsWidget(item, sources.alerts);
+        break;
+    case OperationsCenterTileContentKind::none:
+        // No data source serves this type here: the tile keeps its header.
+        return new OperationsCenterPendingTileContent(item, kind, trailing);
+    }
+    if (trailing) tile->setTrailing(trailing);
+    return tile;
 }
 
 OperationsCenterPlaceholderWidget::OperationsCenterPlaceholderWidget(const OperationsCenterLayoutItem &item,
