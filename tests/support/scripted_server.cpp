@@ -4,11 +4,20 @@
 #include "core/platform/secure_store.h"
 #include "support/memory_store.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace tovran::test {
+
+namespace {
+const QByteArray settleProbePath = "/__settle";
+}
 
 ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent) {
     connect(&server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
@@ -72,6 +81,11 @@ void ScriptedServer::onConnection() {
             request.body = buffer->mid(headerEnd + 4, length);
             buffer->clear();
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            if (request.path == settleProbePath) {
+                socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             requests_.append(request);
             emit requestReceived(request);
             answer(socket, request);
@@ -93,7 +107,9 @@ void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
 
     QPointer<QTcpSocket> guard(socket);
-    const auto send = [guard, head, response] {
+    ++answersOwed_;
+    const auto send = [this, guard, head, response] {
+        --answersOwed_;
         if (!guard) return;
         if (response.cutBody) {
             guard->write(head + response.body.left(response.body.size() / 2));
@@ -115,10 +131,19 @@ void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
         guard->disconnectFromHost();
     };
     if (response.delayMs > 0) {
-        QTimer::singleShot(response.delayMs, socket, send);
+        // Tied to the server, not the socket: a client that left is still owed nothing.
+        QTimer::singleShot(response.delayMs, this, send);
     } else {
         send();
     }
+}
+
+bool ScriptedServer::settle(int timeoutMs) {
+    if (!QTest::qWaitFor([this] { return answersOwed_ == 0; }, timeoutMs)) return false;
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> probe(manager.get(QNetworkRequest(QUrl(baseUrl() + settleProbePath))));
+    return QTest::qWaitFor([&probe] { return probe->isFinished(); }, timeoutMs) &&
+           probe->error() == QNetworkReply::NoError;
 }
 
 bool serveSignedIn(ScriptedServer &server) {
