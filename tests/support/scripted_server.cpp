@@ -5,6 +5,7 @@
 #include "support/memory_store.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
@@ -141,6 +142,7 @@ void ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
 bool ScriptedServer::settle(int timeoutMs) {
     if (!QTest::qWaitFor([this] { return answersOwed_ == 0; }, timeoutMs)) return false;
     QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
     std::unique_ptr<QNetworkReply> probe(manager.get(QNetworkRequest(QUrl(baseUrl() + settleProbePath))));
     return QTest::qWaitFor([&probe] { return probe->isFinished(); }, timeoutMs) &&
            probe->error() == QNetworkReply::NoError;
