@@ -248,7 +248,7 @@ private slots:
         window.show();
         app.start();
         QTRY_COMPARE(app.rootScreen(), RootScreen::updateRequired);
-        QTest::qWait(50);
+        QVERIFY(server_.settle());
         QCOMPARE(requestsTo("/api/auth/me"), 0);
         QVERIFY(qobject_cast<UpdateRequiredPage *>(app.navigator()->top()));
 

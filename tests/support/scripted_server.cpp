@@ -4,11 +4,21 @@
 #include "core/platform/secure_store.h"
 #include "support/memory_store.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace tovran::test {
+
+namespace {
+const QByteArray settleProbePath = "/__settle";
+}
 
 ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent) {
     connect(&server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
@@ -71,6 +81,16 @@ void ScriptedServer::onConnection() {
             if (buffer->size() < headerEnd + 4 + length) return;
             request.body = buffer->mid(headerEnd + 4, length);
             buffer->remove(0, headerEnd + 4 + length);
+            if (request.path == settleProbePath) {
+                disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+                socket->write("HTTP/1.1 204 No Content
+Content-Length: 0
+Connection: close
+
+");
+                socket->disconnectFromHost();
+                return;
+            }
             requests_.append(request);
             emit requestReceived(request);
             if (!answer(socket, request)) disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
@@ -101,7 +121,9 @@ bool ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
     }
 
     QPointer<QTcpSocket> guard(socket);
-    const auto send = [guard, head, response] {
+    ++answersOwed_;
+    const auto send = [this, guard, head, response] {
+        --answersOwed_;
         if (!guard) return;
         if (response.cutBody) {
             guard->write(head + response.body.left(response.body.size() / 2));
@@ -123,11 +145,21 @@ bool ScriptedServer::answer(QTcpSocket *socket, const RecordedRequest &request) 
         guard->disconnectFromHost();
     };
     if (response.delayMs > 0) {
-        QTimer::singleShot(response.delayMs, socket, send);
+        // Tied to the server, not the socket: a client that left is still owed nothing.
+        QTimer::singleShot(response.delayMs, this, send);
     } else {
         send();
     }
     return false;
+}
+
+bool ScriptedServer::settle(int timeoutMs) {
+    if (!QTest::qWaitFor([this] { return answersOwed_ == 0; }, timeoutMs)) return false;
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    std::unique_ptr<QNetworkReply> probe(manager.get(QNetworkRequest(QUrl(baseUrl() + settleProbePath))));
+    return QTest::qWaitFor([&probe] { return probe->isFinished(); }, timeoutMs) &&
+           probe->error() == QNetworkReply::NoError;
 }
 
 bool serveSignedIn(ScriptedServer &server) {

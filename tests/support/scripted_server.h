@@ -55,6 +55,14 @@ public:
     const QList<RecordedRequest> &requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
+    // Waits until every answer the server owes (delayed ones too) has been
+    // written, then until a request sent after them has been answered in
+    // turn: by then the client has read the earlier answers, and any request
+    // it sent before this call has been recorded. Tests wait on this for "a
+    // late answer arrives and changes nothing" or "nothing was asked", in
+    // place of sleeping. False when that took longer than `timeoutMs`.
+    bool settle(int timeoutMs = 10000);
+
 signals:
     void requestReceived(const tovran::test::RecordedRequest &request);
 
@@ -66,6 +74,7 @@ private:
     QTcpServer server_;
     QMap<QPair<QByteArray, QByteArray>, ScriptedResponse> routes_;
     QList<RecordedRequest> requests_;
+    int answersOwed_ = 0;
 };
 
 QByteArray reasonPhrase(int status);

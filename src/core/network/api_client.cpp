@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 
+#include "core/json/bounded_json.h"
 #include "core/network/api_exception.h"
 
 #include <QNetworkAccessManager>
@@ -335,9 +336,9 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     co_return Received{statusAttribute.toInt(), {reply->readAll(), reply->rawHeader("content-type")}};
 }
 
-Json ApiClient::decodeReply(const QByteArray &body, const QByteArray &contentType) {
+Json ApiClient::decodeReply(const QByteArray &body, const QByteArray &contentType, std::size_t maxArrayElements) {
     try {
-        return decodeResponse(body, contentType);
+        return decodeResponse(body, contentType, maxArrayElements);
     } catch (const ResponseDecodingError &error) {
         throw ApiException(invalidResponseSentence, std::nullopt, error.text());
     } catch (const std::exception &error) {
@@ -360,7 +361,7 @@ bool ApiClient::isUtf8Json(const QByteArray &contentType) {
     }
 }
 
-Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &contentType) {
+Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &contentType, std::size_t maxArrayElements) {
     const ContentType type = parseContentType(contentType);
     const QString text = decodeText(body, type);
     if (text.trimmed().isEmpty()) return Json::object();
@@ -369,7 +370,10 @@ Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &content
     }
     Json parsed;
     try {
-        parsed = parseJson(text.toStdString());
+        const std::string utf8 = text.toStdString();
+        parsed = maxArrayElements == keepEveryElement
+                     ? parseJson(utf8)
+                     : parseJsonKeepingFirst(utf8.data(), utf8.data() + utf8.size(), maxArrayElements);
     } catch (const JsonDepthError &error) {
         throw ResponseDecodingError(QString::fromUtf8(error.what()));
     } catch (const Json::exception &error) {

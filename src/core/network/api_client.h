@@ -12,6 +12,8 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -78,9 +80,13 @@ public:
     // The first message of each field under "errors", in the reply's order.
     static QList<QPair<QString, QString>> fieldErrors(const Json &object);
     // Decodes a reply body by its content type; throws ResponseDecodingError.
-    static Json decodeResponse(const QByteArray &body, const QByteArray &contentType);
+    // Lists keep at most `maxArrayElements` elements, the rest being dropped unbuilt.
+    static Json decodeResponse(const QByteArray &body, const QByteArray &contentType,
+                               std::size_t maxArrayElements = keepEveryElement);
     // decodeResponse with its failures as the ApiException a request throws.
-    static Json decodeReply(const QByteArray &body, const QByteArray &contentType);
+    static Json decodeReply(const QByteArray &body, const QByteArray &contentType,
+                            std::size_t maxArrayElements = keepEveryElement);
+    static constexpr std::size_t keepEveryElement = std::numeric_limits<std::size_t>::max();
     // Whether decodeResponse would read the body as UTF-8 JSON, so that its
     // bytes are the document's text as they stand (a leading byte-order mark
     // aside).

@@ -3,11 +3,8 @@
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/reply_on_worker.h"
 #include "core/services/station_map_reply_reader.h"
-
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 namespace tovran {
 
@@ -32,22 +29,10 @@ QCoro::Task<QList<MapStationModel>> StationMapApiService::fetchStations(std::opt
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/stations/map"), query);
     auto request = client_->getBody(uri);
     ApiReplyBody reply = co_await std::move(request);
-    // A large network takes longer to read than a frame lasts: it is read on
-    // a worker, and the outcome comes back as a value.
-    auto reading = QtConcurrent::run([reply = std::move(reply)] { return readStations(reply); });
-    StationsRead outcome = co_await std::move(reading);
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    co_return std::move(outcome.stations);
-}
-
-StationMapApiService::StationsRead StationMapApiService::readStations(const ApiReplyBody &reply) {
-    StationsRead outcome;
-    try {
-        outcome.stations = StationMapReplyReader::read(reply.body, reply.contentType);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    return outcome;
+    // A large network takes longer to read than a frame lasts: it is read on a worker.
+    auto reading = runOnWorker(
+        [reply = std::move(reply)] { return StationMapReplyReader::read(reply.body, reply.contentType); });
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

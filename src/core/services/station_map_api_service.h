@@ -9,7 +9,6 @@
 
 #include <QCoroTask>
 
-#include <exception>
 #include <optional>
 
 namespace tovran {
@@ -33,12 +32,6 @@ public:
     static QString formatAsOf(const QDateTime &moment);
 
 private:
-    struct StationsRead {
-        QList<MapStationModel> stations;
-        std::exception_ptr failure;
-    };
-    static StationsRead readStations(const ApiReplyBody &reply);
-
     AuthenticatedApiClient *client_;
     bool disposed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "shared/widgets/plain_text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QTextDocument>
@@ -17,6 +18,13 @@ PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QLabel(parent) {
 
 namespace {
 
+// The item view whose viewport this is, if any: item views take their tooltips
+// from the model or the delegate, not from the widget's own toolTip().
+QAbstractItemView *viewOfViewport(QObject *object) {
+    auto *view = qobject_cast<QAbstractItemView *>(object->parent());
+    return view && view->viewport() == object ? view : nullptr;
+}
+
 class PlainToolTipFilter : public QObject {
 public:
     using QObject::QObject;
@@ -25,15 +33,46 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
         auto *widget = static_cast<QWidget *>(watched);
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (QAbstractItemView *view = viewOfViewport(watched); view && !inItemView_)
+            return showItemTip(view, widget, event, help);
         const QString text = widget->toolTip();
         // An empty tooltip, or one Qt would show as plain text anyway, takes the usual way.
         if (text.isEmpty() || !Qt::mightBeRichText(text)) return false;
-        const auto *help = static_cast<QHelpEvent *>(event);
-        // Escaped inside a paragraph, so the tip renders the characters themselves.
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), widget,
-                           QRect(), widget->toolTipDuration());
+        showPlain(help->globalPos(), text, widget, QRect(), widget->toolTipDuration());
         return true;
     }
+
+private:
+    // The view answers first, through its delegate, exactly as it would
+    // without us; whatever tip that leaves on screen is then shown again as
+    // the characters it holds. Nothing is painted in between, so the markup
+    // never reaches the screen.
+    bool showItemTip(QAbstractItemView *view, QWidget *viewport, QEvent *event, const QHelpEvent *help) {
+        inItemView_ = true;
+        QCoreApplication::sendEvent(viewport, event);
+        inItemView_ = false;
+        // That delivery already went on to the parents where the view declined it.
+        event->accept();
+        if (!QToolTip::isVisible()) return true;
+        const QString text = QToolTip::text();
+        // A tip we already escaped stays as it is, or it would be escaped twice.
+        if (text.isEmpty() || text == lastShown_ || !Qt::mightBeRichText(text)) return true;
+        const QModelIndex index = view->indexAt(help->pos());
+        const QRect item = index.isValid() ? view->visualRect(index) : QRect();
+        const QRect area = item.isValid() ? QRect(viewport->mapTo(view, item.topLeft()), item.size()) : QRect();
+        showPlain(help->globalPos(), text, view, area, -1);
+        return true;
+    }
+
+    void showPlain(const QPoint &at, const QString &text, QWidget *widget, const QRect &area, int duration) {
+        // Escaped inside a paragraph, so the tip renders the characters themselves.
+        lastShown_ = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+        QToolTip::showText(at, lastShown_, widget, area, duration);
+    }
+
+    bool inItemView_ = false;
+    QString lastShown_;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/config/app_config.h"
+#include "core/network/reply_on_worker.h"
 #include "core/platform/encrypted_file_store.h"
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/controllers/alert_center_list_rules.h"
@@ -6,10 +7,12 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tovran;
 using tovran::test::RecordedRequest;
@@ -117,6 +120,34 @@ private slots:
         auto next = controller.refreshAlertCenter();
         QVERIFY(!controller.errorMessage());
         runTask(std::move(next));
+    }
+
+    // A million alerts in 6 MB: the window thread keeps turning while they are
+    // read, and the page keeps as many as it can show, not the million.
+    void millionAlerts_readOffTheWindowThread_keepingWhatThePageShows() {
+        QByteArray alerts = "[";
+        for (int i = 0; i < 1000000; ++i) alerts += i ? ",{}   " : "{}";
+        centerReply_ = center(alerts + "]", "[{\"id\":\"IR-1\"}]");
+        AlertCenterController controller(new AlertCenterApiService);
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestPause = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, &ticker, [&] {
+            longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        clock.start();
+        ticker.start();
+        runTask(controller.loadAlertCenter(), 30000);
+        ticker.stop();
+        QVERIFY(!controller.errorMessage());
+        QCOMPARE(controller.operationalAlerts().size(), qsizetype(maxListEntriesKept));
+        QCOMPARE(controller.incidentReports().size(), 1);
+        QCOMPARE(controller.summary().warnings, 2);
+        qInfo("%lld ms in all, the window thread paused at most %lld ms", clock.elapsed(), longestPause);
+        QVERIFY2(longestPause < 400, qPrintable(QString::number(longestPause)));
     }
 
     void overlappingRequests_areDropped() {

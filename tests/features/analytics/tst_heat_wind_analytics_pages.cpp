@@ -107,7 +107,7 @@ private slots:
             if (olderFails) {
                 failStatus_ = 500;
                 controller.loadAnalytics("citywide", "7d", std::nullopt, true);
-                QTest::qWait(50);
+                QTRY_VERIFY(analyticsRanges().contains(QStringLiteral("7d")));  // answered with the failure
                 failStatus_ = 0;
             } else {
                 controller.loadAnalytics("citywide", "7d", std::nullopt, true);
@@ -115,7 +115,7 @@ private slots:
             auto second = controller.loadAnalytics("citywide", "30d", std::nullopt, true);
             runTask(std::move(second));
             QCOMPARE(tagOf(controller), QStringLiteral("30d"));
-            QTest::qWait(400);  // the older answer arrives now
+            QVERIFY(server_.settle());  // the older answer arrives now
             QCOMPARE(tagOf(controller), QStringLiteral("30d"));
             QVERIFY(!controller.errorMessage());
             QVERIFY(!controller.isLoading());
@@ -190,7 +190,7 @@ private slots:
         auto *windPage = qobject_cast<WindAnalyticsPage *>(page.get());
         const auto state = [&] { return wind ? windPage->state() : heatPage->state(); };
         QTRY_COMPARE(state(), AnalyticsPageState::document);
-        QTest::qWait(50);
+        QVERIFY(server_.settle());
         const int before = analyticsRanges().size();
         if (wind) windPage->changeViewBy(QStringLiteral("station"));
         else heatPage->changeViewBy(QStringLiteral("station"));
@@ -198,7 +198,7 @@ private slots:
         StateView *view = wind ? windPage->selectStationView() : heatPage->selectStationView();
         QVERIFY(view->isVisible());
         QCOMPARE(view->title(), QStringLiteral("Select a station"));
-        QTest::qWait(50);
+        QVERIFY(server_.settle());
         QCOMPARE(analyticsRanges().size(), before);
 
         stations_ = Json::array({Json{{"station_id", "IV1"}, {"station_name", "Hall"}}});
@@ -301,7 +301,7 @@ private slots:
         QTRY_COMPARE(analyticsRanges().size(), 2);
         wind.changeRange(QStringLiteral("24h"));
         wind.changeViewBy(QStringLiteral("citywide"));
-        QTest::qWait(50);
+        QVERIFY(server_.settle());
         QCOMPARE(analyticsRanges().size(), 2);
         heat.changeRange(QStringLiteral("24h"));
         QTRY_COMPARE(analyticsRanges().size(), 3);
@@ -373,9 +373,15 @@ private slots:
         slowRange_ = QStringLiteral("24h");
         auto page = std::make_unique<WindAnalyticsPage>();
         page->show();
-        QTest::qWait(50);
+        QTRY_VERIFY(analyticsRanges().contains(slowRange_));
+        QVERIFY(page->controller()->isLoading());
+        // The page goes while its answer is on the way: the answer, now a
+        // failure of the closed client, must reach no one.
+        int notices = 0;
+        QObject listener;
+        connect(page->controller(), &WindAnalyticsController::changed, &listener, [&notices] { ++notices; });
         page.reset();
-        QTest::qWait(400);
+        QCOMPARE(notices, 0);
     }
 };
 

@@ -171,7 +171,7 @@ private slots:
         QTest::mouseClick(page->chartCard()->rangeChips()[3], Qt::LeftButton);  // quick answer
         QTRY_VERIFY(!page->controller()->isLoading());
         QCOMPARE(page->summaryStrip()->cardTexts(0)[1], QStringLiteral("1.0 mm/hr"));
-        QTest::qWait(400);  // the older answer has arrived by now and is dropped
+        QVERIFY(server_.settle());  // the older answer arrives, and is dropped
         QCOMPARE(page->summaryStrip()->cardTexts(0)[1], QStringLiteral("1.0 mm/hr"));
     }
 

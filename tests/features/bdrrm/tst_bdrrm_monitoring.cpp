@@ -1,6 +1,8 @@
+#include "core/config/api_config.h"
 #include "core/config/app_config.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
+#include "core/network/api_client.h"
 #include "core/platform/encrypted_file_store.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
@@ -162,13 +164,19 @@ private slots:
     void page_withoutAssignment_requestsNothing() {
         AccountPageWindow window;
         QVERIFY(window.signInAdmin());
+        // Signed in; whatever the page asks for from here on lands where it is seen.
+        AppConfig::overrideCurrent(server_.baseUrl());
         auto *page = new BdrrmMonitoringPage(true);
         QVERIFY(window.host(page));
         QCOMPARE(page->headerTitle(), QStringLiteral("Barangay Monitoring"));
         QCOMPARE(page->headerText(), QStringLiteral("No active barangay assignment is available for this account."));
         QCOMPARE(page->centeredText(), QStringLiteral("No active weather station was returned for this barangay."));
         QVERIFY(!page->isTimerRunning());
-        QTest::qWait(50);
+        // A request sent once the page has started arrives after any the page sent as it started.
+        ApiClient probe;
+        runTask(probe.getJson(ApiConfig::apiUri(QStringLiteral("/probe"))));
+        QCOMPARE(server_.requests().size(), 1);
+        QCOMPARE(server_.requests().first().path, QByteArray("/api/probe"));
         QVERIFY(page->controller()->stations().isEmpty());
     }
 

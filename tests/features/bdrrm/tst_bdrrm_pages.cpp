@@ -118,7 +118,7 @@ private slots:
         BdrrmAlertsPage page(false);
         page.resize(1280, 760);
         page.show();
-        QTest::qWait(30);
+        QVERIFY(server.settle());
         QCOMPARE(alertCenterRequests(server), 0);
         QVERIFY(!page.isTimerRunning());
 
@@ -132,7 +132,7 @@ private slots:
 
         page.setActive(false);
         QVERIFY(!page.isTimerRunning());
-        QTest::qWait(30);
+        QVERIFY(server.settle());
         QCOMPARE(alertCenterRequests(server), 1);
         page.setActive(true);
         QTRY_COMPARE(alertCenterRequests(server), 2);

@@ -216,9 +216,12 @@ private slots:
         QTest::keyClick(dialog->confirmationBox(), Qt::Key_Space);
         QVERIFY(dialog->activateButton()->isEnabled());
         QPointer<CredentialManagementDialog> closing(dialog);
+        // The dialog may be gone by the time the test looks: the field is read as it closes.
+        QString leftInField = QStringLiteral("(the dialog never closed)");
+        connect(dialog, &QDialog::finished, dialog, [&leftInField, dialog] { leftInField = dialog->credentialField()->text(); });
         QTest::keyClick(dialog->confirmationBox(), Qt::Key_Return);
         QTRY_VERIFY(!closing || !closing->isVisible());
-        if (closing) QCOMPARE(closing->credentialField()->text(), QString());
+        QCOMPARE(leftInField, QString());
         QTRY_VERIFY(w.snackBar->isShowing());
         shown << w.snackBar->currentText();
         QCOMPARE(w.snackBar->currentText(),

@@ -56,7 +56,7 @@ private slots:
     void init() {
         server_.handler = nullptr;
         // Requests a finished test abandoned may still reach the server.
-        QTest::qWait(50);
+        QVERIFY(server_.settle());
         server_.clearRequests();
     }
 
@@ -295,7 +295,7 @@ private slots:
         controller->setTimelineLive();
         QVERIFY(controller->isLive());
         QTRY_VERIFY(!controller->isLoading());
-        QTest::qWait(400);
+        QVERIFY(server_.settle());  // the past hour's answer arrives, and is dropped
         QCOMPARE(controller->stations().first().stationId, QStringLiteral("LIVE"));
         QVERIFY(controller->isLive());
         QCOMPARE(controller->timelineTime(), kNow);
@@ -339,7 +339,7 @@ private slots:
         QSignalSpy changed(controller, &MonitoringMapController::changed);
         auto load = controller->loadStations({true, std::nullopt, false});
         QTRY_COMPARE(server_.requests().size(), 1);
-        QTest::qWait(100);
+        QVERIFY(server_.settle());  // the reply is in, its read queued behind the gate
         changed.clear();
         delete controller;
         gate.release();

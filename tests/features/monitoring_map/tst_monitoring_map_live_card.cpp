@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdlib>
@@ -186,7 +187,12 @@ private slots:
         closing->refresh(QStringLiteral("b"));
         QVERIFY(closing->card.isRefreshPending());
         closing.reset();
-        QTest::qWait(30);
+        // The pictures drawn for the waiting refresh end on their workers and
+        // are delivered to nothing; the shown card keeps what it shows.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shownRound(shown.card), QStringLiteral("b"));
+        QVERIFY(!shown.card.isRefreshPending());
     }
 
     // New rain recolours the barangays: the old colours stay on screen while

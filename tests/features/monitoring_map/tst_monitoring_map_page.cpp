@@ -612,9 +612,9 @@ private slots:
         QTRY_VERIFY(!card.isBuildingLayers());
         QCOMPARE(card.stationLayer()->markers().size(), MonitoringMapLiveCard::workerBuildThreshold);
         QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
-        // Every old build has ended by now; none came back over the newest.
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(20);
+        // Every old build ends, and its answer is delivered: none comes back over the newest.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(card.stationLayer()->markers().first().key, QStringLiteral("B0"));
 
         // A small network is built at once.
@@ -628,9 +628,14 @@ private slots:
         inputs.stations = network(QStringLiteral("D"));
         closing->setInputs(inputs);
         QVERIFY(closing->isBuildingLayers());
+        QPointer<MapLayer> closedLayer = closing->stationLayer();
         closing.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(20);
+        QVERIFY(!closedLayer);
+        // Its build still ends on the worker; the answer, delivered now, finds
+        // no card (a sanitizer build sees any touch) and changes no other.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(card.stationLayer()->markers().size(), 3);
     }
 };
 

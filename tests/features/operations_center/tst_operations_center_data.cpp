@@ -549,7 +549,7 @@ private slots:
         QTRY_VERIFY(poller.isRefreshing());
         changes.clear();
         poller.dispose();
-        QTest::qWait(250);
+        QVERIFY(server_.settle());  // the request's answer comes, to no one
         QCOMPARE(changes.size(), 0);
         QCOMPARE(poller.stations().size(), 2);
         QVERIFY(!poller.isTimerRunning());

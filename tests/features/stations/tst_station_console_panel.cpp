@@ -103,7 +103,7 @@ private slots:
         StationConsolePanel panel;
         panel.setStation(std::nullopt);
         QCOMPARE(panel.view(), StationConsolePanel::View::empty);
-        QTest::qWait(20);
+        QVERIFY(server_.settle());
         QCOMPARE(summaryRequests(), 0);
     }
 
@@ -130,7 +130,7 @@ private slots:
         // A fresh record of the same station only renames the header.
         auto renamed = station("ivalmo01", "City Hall", "US");
         panel.setStation(renamed);
-        QTest::qWait(30);
+        QVERIFY(server_.settle());
         QCOMPARE(summaryRequests(), 1);
         QCOMPARE(panel.titleText(), QStringLiteral("City Hall"));
         QCOMPARE(panel.subtitleText(), QStringLiteral("ivalmo01 • US"));
@@ -177,7 +177,7 @@ private slots:
         panel.setStation(station("SLOW"));
         panel.setStation(station("IVALMO01"));
         waitForView(panel, StationConsolePanel::View::console);
-        QTest::qWait(400);
+        QVERIFY(server_.settle());  // the older answer arrives, and is dropped
         QCOMPARE(panel.card(QStringLiteral("Outdoor Temp"))->value(), QStringLiteral("27.0"));
     }
 };

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(screen->emailMessage(), QStringLiteral("Enter a valid email address."));
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
         QCOMPARE(screen->emailMessage(), QStringLiteral("Enter your email address."));
-        QTest::qWait(50);
+        QVERIFY(server.settle());
         QVERIFY(server.requests().isEmpty());
         QVERIFY(!w.auth->isSubmitting());
     }

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(screen->nameMessage(), QStringLiteral("Full name is required."));
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
         QCOMPARE(screen->nameMessage(), QString());
-        QTest::qWait(30);
+        QVERIFY(server->settle());
         QCOMPARE(requestsTo(*server, registerPath), 0);
         QVERIFY(!w.snackBar->isVisible());
     }
@@ -231,7 +231,7 @@ private slots:
 
         QVERIFY(w.snackBar->isVisible());
         QCOMPARE(w.snackBar->currentText(), message);
-        QTest::qWait(30);
+        QVERIFY(server->settle());
         QCOMPARE(requestsTo(*server, registerPath), 0);
     }
 

@@ -74,7 +74,7 @@ private slots:
         // Renaming an existing layer reads nothing more.
         layer->setBasemap(QStringLiteral("Dark"));
         view.grab();
-        QTest::qWait(20);
+        QVERIFY(server.settle());
         QCOMPARE(server.requests().size(), 1);
     }
 

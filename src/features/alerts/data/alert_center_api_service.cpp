@@ -2,6 +2,7 @@
 
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
 namespace tovran {
 
@@ -28,8 +29,12 @@ AlertCenterDataModel AlertCenterApiService::parseReply(const Json &reply) {
 }
 
 QCoro::Task<AlertCenterDataModel> AlertCenterApiService::fetchAlertCenter() {
-    const Json reply = co_await client_->getJson(ApiConfig::apiUri(QStringLiteral("/alert-center")));
-    co_return parseReply(reply);
+    auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/alert-center")));
+    ApiReplyBody reply = co_await std::move(request);
+    // A busy season can bring a very long list: it is read on a worker, and
+    // each list keeps what the page can show.
+    auto reading = readReplyOnWorker(std::move(reply), &AlertCenterApiService::parseReply, maxListEntriesKept);
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

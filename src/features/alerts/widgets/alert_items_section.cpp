@@ -118,12 +118,9 @@ QVariant AlertItemListModel::data(const QModelIndex &index, int role) const {
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3: %4").arg(label(entry->severity), label(entry->status),
                                                    alertCategoryLabel(*entry), entry->title);
-    case Qt::ToolTipRole: {
-        // Escaped inside our own markup, so a title that looks like markup shows as typed.
-        const QString text = entry->description.isEmpty() ? entry->title
-                                                          : entry->title + QLatin1Char('\n') + entry->description;
-        return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
-    }
+    case Qt::ToolTipRole:
+        // Plain text: the application shows every item view's tip as the characters it holds.
+        return entry->description.isEmpty() ? entry->title : entry->title + QLatin1Char('\n') + entry->description;
     default: return {};
     }
 }

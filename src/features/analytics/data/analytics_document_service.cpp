@@ -15,10 +15,13 @@ void AnalyticsDocumentService::dispose() {
     client_->close();
 }
 
-QCoro::Task<Json> AnalyticsDocumentService::fetchDocument(QString path, QueryParameters query,
-                                                          QString invalidMessage) {
-    const Json reply = co_await client_->getJson(ApiConfig::apiUri(path, query));
-    co_return analyticsDocumentData(reply, invalidMessage);
+QCoro::Task<ApiReplyBody> AnalyticsDocumentService::fetchReply(QString path, QueryParameters query) {
+    auto request = client_->getBody(ApiConfig::apiUri(path, query));
+    co_return co_await std::move(request);
+}
+
+const Json &AnalyticsDocumentService::documentData(const Json &reply, const QString &invalidMessage) {
+    return analyticsDocumentData(reply, invalidMessage);
 }
 
 } // namespace tovran

@@ -5,9 +5,9 @@
 namespace tovran {
 
 QCoro::Task<HeatTemperatureAnalyticsModel> HeatTemperatureAnalyticsApiService::fetchHeatTemperatureAnalytics(QString range, std::optional<QString> stationId, QString viewBy) {
-    const Json data = co_await fetchDocument(QStringLiteral("/admin/heat-temperature-analytics"), analyticsQuery(viewBy, range, stationId),
-                                             QStringLiteral("The heat index and temperature analytics response is invalid."));
-    co_return HeatTemperatureAnalyticsModel::fromJson(data);
+    auto reading = fetchDocument<HeatTemperatureAnalyticsModel>(QStringLiteral("/admin/heat-temperature-analytics"), analyticsQuery(viewBy, range, stationId),
+                                                                QStringLiteral("The heat index and temperature analytics response is invalid."));
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

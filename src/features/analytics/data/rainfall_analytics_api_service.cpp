@@ -14,10 +14,10 @@ QueryParameters RainfallAnalyticsApiService::rainfallQuery(const QString &range,
 
 QCoro::Task<RainfallAnalyticsModel> RainfallAnalyticsApiService::fetchRainfallAnalytics(
     QString range, QString rankingDate, std::optional<QString> stationId, QString viewBy) {
-    const Json data = co_await fetchDocument(QStringLiteral("/admin/rainfall-analytics"),
-                                             rainfallQuery(range, rankingDate, stationId, viewBy),
-                                             QStringLiteral("The rainfall analytics response is invalid."));
-    co_return RainfallAnalyticsModel::fromJson(data);
+    auto reading = fetchDocument<RainfallAnalyticsModel>(QStringLiteral("/admin/rainfall-analytics"),
+                                                         rainfallQuery(range, rankingDate, stationId, viewBy),
+                                                         QStringLiteral("The rainfall analytics response is invalid."));
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

@@ -5,9 +5,9 @@
 namespace tovran {
 
 QCoro::Task<WindAnalyticsModel> WindAnalyticsApiService::fetchWindAnalytics(QString range, std::optional<QString> stationId, QString viewBy) {
-    const Json data = co_await fetchDocument(QStringLiteral("/admin/wind-analytics"), analyticsQuery(viewBy, range, stationId),
-                                             QStringLiteral("The wind analytics response is invalid."));
-    co_return WindAnalyticsModel::fromJson(data);
+    auto reading = fetchDocument<WindAnalyticsModel>(QStringLiteral("/admin/wind-analytics"), analyticsQuery(viewBy, range, stationId),
+                                                     QStringLiteral("The wind analytics response is invalid."));
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

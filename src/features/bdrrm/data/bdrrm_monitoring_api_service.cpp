@@ -3,6 +3,7 @@
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/reply_on_worker.h"
 
 #include <stdexcept>
 
@@ -40,8 +41,12 @@ QList<BdrrmStationModel> BdrrmMonitoringApiService::parseReply(const Json &reply
 }
 
 QCoro::Task<QList<BdrrmStationModel>> BdrrmMonitoringApiService::fetchStations() {
-    const Json body = co_await client_->getJson(ApiConfig::apiUri(QStringLiteral("/stations/map")));
-    co_return parseReply(body);
+    auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/stations/map")));
+    ApiReplyBody body = co_await std::move(request);
+    // The barangay's stations are picked from the whole network's list, read
+    // on a worker and in full: a cut list could miss them.
+    auto reading = readReplyOnWorker(std::move(body), &BdrrmMonitoringApiService::parseReply);
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

@@ -3,6 +3,7 @@
 #include "core/config/api_config.h"
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
 #include <QPointer>
 
@@ -21,20 +22,29 @@ void IntegrationManagementApiService::dispose() {
 
 QCoro::Task<QList<ThirdPartyIntegrationStatus>> IntegrationManagementApiService::fetchIntegrations() {
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/integrations"));
-    auto request = client_->getJson(uri);
-    const Json reply = co_await std::move(request);
-    const Json &data = jsonMember(reply, "data");
-    if (!data.is_array()) throw ApiException(QStringLiteral("The integration status response has an invalid format."));
-    QList<ThirdPartyIntegrationStatus> rows;
-    rows.reserve(qsizetype(data.size()));
-    for (const Json &element : data) {
-        if (!element.is_object()) {
-            throw ApiException(QStringLiteral("Some third-party integration information could not be interpreted."),
-                               std::nullopt, QStringLiteral("An integration entry is not a JSON object."));
-        }
-        rows << ThirdPartyIntegrationStatus::fromJson(element);
-    }
-    co_return rows;
+    auto request = client_->getBody(uri);
+    ApiReplyBody body = co_await std::move(request);
+    // Read on a worker, as every list reply is: its length is the server's to choose.
+    auto reading = readReplyOnWorker(
+        std::move(body),
+        [](const Json &reply) {
+            const Json &data = jsonMember(reply, "data");
+            if (!data.is_array())
+                throw ApiException(QStringLiteral("The integration status response has an invalid format."));
+            QList<ThirdPartyIntegrationStatus> rows;
+            rows.reserve(qsizetype(data.size()));
+            for (const Json &element : data) {
+                if (!element.is_object()) {
+                    throw ApiException(
+                        QStringLiteral("Some third-party integration information could not be interpreted."),
+                        std::nullopt, QStringLiteral("An integration entry is not a JSON object."));
+                }
+                rows << ThirdPartyIntegrationStatus::fromJson(element);
+            }
+            return rows;
+        },
+        maxListEntriesKept);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<IntegrationCredentialTestResult> IntegrationManagementApiService::testCredential(QString credential,

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 #include <QCoroTask>
 
-#include <exception>
 #include <functional>
-#include <optional>
 
 namespace tovran::operations_center_reply {
 
@@ -18,22 +14,7 @@ namespace tovran::operations_center_reply {
 // read than a frame lasts. The reading must not touch its caller.
 template <typename T>
 QCoro::Task<T> readOnWorker(std::function<T()> read) {
-    struct Outcome {
-        std::optional<T> value;
-        std::exception_ptr failure;
-    };
-    auto reading = QtConcurrent::run([read = std::move(read)] {
-        Outcome outcome;
-        try {
-            outcome.value = read();
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await std::move(reading);
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    co_return std::move(*outcome.value);
+    return runOnWorker(std::move(read));
 }
 
 // The reading's value; any failure of it becomes the sentence, with what went

@@ -4,6 +4,7 @@
 #include "core/config/api_routes.h"
 #include "core/network/api_exception.h"
 #include "core/auth/authenticated_api_client.h"
+#include "core/network/reply_on_worker.h"
 
 #include <QPointer>
 
@@ -44,17 +45,26 @@ Json StationManagementApiService::nullableTrimmedValue(const std::optional<QStri
 
 QCoro::Task<QList<StationManagementModel>> StationManagementApiService::fetchStations() {
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/admin/weather-stations"));
-    const Json reply = co_await client_->getJson(uri);
-    const Json &data = jsonMember(reply, "data");
-    if (!data.is_array()) throw ApiException(QStringLiteral("The station list response has an invalid format."));
-    QList<StationManagementModel> stations;
-    stations.reserve(qsizetype(data.size()));
-    try {
-        for (const auto &element : data) stations.append(StationManagementModel::fromJson(element));
-    } catch (const std::exception &error) {
-        throw unreadable("Some station information could not be interpreted.", error);
-    }
-    co_return stations;
+    auto request = client_->getBody(uri);
+    ApiReplyBody body = co_await std::move(request);
+    // Read on a worker: a large registry must not hold up the window.
+    auto reading = readReplyOnWorker(
+        std::move(body),
+        [](const Json &reply) {
+            const Json &data = jsonMember(reply, "data");
+            if (!data.is_array())
+                throw ApiException(QStringLiteral("The station list response has an invalid format."));
+            QList<StationManagementModel> stations;
+            stations.reserve(qsizetype(data.size()));
+            try {
+                for (const auto &element : data) stations.append(StationManagementModel::fromJson(element));
+            } catch (const std::exception &error) {
+                throw unreadable("Some station information could not be interpreted.", error);
+            }
+            return stations;
+        },
+        maxListEntriesKept);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<BarangayOptionModel>> StationManagementApiService::fetchAvailableBarangays(

@@ -41,8 +41,9 @@ using tovran::test::runTask;
 
 // A scripted walk through the screens a new user meets, on a real display
 // (run under Xvfb, with and without a window manager), saving a picture of
-// the whole screen at each step. Set TOVRAN_WALK_DIR to run it; TOVRAN_WALK_THEME
-// picks "light" or "dark".
+// the whole screen at each step to look at. It checks little and is no test:
+// build it on demand (ninja desktop_walk), set TOVRAN_WALK_DIR to run it;
+// TOVRAN_WALK_THEME picks "light" or "dark".
 class TstDesktopWalk : public QObject {
     Q_OBJECT
 
@@ -389,4 +390,4 @@ private slots:
 };
 
 QTEST_MAIN(TstDesktopWalk)
-#include "tst_desktop_walk.moc"
+#include "desktop_walk.moc"
