@@ -118,6 +118,29 @@ private slots:
         QTRY_VERIFY(!page->updateFailedChip()->isVisible());
     }
 
+    // History fails as visibly as live: the chip names the moment the map
+    // still shows, and a playback that gave up says so.
+    void failedHistoryLoad_showsTheChipWithTheShownMoment() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        page->controller()->switchToHistorical(kNow.addSecs(-3600));
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        page->controller()->changeTimelineMinute(10);
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · showing Mar 11, 3:42 PM"));
+        QCOMPARE(page->updateFailedChip()->toolTip(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+
+        page->controller()->setPlaybackInterval(10);
+        page->controller()->toggleTimelinePlaying();
+        QTRY_VERIFY(page->controller()->isPlaybackStoppedByFailure());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Playback stopped · history could not be loaded"));
+    }
+
     void firstLoadFailure_showsTheErrorCard_andRetryLoads() {
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
         auto page = openPage();

@@ -5,6 +5,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/enter_presses_button.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/side_scroll_row.h"
@@ -96,6 +97,7 @@ private slots:
         DropDownWheelGuard::install();
         FocusRing::install();
         EnterPressesButton::install();
+        FocusKeeper::install();
         QVERIFY(DropDownWheelGuard::isInstalled());
     }
 
@@ -345,6 +347,43 @@ private slots:
         // The ring follows its control.
         first->move(first->pos() + QPoint(0, 5));
         QVERIFY(ring->geometry().contains(first->geometry()));
+    }
+
+    // A button busy with its action keeps the focus from falling to the next
+    // control (where Space would press it) and gets it back when enabled; a
+    // user who went elsewhere meanwhile keeps their place.
+    void busyButton_keepsTheFocus_andGetsItBack() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *action = new QPushButton(QStringLiteral("Verify"));
+        auto *next = new QPushButton(QStringLiteral("Minimize"));
+        auto *field = new QLineEdit;
+        int nextPressed = 0;
+        connect(next, &QPushButton::clicked, &window, [&] { ++nextPressed; });
+        for (QWidget *w : std::initializer_list<QWidget *>{action, next, field}) layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        action->setFocus(Qt::TabFocusReason);
+        action->setEnabled(false);
+        QTRY_COMPARE(QApplication::focusWidget(), &window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(nextPressed, 0);
+        action->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), action);
+        QCOMPARE(FocusRing::ringedWidget(), action);
+
+        // Disabled and enabled again at once: the focus comes straight back.
+        action->setEnabled(false);
+        action->setEnabled(true);
+        QTRY_COMPARE(QApplication::focusWidget(), action);
+
+        action->setEnabled(false);
+        QTRY_COMPARE(QApplication::focusWidget(), &window);
+        field->setFocus(Qt::MouseFocusReason);
+        action->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void elidedText_offersTheWholeTextAsToolTip_onlyWhileCut() {

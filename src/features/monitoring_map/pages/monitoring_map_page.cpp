@@ -304,8 +304,13 @@ void MonitoringMapPage::render() {
     const bool mapShown = !loading && !failed;
     statusRow_->setVisible(mapShown);
     timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
-    failedChip_->setVisible(c.isLive() && c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
-    if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
+    // History fails as visibly as live: the chip says which network is still
+    // on screen, and the cause is one hover away.
+    const QString failedText = mapUpdateFailedText(
+        {c.isUpdateFailed(), c.isPlaybackStoppedByFailure(), c.shownAsOf(), c.lastUpdatedAt()});
+    failedChip_->setVisible(!failedText.isEmpty());
+    failedChip_->setText(failedText);
+    failedChip_->setToolTip(c.errorText().value_or(QString()));
     failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
 
     layerButtons_->setLayers(c.layers());
