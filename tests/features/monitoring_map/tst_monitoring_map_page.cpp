@@ -408,6 +408,10 @@ private slots:
         QVERIFY(picker->searchClearButton()->isVisible());
         QCOMPARE(picker->shownNames(), (QStringList{QStringLiteral("Poblacion Norte"), QStringLiteral("Poblacion Sur")}));
         QListView *list = picker->listView();
+        // Enter with two matches moves on to the list and chooses nothing.
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QVERIFY(list->hasFocus());
+        QVERIFY(!page->controller()->selectedBarangay());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
         QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
         QTRY_VERIFY(!picker);
@@ -446,6 +450,16 @@ private slots:
         QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!picker);
         QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+
+        // Enter on the only match chooses it.
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTRY_VERIFY(!picker->isLoading());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("poblacion norte"));
+        QCOMPARE(picker->shownNames(), QStringList{QStringLiteral("Poblacion Norte")});
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Norte")));
+        QTRY_VERIFY(!picker);
 
         QTest::mouseClick(button->clearButton(), Qt::LeftButton);
         QVERIFY(!page->controller()->selectedBarangay());

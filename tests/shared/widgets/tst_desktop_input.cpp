@@ -13,12 +13,14 @@
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -384,6 +386,30 @@ private slots:
         field->setFocus(Qt::MouseFocusReason);
         action->setEnabled(true);
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A long drop-down near the bottom of a laptop screen opens within the
+    // screen and scrolls, instead of running off the edge at its full height.
+    void longDropDown_opensWithinTheScreen_andScrolls() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new QComboBox;
+        for (int h = 0; h < 24; ++h) box->addItem(QStringLiteral("%1:00").arg(h));
+        box->setCurrentIndex(20);
+        layout->addWidget(box);
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area.left() + 40, area.bottom() - 80, 300, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QWidget *popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(area.contains(popup->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(popup->x()).arg(popup->y())
+                                                                  .arg(popup->width()).arg(popup->height())));
+        QVERIFY(box->view()->verticalScrollBar()->maximum() > 0);
+        box->hidePopup();
     }
 
     void elidedText_offersTheWholeTextAsToolTip_onlyWhileCut() {
