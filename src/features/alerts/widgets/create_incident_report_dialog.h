@@ -85,6 +85,8 @@ private:
     void renderBarangay();
     void fitToWindow();
     void setError(const QString &field, const std::optional<QString> &message);
+    void focusFirstError();
+    void showFocused(QWidget *field, QWidget *message);
 
     Inputs inputs_;
     QDateTime observedAt_;
