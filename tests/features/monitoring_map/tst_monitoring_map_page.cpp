@@ -188,6 +188,30 @@ private slots:
         QVERIFY(!page->liveCard()->legendButton()->isVisible());
     }
 
+    // Zoomed out, names that would print over each other are left out, the
+    // selected one last of all; zoomed in, every name has room again.
+    void labels_crowdedAreLeftOut_theSelectedKept() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        const int all = int(page->liveCard()->barangayBoundaries().size());
+        page->controller()->selectBarangay(QStringLiteral("Poblacion Sur"));
+        page->controller()->setShowBarangayLabels(true);
+        page->controller()->toggleWeatherLayer(QStringLiteral("heat_index"));
+        MapView *map = page->liveCard()->mapView();
+        const auto names = [&] {
+            QStringList keys;
+            for (const MapMarker &marker : page->liveCard()->barangayLabelLayer()->markers()) keys << marker.key;
+            return keys;
+        };
+        QCoreApplication::processEvents();  // the selection's own camera move, queued
+        map->setCamera({{14.196, 121.143}, 11.2, 0});
+        QVERIFY(names().contains(QStringLiteral("Poblacion Sur")));
+        QVERIFY2(names().size() < all, qPrintable(QString::number(names().size())));
+        map->setCamera({{14.196, 121.143}, 16, 0});
+        QCOMPARE(names().size(), all);
+    }
+
     void zoomTiers_decideMarkersAndCards() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
