@@ -212,6 +212,27 @@ private slots:
         QCOMPARE(names().size(), all);
     }
 
+    // The map draws no marker where a floating control lies, so none shows
+    // over or through one; between the buttons the map stays whole.
+    void markers_keepOutOfTheFloatingControls() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapView *map = page->liveCard()->mapView();
+        const auto centreOf = [&](const QWidget *w) { return w->mapTo(map, w->rect().center()); };
+        auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
+        auto *uv = page->layerButtons()->button(QStringLiteral("uv"));
+        QTRY_VERIFY(map->coveredRegion().contains(centreOf(rain)));
+        QVERIFY(map->coveredRegion().contains(centreOf(page->timeline())));
+        QVERIFY(map->coveredRegion().contains(centreOf(page->stationsButton())));
+        QVERIFY(!map->coveredRegion().contains(map->rect().center()));
+        const QPoint top = rain->mapTo(map, QPoint(rain->width() / 2, rain->height()));
+        const QPoint bottom = uv->mapTo(map, QPoint(uv->width() / 2, 0));
+        if (bottom.y() > top.y() + 1) QVERIFY(!map->coveredRegion().contains(QPoint(top.x(), (top.y() + bottom.y()) / 2)));
+
+        page->controller()->toggleStationsPanel();
+        QTRY_VERIFY(map->coveredRegion().contains(centreOf(page->stationsPanel())));
+    }
+
     void zoomTiers_decideMarkersAndCards() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
