@@ -219,7 +219,7 @@ private slots:
 
     // Renaming keeps the station where it is: its barangay starts chosen.
     void editDialog_preselectsTheStationsBarangay() {
-        answer("PUT", "/api/admin/weather-stations/2", 200, "{\"data\":{}}");
+        answer("PUT", "/api/admin/weather-stations/2", 200, "{\"data\":{\"id\":2,\"station_id\":\"IVALMO02\"}}");
         StationManagementController controller;
         auto station = registered(2);
         station.barangayId = 23;
