@@ -269,8 +269,6 @@ void MonitoringMapLiveCard::placeLabels() {
     if (!anything) {
         barangayLabelLayer_->setMarkers({});
         heatLabelLayer_->setMarkers({});
-        windArrowLayer_->setMarkers(windArrows_);
-        valueMarkerLayer_->setMarkers(values_);
         return;
     }
     const auto at = [zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
@@ -322,9 +320,12 @@ void MonitoringMapLiveCard::placeLabels() {
     };
     barangayLabelLayer_->setMarkers(placed(barangayLabels_, QLatin1Char('n'), {}));
     heatLabelLayer_->setMarkers(placed(heatLabels_, QLatin1Char('h'), {}));
+    // A large network's chips stay as handed over: setting them again would
+    // start their preparation on a worker anew.
+    if (!placeChips) return;
     const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
-    windArrowLayer_->setMarkers(placeChips ? placed(windArrows_, QLatin1Char('w'), lifted) : windArrows_);
-    valueMarkerLayer_->setMarkers(placeChips ? placed(values_, QLatin1Char('v'), lifted) : values_);
+    windArrowLayer_->setMarkers(placed(windArrows_, QLatin1Char('w'), lifted));
+    valueMarkerLayer_->setMarkers(placed(values_, QLatin1Char('v'), lifted));
 }
 
 MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {
@@ -470,6 +471,8 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
                     heatLabelLayer_->markers()};
     boundaryLayer_->setPolygons(layers.boundaries);
     stationLayer_->setMarkers(layers.stations);
+    windArrowLayer_->setMarkers(layers.windArrows);
+    valueMarkerLayer_->setMarkers(layers.values);
     windArrows_ = layers.windArrows;
     values_ = layers.values;
     heatLabels_ = layers.heatLabels;
