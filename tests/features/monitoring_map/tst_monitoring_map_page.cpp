@@ -220,13 +220,13 @@ private slots:
         MapView *map = page->liveCard()->mapView();
         const auto centreOf = [&](const QWidget *w) { return w->mapTo(map, w->rect().center()); };
         auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
-        auto *uv = page->layerButtons()->button(QStringLiteral("uv"));
+        auto *heat = page->layerButtons()->button(QStringLiteral("heat_index"));  // the next one down
         QTRY_VERIFY(map->coveredRegion().contains(centreOf(rain)));
         QVERIFY(map->coveredRegion().contains(centreOf(page->timeline())));
         QVERIFY(map->coveredRegion().contains(centreOf(page->stationsButton())));
         QVERIFY(!map->coveredRegion().contains(map->rect().center()));
         const QPoint top = rain->mapTo(map, QPoint(rain->width() / 2, rain->height()));
-        const QPoint bottom = uv->mapTo(map, QPoint(uv->width() / 2, 0));
+        const QPoint bottom = heat->mapTo(map, QPoint(heat->width() / 2, 0));
         if (bottom.y() > top.y() + 1) QVERIFY(!map->coveredRegion().contains(QPoint(top.x(), (top.y() + bottom.y()) / 2)));
 
         page->controller()->toggleStationsPanel();
