@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace tovran;
 using tovran::test::ScriptedResponse;
@@ -179,11 +180,14 @@ private slots:
     // Shift+Tab comes back to delete; the buttons' tooltips name their keys.
     void rowButtons_reachableWithTab_andNameTheirKeys() {
         QWidget window;
-        window.resize(1400, 800);
-        StationsPage *page = openPage(window);
+        window.resize(1200, 600);
+        auto *column = new QVBoxLayout(&window);
+        auto *table = new StationDirectoryTable;
+        table->stationModel()->setStations(parsedRegistry(), kNow);
+        column->addWidget(table);
+        column->addWidget(new QPushButton(QStringLiteral("After the list")));
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        StationDirectoryTable *table = page->table();
         QStringList edits;
         QStringList deletes;
         connect(table, &StationDirectoryTable::editRequested, &window,
