@@ -218,15 +218,17 @@ private slots:
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
         MapView *map = page->liveCard()->mapView();
-        const auto centreOf = [&](const QWidget *w) { return w->mapTo(map, w->rect().center()); };
+        // The controls float beside the map, not in it: through the screen.
+        const auto inMap = [&](const QWidget *w, QPoint at) { return map->mapFromGlobal(w->mapToGlobal(at)); };
+        const auto centreOf = [&](const QWidget *w) { return inMap(w, w->rect().center()); };
         auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
         auto *heat = page->layerButtons()->button(QStringLiteral("heat_index"));  // the next one down
         QTRY_VERIFY(map->coveredRegion().contains(centreOf(rain)));
         QVERIFY(map->coveredRegion().contains(centreOf(page->timeline())));
         QVERIFY(map->coveredRegion().contains(centreOf(page->stationsButton())));
         QVERIFY(!map->coveredRegion().contains(map->rect().center()));
-        const QPoint top = rain->mapTo(map, QPoint(rain->width() / 2, rain->height()));
-        const QPoint bottom = heat->mapTo(map, QPoint(heat->width() / 2, 0));
+        const QPoint top = inMap(rain, QPoint(rain->width() / 2, rain->height()));
+        const QPoint bottom = inMap(heat, QPoint(heat->width() / 2, 0));
         if (bottom.y() > top.y() + 1) QVERIFY(!map->coveredRegion().contains(QPoint(top.x(), (top.y() + bottom.y()) / 2)));
 
         page->controller()->toggleStationsPanel();

@@ -310,11 +310,14 @@ void MonitoringMapLiveCard::placeLabels() {
 
     QHash<QString, QPointF> offsets;
     for (const MapLabelPlacement &spot : placeMapLabels(candidates, obstacles)) offsets.insert(spot.key, spot.offset);
+    // Names and heat labels without room are left out; a station's reading
+    // is never dropped, it stays in its own place instead.
     const auto placed = [&](const QList<MapMarker> &markers, const QChar kind, const QPointF &home) {
         QList<MapMarker> shown;
         for (qsizetype i = 0; i < markers.size(); ++i) {
             const auto it = offsets.constFind(kind + QString::number(i));
             if (it != offsets.cend()) shown.append(MonitoringMapMarkers::shifted(markers[i], *it - home));
+            else if (!home.isNull()) shown.append(markers[i]);
         }
         return shown;
     };
