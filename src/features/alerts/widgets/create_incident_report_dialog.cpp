@@ -213,7 +213,9 @@ void CreateIncidentReportDialog::build() {
     auto *choiceField = new QWidget;
     choiceRow->setContentsMargins(0, 0, 0, 0);
     choiceField->setLayout(choiceRow);
-    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField, choiceError, Need::required));
+    // Only an administrator must choose; others may leave it.
+    const Need barangayNeed = inputs_.isAdministrator && !inputs_.isBarangayUser ? Need::required : Need::optional;
+    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField, choiceError, barangayNeed));
     fields->addWidget(barangayStates_);
 
     const auto line = [&](const QString &caption, QLineEdit *&edit, Need need) {
