@@ -2,6 +2,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/enter_presses_button.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
@@ -18,6 +19,8 @@ int main(int argc, char *argv[]) {
     tovran::DropDownWheelGuard::install();
     tovran::FocusRing::install();
     tovran::EnterPressesButton::install();
+    // After the ring: it reads whether the ring showed before the ring lets go.
+    tovran::FocusKeeper::install();
     // Text from outside never renders as markup, in tooltips either.
     tovran::installPlainToolTips();
 

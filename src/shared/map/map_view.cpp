@@ -203,12 +203,20 @@ void MapView::paintEvent(QPaintEvent *) {
     // A full-view pass saved on every frame when the lowest layer paints it all.
     const auto lowest = std::find_if(layers_.cbegin(), layers_.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
     if (lowest == layers_.cend() || !(*lowest)->coversViewport(current)) painter.fillRect(rect(), background_);
+    const QRegion open = covered_.isEmpty() ? QRegion() : QRegion(rect()).subtracted(covered_);
     for (MapLayer *layer : std::as_const(layers_)) {
         if (!layer->isVisible()) continue;
         painter.save();
+        if (!covered_.isEmpty() && layer->kind() == MapLayer::Kind::markers) painter.setClipRegion(open);
         layer->paint(painter, current);
         painter.restore();
     }
+}
+
+void MapView::setCoveredRegion(const QRegion &region) {
+    if (region == covered_) return;
+    covered_ = region;
+    update();
 }
 
 void MapView::resizeEvent(QResizeEvent *event) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -57,6 +58,11 @@ public:
     // A widget kept above the map at an edge or corner.
     void addOverlay(QWidget *overlay, Qt::Alignment alignment, const QMargins &margins = {});
 
+    // Where controls float over the map, in the view's pixels: markers are
+    // not drawn there, so none shows over or through a control.
+    void setCoveredRegion(const QRegion &region);
+    const QRegion &coveredRegion() const { return covered_; }
+
     // True while a drag, fling, gesture or animation moves the camera.
     bool isInteracting() const;
 
@@ -101,6 +107,7 @@ private:
     bool flingEnabled_ = true;
     bool wheelZoomEnabled_ = true;
     QColor background_{0xE5, 0xE7, 0xEB};
+    QRegion covered_;
     QList<MapLayer *> layers_;
     QList<Overlay> overlays_;
     QVariantAnimation *animation_ = nullptr;

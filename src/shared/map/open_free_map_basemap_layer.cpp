@@ -1,14 +1,18 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 
 #include "core/config/map_config.h"
+#include "core/map/marker_layer.h"
 #include "core/map/tile_disk_cache.h"
 #include "core/map/vector/vector_style_loader.h"
 #include "core/map/vector/vector_tile_layer.h"
+#include "shared/map/map_view.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+
+#include <limits>
 
 namespace tovran {
 
@@ -118,8 +122,20 @@ void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewp
         font.setBold(true);
         const QFontMetricsF metrics(font);
         const QSizeF textSize(metrics.horizontalAdvance(unavailableText), metrics.height());
-        const QRectF chip(area.center() - QPointF(textSize.width() / 2 + 10, textSize.height() / 2 + 6),
-                          textSize + QSizeF(20, 12));
+        QList<QPointF> markers;
+        QRegion covered;
+        if (MapView *map = view()) {
+            covered = map->coveredRegion();
+            for (const MapLayer *layer : map->layers()) {
+                const auto *markerLayer = qobject_cast<const MarkerLayer *>(layer);
+                if (!markerLayer || !markerLayer->isVisible()) continue;
+                for (const MapMarker &marker : markerLayer->markers()) {
+                    const QPointF at = viewport.toScreen(marker.point);
+                    if (area.contains(at)) markers.append(at);
+                }
+            }
+        }
+        const QRectF chip = unavailableBannerRect(area.size(), textSize + QSizeF(20, 12), markers, covered);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(0xEE111827));
         painter.drawRoundedRect(chip, 6, 6);
@@ -134,6 +150,30 @@ void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewp
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(spinner.adjusted(1, 1, -1, -1), -spinnerAngle_ * 16, 270 * 16);
+}
+
+QRectF OpenFreeMapBasemapLayer::unavailableBannerRect(const QSizeF &view, const QSizeF &banner,
+                                                     const QList<QPointF> &markers, const QRegion &covered) {
+    const qreal w = view.width();
+    const qreal h = view.height();
+    const qreal edge = 16 + banner.height() / 2;
+    const QList<QPointF> centres{{w / 2, h / 2}, {w / 2, edge},      {w / 2, h - edge}, {w / 2, h / 4},
+                                 {w / 2, 3 * h / 4}, {w / 4, h / 2}, {3 * w / 4, h / 2}};
+    QRectF best;
+    int bestScore = std::numeric_limits<int>::max();
+    for (const QPointF &centre : centres) {
+        const QRectF box(centre - QPointF(banner.width() / 2, banner.height() / 2), banner);
+        // A marker just outside the box is hidden by it all the same.
+        const QRectF reach = box.adjusted(-14, -14, 14, 14);
+        int score = covered.intersects(box.toAlignedRect()) ? 1000 : 0;
+        for (const QPointF &point : markers) score += reach.contains(point) ? 1 : 0;
+        if (score < bestScore) {
+            best = box;
+            bestScore = score;
+        }
+        if (score == 0) break;
+    }
+    return best;
 }
 
 } // namespace tovran

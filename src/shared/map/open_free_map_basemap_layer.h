@@ -4,6 +4,7 @@
 #include "core/map/vector/vector_tile_layer.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 
 #include <QCoroTask>
@@ -40,6 +41,12 @@ public:
 
     static const QColor placeholderColor;
     static const QString unavailableText;
+    // Where the unavailable banner goes in a view: in the middle unless that
+    // would hide a marker or lie under a control, else the first clear one of
+    // the top, the bottom and spots between; with none clear, the one hiding
+    // the fewest markers.
+    static QRectF unavailableBannerRect(const QSizeF &view, const QSizeF &banner, const QList<QPointF> &markers,
+                                        const QRegion &covered);
 
 signals:
     void stateChanged(tovran::OpenFreeMapBasemapLayer::State state);

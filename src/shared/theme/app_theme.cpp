@@ -314,7 +314,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
 QLineEdit[appError="true"], QPlainTextEdit[appError="true"], QTextEdit[appError="true"],
 QAbstractSpinBox[appError="true"], QComboBox[appError="true"] { border-color: %8; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: %9; }
-QComboBox { padding-right: 30px; }
+/* A long list (24 hours) opens as a scrolling list that fits the screen, not at its full height. */
+QComboBox { padding-right: 30px; combobox-popup: 0; }
 QComboBox::drop-down {
     subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 30px;
 }

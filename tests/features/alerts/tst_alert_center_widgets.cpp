@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <QCoroTimer>
@@ -249,6 +250,43 @@ private slots:
         QCOMPARE(*payload->longitude, 121.0);
         QCOMPARE(payload->incidentType, IncidentType::flooding);
         QCOMPARE(payload->severity, AlertSeverity::warning);
+    }
+
+    // Required fields say so before submitting; a failed submit takes the
+    // focus off Submit to the first field in error, scrolled into view.
+    void incidentDialog_failedSubmit_focusesTheFirstErrorInView() {
+        QWidget window;
+        window.resize(1366, 560);
+        window.show();
+        CreateIncidentReportDialog dialog({}, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList marked;
+        for (QLabel *mark : dialog.findChildren<QLabel *>(QStringLiteral("requiredMark"))) {
+            if (mark->isVisibleTo(&dialog))
+                marked << mark->parentWidget()->findChild<QLabel *>()->text();
+        }
+        QVERIFY(marked.contains(QStringLiteral("Recommended Action")));
+        QCOMPARE(marked.size(), 4);  // title, location, description, action
+        QCOMPARE(dialog.recommendedActionField()->accessibleDescription(), QStringLiteral("Required"));
+
+        fillRequired(dialog);
+        dialog.recommendedActionField()->clear();
+        auto *submit = dialog.findChild<QPushButton *>(QStringLiteral("submitReportButton"));
+        submit->setFocus();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QVERIFY(!dialog.value());
+        QTRY_VERIFY(dialog.recommendedActionField()->hasFocus());
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QWidget *field = dialog.recommendedActionField();
+        const QRect shown(field->mapTo(scroll->viewport(), QPoint()), field->size());
+        QVERIFY(scroll->viewport()->rect().intersects(shown));
+        QVERIFY(scroll->viewport()->rect().contains(shown.topLeft()));
+
+        // With several, the one highest on the form.
+        dialog.titleField()->clear();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(dialog.titleField()->hasFocus());
     }
 
     void incidentDialog_barangayField() {

@@ -326,10 +326,10 @@ private slots:
         QCOMPARE(controllers.size(), 2);
     }
 
-    // The title bar arrives last, the top bar after the sidebar and the
-    // first page, and every page switch builds new controls: Tab still goes
-    // title bar, top bar, sidebar, page, and round again.
-    void tab_followsReadingOrder_titleBarFirst() {
+    // The top bar arrives after the sidebar and the first page, and every
+    // page switch builds new controls: Tab still goes top bar, sidebar, page,
+    // and round again, never through the title bar's window buttons.
+    void tab_followsReadingOrder_skipsTheWindowButtons() {
         ConsoleWindow w(backend_.baseUrl());
         QVERIFY(w.signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025")));
         AdminDashboardScreen::Options options;
@@ -351,10 +351,17 @@ private slots:
                 if (regions[i]->isAncestorOf(widget)) return i;
             return -1;
         };
+        QCOMPARE(w.screen->titleBar()->minimizeButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(w.screen->titleBar()->closeButton()->focusPolicy(), Qt::NoFocus);
         const auto walk = [&] {
             QList<int> order;
             QList<QWidget *> visited;
-            w.screen->titleBar()->minimizeButton()->setFocus(Qt::TabFocusReason);
+            // Where Tab goes from the title bar: the next control that takes it.
+            QWidget *first = w.screen->titleBar()->closeButton()->nextInFocusChain();
+            while (first && (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisible() || !first->isEnabled()))
+                first = first->nextInFocusChain();
+            QVERIFY(first);
+            first->setFocus(Qt::TabFocusReason);
             for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at) && visited.size() < 200;
                  at = QApplication::focusWidget()) {
                 visited << at;
@@ -362,8 +369,7 @@ private slots:
                     order << region;
                 QTest::keyClick(at, Qt::Key_Tab);
             }
-            QCOMPARE(visited.value(1), w.screen->titleBar()->closeButton());
-            QCOMPARE(order, (QList<int>{0, 1, 2, 3}));
+            QCOMPARE(order, (QList<int>{1, 2, 3}));
         };
         walk();
         if (QTest::currentTestFailed()) return;

@@ -177,11 +177,15 @@ private slots:
         QCOMPARE(w.cardValue(0, "Authority"), QStringLiteral("Server environment fallback"));
         ApiManagementController *controller = w.page->controller();
 
+        w.page->cards().at(0)->findChild<QPushButton *>(QStringLiteral("updateCredentialButton"))->setFocus();
         CredentialManagementDialog *dialog = w.open(0, true);
         QVERIFY(dialog);
         QLineEdit *field = dialog->credentialField();
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QTRY_COMPARE(dialog->focusWidget(), static_cast<QWidget *>(field));
+        // Its size and place stay through every step, so no button moves
+        // under the pointer.
+        const QRect placed = dialog->geometry();
 
         // A refused credential: the provider's message, no way to activate.
         type(field, wrong);
@@ -190,6 +194,10 @@ private slots:
         shown << dialog->errorText();
         QCOMPARE(dialog->errorText(), QStringLiteral("Weather Underground refused the credential: invalid API key."));
         QVERIFY(!dialog->confirmationRow()->isVisibleTo(dialog));
+        QCOMPARE(dialog->geometry(), placed);
+        // Editing the key takes the old refusal away.
+        QTest::keyClick(field, Qt::Key_X);
+        QCOMPARE(dialog->errorText(), QString());
 
         // A passed test, then an edit that is undone: the activation is withdrawn.
         type(field, good);
@@ -199,6 +207,7 @@ private slots:
         QVERIFY(dialog->successText().startsWith(QStringLiteral("Credential accepted by the provider. Test station: IVALMO")));
         QVERIFY(dialog->successText().endsWith(QStringLiteral("expires in approximately 5 minute(s).")));
         QVERIFY(dialog->confirmationRow()->isVisibleTo(dialog));
+        QCOMPARE(dialog->geometry(), placed);
         QVERIFY(!dialog->activateButton()->isEnabled());
         QCOMPARE(dialog->testButton()->text(), QStringLiteral("Test Again"));
         QTest::keyClick(field, Qt::Key_X);
@@ -230,6 +239,9 @@ private slots:
         QTRY_VERIFY(!closing);
         QCOMPARE(w.cardValue(0, "Credential"), QString(12, QChar(0x2022)) + QStringLiteral("ee33"));
         QCOMPARE(w.cardValue(0, "Version"), QStringLiteral("1"));
+        // The rebuilt card's button has the focus the user left on the old one.
+        QCOMPARE(w.window.focusWidget(),
+                 w.page->cards().at(0)->findChild<QWidget *>(QStringLiteral("updateCredentialButton")));
         QCOMPARE(w.cardValue(0, "Authority"), QStringLiteral("Encrypted Laravel credential"));
         QCOMPARE(w.cardValue(0, "Changed by"), QStringLiteral("Amelia Santos"));
         QVERIFY(w.cardValue(0, "Last test").startsWith(QStringLiteral("Successful \u00B7 HTTP 200")));

@@ -279,6 +279,71 @@ private slots:
         QVERIFY(!controller->isPlaybackRunning());
     }
 
+    // Pausing while a step's network is on its way: that network never shows
+    // under the paused time; the map, the timeline and the flags stay together.
+    void playback_pauseDropsTheStepInFlight() {
+        const QDateTime start = kNow.addSecs(-70 * 60);
+        server_.handler = [](const RecordedRequest &request) {
+            if (!asOfOf(request).startsWith(QStringLiteral("2026-03-11T07:32"))) {
+                auto slow = ScriptedResponse::json(200, stationList("STEP"));
+                slow.delayMs = 200;
+                return slow;
+            }
+            return ScriptedResponse::json(200, stationList("A"));
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setPlaybackInterval(10);
+        controller->switchToHistorical(start);
+        QTRY_VERIFY(!controller->isLoading());
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("A"));
+        controller->toggleTimelinePlaying();
+        QTRY_VERIFY(controller->isLoading());
+        controller->toggleTimelinePlaying();
+        QVERIFY(!controller->isPlaying());
+        QVERIFY(!controller->isSilentRefreshing());
+        QTRY_VERIFY(!controller->isLoading());
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("A"));
+        QCOMPARE(controller->timelineTime(), start);
+        QCOMPARE(controller->shownAsOf(), std::optional<QDateTime>(start));
+        QVERIFY(!controller->isUpdateFailed());
+    }
+
+    // Steps that keep failing: each failure shows over the past map, and the
+    // third in a row stops playback instead of retrying the moment for ever.
+    void playback_stopsAfterThreeFailedStepsInARow() {
+        const QDateTime start = kNow.addSecs(-70 * 60);
+        server_.handler = [](const RecordedRequest &request) {
+            if (asOfOf(request).startsWith(QStringLiteral("2026-03-11T07:32")))
+                return ScriptedResponse::json(200, stationList("A"));
+            return ScriptedResponse::json(503, "{}");
+        };
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setPlaybackInterval(10);
+        controller->switchToHistorical(start);
+        QTRY_VERIFY(!controller->isLoading());
+        bool failureShownWhilePlaying = false;
+        connect(controller.get(), &MonitoringMapController::changed, controller.get(), [&] {
+            if (controller->isPlaying() && controller->isUpdateFailed()) failureShownWhilePlaying = true;
+        });
+        controller->toggleTimelinePlaying();
+        QTRY_VERIFY(!controller->isPlaying());
+        QVERIFY(failureShownWhilePlaying);
+        QVERIFY(controller->isPlaybackStoppedByFailure());
+        QVERIFY(!controller->isPlaybackRunning());
+        QVERIFY(!controller->isLive());
+        QCOMPARE(controller->timelineTime(), start);
+        QCOMPARE(controller->stations().first().stationId, QStringLiteral("A"));
+        QCOMPARE(controller->errorText(), QStringLiteral("The server is temporarily unavailable."));
+        QTest::qWait(50);
+        QCOMPARE(historical().size(), 1 + MonitoringMapController::maxFailedPlaybackSteps);
+
+        // Playing again starts a fresh count.
+        controller->toggleTimelinePlaying();
+        QVERIFY(!controller->isPlaybackStoppedByFailure());
+        QTRY_VERIFY(controller->isPlaybackStoppedByFailure());
+        QCOMPARE(historical().size(), 1 + 2 * MonitoringMapController::maxFailedPlaybackSteps);
+    }
+
     // Returning to live while a historical answer is on its way: the live
     // network stays when the old answer lands.
     void lateHistoricalAnswer_afterLive_isIgnored() {

@@ -1,3 +1,4 @@
+#include "features/monitoring_map/models/map_label_placement.h"
 #include "features/monitoring_map/models/monitoring_map_layer_rules.h"
 #include "features/monitoring_map/models/weather_layer_option_model.h"
 #include "features/monitoring_map/models/weather_layer_severity_level.h"
@@ -23,6 +24,42 @@ BarangayMapPolygon square(const char *name, double lat, double lng, double half 
     part.points = {{lat - half, lng - half}, {lat - half, lng + half}, {lat + half, lng + half},
                    {lat + half, lng - half}, {lat - half, lng - half}};
     return {QString::fromLatin1(name), {part}};
+}
+
+MapLabelCandidate label(const char *key, QPointF anchor, double priority = 0) {
+    return {QString::fromLatin1(key), anchor, QSizeF(60, 20), priority, {}};
+}
+
+// Labels of 60 by 20: below is 22 down, above 22 up, right and left 62 across.
+struct PlacementCase {
+    const char *name;
+    QList<MapLabelCandidate> labels;
+    QList<QRectF> obstacles;
+    QList<MapLabelPlacement> expected;  // in the order they were placed
+};
+
+QList<PlacementCase> placementCases() {
+    const QPointF o(0, 0);
+    return {
+        {"apart, each stays on its point",
+         {label("a", o), label("b", {200, 0})}, {}, {{"a", {0, 0}}, {"b", {0, 0}}}},
+        {"a name and its value on one point are set apart, the value first",
+         {label("name", o), label("value", o, 130)}, {}, {{"value", {0, 0}}, {"name", {0, 22}}}},
+        {"the selected first though listed last",
+         {label("n1", o), label("n2", o), label("selected", o, 1000)}, {},
+         {{"selected", {0, 0}}, {"n1", {0, 22}}, {"n2", {0, -22}}}},
+        {"equal ones keep their order", {label("a", o), label("b", {10, 0})}, {}, {{"a", {0, 0}}, {"b", {0, 22}}}},
+        {"a station dot pushes the label off it", {label("a", o)}, {QRectF(-10, -10, 20, 20)}, {{"a", {0, 22}}}},
+        {"with nowhere left the least important is dropped",
+         {label("p0", o, 0), label("p1", o, 1), label("p2", o, 2), label("p3", o, 3), label("p4", o, 4),
+          label("p5", o, 5)},
+         {},
+         {{"p5", {0, 0}}, {"p4", {0, 22}}, {"p3", {0, -22}}, {"p2", {62, 0}}, {"p1", {-62, 0}}}},
+        {"a chip with its own spots takes the first free one",
+         {{QStringLiteral("wind"), o, QSizeF(110, 24), 500, {{0, -36}, {0, 36}}}},
+         {QRectF(-75, -50, 150, 22)},
+         {{"wind", {0, 36}}}},
+    };
 }
 
 MapLayerFlags only(const char *id) {
@@ -172,6 +209,22 @@ private slots:
         const auto edge = buildCityFocusMask({square("north", 80, 175)}, Qt::white);
         QCOMPARE(edge->points.first(), (LatLng{85, (175 - 0.01) - 20}));
         QCOMPARE(edge->points[1].longitude, 180.0);
+    }
+
+    void labelPlacement_data() {
+        QTest::addColumn<int>("index");
+        const auto cases = placementCases();
+        for (int i = 0; i < cases.size(); ++i) QTest::newRow(cases[i].name) << i;
+    }
+    void labelPlacement() {
+        QFETCH(int, index);
+        const PlacementCase c = placementCases().at(index);
+        const auto placed = placeMapLabels(c.labels, c.obstacles);
+        QStringList shown;
+        for (const auto &p : placed) shown << QStringLiteral("%1@%2,%3").arg(p.key).arg(p.offset.x()).arg(p.offset.y());
+        QStringList wanted;
+        for (const auto &p : c.expected) wanted << QStringLiteral("%1@%2,%3").arg(p.key).arg(p.offset.x()).arg(p.offset.y());
+        QCOMPARE(shown, wanted);
     }
 
     void heatLabel_yieldsToAStationAtTheCentre() {

@@ -118,6 +118,29 @@ private slots:
         QTRY_VERIFY(!page->updateFailedChip()->isVisible());
     }
 
+    // History fails as visibly as live: the chip names the moment the map
+    // still shows, and a playback that gave up says so.
+    void failedHistoryLoad_showsTheChipWithTheShownMoment() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        page->controller()->switchToHistorical(kNow.addSecs(-3600));
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QVERIFY(!page->updateFailedChip()->isVisible());
+
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        page->controller()->changeTimelineMinute(10);
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · showing Mar 11, 3:42 PM"));
+        QCOMPARE(page->updateFailedChip()->toolTip(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+
+        page->controller()->setPlaybackInterval(10);
+        page->controller()->toggleTimelinePlaying();
+        QTRY_VERIFY(page->controller()->isPlaybackStoppedByFailure());
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Playback stopped · history could not be loaded"));
+    }
+
     void firstLoadFailure_showsTheErrorCard_andRetryLoads() {
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
         auto page = openPage();
@@ -163,6 +186,53 @@ private slots:
         QTest::mouseClick(uv, Qt::LeftButton);
         QVERIFY(!page->controller()->enabledLayer());
         QVERIFY(!page->liveCard()->legendButton()->isVisible());
+    }
+
+    // Zoomed out, names that would print over each other are left out, the
+    // selected one last of all; zoomed in, every name has room again.
+    void labels_crowdedAreLeftOut_theSelectedKept() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QTRY_VERIFY(!page->liveCard()->isLoadingBoundaries());
+        const int all = int(page->liveCard()->barangayBoundaries().size());
+        page->controller()->selectBarangay(QStringLiteral("Poblacion Sur"));
+        page->controller()->setShowBarangayLabels(true);
+        page->controller()->toggleWeatherLayer(QStringLiteral("heat_index"));
+        MapView *map = page->liveCard()->mapView();
+        const auto names = [&] {
+            QStringList keys;
+            for (const MapMarker &marker : page->liveCard()->barangayLabelLayer()->markers()) keys << marker.key;
+            return keys;
+        };
+        QCoreApplication::processEvents();  // the selection's own camera move, queued
+        map->setCamera({{14.196, 121.143}, 11.2, 0});
+        QVERIFY(names().contains(QStringLiteral("Poblacion Sur")));
+        QVERIFY2(names().size() < all, qPrintable(QString::number(names().size())));
+        map->setCamera({{14.196, 121.143}, 16, 0});
+        QCOMPARE(names().size(), all);
+    }
+
+    // The map draws no marker where a floating control lies, so none shows
+    // over or through one; between the buttons the map stays whole.
+    void markers_keepOutOfTheFloatingControls() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapView *map = page->liveCard()->mapView();
+        // The controls float beside the map, not in it: through the screen.
+        const auto inMap = [&](const QWidget *w, QPoint at) { return map->mapFromGlobal(w->mapToGlobal(at)); };
+        const auto centreOf = [&](const QWidget *w) { return inMap(w, w->rect().center()); };
+        auto *rain = page->layerButtons()->button(QStringLiteral("rainfall"));
+        auto *heat = page->layerButtons()->button(QStringLiteral("heat_index"));  // the next one down
+        QTRY_VERIFY(map->coveredRegion().contains(centreOf(rain)));
+        QVERIFY(map->coveredRegion().contains(centreOf(page->timeline())));
+        QVERIFY(map->coveredRegion().contains(centreOf(page->stationsButton())));
+        QVERIFY(!map->coveredRegion().contains(map->rect().center()));
+        const QPoint top = inMap(rain, QPoint(rain->width() / 2, rain->height()));
+        const QPoint bottom = inMap(heat, QPoint(heat->width() / 2, 0));
+        if (bottom.y() > top.y() + 1) QVERIFY(!map->coveredRegion().contains(QPoint(top.x(), (top.y() + bottom.y()) / 2)));
+
+        page->controller()->toggleStationsPanel();
+        QTRY_VERIFY(map->coveredRegion().contains(centreOf(page->stationsPanel())));
     }
 
     void zoomTiers_decideMarkersAndCards() {
@@ -385,6 +455,10 @@ private slots:
         QVERIFY(picker->searchClearButton()->isVisible());
         QCOMPARE(picker->shownNames(), (QStringList{QStringLiteral("Poblacion Norte"), QStringLiteral("Poblacion Sur")}));
         QListView *list = picker->listView();
+        // Enter with two matches moves on to the list and chooses nothing.
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QVERIFY(list->hasFocus());
+        QVERIFY(!page->controller()->selectedBarangay());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
         QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
         QTRY_VERIFY(!picker);
@@ -423,6 +497,16 @@ private slots:
         QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!picker);
         QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Sur")));
+
+        // Enter on the only match chooses it.
+        QTest::mouseClick(button, Qt::LeftButton);
+        picker = page->barangayPicker();
+        QTRY_VERIFY(!picker->isLoading());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("poblacion norte"));
+        QCOMPARE(picker->shownNames(), QStringList{QStringLiteral("Poblacion Norte")});
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(page->controller()->selectedBarangay(), std::optional<QString>(QStringLiteral("Poblacion Norte")));
+        QTRY_VERIFY(!picker);
 
         QTest::mouseClick(button->clearButton(), Qt::LeftButton);
         QVERIFY(!page->controller()->selectedBarangay());

@@ -7,7 +7,9 @@
 #include "features/stations/widgets/station_details_dialog.h"
 #include "support/scripted_server.h"
 
+#include <QHBoxLayout>
 #include <QListView>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
@@ -111,19 +113,35 @@ private slots:
         QVERIFY(!page.findChild<StationDetailsDialog *>());
     }
 
-    void liveCardTap_opensTheDetails() {
+    // Opened from a page beside a sidebar, the details sit centred on the
+    // window, loaded or not; their Close button is a plain one.
+    void liveCardTap_opensTheDetails_centredOnTheWindow() {
         MonitoringMapPage::Options options;
         options.clock = [] { return kNow; };
-        MonitoringMapPage page(options);
-        page.resize(1280, 800);
-        page.show();
-        QTRY_COMPARE(page.controller()->stations().size(), 2);
-        QVERIFY(page.liveCard()->onStationTap);
-        page.liveCard()->onStationTap(page.controller()->stations().first());
-        QPointer<StationDetailsDialog> dialog = page.findChild<StationDetailsDialog *>();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *sidebar = new QWidget;
+        sidebar->setFixedWidth(260);
+        row->addWidget(sidebar);
+        auto *page = new MonitoringMapPage(options);
+        row->addWidget(page, 1);
+        window.setGeometry(30, 20, 1280, 760);
+        window.show();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QVERIFY(page->liveCard()->onStationTap);
+        page->liveCard()->onStationTap(page->controller()->stations().first());
+        QPointer<StationDetailsDialog> dialog = page->findChild<StationDetailsDialog *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->station().stationId, QStringLiteral("IVALMO01"));
+        const auto centredOnTheWindow = [&] {
+            const QPoint offset = dialog->geometry().center() - window.geometry().center();
+            return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+        };
+        QTRY_VERIFY(centredOnTheWindow());
         QTRY_COMPARE(dialog->state(), StationDetailsDialog::State::loaded);
+        QTRY_VERIFY(centredOnTheWindow());
+        QVERIFY(dialog->closeButton()->icon().isNull());
         QVERIFY(dialog->isVisible());
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);

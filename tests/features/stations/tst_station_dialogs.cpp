@@ -181,7 +181,8 @@ private slots:
         QVERIFY(!dialog.barangayBox()->isEnabled());
     }
 
-    void editDialog_startsWithoutBarangay_andChecksOnSave() {
+    // A station whose barangay is not among those offered starts without one.
+    void editDialog_barangayNotOffered_startsEmpty_andChecksOnSave() {
         StationManagementController controller;
         StationEditDialog dialog(&controller, registered(2), nullptr);
         QCOMPARE(dialog.nameField()->text(), QStringLiteral("Market"));
@@ -214,6 +215,23 @@ private slots:
         QCOMPARE(dialog.errorTexts(), QStringList{QStringLiteral("The barangay is taken.")});
         QCOMPARE(parse(requestsTo("/api/admin/weather-stations/2").last().body).dump(),
                  std::string("{\"barangay_id\":22,\"station_name\":\"Market Hall\",\"is_active\":false}"));
+    }
+
+    // Renaming keeps the station where it is: its barangay starts chosen.
+    void editDialog_preselectsTheStationsBarangay() {
+        answer("PUT", "/api/admin/weather-stations/2", 200, "{\"data\":{\"id\":2,\"station_id\":\"IVALMO02\"}}");
+        StationManagementController controller;
+        auto station = registered(2);
+        station.barangayId = 23;
+        StationEditDialog dialog(&controller, station, nullptr);
+        QTRY_COMPARE(dialog.barangayBox()->count(), 2);
+        QCOMPARE(dialog.barangayBox()->currentText(), QStringLiteral("Kalayaan"));
+        dialog.nameField()->setText(QStringLiteral("Market Hall"));
+        runTask(dialog.save());
+        QVERIFY(dialog.value().has_value());
+        QCOMPARE(dialog.value()->toBool(), true);
+        QCOMPARE(parse(requestsTo("/api/admin/weather-stations/2").last().body).dump(),
+                 std::string("{\"barangay_id\":23,\"station_name\":\"Market Hall\",\"is_active\":true}"));
     }
 
     void editDialog_stationWithoutId_cannotSave() {

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace tovran;
 using tovran::test::ScriptedResponse;
@@ -172,6 +174,57 @@ private slots:
         QCOMPARE(page->pickedStationId(), std::optional<QString>(QStringLiteral("IWXYZ02")));
         QCOMPARE(station_directory::deleteQuestion(*table->stationModel()->stationAt(3)),
                  QStringLiteral("Are you sure you want to delete \"IVALMO04\"?"));
+    }
+
+    // Without the mouse: Tab goes row, edit, delete, then out of the list, and
+    // Shift+Tab comes back to delete; the buttons' tooltips name their keys.
+    void rowButtons_reachableWithTab_andNameTheirKeys() {
+        QWidget window;
+        window.resize(1200, 600);
+        auto *column = new QVBoxLayout(&window);
+        auto *table = new StationDirectoryTable;
+        table->stationModel()->setStations(parsedRegistry(), kNow);
+        column->addWidget(table);
+        column->addWidget(new QPushButton(QStringLiteral("After the list")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList edits;
+        QStringList deletes;
+        connect(table, &StationDirectoryTable::editRequested, &window,
+                [&](const StationManagementModel &station) { edits << station.stationId; });
+        connect(table, &StationDirectoryTable::deleteRequested, &window,
+                [&](const StationManagementModel &station) { deletes << station.stationId; });
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->stationModel()->index(1));
+        using Hit = StationDirectoryDelegate::Hit;
+        QCOMPARE(table->focusedPart(), Hit::row);
+
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->focusedPart(), Hit::edit);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(edits, QStringList{QStringLiteral("IWXYZ02")});
+        QTest::keyClick(table, Qt::Key_Tab);
+        QCOMPARE(table->focusedPart(), Hit::remove);
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(deletes, QStringList{QStringLiteral("IWXYZ02")});
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->focusedPart(), Hit::remove);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->focusedPart(), Hit::row);
+        QCOMPARE(edits.size(), 1);
+
+        for (const auto &[hit, text] : {std::pair{Hit::edit, QStringLiteral("Edit (F2)")},
+                                        std::pair{Hit::remove, QStringLiteral("Delete (Del)")}}) {
+            const QPoint at = table->buttonRect(0, hit).center();
+            QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(table->viewport(), &help);
+            QCOMPARE(QToolTip::text(), text);
+            QToolTip::hideText();
+        }
     }
 
     // A failed deletion says so in a snack bar and keeps the directory; the

@@ -99,6 +99,35 @@ private slots:
         QCOMPARE(taps.size(), 1);
     }
 
+    // The unavailable banner hides no marker and lies under no control: the
+    // middle when that is clear, else the first clear spot, else the least bad.
+    void unavailableBanner_hidesNoMarker_data() {
+        QTest::addColumn<QList<QPointF>>("markers");
+        QTest::addColumn<QRect>("covered");
+        QTest::addColumn<QPointF>("centre");
+        const QList<QPointF> none;
+        QTest::newRow("clear middle") << none << QRect() << QPointF(250, 150);
+        QTest::newRow("a station in the middle: to the top") << QList<QPointF>{{250, 150}} << QRect()
+                                                             << QPointF(250, 30);
+        QTest::newRow("a control along the top too: to the bottom")
+            << QList<QPointF>{{250, 150}} << QRect(0, 0, 500, 60) << QPointF(250, 270);
+        QTest::newRow("a marker just beside the middle counts") << QList<QPointF>{{250, 170}} << QRect()
+                                                                 << QPointF(250, 30);
+        QTest::newRow("stations everywhere: fewest hidden")
+            << QList<QPointF>{{250, 150}, {250, 151}, {250, 30}, {250, 31}, {250, 270}, {250, 75}, {250, 225},
+                              {125, 150}, {375, 150}, {375, 151}}
+            << QRect() << QPointF(250, 270);
+    }
+    void unavailableBanner_hidesNoMarker() {
+        QFETCH(QList<QPointF>, markers);
+        QFETCH(QRect, covered);
+        QFETCH(QPointF, centre);
+        const QRectF box = OpenFreeMapBasemapLayer::unavailableBannerRect(QSizeF(500, 300), QSizeF(200, 28), markers,
+                                                                          covered.isNull() ? QRegion() : QRegion(covered));
+        QCOMPARE(box.center(), centre);
+        QCOMPARE(box.size(), QSizeF(200, 28));
+    }
+
     void failed_showsLabelAndMapStillAnswers() {
         MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(closedPort()));
         MapView view;

@@ -5,6 +5,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/enter_presses_button.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/side_scroll_row.h"
@@ -12,12 +13,14 @@
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -96,6 +99,7 @@ private slots:
         DropDownWheelGuard::install();
         FocusRing::install();
         EnterPressesButton::install();
+        FocusKeeper::install();
         QVERIFY(DropDownWheelGuard::isInstalled());
     }
 
@@ -345,6 +349,67 @@ private slots:
         // The ring follows its control.
         first->move(first->pos() + QPoint(0, 5));
         QVERIFY(ring->geometry().contains(first->geometry()));
+    }
+
+    // A button busy with its action keeps the focus from falling to the next
+    // control (where Space would press it) and gets it back when enabled; a
+    // user who went elsewhere meanwhile keeps their place.
+    void busyButton_keepsTheFocus_andGetsItBack() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *action = new QPushButton(QStringLiteral("Verify"));
+        auto *next = new QPushButton(QStringLiteral("Minimize"));
+        auto *field = new QLineEdit;
+        int nextPressed = 0;
+        connect(next, &QPushButton::clicked, &window, [&] { ++nextPressed; });
+        for (QWidget *w : std::initializer_list<QWidget *>{action, next, field}) layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        action->setFocus(Qt::TabFocusReason);
+        action->setEnabled(false);
+        QTRY_COMPARE(QApplication::focusWidget(), &window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(nextPressed, 0);
+        action->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), action);
+        QCOMPARE(FocusRing::ringedWidget(), action);
+
+        // Disabled and enabled again at once: the focus comes straight back.
+        action->setEnabled(false);
+        action->setEnabled(true);
+        QTRY_COMPARE(QApplication::focusWidget(), action);
+
+        action->setEnabled(false);
+        QTRY_COMPARE(QApplication::focusWidget(), &window);
+        field->setFocus(Qt::MouseFocusReason);
+        action->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A long drop-down near the bottom of a laptop screen opens within the
+    // screen and scrolls, instead of running off the edge at its full height.
+    void longDropDown_opensWithinTheScreen_andScrolls() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new QComboBox;
+        for (int h = 0; h < 24; ++h) box->addItem(QStringLiteral("%1:00").arg(h));
+        box->setCurrentIndex(20);
+        layout->addWidget(box);
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area.left() + 40, area.bottom() - 80, 300, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QWidget *popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(area.contains(popup->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(popup->x()).arg(popup->y())
+                                                                  .arg(popup->width()).arg(popup->height())));
+        QVERIFY(box->view()->verticalScrollBar()->maximum() > 0);
+        box->hidePopup();
     }
 
     void elidedText_offersTheWholeTextAsToolTip_onlyWhileCut() {

@@ -55,14 +55,31 @@ private:
 // The theme's danger colour: a fixed red is too dark to read on the dark theme.
 QLabel *errorLabel() { return formErrorLabel(); }
 
-QWidget *captioned(const QString &caption, QWidget *field, QLabel *error = nullptr) {
+enum class Need { optional, required };
+
+QWidget *captioned(const QString &caption, QWidget *field, QLabel *error = nullptr, Need need = Need::optional) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto *label = new ToneLabel(caption, uiFont(12, QFont::Bold), mutedTone());
     label->setBuddy(field);
-    column->addWidget(label);
+    if (need == Need::required) {
+        // The user learns what must be filled before submitting, not after.
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(3);
+        row->addWidget(label);
+        auto *mark = new ToneLabel(QStringLiteral("*"), uiFont(12, QFont::Bold), dangerTone());
+        mark->setObjectName(QStringLiteral("requiredMark"));
+        mark->setToolTip(QStringLiteral("Required"));
+        row->addWidget(mark);
+        row->addStretch(1);
+        column->addLayout(row);
+        field->setAccessibleDescription(QStringLiteral("Required"));
+    } else {
+        column->addWidget(label);
+    }
     column->addWidget(field);
     if (error) column->addWidget(error);
     return box;
@@ -203,27 +220,30 @@ void CreateIncidentReportDialog::build() {
     auto *choiceField = new QWidget;
     choiceRow->setContentsMargins(0, 0, 0, 0);
     choiceField->setLayout(choiceRow);
-    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField));
+    // Only an administrator must choose; others may leave it.
+    const Need barangayNeed = inputs_.isAdministrator && !inputs_.isBarangayUser ? Need::required : Need::optional;
+    barangayStates_->addWidget(captioned(QStringLiteral("Affected Barangay"), choiceField, nullptr, barangayNeed));
     fields->addWidget(barangayStates_);
     // Below the states rather than in the choice: a submission while the choices are loading
     // or failed must still show why nothing was sent.
     fields->addWidget(choiceError);
 
-    const auto line = [&](const QString &caption, QLineEdit *&edit) {
+    const auto line = [&](const QString &caption, QLineEdit *&edit, Need need) {
         edit = new QLineEdit;
         edit->setAccessibleName(caption);
         QLabel *error = errorLabel();
         errors_.insert(caption, error);
         fields_.insert(caption, edit);
-        return captioned(caption, edit, error);
+        return captioned(caption, edit, error, need);
     };
-    fields->addWidget(line(QStringLiteral("Title"), title_));
-    fields->addWidget(line(QStringLiteral("Location Text"), location_));
+    fields->addWidget(line(QStringLiteral("Title"), title_, Need::required));
+    fields->addWidget(line(QStringLiteral("Location Text"), location_, Need::required));
     description_ = multiLine(3, 5);
     description_->setAccessibleName(QStringLiteral("Description"));
     errors_.insert(QStringLiteral("Description"), errorLabel());
     fields_.insert(QStringLiteral("Description"), description_);
-    fields->addWidget(captioned(QStringLiteral("Description"), description_, errors_.value(QStringLiteral("Description"))));
+    fields->addWidget(captioned(QStringLiteral("Description"), description_, errors_.value(QStringLiteral("Description")),
+                                Need::required));
 
     observedButton_ = new QPushButton;
     observedButton_->setObjectName(QStringLiteral("observedAtButton"));
@@ -239,12 +259,12 @@ void CreateIncidentReportDialog::build() {
     action_->setAccessibleName(QStringLiteral("Recommended Action"));
     errors_.insert(QStringLiteral("Recommended Action"), errorLabel());
     fields_.insert(QStringLiteral("Recommended Action"), action_);
-    fields->addWidget(
-        captioned(QStringLiteral("Recommended Action"), action_, errors_.value(QStringLiteral("Recommended Action"))));
+    fields->addWidget(captioned(QStringLiteral("Recommended Action"), action_,
+                                errors_.value(QStringLiteral("Recommended Action")), Need::required));
 
     // Typed freely and checked on submit, so the message can say what is wrong.
-    QWidget *latitudeBox = line(QStringLiteral("Latitude Optional"), latitude_);
-    QWidget *longitudeBox = line(QStringLiteral("Longitude Optional"), longitude_);
+    QWidget *latitudeBox = line(QStringLiteral("Latitude Optional"), latitude_, Need::optional);
+    QWidget *longitudeBox = line(QStringLiteral("Longitude Optional"), longitude_, Need::optional);
     latitude_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     longitude_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     latitude_->setAccessibleName(QStringLiteral("Latitude"));
@@ -504,12 +524,16 @@ void CreateIncidentReportDialog::submit() {
         setError(field, message);
         valid = valid && !message;
     }
-    if (!valid) return;
+    if (!valid) {
+        focusFirstError();
+        return;
+    }
     const auto latitude = Rules::parseOptionalDouble(latitude_->text());
     const auto longitude = Rules::parseOptionalDouble(longitude_->text());
     if (const auto pair = Rules::coordinatePair(latitude, longitude)) {
         pairError_->setText(*pair);
         pairError_->show();
+        showFocused(latitude_, pairError_);
         return;
     }
     IncidentReportPayload payload;
@@ -525,6 +549,32 @@ void CreateIncidentReportDialog::submit() {
     payload.longitude = longitude;
     closed_ = true;
     closeWith(QVariant::fromValue(payload));
+}
+
+void CreateIncidentReportDialog::focusFirstError() {
+    // In the order the form reads, so the user starts at the top of what is wrong.
+    for (const QString &field : {QStringLiteral("Affected Barangay"), QStringLiteral("Title"),
+                                 QStringLiteral("Location Text"), QStringLiteral("Description"),
+                                 QStringLiteral("Recommended Action"), QStringLiteral("Latitude Optional"),
+                                 QStringLiteral("Longitude Optional")}) {
+        QWidget *edit = fields_.value(field);
+        if (errorText(field).isEmpty() || !edit || !edit->isVisibleTo(this)) continue;
+        showFocused(edit, errors_.value(field));
+        return;
+    }
+}
+
+void CreateIncidentReportDialog::showFocused(QWidget *field, QWidget *message) {
+    // Focus leaves Submit for the field, and the field with its message
+    // scrolls into view: an error below the fold is otherwise never seen.
+    field->setFocus(Qt::OtherFocusReason);
+    for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(at);
+        if (!scroll) continue;
+        if (message) scroll->ensureWidgetVisible(message, 0, 12);
+        scroll->ensureWidgetVisible(field, 0, 12);
+        break;
+    }
 }
 
 } // namespace tovran

@@ -104,6 +104,8 @@ private:
     void applyDraft(const IncidentReportPayload &draft);
     void showFailure(const Failure &failure);
     QCoro::Task<void> confirmDiscard();
+    void focusFirstError();
+    void showFocused(QWidget *field, QWidget *message);
 
     Inputs inputs_;
     QDateTime observedAt_;

@@ -420,6 +420,18 @@ void ApiManagementPage::render() {
 }
 
 void ApiManagementPage::renderCards() {
+    // The refresh after a test or an activation rebuilds the cards: the button
+    // the user worked with keeps the window's focus in its new card, instead
+    // of focus falling to whatever comes first in the window.
+    QString focusedProvider;
+    QString focusedName;
+    if (QWidget *focused = window()->focusWidget()) {
+        for (QWidget *card : std::as_const(cards_)) {
+            if (!card->isAncestorOf(focused)) continue;
+            focusedProvider = card->property("provider").toString();
+            focusedName = focused->objectName();
+        }
+    }
     for (QWidget *card : cards_) card->deleteLater();
     cards_.clear();
     shownRows_ = controller_->integrations();
@@ -428,6 +440,11 @@ void ApiManagementPage::renderCards() {
         QWidget *card = buildCard(integration);
         cardsLayout_->addWidget(card);
         cards_ << card;
+        if (focusedName.isEmpty() || integration.provider != focusedProvider) continue;
+        if (auto *same = card->findChild<QWidget *>(focusedName)) {
+            if (cardsHolder_->isVisible()) card->show();
+            same->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -260,6 +260,25 @@ void CredentialManagementDialog::render() {
 }
 
 void CredentialManagementDialog::fitToWindow() {
+    // Size and place are chosen once, for the tallest step: a dialog that
+    // grew or moved between the test and the activation would put another
+    // control under a pointer already on its way to a button.
+    if (fitted_) return;
+    fitted_ = true;
+    QList<QPair<QWidget *, bool>> hidden;
+    for (QWidget *box : {errorBox_, successBox_, confirmationRow_}) {
+        if (!box) continue;
+        hidden.append({box, box->isHidden()});
+        box->setVisible(true);
+    }
+    QList<QPair<ToneLabel *, QString>> texts;
+    for (ToneLabel *label : {errorLabel_, successLabel_}) {
+        texts.append({label, label->text()});
+        // A typical message's length, so their boxes take their usual room.
+        if (label->text().isEmpty())
+            label->setText(QStringLiteral("The provider answered that this credential could not be verified. "
+                                          "Check the credential and try again."));
+    }
     // As tall as its content, within the window it belongs to; the content scrolls beyond that.
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = window ? window->geometry()
@@ -270,6 +289,8 @@ void CredentialManagementDialog::fitToWindow() {
                                   ? content_->layout()->totalHeightForWidth(width)
                                   : content_->sizeHint().height();
     const int height = qMin(int(area.height() * 0.9), contentHeight + actions_->sizeHint().height());
+    for (const auto &[label, text] : texts) label->setText(text);
+    for (const auto &[box, wasHidden] : hidden) box->setHidden(wasHidden);
     resize(width, height);
     move(area.center() - QPoint(width / 2, height / 2));
 }
@@ -317,7 +338,10 @@ QCoro::Task<void> CredentialManagementDialog::activate() {
 
 void CredentialManagementDialog::credentialChanged() {
     if (!controller_) return;
-    if (!testPassed_ && !controller_->pendingActivation()) return;
+    // An error about the key as it was says nothing about the key as typed now.
+    const bool staleError = controller_->errorMessage().has_value();
+    if (!testPassed_ && !controller_->pendingActivation() && !staleError) return;
+    if (staleError) controller_->clearMessages();
     controller_->clearPendingActivation();
     testPassed_ = false;
     confirmed_ = false;

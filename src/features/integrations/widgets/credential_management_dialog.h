@@ -67,6 +67,7 @@ private:
     bool testPassed_ = false;
     bool confirmed_ = false;
     bool closed_ = false;
+    bool fitted_ = false;
 
     QWidget *content_ = nullptr;
     QBoxLayout *actions_ = nullptr;

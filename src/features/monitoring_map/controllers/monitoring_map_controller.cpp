@@ -80,13 +80,14 @@ QCoro::Task<bool> MonitoringMapController::loadStations(LoadRequest request) {
         stations_ = std::move(*answer);
         errorText_.reset();
         lastUpdatedAt_ = clock_();
-        isLiveUpdateFailed_ = false;
+        shownAsOf_ = request.asOf;
+        isUpdateFailed_ = false;
         taken = true;
     } else {
         errorText_ = failure;
-        // Over a shown map a failed live refresh would otherwise pass silently
-        // for current data.
-        isLiveUpdateFailed_ = !request.asOf && !stations_.isEmpty();
+        // Over a shown map a failed load would otherwise pass silently for the
+        // network the user asked for, live or past.
+        isUpdateFailed_ = !stations_.isEmpty();
     }
     isInitialLoading_ = false;
     isSilentRefreshing_ = false;
@@ -149,7 +150,8 @@ void MonitoringMapController::switchToHistorical(const QDateTime &chosen) {
     isLive_ = false;
     isPlaying_ = false;
     timelineTime_ = time;
-    isLiveUpdateFailed_ = false;
+    isUpdateFailed_ = false;
+    isPlaybackStoppedByFailure_ = false;
     notify();
     auto task = loadStations({stations_.isEmpty(), time, !stations_.isEmpty()});
     Q_UNUSED(task);
@@ -160,6 +162,7 @@ void MonitoringMapController::setTimelineLive() {
     playTimer_.stop();
     isLive_ = true;
     isPlaying_ = false;
+    isPlaybackStoppedByFailure_ = false;
     timelineTime_ = clock_();
     notify();
     // This load is the newest, so a historical answer still on its way is
@@ -172,17 +175,31 @@ void MonitoringMapController::setTimelineLive() {
 void MonitoringMapController::toggleTimelinePlaying() {
     if (disposed_) return;
     if (isPlaying_) {
-        playTimer_.stop();
-        isPlaying_ = false;
+        stopPlayback();
         notify();
         return;
     }
     stopLiveRefresh();
     isLive_ = false;
     isPlaying_ = true;
-    isLiveUpdateFailed_ = false;
+    isUpdateFailed_ = false;
+    isPlaybackStoppedByFailure_ = false;
+    failedPlaybackSteps_ = 0;
     playTimer_.start();
     notify();
+}
+
+void MonitoringMapController::stopPlayback() {
+    playTimer_.stop();
+    isPlaying_ = false;
+    // A step still on its way would show its moment's network under the
+    // paused time: it is dropped when it lands.
+    if (playbackTicket_ != 0 && playbackTicket_ == loadSequence_) {
+        ++loadSequence_;
+        isSilentRefreshing_ = false;
+        isInitialLoading_ = false;
+    }
+    playbackTicket_ = 0;
 }
 
 QCoro::Task<void> MonitoringMapController::playbackStep() {
@@ -196,15 +213,24 @@ QCoro::Task<void> MonitoringMapController::playbackStep() {
     // never arrived would label the map with a time it does not show.
     if (isLoading()) co_return;
     QPointer<MonitoringMapController> self(this);
+    const quint64 ticket = loadSequence_ + 1;
+    playbackTicket_ = ticket;
     auto task = loadStations({false, next, true});
     const bool taken = co_await std::move(task);
     if (!self || disposed_) co_return;
-    // The timeline follows only data that arrived, and only while still playing
-    // (a pause, a new choice or live meanwhile has the last word).
-    if (taken && isPlaying_) {
+    if (playbackTicket_ == ticket) playbackTicket_ = 0;
+    // A pause, a new choice or live meanwhile superseded the step.
+    if (!isPlaying_ || ticket != loadSequence_) co_return;
+    if (taken) {
+        failedPlaybackSteps_ = 0;
         timelineTime_ = next;
         notify();
+        co_return;
     }
+    if (++failedPlaybackSteps_ < maxFailedPlaybackSteps) co_return;
+    stopPlayback();
+    isPlaybackStoppedByFailure_ = true;
+    notify();
 }
 
 void MonitoringMapController::setActive(bool active) {

@@ -40,9 +40,15 @@ public:
     const std::optional<QString> &errorText() const { return errorText_; }
     // When the shown network was last loaded; none before the first success.
     const std::optional<QDateTime> &lastUpdatedAt() const { return lastUpdatedAt_; }
-    // Set while the latest live refresh failed over a shown map: what is on
-    // screen is older than it looks.
-    bool isLiveUpdateFailed() const { return isLiveUpdateFailed_; }
+    // Set while the latest load failed over a shown map, live or historical:
+    // what is on screen is not what was last asked for.
+    bool isUpdateFailed() const { return isUpdateFailed_; }
+    bool isLiveUpdateFailed() const { return isLive_ && isUpdateFailed_; }
+    // The moment of the network on screen: none for a live one.
+    const std::optional<QDateTime> &shownAsOf() const { return shownAsOf_; }
+    // Set when playback gave up after repeated failed steps; cleared by the
+    // next play, time choice or live.
+    bool isPlaybackStoppedByFailure() const { return isPlaybackStoppedByFailure_; }
 
     // Time shown: live, or the network as of `timelineTime`.
     bool isLive() const { return isLive_; }
@@ -90,6 +96,9 @@ public:
     void toggleTimelinePlaying();
     bool isPlaybackRunning() const { return playTimer_.isActive(); }
     void setPlaybackInterval(int milliseconds);
+    // Failed steps in a row after which playback stops rather than retrying
+    // the same moment for ever.
+    static constexpr int maxFailedPlaybackSteps = 3;
 
     // Layers: at most one on.
     const QList<WeatherLayerOptionModel> &layers() const { return layers_; }
@@ -127,6 +136,7 @@ private:
     void resetFloatingUi();
     void onLiveTick();
     QCoro::Task<void> playbackStep();
+    void stopPlayback();
 
     StationMapApiService *service_;
     Clock clock_;
@@ -139,8 +149,14 @@ private:
     bool isSilentRefreshing_ = false;
     std::optional<QString> errorText_;
     std::optional<QDateTime> lastUpdatedAt_;
-    bool isLiveUpdateFailed_ = false;
+    bool isUpdateFailed_ = false;
+    std::optional<QDateTime> shownAsOf_;
     QList<MapStationModel> stations_;
+    // The load of the playback step in flight (0: none) and the failed steps
+    // since the last one that arrived.
+    quint64 playbackTicket_ = 0;
+    int failedPlaybackSteps_ = 0;
+    bool isPlaybackStoppedByFailure_ = false;
 
     bool isActive_ = true;
     bool isLive_ = true;

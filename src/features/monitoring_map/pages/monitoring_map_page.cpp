@@ -16,6 +16,7 @@
 #include "features/monitoring_map/widgets/map_timeline_control.h"
 #include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 #include "features/monitoring_map/widgets/weather_stations_panel.h"
+#include "shared/map/map_view.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
@@ -24,6 +25,7 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -204,7 +206,44 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
 
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
     connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
+    // Panels slide and the timeline is dragged: the map's keep-out follows.
+    for (QWidget *part : std::initializer_list<QWidget *>{controls_, updatingChip_, statusRow_, stationsPanel_,
+                                                          rightColumn_, alertsButton_, alertsPanel_})
+        part->installEventFilter(this);
     render();
+}
+
+bool MonitoringMapPage::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: coverMapUnderControls(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MonitoringMapPage::coverMapUnderControls() {
+    MapView *map = card_->mapView();
+    QRegion covered;
+    const auto cover = [&](const QWidget *part) {
+        if (part && part->isVisible()) covered += QRect(map->mapFrom(this, part->mapTo(this, QPoint())), part->size());
+    };
+    // Rows and columns of separate buttons are covered button by button, so
+    // the map stays whole in the gaps between them.
+    const auto coverEach = [&](const QWidget *row) {
+        if (!row || !row->isVisible()) return;
+        for (const QWidget *part : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) cover(part);
+    };
+    coverEach(controls_);
+    coverEach(statusRow_);
+    coverEach(layerButtons_);
+    cover(stationsButton_);
+    for (const QWidget *part : std::initializer_list<const QWidget *>{picker_, updatingChip_, stationsPanel_,
+                                                                      alertsButton_, alertsPanel_})
+        cover(part);
+    map->setCoveredRegion(covered);
 }
 
 StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationModel &station) {
@@ -217,7 +256,11 @@ StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationMode
     return dialog;
 }
 
-MonitoringMapPage::~MonitoringMapPage() { controller_->dispose(); }
+MonitoringMapPage::~MonitoringMapPage() {
+    // The children go after this body: none reports a move to a half-gone page.
+    for (QWidget *child : findChildren<QWidget *>()) child->removeEventFilter(this);
+    controller_->dispose();
+}
 
 BarangayFloatingSelectorPanel *MonitoringMapPage::barangayPicker() const { return picker_; }
 
@@ -243,6 +286,7 @@ void MonitoringMapPage::syncBarangayPicker() {
     picker_->onChosen = [this](const QString &name) { controller_->selectBarangay(name); };
     picker_->onClear = [this] { controller_->clearSelectedBarangay(); };
     picker_->onClose = [this] { controller_->closeBarangaySelector(); };
+    picker_->installEventFilter(this);
     picker_->show();
     picker_->searchField()->setFocus();
 }
@@ -304,8 +348,13 @@ void MonitoringMapPage::render() {
     const bool mapShown = !loading && !failed;
     statusRow_->setVisible(mapShown);
     timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
-    failedChip_->setVisible(c.isLive() && c.isLiveUpdateFailed() && c.lastUpdatedAt().has_value());
-    if (c.lastUpdatedAt()) failedChip_->setText(liveUpdateFailedText(*c.lastUpdatedAt()));
+    // History fails as visibly as live: the chip says which network is still
+    // on screen, and the cause is one hover away.
+    const QString failedText = mapUpdateFailedText(
+        {c.isUpdateFailed(), c.isPlaybackStoppedByFailure(), c.shownAsOf(), c.lastUpdatedAt()});
+    failedChip_->setVisible(!failedText.isEmpty());
+    failedChip_->setText(failedText);
+    failedChip_->setToolTip(c.errorText().value_or(QString()));
     failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
 
     layerButtons_->setLayers(c.layers());
@@ -390,6 +439,7 @@ void MonitoringMapPage::place() {
     floating << QList<QWidget *>{updatingChip_, statusRow_, stationsPanel_, rightColumn_, alertsButton_, alertsPanel_,
                                  errorCard_, spinner_};
     for (QWidget *part : floating) part->raise();
+    coverMapUnderControls();
 }
 
 void MonitoringMapPage::resizeEvent(QResizeEvent *event) {

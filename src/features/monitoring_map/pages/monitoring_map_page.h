@@ -82,10 +82,13 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
     void place();
+    // Tells the map where the floating controls lie, so its markers keep out.
+    void coverMapUnderControls();
     void syncBarangayPicker();
 
     Options options_;

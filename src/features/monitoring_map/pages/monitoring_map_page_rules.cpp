@@ -33,4 +33,16 @@ QString liveUpdateFailedText(const QDateTime &lastUpdated) {
     return QStringLiteral("Update failed · last updated ") + time;
 }
 
+QString mapUpdateFailedText(const MapUpdateFailure &failure) {
+    if (failure.playbackStopped) return QStringLiteral("Playback stopped · history could not be loaded");
+    if (!failure.failed) return QString();
+    if (failure.shownAsOf) {
+        const QString moment = QLocale(QLocale::English, QLocale::UnitedStates)
+                                   .toString(failure.shownAsOf->toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+        return QStringLiteral("Update failed · showing ") + moment;
+    }
+    if (!failure.lastUpdated) return QString();
+    return liveUpdateFailedText(*failure.lastUpdated);
+}
+
 } // namespace tovran

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace tovran {
 
 enum class MonitoringMapForm { compact, medium, wide };
@@ -30,5 +32,16 @@ MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page);
 // "Update failed · last updated 4:05 PM": what a failed live refresh over a
 // shown map says, with the local time of the last good load.
 QString liveUpdateFailedText(const QDateTime &lastUpdated);
+
+// What the status row says after a failed load over a shown map: the live
+// wording above, or for a past network the moment the map still shows, or
+// that playback gave up. Empty when nothing failed.
+struct MapUpdateFailure {
+    bool failed = false;
+    bool playbackStopped = false;
+    std::optional<QDateTime> shownAsOf;  // none: the map shows live data
+    std::optional<QDateTime> lastUpdated;
+};
+QString mapUpdateFailedText(const MapUpdateFailure &failure);
 
 } // namespace tovran

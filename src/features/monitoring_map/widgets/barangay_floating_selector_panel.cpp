@@ -122,8 +122,13 @@ BarangayFloatingSelectorPanel::BarangayFloatingSelectorPanel(const std::optional
         search_->setFocus();
     });
     connect(search_, &QLineEdit::textChanged, this, [this] { refilter(); });
-    // Enter (the search action) moves on to the list, on its first entry.
+    // Enter (the search action) chooses the only match; with several it moves
+    // on to the list, on its first entry.
     connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (shownNames().size() == 1) {
+            choose(model_->index(0, 0));
+            return;
+        }
         if (model_->rowCount() == 0) return;
         list_->setCurrentIndex(model_->index(0, 0));
         list_->setFocus();

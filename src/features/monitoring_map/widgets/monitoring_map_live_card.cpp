@@ -11,6 +11,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/monitoring_map/widgets/weather_layer_legend_card.h"
 #include "features/monitoring_map/models/barangay_focus_rules.h"
+#include "features/monitoring_map/models/map_label_placement.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/kept_picture.h"
 #include "shared/widgets/material_icon.h"
@@ -27,6 +28,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovran {
 
@@ -108,6 +110,9 @@ constexpr int cornerInset = 14;
 // The page's control bar covers the corner, so the badge sits below it.
 constexpr int badgeTop = 76;
 constexpr int legendTop = 124;
+// Above this many stations the wind and value chips keep their places: moving
+// them apart on every zoom step would cost more than a frame.
+constexpr qsizetype labelPlacementLimit = 300;
 
 } // namespace
 
@@ -221,6 +226,8 @@ std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const { retu
 QString MonitoringMapLiveCard::statusBadgeText() const { return badge_->isHidden() ? QString() : badge_->text(); }
 
 void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
+    // Labels that fit apart at one zoom meet at a lower one.
+    if (std::abs(camera.zoom - labelsPlacedZoom_) > 0.01) placeLabels();
     const int tier = zoomTierFor(camera.zoom);
     // Markers depend on the tier only, so a plain pan or zoom inside a tier
     // rebuilds nothing.
@@ -245,10 +252,83 @@ void MonitoringMapLiveCard::rebuildMask() {
 }
 
 void MonitoringMapLiveCard::rebuildBarangayLabels() {
-    barangayLabelLayer_->setMarkers(zoomTier_ >= 1 && inputs_.showBarangayLabels
-                                        ? MonitoringMapMarkers::barangayLabels(boundaries_,
-                                                                               normalizedSelectedBarangayName())
-                                        : QList<MapMarker>{});
+    barangayLabels_ = zoomTier_ >= 1 && inputs_.showBarangayLabels
+                          ? MonitoringMapMarkers::barangayLabels(boundaries_, normalizedSelectedBarangayName())
+                          : QList<MapMarker>{};
+    placeLabels();
+}
+
+void MonitoringMapLiveCard::placeLabels() {
+    const double zoom = map_->camera().zoom;
+    labelsPlacedZoom_ = zoom;
+    // Chips take part only in a network small enough to place them on every
+    // zoom step; a large one keeps them where they are.
+    const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
+    const bool anything = !barangayLabels_.isEmpty() || !heatLabels_.isEmpty() ||
+                          (placeChips && (!windArrows_.isEmpty() || !values_.isEmpty()));
+    if (!anything) {
+        barangayLabelLayer_->setMarkers({});
+        heatLabelLayer_->setMarkers({});
+        return;
+    }
+    const auto at = [zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
+
+    // What must stay readable: each station's dot, and its name card below it.
+    QList<QRectF> obstacles;
+    for (const MapMarker &station : stationLayer_->markers()) {
+        const QPointF p = at(station.point);
+        obstacles.append(QRectF(p.x() - 10, p.y() - 10, 20, 20));
+        if (station.size.height() > 44) obstacles.append(QRectF(p.x() - 75, p.y() + 13, 150, 22));
+    }
+
+    // The selected name first, then readings by severity, then the other names.
+    QList<MapLabelCandidate> candidates;
+    const QString selection = normalizedSelectedBarangayName();
+    for (qsizetype i = 0; i < barangayLabels_.size(); ++i) {
+        const MapMarker &name = barangayLabels_[i];
+        const bool selected =
+            !selection.isEmpty() && BarangayGeoJsonService::normalizeName(name.key) == selection;
+        candidates.append({QStringLiteral("n%1").arg(i), at(name.point), name.size, selected ? 1000.0 : 0.0, {}});
+    }
+    for (qsizetype i = 0; i < heatLabels_.size(); ++i) {
+        const MapMarker &heat = heatLabels_[i];
+        candidates.append(
+            {QStringLiteral("h%1").arg(i), at(heat.point), heat.size, 100 + heatLabelValues_.value(i), {}});
+    }
+    const auto addChips = [&](const QList<MapMarker> &chips, const QChar kind) {
+        for (qsizetype i = 0; i < chips.size(); ++i) {
+            const QRectF box = MonitoringMapMarkers::liftedChipBox(chips[i]);
+            const qreal across = box.width() / 2 + 14;
+            candidates.append({kind + QString::number(i), at(chips[i].point), box.size(), 500,
+                               {box.center(), -box.center(), {across, 0}, {-across, 0}}});
+        }
+    };
+    if (placeChips) {
+        addChips(windArrows_, QLatin1Char('w'));
+        addChips(values_, QLatin1Char('v'));
+    }
+
+    QHash<QString, QPointF> offsets;
+    for (const MapLabelPlacement &spot : placeMapLabels(candidates, obstacles)) offsets.insert(spot.key, spot.offset);
+    // Names and heat labels without room are left out; a station's reading
+    // is never dropped, it stays in its own place instead.
+    const auto placed = [&](const QList<MapMarker> &markers, const QChar kind, const QPointF &home) {
+        QList<MapMarker> shown;
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            const auto it = offsets.constFind(kind + QString::number(i));
+            if (it != offsets.cend()) shown.append(MonitoringMapMarkers::shifted(markers[i], *it - home));
+            else if (!home.isNull()) shown.append(markers[i]);
+        }
+        return shown;
+    };
+    barangayLabelLayer_->setMarkers(placed(barangayLabels_, QLatin1Char('n'), {}));
+    heatLabelLayer_->setMarkers(placed(heatLabels_, QLatin1Char('h'), {}));
+    // A large network's chips stay as handed over: setting them again would
+    // start their preparation on a worker anew.
+    if (!placeChips) return;
+    const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
+    windArrowLayer_->setMarkers(placed(windArrows_, QLatin1Char('w'), lifted));
+    valueMarkerLayer_->setMarkers(placed(values_, QLatin1Char('v'), lifted));
 }
 
 MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {
@@ -285,7 +365,8 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     }
     const auto valueKey = flags.activeValueLayerKey();
     if (detailed && valueKey) layers.values = MonitoringMapMarkers::weatherValues(*valueKey, in.stations, in.panel);
-    if (detailed && flags.heatIndex) layers.heatLabels = MonitoringMapMarkers::heatIndexLabels(in.boundaries, in.stations);
+    if (detailed && flags.heatIndex)
+        layers.heatLabels = MonitoringMapMarkers::heatIndexLabels(in.boundaries, in.stations, &layers.heatLabelValues);
 
     // What the legend shows; an unchanged legend keeps its widget.
     const auto key = flags.legendLayerKey();
@@ -395,7 +476,11 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
     stationLayer_->setMarkers(layers.stations);
     windArrowLayer_->setMarkers(layers.windArrows);
     valueMarkerLayer_->setMarkers(layers.values);
-    heatLabelLayer_->setMarkers(layers.heatLabels);
+    windArrows_ = layers.windArrows;
+    values_ = layers.values;
+    heatLabels_ = layers.heatLabels;
+    heatLabelValues_ = layers.heatLabelValues;
+    placeLabels();
     if (!layers.preparedStations.isEmpty()) stationLayer_->prepare(layers.preparedStations);
     if (!layers.preparedWindArrows.isEmpty()) windArrowLayer_->prepare(layers.preparedWindArrows);
     rebuildLegend(layers.legendSignature, layers.coverage);

@@ -117,6 +117,7 @@ private:
         QList<MapMarker> windArrows;
         QList<MapMarker> values;
         QList<MapMarker> heatLabels;
+        QList<double> heatLabelValues;
         QList<MapMarker> preparedStations;
         QList<MapMarker> preparedWindArrows;
         QString legendSignature;
@@ -129,6 +130,9 @@ private:
     void rebuild(bool dataRefresh = false);
     void rebuildMask();
     void rebuildBarangayLabels();
+    // Sets the label and chip layers from their lists, moved apart or left
+    // out where they would cover each other or a station at this zoom.
+    void placeLabels();
     void rebuildStationLayers(bool dataRefresh = false);
     void holdUntilPrepared(StationLayers layers);
     void applyPendingIfPrepared();
@@ -156,6 +160,13 @@ private:
     QPointer<QWidget> legend_;
     std::optional<QString> legendKey_;
     QString legendSignature_;
+
+    QList<MapMarker> barangayLabels_;
+    QList<MapMarker> heatLabels_;
+    QList<double> heatLabelValues_;
+    QList<MapMarker> windArrows_;
+    QList<MapMarker> values_;
+    double labelsPlacedZoom_ = -1;
 
     QList<BarangayMapPolygon> boundaries_;
     bool isLoadingBoundaries_ = true;

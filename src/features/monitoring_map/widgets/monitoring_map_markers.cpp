@@ -8,6 +8,7 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QFontMetricsF>
+#include <cmath>
 #include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
@@ -232,7 +233,8 @@ QList<MapMarker> barangayLabels(const QList<BarangayMapPolygon> &boundaries, con
     return markers;
 }
 
-QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries, const QList<MapStationModel> &list) {
+QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries, const QList<MapStationModel> &list,
+                                 QList<double> *values) {
     QList<MapMarker> markers;
     for (const auto &barangay : boundaries) {
         const auto center = barangay.center();
@@ -253,8 +255,29 @@ QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries, co
             paintGlowText(painter, box, text, uiFont(10, QFont::ExtraBold), color);
         };
         markers.append(std::move(marker));
+        if (values) values->append(*value);
     }
     return markers;
+}
+
+MapMarker shifted(const MapMarker &marker, const QPointF &by) {
+    if (by.isNull()) return marker;
+    MapMarker moved = marker;
+    const QSizeF inner = marker.size;
+    moved.size = QSizeF(inner.width() + 2 * std::abs(by.x()), inner.height() + 2 * std::abs(by.y()));
+    moved.contentKey = contentKey("shifted", marker.contentKey, by.x(), by.y());
+    moved.paint = [paint = marker.paint, inner, by](QPainter &painter, const QRectF &box) {
+        const QPointF centre = box.center() + by;
+        paint(painter, QRectF(centre.x() - inner.width() / 2, centre.y() - inner.height() / 2, inner.width(),
+                              inner.height()));
+    };
+    return moved;
+}
+
+QRectF liftedChipBox(const MapMarker &marker) {
+    // The chip is at most the content's width and 24 high, `liftedBy` above the point.
+    const qreal width = marker.size.width();
+    return {-width / 2, -liftedBy - 12, width, 24};
 }
 
 } // namespace tovran::MonitoringMapMarkers

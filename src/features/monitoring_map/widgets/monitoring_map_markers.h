@@ -23,8 +23,15 @@ QList<MapMarker> windDirections(const QList<MapStationModel> &stations, const QC
 QList<MapMarker> weatherValues(const QString &valueLayerKey, const QList<MapStationModel> &stations,
                                const QColor &background);
 QList<MapMarker> barangayLabels(const QList<BarangayMapPolygon> &boundaries, const QString &normalizedSelection);
+// With `values`, each label's heat index in the same order.
 QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries,
-                                 const QList<MapStationModel> &stations);
+                                 const QList<MapStationModel> &stations, QList<double> *values = nullptr);
+
+// The same marker drawn `by` pixels away from its point (the box grows to
+// hold it, still centred on the point).
+MapMarker shifted(const MapMarker &marker, const QPointF &by);
+// Where a marker's lifted chip lies from its point, and its size.
+QRectF liftedChipBox(const MapMarker &marker);
 
 // Lifted content sits this far above its station.
 constexpr qreal liftedBy = 36;

@@ -150,7 +150,10 @@ OperationsCenterWindowButton::OperationsCenterWindowButton(const QString &label,
     setToolTip(label);
     setAccessibleName(label);
     setFixedSize(48, 52);
-    setFocusPolicy(Qt::TabFocus);
+    // Window buttons are for the pointer, as a system title bar's are: focus
+    // that falls here after an action would let the next Space or Enter
+    // minimize or close the application.
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     hoverAnimation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -20,10 +20,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -329,7 +331,7 @@ void StationDetailsDialog::showSummary(const StationSummaryModel &summary) {
     closeButton_->setObjectName(QStringLiteral("stationDetailsClose"));
     closeButton_->setMinimumHeight(38);
     closeButton_->setCursor(Qt::PointingHandCursor);
-    styleButton(closeButton_, ButtonKind::outlined, QStringLiteral("map"));
+    styleButton(closeButton_, ButtonKind::outlined);
     closeButton_->setDefault(true);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     locationColumn->addWidget(closeButton_);
@@ -403,6 +405,11 @@ void StationDetailsDialog::fitToWindow() {
 void StationDetailsDialog::showEvent(QShowEvent *event) {
     fitToWindow();
     CardDialog::showEvent(event);
+    // A window manager may place a new window by its own rule once it is
+    // mapped: centre it again on the window it belongs to after that.
+    QTimer::singleShot(0, this, [self = QPointer<StationDetailsDialog>(this)] {
+        if (self && self->isVisible()) self->fitToWindow();
+    });
 }
 
 void StationDetailsDialog::changeEvent(QEvent *event) {

@@ -23,6 +23,9 @@ namespace tovran {
 namespace {
 constexpr int buttonSize = 32;
 constexpr int buttonGap = 6;
+// The keys beside the names: the buttons are reachable without the mouse.
+QString editToolTip() { return QStringLiteral("Edit (F2)"); }
+QString deleteToolTip() { return QStringLiteral("Delete (Del)"); }
 
 QColor blend(const QColor &top, qreal alpha, const QColor &bottom) {
     return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
@@ -138,7 +141,9 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->fillPath(shape, blend(blend(ui.selected, 0.35, ui.panel), lit, base));
     painter->setPen(QPen(blend(QColor::fromRgba(0xFF2563EB), lit, ui.borderStrong), 1 + 0.4 * lit));
     painter->drawPath(shape);
-    if (focused) {
+    const auto *table = qobject_cast<const StationDirectoryTable *>(option.widget);
+    const Hit focusedPart = focused && table ? table->focusedPart() : Hit::row;
+    if (focused && focusedPart == Hit::row) {
         QPen ring(ui.primary, 2);
         ring.setStyle(Qt::DotLine);
         painter->setPen(ring);
@@ -196,8 +201,13 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const int top = row.center().y() - buttonSize / 2;
     const QRect remove(cols[3].right() - buttonSize + 1, top, buttonSize, buttonSize);
     const QRect edit(remove.left() - buttonGap - buttonSize, top, buttonSize, buttonSize);
-    for (const auto &[rect, icon, color] : {std::tuple{edit, QStringLiteral("edit"), ui.primary},
-                                            std::tuple{remove, QStringLiteral("delete"), ui.danger}}) {
+    for (const auto &[rect, icon, color, part] : {std::tuple{edit, QStringLiteral("edit"), ui.primary, Hit::edit},
+                                                  std::tuple{remove, QStringLiteral("delete"), ui.danger, Hit::remove}}) {
+        if (focused && focusedPart == part) {
+            painter->setPen(QPen(ui.primary, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(rect).adjusted(-1, -1, 1, 1), 7, 7);
+        }
         if (hovered && rect.contains(mouse)) {
             QColor wash = color;
             wash.setAlphaF(0.12f);
@@ -213,8 +223,8 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 bool StationDirectoryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) {
     switch (hitAt(option.rect, event->pos())) {
-    case Hit::edit: QToolTip::showText(event->globalPos(), QStringLiteral("Edit"), view); return true;
-    case Hit::remove: QToolTip::showText(event->globalPos(), QStringLiteral("Delete"), view); return true;
+    case Hit::edit: QToolTip::showText(event->globalPos(), editToolTip(), view); return true;
+    case Hit::remove: QToolTip::showText(event->globalPos(), deleteToolTip(), view); return true;
     default: break;
     }
     // Names and IDs that did not fit show in full.
@@ -244,6 +254,9 @@ StationDirectoryTable::StationDirectoryTable(QWidget *parent) : QListView(parent
     highlight_.setEasingCurve(Motion::easeInOut());
     connect(&highlight_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { model_->setHighlightProgress(value.toReal()); });
+    // Moving to another row starts on the row, not on its buttons.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { setFocusedPart(StationDirectoryDelegate::Hit::row); });
 }
 
 void StationDirectoryTable::setSelectedStationId(const std::optional<QString> &stationId) {
@@ -294,6 +307,33 @@ void StationDirectoryTable::leaveEvent(QEvent *event) {
     viewport()->update();
 }
 
+void StationDirectoryTable::setFocusedPart(StationDirectoryDelegate::Hit part) {
+    if (part == focusedPart_) return;
+    focusedPart_ = part;
+    viewport()->update();
+}
+
+void StationDirectoryTable::focusInEvent(QFocusEvent *event) {
+    // Coming back with Shift+Tab lands on the last stop of the row, as the
+    // order in is row, edit, delete.
+    const bool fromBehind = event->reason() == Qt::BacktabFocusReason && model_->stationAt(currentIndex().row());
+    setFocusedPart(fromBehind ? StationDirectoryDelegate::Hit::remove : StationDirectoryDelegate::Hit::row);
+    QListView::focusInEvent(event);
+}
+
+bool StationDirectoryTable::focusNextPrevChild(bool next) {
+    using Hit = StationDirectoryDelegate::Hit;
+    if (hasFocus() && model_->stationAt(currentIndex().row())) {
+        const QList<Hit> stops{Hit::row, Hit::edit, Hit::remove};
+        const int at = int(stops.indexOf(focusedPart_)) + (next ? 1 : -1);
+        if (at >= 0 && at < stops.size()) {
+            setFocusedPart(stops.at(at));
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
 void StationDirectoryTable::keyPressEvent(QKeyEvent *event) {
     const StationManagementModel *station = model_->stationAt(currentIndex().row());
     if (station) {
@@ -301,7 +341,11 @@ void StationDirectoryTable::keyPressEvent(QKeyEvent *event) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Space: emit stationPicked(current); return;
+        case Qt::Key_Space:
+            if (focusedPart_ == StationDirectoryDelegate::Hit::edit) emit editRequested(current);
+            else if (focusedPart_ == StationDirectoryDelegate::Hit::remove) emit deleteRequested(current);
+            else emit stationPicked(current);
+            return;
         case Qt::Key_F2: emit editRequested(current); return;
         case Qt::Key_Delete: emit deleteRequested(current); return;
         default: break;

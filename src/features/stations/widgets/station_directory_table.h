@@ -63,7 +63,9 @@ public:
 };
 
 // The directory's list: click a row to pick it, its buttons to edit or
-// delete; Enter picks, F2 edits and Delete deletes the current row.
+// delete; Enter picks, F2 edits and Delete deletes the current row. Tab goes
+// from the current row to its edit and delete buttons before leaving the list,
+// where Enter or Space presses the one with the focus.
 class StationDirectoryTable : public QListView {
     Q_OBJECT
 public:
@@ -74,6 +76,9 @@ public:
     void setSelectedStationId(const std::optional<QString> &stationId);
     // The rectangle of the button in a row, for tests and accessibility.
     QRect buttonRect(int row, StationDirectoryDelegate::Hit hit) const;
+    // The part of the current row that has the keyboard focus: the row itself
+    // or one of its buttons.
+    StationDirectoryDelegate::Hit focusedPart() const { return focusedPart_; }
 
 signals:
     void stationPicked(const tovran::StationManagementModel &station);
@@ -85,10 +90,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     StationDirectoryModel *model_;
     QVariantAnimation highlight_;
+    StationDirectoryDelegate::Hit focusedPart_ = StationDirectoryDelegate::Hit::row;
+    void setFocusedPart(StationDirectoryDelegate::Hit part);
 };
 
 } // namespace tovran

@@ -79,7 +79,7 @@ StationEditDialog::StationEditDialog(StationManagementController *controller, St
     focusOnFirstShow(this, name_->edit());
 
     render();
-    loadBarangays(station_.id);
+    loadBarangays(station_.id, station_.barangayId);
 }
 
 QCoro::Task<bool> StationEditDialog::show(QWidget *parent, StationManagementController *controller,

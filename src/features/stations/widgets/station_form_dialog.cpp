@@ -47,7 +47,8 @@ StationFormDialog::StationFormDialog(StationManagementController *controller, co
                                      QWidget *parent)
     : StationDialogFrame(title, panelWidth, parent), controller_(controller) {}
 
-QCoro::Task<void> StationFormDialog::loadBarangays(std::optional<qint64> weatherStationId) {
+QCoro::Task<void> StationFormDialog::loadBarangays(std::optional<qint64> weatherStationId,
+                                                   std::optional<qint64> currentBarangayId) {
     if (!controller_) co_return;
     QPointer<StationFormDialog> self(this);
     std::optional<QList<BarangayOptionModel>> options;
@@ -67,6 +68,10 @@ QCoro::Task<void> StationFormDialog::loadBarangays(std::optional<qint64> weather
         barangayLoad_ = BarangayLoad::failed;
     }
     setStationBarangayOptions(barangay_, barangays_, false);
+    if (currentBarangayId) {
+        const QSignalBlocker blocker(barangay_);
+        barangay_->setCurrentIndex(barangay_->findData(*currentBarangayId));
+    }
     render();
 }
 

@@ -32,8 +32,11 @@ protected:
                       QWidget *parent);
 
     // Fills the drop-down with the barangays free for the station with this
-    // database ID (for any new station without one), then renders again.
-    QCoro::Task<void> loadBarangays(std::optional<qint64> weatherStationId = std::nullopt);
+    // database ID (for any new station without one), then renders again. The
+    // barangay with `currentBarangayId` starts chosen when it is offered, so a
+    // save that only renames never moves the station elsewhere.
+    QCoro::Task<void> loadBarangays(std::optional<qint64> weatherStationId = std::nullopt,
+                                    std::optional<qint64> currentBarangayId = std::nullopt);
     virtual void render() = 0;
 
     // The drop-down may be used: its barangays came and there is one at least.

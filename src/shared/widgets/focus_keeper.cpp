@@ -1,0 +1,77 @@
+#include "shared/widgets/focus_keeper.h"
+
+#include "shared/widgets/focus_ring.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QWidget>
+
+namespace tovran {
+
+namespace {
+QPointer<FocusKeeper> installed;
+} // namespace
+
+void FocusKeeper::install() {
+    if (installed || !qApp) return;
+    installed = new FocusKeeper(qApp);
+    qApp->installEventFilter(installed);
+}
+
+bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget) return false;
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Qt marks the control disabled before it moves the focus away, so a
+        // disabled control losing the focus lost it to being disabled.
+        if (widget->isEnabled() || widget->isWindow() || reason == Qt::ActiveWindowFocusReason ||
+            reason == Qt::PopupFocusReason)
+            break;
+        left_ = widget;
+        ringed_ = FocusRing::ringedWidget() == widget;
+        parking_ = true;
+        // After Qt has finished handing the focus on.
+        QMetaObject::invokeMethod(this, &FocusKeeper::park, Qt::QueuedConnection);
+        break;
+    }
+    case QEvent::FocusIn:
+        // The user went elsewhere: nothing to give back.
+        if (!parking_ && left_ && widget != left_ && widget != left_->window()) left_.clear();
+        break;
+    case QEvent::EnabledChange: {
+        // While parking, the queued step sees the control enabled again.
+        if (widget != left_ || !widget->isEnabled() || parking_) break;
+        QWidget *window = widget->window();
+        QWidget *focused = QApplication::focusWidget();
+        const bool stillResting = (focused == window || (!focused && window->isActiveWindow()));
+        left_.clear();
+        if (stillResting && widget->isVisible())
+            widget->setFocus(ringed_ ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void FocusKeeper::park() {
+    parking_ = false;
+    if (!left_ || left_->isEnabled()) {
+        // Enabled again before the focus could rest: straight back to it.
+        if (left_ && left_->isVisible() && left_->window()->isActiveWindow())
+            left_->setFocus(ringed_ ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        left_.clear();
+        return;
+    }
+    QWidget *window = left_->window();
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() != window) {
+        left_.clear();
+        return;
+    }
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tovran

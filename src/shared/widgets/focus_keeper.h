@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace tovran {
+
+// Keeps the keyboard focus with the control the user worked with while an
+// action it started runs. Qt hands the focus of a control that becomes
+// disabled (a button busy with its request) to the next control in the
+// window, where the next Space or Enter would press something the user never
+// chose. Here the focus rests on the window meanwhile and returns to the
+// control when it is enabled again, unless the user has moved on. One filter
+// on the application covers every window.
+class FocusKeeper : public QObject {
+    Q_OBJECT
+public:
+    // Once per process; calling it again does nothing.
+    static void install();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+    void park();
+
+    QPointer<QWidget> left_;  // the control that lost the focus by being disabled
+    bool parking_ = false;    // between losing the focus and resting it on the window
+    bool ringed_ = false;     // the control showed the keyboard focus ring
+};
+
+} // namespace tovran
