@@ -83,11 +83,7 @@ void ScriptedServer::onConnection() {
             buffer->remove(0, headerEnd + 4 + length);
             if (request.path == settleProbePath) {
                 disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-                socket->write("HTTP/1.1 204 No Content
-Content-Length: 0
-Connection: close
-
-");
+                socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 socket->disconnectFromHost();
                 return;
             }
