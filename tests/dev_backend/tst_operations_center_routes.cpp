@@ -21,7 +21,9 @@ QString str(const Json &value) {
 const QDateTime kNow(QDate(2026, 3, 11), QTime(8, 42, 30), Qt::UTC);
 
 QString firstError(const WireReply &reply) {
-    const Json &errors = reply.body["errors"];
+    // A const document's operator[] on a missing key is undefined: look first.
+    if (!reply.body.is_object() || !reply.body.contains("errors")) return {};
+    const Json &errors = reply.body.at("errors");
     if (!errors.is_object() || errors.empty()) return {};
     return QString::fromStdString(errors.begin().key()) + QStringLiteral(": ") + str(errors.begin().value()[0]);
 }

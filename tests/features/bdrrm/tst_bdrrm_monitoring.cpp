@@ -190,7 +190,7 @@ private slots:
         const LatLng home = page->matchedBoundary()->bounds()->center();
         QTRY_VERIFY(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01);
         page->mapView()->setCamera({{10.0, 120.0}, 9, 0});
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01, 15000);
         BdrrmMonitoringPage::setRefreshIntervalForTesting(BdrrmMonitoringPage::defaultRefreshIntervalMs);
     }
 

@@ -437,7 +437,7 @@ private slots:
         QVERIFY(!shown(page->canvas(), QStringLiteral("operations-center-drag-handle-%1").arg(id)));
     }
 
-    void page_firstLoadFailure_showsErrorAndRetries() {
+    void page_firstLoadFailure_showsErrorAndOffersSignIn() {
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
@@ -448,10 +448,11 @@ private slots:
         QTRY_VERIFY(page->showsInitialError());
         QCOMPARE(page->errorText(), QStringLiteral("Your session has expired. Please sign in again."));
 
-        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
-        QTRY_VERIFY(page->findChild<StateView *>()->actionButton()->isVisible());
-        QTest::mouseClick(page->findChild<StateView *>()->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->showsEmptyWorkspace());
+        // A retry cannot help a refused session: the failure offers signing in again.
+        auto *state = page->findChild<StateView *>();
+        QTRY_VERIFY(state->actionButton()->isVisible());
+        QVERIFY(state->offersSignInAgain());
+        QCOMPARE(state->actionButton()->text(), QStringLiteral("Sign in again"));
     }
 };
 

@@ -38,7 +38,11 @@ private slots:
         QTest::mouseClick(refreshSession, Qt::LeftButton);
         QTRY_VERIFY(button(page_, "Create User"));
         QVERIFY(page);
-        QVERIFY(visibleTexts(page_).contains("No matching users"));
+        // Nothing was loaded for this account: the page claims no empty
+        // directory and no counts, and says what failed.
+        QVERIFY(!visibleTexts(page_).contains("No matching users"));
+        QVERIFY(visibleTexts(page_).contains("\u2014 accounts \u2022 \u2014 pending approval"));
+        QVERIFY(visibleTexts(page_).contains("Approvals could not be loaded"));
     }
 
     void filtersApplyOnlyOnApply_andClearResets() {
