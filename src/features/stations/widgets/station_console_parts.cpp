@@ -36,8 +36,12 @@ QString whole(const Json &value) {
 
 QString compassPoint(double degrees) {
     static const char *const points[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
-    const auto index = qint64(std::floor((degrees + 22.5) / 45.0));
-    return QString::fromLatin1(points[((index % 8) + 8) % 8]);
+    // Within one turn first: a direction from the backend may be any number,
+    // and one far beyond an integer's range cannot be converted.
+    const double turn = std::fmod(degrees + 22.5, 360.0);
+    if (!std::isfinite(turn)) return QStringLiteral("--");
+    const auto index = int(std::floor((turn < 0 ? turn + 360.0 : turn) / 45.0));
+    return QString::fromLatin1(points[index % 8]);
 }
 
 std::optional<QString> presentText(const Json &object, const char *key) {
