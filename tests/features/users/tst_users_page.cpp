@@ -122,7 +122,7 @@ class TstUsersPage : public QObject {
         for (int i = 0; i < count; ++i) {
             AdminUserUpsertPayload payload{QStringLiteral("Applicant %1").arg(i), QStringLiteral("applicant%1@x.ph").arg(i),
                                            QStringLiteral("0917 555 01%1").arg(i, 2, 10, QLatin1Char('0')),
-                                           i % 2 ? AdminUserRole::bdrrm : AdminUserRole::tovranStaff,
+                                           i % 2 ? AppRole::bdrrm : AppRole::tovranStaff,
                                            qint64(1 + i % 5), true, QStringLiteral("Secure1234x"),
                                            QStringLiteral("Secure1234x")};
             QVERIFY(runTask(controller.createUser(payload)));
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(registerCitizen(backend_->baseUrl(), hostile, "notice@x.ph"));
         signIn("admin@tovran.demo", "AdminDemo2025");
         AdminUserUpsertPayload applicant{hostile, QStringLiteral("applicant@x.ph"), QString(),
-                                         AdminUserRole::tovranStaff, std::nullopt, true,
+                                         AppRole::tovranStaff, std::nullopt, true,
                                          QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
         QVERIFY(runTask(AdminUserManagementController().createUser(applicant)));
         openPage();

@@ -82,7 +82,7 @@ QString UserApprovalCard::formatDateTime(const std::optional<QString> &text) {
 }
 
 QString UserApprovalCard::scopeText(const AdminUserModel &user) {
-    if (user.role == AdminUserRole::bdrrm && user.barangay) return user.barangay->name;
+    if (user.role == AppRole::bdrrm && user.barangay) return user.barangay->name;
     return QStringLiteral("City-wide");
 }
 

@@ -25,13 +25,13 @@ QString orFallback(const QString &label, const QString &fallback) {
 }
 } // namespace
 
-UserBadgeColors userRoleChipColors(AdminUserRole role) {
+UserBadgeColors userRoleChipColors(AppRole role) {
     switch (role) {
-    case AdminUserRole::tovranAdmin: return {QColor(0x1D4ED8), QColor(0xDBEAFE), QColor(0x93C5FD)};
-    case AdminUserRole::tovranStaff: return {QColor(0x0369A1), QColor(0xE0F2FE), QColor(0x7DD3FC)};
-    case AdminUserRole::bdrrm: return {QColor(0x7C2D12), QColor(0xFFEDD5), QColor(0xFDBA74)};
-    case AdminUserRole::citizen: return green;
-    case AdminUserRole::unknown: break;
+    case AppRole::tovranAdmin: return {QColor(0x1D4ED8), QColor(0xDBEAFE), QColor(0x93C5FD)};
+    case AppRole::tovranStaff: return {QColor(0x0369A1), QColor(0xE0F2FE), QColor(0x7DD3FC)};
+    case AppRole::bdrrm: return {QColor(0x7C2D12), QColor(0xFFEDD5), QColor(0xFDBA74)};
+    case AppRole::citizen: return green;
+    case AppRole::unknown: break;
     }
     return slate;
 }
@@ -77,8 +77,8 @@ void UserPillBadge::paintEvent(QPaintEvent *) {
     painter.drawText(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter, shown);
 }
 
-UserRoleChip::UserRoleChip(AdminUserRole role, const QString &label, QWidget *parent)
-    : UserPillBadge(orFallback(label, adminUserRoleLabel(role)), userRoleChipColors(role), parent) {}
+UserRoleChip::UserRoleChip(AppRole role, const QString &label, QWidget *parent)
+    : UserPillBadge(orFallback(label, appRoleLabel(role)), userRoleChipColors(role), parent) {}
 
 UserApprovalStatusBadge::UserApprovalStatusBadge(UserApprovalStatus status, const QString &label, QWidget *parent)
     : UserPillBadge(orFallback(label, userApprovalStatusLabel(status)), userApprovalBadgeColors(status), parent) {}

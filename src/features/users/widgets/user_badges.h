@@ -16,7 +16,7 @@ struct UserBadgeColors {
     bool operator==(const UserBadgeColors &) const = default;
 };
 
-UserBadgeColors userRoleChipColors(AdminUserRole role);
+UserBadgeColors userRoleChipColors(AppRole role);
 UserBadgeColors userApprovalBadgeColors(UserApprovalStatus status);
 UserBadgeColors userStatusBadgeColors(bool isActive);
 
@@ -42,7 +42,7 @@ private:
 // Shows the label given, or the role's own label when that is blank.
 class UserRoleChip : public UserPillBadge {
 public:
-    UserRoleChip(AdminUserRole role, const QString &label, QWidget *parent = nullptr);
+    UserRoleChip(AppRole role, const QString &label, QWidget *parent = nullptr);
 };
 
 class UserApprovalStatusBadge : public UserPillBadge {
