@@ -1,6 +1,7 @@
 #include "features/users/widgets/user_badges.h"
 
 #include "shared/theme/app_text_theme.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QFontMetricsF>
 #include <QtMath>
@@ -86,5 +87,19 @@ UserApprovalStatusBadge::UserApprovalStatusBadge(UserApprovalStatus status, cons
 UserStatusBadge::UserStatusBadge(bool isActive, QWidget *parent)
     : UserPillBadge(isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), userStatusBadgeColors(isActive),
                     parent) {}
+
+QLabel *userInitialTile(const QString &name, int size, qreal pointSize, const UserBadgeColors &colors,
+                        QWidget *parent) {
+    const QString trimmed = name.trimmed();
+    auto *tile = new PlainLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), parent);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(size, size);
+    tile->setFont(appFont(pointSize, QFont::Bold));
+    const QString border =
+        colors.border.isValid() ? QStringLiteral("border: 1px solid %1; ").arg(colors.border.name()) : QString();
+    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; %3border-radius: 6px; }")
+                            .arg(colors.text.name(), colors.fill.name(), border));
+    return tile;
+}
 
 } // namespace tovran

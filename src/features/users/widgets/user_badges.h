@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace tovran {
 
 // Pill colours are fixed and opaque, the same in light and dark theme.
@@ -55,5 +57,10 @@ class UserStatusBadge : public UserPillBadge {
 public:
     explicit UserStatusBadge(bool isActive, QWidget *parent = nullptr);
 };
+
+// A user's first letter ("?" for no name) on a small rounded tile; an invalid
+// border colour draws none.
+QLabel *userInitialTile(const QString &name, int size, qreal pointSize, const UserBadgeColors &colors,
+                        QWidget *parent = nullptr);
 
 } // namespace tovran
