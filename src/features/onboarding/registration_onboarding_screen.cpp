@@ -66,7 +66,7 @@ QWidget *onboardingStep(const QString &number, const QString &title, const QStri
 } // namespace
 
 RegistrationOnboardingScreen::RegistrationOnboardingScreen(QWidget *parent)
-    : QWidget(parent), service_(new PublicBarangayApiService(this)) {
+    : QWidget(parent), barangayList_(new BarangayListLoader(this)) {
     panel_ = buildPanel();
     context_ = buildContextPanel();
     content_ = new QWidget;
@@ -84,6 +84,7 @@ RegistrationOnboardingScreen::RegistrationOnboardingScreen(QWidget *parent)
     applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
     entrance_ = new FormEntrance(content_, entranceMs, this);
     render();
+    connect(barangayList_, &BarangayListLoader::changed, this, &RegistrationOnboardingScreen::render);
     loadBarangays();
 }
 
@@ -91,7 +92,7 @@ RegistrationOnboardingScreen::~RegistrationOnboardingScreen() {
     // Closing the client resumes a pending list load at once, while this
     // screen is being destroyed: the flag tells that load to stop.
     disposed_ = true;
-    service_->dispose();
+    barangayList_->dispose();
 }
 
 QList<CitizenBarangayOption> RegistrationOnboardingScreen::filteredBarangays(const QList<CitizenBarangayOption> &list,
@@ -279,8 +280,8 @@ QCheckBox *RegistrationOnboardingScreen::residencyBox() const { return residency
 bool RegistrationOnboardingScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
 
 RegistrationOnboardingScreen::BarangayArea RegistrationOnboardingScreen::barangayArea() const {
-    if (loading_) return BarangayArea::loading;
-    if (error_) return BarangayArea::failed;
+    if (barangayList_->isLoading()) return BarangayArea::loading;
+    if (barangayList_->error()) return BarangayArea::failed;
     return BarangayArea::list;
 }
 
@@ -304,7 +305,7 @@ void RegistrationOnboardingScreen::render() {
 }
 
 void RegistrationOnboardingScreen::renderList() {
-    const auto shown = filteredBarangays(barangays_, query_);
+    const auto shown = filteredBarangays(barangays(), query_);
     list_->setOptions(shown, selected_ ? std::optional(selected_->id) : std::nullopt);
     list_->setVisible(!shown.isEmpty());
     noMatch_->setVisible(shown.isEmpty());
@@ -317,30 +318,13 @@ void RegistrationOnboardingScreen::selectBarangay(const CitizenBarangayOption &o
 }
 
 QCoro::Task<void> RegistrationOnboardingScreen::loadBarangays() {
-    loading_ = true;
-    error_.reset();
-    render();
-
     QPointer<RegistrationOnboardingScreen> self(this);
-    std::optional<QList<CitizenBarangayOption>> loaded;
-    QString failure;
-    try {
-        auto fetch = service_->fetchBarangays();
-        loaded = co_await std::move(fetch);
-    } catch (...) {
-        failure = failureDescription(std::current_exception());
-    }
-    // A screen that was closed meanwhile changes nothing.
-    if (!self || self->disposed_) co_return;
-    // Nothing is preselected, whatever an earlier visit saved.
-    if (loaded) {
-        self->barangays_ = *loaded;
-        self->renderList();
-    } else {
-        self->error_ = failure;
-    }
-    self->loading_ = false;
-    self->render();
+    auto load = barangayList_->load();
+    const bool loaded = co_await std::move(load);
+    // A screen that was closed meanwhile changes nothing. Nothing is
+    // preselected, whatever an earlier visit saved.
+    if (!self || self->disposed_ || !loaded) co_return;
+    self->renderList();
 }
 
 QCoro::Task<std::optional<CitizenOnboardingSelection>> RegistrationOnboardingScreen::saveSelection() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/public_barangay_api_service.h"
+#include "core/services/barangay_list_loader.h"
 #include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QWidget>
@@ -53,10 +53,10 @@ public:
     BarangayOptionList *optionList() const { return list_; }
 
     BarangayArea barangayArea() const;
-    QString errorText() const { return error_.value_or(QString()); }
+    QString errorText() const { return barangayList_->error().value_or(QString()); }
     bool showsNoMatch() const;
     QString selectedStripText() const;
-    const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
+    const QList<CitizenBarangayOption> &barangays() const { return barangayList_->barangays(); }
     const std::optional<CitizenBarangayOption> &selectedBarangay() const { return selected_; }
     bool isContextPanelShown() const;
 
@@ -80,13 +80,10 @@ private:
     void showSnackBar(const QString &text);
     void goBack();
 
-    PublicBarangayApiService *service_;
+    BarangayListLoader *barangayList_;
     CitizenOnboardingStorage storage_;
     QString query_;
-    QList<CitizenBarangayOption> barangays_;
     std::optional<CitizenBarangayOption> selected_;
-    bool loading_ = true;
-    std::optional<QString> error_;
     bool disposed_ = false;
 
     AuthMapBackgroundShell *shell_;

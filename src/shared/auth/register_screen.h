@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/public_barangay_api_service.h"
+#include "core/services/barangay_list_loader.h"
 #include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QPointer>
@@ -59,7 +59,7 @@ public:
 
     BarangayField barangayField() const;
     QString barangayErrorText() const;
-    const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
+    const QList<CitizenBarangayOption> &barangays() const { return barangayList_->barangays(); }
     const std::optional<CitizenBarangayOption> &selectedBarangay() const { return selected_; }
     bool isContextPanelShown() const;
     bool isBusy() const;
@@ -100,11 +100,8 @@ private:
 
     CitizenOnboardingSelection selection_;
     QPointer<AuthController> auth_;
-    PublicBarangayApiService *service_;
-    QList<CitizenBarangayOption> barangays_;
+    BarangayListLoader *barangayList_;
     std::optional<CitizenBarangayOption> selected_;
-    bool loadingBarangays_ = true;
-    std::optional<QString> barangayLoadError_;
     bool disposed_ = false;
 
     AuthMapBackgroundShell *shell_;
