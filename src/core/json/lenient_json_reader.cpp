@@ -108,6 +108,10 @@ std::optional<QString> trimmedText(const Json &parent, const char *key, std::opt
     return text.isEmpty() ? fallback : std::optional<QString>(text);
 }
 
+QString trimmedText(const Json &parent, const char *key, const QString &fallback) {
+    return trimmedText(parent, key, std::optional<QString>()).value_or(fallback);
+}
+
 std::optional<qint64> optionalInteger(const Json &parent, const char *key) {
     const Json &value = jsonMember(parent, key);
     if (value.is_null()) return std::nullopt;

@@ -43,6 +43,7 @@ bool truth(const Json &parent, const char *key, bool fallback = false);
 QStringList textList(const Json &parent, const char *key);
 // The value's text, trimmed; absent, null or blank gives `fallback`.
 std::optional<QString> trimmedText(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
+QString trimmedText(const Json &parent, const char *key, const QString &fallback);
 // A whole number, a number truncated (saturating as `integer` does), or a
 // whole number in text; else none.
 std::optional<qint64> optionalInteger(const Json &parent, const char *key);

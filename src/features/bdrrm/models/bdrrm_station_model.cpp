@@ -6,7 +6,7 @@ namespace tovran {
 
 namespace {
 
-QString trimmedText(const Json &json, const char *key) { return jsonToText(jsonMember(json, key)).trimmed(); }
+QString trimmedText(const Json &json, const char *key) { return lenient::trimmedText(json, key, QString()); }
 
 } // namespace
 
