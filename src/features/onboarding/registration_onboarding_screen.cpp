@@ -5,7 +5,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/auth/auth_map_background_shell.h"
+#include "shared/auth/auth_screen_frame.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/auth/login_screen.h"
@@ -69,20 +69,10 @@ RegistrationOnboardingScreen::RegistrationOnboardingScreen(QWidget *parent)
     : QWidget(parent), barangayList_(new BarangayListLoader(this)) {
     panel_ = buildPanel();
     context_ = buildContextPanel();
-    content_ = new QWidget;
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    shell_ = new AuthMapBackgroundShell(content_, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(shell_);
-    columns_ = std::make_unique<ContextColumns>(
-        content_, context_, panel_,
-        ContextColumns::Sizes{AuthScreenLayout::onboardingPanelWidth, AuthScreenLayout::onboardingRowMaxWidth,
-                              AuthScreenLayout::onboardingPanelAloneMaxWidth});
-    connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this,
-            &RegistrationOnboardingScreen::applyLayout);
-    applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-    entrance_ = new FormEntrance(content_, entranceMs, this);
+    frame_ = new AuthScreenFrame(this, context_, panel_,
+                                 {AuthScreenLayout::onboardingPanelWidth, AuthScreenLayout::onboardingRowMaxWidth,
+                                  AuthScreenLayout::onboardingPanelAloneMaxWidth},
+                                 &AuthScreenLayout::onboardingShowsContextPanel, entranceMs);
     render();
     connect(barangayList_, &BarangayListLoader::changed, this, &RegistrationOnboardingScreen::render);
     loadBarangays();
@@ -265,19 +255,15 @@ QWidget *RegistrationOnboardingScreen::buildContextPanel() {
     return panel;
 }
 
-void RegistrationOnboardingScreen::applyLayout(int availableWidth) {
-    columns_->apply(AuthScreenLayout::onboardingShowsContextPanel(availableWidth));
-}
-
 void RegistrationOnboardingScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     refreshFieldIcons(search_);
     back_->setIcon(MaterialIcon::icon(QStringLiteral("arrow_back"), 22, AppUiTheme::of(this).text));
-    entrance_->startOnce();
+    frame_->startEntrance();
 }
 
 QCheckBox *RegistrationOnboardingScreen::residencyBox() const { return residency_->checkBox(); }
-bool RegistrationOnboardingScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
+bool RegistrationOnboardingScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
 
 RegistrationOnboardingScreen::BarangayArea RegistrationOnboardingScreen::barangayArea() const {
     if (barangayList_->isLoading()) return BarangayArea::loading;

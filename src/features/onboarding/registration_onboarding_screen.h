@@ -18,11 +18,9 @@ class QToolButton;
 
 namespace tovran {
 
-class AuthMapBackgroundShell;
+class AuthScreenFrame;
 class BarangayOptionList;
 class ConfirmationBox;
-class ContextColumns;
-class FormEntrance;
 class ToneLabel;
 
 // Before creating an account or signing in, a citizen confirms living in
@@ -72,7 +70,6 @@ private:
     QWidget *buildPanel();
     QWidget *buildBarangayArea();
     QWidget *buildContextPanel();
-    void applyLayout(int availableWidth);
     void render();
     void renderList();
     // Saves the choice; gives it back once written, or nothing.
@@ -86,11 +83,9 @@ private:
     std::optional<CitizenBarangayOption> selected_;
     bool disposed_ = false;
 
-    AuthMapBackgroundShell *shell_;
-    QWidget *content_;
+    AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *panel_;
-    std::unique_ptr<ContextColumns> columns_;
     QToolButton *back_;
     ConfirmationBox *residency_;
     QLineEdit *search_;
@@ -105,7 +100,6 @@ private:
     ToneLabel *selectedText_;
     QPushButton *continue_;
     QPushButton *signIn_;
-    FormEntrance *entrance_;
 };
 
 } // namespace tovran

@@ -4,7 +4,7 @@
 #include "core/network/api_exception.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/auth/auth_map_background_shell.h"
+#include "shared/auth/auth_screen_frame.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/widgets/tone_widgets.h"
@@ -39,19 +39,10 @@ RegisterScreen::RegisterScreen(CitizenOnboardingSelection selection, QWidget *pa
     : QWidget(parent), selection_(std::move(selection)), barangayList_(new BarangayListLoader(this)) {
     form_ = buildForm();
     context_ = buildContextPanel();
-    content_ = new QWidget;
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    shell_ = new AuthMapBackgroundShell(content_, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(shell_);
-    columns_ = std::make_unique<ContextColumns>(
-        content_, context_, form_,
-        ContextColumns::Sizes{AuthScreenLayout::registerFormWidth, AuthScreenLayout::registerRowMaxWidth,
-                              AuthScreenLayout::registerFormAloneMaxWidth});
-    connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this, &RegisterScreen::applyLayout);
-    applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-    entrance_ = new FormEntrance(content_, entranceMs, this);
+    frame_ = new AuthScreenFrame(this, context_, form_,
+                                 {AuthScreenLayout::registerFormWidth, AuthScreenLayout::registerRowMaxWidth,
+                                  AuthScreenLayout::registerFormAloneMaxWidth},
+                                 &AuthScreenLayout::registerShowsContextPanel, entranceMs);
     renderBarangays();
     render();
     connect(barangayList_, &BarangayListLoader::changed, this, &RegisterScreen::renderBarangays);
@@ -283,10 +274,6 @@ QWidget *RegisterScreen::buildContextPanel() {
     return panel;
 }
 
-void RegisterScreen::applyLayout(int availableWidth) {
-    columns_->apply(AuthScreenLayout::registerShowsContextPanel(availableWidth));
-}
-
 bool RegisterScreen::event(QEvent *event) {
     if (event->type() == QEvent::ParentChange) connectToSession();
     return QWidget::event(event);
@@ -298,7 +285,7 @@ void RegisterScreen::showEvent(QShowEvent *event) {
     for (QLineEdit *field : {name_, email_, mobile_, password_, confirmation_}) refreshFieldIcons(field);
     passwordVisibility_->refresh();
     confirmationVisibility_->refresh();
-    entrance_->startOnce();
+    frame_->startEntrance();
 }
 
 void RegisterScreen::connectToSession() {
@@ -308,7 +295,7 @@ void RegisterScreen::connectToSession() {
 }
 
 bool RegisterScreen::isBusy() const { return auth_ && auth_->isSubmitting(); }
-bool RegisterScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
+bool RegisterScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
 QAction *RegisterScreen::passwordToggle() const { return passwordVisibility_->action(); }
 QAction *RegisterScreen::confirmationToggle() const { return confirmationVisibility_->action(); }
 QCheckBox *RegisterScreen::residencyBox() const { return residency_->checkBox(); }

@@ -22,12 +22,10 @@ class QPushButton;
 namespace tovran {
 
 class AuthController;
-class AuthMapBackgroundShell;
+class AuthScreenFrame;
 class ButtonBusyState;
 class ConfirmationBox;
-class ContextColumns;
 class ElidedLabel;
-class FormEntrance;
 class PasswordVisibility;
 
 // The citizen registration form, opened with the barangay chosen during
@@ -92,7 +90,6 @@ private:
     void connectToSession();
     void render();
     void renderBarangays();
-    void applyLayout(int availableWidth);
     void selectBarangay(int index);
     void showSnackBar(const QString &text);
     void startRegister();
@@ -104,11 +101,9 @@ private:
     std::optional<CitizenBarangayOption> selected_;
     bool disposed_ = false;
 
-    AuthMapBackgroundShell *shell_;
-    QWidget *content_;
+    AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *form_;
-    std::unique_ptr<ContextColumns> columns_;
     QLineEdit *name_;
     QLineEdit *email_;
     QLineEdit *mobile_;
@@ -132,7 +127,6 @@ private:
     QPushButton *submit_;
     ButtonBusyState *submitBusy_;
     QPushButton *signIn_;
-    FormEntrance *entrance_;
 };
 
 } // namespace tovran
