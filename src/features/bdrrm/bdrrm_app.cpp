@@ -15,6 +15,7 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,13 +33,6 @@ namespace {
 constexpr BdrrmDestination destinations[] = {BdrrmDestination::dashboard, BdrrmDestination::monitoring,
                                              BdrrmDestination::alerts, BdrrmDestination::incidentReports,
                                              BdrrmDestination::myAccount};
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 // One destination of the side panel or the bottom bar.
 class NavigationEntry : public QToolButton {

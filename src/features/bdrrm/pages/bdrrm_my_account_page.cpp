@@ -11,6 +11,7 @@
 #include "shared/widgets/initials_avatar.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,13 +24,6 @@
 namespace tovran {
 
 namespace {
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QWidget *infoRow(const QString &icon, const QString &label, ToneLabel *value) {
     auto *row = new QWidget;
