@@ -1,23 +1,21 @@
 #pragma once
 
+#include "shared/widgets/tone_widgets.h"
+
 #include <QColor>
-#include <QWidget>
 
 namespace tovran {
 
 class ElidedLabel;
 
 // One counter of the registry: an icon tile, the number and its label.
-class StationStatCard : public QWidget {
+class StationStatCard : public ToneBox {
     Q_OBJECT
 public:
     StationStatCard(const QString &label, const QString &icon, QColor accent, QColor tile, QWidget *parent = nullptr);
     void setValue(int value);
     QString valueText() const;
     QString label() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     ElidedLabel *value_;
