@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "features/account/pages/account_settings_rules.h"
 #include "shared/widgets/account_widgets.h"
+#include "features/account/widgets/account_change.h"
 #include "features/account/widgets/password_change_form.h"
 #include "features/account/widgets/preference_switch.h"
 #include "features/account/widgets/theme_mode_option.h"
@@ -29,7 +30,6 @@ namespace tovran {
 namespace {
 
 const QColor &successGreen = SnackBarHost::successColor;
-const QColor &failureRed = SnackBarHost::failureColor;
 
 ButtonTones smallIconTones() {
     ButtonTones tones;
@@ -362,18 +362,11 @@ void AccountSettingsPage::selectThemeMode(AppThemeMode mode) {
 }
 
 QCoro::Task<void> AccountSettingsPage::savePreferences() {
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<AccountSettingsPage> self(this);
-    NotificationPreferences preferences = preferences_;
-    auto task = auth->updateSettings(std::move(preferences), std::nullopt);
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Notification preferences saved."), successGreen);
-        co_return;
-    }
-    showAuthFailure(this, self->auth_, QStringLiteral("Unable to save settings."));
+    auto save = sendAccountChange(
+        this,
+        [preferences = preferences_](AuthController *auth) { return auth->updateSettings(preferences, std::nullopt); },
+        QStringLiteral("Notification preferences saved."), QStringLiteral("Unable to save settings."));
+    co_await std::move(save);
 }
 
 // Every field shows its own error at once.

@@ -5,6 +5,7 @@
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/flow_layout.h"
+#include "features/account/widgets/account_change.h"
 #include "features/account/widgets/password_change_form.h"
 #include "features/account/widgets/preference_switch.h"
 #include "shared/auth/auth_scope.h"
@@ -28,7 +29,6 @@ namespace tovran {
 
 namespace {
 
-const QColor &successGreen = SnackBarHost::successColor;
 const QColor &failureRed = SnackBarHost::failureColor;
 const QColor signOutAllRed = QColor::fromRgba(0xFFDC2626);
 const QColor signOutAllBorder = QColor::fromRgba(0xFFFCA5A5);
@@ -626,22 +626,14 @@ QCoro::Task<void> MyProfilePage::saveProfile() {
     email_->setErrorText(emailError.value_or(QString()));
     profilePassword_->setErrorText(passwordError.value_or(QString()));
     if (nameError || emailError || passwordError) co_return;
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
     QPointer<MyProfilePage> self(this);
-    QString contact = contact_->text();
-    QString password = profilePassword_->text();
-    QString email = email_->text();
-    QString name = name_->text();
-    auto task = auth->updateProfile(std::move(contact), std::move(password), std::move(email), std::move(name));
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Profile updated successfully."), successGreen);
-        profilePassword_->setText(QString());
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Profile update failed."));
+    auto save = sendAccountChange(
+        this,
+        [contact = contact_->text(), password = profilePassword_->text(), email = email_->text(),
+         name = name_->text()](AuthController *auth) { return auth->updateProfile(contact, password, email, name); },
+        QStringLiteral("Profile updated successfully."), QStringLiteral("Profile update failed."));
+    const bool saved = co_await std::move(save);
+    if (self && saved) profilePassword_->setText(QString());
 }
 
 void MyProfilePage::resetProfileForm() {
@@ -657,18 +649,12 @@ void MyProfilePage::resetProfileForm() {
 }
 
 QCoro::Task<void> MyProfilePage::saveNotificationPreferences() {
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<MyProfilePage> self(this);
-    NotificationPreferences preferences = preferences_;
-    auto task = auth->updateSettings(std::move(preferences), std::nullopt);
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Notification preferences updated."), successGreen);
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Notification preferences could not be updated."));
+    auto save = sendAccountChange(
+        this,
+        [preferences = preferences_](AuthController *auth) { return auth->updateSettings(preferences, std::nullopt); },
+        QStringLiteral("Notification preferences updated."),
+        QStringLiteral("Notification preferences could not be updated."));
+    co_await std::move(save);
 }
 
 QCoro::Task<void> MyProfilePage::changePassword() { return passwordForm_->submit(); }

@@ -1,9 +1,8 @@
 #include "features/account/widgets/password_change_form.h"
 
 #include "core/auth/auth_controller.h"
-#include "shared/auth/auth_scope.h"
+#include "features/account/widgets/account_change.h"
 #include "shared/widgets/form_keyboard.h"
-#include "shared/widgets/snack_bar_host.h"
 
 #include <QPushButton>
 
@@ -34,18 +33,16 @@ PasswordChangeForm::PasswordChangeForm(QWidget *page, const Style &style, Check 
 
 QCoro::Task<void> PasswordChangeForm::submit() {
     if (!check_(*this)) co_return;
-    QPointer<AuthController> auth = AuthScope::read(page_);
-    if (!auth) co_return;
     QPointer<PasswordChangeForm> self(this);
-    auto task = auth->changePassword(current_->text(), new_->text(), confirmation_->text());
-    const bool changed = co_await std::move(task);
-    if (!self) co_return;
-    if (changed) {
-        SnackBarHost::showMessage(page_, QStringLiteral("Password changed successfully."), SnackBarHost::successColor);
-        for (FormTextField *typed : {current_, new_, confirmation_}) typed->setText(QString());
-        co_return;
-    }
-    showAuthFailure(page_, auth, failureSentence_);
+    auto change = sendAccountChange(
+        page_,
+        [current = current_->text(), next = new_->text(), confirmation = confirmation_->text()](AuthController *auth) {
+            return auth->changePassword(current, next, confirmation);
+        },
+        QStringLiteral("Password changed successfully."), failureSentence_);
+    const bool changed = co_await std::move(change);
+    if (!self || !changed) co_return;
+    for (FormTextField *typed : {current_, new_, confirmation_}) typed->setText(QString());
 }
 
 } // namespace tovran
