@@ -43,7 +43,7 @@ std::optional<QString> text(const Json &parent, const char *key, std::optional<Q
     return jsonToText(value);
 }
 
-QString text(const Json &parent, const char *key, const QString &fallback) {
+QString textOr(const Json &parent, const char *key, const QString &fallback) {
     const Json &value = jsonMember(parent, key);
     return value.is_null() ? fallback : jsonToText(value);
 }
@@ -108,7 +108,7 @@ std::optional<QString> trimmedText(const Json &parent, const char *key, std::opt
     return text.isEmpty() ? fallback : std::optional<QString>(text);
 }
 
-QString trimmedText(const Json &parent, const char *key, const QString &fallback) {
+QString trimmedTextOr(const Json &parent, const char *key, const QString &fallback) {
     return trimmedText(parent, key, std::optional<QString>()).value_or(fallback);
 }
 

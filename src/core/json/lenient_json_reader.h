@@ -23,7 +23,8 @@ Json list(const Json &parent, const char *key);
 const Json &asObject(const Json &element);
 // The value's text form; absent or null gives `fallback`.
 std::optional<QString> text(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
-QString text(const Json &parent, const char *key, const QString &fallback);
+// The same, with a fallback that is always there.
+QString textOr(const Json &parent, const char *key, const QString &fallback);
 // A number truncated toward zero (one beyond 64 bits saturates), or a whole
 // decimal in text; else 0.
 qint64 integer(const Json &parent, const char *key);
@@ -43,7 +44,7 @@ bool truth(const Json &parent, const char *key, bool fallback = false);
 QStringList textList(const Json &parent, const char *key);
 // The value's text, trimmed; absent, null or blank gives `fallback`.
 std::optional<QString> trimmedText(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
-QString trimmedText(const Json &parent, const char *key, const QString &fallback);
+QString trimmedTextOr(const Json &parent, const char *key, const QString &fallback);
 // A whole number, a number truncated (saturating as `integer` does), or a
 // whole number in text; else none.
 std::optional<qint64> optionalInteger(const Json &parent, const char *key);

@@ -14,7 +14,9 @@ namespace {
 using lenient::asObject;
 // Absent or null take the default; anything else its text form, untouched, so
 // a blank text stays blank.
-using lenient::text;
+QString text(const Json &object, const char *key, const QString &fallback) {
+    return lenient::textOr(object, key, fallback);
+}
 
 QDateTime date(const Json &object, const char *key, const QDateTime &fallback) {
     const Json &value = jsonMember(object, key);

@@ -6,7 +6,7 @@ namespace tovran {
 
 namespace {
 
-QString trimmedText(const Json &json, const char *key) { return lenient::trimmedText(json, key, QString()); }
+QString trimmedText(const Json &json, const char *key) { return lenient::trimmedTextOr(json, key, QString()); }
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void formatFailure(const QString &message) { throw OperationsCenterFormatException(message); }
 
-QString trimmedText(const Json &object, const char *key) { return lenient::trimmedText(object, key, QString()); }
+QString trimmedText(const Json &object, const char *key) { return lenient::trimmedTextOr(object, key, QString()); }
 
 OperationsCenterValueOption valueOption(const Json &object) {
     OperationsCenterValueOption option{trimmedText(object, "value"), trimmedText(object, "label")};
