@@ -6,12 +6,34 @@
 #include "core/services/map_station_model.h"
 #include "core/services/public_barangay_api_service.h"
 #include "core/services/station_map_reply_reader.h"
-#include "features/dashboard/models/admin_dashboard_models.h"
-#include "features/users/models/admin_user_model.h"
-#include "features/users/models/admin_users_response_model.h"
+#include "core/services/barangay_option_model.h"
+#include "features/alerts/data/alert_center_api_service.h"
+#include "features/alerts/models/alert_center_models.h"
+#include "features/analytics/data/analytics_request.h"
+#include "features/analytics/models/heat_temperature_analytics_model.h"
+#include "features/analytics/models/rainfall_analytics_model.h"
+#include "features/analytics/models/wind_analytics_model.h"
 #include "features/app_update/models/app_release_model.h"
 #include "features/application_branding/data/application_branding_api_service.h"
 #include "features/application_branding/models/application_branding_model.h"
+#include "features/bdrrm/data/bdrrm_monitoring_api_service.h"
+#include "features/bdrrm/models/bdrrm_station_model.h"
+#include "features/dashboard/models/admin_dashboard_models.h"
+#include "features/integrations/models/integration_credential_test_result.h"
+#include "features/integrations/models/third_party_integration_status.h"
+#include "features/operations_center/data/operations_center_configuration_catalog_api_service.h"
+#include "features/operations_center/data/operations_center_layout_api_service.h"
+#include "features/operations_center/data/operations_center_live_data_api_service.h"
+#include "features/operations_center/data/operations_center_trend_data_api_service.h"
+#include "features/operations_center/models/operations_center_detached_widget_request.h"
+#include "features/operations_center/models/operations_center_layout.h"
+#include "features/operations_center/models/operations_center_layout_item.h"
+#include "features/operations_center/models/operations_center_widget_config.h"
+#include "features/stations/controllers/station_registration_state.h"
+#include "features/stations/models/station_management_model.h"
+#include "features/stations/models/station_summary_model.h"
+#include "features/users/models/admin_user_model.h"
+#include "features/users/models/admin_users_response_model.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +66,44 @@ void readObject(const Json &value) {
     tryRead([&] { SessionBarangay::tryParse(value); });
     tryRead([&] { AuthSession::parsePermissions(value); });
     tryRead([&] { AuthSession::parseNotificationPreferences(value); });
+    tryRead([&] { StationManagementModel::fromJson(value); });
+    tryRead([&] { StationSummaryModel::fromJson(value); });
+    tryRead([&] { AlertCenterDataModel::fromJson(value); });
+    tryRead([&] { OperationalAlertModel::fromJson(value); });
+    tryRead([&] { IncidentReportModel::fromJson(value); });
+    tryRead([&] { BarangayOptionModel::fromJson(value); });
+    tryRead([&] { BdrrmStationModel::fromJson(value); });
+    tryRead([&] { RainfallAnalyticsModel::fromJson(value); });
+    tryRead([&] { HeatTemperatureAnalyticsModel::fromJson(value); });
+    tryRead([&] { WindAnalyticsModel::fromJson(value); });
+    tryRead([&] { IntegrationCredentialTestResult::fromJson(value); });
+    tryRead([&] { ThirdPartyIntegrationStatus::fromJson(value); });
+    tryRead([&] { ThirdPartyIntegrationTestStatus::fromJson(value); });
+    tryRead([&] { OperationsCenterLiveStation::fromJson(value); });
+    tryRead([&] { OperationsCenterLayout::fromJson(value); });
+    tryRead([&] { OperationsCenterLayoutItem::fromJson(value); });
+    tryRead([&] { OperationsCenterWidgetConfig::fromJson(value); });
+    tryRead([&] { OperationsCenterDetachedWidgetRequest::fromJson(value); });
+}
+
+// Readers that take the whole reply and find their data in it themselves.
+void readReply(const Json &reply) {
+    tryRead([&] { AlertCenterApiService::parseReply(reply); });
+    tryRead([&] { BdrrmMonitoringApiService::parseReply(reply); });
+    tryRead([&] { analyticsDocumentData(reply, QStringLiteral("invalid")); });
+    tryRead([&] { OperationsCenterLiveDataApiService::readReply(reply); });
+    tryRead([&] { OperationsCenterConfigurationCatalogApiService::readReply(reply); });
+    tryRead([&] { OperationsCenterTrendDataApiService::readReply(reply); });
+    tryRead([&] { OperationsCenterLayoutApiService::readLayoutList(reply); });
+    tryRead([&] {
+        // Station verification: what is kept is shown field by field and then registered.
+        StationRegistrationState state;
+        state.beginVerify(QStringLiteral("STATION"));
+        state.finishVerify(reply);
+        for (const char *key : {"station_id", "station_name", "neighborhood", "latitude", "longitude", "elevation"})
+            state.verifiedValue(key);
+        state.beginSave(BarangayOptionModel{}, QStringLiteral("name"));
+    });
 }
 } // namespace
 
@@ -72,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tryRead([&] { ApplicationBrandingAdminApiService::parseBrandingResponse(reply); });
     const Json &payload = jsonMember(reply, "data");
     tryRead([&] { AdminUsersResponseModel::fromData(payload); });
+    readReply(reply);
     readObject(payload);
     if (payload.is_array()) {
         for (const auto &element : payload) readObject(element);

@@ -8,7 +8,9 @@
 #include "core/network/api_exception.h"
 #include "core/services/map_station_model.h"
 #include "core/services/station_map_reply_reader.h"
+#include "features/alerts/models/alert_center_models.h"
 #include "features/application_branding/models/application_branding_model.h"
+#include "features/bdrrm/models/bdrrm_station_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,17 @@ private slots:
         const Json stations = replyData(found(QStringLiteral("api_station_float_cast.txt")));
         QVERIFY(stations.is_array());
         QVERIFY_THROWS_EXCEPTION(MapStationFormatError, MapStationModel::fromJson(stations.front()));
+
+        // The tolerant readers read such a number as no value at all.
+        const auto alerts = AlertCenterDataModel::fromJson(replyData(found(QStringLiteral("api_alert_center_float_cast.txt"))));
+        QCOMPARE(alerts.operationalAlerts.size(), 1);
+        QCOMPARE(alerts.operationalAlerts.front().barangayId, std::nullopt);
+
+        const Json responder = replyData(found(QStringLiteral("api_responder_station_float_cast.txt")));
+        QVERIFY(responder.is_array() && !responder.empty());
+        const auto station = BdrrmStationModel::fromJson(responder.front());
+        QCOMPARE(station.minutesSinceLastReading, std::nullopt);
+        QCOMPARE(station.qcStatus, std::nullopt);
     }
 
     // Every found reply, read as a station map both ways: the direct read

@@ -6,8 +6,10 @@
 
 namespace tovran {
 
+// Declaration order is the index; the role chip's colours follow it.
 enum class AppRole { tovranAdmin, tovranStaff, bdrrm, citizen, unknown };
 
+// Trimmed and compared case-sensitively; blank or unmatched gives unknown.
 AppRole appRoleFromBackendKey(const QString &key);
 QString appRoleBackendKey(AppRole role);
 QString appRoleLabel(AppRole role);

@@ -9,11 +9,13 @@
 #include "features/bdrrm/pages/bdrrm_page_scope.h"
 #include "features/bdrrm/widgets/bdrrm_page_blocks.h"
 #include "shared/auth/auth_scope.h"
+#include "shared/widgets/initials_avatar.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,33 +33,6 @@ namespace {
 constexpr BdrrmDestination destinations[] = {BdrrmDestination::dashboard, BdrrmDestination::monitoring,
                                              BdrrmDestination::alerts, BdrrmDestination::incidentReports,
                                              BdrrmDestination::myAccount};
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
-
-// The small round avatar of the title bar.
-class AvatarLabel : public ToneLabel {
-public:
-    AvatarLabel() : ToneLabel(QString(), uiFont(12, QFont::Bold), [](const AppUiTheme &ui) { return ui.onSelected; }) {
-        setFixedSize(34, 34);
-        setAlignment(Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppUiTheme::of(this).selected);
-        painter.drawEllipse(rect());
-        painter.end();
-        ToneLabel::paintEvent(event);
-    }
-};
 
 // One destination of the side panel or the bottom bar.
 class NavigationEntry : public QToolButton {
@@ -244,7 +219,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     chipText_->setMinimumWidth(20);
     chipRow->addWidget(chipText_, 1);
     titleRow->addWidget(chip_);
-    avatar_ = new AvatarLabel;
+    avatar_ = new InitialsAvatar(34, 12);
     avatar_->setObjectName(QStringLiteral("bdrrmAvatar"));
     titleRow->addWidget(avatar_);
     root->addWidget(titleBar);

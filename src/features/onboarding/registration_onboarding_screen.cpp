@@ -5,7 +5,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/auth/auth_map_background_shell.h"
+#include "shared/auth/auth_screen_frame.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/auth/login_screen.h"
@@ -66,24 +66,15 @@ QWidget *onboardingStep(const QString &number, const QString &title, const QStri
 } // namespace
 
 RegistrationOnboardingScreen::RegistrationOnboardingScreen(QWidget *parent)
-    : QWidget(parent), service_(new PublicBarangayApiService(this)) {
+    : QWidget(parent), barangayList_(new BarangayListLoader(this)) {
     panel_ = buildPanel();
     context_ = buildContextPanel();
-    content_ = new QWidget;
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    shell_ = new AuthMapBackgroundShell(content_, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(shell_);
-    columns_ = std::make_unique<ContextColumns>(
-        content_, context_, panel_,
-        ContextColumns::Sizes{AuthScreenLayout::onboardingPanelWidth, AuthScreenLayout::onboardingRowMaxWidth,
-                              AuthScreenLayout::onboardingPanelAloneMaxWidth});
-    connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this,
-            &RegistrationOnboardingScreen::applyLayout);
-    applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-    entrance_ = new FormEntrance(content_, entranceMs, this);
+    frame_ = new AuthScreenFrame(this, context_, panel_,
+                                 {AuthScreenLayout::onboardingPanelWidth, AuthScreenLayout::onboardingRowMaxWidth,
+                                  AuthScreenLayout::onboardingPanelAloneMaxWidth},
+                                 &AuthScreenLayout::onboardingShowsContextPanel, entranceMs);
     render();
+    connect(barangayList_, &BarangayListLoader::changed, this, &RegistrationOnboardingScreen::render);
     loadBarangays();
 }
 
@@ -91,7 +82,7 @@ RegistrationOnboardingScreen::~RegistrationOnboardingScreen() {
     // Closing the client resumes a pending list load at once, while this
     // screen is being destroyed: the flag tells that load to stop.
     disposed_ = true;
-    service_->dispose();
+    barangayList_->dispose();
 }
 
 QList<CitizenBarangayOption> RegistrationOnboardingScreen::filteredBarangays(const QList<CitizenBarangayOption> &list,
@@ -264,23 +255,19 @@ QWidget *RegistrationOnboardingScreen::buildContextPanel() {
     return panel;
 }
 
-void RegistrationOnboardingScreen::applyLayout(int availableWidth) {
-    columns_->apply(AuthScreenLayout::onboardingShowsContextPanel(availableWidth));
-}
-
 void RegistrationOnboardingScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     refreshFieldIcons(search_);
     back_->setIcon(MaterialIcon::icon(QStringLiteral("arrow_back"), 22, AppUiTheme::of(this).text));
-    entrance_->startOnce();
+    frame_->startEntrance();
 }
 
 QCheckBox *RegistrationOnboardingScreen::residencyBox() const { return residency_->checkBox(); }
-bool RegistrationOnboardingScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
+bool RegistrationOnboardingScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
 
 RegistrationOnboardingScreen::BarangayArea RegistrationOnboardingScreen::barangayArea() const {
-    if (loading_) return BarangayArea::loading;
-    if (error_) return BarangayArea::failed;
+    if (barangayList_->isLoading()) return BarangayArea::loading;
+    if (barangayList_->error()) return BarangayArea::failed;
     return BarangayArea::list;
 }
 
@@ -304,7 +291,7 @@ void RegistrationOnboardingScreen::render() {
 }
 
 void RegistrationOnboardingScreen::renderList() {
-    const auto shown = filteredBarangays(barangays_, query_);
+    const auto shown = filteredBarangays(barangays(), query_);
     list_->setOptions(shown, selected_ ? std::optional(selected_->id) : std::nullopt);
     list_->setVisible(!shown.isEmpty());
     noMatch_->setVisible(shown.isEmpty());
@@ -317,30 +304,13 @@ void RegistrationOnboardingScreen::selectBarangay(const CitizenBarangayOption &o
 }
 
 QCoro::Task<void> RegistrationOnboardingScreen::loadBarangays() {
-    loading_ = true;
-    error_.reset();
-    render();
-
     QPointer<RegistrationOnboardingScreen> self(this);
-    std::optional<QList<CitizenBarangayOption>> loaded;
-    QString failure;
-    try {
-        auto fetch = service_->fetchBarangays();
-        loaded = co_await std::move(fetch);
-    } catch (...) {
-        failure = failureDescription(std::current_exception());
-    }
-    // A screen that was closed meanwhile changes nothing.
-    if (!self || self->disposed_) co_return;
-    // Nothing is preselected, whatever an earlier visit saved.
-    if (loaded) {
-        self->barangays_ = *loaded;
-        self->renderList();
-    } else {
-        self->error_ = failure;
-    }
-    self->loading_ = false;
-    self->render();
+    auto load = barangayList_->load();
+    const bool loaded = co_await std::move(load);
+    // A screen that was closed meanwhile changes nothing. Nothing is
+    // preselected, whatever an earlier visit saved.
+    if (!self || self->disposed_ || !loaded) co_return;
+    self->renderList();
 }
 
 QCoro::Task<std::optional<CitizenOnboardingSelection>> RegistrationOnboardingScreen::saveSelection() {

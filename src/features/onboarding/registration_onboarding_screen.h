@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/public_barangay_api_service.h"
+#include "core/services/barangay_list_loader.h"
 #include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QWidget>
@@ -18,11 +18,9 @@ class QToolButton;
 
 namespace tovran {
 
-class AuthMapBackgroundShell;
+class AuthScreenFrame;
 class BarangayOptionList;
 class ConfirmationBox;
-class ContextColumns;
-class FormEntrance;
 class ToneLabel;
 
 // Before creating an account or signing in, a citizen confirms living in
@@ -53,10 +51,10 @@ public:
     BarangayOptionList *optionList() const { return list_; }
 
     BarangayArea barangayArea() const;
-    QString errorText() const { return error_.value_or(QString()); }
+    QString errorText() const { return barangayList_->error().value_or(QString()); }
     bool showsNoMatch() const;
     QString selectedStripText() const;
-    const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
+    const QList<CitizenBarangayOption> &barangays() const { return barangayList_->barangays(); }
     const std::optional<CitizenBarangayOption> &selectedBarangay() const { return selected_; }
     bool isContextPanelShown() const;
 
@@ -72,7 +70,6 @@ private:
     QWidget *buildPanel();
     QWidget *buildBarangayArea();
     QWidget *buildContextPanel();
-    void applyLayout(int availableWidth);
     void render();
     void renderList();
     // Saves the choice; gives it back once written, or nothing.
@@ -80,20 +77,15 @@ private:
     void showSnackBar(const QString &text);
     void goBack();
 
-    PublicBarangayApiService *service_;
+    BarangayListLoader *barangayList_;
     CitizenOnboardingStorage storage_;
     QString query_;
-    QList<CitizenBarangayOption> barangays_;
     std::optional<CitizenBarangayOption> selected_;
-    bool loading_ = true;
-    std::optional<QString> error_;
     bool disposed_ = false;
 
-    AuthMapBackgroundShell *shell_;
-    QWidget *content_;
+    AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *panel_;
-    std::unique_ptr<ContextColumns> columns_;
     QToolButton *back_;
     ConfirmationBox *residency_;
     QLineEdit *search_;
@@ -108,7 +100,6 @@ private:
     ToneLabel *selectedText_;
     QPushButton *continue_;
     QPushButton *signIn_;
-    FormEntrance *entrance_;
 };
 
 } // namespace tovran

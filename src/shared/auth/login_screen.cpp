@@ -2,7 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/auth/auth_map_background_shell.h"
+#include "shared/auth/auth_screen_frame.h"
 #include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/auth_screen_layout.h"
@@ -31,19 +31,10 @@ LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, QW
     : QWidget(parent), selection_(std::move(selection)) {
     form_ = buildForm();
     context_ = buildContextPanel();
-    content_ = new QWidget;
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    shell_ = new AuthMapBackgroundShell(content_, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(shell_);
-    columns_ = std::make_unique<ContextColumns>(
-        content_, context_, form_,
-        ContextColumns::Sizes{AuthScreenLayout::loginFormWidth, AuthScreenLayout::loginRowMaxWidth,
-                              AuthScreenLayout::loginFormAloneMaxWidth});
-    connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this, &LoginScreen::applyLayout);
-    applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-    entrance_ = new FormEntrance(content_, entranceMs, this);
+    frame_ = new AuthScreenFrame(this, context_, form_,
+                                 {AuthScreenLayout::loginFormWidth, AuthScreenLayout::loginRowMaxWidth,
+                                  AuthScreenLayout::loginFormAloneMaxWidth},
+                                 &AuthScreenLayout::loginShowsContextPanel, entranceMs);
     render();
 }
 
@@ -172,10 +163,6 @@ QWidget *LoginScreen::buildContextPanel() {
     return panel;
 }
 
-void LoginScreen::applyLayout(int availableWidth) {
-    columns_->apply(AuthScreenLayout::loginShowsContextPanel(availableWidth));
-}
-
 bool LoginScreen::event(QEvent *event) {
     if (event->type() == QEvent::ParentChange) connectToSession();
     return QWidget::event(event);
@@ -188,7 +175,7 @@ void LoginScreen::showEvent(QShowEvent *event) {
     refreshFieldIcons(email_);
     refreshFieldIcons(password_);
     passwordVisibility_->refresh();
-    entrance_->startOnce();
+    frame_->startEntrance();
 }
 
 void LoginScreen::connectToSession() {
@@ -210,7 +197,7 @@ LoginScreen::~LoginScreen() = default;
 
 QAction *LoginScreen::passwordToggle() const { return passwordVisibility_->action(); }
 bool LoginScreen::isPasswordHidden() const { return passwordVisibility_->isHidden(); }
-bool LoginScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
+bool LoginScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
 
 QString LoginScreen::emailMessage() const { return emailError_->isHidden() ? QString() : emailError_->text(); }
 QString LoginScreen::passwordMessage() const {

@@ -20,10 +20,8 @@ class QPushButton;
 namespace tovran {
 
 class AuthController;
-class AuthMapBackgroundShell;
+class AuthScreenFrame;
 class ButtonBusyState;
-class ContextColumns;
-class FormEntrance;
 class PasswordVisibility;
 
 // The one password sign-in screen of every role. It checks the two fields,
@@ -62,7 +60,6 @@ private:
     QWidget *buildContextPanel();
     void connectToSession();
     void render();
-    void applyLayout(int availableWidth);
     void showFieldMessages(const std::optional<QString> &email, const std::optional<QString> &password);
     void showSnackBar(const QString &text);
     void goToRegister();
@@ -70,11 +67,9 @@ private:
 
     std::optional<CitizenOnboardingSelection> selection_;
     QPointer<AuthController> auth_;
-    AuthMapBackgroundShell *shell_;
-    QWidget *content_;
+    AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *form_;
-    std::unique_ptr<ContextColumns> columns_;
     QLineEdit *email_;
     QLineEdit *password_;
     QLabel *emailError_;
@@ -84,7 +79,6 @@ private:
     QPushButton *submit_;
     QPushButton *createAccount_;
     ButtonBusyState *submitBusy_;
-    FormEntrance *entrance_;
 };
 
 } // namespace tovran

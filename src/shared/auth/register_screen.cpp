@@ -4,7 +4,7 @@
 #include "core/network/api_exception.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/auth/auth_map_background_shell.h"
+#include "shared/auth/auth_screen_frame.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/widgets/tone_widgets.h"
@@ -36,24 +36,16 @@ QString shownMessage(const QLabel *line) { return line->isHidden() ? QString() :
 } // namespace
 
 RegisterScreen::RegisterScreen(CitizenOnboardingSelection selection, QWidget *parent)
-    : QWidget(parent), selection_(std::move(selection)), service_(new PublicBarangayApiService(this)) {
+    : QWidget(parent), selection_(std::move(selection)), barangayList_(new BarangayListLoader(this)) {
     form_ = buildForm();
     context_ = buildContextPanel();
-    content_ = new QWidget;
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    shell_ = new AuthMapBackgroundShell(content_, this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(shell_);
-    columns_ = std::make_unique<ContextColumns>(
-        content_, context_, form_,
-        ContextColumns::Sizes{AuthScreenLayout::registerFormWidth, AuthScreenLayout::registerRowMaxWidth,
-                              AuthScreenLayout::registerFormAloneMaxWidth});
-    connect(shell_, &AuthMapBackgroundShell::availableWidthChanged, this, &RegisterScreen::applyLayout);
-    applyLayout(AuthMapBackgroundShell::availableWidthFor(width()));
-    entrance_ = new FormEntrance(content_, entranceMs, this);
+    frame_ = new AuthScreenFrame(this, context_, form_,
+                                 {AuthScreenLayout::registerFormWidth, AuthScreenLayout::registerRowMaxWidth,
+                                  AuthScreenLayout::registerFormAloneMaxWidth},
+                                 &AuthScreenLayout::registerShowsContextPanel, entranceMs);
     renderBarangays();
     render();
+    connect(barangayList_, &BarangayListLoader::changed, this, &RegisterScreen::renderBarangays);
     loadBarangays();
 }
 
@@ -61,7 +53,7 @@ RegisterScreen::~RegisterScreen() {
     // Closing the client resumes a pending list load at once, while this
     // screen is being destroyed: the flag tells that load to stop.
     disposed_ = true;
-    service_->dispose();
+    barangayList_->dispose();
 }
 
 QLineEdit *RegisterScreen::addTextField(QBoxLayout *column, const QString &label, const QString &icon,
@@ -282,10 +274,6 @@ QWidget *RegisterScreen::buildContextPanel() {
     return panel;
 }
 
-void RegisterScreen::applyLayout(int availableWidth) {
-    columns_->apply(AuthScreenLayout::registerShowsContextPanel(availableWidth));
-}
-
 bool RegisterScreen::event(QEvent *event) {
     if (event->type() == QEvent::ParentChange) connectToSession();
     return QWidget::event(event);
@@ -297,7 +285,7 @@ void RegisterScreen::showEvent(QShowEvent *event) {
     for (QLineEdit *field : {name_, email_, mobile_, password_, confirmation_}) refreshFieldIcons(field);
     passwordVisibility_->refresh();
     confirmationVisibility_->refresh();
-    entrance_->startOnce();
+    frame_->startEntrance();
 }
 
 void RegisterScreen::connectToSession() {
@@ -307,18 +295,18 @@ void RegisterScreen::connectToSession() {
 }
 
 bool RegisterScreen::isBusy() const { return auth_ && auth_->isSubmitting(); }
-bool RegisterScreen::isContextPanelShown() const { return columns_->isTwoColumns(); }
+bool RegisterScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
 QAction *RegisterScreen::passwordToggle() const { return passwordVisibility_->action(); }
 QAction *RegisterScreen::confirmationToggle() const { return confirmationVisibility_->action(); }
 QCheckBox *RegisterScreen::residencyBox() const { return residency_->checkBox(); }
 
 RegisterScreen::BarangayField RegisterScreen::barangayField() const {
-    if (loadingBarangays_) return BarangayField::loading;
-    if (barangayLoadError_) return BarangayField::failed;
+    if (barangayList_->isLoading()) return BarangayField::loading;
+    if (barangayList_->error()) return BarangayField::failed;
     return BarangayField::dropDown;
 }
 
-QString RegisterScreen::barangayErrorText() const { return barangayLoadError_.value_or(QString()); }
+QString RegisterScreen::barangayErrorText() const { return barangayList_->error().value_or(QString()); }
 
 QString RegisterScreen::nameMessage() const { return shownMessage(nameError_); }
 QString RegisterScreen::emailMessage() const { return shownMessage(emailError_); }
@@ -348,16 +336,17 @@ void RegisterScreen::renderBarangays() {
     const QSignalBlocker quiet(barangay_);
     barangay_->clear();
     int current = -1;
-    for (int i = 0; i < barangays_.size(); ++i) {
-        barangay_->addItem(barangays_[i].name);
-        if (current < 0 && selected_ && barangays_[i].id == selected_->id) current = i;
+    const auto &barangays = barangayList_->barangays();
+    for (int i = 0; i < barangays.size(); ++i) {
+        barangay_->addItem(barangays[i].name);
+        if (current < 0 && selected_ && barangays[i].id == selected_->id) current = i;
     }
     barangay_->setCurrentIndex(current);
 }
 
 void RegisterScreen::selectBarangay(int index) {
-    if (index < 0 || index >= barangays_.size()) return;
-    selected_ = barangays_[index];
+    if (index < 0 || index >= barangays().size()) return;
+    selected_ = barangays()[index];
 }
 
 std::optional<CitizenBarangayOption> RegisterScreen::findBarangayById(const QList<CitizenBarangayOption> &list,
@@ -369,31 +358,15 @@ std::optional<CitizenBarangayOption> RegisterScreen::findBarangayById(const QLis
 }
 
 QCoro::Task<void> RegisterScreen::loadBarangays() {
-    loadingBarangays_ = true;
-    barangayLoadError_.reset();
-    renderBarangays();
-
     QPointer<RegisterScreen> self(this);
-    std::optional<QList<CitizenBarangayOption>> loaded;
-    QString failure;
-    try {
-        auto fetch = service_->fetchBarangays();
-        loaded = co_await std::move(fetch);
-    } catch (...) {
-        failure = failureDescription(std::current_exception());
-    }
+    auto load = barangayList_->load();
+    const bool loaded = co_await std::move(load);
     // A screen that was closed meanwhile changes nothing.
-    if (!self || self->disposed_) co_return;
-    if (loaded) {
-        self->barangays_ = *loaded;
-        if (auto match = findBarangayById(self->barangays_, self->selection_.barangayId)) {
-            self->selected_ = *match;
-            self->residency_->checkBox()->setChecked(true);
-        }
-    } else {
-        self->barangayLoadError_ = failure;
+    if (!self || self->disposed_ || !loaded) co_return;
+    if (auto match = findBarangayById(self->barangays(), self->selection_.barangayId)) {
+        self->selected_ = *match;
+        self->residency_->checkBox()->setChecked(true);
     }
-    self->loadingBarangays_ = false;
     self->renderBarangays();
 }
 

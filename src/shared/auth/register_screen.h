@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/public_barangay_api_service.h"
+#include "core/services/barangay_list_loader.h"
 #include "shared/auth/citizen_onboarding_selection.h"
 
 #include <QPointer>
@@ -22,12 +22,10 @@ class QPushButton;
 namespace tovran {
 
 class AuthController;
-class AuthMapBackgroundShell;
+class AuthScreenFrame;
 class ButtonBusyState;
 class ConfirmationBox;
-class ContextColumns;
 class ElidedLabel;
-class FormEntrance;
 class PasswordVisibility;
 
 // The citizen registration form, opened with the barangay chosen during
@@ -59,7 +57,7 @@ public:
 
     BarangayField barangayField() const;
     QString barangayErrorText() const;
-    const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
+    const QList<CitizenBarangayOption> &barangays() const { return barangayList_->barangays(); }
     const std::optional<CitizenBarangayOption> &selectedBarangay() const { return selected_; }
     bool isContextPanelShown() const;
     bool isBusy() const;
@@ -92,7 +90,6 @@ private:
     void connectToSession();
     void render();
     void renderBarangays();
-    void applyLayout(int availableWidth);
     void selectBarangay(int index);
     void showSnackBar(const QString &text);
     void startRegister();
@@ -100,18 +97,13 @@ private:
 
     CitizenOnboardingSelection selection_;
     QPointer<AuthController> auth_;
-    PublicBarangayApiService *service_;
-    QList<CitizenBarangayOption> barangays_;
+    BarangayListLoader *barangayList_;
     std::optional<CitizenBarangayOption> selected_;
-    bool loadingBarangays_ = true;
-    std::optional<QString> barangayLoadError_;
     bool disposed_ = false;
 
-    AuthMapBackgroundShell *shell_;
-    QWidget *content_;
+    AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *form_;
-    std::unique_ptr<ContextColumns> columns_;
     QLineEdit *name_;
     QLineEdit *email_;
     QLineEdit *mobile_;
@@ -135,7 +127,6 @@ private:
     QPushButton *submit_;
     ButtonBusyState *submitBusy_;
     QPushButton *signIn_;
-    FormEntrance *entrance_;
 };
 
 } // namespace tovran

@@ -4,6 +4,9 @@
 
 namespace tovran {
 
+// WCAG relative luminance of an opaque colour (0 for black to 1 for white).
+double relativeLuminance(const QColor &color);
+
 // WCAG contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(const QColor &a, const QColor &b);
 

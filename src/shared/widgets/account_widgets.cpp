@@ -112,11 +112,7 @@ private:
         }
         if (icon_.isEmpty() || button->property("busyIcon").toBool() || appliedIcon_ == foreground) return;
         appliedIcon_ = foreground;
-        const int size = tones_.iconSize;
-        QIcon icon = MaterialIcon::icon(icon_, size, foreground);
-        icon.addPixmap(MaterialIcon::pixmap(icon_, size, disabledText, 1.0), QIcon::Disabled);
-        button->setIcon(icon);
-        button->setIconSize(QSize(size, size));
+        setButtonIcon(button, icon_, tones_.iconSize, foreground, disabledText);
     }
 
     ButtonKind kind_;
@@ -131,37 +127,6 @@ private:
 
 void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, ButtonTones tones) {
     new ToneButtonStyler(button, kind, icon, std::move(tones));
-}
-
-ButtonBusyIndicator::ButtonBusyIndicator(QPushButton *button, int iconSize)
-    : QObject(button), button_(button), iconSize_(iconSize) {
-    timer_.setInterval(80);
-    connect(&timer_, &QTimer::timeout, this, &ButtonBusyIndicator::turn);
-}
-
-void ButtonBusyIndicator::setBusy(bool busy) {
-    if (busy == busy_) return;
-    busy_ = busy;
-    if (busy) {
-        savedIcon_ = button_->icon();
-        button_->setProperty("busyIcon", true);
-        step_ = 0;
-        turn();
-        timer_.start();
-    } else {
-        timer_.stop();
-        button_->setProperty("busyIcon", false);
-        button_->setIcon(savedIcon_);
-    }
-}
-
-void ButtonBusyIndicator::turn() {
-    step_ = (step_ + 1) % 12;
-    // The spinner takes the colour the button's text has now (disabled while busy).
-    const QColor color = button_->palette().color(button_->isEnabled() ? QPalette::Normal : QPalette::Disabled,
-                                                  QPalette::ButtonText);
-    button_->setIcon(spinnerIcon(step_, color, iconSize_));
-    button_->setIconSize(QSize(iconSize_, iconSize_));
 }
 
 ElidedLabel *newElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines) {

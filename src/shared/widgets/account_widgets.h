@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/form_widgets.h"
 
 #include <QLabel>
@@ -31,25 +32,6 @@ struct ButtonTones {
 // Styles `button` as `kind` with its own colours, re-applied whenever the
 // window's theme changes, and a leading icon in the text colour.
 void styleToneButton(QPushButton *button, ButtonKind kind, const QString &icon, ButtonTones tones);
-
-// Shows a spinner in place of a button's icon while `busy`; the button's
-// own icon comes back when it is no longer busy.
-class ButtonBusyIndicator : public QObject {
-    Q_OBJECT
-public:
-    ButtonBusyIndicator(QPushButton *button, int iconSize = 16);
-    void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
-
-private:
-    void turn();
-    QPushButton *button_;
-    int iconSize_;
-    QIcon savedIcon_;
-    QTimer timer_;
-    int step_ = 0;
-    bool busy_ = false;
-};
 
 // An ElidedLabel that starts with `text`.
 ElidedLabel *newElidedLabel(const QString &text, const QFont &font, Tone tone, int maxLines);

@@ -2,6 +2,7 @@
 
 #include "shared/theme/splash_colors.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/entrance_effect.h"
 #include "shared/widgets/form_keyboard.h"
@@ -22,12 +23,6 @@
 namespace tovran {
 
 using SplashColors::withAlpha;
-
-namespace {
-
-constexpr int spinnerStepMs = 80;
-
-} // namespace
 
 Tone textTone() {
     return [](const AppUiTheme &ui) { return ui.text; };
@@ -230,37 +225,29 @@ QIcon spinnerIcon(int step, const QColor &color, int size) {
 
 ButtonBusyState::ButtonBusyState(QPushButton *button, QString idleIcon, QString idleText, QString busyText)
     : QObject(button), button_(button), idleIcon_(std::move(idleIcon)), idleText_(std::move(idleText)),
-      busyText_(std::move(busyText)) {
-    timer_.setInterval(spinnerStepMs);
-    connect(&timer_, &QTimer::timeout, this, &ButtonBusyState::turn);
+      busyText_(std::move(busyText)), spinner_(new ButtonBusyIndicator(button, 16, [](const QPushButton *busy) {
+          QColor color = AppUiTheme::of(busy).text;
+          color.setAlphaF(0.6f);
+          return color;
+      })) {
     button_->setText(idleText_);
 }
+
+bool ButtonBusyState::isBusy() const { return spinner_->isBusy(); }
 
 void ButtonBusyState::setBusy(bool busy) {
     button_->setEnabled(!busy);
-    if (busy == busy_) return;
-    busy_ = busy;
+    if (busy == spinner_->isBusy()) return;
     if (busy) {
         button_->setText(busyText_);
-        // The button's own icon keeper leaves a busy button's icon alone.
-        button_->setProperty("busyIcon", true);
-        step_ = 0;
-        timer_.start();
-        turn();
+        spinner_->setBusy(true);
         return;
     }
-    timer_.stop();
+    spinner_->setBusy(false);
     button_->setText(idleText_);
-    button_->setProperty("busyIcon", false);
+    // Drawn again rather than kept: the theme may have changed meanwhile.
     button_->setIcon(MaterialIcon::icon(idleIcon_, 18, buttonTextColor(ButtonKind::filled, button_)));
     button_->setIconSize(QSize(18, 18));
-}
-
-void ButtonBusyState::turn() {
-    QColor color = AppUiTheme::of(button_).text;
-    color.setAlphaF(0.6f);
-    button_->setIcon(spinnerIcon(step_++, color));
-    button_->setIconSize(QSize(16, 16));
 }
 
 ElidedLabel::ElidedLabel(int maxLines, const QFont &font, Tone tone, QWidget *parent)

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace tovran {
 
+class ButtonBusyIndicator;
 class EntranceAnimation;
 class EntranceEffect;
 
@@ -125,18 +126,14 @@ class ButtonBusyState : public QObject {
 public:
     ButtonBusyState(QPushButton *button, QString idleIcon, QString idleText, QString busyText);
     void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
 
 private:
-    void turn();
-
     QPushButton *button_;
     QString idleIcon_;
     QString idleText_;
     QString busyText_;
-    QTimer timer_;
-    int step_ = 0;
-    bool busy_ = false;
+    ButtonBusyIndicator *spinner_;
 };
 
 // A label that wraps its text on at most `maxLines` lines and ends the last

@@ -189,15 +189,11 @@ protected:
 
 private:
     void apply(QPushButton *button) {
-        // A button showing a busy spinner keeps it.
         if (button->property("busyIcon").toBool()) return;
         const QColor color = buttonForeground(kind_, button);
         if (applied_ == color) return;
         applied_ = color;
-        QIcon icon = MaterialIcon::icon(icon_, 18, color);
-        icon.addPixmap(MaterialIcon::pixmap(icon_, 18, faded(AppUiTheme::of(button).text, 0.38), 1.0), QIcon::Disabled);
-        button->setIcon(icon);
-        button->setIconSize(QSize(18, 18));
+        setButtonIcon(button, icon_, 18, color, faded(AppUiTheme::of(button).text, 0.38));
     }
 
     ButtonKind kind_;
@@ -218,6 +214,15 @@ void styleButton(QPushButton *button, ButtonKind kind, const QString &icon) {
 }
 
 QColor buttonTextColor(ButtonKind kind, const QWidget *button) { return buttonForeground(kind, button); }
+
+void setButtonIcon(QPushButton *button, const QString &icon, int size, const QColor &color,
+                   const QColor &disabledColor) {
+    if (button->property("busyIcon").toBool()) return;
+    QIcon drawn = MaterialIcon::icon(icon, size, color);
+    drawn.addPixmap(MaterialIcon::pixmap(icon, size, disabledColor, 1.0), QIcon::Disabled);
+    button->setIcon(drawn);
+    button->setIconSize(QSize(size, size));
+}
 
 void GlassPanel::paintEvent(QPaintEvent *) {
     QPainter painter(this);

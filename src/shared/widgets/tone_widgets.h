@@ -121,6 +121,10 @@ enum class ButtonKind { filled, outlined, text };
 // icon in the button's text colour.
 void styleButton(QPushButton *button, ButtonKind kind, const QString &icon = QString());
 QColor buttonTextColor(ButtonKind kind, const QWidget *button);
+// Sets a button's Material icon in `color`, with its disabled form in
+// `disabledColor`. A button showing a busy spinner keeps it.
+void setButtonIcon(QPushButton *button, const QString &icon, int size, const QColor &color,
+                   const QColor &disabledColor);
 
 // Runs `onValue` with 0..1 as the pointer enters (forwards) and leaves
 // (backwards) `widget`, over `durationMs` with an ease-out curve.

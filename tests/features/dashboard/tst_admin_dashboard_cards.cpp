@@ -331,6 +331,7 @@ private slots:
         QCOMPARE(ValmorantForecastCard::formatTemp(31.5), QStringLiteral("32°"));
         QCOMPARE(ValmorantForecastCard::formatTemp(24.4), QStringLiteral("24°"));
         QCOMPARE(ValmorantForecastCard::formatTemp(std::nullopt), QStringLiteral("--"));
+        QCOMPARE(ValmorantForecastCard::formatTemp(1e300), QStringLiteral("--"));
         QCOMPARE(ValmorantForecastCard::formatRain(2.25), QStringLiteral("2.3 mm"));
         QCOMPARE(ValmorantForecastCard::formatRain(std::nullopt), QStringLiteral("--"));
         QCOMPARE(ValmorantForecastCard::formatDate(QStringLiteral("2026-03-07")), QStringLiteral("Mar 7"));

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace tovran;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
@@ -92,6 +94,8 @@ private slots:
         QTest::newRow("359") << 359.0 << "N";
         QTest::newRow("-30") << -30.0 << "NW";
         QTest::newRow("405") << 405.0 << "NE";
+        QTest::newRow("beyond any integer") << 1e300 << "N";
+        QTest::newRow("not a number") << std::nan("") << "--";
     }
     void compass() {
         QFETCH(double, degrees);

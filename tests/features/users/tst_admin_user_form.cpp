@@ -10,7 +10,7 @@ AdminUserModel responder(qint64 barangayId) {
     user.id = 9;
     user.name = QStringLiteral("Rica");
     user.email = QStringLiteral("rica@x.ph");
-    user.role = AdminUserRole::bdrrm;
+    user.role = AppRole::bdrrm;
     user.isActive = false;
     user.barangay = AdminUserBarangay{barangayId, QStringLiteral("B"), QStringLiteral("Bagong Silang")};
     return user;
@@ -65,7 +65,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         AdminUserModel user;
-        user.role = AdminUserRole::citizen;
+        user.role = AppRole::citizen;
         auto form = editing ? AdminUserFormState::forEdit(user, false) : AdminUserFormState::forCreate();
         form.name = QStringLiteral("Ana");
         form.email = QStringLiteral("ana@x.ph");
@@ -124,10 +124,10 @@ private slots:
         for (const QString &step : list) {
             if (step == "load" || step == "unlisted") form.finishBarangayLoad(barangayList);
             if (step == "fail") form.failBarangayLoad(QStringLiteral("The barangay list response is invalid."));
-            if (step == "staff") form.chooseRole(AdminUserRole::tovranStaff);
-            if (step == "bdrrm") form.chooseRole(AdminUserRole::bdrrm);
-            if (step == "admin") form.chooseRole(AdminUserRole::tovranAdmin);
-            if (step == "citizen") form.chooseRole(AdminUserRole::citizen);
+            if (step == "staff") form.chooseRole(AppRole::tovranStaff);
+            if (step == "bdrrm") form.chooseRole(AppRole::bdrrm);
+            if (step == "admin") form.chooseRole(AppRole::tovranAdmin);
+            if (step == "citizen") form.chooseRole(AppRole::citizen);
             if (step == "none") form.chooseRole(std::nullopt);
             if (step == "pick2") form.chooseBarangay(2);
         }
@@ -153,13 +153,13 @@ private slots:
         QVERIFY(!form.isActive);
         QVERIFY(form.password.isEmpty() && form.isLoadingBarangays());
 
-        user.role = AdminUserRole::unknown;
+        user.role = AppRole::unknown;
         const auto unknownRole = AdminUserFormState::forEdit(user, false);
-        QCOMPARE(unknownRole.role(), AdminUserRole::citizen);
+        QCOMPARE(unknownRole.role(), AppRole::citizen);
         QCOMPARE(jsonToText(unknownRole.payload().toUpdateJson()["role"]), QStringLiteral("citizen"));
 
         const auto created = AdminUserFormState::forCreate();
-        QCOMPARE(created.role(), AdminUserRole::citizen);
+        QCOMPARE(created.role(), AppRole::citizen);
         QVERIFY(created.isActive && !created.isEditing());
     }
 

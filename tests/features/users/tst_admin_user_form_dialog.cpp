@@ -24,7 +24,7 @@ using tovran::test::ScriptedServer;
 namespace {
 const QByteArray barangays = R"({"data":[{"id":1,"code":"VLM-001","name":"Poblacion"},{"id":4,"code":"VLM-004","name":"San Roque"}]})";
 
-AdminUserModel account(AdminUserRole role, std::optional<qint64> barangayId = std::nullopt) {
+AdminUserModel account(AppRole role, std::optional<qint64> barangayId = std::nullopt) {
     AdminUserModel user;
     user.id = 12;
     user.name = QStringLiteral("Lorna Villareal");
@@ -77,7 +77,7 @@ class TstAdminUserFormDialog : public QObject {
         field(dialog, "passwordField")->setText(QStringLiteral("Secure1234x"));
         field(dialog, "confirmationField")->setText(QStringLiteral("Secure1234x"));
     }
-    static void chooseRole(AdminUserFormDialog *dialog, AdminUserRole role) {
+    static void chooseRole(AdminUserFormDialog *dialog, AppRole role) {
         auto *box = dialog->findChild<QComboBox *>("roleField");
         const int index = box->findData(static_cast<int>(role));
         box->setCurrentIndex(index);
@@ -109,7 +109,7 @@ private slots:
     void cleanup() { delete window_; }
 
     void ownAccount_keepsRoleAndActiveLocked() {
-        auto *dialog = open(AdminUserFormDialog::edit(true, recorder(), account(AdminUserRole::tovranAdmin), window_));
+        auto *dialog = open(AdminUserFormDialog::edit(true, recorder(), account(AppRole::tovranAdmin), window_));
         QVERIFY(!dialog->findChild<QComboBox *>("roleField")->isEnabled());
         QVERIFY(!dialog->findChild<QAbstractButton *>("activeSwitch")->isEnabled());
         QVERIFY(visibleTexts(dialog).contains("Your administrator role cannot be removed from this screen."));
@@ -118,13 +118,13 @@ private slots:
     }
 
     void unknownRole_isEditedAsCitizen() {
-        saveResult_ = account(AdminUserRole::citizen);
-        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AdminUserRole::unknown), window_));
+        saveResult_ = account(AppRole::citizen);
+        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AppRole::unknown), window_));
         QCOMPARE(dialog->findChild<QComboBox *>("roleField")->currentText(), QStringLiteral("Citizen"));
         QVERIFY(visibleTexts(dialog).contains("Edit user account"));
         clickSubmit(dialog);
         QTRY_COMPARE(sent_.size(), 1);
-        QCOMPARE(sent_.first().role, AdminUserRole::citizen);
+        QCOMPARE(sent_.first().role, AppRole::citizen);
         // Both password boxes empty: the body carries no password keys.
         QVERIFY(!sent_.first().toUpdateJson().contains("password"));
         QTRY_COMPARE(dialog->value(), std::optional<QVariant>(true));
@@ -136,19 +136,19 @@ private slots:
         QTest::addColumn<QString>("banner");
         const QString createText = QStringLiteral("TOVRAN Staff and BDRRM accounts are created with Pending Approval status.");
         const QString editText = QStringLiteral("Changing this account into TOVRAN Staff or BDRRM requires administrator approval again.");
-        QTest::newRow("create staff") << false << int(AdminUserRole::tovranStaff) << createText;
-        QTest::newRow("create responder") << false << int(AdminUserRole::bdrrm) << createText;
-        QTest::newRow("create admin") << false << int(AdminUserRole::tovranAdmin) << QString();
-        QTest::newRow("edit staff") << true << int(AdminUserRole::tovranStaff) << editText;
-        QTest::newRow("edit citizen") << true << int(AdminUserRole::citizen) << QString();
+        QTest::newRow("create staff") << false << int(AppRole::tovranStaff) << createText;
+        QTest::newRow("create responder") << false << int(AppRole::bdrrm) << createText;
+        QTest::newRow("create admin") << false << int(AppRole::tovranAdmin) << QString();
+        QTest::newRow("edit staff") << true << int(AppRole::tovranStaff) << editText;
+        QTest::newRow("edit citizen") << true << int(AppRole::citizen) << QString();
     }
     void approvalBanner_followsRole() {
         QFETCH(bool, editing);
         QFETCH(int, role);
         QFETCH(QString, banner);
-        auto *dialog = open(editing ? AdminUserFormDialog::edit(false, recorder(), account(AdminUserRole::citizen), window_)
+        auto *dialog = open(editing ? AdminUserFormDialog::edit(false, recorder(), account(AppRole::citizen), window_)
                                     : AdminUserFormDialog::create(recorder(), window_));
-        chooseRole(dialog, static_cast<AdminUserRole>(role));
+        chooseRole(dialog, static_cast<AppRole>(role));
         const QStringList texts = visibleTexts(dialog);
         QCOMPARE(texts.contains(banner), !banner.isEmpty());
         QVERIFY(!texts.contains(editing ? "TOVRAN Staff and BDRRM accounts are created with Pending Approval status."
@@ -159,7 +159,7 @@ private slots:
         barangayAnswer_.silent = true;
         auto *dialog = open(AdminUserFormDialog::create(recorder(), window_));
         fillValid(dialog);
-        chooseRole(dialog, AdminUserRole::bdrrm);
+        chooseRole(dialog, AppRole::bdrrm);
         QVERIFY(visibleTexts(dialog).contains("Loading barangays..."));
         clickSubmit(dialog);
         QCOMPARE(snackBar_->currentText(), QStringLiteral("A BDRRM user must be assigned to a barangay."));
@@ -169,8 +169,8 @@ private slots:
     }
 
     void unlistedBarangay_isCleared_andMustBeChosen() {
-        saveResult_ = account(AdminUserRole::bdrrm, 4);
-        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AdminUserRole::bdrrm, 99), window_));
+        saveResult_ = account(AppRole::bdrrm, 4);
+        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AppRole::bdrrm, 99), window_));
         auto *picker = dialog->findChild<QComboBox *>("barangayField");
         QTRY_VERIFY(picker->isVisibleTo(dialog));
         QCOMPARE(picker->currentIndex(), -1);
@@ -181,8 +181,8 @@ private slots:
         // Away to staff and back: the choice is gone; choose again and save.
         picker->setCurrentIndex(picker->findData(4));
         emit picker->activated(picker->currentIndex());
-        chooseRole(dialog, AdminUserRole::tovranStaff);
-        chooseRole(dialog, AdminUserRole::bdrrm);
+        chooseRole(dialog, AppRole::tovranStaff);
+        chooseRole(dialog, AppRole::bdrrm);
         QCOMPARE(picker->currentIndex(), -1);
         picker->setCurrentIndex(picker->findData(4));
         emit picker->activated(picker->currentIndex());
@@ -194,7 +194,7 @@ private slots:
     void failedBarangayLoad_offersRetry() {
         barangayAnswer_ = ScriptedResponse::json(200, R"({"data":{}})");
         auto *dialog = open(AdminUserFormDialog::create(recorder(), window_));
-        chooseRole(dialog, AdminUserRole::bdrrm);
+        chooseRole(dialog, AppRole::bdrrm);
         QTRY_VERIFY(visibleTexts(dialog).contains("The barangay list response is invalid."));
         barangayAnswer_ = ScriptedResponse::json(200, barangays);
         QPushButton *retry = nullptr;
@@ -207,7 +207,7 @@ private slots:
     }
 
     void fieldMessages_onlyAfterSubmit() {
-        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AdminUserRole::citizen), window_));
+        auto *dialog = open(AdminUserFormDialog::edit(false, recorder(), account(AppRole::citizen), window_));
         field(dialog, "confirmationField")->setText(QStringLiteral("Secure1234x"));
         QVERIFY(!visibleTexts(dialog).contains("Passwords do not match."));
         QTest::keyClick(field(dialog, "confirmationField"), Qt::Key_Return);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(field(dialog, "passwordField")->text(), QStringLiteral(" Secure1234x "));
         QCOMPARE(dialog->findChild<QPushButton *>("submitButton")->text(), QStringLiteral("Create User"));
 
-        saveResult_ = account(AdminUserRole::citizen);
+        saveResult_ = account(AppRole::citizen);
         clickSubmit(dialog);
         QTRY_COMPARE(dialog->value(), std::optional<QVariant>(true));
     }

@@ -303,7 +303,7 @@ private slots:
         QVERIFY(server_.requests().size() == 1);
         QCOMPARE(controller.pendingApprovals().first().id, 4);
         QCOMPARE(controller.approvalsMeta().total, 0);  // counts wait for the next queue load
-        QCOMPARE(controller.users().at(3).role, AdminUserRole::tovranStaff);
+        QCOMPARE(controller.users().at(3).role, AppRole::tovranStaff);
         QCOMPARE(controller.successMessage(),
                  std::optional<QString>(QStringLiteral("User account updated and is pending TOVRAN Admin approval.")));
 

@@ -22,16 +22,16 @@ private slots:
         QTest::addColumn<int>("role");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("active");
-        QTest::newRow("id text") << QByteArray(R"({"id":"12"})") << qint64(12) << int(AdminUserRole::unknown)
+        QTest::newRow("id text") << QByteArray(R"({"id":"12"})") << qint64(12) << int(AppRole::unknown)
                                  << int(UserApprovalStatus::approved) << false;
         QTest::newRow("id unreadable") << QByteArray(R"({"id":"abc"})") << qint64(0) << 4 << 1 << false;
         QTest::newRow("id real") << QByteArray(R"({"id":12.0})") << qint64(0) << 4 << 1 << false;
         QTest::newRow("role padded") << QByteArray(R"({"id":1,"role":" tovran_staff "})") << qint64(1)
-                                     << int(AdminUserRole::tovranStaff) << 1 << false;
+                                     << int(AppRole::tovranStaff) << 1 << false;
         QTest::newRow("role capitals") << QByteArray(R"({"role":"TOVRAN_STAFF"})") << qint64(0)
-                                       << int(AdminUserRole::unknown) << 1 << false;
+                                       << int(AppRole::unknown) << 1 << false;
         QTest::newRow("approval null") << QByteArray(R"({"approval_status":null,"role":"bdrrm"})") << qint64(0)
-                                       << int(AdminUserRole::bdrrm) << int(UserApprovalStatus::approved) << false;
+                                       << int(AppRole::bdrrm) << int(UserApprovalStatus::approved) << false;
         QTest::newRow("approval empty") << QByteArray(R"({"approval_status":""})") << qint64(0) << 4 << 1 << false;
         QTest::newRow("approval padded case") << QByteArray(R"({"approval_status":" Pending "})") << qint64(0) << 4
                                               << int(UserApprovalStatus::pending) << false;
@@ -128,13 +128,13 @@ private slots:
     }
 
     void createBody() {
-        AdminUserUpsertPayload payload{" Ana ", " ana@x.ph ", "   ", AdminUserRole::tovranStaff, 7, true,
+        AdminUserUpsertPayload payload{" Ana ", " ana@x.ph ", "   ", AppRole::tovranStaff, 7, true,
                                        " Secret123x ", std::nullopt};
         QCOMPARE(jsonDump(payload.toCreateJson()),
                  QStringLiteral(R"({"name":"Ana","email":"ana@x.ph","contact_number":null,"role":"tovran_staff",)"
                                 R"("barangay_id":null,"is_active":true,"password":" Secret123x ",)"
                                 R"("password_confirmation":""})"));
-        payload.role = AdminUserRole::bdrrm;
+        payload.role = AppRole::bdrrm;
         payload.contactNumber = " 0917 ";
         const Json body = payload.toCreateJson();
         QCOMPARE(jsonDump(body["barangay_id"]), QStringLiteral("7"));
@@ -157,7 +157,7 @@ private slots:
         QFETCH(std::optional<QString>, password);
         QFETCH(std::optional<QString>, confirmation);
         QFETCH(QString, tail);
-        AdminUserUpsertPayload payload{"Ana", "ana@x.ph", "", AdminUserRole::citizen, 7, false, password, confirmation};
+        AdminUserUpsertPayload payload{"Ana", "ana@x.ph", "", AppRole::citizen, 7, false, password, confirmation};
         QCOMPARE(jsonDump(payload.toUpdateJson()),
                  QStringLiteral(R"({"name":"Ana","email":"ana@x.ph","contact_number":null,"role":"citizen",)"
                                 R"("barangay_id":null,"is_active":false)") + tail + "}");

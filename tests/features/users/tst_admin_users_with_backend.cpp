@@ -16,7 +16,7 @@ using tovran::test::signInToken;
 
 namespace {
 AdminUserUpsertPayload staffPayload(const QString &email) {
-    return {QStringLiteral("Jose Rizal"), email, QStringLiteral(" 0917 555 0199 "), AdminUserRole::tovranStaff,
+    return {QStringLiteral("Jose Rizal"), email, QStringLiteral(" 0917 555 0199 "), AppRole::tovranStaff,
             std::nullopt, true, QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
 }
 } // namespace
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(controller.successMessage(), std::optional<QString>(QStringLiteral("Jose Rizal has been approved.")));
         QVERIFY(controller.pendingApprovals().isEmpty());
         auto payload = staffPayload(QStringLiteral("jose@x.ph"));
-        payload.role = AdminUserRole::bdrrm;
+        payload.role = AppRole::bdrrm;
         payload.barangayId = 4;
         payload.password.reset();
         payload.passwordConfirmation.reset();
@@ -129,7 +129,7 @@ private slots:
         if (change == "password weak") payload.password = payload.passwordConfirmation = QStringLiteral("Short1");
         if (change == "confirmation") payload.passwordConfirmation = QStringLiteral("Secure1234y");
         if (words.first() == "bdrrm") {
-            payload.role = AdminUserRole::bdrrm;
+            payload.role = AppRole::bdrrm;
             if (words.size() > 1) payload.barangayId = words.at(1).toLongLong();
         }
         if (change == "confirmation only") payload.password.reset();

@@ -18,7 +18,7 @@ using namespace tovran;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-AdminUserModel applicant(qint64 id, AdminUserRole role = AdminUserRole::tovranStaff) {
+AdminUserModel applicant(qint64 id, AppRole role = AppRole::tovranStaff) {
     AdminUserModel user;
     user.id = id;
     user.name = QStringLiteral("Applicant %1").arg(id);
@@ -110,7 +110,7 @@ private slots:
         AdminUserModel staff = applicant(1);
         staff.barangay = AdminUserBarangay{4, "B4", "Poblacion"};
         QCOMPARE(UserApprovalCard::scopeText(staff), QStringLiteral("City-wide"));
-        AdminUserModel responder = applicant(2, AdminUserRole::bdrrm);
+        AdminUserModel responder = applicant(2, AppRole::bdrrm);
         QCOMPARE(UserApprovalCard::scopeText(responder), QStringLiteral("City-wide"));
         responder.barangay = AdminUserBarangay{4, "B4", "Poblacion"};
         QCOMPARE(UserApprovalCard::scopeText(responder), QStringLiteral("Poblacion"));
@@ -200,7 +200,7 @@ private slots:
             received = reason;
             co_return true;
         };
-        panel_->setData({applicant(7, AdminUserRole::bdrrm)}, meta(1, 1, 1, 1, 1), false, false);
+        panel_->setData({applicant(7, AppRole::bdrrm)}, meta(1, 1, 1, 1, 1), false, false);
         QTest::mouseClick(panel_->cards().first()->rejectButton(), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         ConfirmDialog *dialog = openDialog();
@@ -229,12 +229,12 @@ private slots:
     }
 
     void badgeColours() {
-        QCOMPARE(userRoleChipColors(AdminUserRole::bdrrm),
+        QCOMPARE(userRoleChipColors(AppRole::bdrrm),
                  (UserBadgeColors{QColor(0x7C2D12), QColor(0xFFEDD5), QColor(0xFDBA74)}));
         QCOMPARE(userApprovalBadgeColors(UserApprovalStatus::pending),
                  (UserBadgeColors{QColor(0xB45309), QColor(0xFEF3C7), QColor(0xFCD34D)}));
         QCOMPARE(userStatusBadgeColors(false), userApprovalBadgeColors(UserApprovalStatus::rejected));
-        QCOMPARE(UserRoleChip(AdminUserRole::citizen, "  ").text(), QStringLiteral("Citizen"));
+        QCOMPARE(UserRoleChip(AppRole::citizen, "  ").text(), QStringLiteral("Citizen"));
         QCOMPARE(UserApprovalStatusBadge(UserApprovalStatus::unknown, " On hold ").text(), QStringLiteral("On hold"));
     }
 };

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(registerCitizen(backend_->baseUrl(), hostile, "notice@x.ph"));
         signIn("admin@tovran.demo", "AdminDemo2025");
         AdminUserUpsertPayload applicant{hostile, QStringLiteral("applicant@x.ph"), QString(),
-                                         AdminUserRole::tovranStaff, std::nullopt, true,
+                                         AppRole::tovranStaff, std::nullopt, true,
                                          QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
         QVERIFY(runTask(AdminUserManagementController().createUser(applicant)));
         openPage();

@@ -120,7 +120,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             AdminUserUpsertPayload payload{QStringLiteral("Applicant %1").arg(i), QStringLiteral("applicant%1@x.ph").arg(i),
                                            QStringLiteral("0917 555 01%1").arg(i, 2, 10, QLatin1Char('0')),
-                                           i % 2 ? AdminUserRole::bdrrm : AdminUserRole::tovranStaff,
+                                           i % 2 ? AppRole::bdrrm : AppRole::tovranStaff,
                                            qint64(1 + i % 5), true, QStringLiteral("Secure1234x"),
                                            QStringLiteral("Secure1234x")};
             QVERIFY(runTask(controller.createUser(payload)));

@@ -3,9 +3,10 @@
 #include "core/auth/auth_controller.h"
 #include "features/account/pages/account_settings_rules.h"
 #include "shared/widgets/account_widgets.h"
+#include "features/account/widgets/account_change.h"
+#include "features/account/widgets/password_change_form.h"
 #include "features/account/widgets/preference_switch.h"
 #include "features/account/widgets/theme_mode_option.h"
-#include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/busy_spinner.h"
 #include "features/application_branding/widgets/application_branding_settings_dialog.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
@@ -29,7 +30,6 @@ namespace tovran {
 namespace {
 
 const QColor &successGreen = SnackBarHost::successColor;
-const QColor &failureRed = SnackBarHost::failureColor;
 
 ButtonTones smallIconTones() {
     ButtonTones tones;
@@ -236,18 +236,15 @@ QWidget *AccountSettingsPage::buildSecurity() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const auto passwordField = [](const QString &label) {
-        auto *field = new FormTextField(label);
-        field->setLeadingIcon(QStringLiteral("lock"));
-        field->enableObscureToggle();
-        return field;
-    };
-    currentPassword_ = passwordField(QStringLiteral("Current Password"));
-    newPassword_ = passwordField(QStringLiteral("New Password"));
-    confirmPassword_ = passwordField(QStringLiteral("Confirm New Password"));
-    column->addWidget(currentPassword_);
-    column->addWidget(newPassword_);
-    column->addWidget(confirmPassword_);
+    PasswordChangeForm::Style style;
+    style.lockIcons = true;
+    style.buttonIcon = QStringLiteral("password");
+    style.buttonTones = smallIconTones();
+    style.failureSentence = QStringLiteral("Unable to change password.");
+    passwordForm_ = new PasswordChangeForm(this, style, [this](const PasswordChangeForm &) { return validatePasswordForm(); });
+    column->addWidget(passwordForm_->currentField());
+    column->addWidget(passwordForm_->newField());
+    column->addWidget(passwordForm_->confirmationField());
     auto *hint = new QHBoxLayout;
     hint->setSpacing(6);
     hint->addWidget(new IconTile(QStringLiteral("info"), 15, 15, Tone(), Tone(), mutedTone()), 0, Qt::AlignTop);
@@ -257,13 +254,9 @@ QWidget *AccountSettingsPage::buildSecurity() {
     hint->addWidget(hintText, 1);
     column->addLayout(hint);
     column->addStretch(1);
-    changePassword_ = new QPushButton(QStringLiteral("Change Password"));
-    styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("password"), smallIconTones());
-    connect(changePassword_, &QPushButton::clicked, this, [this] { changePassword(); });
-    chainEnter({currentPassword_->edit(), newPassword_->edit(), confirmPassword_->edit()}, pressing(changePassword_));
     return buildPanel(QStringLiteral("lock"), QStringLiteral("Security & Password"),
                       QStringLiteral("Update your password and revoke other active device sessions."), content,
-                      rightAligned(changePassword_));
+                      rightAligned(passwordForm_->button()));
 }
 
 bool AccountSettingsPage::event(QEvent *event) {
@@ -322,6 +315,11 @@ PreferenceSwitch *AccountSettingsPage::preferenceSwitch(const QString &key) cons
     return it == switches_.end() ? nullptr : it->second;
 }
 
+FormTextField *AccountSettingsPage::currentPasswordField() const { return passwordForm_->currentField(); }
+FormTextField *AccountSettingsPage::newPasswordField() const { return passwordForm_->newField(); }
+FormTextField *AccountSettingsPage::confirmPasswordField() const { return passwordForm_->confirmationField(); }
+QPushButton *AccountSettingsPage::changePasswordButton() const { return passwordForm_->button(); }
+
 QString AccountSettingsPage::brandingStatusText() const { return brandingStatus_->text(); }
 QString AccountSettingsPage::brandingShortNameText() const { return brandingShortName_->text(); }
 
@@ -329,7 +327,7 @@ void AccountSettingsPage::render() {
     const bool busy = auth_ && auth_->isSubmitting();
     for (auto &[key, toggle] : switches_) toggle->setEnabled(!busy);
     savePreferences_->setEnabled(!busy);
-    changePassword_->setEnabled(!busy);
+    passwordForm_->button()->setEnabled(!busy);
     const AppThemeMode mode = theme_ ? theme_->themeMode() : AppThemeMode::system;
     for (auto &[optionMode, option] : themeOptions_) option->setSelected(optionMode == mode);
     brandingPanel_->setVisible(showsBrandingPanel());
@@ -364,50 +362,28 @@ void AccountSettingsPage::selectThemeMode(AppThemeMode mode) {
 }
 
 QCoro::Task<void> AccountSettingsPage::savePreferences() {
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<AccountSettingsPage> self(this);
-    NotificationPreferences preferences = preferences_;
-    auto task = auth->updateSettings(std::move(preferences), std::nullopt);
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Notification preferences saved."), successGreen);
-        co_return;
-    }
-    showAuthFailure(this, self->auth_, QStringLiteral("Unable to save settings."));
+    auto save = sendAccountChange(
+        this,
+        [preferences = preferences_](AuthController *auth) { return auth->updateSettings(preferences, std::nullopt); },
+        QStringLiteral("Notification preferences saved."), QStringLiteral("Unable to save settings."));
+    co_await std::move(save);
 }
 
+// Every field shows its own error at once.
 bool AccountSettingsPage::validatePasswordForm() {
-    const auto current = AccountSettingsRules::currentPasswordError(currentPassword_->text());
-    const auto next = AccountSettingsRules::newPasswordError(newPassword_->text());
-    const auto confirmation = AccountSettingsRules::confirmationError(newPassword_->text(), confirmPassword_->text());
-    currentPassword_->setErrorText(current.value_or(QString()));
-    newPassword_->setErrorText(next.value_or(QString()));
-    confirmPassword_->setErrorText(confirmation.value_or(QString()));
+    FormTextField *currentField = currentPasswordField();
+    FormTextField *newField = newPasswordField();
+    FormTextField *confirmationField = confirmPasswordField();
+    const auto current = AccountSettingsRules::currentPasswordError(currentField->text());
+    const auto next = AccountSettingsRules::newPasswordError(newField->text());
+    const auto confirmation = AccountSettingsRules::confirmationError(newField->text(), confirmationField->text());
+    currentField->setErrorText(current.value_or(QString()));
+    newField->setErrorText(next.value_or(QString()));
+    confirmationField->setErrorText(confirmation.value_or(QString()));
     return !current && !next && !confirmation;
 }
 
-QCoro::Task<void> AccountSettingsPage::changePassword() {
-    if (!validatePasswordForm()) co_return;
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<AccountSettingsPage> self(this);
-    QString current = currentPassword_->text();
-    QString next = newPassword_->text();
-    QString confirmation = confirmPassword_->text();
-    auto task = auth->changePassword(std::move(current), std::move(next), std::move(confirmation));
-    const bool changed = co_await std::move(task);
-    if (!self) co_return;
-    if (changed) {
-        SnackBarHost::showMessage(this, QStringLiteral("Password changed successfully."), successGreen);
-        currentPassword_->setText(QString());
-        newPassword_->setText(QString());
-        confirmPassword_->setText(QString());
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Unable to change password."));
-}
+QCoro::Task<void> AccountSettingsPage::changePassword() { return passwordForm_->submit(); }
 
 QCoro::Task<void> AccountSettingsPage::openBrandingDialog() {
     if (!isBrandingVerified()) co_return;

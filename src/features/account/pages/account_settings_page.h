@@ -26,6 +26,7 @@ class AuthController;
 class BusySpinner;
 class ElidedLabel;
 class FormTextField;
+class PasswordChangeForm;
 class PreferenceSwitch;
 class ThemeModeOption;
 class ValueDialog;
@@ -50,12 +51,12 @@ public:
     ThemeModeOption *themeOption(AppThemeMode mode) const;
     PreferenceSwitch *preferenceSwitch(const QString &key) const;
     QPushButton *savePreferencesButton() const { return savePreferences_; }
-    QPushButton *changePasswordButton() const { return changePassword_; }
+    QPushButton *changePasswordButton() const;
     QPushButton *verifyBrandingButton() const { return verifyBranding_; }
     QPushButton *manageBrandingButton() const { return manageBranding_; }
-    FormTextField *currentPasswordField() const { return currentPassword_; }
-    FormTextField *newPasswordField() const { return newPassword_; }
-    FormTextField *confirmPasswordField() const { return confirmPassword_; }
+    FormTextField *currentPasswordField() const;
+    FormTextField *newPasswordField() const;
+    FormTextField *confirmPasswordField() const;
     QString brandingStatusText() const;
     QString brandingShortNameText() const;
     ApplicationBrandingLogoTile *brandingLogoTile() const { return logoTile_; }
@@ -105,10 +106,7 @@ private:
     BusySpinner *verifySpinner_ = nullptr;
     QPushButton *manageBranding_ = nullptr;
     QPushButton *savePreferences_ = nullptr;
-    FormTextField *currentPassword_ = nullptr;
-    FormTextField *newPassword_ = nullptr;
-    FormTextField *confirmPassword_ = nullptr;
-    QPushButton *changePassword_ = nullptr;
+    PasswordChangeForm *passwordForm_ = nullptr;
 };
 
 } // namespace tovran

@@ -5,6 +5,8 @@
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/flow_layout.h"
+#include "features/account/widgets/account_change.h"
+#include "features/account/widgets/password_change_form.h"
 #include "features/account/widgets/preference_switch.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
@@ -27,7 +29,6 @@ namespace tovran {
 
 namespace {
 
-const QColor &successGreen = SnackBarHost::successColor;
 const QColor &failureRed = SnackBarHost::failureColor;
 const QColor signOutAllRed = QColor::fromRgba(0xFFDC2626);
 const QColor signOutAllBorder = QColor::fromRgba(0xFFFCA5A5);
@@ -278,18 +279,20 @@ QWidget *MyProfilePage::buildSecurityCard() {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    currentPassword_ = new FormTextField(QStringLiteral("Current Password"));
-    currentPassword_->setAlwaysObscured();
-    newPassword_ = new FormTextField(QStringLiteral("New Password"));
-    newPassword_->enableObscureToggle();
-    confirmPassword_ = new FormTextField(QStringLiteral("Confirm New Password"));
-    confirmPassword_->enableObscureToggle();
-    for (FormTextField *field : {currentPassword_, newPassword_, confirmPassword_}) column->addWidget(field);
-    changePassword_ = new QPushButton(QStringLiteral("Change Password"));
-    styleToneButton(changePassword_, ButtonKind::filled, QStringLiteral("lock_reset"), {});
-    connect(changePassword_, &QPushButton::clicked, this, [this] { changePassword(); });
-    chainEnter({currentPassword_->edit(), newPassword_->edit(), confirmPassword_->edit()}, pressing(changePassword_));
-    column->addWidget(changePassword_);
+    PasswordChangeForm::Style style;
+    style.currentAlwaysHidden = true;
+    style.buttonIcon = QStringLiteral("lock_reset");
+    style.failureSentence = QStringLiteral("Password change failed.");
+    // The first failing check, as a message: the profile shows no field errors here.
+    passwordForm_ = new PasswordChangeForm(this, style, [this](const PasswordChangeForm &form) {
+        const auto error = MyProfileRules::passwordChangeError(form.currentField()->text(), form.newField()->text(),
+                                                               form.confirmationField()->text());
+        if (error) SnackBarHost::showMessage(this, *error, failureRed);
+        return !error;
+    });
+    for (FormTextField *field : {passwordForm_->currentField(), passwordForm_->newField(), passwordForm_->confirmationField()})
+        column->addWidget(field);
+    column->addWidget(passwordForm_->button());
     auto *fill = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
     fillSpacers_ << fill;
     column->addItem(fill);
@@ -543,6 +546,11 @@ void MyProfilePage::setPreferences(const NotificationPreferences &preferences) {
 
 bool MyProfilePage::showsNoSessionText() const { return stack_->currentWidget() == noSession_; }
 
+FormTextField *MyProfilePage::currentPasswordField() const { return passwordForm_->currentField(); }
+FormTextField *MyProfilePage::newPasswordField() const { return passwordForm_->newField(); }
+FormTextField *MyProfilePage::confirmPasswordField() const { return passwordForm_->confirmationField(); }
+QPushButton *MyProfilePage::changePasswordButton() const { return passwordForm_->button(); }
+
 bool MyProfilePage::preferenceValue(const QString &key) const {
     for (const auto &[name, value] : preferences_) {
         if (name == key) return value;
@@ -560,7 +568,7 @@ QList<QWidget *> MyProfilePage::actionControls() const {
     for (QPushButton *button : chooseIconButtons_) controls << button;
     controls << reset_ << saveProfile_;
     for (const auto &[key, toggle] : switches_) controls << toggle;
-    controls << savePreferences_ << changePassword_ << signOut_ << signOutAll_;
+    controls << savePreferences_ << passwordForm_->button() << signOut_ << signOutAll_;
     return controls;
 }
 
@@ -618,22 +626,14 @@ QCoro::Task<void> MyProfilePage::saveProfile() {
     email_->setErrorText(emailError.value_or(QString()));
     profilePassword_->setErrorText(passwordError.value_or(QString()));
     if (nameError || emailError || passwordError) co_return;
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
     QPointer<MyProfilePage> self(this);
-    QString contact = contact_->text();
-    QString password = profilePassword_->text();
-    QString email = email_->text();
-    QString name = name_->text();
-    auto task = auth->updateProfile(std::move(contact), std::move(password), std::move(email), std::move(name));
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Profile updated successfully."), successGreen);
-        profilePassword_->setText(QString());
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Profile update failed."));
+    auto save = sendAccountChange(
+        this,
+        [contact = contact_->text(), password = profilePassword_->text(), email = email_->text(),
+         name = name_->text()](AuthController *auth) { return auth->updateProfile(contact, password, email, name); },
+        QStringLiteral("Profile updated successfully."), QStringLiteral("Profile update failed."));
+    const bool saved = co_await std::move(save);
+    if (self && saved) profilePassword_->setText(QString());
 }
 
 void MyProfilePage::resetProfileForm() {
@@ -649,43 +649,15 @@ void MyProfilePage::resetProfileForm() {
 }
 
 QCoro::Task<void> MyProfilePage::saveNotificationPreferences() {
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<MyProfilePage> self(this);
-    NotificationPreferences preferences = preferences_;
-    auto task = auth->updateSettings(std::move(preferences), std::nullopt);
-    const bool saved = co_await std::move(task);
-    if (!self) co_return;
-    if (saved) {
-        SnackBarHost::showMessage(this, QStringLiteral("Notification preferences updated."), successGreen);
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Notification preferences could not be updated."));
+    auto save = sendAccountChange(
+        this,
+        [preferences = preferences_](AuthController *auth) { return auth->updateSettings(preferences, std::nullopt); },
+        QStringLiteral("Notification preferences updated."),
+        QStringLiteral("Notification preferences could not be updated."));
+    co_await std::move(save);
 }
 
-QCoro::Task<void> MyProfilePage::changePassword() {
-    const QString current = currentPassword_->text();
-    const QString next = newPassword_->text();
-    const QString confirmation = confirmPassword_->text();
-    if (const auto error = MyProfileRules::passwordChangeError(current, next, confirmation)) {
-        SnackBarHost::showMessage(this, *error, failureRed);
-        co_return;
-    }
-    AuthController *auth = AuthScope::read(this);
-    if (!auth) co_return;
-    QPointer<MyProfilePage> self(this);
-    auto task = auth->changePassword(current, next, confirmation);
-    const bool changed = co_await std::move(task);
-    if (!self) co_return;
-    if (changed) {
-        SnackBarHost::showMessage(this, QStringLiteral("Password changed successfully."), successGreen);
-        currentPassword_->setText(QString());
-        newPassword_->setText(QString());
-        confirmPassword_->setText(QString());
-        co_return;
-    }
-    showAuthFailure(this, auth_, QStringLiteral("Password change failed."));
-}
+QCoro::Task<void> MyProfilePage::changePassword() { return passwordForm_->submit(); }
 
 QCoro::Task<void> MyProfilePage::confirmLogout() {
     QPointer<MyProfilePage> self(this);

@@ -23,6 +23,7 @@ namespace tovran {
 class AuthController;
 class ElidedLabel;
 class FormTextField;
+class PasswordChangeForm;
 class PreferenceSwitch;
 
 // The signed-in office user's own account: who they are, their name, e-mail
@@ -42,16 +43,16 @@ public:
     FormTextField *emailField() const { return email_; }
     FormTextField *contactField() const { return contact_; }
     FormTextField *profilePasswordField() const { return profilePassword_; }
-    FormTextField *currentPasswordField() const { return currentPassword_; }
-    FormTextField *newPasswordField() const { return newPassword_; }
-    FormTextField *confirmPasswordField() const { return confirmPassword_; }
+    FormTextField *currentPasswordField() const;
+    FormTextField *newPasswordField() const;
+    FormTextField *confirmPasswordField() const;
     PreferenceSwitch *preferenceSwitch(const QString &key) const;
     // Every control that starts an action; all are disabled while one runs.
     QList<QWidget *> actionControls() const;
     QPushButton *saveProfileButton() const { return saveProfile_; }
     QPushButton *resetButton() const { return reset_; }
     QPushButton *savePreferencesButton() const { return savePreferences_; }
-    QPushButton *changePasswordButton() const { return changePassword_; }
+    QPushButton *changePasswordButton() const;
     QPushButton *signOutButton() const { return signOut_; }
     QPushButton *signOutAllButton() const { return signOutAll_; }
     // The texts now shown for one session value ("name", "role", "email", "contact",
@@ -113,15 +114,12 @@ private:
     FormTextField *email_ = nullptr;
     FormTextField *contact_ = nullptr;
     FormTextField *profilePassword_ = nullptr;
-    FormTextField *currentPassword_ = nullptr;
-    FormTextField *newPassword_ = nullptr;
-    FormTextField *confirmPassword_ = nullptr;
+    PasswordChangeForm *passwordForm_ = nullptr;
     std::map<QString, PreferenceSwitch *> switches_;
     QList<QPushButton *> chooseIconButtons_;
     QPushButton *saveProfile_ = nullptr;
     QPushButton *reset_ = nullptr;
     QPushButton *savePreferences_ = nullptr;
-    QPushButton *changePassword_ = nullptr;
     QPushButton *signOut_ = nullptr;
     QPushButton *signOutAll_ = nullptr;
 

@@ -1,8 +1,8 @@
 #include "features/alerts/models/alert_center_models.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "core/utils/app_time_formatter.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace tovran {
@@ -11,16 +11,11 @@ AlertCenterItem::~AlertCenterItem() = default;
 
 namespace {
 
-const Json &objectOrEmpty(const Json &value) {
-    static const Json emptyObject = Json::object();
-    return value.is_object() ? value : emptyObject;
-}
-
+using lenient::asObject;
 // Absent or null take the default; anything else its text form, untouched, so
 // a blank text stays blank.
 QString text(const Json &object, const char *key, const QString &fallback) {
-    const Json &value = jsonMember(object, key);
-    return value.is_null() ? fallback : jsonToText(value);
+    return lenient::textOr(object, key, fallback);
 }
 
 QDateTime date(const Json &object, const char *key, const QDateTime &fallback) {
@@ -31,6 +26,8 @@ QDateTime date(const Json &object, const char *key, const QDateTime &fallback) {
     return AppTimeFormatter::parseApiDateTime(raw).value_or(fallback);
 }
 
+// Unlike lenient::textList, the lines are kept as they were sent (only blank
+// ones are dropped): evidence is shown as the backend wrote it.
 QStringList stringList(const Json &value) {
     QStringList out;
     if (!value.is_array()) return out;
@@ -47,26 +44,15 @@ std::optional<qint64> parseDecimal(const QString &text) {
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-// A real is cut toward zero; a text must hold a whole number.
-std::optional<qint64> lenientBarangayId(const Json &value) {
-    if (value.is_number_integer()) return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
-    }
-    const QString trimmed = jsonToText(value).trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    return parseDecimal(trimmed);
-}
-
-// Unlike the barangay id, a real is no key at all: 5.0 gives none.
+// Unlike the barangay id (lenient::wholeNumber), a real is no key at all:
+// 5.0 gives none.
 std::optional<qint64> strictDatabaseId(const Json &value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_number_integer()) return value.get<qint64>();
     return parseDecimal(jsonToText(value));
 }
 
+// Unlike lenient::integer, a real counts nothing: 5.7 gives 0, not 5.
 qint64 counter(const Json &object, const char *key) {
     const Json &value = jsonMember(object, key);
     if (value.is_number_integer()) return value.get<qint64>();
@@ -95,13 +81,13 @@ OperationalAlertModel OperationalAlertModel::fromJson(const Json &object, const 
     alert.status = AlertCenterEnumParser::status(jsonMember(object, "status"));
     alert.type = AlertCenterEnumParser::operationalType(jsonMember(object, "type"));
     alert.source = AlertCenterEnumParser::source(jsonMember(object, "source"));
-    const Json &barangay = objectOrEmpty(jsonMember(object, "barangay"));
+    const Json &barangay = asObject(jsonMember(object, "barangay"));
     alert.barangay = text(barangay, "name", QStringLiteral("Unassigned"));
-    alert.barangayId = lenientBarangayId(jsonMember(barangay, "id"));
+    alert.barangayId = lenient::wholeNumber(jsonMember(barangay, "id"));
     alert.location = text(object, "location", QString());
     alert.trigger = alert.description;
     alert.valueLabel = text(object, "value_label", QStringLiteral("--"));
-    const Json &station = objectOrEmpty(jsonMember(object, "source_station"));
+    const Json &station = asObject(jsonMember(object, "source_station"));
     alert.sourceStationName = text(station, "station_name", text(station, "station_id", QStringLiteral("Unknown Station")));
     alert.createdAt = date(object, "created_at", parsedAt);
     alert.recommendedAction = text(object, "recommended_action",
@@ -122,14 +108,14 @@ IncidentReportModel IncidentReportModel::fromJson(const Json &object, const QDat
     report.source = AlertCenterEnumParser::source(jsonMember(object, "source"));
     report.type = AlertCenterEnumParser::incidentType(jsonMember(object, "type"));
     report.valueLabel = label(report.type);
-    report.barangay = text(objectOrEmpty(jsonMember(object, "barangay")), "name", QStringLiteral("Unassigned"));
+    report.barangay = text(asObject(jsonMember(object, "barangay")), "name", QStringLiteral("Unassigned"));
     report.location = text(object, "location", QString());
-    const Json &reporter = objectOrEmpty(jsonMember(object, "reported_by"));
+    const Json &reporter = asObject(jsonMember(object, "reported_by"));
     report.reporterName = text(reporter, "name", QStringLiteral("Unknown Reporter"));
     report.reporterContactNumber = text(reporter, "contact_number", QString());
     report.createdAt = date(object, "created_at", parsedAt);
     report.observedAt = date(object, "observed_at", report.createdAt);
-    const Json &coordinates = objectOrEmpty(jsonMember(object, "coordinates"));
+    const Json &coordinates = asObject(jsonMember(object, "coordinates"));
     const Json &latitude = jsonMember(coordinates, "latitude");
     const Json &longitude = jsonMember(coordinates, "longitude");
     report.coordinateLabel = latitude.is_null() || longitude.is_null()
@@ -160,7 +146,7 @@ AlertCenterSummaryModel AlertCenterSummaryModel::empty(const QDateTime &now) {
 
 AlertCenterDataModel AlertCenterDataModel::fromJson(const Json &object, const QDateTime &parsedAt) {
     AlertCenterDataModel data;
-    data.summary = AlertCenterSummaryModel::fromJson(objectOrEmpty(jsonMember(object, "summary")), parsedAt);
+    data.summary = AlertCenterSummaryModel::fromJson(asObject(jsonMember(object, "summary")), parsedAt);
     readList(object, "operational_alerts", parsedAt, data.operationalAlerts);
     readList(object, "incident_reports", parsedAt, data.incidentReports);
     return data;

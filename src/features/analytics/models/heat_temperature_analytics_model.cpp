@@ -1,6 +1,6 @@
 #include "features/analytics/models/heat_temperature_analytics_model.h"
 
-#include "features/analytics/models/analytics_json_reader.h"
+#include "core/json/lenient_json_reader.h"
 
 namespace tovran {
 

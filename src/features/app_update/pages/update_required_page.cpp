@@ -7,6 +7,7 @@
 #include "features/app_update/widgets/version_row.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,13 +17,6 @@
 namespace tovran {
 
 namespace {
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QLabel *wrapped(QLabel *label, Qt::Alignment alignment) {
     label->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,13 +17,6 @@
 namespace tovran {
 
 namespace {
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QLabel *wrapped(QLabel *label) {
     label->setWordWrap(true);

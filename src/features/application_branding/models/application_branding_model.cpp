@@ -1,6 +1,7 @@
 #include "features/application_branding/models/application_branding_model.h"
 
-#include <cmath>
+#include "core/json/lenient_json_reader.h"
+
 
 namespace tovran {
 
@@ -13,16 +14,6 @@ std::optional<QString> optionalText(const Json &value) {
     const QString text = jsonToText(value).trimmed();
     if (text.isEmpty()) return std::nullopt;
     return text;
-}
-
-std::optional<qint64> sizeBytes(const Json &value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.is_number_integer() || value.is_number_unsigned()) return value.get<qint64>();
-    if (value.is_number_float()) return truncatedInteger(value.get<double>());
-    bool ok = false;
-    const qint64 parsed = jsonToText(value).trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return parsed;
 }
 
 std::optional<bool> flag(const Json &value) {
@@ -53,7 +44,7 @@ ApplicationBrandingModel ApplicationBrandingModel::fromJson(const Json &object) 
     model.logoUrl = optionalText(jsonMember(object, "logo_url"));
     model.logoOriginalName = optionalText(jsonMember(object, "logo_original_name"));
     model.logoMimeType = optionalText(jsonMember(object, "logo_mime_type"));
-    model.logoSizeBytes = sizeBytes(jsonMember(object, "logo_size_bytes"));
+    model.logoSizeBytes = lenient::wholeNumber(jsonMember(object, "logo_size_bytes"));
     model.hasCustomLogo = flag(jsonMember(object, "has_custom_logo")).value_or(model.logoUrl.has_value());
     if (const auto updated = optionalText(jsonMember(object, "updated_at"))) {
         const QDateTime parsed = QDateTime::fromString(*updated, Qt::ISODateWithMs);

@@ -1,21 +1,12 @@
 #include "features/bdrrm/models/bdrrm_station_model.h"
 
-#include <cmath>
+#include "core/json/lenient_json_reader.h"
 
 namespace tovran {
 
 namespace {
 
-QString trimmedText(const Json &json, const char *key) { return jsonToText(jsonMember(json, key)).trimmed(); }
-
-std::optional<qint64> tolerantInteger(const Json &value) {
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number)) return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
-    }
-    return jsonToInteger(value);
-}
+QString trimmedText(const Json &json, const char *key) { return lenient::trimmedTextOr(json, key, QString()); }
 
 } // namespace
 
@@ -40,8 +31,8 @@ BdrrmStationModel BdrrmStationModel::fromJson(const Json &json) {
     model.windSpeed = jsonToNumber(jsonMember(r, "wind_speed"));
     model.windGust = jsonToNumber(jsonMember(r, "wind_gust"));
     model.pressure = jsonToNumber(jsonMember(r, "pressure"));
-    model.qcStatus = tolerantInteger(jsonMember(r, "qc_status"));
-    model.minutesSinceLastReading = tolerantInteger(jsonMember(json, "minutes_since_last_reading"));
+    model.qcStatus = lenient::wholeNumber(jsonMember(r, "qc_status"));
+    model.minutesSinceLastReading = lenient::wholeNumber(jsonMember(json, "minutes_since_last_reading"));
     return model;
 }
 

@@ -17,6 +17,7 @@
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QDialog>
 #include <QFontMetricsF>
@@ -40,13 +41,6 @@ QString boundaryAsset;
 // The city centre; the camera starts here until the barangay is known.
 const LatLng defaultCenter{14.196, 121.143};
 constexpr double defaultZoom = 12.2;
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
 
 QToolButton *roundButton(const QString &icon, const QString &tooltip, QWidget *parent) {
     auto *button = new QToolButton(parent);

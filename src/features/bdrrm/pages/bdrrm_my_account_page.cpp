@@ -8,8 +8,10 @@
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/initials_avatar.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/form_widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,34 +24,6 @@
 namespace tovran {
 
 namespace {
-
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
-}
-
-// The initials in a filled circle.
-class InitialsCircle : public ToneLabel {
-public:
-    explicit InitialsCircle(int diameter)
-        : ToneLabel(QString(), uiFont(diameter * 0.36, QFont::Bold), [](const AppUiTheme &ui) { return ui.onSelected; }) {
-        setFixedSize(diameter, diameter);
-        setAlignment(Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppUiTheme::of(this).selected);
-        painter.drawEllipse(rect());
-        painter.end();
-        ToneLabel::paintEvent(event);
-    }
-};
 
 QWidget *infoRow(const QString &icon, const QString &label, ToneLabel *value) {
     auto *row = new QWidget;
@@ -97,7 +71,7 @@ BdrrmMyAccountPage::BdrrmMyAccountPage(QWidget *parent) : QWidget(parent) {
     auto *identity = new QWidget;
     auto *identityColumn = new QVBoxLayout(identity);
     identityColumn->setSpacing(8);
-    initials_ = new InitialsCircle(84);
+    initials_ = new InitialsAvatar(84, 84 * 0.36);
     initials_->setObjectName(QStringLiteral("accountInitials"));
     identityColumn->addWidget(initials_, 0, Qt::AlignHCenter);
     name_ = new ToneLabel(QString(), uiFont(20, QFont::Bold), textTone());

@@ -3,6 +3,7 @@
 #include "features/console/models/admin_dashboard_page_index.h"
 #include "features/console/widgets/shell_popup_menu.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/console_palette.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
@@ -26,18 +27,19 @@ namespace tovran {
 namespace {
 
 // The sidebar keeps its own dark palette in both themes.
-const QColor sidebarBackground = QColor::fromRgb(0x0F, 0x17, 0x2A);
-const QColor selectedFill = QColor::fromRgb(0x1D, 0x4E, 0xD8);
-const QColor selectedChildFill = QColor::fromRgb(0x25, 0x63, 0xEB);
-const QColor idleText = QColor::fromRgb(0xCB, 0xD5, 0xE1);
-const QColor idleChildIcon = QColor::fromRgb(0x94, 0xA3, 0xB8);
-const QColor idleDot = QColor::fromRgb(0x64, 0x74, 0x8B);
-const QColor manageApisFill = QColor::fromRgb(0x17, 0x20, 0x33);
-const QColor manageApisBorder = QColor::fromRgb(0x33, 0x41, 0x55);
-const QColor manageApisSelectedBorder = QColor::fromRgb(0x3B, 0x82, 0xF6);
+using namespace console_palette;
+const QColor sidebarBackground = QColor::fromRgb(slate950);
+const QColor selectedFill = QColor::fromRgb(blue700);
+const QColor selectedChildFill = QColor::fromRgb(blue600);
+const QColor idleText = QColor::fromRgb(slate300);
+const QColor idleChildIcon = QColor::fromRgb(slate400);
+const QColor idleDot = QColor::fromRgb(slate500);
+const QColor manageApisFill = QColor::fromRgb(slate900);
+const QColor manageApisBorder = QColor::fromRgb(slate700);
+const QColor manageApisSelectedBorder = QColor::fromRgb(blue500);
 const QColor hoverWash = QColor(255, 255, 255, 15);
-const QColor toggleHover = QColor::fromRgb(0x1E, 0x29, 0x3B);
-const QColor statusBorder = QColor::fromRgb(0x1E, 0x29, 0x3B);
+const QColor toggleHover = QColor::fromRgb(slate800);
+const QColor statusBorder = QColor::fromRgb(slate800);
 const QColor statusFill = QColor::fromRgb(0x13, 0x1D, 0x33);
 const QColor monitoringGreen = QColor::fromRgb(0x16, 0xA3, 0x4A);
 

@@ -1,5 +1,6 @@
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
 
+#include "core/json/json.h"
 #include "core/utils/app_time_formatter.h"
 #include "features/dashboard/widgets/valmorant_current_weather_card.h"
 #include "shared/widgets/material_icon.h"
@@ -96,7 +97,9 @@ ForecastWeatherGraphic::Kind ValmorantForecastCard::weatherGraphic(const QString
 
 QString ValmorantForecastCard::formatTemp(const std::optional<double> &celsius) {
     if (!celsius) return QStringLiteral("--");
-    return QString::number(static_cast<qint64>(std::round(*celsius))) + QStringLiteral("°");
+    const auto whole = truncatedInteger(std::round(*celsius));
+    if (!whole) return QStringLiteral("--");
+    return QString::number(*whole) + QStringLiteral("°");
 }
 
 QString ValmorantForecastCard::formatRain(const std::optional<double> &millimetres) {

@@ -1,5 +1,6 @@
 #include "features/integrations/models/integration_credential_test_result.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "features/integrations/models/third_party_integration_status.h"
 
 namespace tovran {
@@ -8,14 +9,14 @@ using namespace integration_json;
 
 IntegrationCredentialTestResult IntegrationCredentialTestResult::fromJson(const Json &object) {
     IntegrationCredentialTestResult result;
-    result.passed = literalTrue(jsonMember(object, "passed"));
+    result.passed = lenient::flag(object, "passed");
     result.provider = plainText(object, "provider", QString());
-    result.stationId = optionalString(jsonMember(object, "station_id"));
-    result.httpStatus = intValue(jsonMember(object, "http_status"));
-    result.responseMs = intValue(jsonMember(object, "response_ms"));
+    result.stationId = lenient::trimmedText(object, "station_id");
+    result.httpStatus = jsonToInteger(jsonMember(object, "http_status"));
+    result.responseMs = jsonToInteger(jsonMember(object, "response_ms"));
     result.message = plainText(object, "message", QStringLiteral("Credential test completed."));
-    result.activationToken = optionalString(jsonMember(object, "activation_token"));
-    result.activationTokenExpiresInSeconds = intValue(jsonMember(object, "activation_token_expires_in_seconds"));
+    result.activationToken = lenient::trimmedText(object, "activation_token");
+    result.activationTokenExpiresInSeconds = jsonToInteger(jsonMember(object, "activation_token_expires_in_seconds"));
     return result;
 }
 

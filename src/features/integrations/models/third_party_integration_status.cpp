@@ -1,5 +1,6 @@
 #include "features/integrations/models/third_party_integration_status.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "core/utils/app_time_formatter.h"
 
 #include <QRegularExpression>
@@ -8,17 +9,8 @@ namespace tovran {
 
 namespace integration_json {
 
-std::optional<QString> optionalString(const Json &value) {
-    if (value.is_null() || value.is_discarded()) return std::nullopt;
-    const QString text = jsonToText(value).trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-std::optional<qint64> intValue(const Json &value) { return jsonToInteger(value); }
-
-std::optional<QDateTime> dateValue(const Json &value) {
-    const auto text = optionalString(value);
+std::optional<QDateTime> dateValue(const Json &object, const char *key) {
+    const auto text = lenient::trimmedText(object, key);
     if (!text) return std::nullopt;
     const auto parsed = AppTimeFormatter::parseApiDateTime(*text);
     if (!parsed) return std::nullopt;
@@ -34,19 +26,17 @@ QString plainText(const Json &object, const char *key, const QString &fallback) 
     return jsonToText(value).trimmed();
 }
 
-bool literalTrue(const Json &value) { return value.is_boolean() && value.get<bool>(); }
-
 } // namespace integration_json
 
 using namespace integration_json;
 
 ThirdPartyIntegrationTestStatus ThirdPartyIntegrationTestStatus::fromJson(const Json &object) {
     ThirdPartyIntegrationTestStatus test;
-    test.status = optionalString(jsonMember(object, "status"));
-    test.httpStatus = intValue(jsonMember(object, "http_status"));
-    test.responseMs = intValue(jsonMember(object, "response_ms"));
-    test.message = optionalString(jsonMember(object, "message"));
-    test.testedAt = dateValue(jsonMember(object, "tested_at"));
+    test.status = lenient::trimmedText(object, "status");
+    test.httpStatus = jsonToInteger(jsonMember(object, "http_status"));
+    test.responseMs = jsonToInteger(jsonMember(object, "response_ms"));
+    test.message = lenient::trimmedText(object, "message");
+    test.testedAt = dateValue(object, "tested_at");
     return test;
 }
 
@@ -67,14 +57,14 @@ ThirdPartyIntegrationStatus ThirdPartyIntegrationStatus::fromJson(const Json &ob
     ThirdPartyIntegrationStatus row;
     row.provider = plainText(object, "provider", QString());
     row.displayName = plainText(object, "display_name", QStringLiteral("Third-Party Integration"));
-    row.purpose = optionalString(jsonMember(object, "purpose"));
-    row.configured = literalTrue(jsonMember(object, "configured"));
+    row.purpose = lenient::trimmedText(object, "purpose");
+    row.configured = lenient::flag(object, "configured");
     row.credentialSource = plainText(object, "credential_source", QStringLiteral("none"));
-    row.maskedCredential = optionalString(jsonMember(object, "masked_credential"));
-    row.credentialVersion = intValue(jsonMember(object, "credential_version")).value_or(0);
-    row.credentialUpdatedAt = dateValue(jsonMember(object, "credential_updated_at"));
+    row.maskedCredential = lenient::trimmedText(object, "masked_credential");
+    row.credentialVersion = jsonToInteger(jsonMember(object, "credential_version")).value_or(0);
+    row.credentialUpdatedAt = dateValue(object, "credential_updated_at");
     const Json &updatedBy = jsonMember(object, "updated_by");
-    if (updatedBy.is_object()) row.updatedByName = optionalString(jsonMember(updatedBy, "name"));
+    if (updatedBy.is_object()) row.updatedByName = lenient::trimmedText(updatedBy, "name");
     const Json &lastTest = jsonMember(object, "last_test");
     row.lastTest = lastTest.is_object() ? ThirdPartyIntegrationTestStatus::fromJson(lastTest)
                                         : ThirdPartyIntegrationTestStatus::empty();

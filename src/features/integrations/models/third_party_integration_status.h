@@ -45,19 +45,15 @@ struct ThirdPartyIntegrationStatus {
     bool operator==(const ThirdPartyIntegrationStatus &) const = default;
 };
 
-// The tolerant readers shared by the integration records.
+// The integration records' own reading rules; everything else they read
+// with the tolerant readers of core/json.
 namespace integration_json {
-// Absent stays absent; anything else as text, trimmed; empty becomes absent.
-std::optional<QString> optionalString(const Json &value);
-// An integer, or a text holding a whole decimal number; anything else is absent.
-std::optional<qint64> intValue(const Json &value);
 // An ISO-8601 date-time: with "Z" or an offset it is a UTC time, without one
-// a local time. Empty or unreadable is absent.
-std::optional<QDateTime> dateValue(const Json &value);
-// The member as trimmed text, `fallback` only when it is absent or null.
+// a local time. Absent, empty or unreadable is absent.
+std::optional<QDateTime> dateValue(const Json &object, const char *key);
+// The member as trimmed text, `fallback` only when it is absent or null: unlike
+// lenient::trimmedText, a blank text stays blank.
 QString plainText(const Json &object, const char *key, const QString &fallback);
-// True only for the JSON literal true.
-bool literalTrue(const Json &value);
 } // namespace integration_json
 
 } // namespace tovran

@@ -1,7 +1,7 @@
 #include "features/operations_center/models/operations_center_configuration_catalog.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "features/operations_center/models/operations_center_exception.h"
-#include "features/operations_center/models/operations_center_json_rules.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void formatFailure(const QString &message) { throw OperationsCenterFormatException(message); }
 
-QString trimmedText(const Json &object, const char *key) { return jsonToText(jsonMember(object, key)).trimmed(); }
+QString trimmedText(const Json &object, const char *key) { return lenient::trimmedTextOr(object, key, QString()); }
 
 OperationsCenterValueOption valueOption(const Json &object) {
     OperationsCenterValueOption option{trimmedText(object, "value"), trimmedText(object, "label")};
@@ -34,22 +34,15 @@ OperationsCenterBarangayOption barangayOption(const Json &object) {
     return option;
 }
 
-// Never fails: anything the truth-value rule does not read as a yes is inactive.
-bool isActiveValue(const Json &value) {
-    try {
-        return operations_center_json::truthValue(value);
-    } catch (const OperationsCenterFormatException &) {
-        return false;
-    }
-}
-
 OperationsCenterStationOption stationOption(const Json &object) {
     OperationsCenterStationOption option;
     option.stationId = trimmedText(object, "station_id");
     if (option.stationId.isEmpty()) formatFailure(QStringLiteral("Operations Center station ID is required."));
     option.stationName = trimmedText(object, "station_name");
     option.neighborhood = trimmedText(object, "neighborhood");
-    option.isActive = isActiveValue(jsonMember(object, "is_active"));
+    // Never fails, unlike the layout's truth values: anything not read as a yes
+    // is inactive.
+    option.isActive = lenient::truth(object, "is_active");
     return option;
 }
 

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+// The operations center's documents accept more than strict:: (whole reals
+// and numeric texts as grid integers, yes/no as truth values) and refuse with
+// their own sentences; so they keep these rules rather than the strict or
+// tolerant readers of core/json.
 namespace tovran::operations_center_json {
 
 // The value's text form, trimmed; none when absent, null or blank.

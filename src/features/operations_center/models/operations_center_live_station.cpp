@@ -1,5 +1,6 @@
 #include "features/operations_center/models/operations_center_live_station.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "core/utils/app_time_formatter.h"
 #include "features/operations_center/models/operations_center_exception.h"
 
@@ -16,13 +17,6 @@ std::optional<double> real(const Json &value) {
     return number;
 }
 
-// A number cut toward zero, or a text holding a whole number (a fraction in a
-// text is no value).
-std::optional<qint64> integer(const Json &value) {
-    if (value.is_number_float()) return truncatedInteger(value.get<double>());
-    return jsonToInteger(value);
-}
-
 std::optional<QDateTime> dateTime(const Json &value) {
     if (value.is_null()) return std::nullopt;
     const auto parsed = AppTimeFormatter::parseApiDateTime(jsonToText(value));
@@ -30,24 +24,11 @@ std::optional<QDateTime> dateTime(const Json &value) {
     return parsed->toUTC();
 }
 
-// An object member, or the empty object when it is missing or no object.
-const Json &objectMember(const Json &object, const char *key) {
-    static const Json empty = Json::object();
-    const Json &value = jsonMember(object, key);
-    return value.is_object() ? value : empty;
-}
-
-// The first key's value, or the second key's when the first is missing or null.
-const Json &memberOr(const Json &object, const char *key, const char *fallbackKey) {
-    const Json &value = jsonMember(object, key);
-    return value.is_null() ? jsonMember(object, fallbackKey) : value;
-}
-
 } // namespace
 
 OperationsCenterLiveStation OperationsCenterLiveStation::fromJson(const Json &object) {
-    const Json &reading = objectMember(object, "latest_reading");
-    const Json &barangay = objectMember(object, "barangay");
+    const Json &reading = lenient::asObject(jsonMember(object, "latest_reading"));
+    const Json &barangay = lenient::asObject(jsonMember(object, "barangay"));
 
     OperationsCenterLiveStation station;
     station.stationId = jsonToText(jsonMember(object, "station_id")).trimmed();
@@ -57,7 +38,7 @@ OperationsCenterLiveStation OperationsCenterLiveStation::fromJson(const Json &ob
     const Json &name = jsonMember(object, "station_name");
     station.stationName = name.is_null() ? station.stationId : jsonToText(name).trimmed();
     station.neighborhood = jsonToText(jsonMember(object, "neighborhood")).trimmed();
-    station.barangayId = integer(jsonMember(barangay, "id"));
+    station.barangayId = lenient::wholeNumber(jsonMember(barangay, "id"));
     if (const Json &barangayName = jsonMember(barangay, "name"); !barangayName.is_null()) {
         station.barangayName = jsonToText(barangayName).trimmed();
     }
@@ -68,16 +49,16 @@ OperationsCenterLiveStation OperationsCenterLiveStation::fromJson(const Json &ob
     if (station.status.isEmpty()) station.status = QStringLiteral("offline");
     const Json &readingTime = jsonMember(reading, "obs_time_utc");
     station.observedAt = dateTime(readingTime.is_null() ? jsonMember(object, "last_obs_time_utc") : readingTime);
-    station.minutesSinceLastReading = integer(jsonMember(object, "minutes_since_last_reading"));
+    station.minutesSinceLastReading = lenient::wholeNumber(jsonMember(object, "minutes_since_last_reading"));
     station.temperature = real(jsonMember(reading, "temp"));
     station.humidity = real(jsonMember(reading, "humidity"));
     station.windSpeed = real(jsonMember(reading, "wind_speed"));
     station.windGust = real(jsonMember(reading, "wind_gust"));
-    station.windDirection = real(memberOr(reading, "wind_direction", "wind_dir"));
+    station.windDirection = real(lenient::eitherOf(reading, "wind_direction", "wind_dir"));
     station.pressure = real(jsonMember(reading, "pressure"));
     station.precipRate = real(jsonMember(reading, "precip_rate"));
     station.precipTotal = real(jsonMember(reading, "precip_total"));
-    station.qcStatus = integer(jsonMember(reading, "qc_status"));
+    station.qcStatus = lenient::wholeNumber(jsonMember(reading, "qc_status"));
     return station;
 }
 

@@ -3,6 +3,7 @@
 #include "core/network/reply_body_limit.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "shared/theme/console_palette.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/ui_font.h"
@@ -20,15 +21,16 @@ namespace tovran {
 namespace {
 
 // Fixed colours: the bar does not follow the application theme.
-const QColor barBackground = QColor::fromRgb(0x0F, 0x17, 0x2A);
-const QColor barLine = QColor::fromRgb(0x1E, 0x29, 0x3B);
-const QColor hoverFill = QColor::fromRgb(0x1E, 0x29, 0x3B);
+using namespace console_palette;
+const QColor barBackground = QColor::fromRgb(slate950);
+const QColor barLine = QColor::fromRgb(slate800);
+const QColor hoverFill = QColor::fromRgb(slate800);
 const QColor closeHoverFill = QColor::fromRgb(0xDC, 0x26, 0x26);
-const QColor disabledIcon = QColor::fromRgb(0x64, 0x74, 0x8B);
-const QColor identityGrey = QColor::fromRgb(0xCB, 0xD5, 0xE1);
-const QColor dividerColor = QColor::fromRgb(0x33, 0x41, 0x55);
+const QColor disabledIcon = QColor::fromRgb(slate500);
+const QColor identityGrey = QColor::fromRgb(slate300);
+const QColor dividerColor = QColor::fromRgb(slate700);
 const QColor warningAmber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
-const QColor markFill = QColor::fromRgb(0x1D, 0x4E, 0xD8);
+const QColor markFill = QColor::fromRgb(blue700);
 
 const QString systemName = QStringLiteral("Zavadav Oderovaviz Evevod");
 

@@ -1,24 +1,11 @@
 #include "features/stations/models/station_management_model.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "core/json/strict_json_reader.h"
-
-#include <cmath>
 
 namespace tovran {
 
 namespace {
-// Coordinates and the polling interval arrive as numbers or as numeric text;
-// anything that does not read as a number is simply unknown.
-std::optional<double> lenientReal(const Json &object, const char *key) {
-    const Json &value = jsonMember(object, key);
-    if (value.is_null()) return std::nullopt;
-    if (value.is_number()) return value.get<double>();
-    bool ok = false;
-    const double number = jsonToText(value).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
-}
-
 Json optional(const std::optional<QString> &text) { return text ? Json(ss(*text)) : Json(nullptr); }
 Json optional(const std::optional<qint64> &number) { return number ? Json(*number) : Json(nullptr); }
 Json optional(const std::optional<double> &number) { return number ? Json(*number) : Json(nullptr); }
@@ -27,16 +14,19 @@ Json optional(const std::optional<double> &number) { return number ? Json(*numbe
 StationManagementModel StationManagementModel::fromJson(const Json &object) {
     if (!object.is_object()) throw JsonFormatError("A station entry must be an object.");
     StationManagementModel station;
+    // The registry's record is read strictly, but coordinates and the polling
+    // interval arrive as numbers or numeric text: those are read tolerantly,
+    // and anything that does not read as a number is simply unknown.
     station.id = strict::optionalInteger(object, "id");
     station.stationId = strict::text(object, "station_id");
     station.stationName = strict::text(object, "station_name");
     station.neighborhood = strict::text(object, "neighborhood");
     station.barangayId = strict::optionalInteger(object, "barangay_id");
     station.countryCode = strict::text(object, "country_code");
-    station.latitude = lenientReal(object, "latitude");
-    station.longitude = lenientReal(object, "longitude");
+    station.latitude = lenient::optionalReal(object, "latitude");
+    station.longitude = lenient::optionalReal(object, "longitude");
     station.softwareType = strict::text(object, "software_type");
-    station.realtimeFrequencyMinutes = lenientReal(object, "realtime_frequency_minutes");
+    station.realtimeFrequencyMinutes = lenient::optionalReal(object, "realtime_frequency_minutes");
     station.lastObsTimeUtc = strict::optionalText(object, "last_obs_time_utc");
     station.lastEpoch = strict::optionalInteger(object, "last_epoch");
     station.lastApiPullAt = strict::optionalText(object, "last_api_pull_at");

@@ -52,18 +52,12 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     body()->addLayout(errors_);
     body()->addStretch(1);
 
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    styleButton(cancel_, ButtonKind::outlined);
-    cancel_->setAutoDefault(false);
-    save_ = new QPushButton(QStringLiteral("Save"));
-    styleButton(save_, ButtonKind::filled);
-    save_->setDefault(true);
-    actions()->addWidget(cancel_);
-    actions()->addWidget(save_);
+    const auto [cancelButton, saveButton] = addCancelAndSave(QStringLiteral("Save"));
+    cancel_ = cancelButton;
+    save_ = saveButton;
 
     connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(false); });
     // From the last field Enter takes the form's next step: verify, then save.
     chainEnter({stationId_->edit(), localName_->edit()}, [save = pressing(save_), verify = pressing(verify_), this] {
         if (save_->isEnabled()) save();

@@ -72,24 +72,6 @@ protected:
     }
 };
 
-// The console's own bordered surface.
-class ConsoleSurface : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const AppUiTheme ui = AppUiTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(shape, ui.panel);
-        painter.setPen(QPen(ui.border, 1));
-        painter.drawPath(shape);
-    }
-};
-
 QString stationName(const StationManagementModel &station) {
     const QString name = station.stationName.trimmed();
     return name.isEmpty() ? station.stationId : name;
@@ -102,7 +84,9 @@ StationConsolePanel::StationConsolePanel(QWidget *parent)
     setObjectName(QStringLiteral("stationConsolePanel"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *surface = new ConsoleSurface(this);
+    // The console's own bordered surface.
+    auto *surface =
+        new ToneBox([](const AppUiTheme &ui) { return ui.panel; }, [](const AppUiTheme &ui) { return ui.border; }, this);
     outer->addWidget(surface);
     auto *surfaceLayout = new QVBoxLayout(surface);
     surfaceLayout->setContentsMargins(14, 14, 14, 14);

@@ -2,6 +2,7 @@
 
 #include "core/utils/decimal_format.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/theme/readable_color.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -36,8 +37,12 @@ QString whole(const Json &value) {
 
 QString compassPoint(double degrees) {
     static const char *const points[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
-    const auto index = qint64(std::floor((degrees + 22.5) / 45.0));
-    return QString::fromLatin1(points[((index % 8) + 8) % 8]);
+    // Within one turn first: a direction from the backend may be any number,
+    // and one far beyond an integer's range cannot be converted.
+    const double turn = std::fmod(degrees + 22.5, 360.0);
+    if (!std::isfinite(turn)) return QStringLiteral("--");
+    const auto index = int(std::floor((turn < 0 ? turn + 360.0 : turn) / 45.0));
+    return QString::fromLatin1(points[index % 8]);
 }
 
 std::optional<QString> presentText(const Json &object, const char *key) {
@@ -76,18 +81,12 @@ QColor over(const QColor &top, const QColor &bottom) {
                             float(top.blueF() * a + bottom.blueF() * (1 - a)));
 }
 
-qreal luminance(const QColor &c) {
-    auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
 // The accent as text on `fill`: darkened (light fills) or lightened (dark
 // fills) just enough to stay readable.
 QColor readableAccent(QColor accent, const QColor &fill) {
-    const bool darkFill = luminance(fill) < 0.4;
+    const bool darkFill = relativeLuminance(fill) < 0.4;
     for (int step = 0; step < 20; ++step) {
-        const qreal a = luminance(accent), b = luminance(fill);
-        if ((qMax(a, b) + 0.05) / (qMin(a, b) + 0.05) >= 4.5) break;
+        if (contrastRatio(accent, fill) >= 4.5) break;
         accent = darkFill ? accent.lighter(112) : accent.darker(112);
     }
     return accent;

@@ -1,5 +1,6 @@
 #include "features/stations/widgets/station_details_rules.h"
 
+#include "core/json/lenient_json_reader.h"
 #include "core/utils/app_time_formatter.h"
 #include "core/utils/decimal_format.h"
 #include "shared/theme/app_ui_theme.h"
@@ -40,8 +41,7 @@ QString dataAgeLabel(const Json &minutes) {
 }
 
 QString dataQualityLabel(const Json &qcStatus) {
-    const std::optional<qint64> flag =
-        qcStatus.is_number() ? truncatedInteger(qcStatus.get<double>()) : jsonToInteger(qcStatus);
+    const std::optional<qint64> flag = lenient::wholeNumber(qcStatus);
     if (flag == 1) return QStringLiteral("Trusted");
     if (flag == 0) return QStringLiteral("Needs verification");
     return QStringLiteral("Unavailable");

@@ -7,6 +7,7 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -54,6 +55,19 @@ StationDialogFrame::StationDialogFrame(const QString &title, int panelWidth, QWi
     actions_->setSpacing(10);
     actions_->addStretch(1);
     column->addLayout(actions_);
+}
+
+StationDialogFrame::CancelAndSave StationDialogFrame::addCancelAndSave(const QString &saveLabel) {
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    styleButton(cancel, ButtonKind::outlined);
+    cancel->setAutoDefault(false);
+    auto *save = new QPushButton(saveLabel);
+    styleButton(save, ButtonKind::filled);
+    save->setDefault(true);
+    actions_->addWidget(cancel);
+    actions_->addWidget(save);
+    connect(cancel, &QPushButton::clicked, this, [this] { closeWith(false); });
+    return {cancel, save};
 }
 
 void StationDialogFrame::done(int result) {

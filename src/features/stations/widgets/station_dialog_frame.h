@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -20,6 +21,14 @@ public:
 
     QVBoxLayout *body() const { return body_; }
     QHBoxLayout *actions() const { return actions_; }
+
+    struct CancelAndSave {
+        QPushButton *cancel;
+        QPushButton *save;
+    };
+    // Cancel (closing with false) and the saving button, the default, in the
+    // actions row; what saving does is the form's.
+    CancelAndSave addCancelAndSave(const QString &saveLabel);
 
     // Whether Escape may close the dialog (with false) right now.
     void setCancellable(bool cancellable) { cancellable_ = cancellable; }

@@ -60,16 +60,10 @@ StationEditDialog::StationEditDialog(StationManagementController *controller, St
     body()->addLayout(errors_);
     body()->addStretch(1);
 
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    styleButton(cancel_, ButtonKind::outlined);
-    cancel_->setAutoDefault(false);
-    save_ = new QPushButton(QStringLiteral("Save Changes"));
-    styleButton(save_, ButtonKind::filled);
-    save_->setDefault(true);
-    actions()->addWidget(cancel_);
-    actions()->addWidget(save_);
+    const auto [cancelButton, saveButton] = addCancelAndSave(QStringLiteral("Save Changes"));
+    cancel_ = cancelButton;
+    save_ = saveButton;
 
-    connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(false); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     chainEnter({name_->edit()}, pressing(save_));
     setTabOrder(name_->edit(), barangay_);

@@ -6,15 +6,13 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tovran {
 
 StationStatCard::StationStatCard(const QString &label, const QString &icon, QColor accent, QColor tile,
                                  QWidget *parent)
-    : QWidget(parent) {
+    : ToneBox([](const AppUiTheme &ui) { return ui.panel; }, [](const AppUiTheme &ui) { return ui.border; }, parent) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
@@ -41,16 +39,5 @@ void StationStatCard::setValue(std::optional<int> value) {
 
 QString StationStatCard::valueText() const { return value_->text(); }
 QString StationStatCard::label() const { return label_->text(); }
-
-void StationStatCard::paintEvent(QPaintEvent *) {
-    const AppUiTheme ui = AppUiTheme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, ui.panel);
-    painter.setPen(QPen(ui.border, 1));
-    painter.drawPath(shape);
-}
 
 } // namespace tovran

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shared/widgets/tone_widgets.h"
+
 #include <QColor>
-#include <QWidget>
 
 #include <optional>
 
@@ -10,7 +11,7 @@ namespace tovran {
 class ElidedLabel;
 
 // One counter of the registry: an icon tile, the number and its label.
-class StationStatCard : public QWidget {
+class StationStatCard : public ToneBox {
     Q_OBJECT
 public:
     StationStatCard(const QString &label, const QString &icon, QColor accent, QColor tile, QWidget *parent = nullptr);
@@ -18,9 +19,6 @@ public:
     void setValue(std::optional<int> value);
     QString valueText() const;
     QString label() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     ElidedLabel *value_;

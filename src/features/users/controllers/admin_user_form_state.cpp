@@ -45,14 +45,14 @@ AdminUserFormState AdminUserFormState::forEdit(const AdminUserModel &user, bool 
     state.email = user.email;
     state.contactNumber = user.contactNumber;
     // A role the form does not offer is saved as a citizen.
-    state.role_ = user.role == AdminUserRole::unknown ? AdminUserRole::citizen : user.role;
+    state.role_ = user.role == AppRole::unknown ? AppRole::citizen : user.role;
     state.isActive = user.isActive;
     if (user.barangay) state.barangayId_ = user.barangay->id;
     return state;
 }
 
-QList<AdminUserRole> AdminUserFormState::offeredRoles() {
-    return {AdminUserRole::tovranAdmin, AdminUserRole::tovranStaff, AdminUserRole::bdrrm, AdminUserRole::citizen};
+QList<AppRole> AdminUserFormState::offeredRoles() {
+    return {AppRole::tovranAdmin, AppRole::tovranStaff, AppRole::bdrrm, AppRole::citizen};
 }
 
 bool AdminUserFormState::passwordIsValid(const QString &password) {
@@ -69,10 +69,10 @@ bool AdminUserFormState::passwordIsValid(const QString &password) {
     return upper && lower && digit;
 }
 
-void AdminUserFormState::chooseRole(std::optional<AdminUserRole> role) {
+void AdminUserFormState::chooseRole(std::optional<AppRole> role) {
     if (!role) return;
     role_ = *role;
-    if (role_ != AdminUserRole::bdrrm) barangayId_.reset();
+    if (role_ != AppRole::bdrrm) barangayId_.reset();
 }
 
 void AdminUserFormState::chooseBarangay(std::optional<qint64> id) { barangayId_ = id; }
@@ -99,14 +99,14 @@ void AdminUserFormState::failBarangayLoad(const QString &message) {
 }
 
 bool AdminUserFormState::roleRequiresApproval() const {
-    return role_ == AdminUserRole::tovranStaff || role_ == AdminUserRole::bdrrm;
+    return role_ == AppRole::tovranStaff || role_ == AppRole::bdrrm;
 }
 
 bool AdminUserFormState::showsBarangayPicker() const {
-    return role_ == AdminUserRole::bdrrm && !isLoadingBarangays_ && !barangayError_;
+    return role_ == AppRole::bdrrm && !isLoadingBarangays_ && !barangayError_;
 }
 
-bool AdminUserFormState::lacksBarangay() const { return role_ == AdminUserRole::bdrrm && !barangayId_; }
+bool AdminUserFormState::lacksBarangay() const { return role_ == AppRole::bdrrm && !barangayId_; }
 
 AdminUserFormErrors AdminUserFormState::validate() const {
     AdminUserFormErrors errors;
@@ -137,7 +137,7 @@ AdminUserUpsertPayload AdminUserFormState::payload() const {
     payload.email = email;
     payload.contactNumber = contactNumber;
     payload.role = role_;
-    if (role_ == AdminUserRole::bdrrm) payload.barangayId = barangayId_;
+    if (role_ == AppRole::bdrrm) payload.barangayId = barangayId_;
     payload.isActive = isActive;
     payload.password = optionalTyped(password);
     payload.passwordConfirmation = optionalTyped(passwordConfirmation);

@@ -32,12 +32,12 @@ public:
     static AdminUserFormState forEdit(const AdminUserModel &user, bool isCurrentUser);
 
     // The roles the form offers, in the order shown.
-    static QList<AdminUserRole> offeredRoles();
+    static QList<AppRole> offeredRoles();
     static bool passwordIsValid(const QString &password);
 
     bool isEditing() const { return isEditing_; }
     bool isCurrentUser() const { return isCurrentUser_; }
-    AdminUserRole role() const { return role_; }
+    AppRole role() const { return role_; }
     std::optional<qint64> barangayId() const { return barangayId_; }
     const QList<CitizenBarangayOption> &barangays() const { return barangays_; }
     bool isLoadingBarangays() const { return isLoadingBarangays_; }
@@ -51,7 +51,7 @@ public:
     bool isActive = true;
 
     // An absent choice is ignored; leaving the responder role drops the barangay.
-    void chooseRole(std::optional<AdminUserRole> role);
+    void chooseRole(std::optional<AppRole> role);
     void chooseBarangay(std::optional<qint64> id);
 
     void startBarangayLoad();
@@ -74,7 +74,7 @@ private:
 
     bool isEditing_ = false;
     bool isCurrentUser_ = false;
-    AdminUserRole role_ = AdminUserRole::citizen;
+    AppRole role_ = AppRole::citizen;
     std::optional<qint64> barangayId_;
     QList<CitizenBarangayOption> barangays_;
     bool isLoadingBarangays_ = true;

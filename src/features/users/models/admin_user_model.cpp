@@ -5,19 +5,6 @@
 namespace tovran {
 
 namespace {
-struct RoleEntry {
-    AdminUserRole role;
-    const char *key;
-    const char *label;
-};
-constexpr std::array<RoleEntry, 5> roleEntries{{
-    {AdminUserRole::tovranAdmin, "tovran_admin", "TOVRAN Administrator"},
-    {AdminUserRole::tovranStaff, "tovran_staff", "TOVRAN Staff"},
-    {AdminUserRole::bdrrm, "bdrrm", "BDRRM User"},
-    {AdminUserRole::citizen, "citizen", "Citizen"},
-    {AdminUserRole::unknown, "unknown", "Unknown User"},
-}};
-
 struct StatusEntry {
     UserApprovalStatus status;
     const char *value;
@@ -35,23 +22,6 @@ qint64 readId(const Json &value) { return jsonToInteger(value).value_or(0); }
 // Absent or null counts as absent.
 bool isPresent(const Json &object, const char *key) { return !jsonMember(object, key).is_null(); }
 } // namespace
-
-AdminUserRole adminUserRoleFromBackendKey(const QString &key) {
-    const QString trimmed = key.trimmed();
-    if (trimmed.isEmpty()) return AdminUserRole::unknown;
-    for (const auto &entry : roleEntries) {
-        if (trimmed == QLatin1String(entry.key)) return entry.role;
-    }
-    return AdminUserRole::unknown;
-}
-
-QString adminUserRoleBackendKey(AdminUserRole role) {
-    return QString::fromLatin1(roleEntries[static_cast<size_t>(role)].key);
-}
-
-QString adminUserRoleLabel(AdminUserRole role) {
-    return QString::fromLatin1(roleEntries[static_cast<size_t>(role)].label);
-}
 
 UserApprovalStatus userApprovalStatusFromBackendValue(const QString &value) {
     const QString normalized = value.trimmed().toLower();
@@ -107,7 +77,7 @@ AdminUserModel AdminUserModel::fromJson(const Json &object) {
     user.name = jsonToText(jsonMember(object, "name"));
     user.email = jsonToText(jsonMember(object, "email"));
     user.contactNumber = jsonToText(jsonMember(object, "contact_number"));
-    user.role = adminUserRoleFromBackendKey(jsonToText(jsonMember(object, "role")));
+    user.role = appRoleFromBackendKey(jsonToText(jsonMember(object, "role")));
     user.roleLabel = jsonToText(jsonMember(object, "role_label"));
     user.isActive = parseBool(jsonMember(object, "is_active"));
     const Json &barangay = jsonMember(object, "barangay");
@@ -126,7 +96,7 @@ AdminUserModel AdminUserModel::fromJson(const Json &object) {
 
 QString AdminUserModel::displayRoleLabel() const {
     const QString trimmed = roleLabel.trimmed();
-    return trimmed.isEmpty() ? adminUserRoleLabel(role) : trimmed;
+    return trimmed.isEmpty() ? appRoleLabel(role) : trimmed;
 }
 
 QString AdminUserModel::displayApprovalStatusLabel() const {

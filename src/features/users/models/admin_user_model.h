@@ -1,20 +1,13 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/rbac/app_role.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace tovran {
-
-// Declaration order is the index; the role chip's colours follow it.
-enum class AdminUserRole { tovranAdmin, tovranStaff, bdrrm, citizen, unknown };
-
-// Trimmed and compared case-sensitively; blank or unmatched gives unknown.
-AdminUserRole adminUserRoleFromBackendKey(const QString &key);
-QString adminUserRoleBackendKey(AdminUserRole role);
-QString adminUserRoleLabel(AdminUserRole role);
 
 // Declaration order is the index; the approval badge's colours follow it.
 enum class UserApprovalStatus { pending, approved, rejected, unknown };
@@ -50,7 +43,7 @@ struct AdminUserModel {
     QString name;
     QString email;
     QString contactNumber;
-    AdminUserRole role = AdminUserRole::unknown;
+    AppRole role = AppRole::unknown;
     QString roleLabel;
     bool isActive = false;
     std::optional<AdminUserBarangay> barangay;
@@ -67,7 +60,7 @@ struct AdminUserModel {
     QString displayApprovalStatusLabel() const;
     bool isApprovalPending() const { return approvalStatus == UserApprovalStatus::pending; }
     // Office staff and barangay responders need an administrator's approval.
-    bool requiresApproval() const { return role == AdminUserRole::tovranStaff || role == AdminUserRole::bdrrm; }
+    bool requiresApproval() const { return role == AppRole::tovranStaff || role == AppRole::bdrrm; }
     bool canReviewApproval() const { return requiresApproval() && isApprovalPending(); }
 
     static bool parseBool(const Json &value);

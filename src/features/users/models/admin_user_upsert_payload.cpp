@@ -14,8 +14,8 @@ Json commonBody(const AdminUserUpsertPayload &payload) {
     body["name"] = ss(payload.name.trimmed());
     body["email"] = ss(payload.email.trimmed());
     body["contact_number"] = nullableTrimmed(payload.contactNumber);
-    body["role"] = ss(adminUserRoleBackendKey(payload.role));
-    body["barangay_id"] = payload.role == AdminUserRole::bdrrm && payload.barangayId ? Json(*payload.barangayId) : Json();
+    body["role"] = ss(appRoleBackendKey(payload.role));
+    body["barangay_id"] = payload.role == AppRole::bdrrm && payload.barangayId ? Json(*payload.barangayId) : Json();
     body["is_active"] = payload.isActive;
     return body;
 }

@@ -11,7 +11,7 @@ struct AdminUserUpsertPayload {
     QString name;
     QString email;
     QString contactNumber;
-    AdminUserRole role = AdminUserRole::citizen;
+    AppRole role = AppRole::citizen;
     std::optional<qint64> barangayId;
     bool isActive = true;
     std::optional<QString> password;

@@ -516,13 +516,7 @@ QWidget *UsersPage::identity(const AdminUserModel &user, QWidget *parent) const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     const QString name = user.name.trimmed();
-    auto *tile = new PlainLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), block);
-    tile->setFixedSize(36, 36);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setFont(appFont(15, QFont::Bold));
-    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border-radius: 6px; }")
-                            .arg(ui.primary.name(), ui.panelMuted.name()));
-    layout->addWidget(tile, 0, Qt::AlignTop);
+    layout->addWidget(userInitialTile(name, 36, 15, {ui.primary, ui.panelMuted, QColor()}, block), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *nameLine = new QHBoxLayout;

@@ -242,13 +242,13 @@ void AdminUserFormDialog::build() {
     fields->addWidget(roleCaption);
     role_ = new QComboBox(form);
     role_->setObjectName(QStringLiteral("roleField"));
-    for (const AdminUserRole role : AdminUserFormState::offeredRoles()) {
-        role_->addItem(adminUserRoleLabel(role), static_cast<int>(role));
+    for (const AppRole role : AdminUserFormState::offeredRoles()) {
+        role_->addItem(appRoleLabel(role), static_cast<int>(role));
     }
     role_->setCurrentIndex(role_->findData(static_cast<int>(state_.role())));
     connect(role_, &QComboBox::activated, this, [this](int index) {
         const QVariant data = role_->itemData(index);
-        state_.chooseRole(data.isValid() ? std::optional(static_cast<AdminUserRole>(data.toInt())) : std::nullopt);
+        state_.chooseRole(data.isValid() ? std::optional(static_cast<AppRole>(data.toInt())) : std::nullopt);
         render();
     });
     fields->addWidget(role_);
@@ -439,7 +439,7 @@ void AdminUserFormDialog::render() {
     role_->setEnabled(!busy && !state_.isCurrentUser());
     role_->setCurrentIndex(role_->findData(static_cast<int>(state_.role())));
 
-    const bool responder = state_.role() == AdminUserRole::bdrrm;
+    const bool responder = state_.role() == AppRole::bdrrm;
     barangaySection_->setVisible(responder);
     if (state_.isLoadingBarangays()) {
         barangayStates_->setCurrentIndex(0);

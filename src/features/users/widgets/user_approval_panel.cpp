@@ -37,22 +37,6 @@ const QColor rejectText(0xB91C1C);
 const QColor rejectBorder(0xFCA5A5);
 const QColor approveFill(0x15803D);
 
-QString initialOf(const QString &name) {
-    const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
-}
-
-QLabel *avatar(const QString &name, int size, QWidget *parent) {
-    auto *label = new PlainLabel(initialOf(name), parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(size, size);
-    label->setFont(appFont(16, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; border: 1px solid %3; "
-                                        "border-radius: 6px; }")
-                             .arg(avatarText.name(), avatarFill.name(), avatarBorder.name()));
-    return label;
-}
-
 QWidget *infoRow(const QString &icon, const QString &label, const QString &value, const AppUiTheme &ui,
                  const AppTextTheme &text, QWidget *parent) {
     auto *row = new QWidget(parent);
@@ -82,7 +66,7 @@ QString UserApprovalCard::formatDateTime(const std::optional<QString> &text) {
 }
 
 QString UserApprovalCard::scopeText(const AdminUserModel &user) {
-    if (user.role == AdminUserRole::bdrrm && user.barangay) return user.barangay->name;
+    if (user.role == AppRole::bdrrm && user.barangay) return user.barangay->name;
     return QStringLiteral("City-wide");
 }
 
@@ -117,7 +101,7 @@ UserApprovalCard::UserApprovalCard(const AdminUserModel &user, bool isReviewing,
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    top->addWidget(avatar(user.name, 42, this), 0, Qt::AlignTop);
+    top->addWidget(userInitialTile(user.name, 42, 16, {avatarText, avatarFill, avatarBorder}, this), 0, Qt::AlignTop);
     auto *identity = new QVBoxLayout;
     identity->setSpacing(2);
     auto *name = new PlainLabel(user.name, this);

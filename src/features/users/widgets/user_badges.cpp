@@ -1,6 +1,7 @@
 #include "features/users/widgets/user_badges.h"
 
 #include "shared/theme/app_text_theme.h"
+#include "shared/widgets/plain_text.h"
 
 #include <QFontMetricsF>
 #include <QtMath>
@@ -25,13 +26,13 @@ QString orFallback(const QString &label, const QString &fallback) {
 }
 } // namespace
 
-UserBadgeColors userRoleChipColors(AdminUserRole role) {
+UserBadgeColors userRoleChipColors(AppRole role) {
     switch (role) {
-    case AdminUserRole::tovranAdmin: return {QColor(0x1D4ED8), QColor(0xDBEAFE), QColor(0x93C5FD)};
-    case AdminUserRole::tovranStaff: return {QColor(0x0369A1), QColor(0xE0F2FE), QColor(0x7DD3FC)};
-    case AdminUserRole::bdrrm: return {QColor(0x7C2D12), QColor(0xFFEDD5), QColor(0xFDBA74)};
-    case AdminUserRole::citizen: return green;
-    case AdminUserRole::unknown: break;
+    case AppRole::tovranAdmin: return {QColor(0x1D4ED8), QColor(0xDBEAFE), QColor(0x93C5FD)};
+    case AppRole::tovranStaff: return {QColor(0x0369A1), QColor(0xE0F2FE), QColor(0x7DD3FC)};
+    case AppRole::bdrrm: return {QColor(0x7C2D12), QColor(0xFFEDD5), QColor(0xFDBA74)};
+    case AppRole::citizen: return green;
+    case AppRole::unknown: break;
     }
     return slate;
 }
@@ -77,8 +78,8 @@ void UserPillBadge::paintEvent(QPaintEvent *) {
     painter.drawText(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter, shown);
 }
 
-UserRoleChip::UserRoleChip(AdminUserRole role, const QString &label, QWidget *parent)
-    : UserPillBadge(orFallback(label, adminUserRoleLabel(role)), userRoleChipColors(role), parent) {}
+UserRoleChip::UserRoleChip(AppRole role, const QString &label, QWidget *parent)
+    : UserPillBadge(orFallback(label, appRoleLabel(role)), userRoleChipColors(role), parent) {}
 
 UserApprovalStatusBadge::UserApprovalStatusBadge(UserApprovalStatus status, const QString &label, QWidget *parent)
     : UserPillBadge(orFallback(label, userApprovalStatusLabel(status)), userApprovalBadgeColors(status), parent) {}
@@ -86,5 +87,19 @@ UserApprovalStatusBadge::UserApprovalStatusBadge(UserApprovalStatus status, cons
 UserStatusBadge::UserStatusBadge(bool isActive, QWidget *parent)
     : UserPillBadge(isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"), userStatusBadgeColors(isActive),
                     parent) {}
+
+QLabel *userInitialTile(const QString &name, int size, qreal pointSize, const UserBadgeColors &colors,
+                        QWidget *parent) {
+    const QString trimmed = name.trimmed();
+    auto *tile = new PlainLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), parent);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(size, size);
+    tile->setFont(appFont(pointSize, QFont::Bold));
+    const QString border =
+        colors.border.isValid() ? QStringLiteral("border: 1px solid %1; ").arg(colors.border.name()) : QString();
+    tile->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; %3border-radius: 6px; }")
+                            .arg(colors.text.name(), colors.fill.name(), border));
+    return tile;
+}
 
 } // namespace tovran

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
+
 namespace tovran {
 
 // Pill colours are fixed and opaque, the same in light and dark theme.
@@ -16,7 +18,7 @@ struct UserBadgeColors {
     bool operator==(const UserBadgeColors &) const = default;
 };
 
-UserBadgeColors userRoleChipColors(AdminUserRole role);
+UserBadgeColors userRoleChipColors(AppRole role);
 UserBadgeColors userApprovalBadgeColors(UserApprovalStatus status);
 UserBadgeColors userStatusBadgeColors(bool isActive);
 
@@ -42,7 +44,7 @@ private:
 // Shows the label given, or the role's own label when that is blank.
 class UserRoleChip : public UserPillBadge {
 public:
-    UserRoleChip(AdminUserRole role, const QString &label, QWidget *parent = nullptr);
+    UserRoleChip(AppRole role, const QString &label, QWidget *parent = nullptr);
 };
 
 class UserApprovalStatusBadge : public UserPillBadge {
@@ -55,5 +57,10 @@ class UserStatusBadge : public UserPillBadge {
 public:
     explicit UserStatusBadge(bool isActive, QWidget *parent = nullptr);
 };
+
+// A user's first letter ("?" for no name) on a small rounded tile; an invalid
+// border colour draws none.
+QLabel *userInitialTile(const QString &name, int size, qreal pointSize, const UserBadgeColors &colors,
+                        QWidget *parent = nullptr);
 
 } // namespace tovran

@@ -1,4 +1,4 @@
-#include "features/analytics/models/analytics_json_reader.h"
+#include "core/json/lenient_json_reader.h"
 
 #include <cmath>
 #include <limits>
@@ -13,11 +13,12 @@ std::optional<double> decimalText(const Json &value) {
     return number;
 }
 
+// The analytics documents have always read an oversized count as the largest
+// one rather than as none; keep that rule for them.
 qint64 truncated(double value) {
     if (!std::isfinite(value)) return 0;
-    if (value >= double(std::numeric_limits<qint64>::max())) return std::numeric_limits<qint64>::max();
-    if (value <= double(std::numeric_limits<qint64>::min())) return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(std::trunc(value));
+    if (const auto whole = truncatedInteger(value)) return *whole;
+    return value > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 } // namespace
 
@@ -40,6 +41,11 @@ std::optional<QString> text(const Json &parent, const char *key, std::optional<Q
     const Json &value = jsonMember(parent, key);
     if (value.is_null()) return fallback;
     return jsonToText(value);
+}
+
+QString textOr(const Json &parent, const char *key, const QString &fallback) {
+    const Json &value = jsonMember(parent, key);
+    return value.is_null() ? fallback : jsonToText(value);
 }
 
 qint64 integer(const Json &parent, const char *key) {
@@ -102,6 +108,10 @@ std::optional<QString> trimmedText(const Json &parent, const char *key, std::opt
     return text.isEmpty() ? fallback : std::optional<QString>(text);
 }
 
+QString trimmedTextOr(const Json &parent, const char *key, const QString &fallback) {
+    return trimmedText(parent, key, std::optional<QString>()).value_or(fallback);
+}
+
 std::optional<qint64> optionalInteger(const Json &parent, const char *key) {
     const Json &value = jsonMember(parent, key);
     if (value.is_null()) return std::nullopt;
@@ -110,6 +120,11 @@ std::optional<qint64> optionalInteger(const Json &parent, const char *key) {
     bool ok = false;
     const qint64 number = jsonToText(value).trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+std::optional<qint64> wholeNumber(const Json &value) {
+    if (value.is_number_float()) return truncatedInteger(value.get<double>());
+    return jsonToInteger(value);
 }
 
 std::optional<QDateTime> dateTime(const Json &parent, const char *key) {

@@ -10,8 +10,10 @@
 
 namespace tovran {
 
-// The tolerant readers of the analytics documents: a malformed field falls back
-// to its default and never fails the document.
+// Tolerant readers, for replies where a malformed field falls back to its
+// default and never fails the document (the analytics documents, the alert
+// center, the responder app's stations, the operations center's live cards).
+// Their strict counterparts are in strict_json_reader.h.
 namespace lenient {
 // An object, or an empty object for anything else.
 Json object(const Json &parent, const char *key);
@@ -21,7 +23,10 @@ Json list(const Json &parent, const char *key);
 const Json &asObject(const Json &element);
 // The value's text form; absent or null gives `fallback`.
 std::optional<QString> text(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
-// A number truncated toward zero, or a whole decimal in text; else 0.
+// The same, with a fallback that is always there.
+QString textOr(const Json &parent, const char *key, const QString &fallback);
+// A number truncated toward zero (one beyond 64 bits saturates), or a whole
+// decimal in text; else 0.
 qint64 integer(const Json &parent, const char *key);
 // A number, or a decimal in text; else 0.
 double real(const Json &parent, const char *key);
@@ -39,8 +44,14 @@ bool truth(const Json &parent, const char *key, bool fallback = false);
 QStringList textList(const Json &parent, const char *key);
 // The value's text, trimmed; absent, null or blank gives `fallback`.
 std::optional<QString> trimmedText(const Json &parent, const char *key, std::optional<QString> fallback = std::nullopt);
-// A whole number, a number truncated, or a whole number in text; else none.
+QString trimmedTextOr(const Json &parent, const char *key, const QString &fallback);
+// A whole number, a number truncated (saturating as `integer` does), or a
+// whole number in text; else none.
 std::optional<qint64> optionalInteger(const Json &parent, const char *key);
+// An integer, a real cut toward zero, or a text holding a whole number (a
+// fraction in a text is none). A real that is not finite or does not fit in
+// 64 bits is none: it names no record and counts nothing.
+std::optional<qint64> wholeNumber(const Json &value);
 // An ISO-8601 date-time; an offset or "Z" gives an instant, none gives local
 // time; absent, blank or unreadable gives none.
 std::optional<QDateTime> dateTime(const Json &parent, const char *key);
