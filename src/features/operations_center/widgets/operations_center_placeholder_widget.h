@@ -41,8 +41,9 @@ private:
     QPointer<QWidget> content_;
 };
 
-// What a tile shows until its live content is at hand: the tile's header
-// with its title, its station or filter and its controls, and a quiet body.
+// What a tile shows when its window has no data for its type: the tile's
+// header with its title, its station or filter and its controls, and a quiet
+// body.
 class OperationsCenterPendingTileContent : public QWidget {
     Q_OBJECT
 public:
