@@ -664,15 +664,31 @@ void OperationsCenterStaticWorkspace::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRegion(event->region());
-    // The snap grid: every cell a tile can land on.
-    painter.setPen(QPen(withAlpha(ui.primary, 0.16), 1));
-    painter.setBrush(withAlpha(ui.primary, 0.025));
+    // The snap grid: every cell a tile can land on. Stroking a few hundred
+    // rounded cells costs tens of milliseconds, far over a drag frame, so one
+    // row of cells is drawn once per width and theme and repeated per row
+    // (the row count changes as the drag target moves).
+    const qreal ratio = devicePixelRatioF();
+    const QString gridLook =
+        QStringLiteral("%1 %2 %3").arg(geometry_.width()).arg(ratio).arg(ui.primary.name(QColor::HexArgb));
+    if (gridRow_.isNull() || gridLook != gridRowLook_) {
+        gridRow_ = QImage((QSizeF(geometry_.width(), OperationsCenterCanvasGeometry::rowHeight) * ratio).toSize(),
+                          QImage::Format_ARGB32_Premultiplied);
+        gridRow_.setDevicePixelRatio(ratio);
+        gridRow_.fill(Qt::transparent);
+        QPainter row(&gridRow_);
+        row.setRenderHint(QPainter::Antialiasing);
+        row.setPen(QPen(withAlpha(ui.primary, 0.16), 1));
+        row.setBrush(withAlpha(ui.primary, 0.025));
+        for (int column = 0; column < 12; ++column) {
+            row.drawRoundedRect(geometry_.cellRect(column, 0, 1, 1).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+        gridRowLook_ = gridLook;
+    }
     const int rowCount = rows();
     for (int row = 0; row < rowCount; ++row) {
-        for (int column = 0; column < 12; ++column) {
-            const QRectF cell = geometry_.cellRect(column, row, 1, 1).adjusted(0.5, 0.5, -0.5, -0.5);
-            if (event->region().intersects(cell.toAlignedRect())) painter.drawRoundedRect(cell, 4, 4);
-        }
+        const QRectF cells = geometry_.cellRect(0, row, 12, 1);
+        if (event->region().intersects(cells.toAlignedRect())) painter.drawImage(QPointF(0, cells.top()), gridRow_);
     }
     const auto target = gesture_.dragTarget(geometry_, inputs_.items);
     const auto *item = itemById(gesture_.draggingId());

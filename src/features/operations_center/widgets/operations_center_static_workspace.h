@@ -6,6 +6,7 @@
 #include "features/operations_center/widgets/operations_center_placeholder_widget.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -97,6 +98,8 @@ private:
     QRect paintedPreview_;
     QRect paintedResizePreview_;
     int paintedRows_ = -1;
+    QImage gridRow_;
+    QString gridRowLook_;
     bool paintedGesture_ = false;
     QWidget *emptyState_;
     QWidget *resizeOverlay_;
