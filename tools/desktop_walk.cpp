@@ -8,6 +8,9 @@
 #include "features/console/admin_dashboard_screen.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/stations/pages/stations_page.h"
+#include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/pages/operations_center_page.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/login_screen.h"
@@ -29,6 +32,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -186,6 +190,76 @@ class TstDesktopWalk : public QObject {
         return window ? window->findChild<T *>() : nullptr;
     }
 
+    // A real pointer press, move and release through the window system.
+    static void pointerDrag(QPoint from, QPoint to, int steps) {
+        auto xdotool = [](QStringList arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); };
+        xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint at = from + (to - from) * step / steps;
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(30);
+        }
+    }
+    static void pointerRelease() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}); }
+
+    // The operations center as an administrator builds a workspace, the
+    // monitoring map with its labels, then every page once the backend is gone.
+    void walkOperationsCenterAndOutage(std::unique_ptr<devbackend::DevBackend> &backend) {
+        signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(2000);
+        auto *console = find<AdminDashboardScreen>();
+
+        console->selectDashboardPage(AdminDashboardPage::monitoringMap);
+        QTest::qWait(4000);
+        if (auto *map = mainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("map-labels"));
+
+        console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QTest::qWait(3000);
+        shoot(QStringLiteral("ops-first"));
+        auto *page = find<OperationsCenterPage>();
+        QVERIFY(page);
+        OperationsCenterLayoutController *controller = page->controller();
+        if (!controller->beginNewDraft()) controller->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
+        for (OperationsCenterWidgetType type : operationsCenterWidgetTypes()) page->addMonitoringObject(type);
+        QTest::qWait(5000);
+        shoot(QStringLiteral("ops-edit"));
+        auditTabOrder(mainWindow(), QStringLiteral("ops-edit"));
+        // Drag the first tile by its grip with the real pointer, and look mid-drag.
+        const auto handles = mainWindow()->findChildren<QWidget *>(
+            QRegularExpression(QStringLiteral("^operations-center-drag-handle-")));
+        if (!handles.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QWidget *handle = handles.first();
+            const QPoint from = handle->mapToGlobal(handle->rect().center());
+            pointerDrag(from, from + QPoint(420, 180), 20);
+            shoot(QStringLiteral("ops-dragging"));
+            pointerRelease();
+            QTest::qWait(800);
+            shoot(QStringLiteral("ops-dropped"));
+        }
+        const bool saved = runTask(controller->saveDraft());
+        qInfo() << "saved" << saved << (controller->errorMessage() ? *controller->errorMessage() : QString());
+        QTest::qWait(3000);
+        shoot(QStringLiteral("ops-view"));
+
+        // The backend goes away: every page shows its failure, never "all clear".
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(2500);
+        backend.reset();
+        for (int index : {AdminDashboardPage::dashboard, AdminDashboardPage::stations, AdminDashboardPage::alerts,
+                          AdminDashboardPage::users, AdminDashboardPage::manageApis,
+                          AdminDashboardPage::monitoringMap, AdminDashboardPage::rainfallAnalytics}) {
+            console->selectDashboardPage(index);
+            QTest::qWait(4000);
+            shoot(QStringLiteral("outage-%1").arg(index, 2, 10, QLatin1Char('0')));
+        }
+        mainWindow()->close();
+        QTest::qWait(300);
+    }
+
 private slots:
     void walk() {
         dir_ = qEnvironmentVariable("TOVRAN_WALK_DIR");
@@ -198,9 +272,9 @@ private slots:
         DropDownWheelGuard::install();
         FocusRing::install();
 
-        devbackend::DevBackend backend;
-        QVERIFY(backend.listen());
-        AppConfig::overrideCurrent(backend.baseUrl());
+        auto backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen());
+        AppConfig::overrideCurrent(backend->baseUrl());
         QTemporaryDir storeDir;
         auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
         SecureStore::setShared(store);
@@ -217,6 +291,10 @@ private slots:
                 << mainWindow()->minimumSize();
         shoot(QStringLiteral("landing"));
         auditTabOrder(mainWindow(), QStringLiteral("landing"));
+        if (qEnvironmentVariable("TOVRAN_WALK_ONLY") == QLatin1String("ops")) {
+            walkOperationsCenterAndOutage(backend);
+            return;
+        }
 
         // The smallest window the application allows.
         const QRect first = mainWindow()->geometry();

@@ -1,4 +1,5 @@
 #include "features/users/users_page_fixture.h"
+#include "shared/widgets/state_view.h"
 
 using namespace tovran;
 using namespace tovran::test;
@@ -125,6 +126,34 @@ private slots:
             QCOMPARE(snackBar_->currentText(), QStringLiteral("You cannot delete your own account."));
             QVERIFY(!page_->controller()->errorMessage());
         }
+    }
+
+    // A directory that never loaded shows its failure, never a spinner for
+    // ever; after the backend lost the session, the same view offers to sign in again.
+    void firstLoadFailure_showsFailure_thenSignInAgainAfterRestart() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        const quint16 port = QUrl(backend_->baseUrl()).port();
+        backend_.reset();
+        openPage();
+        QTRY_VERIFY(visibleTexts(page_).contains(QStringLiteral("Unable to load users")));
+        auto *state = [&]() -> StateView * {
+            for (auto *view : page_->findChildren<StateView *>()) {
+                if (view->isVisibleTo(page_) && view->title() == QStringLiteral("Unable to load users")) return view;
+            }
+            return nullptr;
+        }();
+        QVERIFY(state);
+        QCOMPARE(state->kind(), StateView::Kind::failed);
+        QCOMPARE(state->actionButton()->text(), QStringLiteral("Try again"));
+        QVERIFY(state->actionButton()->isVisibleTo(page_));
+        QVERIFY(visibleTexts(page_).contains(QStringLiteral("\u2014 accounts \u2022 \u2014 pending approval")));
+
+        // The backend is back, but it has forgotten the session.
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen(QHostAddress::LocalHost, port));
+        state->actionButton()->click();
+        QTRY_VERIFY(state->offersSignInAgain());
+        QCOMPARE(state->actionButton()->text(), QStringLiteral("Sign in again"));
     }
 
     void createFromToolbar_andApproveFromQueue() {

@@ -446,15 +446,16 @@ void UsersPage::renderDirectory() {
     const bool hasRows = !controller_->users().isEmpty();
     const LoadPresentation shown = presentLoad(
         loadFacts(controller_->isLoadingUsers(), controller_->hasLoadedUsers(), controller_->usersLoadFailure()));
-    const UserDirectoryView view = userDirectoryView(controller_->isLoadingUsers() || !controller_->hasLoadedUsers(),
+    // The shared rule decides loading: a first load that failed is a failure
+    // to show, not a load still under way.
+    const UserDirectoryView view = userDirectoryView(shown.kind == LoadPresentation::Kind::loading,
                                                      shown.kind == LoadPresentation::Kind::failed, hasRows);
     notCurrent_->showFor(shown);
     directory_->setCurrentIndex(view == UserDirectoryView::rows ? 1 : 0);
     switch (view) {
     case UserDirectoryView::loading: directoryState_->showLoading(QString()); break;
     case UserDirectoryView::error:
-        directoryState_->setState(StateView::Kind::failed, QStringLiteral("Unable to load users"), shown.message,
-                                  QStringLiteral("Try Again"));
+        directoryState_->showFailure(shown, QStringLiteral("Unable to load users"));
         break;
     case UserDirectoryView::empty:
         directoryState_->setState(StateView::Kind::empty, QStringLiteral("No matching users"),
