@@ -6,11 +6,13 @@
 #include "core/platform/encrypted_file_store.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
+#include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 #include "features/account/account_page_fixture.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDialog>
 #include <QLabel>
 #include <QSignalSpy>
@@ -159,6 +161,30 @@ private slots:
         QCOMPARE(name->text(), page->controller()->stations().first().stationName);
         QVERIFY(page->stationSheet()->findChild<QLabel *>(QStringLiteral("reading:Temperature")));
         page->stationSheet()->close();
+    }
+
+    // Without stations a failed load is a failure with its retry, never an
+    // empty barangay; once the backend has forgotten the session, the retry
+    // becomes "Sign in again".
+    void page_failedLoad_showsFailure_thenSignInAgain() {
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        const quint16 port = QUrl(window.backend->baseUrl()).port();
+        window.backend.reset();
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        auto *failure = page->findChild<StateView *>(QStringLiteral("monitoringFailure"));
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->isVisibleTo(page));
+        QCOMPARE(failure->title(), QStringLiteral("Stations could not be loaded"));
+        QCOMPARE(failure->actionButton()->text(), QStringLiteral("Retry"));
+        QVERIFY(page->controller()->stations().isEmpty());
+
+        window.backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(window.backend->listen(QHostAddress::LocalHost, port));
+        failure->actionButton()->click();
+        QTRY_VERIFY(failure->offersSignInAgain());
+        QCOMPARE(failure->actionButton()->text(), QStringLiteral("Sign in again"));
     }
 
     void page_withoutAssignment_requestsNothing() {

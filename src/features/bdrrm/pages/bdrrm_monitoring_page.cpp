@@ -346,9 +346,12 @@ void BdrrmMonitoringPage::render() {
     const bool failed = shown.kind == LoadPresentation::Kind::failed;
     centerFailure_->setVisible(failed);
     centerText_->setVisible(!failed);
-    if (failed)
-        centerFailure_->setState(StateView::Kind::failed, QStringLiteral("Stations could not be loaded"), shown.message,
-                                 QStringLiteral("Retry"));
+    if (failed) {
+        // A refused session keeps the shared "Sign in again"; a retry could not succeed.
+        LoadPresentation view = shown;
+        if (!view.signInAgain) view.actionText = QStringLiteral("Retry");
+        centerFailure_->showFailure(view, QStringLiteral("Stations could not be loaded"));
+    }
     refreshButton_->setEnabled(!controller_->isRefreshing());
     refreshSpinner_->setVisible(controller_->isRefreshing());
     refreshButton_->setIcon(controller_->isRefreshing()
