@@ -11,6 +11,7 @@
 #include "features/monitoring_map/controllers/monitoring_map_controller.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
 #include "features/operations_center/pages/operations_center_page.h"
+#include "features/operations_center/widgets/operations_center_static_workspace.h"
 #include "features/bdrrm/bdrrm_app.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/login_screen.h"
@@ -36,9 +37,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tovran;
 using tovran::test::runTask;
@@ -159,6 +162,13 @@ class TstDesktopWalk : public QObject {
         QTest::qWait(300);
     }
 
+    static QPushButton *dialogButton(QDialog *dialog, const QString &text) {
+        for (auto *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->isVisible()) return button;
+        }
+        return nullptr;
+    }
+
     static QDialog *openDialog() {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) return dialog;
@@ -233,6 +243,11 @@ class TstDesktopWalk : public QObject {
             QRegularExpression(QStringLiteral("^operations-center-drag-handle-")));
         if (!handles.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             QWidget *handle = handles.first();
+            for (QWidget *up = handle->parentWidget(); up; up = up->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(up)) area->ensureWidgetVisible(handle, 40, 40);
+            }
+            mainWindow()->setFocus();
+            QTest::qWait(400);
             const QPoint from = handle->mapToGlobal(handle->rect().center());
             pointerDrag(from, from + QPoint(420, 180), 20);
             shoot(QStringLiteral("ops-dragging"));
@@ -240,10 +255,78 @@ class TstDesktopWalk : public QObject {
             QTest::qWait(800);
             shoot(QStringLiteral("ops-dropped"));
         }
+        // Configure every tile through its dialog: the first choice of each list, then Apply.
+        const auto items = controller->draftItems();
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            const auto &item = items.at(index);
+            QTimer::singleShot(1200, this, [this, index] {
+                QDialog *dialog = openDialog();
+                if (!dialog) return;
+                for (auto *combo : dialog->findChildren<QComboBox *>()) {
+                    if (combo->isVisible() && combo->count() > 1 && combo->currentIndex() <= 0) {
+                        combo->setCurrentIndex(1);
+                        emit combo->activated(1);
+                    }
+                }
+                QTest::qWait(200);
+                if (index < 2 || index == 6) shoot(QStringLiteral("ops-configure-%1").arg(index));
+                if (QPushButton *apply = dialogButton(dialog, QStringLiteral("Apply")); apply && apply->isEnabled()) apply->click();
+                else dialog->reject();
+            });
+            auto configured = page->configureMonitoringObject(item.id());
+            QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 8000);
+            QTest::qWait(300);
+        }
+        QTest::qWait(4000);
+        shoot(QStringLiteral("ops-configured"));
+        // Move and grow the first tile with the keyboard.
+        if (auto *tile = mainWindow()->findChild<OperationsCenterCanvasTile *>()) {
+            tile->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(tile, Qt::Key_Right);
+            QTest::keyClick(tile, Qt::Key_Down);
+            QTest::keyClick(tile, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::qWait(800);
+            shoot(QStringLiteral("ops-keyboard"));
+        }
         const bool saved = runTask(controller->saveDraft());
         qInfo() << "saved" << saved << (controller->errorMessage() ? *controller->errorMessage() : QString());
         QTest::qWait(3000);
         shoot(QStringLiteral("ops-view"));
+
+        // Signed out and in again, the saved workspace is there; staff cannot reach the page.
+        const int savedItems = int(controller->draftItems().size());
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(1500);
+        signOut();
+        signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(1500);
+        console = find<AdminDashboardScreen>();
+        console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QTest::qWait(5000);
+        page = find<OperationsCenterPage>();
+        QVERIFY(page && !page->controller()->layouts().isEmpty());
+        qInfo() << "after signing in again:" << page->controller()->layouts().size() << "layouts," << page->controller()->draftItems().size()
+                << "tiles, saved" << savedItems;
+        shoot(QStringLiteral("ops-after-sign-in"));
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(1500);
+        signOut();
+        signIn(QStringLiteral("staff@tovran.demo"), QStringLiteral("StaffDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(1500);
+        console = find<AdminDashboardScreen>();
+        console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QTest::qWait(2000);
+        qInfo() << "staff reaches the workspace page:" << (find<OperationsCenterPage>() != nullptr);
+        shoot(QStringLiteral("ops-staff"));
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(1500);
+        signOut();
+        signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(2000);
+        console = find<AdminDashboardScreen>();
 
         // The backend goes away: every page shows its failure, never "all clear".
         console->selectDashboardPage(AdminDashboardPage::dashboard);
