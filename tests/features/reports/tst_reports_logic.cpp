@@ -1,3 +1,4 @@
+#include "core/json/reply_list_reader.h"
 #include "core/network/api_exception.h"
 #include "features/reports/controllers/report_builder_controller.h"
 #include "features/reports/controllers/report_builder_run_controller.h"
@@ -299,6 +300,87 @@ private slots:
             QCOMPARE(refused.cause(), cause);
             QCOMPARE(refused.statusCode(), std::nullopt);
         }
+    }
+
+    // Lists are read from the reply's bytes where they can be; whichever way a
+    // reply is read, the rows (or the failure) are the same.
+    void service_directListReadAgreesWithTheDocument_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("contentType");
+        const QByteArray json("application/json");
+        QTest::newRow("rows of every kind")
+            << QByteArray("{\"data\":[{\"id\":3,\"report_number\":\"RPT-3\",\"title\":7.0,\"scope_type\":null,"
+                          "\"scope\":\"flood_zone\",\"format\":\" Excel \",\"status\":true,\"is_archived\":true,"
+                          "\"download_ready\":1,\"can_archive\":true,\"purge_at\":\"2026-01-02T03:04:05Z\","
+                          "\"barangay\":{\"name\":\"Poblacion\"},\"weather_station\":[],\"station\":"
+                          "{\"station_id\":\" IV7 \",\"station_name\":\"\"},\"metadata\":{\"rows\":[1,2]}},{}]}")
+            << json;
+        QTest::newRow("repeated key: the last wins") << QByteArray("{\"data\":[{\"id\":1,\"id\":\"9\"}],\"data\":[]}")
+                                                     << json;
+        QTest::newRow("numbers past 64 bits") << QByteArray("{\"data\":[{\"id\":18446744073709551615},"
+                                                            "{\"id\":1e400},{\"title\":123456789012345678901234}]}")
+                                              << json;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":2}]}") << json;
+        QTest::newRow("another charset") << QByteArray("{\"data\":[{\"title\":\"Caf\xE9\"}]}")
+                                         << QByteArray("application/json; charset=iso-8859-1");
+        QTest::newRow("entry not an object") << QByteArray("{\"data\":[{},3]}") << json;
+        QTest::newRow("no list") << QByteArray("{\"data\":{}}") << json;
+        QTest::newRow("not JSON") << QByteArray("{\"data\":[") << json;
+    }
+
+    void service_directListReadAgreesWithTheDocument() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, contentType);
+        const auto describe = [](const auto &read) {
+            try {
+                QStringList rows;
+                for (const GeneratedReportModel &report : read()) {
+                    rows << QStringList{QString::number(report.id), report.reportNumber, report.title, report.scope(),
+                                        report.format, report.status, QString::number(report.isArchived),
+                                        QString::number(report.downloadReady), QString::number(report.canArchive),
+                                        report.purgeAt ? report.purgeAt->toUTC().toString(Qt::ISODate) : QString()}
+                                .join(QLatin1Char('|'));
+                }
+                return rows.join(QLatin1Char('\n'));
+            } catch (const ApiException &failure) {
+                return QStringLiteral("failed: ") + failure.message();
+            }
+        };
+        const QString direct = describe([&] { return ReportsApiService::readRecentReportsBody({reply, contentType}); });
+        const QString document = describe([&] {
+            return ReportsApiService::readRecentReportsReply(ApiClient::decodeReply(reply, contentType));
+        });
+        QCOMPARE(direct, document);
+
+        const auto templates = [](const QList<ReportTemplateModel> &read) {
+            QStringList rows;
+            for (const auto &row : read)
+                rows << row.id + row.title + QString::number(row.governance.version) + row.governance.source;
+            return rows;
+        };
+        try {
+            const auto document = ReportsApiService::readTemplatesReply(ApiClient::decodeReply(reply, contentType));
+            QCOMPARE(templates(ReportsApiService::readTemplatesBody({reply, contentType})), templates(document));
+        } catch (const ApiException &failure) {
+            QVERIFY_THROWS_EXCEPTION(ApiException, ReportsApiService::readTemplatesBody({reply, contentType}));
+        }
+    }
+
+    void service_directTemplateReadKeepsEveryMember() {
+        const QByteArray reply =
+            "{\"data\":[{\"id\":\"t\",\"title\":\"T\",\"subtitle\":\"S\",\"description\":\"D\",\"category\":\"C\","
+            "\"frequency\":\"F\",\"output_formats\":[\"pdf\"],\"source\":\"custom\",\"is_system\":false,"
+            "\"uuid\":\"u\",\"dataset_kind\":\"k\",\"definition\":{\"schema_version\":2,\"metrics\":[\"m\"]},"
+            "\"default_metrics\":[\"d\"],\"supported_aggregations\":[\"a\"],\"owner\":{\"id\":5,\"name\":\"O\"},"
+            "\"is_owner\":true,\"is_public\":true,\"is_archived\":true,\"archived_at\":\"2026-01-01\","
+            "\"deleted_at\":\"2026-01-02\",\"purge_at\":\"2026-01-03\",\"version\":4,\"can_edit\":true,"
+            "\"can_toggle_public\":true,\"can_archive\":true,\"can_delete\":true,\"created_at\":\"2025-01-01\","
+            "\"updated_at\":\"2025-01-02\"}]}";
+        const Json document = ApiClient::decodeReply(reply, "application/json");
+        QCOMPARE(document["data"][0].size(), ReportTemplateModel::jsonMembers.size());
+        const auto direct = readReplyListEntries(reply, "application/json", ReportTemplateModel::jsonMembers, 10);
+        QVERIFY(direct);
+        QCOMPARE(qs((*direct)[0].dump()), qs(document["data"][0].dump()));
     }
 
     // A retry after a failure is the same action, so the server can tell it

@@ -3,6 +3,7 @@
 #include "core/auth/authenticated_api_client.h"
 #include "core/config/api_config.h"
 #include "core/config/api_routes.h"
+#include "core/json/reply_list_reader.h"
 #include "core/network/api_exception.h"
 #include "core/network/reply_on_worker.h"
 #include "features/reports/models/reports_exception.h"
@@ -111,6 +112,29 @@ QList<GeneratedReportModel> ReportsApiService::readRecentReportsReply(const Json
                                           QStringLiteral("A generated report response item is invalid."));
 }
 
+namespace {
+
+template <typename Model>
+QList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
+    if (const auto entries = readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept)) {
+        QList<Model> models;
+        models.reserve(qsizetype(entries->size()));
+        for (const Json &entry : *entries) models << Model::fromJson(entry);
+        return models;
+    }
+    return readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept));
+}
+
+} // namespace
+
+QList<ReportTemplateModel> ReportsApiService::readTemplatesBody(const ApiReplyBody &reply) {
+    return readListBody<ReportTemplateModel>(reply, &ReportsApiService::readTemplatesReply);
+}
+
+QList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const ApiReplyBody &reply) {
+    return readListBody<GeneratedReportModel>(reply, &ReportsApiService::readRecentReportsReply);
+}
+
 QCoro::Task<ReportSummaryModel> ReportsApiService::fetchSummary() {
     auto request = client_->getJson(ApiConfig::apiUri(QStringLiteral("/admin/reports/summary")));
     const Json reply = co_await std::move(request);
@@ -121,7 +145,7 @@ QCoro::Task<ReportSummaryModel> ReportsApiService::fetchSummary() {
 QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplates(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/templates"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
-    auto reading = readReplyOnWorker(std::move(body), &ReportsApiService::readTemplatesReply, maxListEntriesKept);
+    auto reading = runOnWorker([body = std::move(body)] { return readTemplatesBody(body); });
     co_return co_await std::move(reading);
 }
 
@@ -221,7 +245,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::restoreTemplate(bool adminis
 QCoro::Task<QList<GeneratedReportModel>> ReportsApiService::fetchRecentReports(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/recent"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
-    auto reading = readReplyOnWorker(std::move(body), &ReportsApiService::readRecentReportsReply, maxListEntriesKept);
+    auto reading = runOnWorker([body = std::move(body)] { return readRecentReportsBody(body); });
     co_return co_await std::move(reading);
 }
 

@@ -59,6 +59,10 @@ public:
     // throws the ApiException its request would.
     static QList<ReportTemplateModel> readTemplatesReply(const Json &reply);
     static QList<GeneratedReportModel> readRecentReportsReply(const Json &reply);
+    // The same, from the reply's bytes: rows are read without a whole
+    // document where the reply allows, with the same outcome.
+    static QList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
+    static QList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
 
     void dispose();
     bool isDisposed() const { return disposed_; }

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace tovran {
 
@@ -41,6 +43,11 @@ struct GeneratedReportModel {
     QString scope() const;
 
     static GeneratedReportModel fromJson(const Json &object);
+    // Every member fromJson looks at: a list is read from its reply keeping
+    // only these.
+    static constexpr std::array<std::string_view, 14> jsonMembers{
+        "id", "report_number", "title", "scope_type", "scope", "format", "status", "is_archived", "download_ready",
+        "can_archive", "purge_at", "barangay", "weather_station", "station"};
     static QString canonicalFormat(const Json &value);
     // flood_zone as "Flood Zone".
     static QString headline(const QString &key);

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <string_view>
+
 namespace tovran {
 
 // One report template as the backend lists it. The id is the template's key
@@ -29,6 +32,13 @@ struct ReportTemplateModel {
 
     // Never fails: a missing or mistyped value gives its default.
     static ReportTemplateModel fromJson(const Json &object);
+    // Every member fromJson and the governance reader look at: a list is
+    // read from its reply keeping only these.
+    static constexpr std::array<std::string_view, 28> jsonMembers{
+        "id", "title", "subtitle", "description", "category", "frequency", "output_formats", "source",
+        "is_system", "uuid", "dataset_kind", "definition", "default_metrics", "supported_aggregations", "owner",
+        "is_owner", "is_public", "is_archived", "archived_at", "deleted_at", "purge_at", "version", "can_edit",
+        "can_toggle_public", "can_archive", "can_delete", "created_at", "updated_at"};
     static QString iconFor(const QString &templateId);
 };
 
