@@ -1,5 +1,5 @@
-#include "core/json/reply_list_reader.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_list_reader.h"
 #include "features/reports/controllers/report_builder_controller.h"
 #include "features/reports/controllers/report_builder_run_controller.h"
 #include "features/reports/data/report_builder_api_service.h"

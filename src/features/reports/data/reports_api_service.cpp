@@ -3,8 +3,8 @@
 #include "core/auth/authenticated_api_client.h"
 #include "core/config/api_config.h"
 #include "core/config/api_routes.h"
-#include "core/json/reply_list_reader.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_list_reader.h"
 #include "core/network/reply_on_worker.h"
 #include "features/reports/models/reports_exception.h"
 

@@ -1,4 +1,4 @@
-#include "core/json/reply_list_reader.h"
+#include "core/network/reply_list_reader.h"
 
 #include "core/network/api_client.h"
 
