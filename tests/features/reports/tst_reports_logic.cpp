@@ -383,6 +383,16 @@ private slots:
         QCOMPARE(qs((*direct)[0].dump()), qs(document["data"][0].dump()));
     }
 
+    // A workbook of several megabytes arrives whole, past the limit other replies have.
+    void service_exportLargerThanOtherReplies() {
+        const QByteArray artifact(7 * 1024 * 1024, 'x');
+        const QByteArray reply = "{\"data\":{\"filename\":\"big.xlsx\",\"content_base64\":\"" + artifact.toBase64() + "\"}}";
+        QVERIFY(reply.size() > defaultMaxReplyBytes);
+        replies_ = [&reply](const RecordedRequest &) { return ScriptedResponse::json(200, reply); };
+        ReportsApiService service;
+        QCOMPARE(runTask(service.exportReportData(5)).bytes().size(), artifact.size());
+    }
+
     // A retry after a failure is the same action, so the server can tell it
     // made the record already; once one succeeded the next is a new one.
     void service_idempotencyKeyPerAction() {

@@ -92,7 +92,15 @@ QList<ReportTemplateModel> readTrashReply(const Json &reply) {
 
 } // namespace
 
-ReportsApiService::ReportsApiService(QObject *parent) : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
+namespace {
+// An export carries its whole artifact in base64: a month of five-minute
+// observations for every station is a workbook of several megabytes.
+constexpr qint64 maxReportReplyBytes = 48LL * 1024 * 1024;
+} // namespace
+
+ReportsApiService::ReportsApiService(QObject *parent) : QObject(parent), client_(new AuthenticatedApiClient(this)) {
+    client_->client().setMaxReplyBytes(maxReportReplyBytes);
+}
 
 ReportsApiService::~ReportsApiService() { dispose(); }
 
