@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,7 +55,7 @@ class TstOperationsCenterDisplaysWalk : public QObject {
         QPainter painter(&picture);
         for (QScreen *screen : QGuiApplication::screens()) {
             const QRect area = screen->geometry();
-            painter.drawPixmap(area.topLeft() - desktop.topLeft(), screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()));
+            painter.drawPixmap(area.topLeft() - desktop.topLeft(), screen->grabWindow(0));
         }
         painter.end();
         picture.save(QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++step_, 2, 10, QLatin1Char('0')).arg(name));
@@ -196,9 +197,17 @@ private slots:
         report(QStringLiteral("page back:"), stationId);
         shoot(QStringLiteral("page-back"));
 
-        // Closing the main window closes the detached ones with it.
+        // Closing the main window (confirmed in its close dialog) closes the detached ones with it.
         mainWindow()->close();
+        QTest::qWait(800);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QLatin1String("operationsCenterCloseDialog") || !top->isVisible()) continue;
+            for (auto *button : top->findChildren<QPushButton *>()) {
+                if (button->text().startsWith(QLatin1String("Close"))) button->click();
+            }
+        }
         QTest::qWait(1500);
+        qInfo() << "main window open:" << (mainWindow() && mainWindow()->isVisible());
         qInfo() << "detached windows left open:" << detachedApps().size();
     }
 };

@@ -9,7 +9,9 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,11 +21,13 @@ namespace tovran {
 namespace {
 
 // One display to choose: a monitor icon, its number and size, a chevron.
-class DisplayChoice : public QPushButton {
+// Enter chooses the focused row rather than the dialog's Cancel.
+class DisplayChoice : public QAbstractButton {
 public:
     DisplayChoice(QString title, QString line) : title_(std::move(title)), line_(std::move(line)) {
         setObjectName(QStringLiteral("operationsCenterDisplayChoice"));
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(64);
         setAccessibleName(title_ + QStringLiteral(", ") + line_);
         setAttribute(Qt::WA_Hover);
@@ -31,7 +35,17 @@ public:
     const QString &title() const { return title_; }
     const QString &line() const { return line_; }
 
+    QSize sizeHint() const override { return QSize(OperationsCenterDisplaySelectorDialog::contentWidth, 64); }
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override {
         const AppUiTheme ui = AppUiTheme::of(this);
         QPainter painter(this);
@@ -146,7 +160,7 @@ void OperationsCenterDisplaySelectorDialog::render() {
             const auto &display = displays.at(index);
             auto *choice = new DisplayChoice(operationsCenterDisplayTitle(index + 1, display.isPrimary()),
                                              operationsCenterDisplayChoiceLine(display));
-            connect(choice, &QPushButton::clicked, this, [this, index] { choose(index); });
+            connect(choice, &QAbstractButton::clicked, this, [this, index] { choose(index); });
             column->addWidget(choice);
             choices_ << choice;
         }
