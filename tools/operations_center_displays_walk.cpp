@@ -39,7 +39,12 @@ using tovran::test::runTask;
 // screens and a window manager), then leaves the page and comes back, saving
 // a picture of the whole desktop at each step. It checks little and is no
 // test: build it on demand (ninja operations_center_displays_walk) and set
-// TOVRAN_WALK_DIR to run it.
+// TOVRAN_WALK_DIR to run it. Two screens under Xvfb: one wide screen split
+// into two monitors, e.g.
+//   Xvfb :57 -screen 0 3200x1080x24 & openbox &
+//   xrandr --setmonitor LEFT 1920/508x1080/286+0+0 screen
+//   xrandr --setmonitor RIGHT 1280/339x1024/271+1920+0 none
+//   xrandr --output screen --primary
 class TstOperationsCenterDisplaysWalk : public QObject {
     Q_OBJECT
 
