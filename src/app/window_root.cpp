@@ -18,6 +18,9 @@ QWidget *newTopLevel(const QString &windowId) {
     if (windowId == QLatin1String("0")) {
         placeFirstWindow(window, QSize(1280, 800));
         WindowControl::setMainWindow(window);
+        // Detached displays only mirror the main window: they close with it
+        // rather than linger, unfed, after the application has gone.
+        QObject::connect(window, &QObject::destroyed, [] { MultiWindowRegistry::instance().closeFurtherWindows(); });
     } else {
         MultiWindowRegistry::instance().attachWidget(windowId, window);
     }
@@ -59,7 +62,9 @@ QCoro::Task<WindowRoot::Kind> WindowRoot::start(QString windowId, TovranAwsApp::
             window->show();
             co_return Kind::detachedWidgetLaunchError;
         }
-        fill(window, new OperationsCenterDetachedWidgetApp(*arguments->payload()));
+        OperationsCenterDetachedWidgetApp::Options detached;
+        detached.service = WindowsMultiWindowService(windowId);
+        fill(window, new OperationsCenterDetachedWidgetApp(*arguments->payload(), detached));
         auto configure = controller.configureDetachedWidgetWindow(*arguments->payload());
         co_await std::move(configure);
         co_return Kind::detachedWidget;

@@ -35,6 +35,9 @@ private slots:
         const auto displays = service.getDisplays();
         QVERIFY(!displays.isEmpty());
         QVERIFY(displays.first().isPrimary());
+        // The offscreen screen has no name: its record still has an id, so it
+        // can travel in a detached window's launch argument.
+        for (const auto &display : displays) QCOMPARE(WindowsDisplayInfo::fromJson(display.toJson()), display);
     }
 };
 

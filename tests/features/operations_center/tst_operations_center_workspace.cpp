@@ -1,7 +1,11 @@
 #include "core/network/api_exception.h"
 #include "core/platform/secure_store.h"
 #include "dev_backend.h"
+#include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/models/operations_center_window_launch_arguments.h"
 #include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/widgets/operations_center_authoritative_configuration_dialog.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
@@ -11,7 +15,9 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/platform/windows/windows_multi_window_service.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "support/backend_sign_in.h"
 #include "support/memory_store.h"
@@ -80,6 +86,11 @@ T *waitForTopLevel(const QString &name) {
     (void)QTest::qWaitFor([&] { return visibleTopLevel<T>(name) != nullptr; });
     return visibleTopLevel<T>(name);
 }
+
+const WindowsDisplayInfo wallDisplay(QStringLiteral("HDMI-2"), QStringLiteral("Wall"), 1280, 1024, 1920, 0, 1280, 1024,
+                                     1.0, false);
+
+QCoro::Task<std::optional<WindowsDisplayInfo>> chooseWall(QWidget *) { co_return wallDisplay; }
 
 QCoro::Task<OperationsCenterConfigurationCatalog> catalogOf(QString json) {
     co_return OperationsCenterConfigurationCatalog::fromJson(doc(json));
@@ -365,7 +376,10 @@ private slots:
         QWidget window;
         AppTheme::apply(&window, AppTheme::lightTheme());
         window.resize(1600, 900);
-        auto *page = new OperationsCenterPage(&window);
+        SnackBarHost::install(&window);
+        OperationsCenterPage::Options options;
+        options.chooseDisplay = chooseWall;
+        auto *page = new OperationsCenterPage(options, &window);
         page->resize(window.size());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -435,6 +449,32 @@ private slots:
         QVERIFY(!page->library()->inputs().add);
         QVERIFY(!page->canvas()->inputs().actions.move && !page->canvas()->inputs().actions.configure);
         QVERIFY(!shown(page->canvas(), QStringLiteral("operations-center-drag-handle-%1").arg(id)));
+
+        // Sending the tile opens a further window with the tile as it is and
+        // the chosen display, and says so.
+        auto &windows = MultiWindowRegistry::instance();
+        QStringList created;
+        windows.setWindowFactory([&created](const QString &windowId) { created << windowId; });
+        QTest::mouseClick(page->canvas()->findChild<QAbstractButton *>(
+                              QStringLiteral("operations-center-send-to-display-%1").arg(id)),
+                          Qt::LeftButton);
+        QTRY_COMPARE(created.size(), 1);
+        const auto arguments = OperationsCenterWindowLaunchArguments::tryDecode(windows.argument(created.first()));
+        QVERIFY(arguments && arguments->payload());
+        QCOMPARE(arguments->sourceWindowId(), QStringLiteral("0"));
+        QCOMPARE(arguments->payload()->item(), page->controller()->draftItems().first());
+        QCOMPARE(arguments->payload()->targetDisplay(), wallDisplay);
+        QTRY_COMPARE(SnackBarHost::of(page)->currentText(),
+                     QStringLiteral("%1 sent to Wall.").arg(OperationsCenterWidgetRegistry::resolve(Type::temperature).title));
+
+        // The page answers detached windows while it lives, and no longer once it is gone.
+        QVERIFY(page->crossWindowDataBridge()->isMainProvider());
+        OperationsCenterCrossWindowDataBridge detached(WindowsMultiWindowService(created.first()));
+        QTRY_VERIFY(page->liveDataController()->hasLoaded());
+        QCOMPARE(runTask(detached.fetchLiveStations()), page->liveDataController()->stations());
+        delete page;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(detached.fetchLiveStations()));
+        windows.reset();
     }
 
     void page_firstLoadFailure_showsErrorAndOffersSignIn() {

@@ -37,8 +37,17 @@ QList<WindowsDisplayInfo> WindowsDisplayService::displaysFrom(const QString &pri
 QList<WindowsDisplayInfo> WindowsDisplayService::getDisplays() const {
     const QScreen *primary = QGuiApplication::primaryScreen();
     QList<PlatformDisplay> displays;
-    for (const QScreen *screen : QGuiApplication::screens()) displays << describe(screen);
-    return displaysFrom(primary ? primary->name() : QString(), displays);
+    QString primaryId;
+    const auto screens = QGuiApplication::screens();
+    for (qsizetype index = 0; index < screens.size(); ++index) {
+        PlatformDisplay display = describe(screens.at(index));
+        // Some platforms leave screens unnamed; a display record needs an id,
+        // and one that tells the displays apart.
+        if (display.id.trimmed().isEmpty()) display.id = QStringLiteral("screen-%1").arg(index + 1);
+        if (screens.at(index) == primary) primaryId = display.id;
+        displays << display;
+    }
+    return displaysFrom(primaryId, displays);
 }
 
 void WindowsDisplayService::emitEvent(const QString &type) {

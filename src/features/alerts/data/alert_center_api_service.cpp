@@ -9,12 +9,14 @@ namespace tovran {
 AlertCenterApiService::AlertCenterApiService(QObject *parent)
     : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
 
+AlertCenterApiService::AlertCenterApiService(WithoutBackend, QObject *parent) : QObject(parent) {}
+
 AlertCenterApiService::~AlertCenterApiService() { dispose(); }
 
 void AlertCenterApiService::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    client_->close();
+    if (client_) client_->close();
 }
 
 AlertCenterDataModel AlertCenterApiService::parseReply(const Json &reply) {

@@ -24,8 +24,14 @@ public:
     void dispose();
     bool isDisposed() const { return disposed_; }
 
+protected:
+    // For a subclass that gets its answers another way: it holds no client,
+    // so nothing of it can ever reach the backend.
+    struct WithoutBackend {};
+    AlertCenterApiService(WithoutBackend, QObject *parent);
+
 private:
-    AuthenticatedApiClient *client_;
+    AuthenticatedApiClient *client_ = nullptr;
     bool disposed_ = false;
 };
 

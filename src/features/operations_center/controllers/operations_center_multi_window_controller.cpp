@@ -1,11 +1,24 @@
 #include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 
 #include "features/operations_center/models/operations_center_detached_window_geometry.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
 
 namespace tovran {
 
 OperationsCenterMultiWindowController::OperationsCenterMultiWindowController(WindowsMultiWindowService service)
     : service_(std::move(service)) {}
+
+QCoro::Task<std::optional<QString>>
+OperationsCenterMultiWindowController::openDetachedWidgetWindow(OperationsCenterLayoutItem item,
+                                                                WindowsDisplayInfo display) {
+    OperationsCenterWidgetRegistry::resolve(item.type());
+    auto asked = service_.currentWindowId();
+    const auto sourceWindowId = co_await std::move(asked);
+    const auto arguments = OperationsCenterWindowLaunchArguments::detachedWidget(
+        OperationsCenterDetachedWidgetRequest(std::move(item), std::move(display)), sourceWindowId);
+    auto created = service_.createWindow(arguments.encode());
+    co_return co_await std::move(created);
+}
 
 QCoro::Task<std::optional<OperationsCenterWindowLaunchArguments>>
 OperationsCenterMultiWindowController::currentLaunchArguments() {

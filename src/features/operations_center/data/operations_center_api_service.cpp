@@ -7,12 +7,14 @@ namespace tovran {
 OperationsCenterApiService::OperationsCenterApiService(QObject *parent)
     : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
 
+OperationsCenterApiService::OperationsCenterApiService(WithoutBackend, QObject *parent) : QObject(parent) {}
+
 OperationsCenterApiService::~OperationsCenterApiService() { dispose(); }
 
 void OperationsCenterApiService::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    client_->close();
+    if (client_) client_->close();
 }
 
 } // namespace tovran

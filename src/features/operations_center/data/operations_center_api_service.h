@@ -19,11 +19,15 @@ public:
 
 protected:
     explicit OperationsCenterApiService(QObject *parent);
+    // For a subclass that gets its answers another way: it holds no client,
+    // so nothing of it can ever reach the backend.
+    struct WithoutBackend {};
+    OperationsCenterApiService(WithoutBackend, QObject *parent);
 
     AuthenticatedApiClient &client() { return *client_; }
 
 private:
-    AuthenticatedApiClient *client_;
+    AuthenticatedApiClient *client_ = nullptr;
     bool disposed_ = false;
 };
 

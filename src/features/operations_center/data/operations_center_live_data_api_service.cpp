@@ -12,6 +12,9 @@ namespace tovran {
 OperationsCenterLiveDataApiService::OperationsCenterLiveDataApiService(QObject *parent)
     : OperationsCenterApiService(parent) {}
 
+OperationsCenterLiveDataApiService::OperationsCenterLiveDataApiService(WithoutBackend, QObject *parent)
+    : OperationsCenterApiService(WithoutBackend{}, parent) {}
+
 QList<OperationsCenterLiveStation> OperationsCenterLiveDataApiService::readReply(const Json &reply) {
     const Json &data = jsonMember(reply, "data");
     if (!data.is_array()) throw ApiException(QStringLiteral("The Operations Center live station response is invalid."));

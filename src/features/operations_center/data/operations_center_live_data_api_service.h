@@ -23,6 +23,9 @@ public:
 
     // Reads a whole reply: one bad station fails it all.
     static QList<OperationsCenterLiveStation> readReply(const Json &reply);
+
+protected:
+    OperationsCenterLiveDataApiService(WithoutBackend, QObject *parent);
 };
 
 } // namespace tovran

@@ -13,6 +13,9 @@ namespace tovran {
 OperationsCenterTrendDataApiService::OperationsCenterTrendDataApiService(QObject *parent)
     : OperationsCenterApiService(parent) {}
 
+OperationsCenterTrendDataApiService::OperationsCenterTrendDataApiService(WithoutBackend, QObject *parent)
+    : OperationsCenterApiService(WithoutBackend{}, parent) {}
+
 OperationsCenterStationTrend OperationsCenterTrendDataApiService::readReply(const Json &reply) {
     const Json &data = jsonMember(reply, "data");
     if (!data.is_object()) throw ApiException(QStringLiteral("The Operations Center trend response is invalid."));

@@ -22,6 +22,9 @@ public:
     virtual QCoro::Task<OperationsCenterStationTrend> fetchTrend(QString stationId, OperationsCenterTrendWindow window);
 
     static OperationsCenterStationTrend readReply(const Json &reply);
+
+protected:
+    OperationsCenterTrendDataApiService(WithoutBackend, QObject *parent);
 };
 
 } // namespace tovran

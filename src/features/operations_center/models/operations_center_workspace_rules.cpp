@@ -30,6 +30,11 @@ OperationsCenterTileContentKind operationsCenterTileContentKind(OperationsCenter
     return OperationsCenterTileContentKind::none;
 }
 
+OperationsCenterDetachedPollers operationsCenterDetachedPollers(OperationsCenterWidgetType type) {
+    if (type == OperationsCenterWidgetType::activeAlerts) return {false, false, true};
+    return {true, isMeasurement(type), false};
+}
+
 OperationsCenterActionAvailability operationsCenterActionAvailability(bool busy, bool hasDraft,
                                                                       OperationsCenterWorkspaceMode mode) {
     const bool editing = mode == OperationsCenterWorkspaceMode::edit;

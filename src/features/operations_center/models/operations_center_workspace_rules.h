@@ -17,6 +17,18 @@ enum class OperationsCenterTileContentKind { liveTrendStation, liveStation, live
 OperationsCenterTileContentKind operationsCenterTileContentKind(OperationsCenterWidgetType type, bool hasLiveData,
                                                                 bool hasTrends, bool hasAlerts);
 
+// The pollers a detached window runs for a tile of this type: what its tile
+// reads, and nothing more.
+struct OperationsCenterDetachedPollers {
+    bool live = false;
+    bool trends = false;
+    bool alerts = false;
+
+    bool operator==(const OperationsCenterDetachedPollers &) const = default;
+};
+
+OperationsCenterDetachedPollers operationsCenterDetachedPollers(OperationsCenterWidgetType type);
+
 // What the workspace may do right now. Screens hand an action on only while
 // it is true, and never look at the controller's flags themselves.
 struct OperationsCenterActionAvailability {

@@ -2,6 +2,8 @@
 
 #include "features/alerts/data/alert_center_api_service.h"
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
+#include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
+#include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
 #include "features/operations_center/controllers/operations_center_trend_controller.h"
@@ -9,8 +11,10 @@
 #include "features/operations_center/data/operations_center_layout_api_service.h"
 #include "features/operations_center/data/operations_center_live_data_api_service.h"
 #include "features/operations_center/data/operations_center_trend_data_api_service.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
 #include "features/operations_center/models/operations_center_workspace_rules.h"
 #include "features/operations_center/widgets/operations_center_authoritative_configuration_dialog.h"
+#include "features/operations_center/widgets/operations_center_display_selector_dialog.h"
 #include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "features/operations_center/widgets/operations_center_station_configuration_dialog.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
@@ -22,6 +26,7 @@
 #include "shared/widgets/card_dialog.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
@@ -111,8 +116,15 @@ QWidget *noWorkspaceState() {
 
 OperationsCenterPage::OperationsCenterPage(QWidget *parent) : OperationsCenterPage(Options{}, parent) {}
 
-OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent) : QWidget(parent) {
+OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent)
+    : QWidget(parent), multiWindow_(std::make_unique<OperationsCenterMultiWindowController>()),
+      bridge_(std::make_unique<OperationsCenterCrossWindowDataBridge>()), chooseDisplay_(std::move(options.chooseDisplay)) {
     setObjectName(QStringLiteral("operationsCenterPage"));
+    if (!chooseDisplay_) {
+        chooseDisplay_ = [](QWidget *parent) {
+            return OperationsCenterDisplaySelectorDialog::ask(new OperationsCenterDisplaySelectorDialog(parent));
+        };
+    }
     controller_ = new OperationsCenterLayoutController(new OperationsCenterLayoutApiService, this);
     catalogService_ = new OperationsCenterConfigurationCatalogApiService(this);
     liveData_ = new OperationsCenterLiveDataController(
@@ -129,12 +141,16 @@ OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent) : Q
     liveData_->start();
     trends_->start();
     alerts_->start();
+    // Detached windows are answered from here on, from what the pollers hold.
+    bridge_->registerMainProvider(alerts_, liveData_, trends_);
     controller_->loadLayouts();
     render();
 }
 
 OperationsCenterPage::~OperationsCenterPage() {
     disposed_ = true;
+    // Detached windows stop being answered before the pollers they read go.
+    bridge_->unregisterMainProvider();
     // The tiles go first: they read the pollers while they are destroyed.
     delete canvas_;
     canvas_ = nullptr;
@@ -345,6 +361,11 @@ void OperationsCenterPage::render() {
     canvas.items = controller->draftItems();
     canvas.editMode = editing;
     canvas.selectedItemId = controller->selectedWidgetInstanceId();
+    if (available.sendToDisplay) {
+        canvas.actions.sendToDisplay = guarded([](OperationsCenterPage *page, const QString &id) {
+            page->sendMonitoringObjectToDisplay(id);
+        });
+    }
     if (available.edit) {
         auto &a = canvas.actions;
         a.move = guarded([](OperationsCenterPage *page, const QString &id, int x, int y) {
@@ -467,6 +488,39 @@ QCoro::Task<void> OperationsCenterPage::showPresets() {
     close->setFocus();
     auto shown = showModalAsync<bool>(dialog);
     co_await std::move(shown);
+}
+
+QCoro::Task<void> OperationsCenterPage::sendMonitoringObjectToDisplay(const QString &id) {
+    if (controller_->isBusy()) co_return;
+    // The tile as it is in the draft now, unsaved changes included; the
+    // detached window does not follow later edits.
+    const auto item = draftItem(id);
+    if (!item) co_return;
+    QPointer<OperationsCenterPage> self(this);
+    auto asked = chooseDisplay_(this);
+    const auto display = co_await std::move(asked);
+    if (!self || disposed_ || !display) co_return;
+
+    const QString title = OperationsCenterWidgetRegistry::resolve(item->type()).title;
+    std::optional<QString> windowId;
+    bool failed = false;
+    try {
+        auto opening = multiWindow_->openDetachedWidgetWindow(*item, *display);
+        windowId = co_await std::move(opening);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || disposed_) co_return;
+    auto *host = SnackBarHost::of(this);
+    if (!host) co_return;
+    if (failed) {
+        host->show(QStringLiteral("The monitoring object could not be sent to the selected display."),
+                   SnackBarHost::failureColor);
+    } else if (windowId) {
+        host->show(QStringLiteral("%1 sent to %2.").arg(title, display->effectiveName()));
+    } else {
+        host->show(QStringLiteral("Unable to open %1 on the selected display.").arg(title));
+    }
 }
 
 bool OperationsCenterPage::hasWorkToLose() const { return !disposed_ && controller_->hasUnsavedChanges(); }

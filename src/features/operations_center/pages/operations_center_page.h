@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/windows/windows_display_info.h"
 #include "features/operations_center/models/operations_center_layout_item.h"
 #include "features/operations_center/models/operations_center_widget_type.h"
 #include "shared/widgets/page_leave_guard.h"
@@ -9,6 +10,8 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -20,6 +23,8 @@ namespace tovran {
 
 class OperationsCenterAlertDataController;
 class OperationsCenterConfigurationCatalogApiService;
+class OperationsCenterCrossWindowDataBridge;
+class OperationsCenterMultiWindowController;
 class OperationsCenterLayoutController;
 class OperationsCenterLiveDataController;
 class OperationsCenterStaticWorkspace;
@@ -32,7 +37,8 @@ class ToneLabel;
 // The operations center: saved workspaces of live tiles, edited as a local
 // draft on the twelve-column canvas. The page owns the workspace controller,
 // the live, trend and alert pollers and the catalog service for as long as
-// it is shown; every visit starts them afresh.
+// it is shown; every visit starts them afresh. While it is shown, detached
+// tile windows get their data from its pollers.
 class OperationsCenterPage : public QWidget, public PageLeaveGuard {
     Q_OBJECT
 public:
@@ -41,6 +47,8 @@ public:
         std::optional<std::chrono::milliseconds> liveInterval;
         std::optional<std::chrono::milliseconds> trendInterval;
         std::optional<std::chrono::milliseconds> alertInterval;
+        // Asks which display a tile goes to; none keeps the display chooser.
+        std::function<QCoro::Task<std::optional<WindowsDisplayInfo>>(QWidget *parent)> chooseDisplay;
     };
 
     explicit OperationsCenterPage(QWidget *parent = nullptr);
@@ -74,6 +82,8 @@ public:
     QCoro::Task<void> confirmPermanentRemoval(const QString &id, bool held);
     QCoro::Task<void> configureMonitoringObject(const QString &id);
     QCoro::Task<void> showPresets();
+    QCoro::Task<void> sendMonitoringObjectToDisplay(const QString &id);
+    OperationsCenterCrossWindowDataBridge *crossWindowDataBridge() const { return bridge_.get(); }
     void toggleLibrary();
 
 protected:
@@ -85,6 +95,9 @@ private:
     void sizeCanvas();
     std::optional<OperationsCenterLayoutItem> draftItem(const QString &id) const;
 
+    std::unique_ptr<OperationsCenterMultiWindowController> multiWindow_;
+    std::unique_ptr<OperationsCenterCrossWindowDataBridge> bridge_;
+    std::function<QCoro::Task<std::optional<WindowsDisplayInfo>>(QWidget *parent)> chooseDisplay_;
     OperationsCenterLayoutController *controller_;
     OperationsCenterConfigurationCatalogApiService *catalogService_;
     OperationsCenterLiveDataController *liveData_;

@@ -1,6 +1,16 @@
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 
+#include "features/operations_center/controllers/operations_center_alert_data_controller.h"
+#include "features/operations_center/controllers/operations_center_bridge_services.h"
+#include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
+#include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/controllers/operations_center_trend_controller.h"
 #include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/models/operations_center_workspace_rules.h"
+#include "features/operations_center/widgets/operations_center_display_topology_panel.h"
+#include "features/operations_center/widgets/operations_center_icon_button.h"
+#include "features/operations_center/widgets/operations_center_placeholder_widget.h"
+#include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
@@ -22,12 +32,6 @@ ToneLabel *text(const QString &content, const QFont &font, Tone tone, Qt::Alignm
     label->setWordWrap(true);
     label->setAlignment(alignment);
     return label;
-}
-Tone textTone() {
-    return [](const AppUiTheme &ui) { return ui.text; };
-}
-Tone mutedTone() {
-    return [](const AppUiTheme &ui) { return ui.textMuted; };
 }
 } // namespace
 
@@ -89,6 +93,9 @@ OperationsCenterSecondarySmokeApp::OperationsCenterSecondarySmokeApp(const QStri
     instruction->setObjectName(QStringLiteral("smokeInstructions"));
     boxLayout->addWidget(instruction);
     column->addWidget(box);
+    column->addSpacing(4);
+    column->addWidget(new OperationsCenterDisplayTopologyPanel);
+    column->addSpacing(4);
     auto *note = text(closingNote, uiFont(12), mutedTone());
     note->setObjectName(QStringLiteral("smokeClosingNote"));
     column->addWidget(note);
@@ -143,24 +150,90 @@ OperationsCenterDetachedWidgetLaunchErrorApp::OperationsCenterDetachedWidgetLaun
     }
 }
 
+const QString OperationsCenterDetachedWidgetApp::footerText = QStringLiteral(
+    "Operational data is synchronized locally from the authenticated main Operations Center. This detached display "
+    "does not receive backend credentials and does not poll Laravel directly.");
+
 OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsCenterDetachedWidgetRequest request,
                                                                      QWidget *parent)
-    : QWidget(parent), request_(std::move(request)) {
+    : OperationsCenterDetachedWidgetApp(std::move(request), Options(), parent) {}
+
+OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsCenterDetachedWidgetRequest request,
+                                                                     Options options, QWidget *parent)
+    : QWidget(parent), request_(std::move(request)),
+      bridge_(std::make_shared<OperationsCenterCrossWindowDataBridge>(options.service)) {
+    setObjectName(QStringLiteral("operationsCenterDetachedWidgetApp"));
     setWindowTitle(QStringLiteral("TOVRAN Operations Center Display"));
     AppTheme::apply(this, AppTheme::darkTheme());
-    const auto &definition = OperationsCenterWidgetRegistry::resolve(request_.item().type());
+    const auto &item = request_.item();
+    const auto &definition = OperationsCenterWidgetRegistry::resolve(item.type());
+
+    const auto needs = operationsCenterDetachedPollers(item.type());
+    if (needs.live) {
+        live_ = new OperationsCenterLiveDataController(new OperationsCenterBridgeLiveDataApiService(bridge_),
+                                                       options.liveInterval, this);
+    }
+    if (needs.trends) {
+        trends_ = new OperationsCenterTrendController(new OperationsCenterBridgeTrendDataApiService(bridge_),
+                                                      options.trendInterval, this);
+    }
+    if (needs.alerts) {
+        alerts_ = new OperationsCenterAlertDataController(new OperationsCenterBridgeAlertDataApiService(bridge_),
+                                                          options.alertInterval, this);
+    }
+
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(6);
-    auto *header = text(QStringLiteral("LIVE DISPLAY"), uiFont(11, QFont::Bold), [](const AppUiTheme &ui) {
-        return ui.primary;
-    });
-    header->setObjectName(QStringLiteral("liveDisplayHeader"));
-    layout->addWidget(header);
-    auto *title = text(definition.title, uiFont(22, QFont::Bold), textTone());
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(operationsCenterIcon(QStringLiteral("monitor"), 22, [](const AppUiTheme &ui) { return ui.primary; }));
+    headerText_ = definition.title + QStringLiteral(" \u2022 ") + request_.targetDisplay().effectiveName();
+    auto *title = new ElidedLabel(1, uiFont(15, QFont::Bold), textTone());
     title->setObjectName(QStringLiteral("detachedTileTitle"));
-    layout->addWidget(title);
-    layout->addStretch(1);
+    title->setText(headerText_);
+    header->addWidget(title, 1);
+    PillLabel::Style badge;
+    badge.fill = [](const AppUiTheme &ui) {
+        QColor fill = ui.primary;
+        fill.setAlphaF(0.16);
+        return fill;
+    };
+    badge.border = [](const AppUiTheme &ui) { return ui.primary; };
+    badge.foreground = [](const AppUiTheme &ui) { return ui.primary; };
+    badge.icon = badge.foreground;
+    auto *live = new PillLabel(QStringLiteral("sensors"), QStringLiteral("LIVE DISPLAY"), badge);
+    live->setObjectName(QStringLiteral("liveDisplayHeader"));
+    header->addWidget(live);
+    layout->addLayout(header);
+
+    // Shown as configured, with no editing controls: the workspace stays the
+    // place where a tile is changed.
+    const auto kind = operationsCenterTileContentKind(item.type(), live_ != nullptr, trends_ != nullptr,
+                                                      alerts_ != nullptr);
+    tile_ = createOperationsCenterTileContent(kind, item, OperationsCenterTileSources{live_, trends_, alerts_}, nullptr);
+    tile_->setObjectName(QStringLiteral("detachedTile"));
+    layout->addWidget(tile_, 1);
+
+    auto *footer = new ElidedLabel(2, uiFont(12), mutedTone());
+    footer->setObjectName(QStringLiteral("detachedFooter"));
+    footer->setAlignment(Qt::AlignHCenter);
+    footer->setText(footerText);
+    layout->addWidget(footer);
+
+    if (live_) live_->start();
+    if (trends_) trends_->start();
+    if (alerts_) alerts_->start();
+}
+
+OperationsCenterDetachedWidgetApp::~OperationsCenterDetachedWidgetApp() {
+    // The tile reads the pollers while it is destroyed: it goes first.
+    delete tile_;
+    tile_ = nullptr;
+    if (alerts_) alerts_->dispose();
+    if (trends_) trends_->dispose();
+    if (live_) live_->dispose();
 }
 
 } // namespace tovran

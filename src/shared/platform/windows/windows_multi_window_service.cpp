@@ -39,6 +39,16 @@ QString MultiWindowRegistry::createWindow(const QString &argument) {
     return id;
 }
 
+void MultiWindowRegistry::closeFurtherWindows() {
+    QList<QPointer<QWidget>> open;
+    for (const auto &entry : std::as_const(windows_)) {
+        if (entry.widget) open << entry.widget;
+    }
+    for (const auto &window : open) {
+        if (window) window->close();
+    }
+}
+
 void MultiWindowRegistry::setChannelHandler(const QString &channel, std::optional<ChannelHandler> handler) {
     if (handler) {
         handlers_.insert(channel, std::move(*handler));

@@ -33,6 +33,8 @@ public:
     QWidget *widget(const QString &windowId) const;
     QString argument(const QString &windowId) const;
     QString createWindow(const QString &argument);
+    // Closes every window but the main one.
+    void closeFurtherWindows();
 
     void setChannelHandler(const QString &channel, std::optional<ChannelHandler> handler);
     QCoro::Task<QString> invoke(QString channel, QString method, QString arguments);
