@@ -1,6 +1,7 @@
 #include "core/config/app_config.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/data/citizen_weather_api_service.h"
+#include "features/citizen/models/citizen_sheet_field_rules.h"
 #include "features/citizen/models/citizen_weather_texts.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -335,6 +336,61 @@ private slots:
         QCOMPARE(citizenDayLabel(day, false), QStringLiteral("Day"));
         QCOMPARE(citizenDayDate(day), QStringLiteral("soon"));
         QCOMPARE(citizenDayRain(CitizenDailyForecast()), QStringLiteral("--"));
+    }
+
+    void sheetFieldRules_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("expected");
+        const QString ok;
+        QTest::newRow("current password empty") << "current" << "" << "" << "Current password is required.";
+        QTest::newRow("current password of blanks counts") << "current" << "  " << "" << ok;
+        QTest::newRow("ten characters with every kind") << "new" << "Abcdefgh12" << "" << ok;
+        QTest::newRow("nine characters fail on length first")
+            << "new" << "abcdefghi" << "" << "Password must contain at least 10 characters.";
+        QTest::newRow("no upper case") << "new" << "abcdefgh12" << "" << "Password must contain an uppercase letter.";
+        QTest::newRow("no lower case") << "new" << "ABCDEFGH12" << "" << "Password must contain a lowercase letter.";
+        QTest::newRow("no digit") << "new" << "Abcdefghij" << "" << "Password must contain a number.";
+        QTest::newRow("accented capitals are no capitals")
+            << "new" << "ÉÀbcdefg12" << "" << "Password must contain an uppercase letter.";
+        QTest::newRow("blanks count toward the length") << "new" << "Ab1       " << "" << ok;
+        QTest::newRow("confirmation with a trailing blank")
+            << "confirmation" << "Abcdefgh12" << "Abcdefgh12 " << "Password confirmation does not match.";
+        QTest::newRow("confirmation equal") << "confirmation" << "Abcdefgh12" << "Abcdefgh12" << ok;
+        QTest::newRow("name of blanks") << "name" << "   " << "" << "Full name is required.";
+        QTest::newRow("name of 255") << "name" << QString(255, QLatin1Char('n')) << "" << ok;
+        QTest::newRow("name of 256") << "name" << QString(256, QLatin1Char('n')) << "" << "Full name is too long.";
+        QTest::newRow("email empty") << "email" << " " << "" << "Email address is required.";
+        QTest::newRow("email with blanks around") << "email" << "  ana@valmorant.ph " << "" << ok;
+        QTest::newRow("email with a blank inside") << "email" << "ana reyes@valmorant.ph" << ""
+                                                   << "Enter a valid email address.";
+        QTest::newRow("email with two at signs") << "email" << "ana@@valmorant.ph" << ""
+                                                 << "Enter a valid email address.";
+        QTest::newRow("email without a full stop after the at sign")
+            << "email" << "ana.reyes@valmorant" << "" << "Enter a valid email address.";
+        QTest::newRow("contact empty") << "contact" << "" << "" << ok;
+        QTest::newRow("contact with every allowed character") << "contact" << "+63 (917) 555-0101" << "" << ok;
+        QTest::newRow("contact of 31") << "contact" << QString(31, QLatin1Char('9')) << ""
+                                       << "Contact number is too long.";
+        QTest::newRow("contact with a letter") << "contact" << "0917 555 O101" << ""
+                                               << "Use only valid phone number characters.";
+        QTest::newRow("contact with a full stop") << "contact" << "0917.555.0101" << ""
+                                                  << "Use only valid phone number characters.";
+    }
+    void sheetFieldRules() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, other);
+        QFETCH(QString, expected);
+        std::optional<QString> message;
+        if (field == QLatin1String("current")) message = CitizenSheetFieldRules::currentPasswordError(text);
+        if (field == QLatin1String("new")) message = CitizenSheetFieldRules::newPasswordError(text);
+        if (field == QLatin1String("confirmation")) message = CitizenSheetFieldRules::confirmationError(text, other);
+        if (field == QLatin1String("name")) message = CitizenSheetFieldRules::nameError(text);
+        if (field == QLatin1String("email")) message = CitizenSheetFieldRules::emailError(text);
+        if (field == QLatin1String("contact")) message = CitizenSheetFieldRules::contactNumberError(text);
+        QCOMPARE(message.value_or(QString()), expected);
     }
 };
 
