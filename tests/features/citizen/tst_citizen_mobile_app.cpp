@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QWheelEvent>
 
@@ -146,6 +147,18 @@ private slots:
         s.showTab(CitizenMobileApp::dashboardTab);
         QCOMPARE(bar->value(), place);
         QVERIFY(!s.app->homeController()->isLoading());
+
+        // Tab walks the page and then the bar.
+        page->refreshButton()->setFocus();
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 80; ++i) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget *stop : {static_cast<QWidget *>(page->officialPagesSection()->tovranButton()),
+                              static_cast<QWidget *>(page->officialPagesSection()->cityGovernmentButton()),
+                              static_cast<QWidget *>(s.app->navigationBar()->button(CitizenMobileApp::profileTab))})
+            QVERIFY2(reached.contains(stop), qPrintable(stop->objectName() + stop->accessibleName()));
 
         page->refreshButton()->setFocus();
         QTest::keyClick(page->refreshButton(), Qt::Key_F5);

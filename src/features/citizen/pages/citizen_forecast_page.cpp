@@ -62,7 +62,9 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    // The page paints the app's background behind the scrolling column.
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll_);
 
     auto *content = new QWidget;

@@ -4,6 +4,7 @@
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +16,10 @@ CitizenIncidentReportPage::CitizenIncidentReportPage(QWidget *parent) : QWidget(
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 110);
     outer->addStretch(1);
-    auto *column = new QVBoxLayout;
+    auto *box = new QWidget;
+    box->setMaximumWidth(460);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new IconTile(QStringLiteral("warning_amber"), 84, 64, nullptr, nullptr,
                                    [](const AppUiTheme &ui) { return ui.primary; }),
@@ -29,15 +33,19 @@ CitizenIncidentReportPage::CitizenIncidentReportPage(QWidget *parent) : QWidget(
                                uiFont(13.5), mutedTone());
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(460);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addWidget(text);
     column->addSpacing(6);
     button_ = new QPushButton(QStringLiteral("Coming soon"));
     button_->setMinimumHeight(42);
     styleButton(button_, ButtonKind::filled, QStringLiteral("edit_note"));
     button_->setEnabled(false);
     column->addWidget(button_, 0, Qt::AlignHCenter);
-    outer->addLayout(column);
+    // Stretches centre the column: an aligned item would lose the height its wrapped text needs.
+    auto *centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(box, 1000);
+    centring->addStretch(1);
+    outer->addLayout(centring);
     outer->addStretch(1);
 }
 

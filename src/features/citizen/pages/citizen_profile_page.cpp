@@ -39,7 +39,9 @@ CitizenProfilePage::CitizenProfilePage(QWidget *parent) : QWidget(parent) {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    // The page paints the app's background behind the scrolling column.
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *centring = new QHBoxLayout(content);
     // The last card scrolls clear of the floating navigation bar.
