@@ -58,29 +58,10 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     setObjectName(QStringLiteral("citizenForecastPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The page paints the app's background behind the scrolling column.
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QVBoxLayout *column = nullptr;
+    // The bottom margin lets the last block scroll clear of the floating navigation bar.
+    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 130), columnMaxWidth, &column);
     outer->addWidget(scroll_);
-
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *centring = new QHBoxLayout(content);
-    // The last block scrolls clear of the floating navigation bar.
-    centring->setContentsMargins(18, 18, 18, 130);
-    auto *columnBox = new QWidget;
-    columnBox->setMaximumWidth(columnMaxWidth);
-    // Stretches on both sides centre it; an aligned item would lose the
-    // height its wrapped texts need at the width it gets.
-    centring->addStretch(1);
-    centring->addWidget(columnBox, 1000);
-    centring->addStretch(1);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     greeting_ = new CitizenWeatherGreetingHeader;
@@ -148,7 +129,6 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     blocks->addWidget(note);
     column->addWidget(blocks_);
     column->addStretch(1);
-    scroll_->setWidget(content);
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);

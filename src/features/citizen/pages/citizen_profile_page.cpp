@@ -35,26 +35,9 @@ CitizenProfilePage::CitizenProfilePage(QWidget *parent) : QWidget(parent) {
     noSession_->setWordWrap(true);
     outer->addWidget(noSession_);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The page paints the app's background behind the scrolling column.
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *content = new QWidget;
-    auto *centring = new QHBoxLayout(content);
-    // The last card scrolls clear of the floating navigation bar.
-    centring->setContentsMargins(18, 18, 18, 116);
-    auto *columnBox = new QWidget;
-    columnBox->setMaximumWidth(columnMaxWidth);
-    // Stretches on both sides centre it; an aligned item would lose the
-    // height its wrapped texts need at the width it gets.
-    centring->addStretch(1);
-    centring->addWidget(columnBox, 1000);
-    centring->addStretch(1);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = nullptr;
+    // The bottom margin lets the last card scroll clear of the floating navigation bar.
+    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 116), columnMaxWidth, &column);
     column->setSpacing(14);
     header_ = new CitizenProfileHeaderCard;
     info_ = new CitizenProfileInfoCard;
@@ -64,7 +47,6 @@ CitizenProfilePage::CitizenProfilePage(QWidget *parent) : QWidget(parent) {
                           static_cast<QWidget *>(preferences_), static_cast<QWidget *>(actions_)})
         column->addWidget(card);
     column->addStretch(1);
-    scroll_->setWidget(content);
     outer->addWidget(scroll_);
 
     connect(info_, &CitizenProfileInfoCard::editRequested, this, [this] { openProfileSheet(); });

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -73,6 +74,38 @@ QColor citizenTint(const QColor &lightSurface, const QColor &accent, const AppUi
 }
 
 QColor citizenReadable(const QColor &accent, const QColor &background) { return readableOn(accent, background); }
+
+void paintCitizenBlueCard(QPainter &painter, const QRectF &box, const AppUiTheme &ui) {
+    QPainterPath shape;
+    shape.addRoundedRect(box, 22, 22);
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, QColor::fromRgba(ui.isDark ? 0xFF1E3A8A : 0xFF1D4ED8));
+    gradient.setColorAt(1, QColor::fromRgba(ui.isDark ? 0xFF0C4A6E : 0xFF0284C7));
+    painter.fillPath(shape, gradient);
+}
+
+QScrollArea *citizenScrollingColumn(const QMargins &margins, int maxWidth, QVBoxLayout **column) {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page paints the app's background behind the scrolling column.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(margins);
+    auto *columnBox = new QWidget;
+    columnBox->setMaximumWidth(maxWidth);
+    // Stretches on both sides centre it; an aligned item would lose the
+    // height its wrapped texts need at the width it gets.
+    centring->addStretch(1);
+    centring->addWidget(columnBox, 1000);
+    centring->addStretch(1);
+    *column = new QVBoxLayout(columnBox);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    return scroll;
+}
 
 QWidget *citizenSectionTitle(const QString &icon, const QString &title, const QString &subtitle) {
     auto *row = new QWidget;

@@ -5,6 +5,9 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QPainter;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace tovran {
 
@@ -42,6 +45,15 @@ Tone citizenCardBorder();
 QColor citizenTint(const QColor &lightSurface, const QColor &accent, const AppUiTheme &ui);
 // The accent darkened or lightened just enough to read on `background`.
 QColor citizenReadable(const QColor &accent, const QColor &background);
+
+// The blue gradient behind the weather card and the profile's header card.
+void paintCitizenBlueCard(QPainter &painter, const QRectF &box, const AppUiTheme &ui);
+
+// A scrolling page of the citizen app: a column at most `maxWidth` wide,
+// centred on a wide window, inside `margins` (the bottom one keeps the last
+// block clear of the floating navigation bar). Returns the scroll area and
+// puts the column's layout in `column`.
+QScrollArea *citizenScrollingColumn(const QMargins &margins, int maxWidth, QVBoxLayout **column);
 
 // An icon, a bold title and a muted subtitle over a section's cards.
 QWidget *citizenSectionTitle(const QString &icon, const QString &title, const QString &subtitle);

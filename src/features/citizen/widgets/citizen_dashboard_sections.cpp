@@ -336,14 +336,10 @@ QStringList CitizenCurrentWeatherCard::metricTexts() const {
 void CitizenCurrentWeatherCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppUiTheme::of(this).isDark;
     const QRectF box(rect());
+    paintCitizenBlueCard(painter, box, AppUiTheme::of(this));
     QPainterPath shape;
     shape.addRoundedRect(box, 22, 22);
-    QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF1E3A8A : 0xFF1D4ED8));
-    gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF0C4A6E : 0xFF0284C7));
-    painter.fillPath(shape, gradient);
     painter.setClipPath(shape);
     const qreal size = qMin(170.0, box.height() * 0.6);
     MaterialIcon::paint(&painter, QRectF(box.right() - size * 0.85, box.bottom() - size * 0.8, size, size), icon_,

@@ -219,14 +219,8 @@ QString CitizenProfileHeaderCard::barangayText() const { return barangay_->text(
 void CitizenProfileHeaderCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppUiTheme::of(this).isDark;
     const QRectF box(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 22, 22);
-    QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(dark ? 0xFF1E3A8A : 0xFF1D4ED8));
-    gradient.setColorAt(1, QColor::fromRgba(dark ? 0xFF0C4A6E : 0xFF0284C7));
-    painter.fillPath(shape, gradient);
+    paintCitizenBlueCard(painter, box, AppUiTheme::of(this));
 }
 
 // --- CitizenProfileInfoCard -------------------------------------------------
