@@ -2,6 +2,7 @@
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/data/citizen_weather_api_service.h"
 #include "features/citizen/models/citizen_sheet_field_rules.h"
+#include "features/citizen/pages/citizen_forecast_page.h"
 #include "features/citizen/models/citizen_weather_texts.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -336,6 +337,26 @@ private slots:
         QCOMPARE(citizenDayLabel(day, false), QStringLiteral("Day"));
         QCOMPARE(citizenDayDate(day), QStringLiteral("soon"));
         QCOMPARE(citizenDayRain(CitizenDailyForecast()), QStringLiteral("--"));
+    }
+
+    void dashboardView_showsAFailureOnlyWithoutAForecast_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("hasForecast");
+        QTest::addColumn<bool>("hasError");
+        QTest::addColumn<int>("view");
+        using View = CitizenForecastPage::View;
+        QTest::newRow("first load") << true << false << false << int(View::loading);
+        QTest::newRow("first load failed") << false << false << true << int(View::error);
+        QTest::newRow("refresh failed over a forecast") << false << true << true << int(View::forecast);
+        QTest::newRow("reloading over a forecast") << true << true << false << int(View::forecast);
+        QTest::newRow("refresh started from the error") << false << false << false << int(View::empty);
+    }
+    void dashboardView_showsAFailureOnlyWithoutAForecast() {
+        QFETCH(bool, loading);
+        QFETCH(bool, hasForecast);
+        QFETCH(bool, hasError);
+        QFETCH(int, view);
+        QCOMPARE(int(CitizenForecastPage::viewFor(loading, hasForecast, hasError)), view);
     }
 
     void sheetFieldRules_data() {
