@@ -1,0 +1,107 @@
+#include "features/citizen/widgets/citizen_map_layer_info_panel.h"
+
+#include "features/citizen/models/citizen_map_layer_guide.h"
+#include "features/citizen/widgets/citizen_map_colors.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/theme_follower.h"
+#include "shared/widgets/tone_widgets.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+namespace {
+
+QWidget *levelRow(const CitizenMapLayerGuide::Level &level) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 1, 0, 1);
+    line->setSpacing(8);
+    auto *swatch = new ToneBox(fixedTone(level.swatch), fixedTone(level.swatch.darker(115)));
+    swatch->setFixedSize(13, 13);
+    line->addWidget(swatch);
+    auto *label = new ElidedLabel(1, uiFont(12, QFont::DemiBold), textTone());
+    label->setText(level.label);
+    line->addWidget(label, 1);
+    auto *range = new ToneLabel(level.range, uiFont(12), mutedTone());
+    range->setObjectName(QStringLiteral("guideRange"));
+    line->addWidget(range);
+    return row;
+}
+
+} // namespace
+
+CitizenMapLayerInfoPanel::CitizenMapLayerInfoPanel(QWidget *parent) : CitizenMapCard(16, parent) {
+    setObjectName(QStringLiteral("citizenMapLayerInfoPanel"));
+    setFixedWidth(panelWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 10, 14);
+    column->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    icon_ = new QLabel;
+    icon_->setFixedSize(20, 20);
+    header->addWidget(icon_);
+    title_ = new ElidedLabel(1, uiFont(14, QFont::Bold), textTone());
+    header->addWidget(title_, 1);
+    close_ = citizenMapCloseButton(QStringLiteral("Close layer guide"), this);
+    header->addWidget(close_);
+    column->addLayout(header);
+    connect(static_cast<QToolButton *>(close_), &QToolButton::clicked, this, &CitizenMapLayerInfoPanel::closeRequested);
+
+    basis_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), textTone());
+    basis_->setWordWrap(true);
+    column->addWidget(basis_);
+    description_ = new ToneLabel(QString(), uiFont(12), mutedTone());
+    description_->setWordWrap(true);
+    column->addWidget(description_);
+    levels_ = new QVBoxLayout;
+    levels_->setSpacing(3);
+    column->addSpacing(2);
+    column->addLayout(levels_);
+
+    auto *note = new ToneLabel(QStringLiteral("Citizen map shows barangay-level public weather visualization only. "
+                                              "Exact station locations are hidden."),
+                               uiFont(11), mutedTone());
+    note->setWordWrap(true);
+    auto *noteBox = new QWidget;
+    auto *noteLayout = new QVBoxLayout(noteBox);
+    noteLayout->setContentsMargins(10, 8, 10, 8);
+    noteLayout->addWidget(note);
+    auto *boxed = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
+                              [](const AppUiTheme &ui) { return ui.border; });
+    auto *boxedLayout = new QVBoxLayout(boxed);
+    boxedLayout->setContentsMargins(0, 0, 0, 0);
+    boxedLayout->addWidget(noteBox);
+    column->addSpacing(4);
+    column->addWidget(boxed);
+
+    followTheme(icon_, [this](const AppUiTheme &) { setLayer(layer_); });
+    setLayer(layer_);
+}
+
+QString CitizenMapLayerInfoPanel::title() const { return title_->text(); }
+
+void CitizenMapLayerInfoPanel::setLayer(CitizenMapLayerType layer) {
+    const bool sameLayer = layer == layer_ && levels_->count() > 0;
+    layer_ = layer;
+    MaterialIcon::setOn(icon_, CitizenMapLayerTypeX::icon(layer), 20, citizenMapAccent(AppUiTheme::of(this)));
+    if (sameLayer) return;
+    const CitizenMapLayerGuide guide = CitizenMapLayerGuide::of(layer);
+    title_->setText(CitizenMapLayerTypeX::name(layer) + QStringLiteral(" Guide"));
+    basis_->setText(guide.basis);
+    description_->setText(guide.description);
+    while (QLayoutItem *item = levels_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &level : guide.levels) levels_->addWidget(levelRow(level));
+}
+
+} // namespace tovran
