@@ -3,7 +3,9 @@
 #include "core/config/map_config.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
+#include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_map_layer_info_panel.h"
 #include "features/citizen/widgets/citizen_map_top_info_card.h"
@@ -22,6 +24,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTest>
 
 using namespace tovran;
@@ -72,6 +75,15 @@ CitizenMapChoropleth::Scene cityOf(int count, QString ownName) {
     scene.layer = Layer::temperature;
     scene.sessionBarangayName = std::move(ownName);
     return scene;
+}
+
+bool signInCitizen(AccountPageWindow &w) {
+    return w.signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"));
+}
+
+void click(QAbstractButton *button) {
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace
@@ -278,6 +290,142 @@ private slots:
         QCOMPARE(target.center, centre);
         QCOMPARE(target.zoom, 12.2);
         for (const auto &polygon : CitizenMapChoropleth::buildLayerPolygons(scene)) QCOMPARE(polygon.borderWidth, 1.0);
+    }
+
+    // The citizen's token reads one row per barangay; the map opens on the own barangay.
+    void page_loadsLayersAndFocusesTheOwnBarangay() {
+        AccountPageWindow w(QSize(420, 860));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        QCOMPARE(page->controller()->summary()->layers.size(), 30);
+        QVERIFY(!page->controller()->errorMessage());
+        QVERIFY(page->errorCard()->isHidden());
+        QCOMPARE(page->badgeTexts(), QStringList());
+        QCOMPARE(page->topCard()->barangayText(), QStringLiteral("San Isidro"));
+        QTRY_VERIFY(page->topCard()->temperatureShown() != QStringLiteral("--°C"));
+
+        const auto &labels = page->shownLabels();
+        QVERIFY(labels.size() >= 6 && labels.size() <= 7);
+        QVERIFY(labels[0].own);
+        QCOMPARE(labels[0].row.barangay.name, QStringLiteral("San Isidro"));
+        QCOMPARE(page->labelLayer()->markers().size(), labels.size());
+        QVERIFY(page->polygonLayer()->polygons().size() >= 30);
+
+        // The camera went to San Isidro.
+        const auto boundaries = tovran::test::runTask(BarangayGeoJsonService::loadFromAsset());
+        const auto own = CitizenMapChoropleth::boundaryForName(QStringLiteral("San Isidro"), boundaries);
+        QVERIFY(own);
+        QTRY_VERIFY(boundaries[*own].bounds()->contains(page->mapView()->camera().center));
+        QVERIFY(page->mapView()->camera().zoom > CitizenMapChoropleth::cityZoom);
+    }
+
+    void page_controlsSwitchPanelsAndLayers() {
+        AccountPageWindow w(QSize(1366, 768));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        const auto fills = [page] {
+            QList<QRgb> colors;
+            for (const auto &polygon : page->polygonLayer()->polygons()) colors << polygon.fillColor.rgb();
+            return colors;
+        };
+        const QList<QRgb> rainfall = fills();
+
+        // "Layer" hides the colours and labels; only the own barangay stays outlined.
+        click(page->controlButton(QStringLiteral("Layer")));
+        QVERIFY(!page->areLayersShown());
+        QCOMPARE(page->controlButton(QStringLiteral("Layer"))->iconName(), QStringLiteral("layers_clear"));
+        QVERIFY(page->labelLayer()->markers().isEmpty());
+        QVERIFY(!page->polygonLayer()->polygons().isEmpty());
+        for (const auto &polygon : page->polygonLayer()->polygons())
+            QCOMPARE(polygon.borderColor, QColor::fromRgba(0xFF1D4ED8));
+
+        // "Info" opens the guide; "Weather" replaces it; choosing Humidity shows the layers again.
+        click(page->controlButton(QStringLiteral("Info")));
+        QVERIFY(page->isGuideOpen() && page->guidePanel()->isVisible());
+        QCOMPARE(page->guidePanel()->title(), QStringLiteral("Rainfall Guide"));
+        click(page->controlButton(QStringLiteral("Weather")));
+        QVERIFY(page->isWeatherPanelOpen() && !page->isGuideOpen());
+        click(page->weatherPanel()->rowFor(Layer::humidity));
+        QCOMPARE(page->chosenLayer(), Layer::humidity);
+        QVERIFY(page->areLayersShown() && !page->isWeatherPanelOpen() && page->weatherPanel()->isHidden());
+        QVERIFY(fills() != rainfall);
+        const auto &rows = page->controller()->summary()->layers;
+        const auto &boundaries = page->polygonLayer()->polygons();
+        QVERIFY(!boundaries.isEmpty());
+        QVERIFY(!page->shownLabels().isEmpty());
+        for (const auto &label : page->shownLabels()) {
+            const auto row = CitizenMapChoropleth::rowForName(label.row.barangay.name, rows);
+            QVERIFY(row);
+            QVERIFY(rows[*row].values.humidityPercent || label.own);
+        }
+
+        // Tapping a label selects its barangay and leaves the guide open; "City" closes it and clears the choice.
+        click(page->controlButton(QStringLiteral("Info")));
+        const CitizenMapLabel target = page->shownLabels().last();
+        const QPointF at = page->mapView()->viewport().toScreen(target.place);
+        QTest::mouseClick(page->mapView(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_COMPARE(page->selectedBarangayId(), std::optional<qint64>(target.row.barangay.id));
+        QVERIFY(page->isGuideOpen());
+        click(page->controlButton(QStringLiteral("City")));
+        QVERIFY(!page->isGuideOpen() && !page->selectedBarangayId());
+        QCOMPARE(page->mapView()->camera().zoom, CitizenMapChoropleth::cityZoom);
+    }
+
+    // The refresh button stays busy until both the layers and the forecast have ended.
+    void page_refreshRunsLayersAndForecastTogether() {
+        AccountPageWindow w;
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && weather.forecast());
+        click(page->topCard()->refreshButton());
+        QVERIFY(page->controller()->isRefreshing() && weather.isRefreshing());
+        QVERIFY(!page->topCard()->refreshButton()->isEnabled() && page->topCard()->isRefreshShowingProgress());
+        QTRY_VERIFY(!page->controller()->isRefreshing() && !weather.isRefreshing());
+        QVERIFY(page->topCard()->refreshButton()->isEnabled() && !page->topCard()->isRefreshShowingProgress());
+    }
+
+    void page_failureShowsTheErrorCardWithRetry() {
+        AccountPageWindow w;
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        // Without a session nothing is sent.
+        QTRY_VERIFY(!page->errorCard()->isHidden());
+        QCOMPARE(page->errorView()->text(), QStringLiteral("Authentication is required. Please sign in again."));
+
+        QVERIFY(signInCitizen(w));
+        tovran::test::ScriptedServer failing;
+        QVERIFY(failing.listen());
+        failing.handler = [](const tovran::test::RecordedRequest &) {
+            return tovran::test::ScriptedResponse::json(500, "{\"message\":\"Server Error\"}");
+        };
+        AppConfig::overrideCurrent(failing.baseUrl());
+        click(page->errorView()->actionButton());
+        QTRY_COMPARE(page->errorView()->text(), QStringLiteral("Server Error"));
+        QVERIFY(!page->errorCard()->isHidden() && !page->controller()->isLoading());
+        QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Retry"));
+
+        AppConfig::overrideCurrent(w.backend->baseUrl());
+        click(page->errorView()->actionButton());
+        QTRY_VERIFY(page->controller()->summary());
+        QVERIFY(page->errorCard()->isHidden());
+
+        // A failed refresh keeps the rows on the map and shows no card.
+        AppConfig::overrideCurrent(failing.baseUrl());
+        const auto polygons = page->polygonLayer()->polygons();
+        click(page->topCard()->refreshButton());
+        QTRY_VERIFY(!page->controller()->isRefreshing() && page->controller()->errorMessage());
+        QVERIFY(page->errorCard()->isHidden());
+        QCOMPARE(page->polygonLayer()->polygons(), polygons);
+        AppConfig::overrideCurrent(w.backend->baseUrl());
     }
 };
 

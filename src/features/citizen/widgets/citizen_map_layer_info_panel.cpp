@@ -22,8 +22,11 @@ QWidget *levelRow(const CitizenMapLayerGuide::Level &level) {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 1, 0, 1);
     line->setSpacing(8);
-    auto *swatch = new ToneBox(fixedTone(level.swatch), fixedTone(level.swatch.darker(115)));
+    // A square, as on a printed legend, whatever the theme.
+    auto *swatch = new QLabel;
     swatch->setFixedSize(13, 13);
+    swatch->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:3px;}")
+                              .arg(level.swatch.name(), level.swatch.darker(120).name()));
     line->addWidget(swatch);
     auto *label = new ElidedLabel(1, uiFont(12, QFont::DemiBold), textTone());
     label->setText(level.label);
