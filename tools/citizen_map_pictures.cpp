@@ -8,10 +8,13 @@
 #include "features/citizen/controllers/citizen_map_controller.h"
 #include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
+#include "features/citizen/widgets/citizen_map_top_info_card.h"
 #include "shared/map/map_view.h"
 #include "shared/widgets/material_icon.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QWheelEvent>
 #include <QStandardPaths>
 
 using namespace tovran;
@@ -55,6 +58,38 @@ class CitizenMapPictures : public QObject {
         qInfo("%s: pan frame mean %.2f ms, worst %.2f ms; %d paints in 1 s at rest", qPrintable(tag),
               total / 1e6 / frames, worst / 1e6, atRest);
         map->setCamera(start);
+    }
+
+    // Which controls Tab reaches, and whether the wheel zooms.
+    static void keyboardAndWheel() {
+        AccountPageWindow w(QSize(1366, 768));
+        MapConfig::overrideRasterTileUrlTemplate(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
+        QVERIFY(w.signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025")));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        w.window->activateWindow();
+        (void)QTest::qWaitForWindowActive(w.window.get());
+        page->controlButton(QStringLiteral("Weather"))->click();
+        QWidget *focus = page->topCard()->findChild<QWidget *>(QStringLiteral("citizenMapRefresh"));
+        focus->setFocus(Qt::TabFocusReason);
+        QStringList chain;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *now = QApplication::focusWidget();
+            chain << (now ? (now->accessibleName().isEmpty() ? QString::fromLatin1(now->metaObject()->className())
+                                                             : now->accessibleName())
+                          : QStringLiteral("(none)"));
+            QTest::keyClick(now ? now : w.window.get(), Qt::Key_Tab);
+        }
+        qInfo("Tab order: %s", qPrintable(chain.join(QStringLiteral(" > "))));
+        const double before = page->mapView()->camera().zoom;
+        const QPointF centre(page->mapView()->width() / 2.0, page->mapView()->height() / 2.0);
+        QWheelEvent wheel(centre, page->mapView()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page->mapView(), &wheel);
+        QTest::qWait(400);
+        qInfo("wheel: zoom %.2f -> %.2f", before, page->mapView()->camera().zoom);
     }
 
 private slots:
@@ -102,6 +137,7 @@ private slots:
                 w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_hidden.png").arg(tag));
             }
         }
+        keyboardAndWheel();
         // The failed first read.
         AccountPageWindow w(QSize(420, 860));
         CitizenHomeController weather;
