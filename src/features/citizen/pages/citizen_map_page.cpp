@@ -51,12 +51,7 @@ QWidget *statusBadge(const QString &icon, const QString &text, const char *objec
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(10, 6, 12, 7);
     row->setSpacing(6);
-    auto *glyph = new QLabel;
-    glyph->setFixedSize(16, 16);
-    followTheme(glyph, [glyph, icon](const AppUiTheme &ui) {
-        MaterialIcon::setOn(glyph, icon, 16, citizenMapAccent(ui));
-    });
-    row->addWidget(glyph);
+    row->addWidget(citizenMapAccentIcon(icon, 16));
     auto *label = new ToneLabel(text, uiFont(12, QFont::DemiBold), textTone());
     label->setObjectName(QStringLiteral("badgeText"));
     row->addWidget(label);

@@ -4,6 +4,10 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/theme_follower.h"
 
+#include "features/citizen/widgets/citizen_map_colors.h"
+
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
@@ -41,6 +45,34 @@ QToolButton *citizenMapCloseButton(const QString &accessibleName, QWidget *paren
                                   .arg(ui.panelMuted.name()));
     });
     return button;
+}
+
+QLabel *citizenMapAccentIcon(const QString &icon, int size) {
+    auto *label = new QLabel;
+    label->setFixedSize(size, size);
+    label->setProperty("accentIcon", icon);
+    followTheme(label, [label, size](const AppUiTheme &ui) {
+        MaterialIcon::setOn(label, label->property("accentIcon").toString(), size, citizenMapAccent(ui));
+    });
+    return label;
+}
+
+void setCitizenMapAccentIcon(QLabel *label, const QString &icon) {
+    if (label->property("accentIcon").toString() == icon) return;
+    label->setProperty("accentIcon", icon);
+    MaterialIcon::setOn(label, icon, label->width(), citizenMapAccent(AppUiTheme::of(label)));
+}
+
+QToolButton *addCitizenMapPanelHeader(QBoxLayout *column, QLabel *icon, QWidget *title, const QString &closeName,
+                                      QWidget *panel) {
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    QToolButton *close = citizenMapCloseButton(closeName, panel);
+    header->addWidget(close);
+    column->addLayout(header);
+    return close;
 }
 
 } // namespace tovran

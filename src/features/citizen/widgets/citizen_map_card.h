@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+class QLabel;
 class QToolButton;
 
 namespace tovran {
@@ -22,5 +24,13 @@ private:
 
 // A close button of a map panel: a round icon button reachable by Tab.
 QToolButton *citizenMapCloseButton(const QString &accessibleName, QWidget *parent);
+
+// An icon in the map's accent colour, redrawn when the theme changes.
+QLabel *citizenMapAccentIcon(const QString &icon, int size);
+void setCitizenMapAccentIcon(QLabel *label, const QString &icon);
+
+// A panel's first line: its icon, its title and its close button, which is returned.
+QToolButton *addCitizenMapPanelHeader(QBoxLayout *column, QLabel *icon, QWidget *title, const QString &closeName,
+                                      QWidget *panel);
 
 } // namespace tovran

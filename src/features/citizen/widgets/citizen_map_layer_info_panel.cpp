@@ -1,10 +1,7 @@
 #include "features/citizen/widgets/citizen_map_layer_info_panel.h"
 
 #include "features/citizen/models/citizen_map_layer_guide.h"
-#include "features/citizen/widgets/citizen_map_colors.h"
 #include "shared/widgets/form_widgets.h"
-#include "shared/widgets/material_icon.h"
-#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
@@ -46,17 +43,10 @@ CitizenMapLayerInfoPanel::CitizenMapLayerInfoPanel(QWidget *parent) : CitizenMap
     column->setContentsMargins(14, 10, 10, 14);
     column->setSpacing(6);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    icon_ = new QLabel;
-    icon_->setFixedSize(20, 20);
-    header->addWidget(icon_);
+    icon_ = citizenMapAccentIcon(CitizenMapLayerTypeX::icon(layer_), 20);
     title_ = new ElidedLabel(1, uiFont(14, QFont::Bold), textTone());
-    header->addWidget(title_, 1);
-    close_ = citizenMapCloseButton(QStringLiteral("Close layer guide"), this);
-    header->addWidget(close_);
-    column->addLayout(header);
-    connect(static_cast<QToolButton *>(close_), &QToolButton::clicked, this, &CitizenMapLayerInfoPanel::closeRequested);
+    close_ = addCitizenMapPanelHeader(column, icon_, title_, QStringLiteral("Close layer guide"), this);
+    connect(close_, &QAbstractButton::clicked, this, &CitizenMapLayerInfoPanel::closeRequested);
 
     basis_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), textTone());
     basis_->setWordWrap(true);
@@ -85,17 +75,15 @@ CitizenMapLayerInfoPanel::CitizenMapLayerInfoPanel(QWidget *parent) : CitizenMap
     column->addSpacing(4);
     column->addWidget(boxed);
 
-    followTheme(icon_, [this](const AppUiTheme &) { setLayer(layer_); });
     setLayer(layer_);
 }
 
 QString CitizenMapLayerInfoPanel::title() const { return title_->text(); }
 
 void CitizenMapLayerInfoPanel::setLayer(CitizenMapLayerType layer) {
-    const bool sameLayer = layer == layer_ && levels_->count() > 0;
+    if (layer == layer_ && levels_->count() > 0) return;
     layer_ = layer;
-    MaterialIcon::setOn(icon_, CitizenMapLayerTypeX::icon(layer), 20, citizenMapAccent(AppUiTheme::of(this)));
-    if (sameLayer) return;
+    setCitizenMapAccentIcon(icon_, CitizenMapLayerTypeX::icon(layer));
     const CitizenMapLayerGuide guide = CitizenMapLayerGuide::of(layer);
     title_->setText(CitizenMapLayerTypeX::name(layer) + QStringLiteral(" Guide"));
     basis_->setText(guide.basis);

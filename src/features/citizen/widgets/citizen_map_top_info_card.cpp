@@ -28,12 +28,7 @@ QWidget *pill(const QString &icon, ElidedLabel **text, const char *objectName) {
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(5);
-    auto *glyph = new QLabel;
-    glyph->setFixedSize(15, 15);
-    followTheme(glyph, [glyph, icon](const AppUiTheme &ui) {
-        MaterialIcon::setOn(glyph, icon, 15, citizenMapAccent(ui));
-    });
-    row->addWidget(glyph);
+    row->addWidget(citizenMapAccentIcon(icon, 15));
     *text = new ElidedLabel(1, uiFont(12, QFont::DemiBold), textTone());
     (*text)->setMaximumWidth(pillTextWidth);
     row->addWidget(*text);

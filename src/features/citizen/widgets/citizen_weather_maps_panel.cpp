@@ -3,7 +3,6 @@
 #include "features/citizen/widgets/citizen_map_colors.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
-#include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
@@ -69,17 +68,11 @@ CitizenWeatherMapsPanel::CitizenWeatherMapsPanel(QWidget *parent) : CitizenMapCa
     column->setContentsMargins(12, 10, 10, 14);
     column->setSpacing(4);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    auto *icon = new QLabel;
-    icon->setFixedSize(20, 20);
-    header->addWidget(icon);
-    header->addWidget(new ToneLabel(QStringLiteral("Weather Layers"), uiFont(14, QFont::Bold), textTone()), 1);
-    close_ = citizenMapCloseButton(QStringLiteral("Close weather layers"), this);
-    header->addWidget(close_);
-    column->addLayout(header);
+    close_ = addCitizenMapPanelHeader(column, citizenMapAccentIcon(QStringLiteral("layers"), 20),
+                                      new ToneLabel(QStringLiteral("Weather Layers"), uiFont(14, QFont::Bold), textTone()),
+                                      QStringLiteral("Close weather layers"), this);
     column->addSpacing(2);
-    connect(static_cast<QToolButton *>(close_), &QToolButton::clicked, this, &CitizenWeatherMapsPanel::closeRequested);
+    connect(close_, &QAbstractButton::clicked, this, &CitizenWeatherMapsPanel::closeRequested);
 
     for (const CitizenMapLayerType layer : CitizenMapLayerTypeX::all()) {
         auto *row = new LayerRow(layer, this);
@@ -99,9 +92,6 @@ CitizenWeatherMapsPanel::CitizenWeatherMapsPanel(QWidget *parent) : CitizenMapCa
     column->addSpacing(6);
     column->addWidget(note);
 
-    followTheme(icon, [icon](const AppUiTheme &ui) {
-        MaterialIcon::setOn(icon, QStringLiteral("layers"), 20, citizenMapAccent(ui));
-    });
     setChosenLayer(chosen_);
 }
 
