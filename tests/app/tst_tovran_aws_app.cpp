@@ -18,6 +18,7 @@
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
@@ -409,6 +410,9 @@ private slots:
 
         QTRY_COMPARE(app.rootScreen(), RootScreen::citizenApp);
         QCOMPARE(app.navigator()->depth(), 1);
+        auto *citizenApp = qobject_cast<CitizenMobileApp *>(app.navigator()->top());
+        QVERIFY(citizenApp);
+        QCOMPARE(citizenApp->selectedTab(), int(CitizenMobileApp::dashboardTab));
         AuthController *auth = app.authController();
         QVERIFY(auth->isCitizen());
         QCOMPARE(auth->session()->email(), QStringLiteral("ana.reyes@valmorant.ph"));

@@ -1,83 +1,76 @@
 #include "features/citizen/citizen_mobile_app.h"
 
-#include "core/auth/auth_controller.h"
-#include "shared/auth/auth_map_background_shell.h"
-#include "shared/widgets/account_confirm_dialog.h"
-#include "shared/auth/auth_scope.h"
-#include "shared/widgets/tone_widgets.h"
-#include "shared/widgets/app_panel.h"
-#include "shared/widgets/ui_font.h"
+#include "features/citizen/controllers/citizen_home_controller.h"
+#include "features/citizen/pages/citizen_forecast_page.h"
+#include "features/citizen/pages/citizen_incident_report_page.h"
+#include "features/citizen/pages/citizen_map_slot.h"
+#include "features/citizen/pages/citizen_profile_page.h"
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
+#include "features/citizen/widgets/citizen_card.h"
+#include "shared/widgets/form_keyboard.h"
 
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
 
 namespace tovran {
 
-CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent) {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(new IconTile(QStringLiteral("person"), 44, 24, [](const AppUiTheme &ui) { return ui.selected; },
-                                   nullptr, [](const AppUiTheme &ui) { return ui.primary; }));
-    column->addSpacing(8);
-    greeting_ = new ToneLabel(QString(), uiFont(22, QFont::Bold), [](const AppUiTheme &ui) { return ui.text; });
-    greeting_->setWordWrap(true);
-    column->addWidget(greeting_);
-    barangay_ = new ToneLabel(QString(), uiFont(13), [](const AppUiTheme &ui) { return ui.textMuted; });
-    barangay_->setObjectName(QStringLiteral("citizenBarangay"));
-    barangay_->setWordWrap(true);
-    column->addWidget(barangay_);
-    column->addSpacing(14);
-    signOut_ = new QPushButton(QStringLiteral("Sign Out"));
-    signOut_->setObjectName(QStringLiteral("citizenSignOut"));
-    signOut_->setFixedHeight(40);
-    styleButton(signOut_, ButtonKind::outlined, QStringLiteral("logout"));
-    connect(signOut_, &QPushButton::clicked, this, [this] {
-        if (AuthController *auth = AuthScope::read(this)) auth->logout();
-    });
-    column->addWidget(signOut_);
-    signOutAll_ = new QPushButton(QStringLiteral("Sign Out All Devices"));
-    signOutAll_->setObjectName(QStringLiteral("citizenSignOutAll"));
-    signOutAll_->setFixedHeight(40);
-    styleButton(signOutAll_, ButtonKind::text, QStringLiteral("phonelink_erase"));
-    connect(signOutAll_, &QPushButton::clicked, this, [this] { confirmSignOutEverywhere(); });
-    column->addWidget(signOutAll_);
-    auto *panel = new AppPanel(body, QMargins(26, 24, 26, 24));
-    panel->setMaximumWidth(480);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuthMapBackgroundShell(panel));
+namespace {
+constexpr int barMaxWidth = 520;
+constexpr int barSideGap = 16;
+constexpr int barBottomGap = 10;
+} // namespace
+
+CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent), home_(new CitizenHomeController(this)) {
+    setObjectName(QStringLiteral("citizenMobileApp"));
+    stack_ = new QStackedWidget(this);
+    pages_ = {new CitizenForecastPage(home_), createCitizenMapPage(home_), new CitizenIncidentReportPage,
+              new CitizenProfilePage};
+    for (QWidget *page : pages_) stack_->addWidget(page);
+    stack_->setCurrentIndex(dashboardTab);
+
+    bar_ = new CitizenBottomNavigationBar(
+        {{QStringLiteral("Dashboard"), QStringLiteral("grid_view"), QStringLiteral("dashboard")},
+         {QStringLiteral("Map"), QStringLiteral("map"), QStringLiteral("map")},
+         {QStringLiteral("Report"), QStringLiteral("report_gmailerrorred"), QStringLiteral("report")},
+         {QStringLiteral("Profile"), QStringLiteral("person_outline"), QStringLiteral("person")}},
+        this);
+    bar_->setSelectedIndex(dashboardTab);
+    connect(bar_, &CitizenBottomNavigationBar::selected, this, &CitizenMobileApp::select);
+    // Tab reads the page first, then the bar laid over it.
+    orderTabRegions({stack_, bar_});
+    placeBar();
 }
 
-bool CitizenMobileApp::event(QEvent *event) {
-    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && !auth_) {
-        auth_ = AuthScope::of(this, [this] { render(); });
-        render();
-    }
-    return QWidget::event(event);
+CitizenMobileApp::~CitizenMobileApp() {
+    // An answer still on its way must find the state disposed, not the pages gone.
+    home_->dispose();
 }
 
-void CitizenMobileApp::render() {
-    if (auth_ && auth_->session()) {
-        greeting_->setText(QStringLiteral("Hello, %1").arg(auth_->session()->name()));
-        barangay_->setText(auth_->session()->barangayName().value_or(QStringLiteral("Valmorant City")));
-    }
-    const bool idle = auth_ && !auth_->isSubmitting();
-    signOut_->setEnabled(idle);
-    signOutAll_->setEnabled(idle);
+void CitizenMobileApp::select(int tab) {
+    if (tab == selected_ || tab < 0 || tab >= pages_.size()) return;
+    selected_ = tab;
+    stack_->setCurrentIndex(tab);
+    bar_->setSelectedIndex(tab);
 }
 
-QCoro::Task<void> CitizenMobileApp::confirmSignOutEverywhere() {
-    QPointer<CitizenMobileApp> self(this);
-    AccountConfirmDialog::Options options;
-    options.title = QStringLiteral("Sign out from all devices?");
-    options.text = QStringLiteral("Every active login of this account, on every device, will end.");
-    options.confirmLabel = QStringLiteral("Sign Out All");
-    options.confirmIcon = QStringLiteral("phonelink_erase");
-    auto asking = AccountConfirmDialog::ask(this, std::move(options));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
-    if (AuthController *auth = AuthScope::read(self)) auth->logoutAll();
+void CitizenMobileApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeBar();
+}
+
+void CitizenMobileApp::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), citizenPageColor(AppUiTheme::of(this)));
+}
+
+void CitizenMobileApp::placeBar() {
+    stack_->setGeometry(rect());
+    // The bar's widget carries its shadow's room around the drawn bar.
+    const int shadowRoom = (bar_->height() - CitizenBottomNavigationBar::barHeight) / 2;
+    const int width = qMin(barMaxWidth, this->width() - 2 * barSideGap) + 2 * shadowRoom;
+    bar_->setGeometry((this->width() - width) / 2, height() - barBottomGap - bar_->height() + shadowRoom, width,
+                      bar_->height());
+    bar_->raise();
 }
 
 } // namespace tovran

@@ -1,32 +1,98 @@
 #include "shared/auth/auth_screen_fixture.h"
 
+#include "backend_state.h"
 #include "dev_backend.h"
-#include "shared/widgets/account_confirm_dialog.h"
 #include "features/citizen/citizen_mobile_app.h"
+#include "features/citizen/controllers/citizen_home_controller.h"
+#include "features/citizen/pages/citizen_forecast_page.h"
+#include "features/citizen/pages/citizen_incident_report_page.h"
+#include "features/citizen/pages/citizen_profile_page.h"
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
+#include "features/citizen/widgets/citizen_dashboard_sections.h"
+#include "features/citizen/widgets/citizen_password_change_sheet.h"
+#include "features/citizen/widgets/citizen_profile_cards.h"
+#include "features/citizen/widgets/citizen_profile_edit_sheet.h"
+#include "core/auth/auth_token_storage.h"
+#include "core/platform/url_opener.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/state_view.h"
+#include "shared/widgets/toggle_switch.h"
+#include "support/backend_sign_in.h"
+#include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QWheelEvent>
 
 using namespace tovran;
 using tovran::test::AuthScreenWindow;
 using tovran::test::runTask;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
+
+namespace {
+
+const QString citizenEmail = QStringLiteral("citizen@tovran.demo");
+const QString citizenPassword = QStringLiteral("CitizenDemo2025");
+
+template <typename T>
+T *openDialog() {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(top); dialog && dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+class RefusingOpener : public UrlOpener {
+public:
+    bool openExternal(const QUrl &url) override {
+        opened << url;
+        return false;
+    }
+    QList<QUrl> opened;
+};
+
+QByteArray citizenUser(bool sound) {
+    return QByteArray("{\"data\":{\"user\":{\"id\":7,\"name\":\"Ana Reyes\",\"email\":\"ana@valmorant.ph\",") +
+           "\"role\":\"citizen\",\"is_active\":true,\"notification_preferences\":{\"push_alerts\":false," +
+           "\"email_alerts\":true,\"severe_weather_only\":false,\"station_offline_alerts\":false,\"sound_enabled\":" +
+           (sound ? "true" : "false") + "}}}}";
+}
+
+} // namespace
 
 class TestCitizenMobileApp : public QObject {
     Q_OBJECT
 
     devbackend::DevBackend backend_;
 
-    static AccountConfirmDialog *openQuestion() {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<AccountConfirmDialog *>(top); dialog && dialog->isVisible()) return dialog;
+    // A citizen signed in at `baseUrl` and the app shown in a phone-sized window.
+    struct SignedInApp {
+        explicit SignedInApp(const QString &baseUrl, QSize size = QSize(420, 860)) : w(baseUrl, size) {
+            signedIn = runTask(w.auth->login(citizenEmail, citizenPassword));
+            app = new CitizenMobileApp;
+            w.navigator->push(app);
+            shown = w.show();
+            w.window->activateWindow();
         }
-        return nullptr;
-    }
+        CitizenForecastPage *dashboard() const { return qobject_cast<CitizenForecastPage *>(app->page(0)); }
+        CitizenProfilePage *profile() const { return qobject_cast<CitizenProfilePage *>(app->page(3)); }
+        void showTab(int tab) const { QTest::mouseClick(app->navigationBar()->button(tab), Qt::LeftButton); }
+
+        AuthScreenWindow w;
+        bool signedIn = false;
+        bool shown = false;
+        CitizenMobileApp *app = nullptr;
+    };
 
 private slots:
     void initTestCase() {
@@ -37,37 +103,253 @@ private slots:
         QVERIFY(backend_.listen());
     }
 
-    void signOutEverywhere_asksWithTheApplicationsOwnDialog_data() {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("confirmed with Enter") << true;
+    void dashboard_showsTheCityForecast_keepsItsPlace_andRefreshesWithF5() {
+        SignedInApp s(backend_.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        CitizenForecastPage *page = s.dashboard();
+        QVERIFY(page);
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QVERIFY(!page->greetingHeader()->headline().isEmpty());
+        const QString temperature = page->weatherCard()->temperatureText();
+        QVERIFY2(temperature.endsWith(QStringLiteral("°C")) && !temperature.startsWith(QStringLiteral("--")),
+                 qPrintable(temperature));
+        QVERIFY(!page->advisorySection()->titles().isEmpty());
+        QCOMPARE(page->dailySection()->cardCount(), 7);
+        QVERIFY(page->dailySection()->cardHeadings().first().startsWith(QStringLiteral("Today ")));
+
+        // The wheel over the daily strip is left to the page; Shift with it moves the strip.
+        QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        auto *strip = page->dailySection()->findChild<QScrollArea *>();
+        QVERIFY(strip && strip->horizontalScrollBar()->maximum() > 0);
+        auto turn = [](QWidget *target, Qt::KeyboardModifiers modifiers) {
+            const QPointF inside = QRectF(target->rect()).center();
+            QWheelEvent wheel(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            return wheel.isAccepted();
+        };
+        QVERIFY(!turn(strip->viewport(), Qt::NoModifier));
+        QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+        QVERIFY(turn(strip->viewport(), Qt::ShiftModifier));
+        QVERIFY(strip->horizontalScrollBar()->value() > 0);
+        turn(page->scrollArea()->viewport(), Qt::NoModifier);
+        QVERIFY(bar->value() > 0);
+
+        // Another tab and back: the same place, and no second fetch.
+        bar->setValue(bar->maximum() / 2);
+        const int place = bar->value();
+        s.showTab(CitizenMobileApp::mapTab);
+        QCOMPARE(s.app->selectedTab(), int(CitizenMobileApp::mapTab));
+        s.showTab(CitizenMobileApp::mapTab);
+        QCOMPARE(s.app->selectedTab(), int(CitizenMobileApp::mapTab));
+        s.showTab(CitizenMobileApp::dashboardTab);
+        QCOMPARE(bar->value(), place);
+        QVERIFY(!s.app->homeController()->isLoading());
+
+        page->refreshButton()->setFocus();
+        QTest::keyClick(page->refreshButton(), Qt::Key_F5);
+        QVERIFY(s.app->homeController()->isRefreshing());
+        QCOMPARE(page->sourceNoteText(), QStringLiteral("Refreshing latest weather data..."));
+        QTRY_VERIFY(!s.app->homeController()->isRefreshing());
+        QCOMPARE(page->view(), CitizenForecastPage::View::forecast);
+
+        s.showTab(CitizenMobileApp::reportTab);
+        auto *report = qobject_cast<CitizenIncidentReportPage *>(s.app->page(CitizenMobileApp::reportTab));
+        QVERIFY(report && report->isVisible());
+        QVERIFY(!report->comingSoonButton()->isEnabled());
     }
-    void signOutEverywhere_asksWithTheApplicationsOwnDialog() {
-        QFETCH(bool, confirm);
-        AuthScreenWindow w(backend_.baseUrl());
-        AppTheme::apply(w.window.get(), AppTheme::darkTheme());
-        QVERIFY(runTask(w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
-        auto *home = new CitizenMobileApp;
-        w.navigator->push(home);
+
+    void dashboard_failedFirstLoad_offersRetry_andOfficialPageFailureIsTold() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/public/weather/valmorant/forecast",
+                     ScriptedResponse::json(503, "{\"message\":\"Down for maintenance.\"}"));
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        auto *home = new CitizenHomeController(w.window.get());
+        auto *page = new CitizenForecastPage(home);
+        w.navigator->push(page);
+        QVERIFY(w.show());
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::error);
+        QCOMPARE(page->errorView()->text(), QStringLiteral("Down for maintenance."));
+        QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Retry"));
+
+        server.route("GET", "/api/public/weather/valmorant/forecast",
+                     ScriptedResponse::json(200, "{\"data\":{\"current\":{\"temperature_c\":29.5},\"daily\":[]}}"));
+        QTest::mouseClick(page->errorView()->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QCOMPARE(page->weatherCard()->temperatureText(), QStringLiteral("29.5°C"));
+        QCOMPARE(page->weatherCard()->feelsLikeText(), QStringLiteral("--°C"));
+        // No daily entries: no strip and no title.
+        QVERIFY(page->dailySection()->isHidden());
+
+        auto opener = std::make_shared<RefusingOpener>();
+        UrlOpener::setShared(opener);
+        QTest::mouseClick(page->officialPagesSection()->cityGovernmentButton(), Qt::LeftButton);
+        QCOMPARE(opener->opened.size(), 1);
+        QCOMPARE(w.snackBar->currentText(), QStringLiteral("Unable to open the Facebook page."));
+        UrlOpener::setShared(nullptr);
+    }
+
+    void profile_savesPreferences_andReadsThemBackAfterSigningInAgain() {
+        SignedInApp s(backend_.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::profileTab);
+        CitizenProfilePage *profile = s.profile();
+        QCOMPARE(profile->headerCard()->nameText(), s.w.auth->session()->name());
+        QCOMPARE(profile->headerCard()->barangayText(), QStringLiteral("San Isidro"));
+        ToggleSwitch *sound = profile->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        QVERIFY(sound->isChecked());
+        QTest::mouseClick(sound, Qt::LeftButton);
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Notification preference updated."));
+        QVERIFY(!s.w.auth->session()->notificationPreference(QStringLiteral("sound_enabled")));
+        QVERIFY(!sound->isChecked());
+
+        runTask(s.w.auth->logout());
+        QTRY_VERIFY(profile->noSessionLabel()->isVisible());
+        QVERIFY(runTask(s.w.auth->login(citizenEmail, citizenPassword)));
+        QVERIFY(!s.w.auth->session()->notificationPreference(QStringLiteral("sound_enabled")));
+        QVERIFY(!sound->isChecked());
+        QVERIFY(profile->preferencesCard()->switchFor(QStringLiteral("push_alerts"))->isChecked());
+
+        // Put the switch back for the other tests of this backend.
+        QTest::mouseClick(sound, Qt::LeftButton);
+        QTRY_VERIFY(s.w.auth->session()->notificationPreference(QStringLiteral("sound_enabled")));
+    }
+
+    void profile_sendsAllFivePreferences_andHoldsTheSwitchesWhileSaving() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/auth/me", ScriptedResponse::json(200, citizenUser(true)));
+        ScriptedResponse saved = ScriptedResponse::json(200, citizenUser(false));
+        saved.delayMs = 200;
+        server.route("PUT", "/api/auth/settings", saved);
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        runTask(w.store->write(AuthTokenStorage::tokenKey, QStringLiteral("token-1")));
+        runTask(w.auth->initialize());
+        QVERIFY(w.auth->session());
+        auto *profile = new CitizenProfilePage;
+        w.navigator->push(profile);
         QVERIFY(w.show());
 
-        auto *signOutAll = home->findChild<QPushButton *>(QStringLiteral("citizenSignOutAll"));
-        QVERIFY(signOutAll);
-        QTest::mouseClick(signOutAll, Qt::LeftButton);
-        QTRY_VERIFY(openQuestion());
-        AccountConfirmDialog *question = openQuestion();
-        QVERIFY(!w.window->findChild<QMessageBox *>());
-        QCOMPARE(question->windowTitle(), QStringLiteral("Sign out from all devices?"));
-        // An ordinary question: Enter confirms.
+        ToggleSwitch *sound = profile->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        ToggleSwitch *push = profile->preferencesCard()->switchFor(QStringLiteral("push_alerts"));
+        QVERIFY(!push->isChecked());
+        QTest::mouseClick(sound, Qt::LeftButton);
+        QVERIFY(!sound->isChecked());
+        QVERIFY(!push->isEnabled());
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Notification preference updated."));
+        QVERIFY(push->isEnabled());
+        const auto sent = std::find_if(server.requests().cbegin(), server.requests().cend(),
+                                       [](const auto &request) { return request.method == "PUT"; });
+        QVERIFY(sent != server.requests().cend());
+        const Json body = parseJson(sent->body);
+        QCOMPARE(body.size(), 1u);
+        const Json &sentPreferences = body.at("notification_preferences");
+        const std::map<std::string, bool> expected{{"push_alerts", false},
+                                                   {"email_alerts", true},
+                                                   {"severe_weather_only", false},
+                                                   {"station_offline_alerts", false},
+                                                   {"sound_enabled", false}};
+        QCOMPARE(sentPreferences.size(), expected.size());
+        for (const auto &[key, value] : expected) QCOMPARE(sentPreferences.at(key).get<bool>(), value);
+    }
+
+    void passwordSheet_checksFields_keepsInputOnRefusal_andChangesThePassword() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SignedInApp s(backend.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::profileTab);
+        QTest::mouseClick(s.profile()->actionsCard()->changePasswordButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
+        auto *sheet = openDialog<CitizenPasswordChangeSheet>();
+        QVERIFY(sheet->currentField()->isObscured());
+
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QCOMPARE(sheet->currentField()->errorText(), QStringLiteral("Current password is required."));
+        QCOMPARE(sheet->newField()->errorText(), QStringLiteral("Password must contain at least 10 characters."));
+
+        QTest::keyClicks(sheet->currentField()->edit(), QStringLiteral("NotMyPassword1"));
+        QTest::keyClicks(sheet->newField()->edit(), QStringLiteral("Valmorant2026"));
+        QTest::keyClicks(sheet->confirmationField()->edit(), QStringLiteral("Valmorant2026"));
+        // Enter in the last field sends, as the button does.
+        QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(sheet->snackBar()->currentText(),
+                     QStringLiteral("current_password: The current password is incorrect."));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->newField()->text(), QStringLiteral("Valmorant2026"));
+
+        sheet->currentField()->edit()->clear();
+        QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
+        QVERIFY(!tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "CitizenDemo2025").size());
+        QVERIFY(tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "Valmorant2026").size());
+
+        // Cancel sends nothing and tells nothing.
+        s.w.snackBar->hideCurrent();
+        QTest::mouseClick(s.profile()->actionsCard()->changePasswordButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
+        QTest::mouseClick(openDialog<CitizenPasswordChangeSheet>()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QVERIFY(!s.w.snackBar->isShowing());
+    }
+
+    void profileSheet_savesTheProfileFromTheSessionItOpenedWith() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SignedInApp s(backend.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::profileTab);
+        QTest::mouseClick(s.profile()->infoCard()->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<CitizenProfileEditSheet>());
+        auto *sheet = openDialog<CitizenProfileEditSheet>();
+        QCOMPARE(sheet->emailField()->text(), citizenEmail);
+        sheet->nameField()->edit()->setText(QStringLiteral("  Maria Santos  "));
+        sheet->contactField()->edit()->setText(QStringLiteral("  "));
+        QTest::keyClicks(sheet->passwordField()->edit(), citizenPassword);
+        QTest::keyClick(sheet->passwordField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!openDialog<CitizenProfileEditSheet>());
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Profile updated successfully."));
+        QCOMPARE(s.profile()->headerCard()->nameText(), QStringLiteral("Maria Santos"));
+        QCOMPARE(s.profile()->infoCard()->valueOf(QStringLiteral("Contact number")), QStringLiteral("Not provided"));
+        QVERIFY(!backend.state().accountByEmail(citizenEmail)->contactNumber.has_value());
+    }
+
+    void signOut_asksWithTheApplicationsOwnDialog_data() {
+        QTest::addColumn<bool>("everywhere");
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("this device, cancelled") << false << false;
+        QTest::newRow("this device, confirmed with Enter") << false << true;
+        QTest::newRow("everywhere, cancelled") << true << false;
+        QTest::newRow("everywhere, confirmed with Enter") << true << true;
+    }
+    void signOut_asksWithTheApplicationsOwnDialog() {
+        QFETCH(bool, everywhere);
+        QFETCH(bool, confirm);
+        SignedInApp s(backend_.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        AppTheme::apply(s.w.window.get(), AppTheme::darkTheme());
+        s.showTab(CitizenMobileApp::profileTab);
+        CitizenAccountActionsCard *actions = s.profile()->actionsCard();
+        QTest::mouseClick(everywhere ? actions->signOutEverywhereButton() : actions->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<AccountConfirmDialog>());
+        AccountConfirmDialog *question = openDialog<AccountConfirmDialog>();
+        QVERIFY(!s.w.window->findChild<QMessageBox *>());
+        QCOMPARE(question->windowTitle(),
+                 everywhere ? QStringLiteral("Sign out from all devices?") : QStringLiteral("Sign out?"));
+        QCOMPARE(question->confirmButton()->text(), everywhere ? QStringLiteral("Sign out all") : QStringLiteral("Sign out"));
         QCOMPARE(question->defaultAnswerButton(), question->confirmButton());
         if (confirm) {
             QTRY_COMPARE(question->focusWidget(), question->confirmButton());
             QTest::keyClick(question->focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!w.auth->session().has_value());
+            QTRY_VERIFY(!s.w.auth->session().has_value());
         } else {
             QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
-            QTRY_VERIFY(!openQuestion());
-            QVERIFY(w.auth->session().has_value());
+            QTRY_VERIFY(!openDialog<AccountConfirmDialog>());
+            QVERIFY(s.w.auth->session().has_value());
         }
     }
 };

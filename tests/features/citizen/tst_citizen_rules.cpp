@@ -1,6 +1,8 @@
 #include "core/config/app_config.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/data/citizen_weather_api_service.h"
+#include "features/citizen/models/citizen_sheet_field_rules.h"
+#include "features/citizen/models/citizen_weather_texts.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -228,6 +230,167 @@ private slots:
         QVERIFY(late.isReady());
         QCOMPARE(changes.size(), 1);
         AppConfig::resetCurrent();
+    }
+
+    void greeting_followsTheCityHourAndTheWeather_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("rain");
+        QTest::addColumn<double>("precipitation");
+        QTest::addColumn<double>("apparent");
+        QTest::addColumn<double>("temperature");
+        QTest::addColumn<double>("wind");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("metric");
+
+        QTest::newRow("17:00 clear is evening with the sun")
+            << 17 << 0 << none << none << none << none << none << "Good evening, Valmorant!" << "wb_sunny" << "";
+        QTest::newRow("18:00 clear shows the moon")
+            << 18 << 0 << none << none << none << none << none << "Good evening, Valmorant!" << "dark_mode" << "";
+        QTest::newRow("4 o'clock is tonight")
+            << 4 << 3 << none << none << none << none << none << "Cloudy tonight" << "cloud" << "";
+        QTest::newRow("5 o'clock is morning")
+            << 5 << 3 << none << none << none << none << none << "Cloudy morning" << "cloud" << "";
+        QTest::newRow("21 o'clock greets for the night")
+            << 21 << 1 << none << none << none << none << none << "Stay safe tonight, Valmorant!" << "dark_mode" << "";
+        QTest::newRow("a storm outranks intense rain")
+            << 14 << 96 << 20.0 << none << none << none << none << "Stormy afternoon — stay alert" << "thunderstorm"
+            << "20.0 mm rain now";
+        QTest::newRow("a dry storm names its wind")
+            << 14 << 95 << none << none << none << none << 31.0 << "Stormy afternoon — stay alert" << "thunderstorm"
+            << "31.0 km/h wind";
+        QTest::newRow("rain code without figures")
+            << 9 << 61 << none << none << none << none << none << "Rainy morning" << "grain" << "Rain conditions detected";
+        QTest::newRow("rain code with light rain")
+            << 9 << 61 << 2.4 << none << none << none << none << "Rainy morning" << "grain" << "2.4 mm rain now";
+        QTest::newRow("the larger rain figure counts")
+            << 9 << 3 << 3.0 << 9.0 << none << none << none << "Heavy rain watch" << "water_drop" << "9.0 mm rain now";
+        QTest::newRow("15 mm is intense")
+            << 9 << 3 << 15.0 << none << none << none << none << "Intense rain warning" << "flood" << "15.0 mm rain now";
+        QTest::newRow("the temperature stands in for feels-like")
+            << 13 << 0 << none << none << none << 34.0 << none << "Warm afternoon" << "wb_sunny" << "Feels like 34.0°C";
+        QTest::newRow("feels like 42 is danger")
+            << 13 << 0 << none << none << 42.0 << 30.0 << none << "Danger heat index" << "thermostat"
+            << "Feels like 42.0°C";
+        QTest::newRow("39.9 km/h is not windy")
+            << 13 << -1 << none << none << none << none << 39.9 << "Good afternoon!" << "cloud_done" << "";
+        QTest::newRow("40 km/h is windy")
+            << 13 << -1 << none << none << none << none << 40.0 << "Windy afternoon" << "air" << "40.0 km/h wind";
+    }
+    void greeting_followsTheCityHourAndTheWeather() {
+        QFETCH(int, hour);
+        QFETCH(int, code);
+        QFETCH(double, rain);
+        QFETCH(double, precipitation);
+        QFETCH(double, apparent);
+        QFETCH(double, temperature);
+        QFETCH(double, wind);
+        QFETCH(QString, headline);
+        QFETCH(QString, icon);
+        QFETCH(QString, metric);
+        auto value = [](double number) { return std::isnan(number) ? std::nullopt : std::optional<double>(number); };
+        CitizenForecastModel forecast;
+        forecast.current.weatherCode = code < 0 ? std::nullopt : std::optional<int>(code);
+        forecast.current.rain = value(rain);
+        forecast.current.precipitation = value(precipitation);
+        forecast.current.apparentTemperature = value(apparent);
+        forecast.current.temperature = value(temperature);
+        forecast.current.windSpeed = value(wind);
+        const CitizenWeatherGreeting greeting = citizenWeatherGreeting(forecast, hour);
+        QCOMPARE(greeting.headline, headline);
+        QCOMPARE(greeting.icon, icon);
+        QCOMPARE(greeting.metricText.value_or(QString()), metric);
+    }
+
+    void greeting_withoutForecast_andOnTheCityClock() {
+        const auto greeting = citizenWeatherGreeting(std::nullopt, 12);
+        QCOMPARE(greeting.headline, QStringLiteral("Good afternoon!"));
+        QCOMPARE(greeting.message, QStringLiteral("Real-time public weather guidance for Valmorant citizens."));
+        QVERIFY(!greeting.metricText);
+        // The city's day, whatever the clock's own zone: 09:30 UTC is 17:30 in Valmorant.
+        QCOMPARE(citizenCityHour(QDateTime(QDate(2025, 6, 12), QTime(9, 30), Qt::UTC)), 17);
+        QCOMPARE(citizenCityHour(QDateTime(QDate(2025, 6, 12), QTime(20, 59), Qt::UTC)), 4);
+        QCOMPARE(citizenCityHour(QDateTime(QDate(2025, 6, 12), QTime(21, 0), Qt::UTC)), 5);
+    }
+
+    void weatherCodes_andDailyTexts() {
+        QCOMPARE(citizenWeatherLabel(std::nullopt), QStringLiteral("Updated"));
+        QCOMPARE(citizenWeatherLabel(1), QStringLiteral("Cloudy"));
+        QCOMPARE(citizenWeatherLabel(80), QStringLiteral("Showers"));
+        QCOMPARE(citizenWeatherIcon(80), QStringLiteral("thunderstorm"));
+        QCOMPARE(citizenWeatherLabel(70), QStringLiteral("Weather"));
+
+        CitizenDailyForecast day;
+        day.date = QStringLiteral("2025-06-12");
+        day.maxTemperature = 31.6;
+        day.precipitationSum = 4.25;
+        QCOMPARE(citizenDayLabel(day, true), QStringLiteral("Today"));
+        QCOMPARE(citizenDayLabel(day, false), QStringLiteral("Thu"));
+        QCOMPARE(citizenDayDate(day), QStringLiteral("Jun 12"));
+        QCOMPARE(citizenDayTemperatures(day), QStringLiteral("32° / --°"));
+        QCOMPARE(citizenDayRain(day), QStringLiteral("4.3 mm"));
+        day.precipitationChance = 40;
+        QCOMPARE(citizenDayRain(day), QStringLiteral("40%"));
+        day.date = QStringLiteral("soon");
+        QCOMPARE(citizenDayLabel(day, false), QStringLiteral("Day"));
+        QCOMPARE(citizenDayDate(day), QStringLiteral("soon"));
+        QCOMPARE(citizenDayRain(CitizenDailyForecast()), QStringLiteral("--"));
+    }
+
+    void sheetFieldRules_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("expected");
+        const QString ok;
+        QTest::newRow("current password empty") << "current" << "" << "" << "Current password is required.";
+        QTest::newRow("current password of blanks counts") << "current" << "  " << "" << ok;
+        QTest::newRow("ten characters with every kind") << "new" << "Abcdefgh12" << "" << ok;
+        QTest::newRow("nine characters fail on length first")
+            << "new" << "abcdefghi" << "" << "Password must contain at least 10 characters.";
+        QTest::newRow("no upper case") << "new" << "abcdefgh12" << "" << "Password must contain an uppercase letter.";
+        QTest::newRow("no lower case") << "new" << "ABCDEFGH12" << "" << "Password must contain a lowercase letter.";
+        QTest::newRow("no digit") << "new" << "Abcdefghij" << "" << "Password must contain a number.";
+        QTest::newRow("accented capitals are no capitals")
+            << "new" << "ÉÀbcdefg12" << "" << "Password must contain an uppercase letter.";
+        QTest::newRow("blanks count toward the length") << "new" << "Ab1       " << "" << ok;
+        QTest::newRow("confirmation with a trailing blank")
+            << "confirmation" << "Abcdefgh12" << "Abcdefgh12 " << "Password confirmation does not match.";
+        QTest::newRow("confirmation equal") << "confirmation" << "Abcdefgh12" << "Abcdefgh12" << ok;
+        QTest::newRow("name of blanks") << "name" << "   " << "" << "Full name is required.";
+        QTest::newRow("name of 255") << "name" << QString(255, QLatin1Char('n')) << "" << ok;
+        QTest::newRow("name of 256") << "name" << QString(256, QLatin1Char('n')) << "" << "Full name is too long.";
+        QTest::newRow("email empty") << "email" << " " << "" << "Email address is required.";
+        QTest::newRow("email with blanks around") << "email" << "  ana@valmorant.ph " << "" << ok;
+        QTest::newRow("email with a blank inside") << "email" << "ana reyes@valmorant.ph" << ""
+                                                   << "Enter a valid email address.";
+        QTest::newRow("email with two at signs") << "email" << "ana@@valmorant.ph" << ""
+                                                 << "Enter a valid email address.";
+        QTest::newRow("email without a full stop after the at sign")
+            << "email" << "ana.reyes@valmorant" << "" << "Enter a valid email address.";
+        QTest::newRow("contact empty") << "contact" << "" << "" << ok;
+        QTest::newRow("contact with every allowed character") << "contact" << "+63 (917) 555-0101" << "" << ok;
+        QTest::newRow("contact of 31") << "contact" << QString(31, QLatin1Char('9')) << ""
+                                       << "Contact number is too long.";
+        QTest::newRow("contact with a letter") << "contact" << "0917 555 O101" << ""
+                                               << "Use only valid phone number characters.";
+        QTest::newRow("contact with a full stop") << "contact" << "0917.555.0101" << ""
+                                                  << "Use only valid phone number characters.";
+    }
+    void sheetFieldRules() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, other);
+        QFETCH(QString, expected);
+        std::optional<QString> message;
+        if (field == QLatin1String("current")) message = CitizenSheetFieldRules::currentPasswordError(text);
+        if (field == QLatin1String("new")) message = CitizenSheetFieldRules::newPasswordError(text);
+        if (field == QLatin1String("confirmation")) message = CitizenSheetFieldRules::confirmationError(text, other);
+        if (field == QLatin1String("name")) message = CitizenSheetFieldRules::nameError(text);
+        if (field == QLatin1String("email")) message = CitizenSheetFieldRules::emailError(text);
+        if (field == QLatin1String("contact")) message = CitizenSheetFieldRules::contactNumberError(text);
+        QCOMPARE(message.value_or(QString()), expected);
     }
 };
 

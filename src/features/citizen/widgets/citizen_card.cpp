@@ -1,0 +1,100 @@
+#include "features/citizen/widgets/citizen_card.h"
+
+#include "shared/theme/readable_color.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tovran {
+
+CitizenCard::CitizenCard(Tone fill, Tone border, qreal radius, QWidget *parent)
+    : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {}
+
+void CitizenCard::setTones(Tone fill, Tone border) {
+    fill_ = std::move(fill);
+    border_ = std::move(border);
+    update();
+}
+
+void CitizenCard::setGradient(Tone topLeft, Tone bottomRight) {
+    fill_ = std::move(topLeft);
+    gradientEnd_ = std::move(bottomRight);
+    update();
+}
+
+void CitizenCard::setBorderWidth(qreal width) {
+    borderWidth_ = width;
+    update();
+}
+
+void CitizenCard::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppUiTheme ui = AppUiTheme::of(this);
+    const qreal inset = border_ ? borderWidth_ / 2 : 0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius_, radius_);
+    if (fill_ && gradientEnd_) {
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, fill_(ui));
+        gradient.setColorAt(1, gradientEnd_(ui));
+        painter.fillPath(shape, gradient);
+    } else if (fill_) {
+        painter.fillPath(shape, fill_(ui));
+    }
+    if (border_) {
+        painter.setPen(QPen(border_(ui), borderWidth_));
+        painter.drawPath(shape);
+    }
+}
+
+QColor citizenPageColor(const AppUiTheme &ui) { return ui.isDark ? ui.panelMuted : QColor::fromRgba(0xFFF4F7FB); }
+
+Tone citizenCardFill() {
+    return [](const AppUiTheme &ui) { return ui.isDark ? ui.panel : QColor(Qt::white); };
+}
+
+Tone citizenCardBorder() {
+    return [](const AppUiTheme &ui) { return ui.isDark ? ui.border : QColor::fromRgba(0xFFE2E8F0); };
+}
+
+QColor citizenTint(const QColor &lightSurface, const QColor &accent, const AppUiTheme &ui) {
+    if (!ui.isDark) return lightSurface;
+    const qreal share = 0.16;
+    const QColor base = ui.panel;
+    return QColor::fromRgbF(base.redF() * (1 - share) + accent.redF() * share,
+                            base.greenF() * (1 - share) + accent.greenF() * share,
+                            base.blueF() * (1 - share) + accent.blueF() * share);
+}
+
+QColor citizenReadable(const QColor &accent, const QColor &background) { return readableOn(accent, background); }
+
+QWidget *citizenSectionTitle(const QString &icon, const QString &title, const QString &subtitle) {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new IconTile(icon, 36, 20, [](const AppUiTheme &ui) { return ui.selected; }, nullptr,
+                                   [](const AppUiTheme &ui) { return ui.onSelected; }),
+                      0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *heading = new ToneLabel(title, uiFont(16, QFont::Bold), textTone());
+    heading->setWordWrap(true);
+    texts->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto *caption = new ToneLabel(subtitle, uiFont(12.5), mutedTone());
+        caption->setWordWrap(true);
+        texts->addWidget(caption);
+    }
+    layout->addLayout(texts, 1);
+    if (subtitle.isEmpty()) layout->setAlignment(texts, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace tovran
