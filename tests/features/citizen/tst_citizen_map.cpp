@@ -1,11 +1,15 @@
 #include "features/account/account_page_fixture.h"
 
+#include "shared/auth/auth_screen_fixture.h"
+
 #include "core/config/map_config.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
+#include "features/citizen/citizen_mobile_app.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
 #include "features/citizen/pages/citizen_map_page.h"
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_map_layer_info_panel.h"
 #include "features/citizen/widgets/citizen_map_top_info_card.h"
@@ -375,6 +379,35 @@ private slots:
         click(page->controlButton(QStringLiteral("City")));
         QVERIFY(!page->isGuideOpen() && !page->selectedBarangayId());
         QCOMPARE(page->mapView()->camera().zoom, CitizenMapChoropleth::cityZoom);
+    }
+
+    // The shell builds the Map tab hidden, before it has a size: the map still opens on the
+    // citizen's barangay the first time it is shown.
+    void inTheShell_mapOpensOnTheOwnBarangay() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        tovran::test::AuthScreenWindow w(backend.baseUrl(), QSize(420, 860));
+        QVERIFY(tovran::test::runTask(
+            w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
+        auto *app = new CitizenMobileApp;
+        w.navigator->push(app);
+        QVERIFY(w.show());
+        auto *page = qobject_cast<CitizenMapPage *>(app->page(CitizenMobileApp::mapTab));
+        QVERIFY(page);
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        QTest::qWait(20);
+        QVERIFY(!page->isVisible());
+
+        QTest::mouseClick(app->navigationBar()->button(CitizenMobileApp::mapTab), Qt::LeftButton);
+        QTRY_VERIFY(page->isVisible());
+        const auto boundaries = tovran::test::runTask(BarangayGeoJsonService::loadFromAsset());
+        const auto own = CitizenMapChoropleth::boundaryForName(QStringLiteral("San Isidro"), boundaries);
+        QVERIFY(own);
+        const auto framed = cameraFittingBounds(*boundaries[*own].bounds(), QSizeF(page->mapView()->size()),
+                                                CitizenMapChoropleth::boundaryPadding, 0, page->mapView()->maxZoom());
+        QVERIFY(framed);
+        QTRY_VERIFY(qAbs(page->mapView()->camera().zoom - framed->zoom) < 1e-6);
+        QCOMPARE(page->mapView()->camera().center, framed->center);
     }
 
     // The refresh button stays busy until both the layers and the forecast have ended.

@@ -304,8 +304,9 @@ void CitizenMapPage::applyCamera(const CitizenMapCameraTarget &target) {
         map_->setCamera({target.center, target.zoom, map_->camera().bearing});
         return;
     case CitizenMapCameraTarget::Kind::fitBounds:
-        // A map that has not been laid out yet (the tab not shown so far) fits once it has a size.
-        if (map_->fitBounds(target.bounds, target.padding, 0))
+        // A page not shown yet (the shell builds every tab at once) has no size of its own: the
+        // fit waits until it is shown, or it would frame the barangay for a size it never has.
+        if (isVisible() && map_->fitBounds(target.bounds, target.padding, 0))
             pendingCamera_.reset();
         else
             pendingCamera_ = target;
