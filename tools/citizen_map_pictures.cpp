@@ -2,11 +2,14 @@
 // narrow and wide, with its panels: /tmp/citizen_map_*.png. Built on demand
 // only (ninja citizen_map_pictures); it checks nothing.
 #include "features/account/account_page_fixture.h"
+#include "shared/auth/auth_screen_fixture.h"
 
 #include "core/config/map_config.h"
+#include "features/citizen/citizen_mobile_app.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
 #include "features/citizen/pages/citizen_map_page.h"
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_map_top_info_card.h"
 #include "shared/map/map_view.h"
@@ -58,6 +61,30 @@ class CitizenMapPictures : public QObject {
         qInfo("%s: pan frame mean %.2f ms, worst %.2f ms; %d paints in 1 s at rest", qPrintable(tag),
               total / 1e6 / frames, worst / 1e6, atRest);
         map->setCamera(start);
+    }
+
+    // The Map tab inside the citizen app, under its navigation bar.
+    static void inTheApp() {
+        for (const QSize size : {QSize(420, 860), QSize(1366, 768)}) {
+            for (const bool dark : {false, true}) {
+                devbackend::DevBackend backend;
+                QVERIFY(backend.listen());
+                MapConfig::overrideRasterTileUrlTemplate(backend.baseUrl() + QStringLiteral("/map/raster/{z}/{x}/{y}.png"));
+                AuthScreenWindow w(backend.baseUrl(), size);
+                AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+                QVERIFY(runTask(w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
+                auto *app = new CitizenMobileApp;
+                w.navigator->push(app);
+                QVERIFY(w.show());
+                QTest::mouseClick(app->navigationBar()->button(CitizenMobileApp::mapTab), Qt::LeftButton);
+                auto *page = qobject_cast<CitizenMapPage *>(app->page(CitizenMobileApp::mapTab));
+                QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+                QTest::qWait(1500);
+                w.window->grab().save(QStringLiteral("/tmp/citizen_map_app_%1x%2_%3.png")
+                                          .arg(size.width()).arg(size.height())
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
     }
 
     // Which controls Tab reaches, and whether the wheel zooms.
@@ -138,6 +165,7 @@ private slots:
             }
         }
         keyboardAndWheel();
+        inTheApp();
         // The failed first read.
         AccountPageWindow w(QSize(420, 860));
         CitizenHomeController weather;
