@@ -5,6 +5,7 @@
 #include "auth_routes.h"
 #include "backend_state.h"
 #include "branding_routes.h"
+#include "citizen_map_routes.h"
 #include "dashboard_routes.h"
 #include "integration_routes.h"
 #include "operations_center_routes.h"
@@ -50,6 +51,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerBrandingRoutes(impl_->server, impl_->state);
     registerAlertCenterRoutes(impl_->server, impl_->state);
     registerStationMapRoutes(impl_->server, impl_->state, impl_->workers);
+    registerCitizenMapRoutes(impl_->server, impl_->state, impl_->workers);
     registerStationTrendRoutes(impl_->server, impl_->state, impl_->trend);
     registerOperationsCenterRoutes(impl_->server, impl_->state);
     registerWeatherStationRoutes(impl_->server, impl_->state);

@@ -117,6 +117,68 @@ private slots:
         QCOMPARE(later.status, 200);
         QVERIFY(later.body["data"] == live.body["data"]);
     }
+
+    // Each barangay reads its own station, or the nearest one when it has none (or its station is
+    // disabled), with the very figures the station map shows at the same moment.
+    void citizenLayers_matchTheStationMap() {
+        const auto reply = get(QStringLiteral("/citizen/map/layers"), tokenFor("citizen@tovran.demo"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(str(reply.data()["user_barangay"]["name"]), QStringLiteral("San Isidro"));
+        const Json &layers = reply.data()["layers"];
+        QCOMPARE(layers.size(), state().barangays.size());
+        const Json stations = get(QStringLiteral("/stations/map"), staffToken_).data();
+
+        int borrowed = 0;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const Json &row = layers[i];
+            const auto &barangay = state().barangays[i];
+            QCOMPARE(row["barangay"]["id"].get<qint64>(), barangay.id);
+            QCOMPARE(str(row["barangay"]["name"]), barangay.name);
+            const Json *station = nullptr;
+            for (const auto &candidate : stations)
+                if (str(candidate["neighborhood"]) == barangay.name) station = &candidate;
+            if (!station) {
+                ++borrowed;
+                double best = 1e9;
+                for (const auto &candidate : stations) {
+                    const double dLat = candidate["latitude"].get<double>() - barangay.latitude;
+                    const double dLng = (candidate["longitude"].get<double>() - barangay.longitude) * 0.9695;
+                    if (dLat * dLat + dLng * dLng < best) {
+                        best = dLat * dLat + dLng * dLng;
+                        station = &candidate;
+                    }
+                }
+            }
+            const Json &reading = (*station)["latest_reading"];
+            const Json &values = row["values"];
+            const QString where = barangay.name;
+            QVERIFY2(values["temperature_c"] == reading["temp"], qPrintable(where));
+            QVERIFY2(values["heat_index_c"] == reading["heat_index"], qPrintable(where));
+            QVERIFY2(values["humidity_percent"] == reading["humidity"], qPrintable(where));
+            QVERIFY2(values["rainfall_rate_mm_hr"] == reading["precip_rate"], qPrintable(where));
+            QVERIFY2(values["rainfall_total_mm"] == reading["precip_total"], qPrintable(where));
+            QVERIFY2(values["wind_speed_kph"] == reading["wind_speed"], qPrintable(where));
+            QVERIFY2(row["observed_at"] == reading["obs_time_utc"], qPrintable(where));
+            // The citizen map hides where stations are.
+            QVERIFY(!row.contains("station_id") && !row.contains("latitude"));
+        }
+        // Ten barangays have no station and one station is disabled.
+        QCOMPARE(borrowed, 11);
+    }
+
+    void citizenLayers_refusals_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token") << QString() << 401;
+        QTest::newRow("staff") << QStringLiteral("staff@tovran.demo") << 403;
+        QTest::newRow("responder") << QStringLiteral("bdrrm@tovran.demo") << 403;
+    }
+    void citizenLayers_refusals() {
+        QFETCH(QString, who);
+        QFETCH(int, status);
+        const QString token = who.isEmpty() ? QString() : tokenFor(qPrintable(who));
+        QCOMPARE(get(QStringLiteral("/citizen/map/layers"), token).status, status);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstStationMapRoutes)

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 
+#include <cmath>
 #include <optional>
 
 namespace tovran {
@@ -59,6 +60,20 @@ QString MapConfig::rasterTileUrlTemplate() {
     if (rasterTileOverride()) return rasterTileOverride()->trimmed();
     return QStringLiteral(TOVRAN_MAP_RASTER_TILE_URL).trimmed();
 }
+
+namespace {
+
+double degreesSetting(const char *setting, double fallback) {
+    bool ok = false;
+    const double value = QString::fromUtf8(setting).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+double MapConfig::cityCenterLatitude() { return degreesSetting(TOVRAN_MAP_CITY_CENTER_LATITUDE, 14.196); }
+
+double MapConfig::cityCenterLongitude() { return degreesSetting(TOVRAN_MAP_CITY_CENTER_LONGITUDE, 121.143); }
 
 void MapConfig::overrideStyleBaseUrl(const QString &baseUrl) { styleBaseOverride() = baseUrl; }
 

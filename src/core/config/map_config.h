@@ -22,6 +22,11 @@ public:
     // Raster tile address template ({z}, {x}, {y}).
     static QString rasterTileUrlTemplate();
 
+    // The city centre in degrees: where the citizen map opens and where its
+    // city focus returns. A setting that is no number gives the built-in centre.
+    static double cityCenterLatitude();
+    static double cityCenterLongitude();
+
     // Points the basemaps at another style server; tests and the demo use it.
     static void overrideStyleBaseUrl(const QString &baseUrl);
     static void resetStyleBaseUrl();

@@ -1,0 +1,34 @@
+#include "features/citizen/data/citizen_map_api_service.h"
+
+#include "core/config/api_config.h"
+#include "core/network/api_client.h"
+#include "core/network/api_exception.h"
+
+namespace tovran {
+
+CitizenMapApiService::CitizenMapApiService(QObject *parent) : QObject(parent), client_(new ApiClient(this)) {}
+
+CitizenMapApiService::~CitizenMapApiService() { dispose(); }
+
+void CitizenMapApiService::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    client_->close();
+}
+
+CitizenMapSummaryModel CitizenMapApiService::parseReply(const Json &reply) {
+    const Json &data = jsonMember(reply, "data");
+    if (!data.is_object()) throw ApiException(QStringLiteral("The citizen map layer response is invalid."));
+    return CitizenMapSummaryModel::fromJson(data);
+}
+
+QCoro::Task<CitizenMapSummaryModel> CitizenMapApiService::fetchMapLayers(QString token) {
+    const QString trimmed = token.trimmed();
+    if (trimmed.isEmpty()) throw ApiException(QStringLiteral("Authentication is required."), 401);
+    HttpHeaders headers{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + trimmed.toUtf8()}};
+    auto request = client_->getJson(ApiConfig::apiUri(QStringLiteral("/citizen/map/layers")), std::move(headers));
+    const Json reply = co_await std::move(request);
+    co_return parseReply(reply);
+}
+
+} // namespace tovran

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/map/lat_lng.h"
+#include "core/services/barangay_geo_json_service.h"
+#include "features/citizen/models/citizen_map_choropleth.h"
+#include "features/citizen/models/citizen_map_layer_type.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QAbstractButton;
+
+namespace tovran {
+
+class AuthController;
+class CitizenHomeController;
+class CitizenMapControlButton;
+class CitizenMapController;
+class CitizenMapLayerInfoPanel;
+class CitizenMapTopInfoCard;
+class CitizenWeatherMapsPanel;
+class MapView;
+class MarkerLayer;
+class PolygonLayer;
+class StateView;
+
+// The citizen's Map tab: the city's barangays on street tiles, coloured by
+// the chosen weather layer, with a few value labels, the city's current
+// weather on top and the controls at the side. The shell keeps it alive across
+// tab switches, so the camera, layer and selection stay as the citizen left them.
+class CitizenMapPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CitizenMapPage(CitizenHomeController *weatherController, QWidget *parent = nullptr);
+    ~CitizenMapPage() override;
+
+    // Tests read boundaries from a file of their own; pages made afterwards use it.
+    static void setBoundaryAssetForTesting(const QString &path);
+
+    CitizenMapController *controller() const { return controller_; }
+    MapView *mapView() const { return map_; }
+    PolygonLayer *polygonLayer() const { return polygons_; }
+    MarkerLayer *labelLayer() const { return labels_; }
+    CitizenMapTopInfoCard *topCard() const { return topCard_; }
+    CitizenWeatherMapsPanel *weatherPanel() const { return weatherPanel_; }
+    CitizenMapLayerInfoPanel *guidePanel() const { return guidePanel_; }
+    CitizenMapControlButton *controlButton(const QString &label) const;
+    StateView *errorView() const { return errorView_; }
+    QWidget *errorCard() const { return errorCard_; }
+    // The visible status badges' texts, top first.
+    QStringList badgeTexts() const;
+
+    CitizenMapLayerType chosenLayer() const { return layer_; }
+    bool areLayersShown() const { return layersShown_; }
+    bool isWeatherPanelOpen() const { return weatherPanelOpen_; }
+    bool isGuideOpen() const { return guideOpen_; }
+    std::optional<qint64> selectedBarangayId() const { return selectedId_; }
+    bool areBoundariesLoading() const { return boundariesLoading_; }
+    // The labels on the map now, in drawing order.
+    const QList<CitizenMapLabel> &shownLabels() const { return shownLabels_; }
+
+    void chooseLayer(CitizenMapLayerType layer);
+    void selectLabel(const CitizenMapLabel &label);
+    void focusMyBarangay();
+    void focusValmorant();
+    void runInitialDataLoad();
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<void> loadBoundaries();
+    QString sessionToken() const;
+    CitizenMapChoropleth::Scene scene() const;
+    void closePanels();
+    void toggleWeatherPanel();
+    void toggleGuide();
+    void toggleLayers();
+    void applyCamera(const CitizenMapCameraTarget &target);
+    void render();
+    void renderMap();
+    void relayout();
+
+    QPointer<CitizenHomeController> weather_;
+    QPointer<AuthController> auth_;
+    CitizenMapController *controller_;
+    bool disposed_ = false;
+    bool subscribed_ = false;
+
+    QList<BarangayMapPolygon> boundaries_;
+    bool boundariesLoading_ = true;
+    CitizenMapLayerType layer_ = CitizenMapLayerType::rainfall;
+    bool layersShown_ = true;
+    bool weatherPanelOpen_ = false;
+    bool guideOpen_ = false;
+    std::optional<qint64> selectedId_;
+    // A focus asked for before the map had a size runs once it has one.
+    std::optional<CitizenMapCameraTarget> pendingCamera_;
+
+    // What the map was drawn from, so that a rebuild that changes nothing draws nothing.
+    struct SceneKey {
+        int boundariesGeneration = 0;
+        QList<CitizenBarangayWeatherLayer> rows;
+        CitizenMapLayerType layer = CitizenMapLayerType::rainfall;
+        bool layersShown = true;
+        std::optional<qint64> selectedId;
+        QString sessionBarangayName;
+        bool operator==(const SceneKey &) const = default;
+    };
+    std::optional<SceneKey> shownScene_;
+    int boundariesGeneration_ = 0;
+    QList<CitizenMapLabel> shownLabels_;
+
+    MapView *map_;
+    PolygonLayer *polygons_;
+    MarkerLayer *labels_;
+    CitizenMapTopInfoCard *topCard_;
+    QWidget *controls_;
+    QList<CitizenMapControlButton *> controlButtons_;
+    CitizenWeatherMapsPanel *weatherPanel_;
+    CitizenMapLayerInfoPanel *guidePanel_;
+    QWidget *loadingBadge_;
+    QWidget *boundariesBadge_;
+    QWidget *emptyBadge_;
+    QWidget *errorCard_;
+    StateView *errorView_;
+};
+
+} // namespace tovran
