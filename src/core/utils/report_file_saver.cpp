@@ -1,6 +1,7 @@
 #include "core/utils/report_file_saver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -14,18 +15,47 @@ namespace tovran {
 
 namespace {
 
-// The file system's error, or a null text once the bytes are on the disk.
-QString writeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
+// Beyond this many files of one name the folder is not one a person keeps.
+constexpr int maxNumberedNames = 9999;
+
+// "report.pdf", then "report (2).pdf", "report (3).pdf"...
+QString numberedName(const QString &fileName, int number) {
+    if (number == 1) return fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    if (dot <= 0) return fileName + suffix;
+    return fileName.left(dot) + suffix + fileName.mid(dot);
+}
+
+struct Written {
+    QString path;
+    QString failure;
+};
+
+// Claims the first free name with an exclusive create, so neither an earlier
+// download nor one saved at the same moment is ever replaced; the bytes then
+// go in through a save file that replaces only that claimed, empty file.
+Written writeFile(const QString &directory, const QString &fileName, const QByteArray &bytes) {
+    QString failure;
+    for (int number = 1; number <= maxNumberedNames; ++number) {
+        const QString path = QDir(directory).filePath(numberedName(fileName, number));
+        QFile claim(path);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
+            return {path, claim.errorString()};
+        }
+        claim.close();
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
+            // Commit flushes the data to the disk before it takes the name.
+            if (file.commit()) return {path, QString()};
+        }
+        failure = file.errorString();
         file.cancelWriting();
-        return error;
+        QFile::remove(path);
+        return {path, failure.isEmpty() ? QStringLiteral("Unknown error") : failure};
     }
-    // Commit flushes the data to the disk before it replaces the old file.
-    if (!file.commit()) return file.errorString();
-    return QString();
+    return {QDir(directory).filePath(fileName), QStringLiteral("Every numbered name is taken")};
 }
 
 } // namespace
@@ -73,16 +103,18 @@ QCoro::Task<QString> ReportFileSaver::saveFile(QByteArray bytes, QString fileNam
     // Qt gives an empty temporary path when TMPDIR names a missing folder; the
     // file must not land at the file system's root instead.
     if (directory.isEmpty()) throw std::runtime_error("No temporary folder is available for the file.");
-    const QString path = QDir::toNativeSeparators(directory + QLatin1Char('/') + sanitizeFilename(fileName));
+    const QString fileNameInFolder = sanitizeFilename(fileName);
+    if (fileNameInFolder.isEmpty()) throw std::runtime_error("The file has no name.");
 
     // Off the UI thread: exports can be large and the commit waits for the disk.
     // The future is a named local: GCC 12 destroys temporaries of a co_await
     // expression twice.
-    QFuture<QString> writing = QtConcurrent::run(&writeFile, path, bytes);
-    const QString failure = co_await writing;
-    if (!failure.isNull()) {
+    QFuture<Written> writing = QtConcurrent::run(&writeFile, directory, fileNameInFolder, bytes);
+    const Written written = co_await writing;
+    const QString path = QDir::toNativeSeparators(written.path);
+    if (!written.failure.isNull()) {
         throw std::runtime_error(
-            QStringLiteral("Cannot write the file %1: %2").arg(path, failure).toStdString());
+            QStringLiteral("Cannot write the file %1: %2").arg(path, written.failure).toStdString());
     }
     co_return path;
 }

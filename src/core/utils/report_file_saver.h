@@ -11,8 +11,10 @@ namespace tovran {
 // temporary folder when there is none.
 class ReportFileSaver {
 public:
-    // Writes (or replaces) the file, flushed to the disk, and gives its full
-    // path. Fails with std::runtime_error carrying the file system's error.
+    // Writes the file, flushed to the disk, and gives its full path. Never
+    // replaces a file: when the name is taken the first free "name (2).ext",
+    // "name (3).ext"... is used. Fails with std::runtime_error carrying the
+    // file system's error.
     static QCoro::Task<QString> saveFile(QByteArray bytes, QString fileName);
 
     // A name safe on Windows and unable to leave the target folder: the nine

@@ -103,13 +103,58 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("%PDF-1.7 report"));
     }
 
-    void saveFile_sameNameTwice_keepsOneFileWithTheSecondContent() {
+    // An earlier download of the same report is the user's file: a second
+    // one takes the first free numbered name and leaves it as it was.
+    void saveFile_takenName_choosesTheNextFreeName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("free") << "report.pdf" << QStringList() << "report.pdf";
+        QTest::newRow("taken once") << "report.pdf" << QStringList{"report.pdf"} << "report (2).pdf";
+        QTest::newRow("gap is reused") << "report.pdf" << QStringList{"report.pdf", "report (3).pdf"}
+                                       << "report (2).pdf";
+        QTest::newRow("numbered ones taken") << "report.pdf" << QStringList{"report.pdf", "report (2).pdf"}
+                                             << "report (3).pdf";
+        QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (2)";
+        QTest::newRow("hidden file") << ".env" << QStringList{".env"} << ".env (2)";
+        QTest::newRow("double extension numbers the last") << "data.tar.gz" << QStringList{"data.tar.gz"}
+                                                           << "data.tar (2).gz";
+        QTest::newRow("a folder holds the name") << "taken" << QStringList{"taken/"} << "taken (2)";
+    }
+
+    void saveFile_takenName_choosesTheNextFreeName() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, chosen);
+        QVERIFY(QDir().mkpath(downloads()));
+        for (const QString &existing : taken) {
+            if (existing.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir(downloads()).mkdir(existing.chopped(1)));
+                continue;
+            }
+            QFile file(QDir(downloads()).filePath(existing));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier " + existing.toUtf8());
+        }
+
+        const QString path = runTask(ReportFileSaver::saveFile("new content", name));
+
+        QCOMPARE(path, native(downloads() + QLatin1Char('/') + chosen));
+        QCOMPARE(readAll(path), QByteArray("new content"));
+        for (const QString &existing : taken) {
+            if (!existing.endsWith(QLatin1Char('/')))
+                QCOMPARE(readAll(QDir(downloads()).filePath(existing)), "earlier " + existing.toUtf8());
+        }
+    }
+
+    void saveFile_sameNameTwice_keepsBothFiles() {
         QVERIFY(QDir().mkpath(downloads()));
         const QString first = runTask(ReportFileSaver::saveFile("first, longer content", QStringLiteral("r.csv")));
         const QString second = runTask(ReportFileSaver::saveFile("second", QStringLiteral("r.csv")));
-        QCOMPARE(first, second);
+        QCOMPARE(readAll(first), QByteArray("first, longer content"));
         QCOMPARE(readAll(second), QByteArray("second"));
-        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.csv")});
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("r (2).csv"), QStringLiteral("r.csv")}));
     }
 
     void saveFile_climbingName_staysInTheFolder() {
@@ -165,16 +210,9 @@ private slots:
         QCOMPARE(QDir(temp_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void saveFile_unwritableName_failsAndWritesNothing_data() {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("empty name") << "";
-        QTest::newRow("existing folder") << "taken";
-    }
-
-    void saveFile_unwritableName_failsAndWritesNothing() {
-        QFETCH(QString, name);
-        QVERIFY(QDir().mkpath(QDir(downloads()).filePath(QStringLiteral("taken"))));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(ReportFileSaver::saveFile("data", name)));
+    void saveFile_emptyName_failsAndWritesNothing() {
+        QVERIFY(QDir().mkpath(downloads()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(ReportFileSaver::saveFile("data", QString())));
         QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(QDir(temp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

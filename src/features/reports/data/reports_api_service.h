@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/network/idempotency_key.h"
+#include "features/reports/models/generated_report_model.h"
+#include "features/reports/models/report_export_model.h"
+#include "features/reports/models/report_run_request_model.h"
+#include "features/reports/models/report_summary_model.h"
+#include "features/reports/models/report_template_model.h"
+#include "features/reports/models/report_template_upsert_payload.h"
+
+#include <QList>
+#include <QObject>
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tovran {
+
+class AuthenticatedApiClient;
+
+// The Reports page's gateway to "/admin/reports/": the summary, the governed
+// template library, the generated reports, exports and new runs, over a
+// client of its own. Every failure is an ApiException users may read, or a
+// ReportsArgumentException for a call that could only reach the wrong record
+// (sent nothing). Template changes carry the version the caller last saw, so
+// the server refuses one made over someone else's change.
+class ReportsApiService : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportsApiService(QObject *parent = nullptr);
+    ~ReportsApiService() override;
+
+    QCoro::Task<ReportSummaryModel> fetchSummary();
+    QCoro::Task<QList<ReportTemplateModel>> fetchTemplates(bool includeArchived = false);
+    QCoro::Task<QList<ReportTemplateModel>> fetchTemplateTrash();
+    // Creates and clones sent again after a lost answer carry the same
+    // "Idempotency-Key", so the server answers with what it already made.
+    QCoro::Task<ReportTemplateModel> createTemplate(ReportTemplateUpsertPayload payload);
+    QCoro::Task<ReportTemplateModel> updateTemplate(qint64 expectedVersion, ReportTemplateUpsertPayload payload,
+                                                    QString templateUuid);
+    QCoro::Task<void> trashTemplate(bool administrativeOverride, qint64 expectedVersion, QString templateUuid);
+    QCoro::Task<ReportTemplateModel> setTemplateArchived(bool administrativeOverride, qint64 expectedVersion,
+                                                         bool archived, QString templateUuid);
+    QCoro::Task<ReportTemplateModel> setTemplateVisibility(qint64 expectedVersion, bool isPublic,
+                                                           QString templateUuid);
+    QCoro::Task<ReportTemplateModel> cloneTemplate(std::optional<QString> name, QString templateUuid);
+    QCoro::Task<ReportTemplateModel> restoreTemplate(bool administrativeOverride, qint64 expectedVersion,
+                                                     QString templateUuid);
+    QCoro::Task<QList<GeneratedReportModel>> fetchRecentReports(bool includeArchived = false);
+    QCoro::Task<GeneratedReportModel> setGeneratedReportArchived(bool archived, qint64 reportId);
+    QCoro::Task<ReportExportModel> exportReportData(qint64 reportId);
+    // A run sent again after a lost answer carries the same key: the server
+    // then hands back the report it made instead of numbering a second one.
+    QCoro::Task<GeneratedReportModel> generateReportRequest(ReportRunRequestModel request);
+
+    // The reply readers, on their own for the bench and the tests; each
+    // throws the ApiException its request would.
+    static QList<ReportTemplateModel> readTemplatesReply(const Json &reply);
+    static QList<GeneratedReportModel> readRecentReportsReply(const Json &reply);
+    // The same, from the reply's bytes: rows are read without a whole
+    // document where the reply allows, with the same outcome.
+    static QList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
+    static QList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
+
+    void dispose();
+    bool isDisposed() const { return disposed_; }
+
+private:
+    AuthenticatedApiClient *client_;
+    IdempotencyKey createKey_;
+    IdempotencyKey cloneKey_;
+    IdempotencyKey generateKey_;
+    bool disposed_ = false;
+};
+
+} // namespace tovran

@@ -1,0 +1,67 @@
+#include "features/reports/models/report_export_model.h"
+
+#include "features/reports/models/generated_report_model.h"
+#include "features/reports/models/report_json_rules.h"
+#include "features/reports/models/reports_exception.h"
+
+#include <QRegularExpression>
+
+namespace tovran {
+
+const QString ReportExportModel::fallbackFileName = QStringLiteral("report-export.dat");
+
+namespace {
+
+// An extension of a few letters or digits; anything else says nothing of the content.
+bool isPlainExtension(const QString &text) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+    return plain.match(text).hasMatch();
+}
+
+QString extensionOfMimeType(const QString &mimeType) {
+    const QString type = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("application/pdf")) return QStringLiteral("pdf");
+    if (type == QLatin1String("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"))
+        return QStringLiteral("xlsx");
+    if (type == QLatin1String("text/csv")) return QStringLiteral("csv");
+    return QString();
+}
+
+} // namespace
+
+QByteArray ReportExportModel::bytes() const {
+    if (contentEncoding.trimmed().toLower() != QLatin1String("base64"))
+        throw ReportsFormatException(QStringLiteral("Unsupported report export content encoding."));
+    if (contentBase64.trimmed().isEmpty()) return QByteArray();
+    const auto decoded = QByteArray::fromBase64Encoding(contentBase64.toLatin1(), QByteArray::Base64Encoding |
+                                                                                     QByteArray::AbortOnBase64DecodingErrors);
+    // A character beyond Latin-1 becomes "?", which the decoder refuses as well.
+    if (!decoded)
+        throw ReportsFormatException(QStringLiteral("The report export content is not valid base64."));
+    return *decoded;
+}
+
+QString ReportExportModel::fileNameFor(const GeneratedReportModel &report) const {
+    if (!fileName.trimmed().isEmpty()) return fileName;
+    QString extension = report.format;
+    if (!isPlainExtension(extension)) extension = extensionOfMimeType(mimeType);
+    if (extension.isEmpty()) extension = QStringLiteral("dat");
+
+    QString base = report.reportNumber.trimmed();
+    if (base.isEmpty() || base == GeneratedReportModel().reportNumber) base = report.title.trimmed();
+    if (base.isEmpty() || base == GeneratedReportModel().title) {
+        return extension == QLatin1String("dat") ? fallbackFileName : QStringLiteral("report-export.") + extension;
+    }
+    return base + QLatin1Char('.') + extension;
+}
+
+ReportExportModel ReportExportModel::fromJson(const Json &object) {
+    ReportExportModel model;
+    model.fileName = report_json::text(object, "filename", QString());
+    model.mimeType = report_json::text(object, "mime_type", model.mimeType);
+    model.contentEncoding = report_json::text(object, "content_encoding", model.contentEncoding);
+    model.contentBase64 = report_json::text(object, "content_base64", QString());
+    return model;
+}
+
+} // namespace tovran

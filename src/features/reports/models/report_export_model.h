@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tovran {
+
+struct GeneratedReportModel;
+
+// One downloaded report artifact, its content still encoded.
+struct ReportExportModel {
+    // As the backend named it; empty when it sent none.
+    QString fileName;
+    QString mimeType = QStringLiteral("application/octet-stream");
+    QString contentEncoding = QStringLiteral("base64");
+    QString contentBase64;
+
+    // The decoded content. Throws ReportsFormatException for an encoding
+    // other than base64 or content that is not valid base64.
+    QByteArray bytes() const;
+
+    // The name to save the artifact under: the backend's, else one made from
+    // the report, so that exports sent without a name do not all share one
+    // ("RPT-2026-0007.pdf"; "report-export.dat" only when nothing is known).
+    QString fileNameFor(const GeneratedReportModel &report) const;
+
+    static ReportExportModel fromJson(const Json &object);
+    static const QString fallbackFileName;
+};
+
+} // namespace tovran
