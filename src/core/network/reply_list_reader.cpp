@@ -1,6 +1,7 @@
 #include "core/network/reply_list_reader.h"
 
 #include "core/network/api_client.h"
+#include "core/network/reply_data_list.h"
 
 #include <simdjson.h>
 
@@ -43,16 +44,14 @@ Json toJson(const element &value) {
 
 } // namespace
 
-std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
-                                                      std::span<const std::string_view> members,
-                                                      std::size_t maxEntries) {
+std::optional<simdjson::dom::array> replyDataList(simdjson::dom::parser &parser, const QByteArray &body,
+                                                  const QByteArray &contentType) {
     if (!ApiClient::isUtf8Json(contentType)) return std::nullopt;
     // Decoding the text drops one leading byte-order mark.
     std::string_view text(body.constData(), std::size_t(body.size()));
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (text.empty()) return std::nullopt;
 
-    simdjson::dom::parser parser;
     // The same depth limit as every document: deeper replies are refused by both.
     if (parser.allocate(text.size(), std::size_t(maxJsonDepth)) != simdjson::SUCCESS) return std::nullopt;
     element root;
@@ -60,12 +59,22 @@ std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, co
     if (!root.is_object()) return std::nullopt;
 
     std::optional<element> data;
-    const simdjson::dom::object rootFields = root.get_object().value_unsafe();
-    for (const auto field : rootFields)
+    // Handles are copied out of their results: a range over a result's value
+    // would outlive the result.
+    const simdjson::dom::object fields = root.get_object().value_unsafe();
+    for (const auto field : fields)
         if (field.key == "data") data = field.value;
     if (!data || !data->is_array()) return std::nullopt;
+    return data->get_array().value_unsafe();
+}
 
-    const simdjson::dom::array list = data->get_array().value_unsafe();
+std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
+                                                      std::span<const std::string_view> members,
+                                                      std::size_t maxEntries) {
+    simdjson::dom::parser parser;
+    const auto data = replyDataList(parser, body, contentType);
+    if (!data) return std::nullopt;
+    const simdjson::dom::array list = *data;
     std::vector<Json> entries;
     entries.reserve(std::min(list.size(), maxEntries));
     for (const element entry : list) {

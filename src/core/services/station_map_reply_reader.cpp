@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_data_list.h"
 
 #include <simdjson.h>
 
@@ -186,26 +187,10 @@ QList<MapStationModel> StationMapReplyReader::read(const QByteArray &body, const
 
 std::optional<QList<MapStationModel>> StationMapReplyReader::readDirect(const QByteArray &body,
                                                                         const QByteArray &contentType) {
-    if (!ApiClient::isUtf8Json(contentType)) return std::nullopt;
-    // Decoding the text drops one leading byte-order mark.
-    std::string_view text(body.constData(), std::size_t(body.size()));
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (text.empty()) return std::nullopt;
-
     simdjson::dom::parser parser;
-    // The same depth limit as every document: deeper replies are refused by both.
-    if (parser.allocate(text.size(), std::size_t(maxJsonDepth)) != simdjson::SUCCESS) return std::nullopt;
-    element root;
-    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
-    if (!root.is_object()) return std::nullopt;
-
-    std::optional<element> data;
-    const simdjson::dom::object fields = root.get_object().value_unsafe();
-    for (const auto field : fields)
-        if (field.key == "data") data = field.value;
-    if (!data || !data->is_array()) return std::nullopt;
-
-    const simdjson::dom::array list = data->get_array().value_unsafe();
+    const auto data = replyDataList(parser, body, contentType);
+    if (!data) return std::nullopt;
+    const simdjson::dom::array list = *data;
     QList<MapStationModel> stations;
     stations.reserve(qsizetype(list.size()));
     SharedTexts shared;

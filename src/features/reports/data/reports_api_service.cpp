@@ -156,14 +156,21 @@ QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() 
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReportTemplateModel> ReportsApiService::createTemplate(ReportTemplateUpsertPayload payload) {
+QCoro::Task<Json> ReportsApiService::postCreating(IdempotencyKey ReportsApiService::*action, QUrl uri, Json body,
+                                                  Json keyContent) {
     QPointer<ReportsApiService> self(this);
-    Json body = payload.toCreateJson();
-    HttpHeaders headers = idempotencyHeader(createKey_.forRequest(body));
-    auto request =
-        client_->postJson(ApiConfig::apiUri(QStringLiteral("/admin/reports/templates")), std::move(body), std::move(headers));
+    HttpHeaders headers = idempotencyHeader((this->*action).forRequest(keyContent.is_null() ? body : keyContent));
+    auto request = client_->postJson(std::move(uri), std::move(body), std::move(headers));
+    Json reply = co_await std::move(request);
+    // Done: the next request is a new action with a key of its own.
+    if (self) (self->*action).reset();
+    co_return reply;
+}
+
+QCoro::Task<ReportTemplateModel> ReportsApiService::createTemplate(ReportTemplateUpsertPayload payload) {
+    auto request = postCreating(&ReportsApiService::createKey_, ApiConfig::apiUri(QStringLiteral("/admin/reports/templates")),
+                                payload.toCreateJson());
     const Json reply = co_await std::move(request);
-    if (self) createKey_.reset();
     co_return parseTemplate(reply, QStringLiteral("The created report template response is invalid."));
 }
 
@@ -218,15 +225,15 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::setTemplateVisibility(qint64
 
 QCoro::Task<ReportTemplateModel> ReportsApiService::cloneTemplate(std::optional<QString> name, QString templateUuid) {
     const QString uuid = checkedUuid(templateUuid);
-    QPointer<ReportsApiService> self(this);
     Json body = Json::object();
     const QString trimmedName = name.value_or(QString()).trimmed();
     if (!trimmedName.isEmpty()) body["name"] = ss(trimmedName);
-    HttpHeaders headers = idempotencyHeader(cloneKey_.forRequest(Json{{"uuid", ss(uuid)}, {"body", body}}));
-    auto request = client_->postJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplateClone(uuid)), std::move(body),
-                                     std::move(headers));
+    // A copy of another template is another action, even with the same name.
+    Json action{{"uuid", ss(uuid)}, {"body", body}};
+    auto request = postCreating(&ReportsApiService::cloneKey_,
+                                ApiConfig::apiUri(ApiRoutes::adminReportTemplateClone(uuid)), std::move(body),
+                                std::move(action));
     const Json reply = co_await std::move(request);
-    if (self) cloneKey_.reset();
     co_return parseTemplate(reply, QStringLiteral("The cloned report template response is invalid."));
 }
 
@@ -275,13 +282,9 @@ QCoro::Task<ReportExportModel> ReportsApiService::exportReportData(qint64 report
 }
 
 QCoro::Task<GeneratedReportModel> ReportsApiService::generateReportRequest(ReportRunRequestModel request) {
-    QPointer<ReportsApiService> self(this);
-    Json body = request.toJson();
-    HttpHeaders headers = idempotencyHeader(generateKey_.forRequest(body));
-    auto sending =
-        client_->postJson(ApiConfig::apiUri(QStringLiteral("/admin/reports/generate")), std::move(body), std::move(headers));
+    auto sending = postCreating(&ReportsApiService::generateKey_,
+                                ApiConfig::apiUri(QStringLiteral("/admin/reports/generate")), request.toJson());
     const Json reply = co_await std::move(sending);
-    if (self) generateKey_.reset();
     co_return GeneratedReportModel::fromJson(
         requireObject(reply, QStringLiteral("The generated report response is invalid.")));
 }

@@ -68,6 +68,11 @@ public:
     bool isDisposed() const { return disposed_; }
 
 private:
+    // POSTs a create under the key of its action (`keyContent`, or the body,
+    // names what the action makes).
+    QCoro::Task<Json> postCreating(IdempotencyKey ReportsApiService::*action, QUrl uri, Json body,
+                                   Json keyContent = nullptr);
+
     AuthenticatedApiClient *client_;
     IdempotencyKey createKey_;
     IdempotencyKey cloneKey_;

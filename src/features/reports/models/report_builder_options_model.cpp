@@ -115,10 +115,8 @@ ReportBuilderQcStatusOption qcStatus(const Json &entry) {
 
 ReportBuilderStatisticOption statistic(const Json &entry) {
     truthValue(entry, "is_default", QStringLiteral("Report Builder statistic default state is invalid."));
-    ReportBuilderStatisticOption option;
-    option.key = requiredText(entry, "key");
-    option.label = requiredText(entry, "label");
-    return option;
+    auto [key, label] = keyLabel(entry);
+    return {std::move(key), std::move(label)};
 }
 
 ReportBuilderMetricOption readMetric(const Json &entry) {
