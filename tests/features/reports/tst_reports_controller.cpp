@@ -1,11 +1,17 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
+#include "dev_backend.h"
+#include "features/reports/controllers/report_builder_controller.h"
+#include "features/reports/controllers/report_builder_run_controller.h"
 #include "features/reports/controllers/reports_controller.h"
+#include "features/reports/widgets/reports_view_rules.h"
+#include "support/backend_sign_in.h"
 #include "reports_fixture.h"
 #include "support/test_helpers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -245,6 +251,116 @@ private slots:
         QCOMPARE(controller.error(),
                  std::optional<QString>(QStringLiteral("Bad state: The server returned an empty report artifact.")));
         QVERIFY(!controller.isExporting());
+    }
+
+    // The whole library and a run in each format against the stand-in
+    // backend, as an administrator.
+    void standIn_templateLifecycle_andAReportInEachFormat() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        const QString token = tovran::test::signInToken(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025");
+        QVERIFY(!token.isEmpty());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), token));
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("USERPROFILE");
+
+        ReportsController controller;
+        runTask(controller.loadReports());
+        QVERIFY2(!controller.error(), qPrintable(controller.error().value_or(QString())));
+        QVERIFY(!controller.templates().isEmpty());
+        QStringList metrics;
+        for (const auto &t : controller.templates()) metrics << t.governance.definitionMetrics;
+        QVERIFY(!metrics.isEmpty());
+
+        ReportTemplateUpsertPayload payload{QStringLiteral("Heat Watch"), QStringLiteral("Afternoons"),
+                                            QStringLiteral("Heat"), {metrics.first()}, false};
+        auto created = runTask(controller.createTemplate(payload));
+        QVERIFY2(created, qPrintable(controller.error().value_or(QString())));
+        QVERIFY(created->governance.isOwner && !created->governance.isPublic);
+        payload.name = QStringLiteral("Heat Watch (afternoons)");
+        auto edited = runTask(controller.updateTemplate(*created, payload));
+        QVERIFY2(edited, qPrintable(controller.error().value_or(QString())));
+        QCOMPARE(edited->title, QStringLiteral("Heat Watch (afternoons)"));
+        // The version it was loaded with is now stale: the backend refuses it.
+        QVERIFY(!runTask(controller.setTemplateVisibility(*created, true)));
+        auto shared = runTask(controller.setTemplateVisibility(*edited, true));
+        QVERIFY2(shared && shared->governance.isPublic, qPrintable(controller.error().value_or(QString())));
+        auto copy = runTask(controller.cloneTemplate(*shared, QStringLiteral("My copy")));
+        QVERIFY(copy && !copy->governance.isPublic);
+        QVERIFY(titles(controller.templates()).contains("My copy"));
+
+        auto archived = runTask(controller.setTemplateArchived(*shared, true, false));
+        QVERIFY2(archived, qPrintable(controller.error().value_or(QString())));
+        QVERIFY(titles(controller.archivedTemplates()).contains("Heat Watch (afternoons)"));
+        auto back = runTask(controller.setTemplateArchived(*archived, false, false));
+        QVERIFY(back && titles(controller.templates()).contains("Heat Watch (afternoons)"));
+        QVERIFY(runTask(controller.trashTemplate(*back, false)).value_or(false));
+        QCOMPARE(titles(controller.templateTrash()), QStringList{"Heat Watch (afternoons)"});
+        auto restored = runTask(controller.restoreTemplate(controller.templateTrash().first(), false));
+        QVERIFY2(restored, qPrintable(controller.error().value_or(QString())));
+        QVERIFY(controller.templateTrash().isEmpty());
+
+        // A report of last week for two stations, in each format offered.
+        ReportBuilderController builder;
+        ReportBuilderRunController run;
+        builder.setTemplates(controller.templates());
+        runTask(builder.loadOptions());
+        QVERIFY2(builder.options(), qPrintable(builder.error().value_or(QString())));
+        const QDateTime end = builder.periodEndAt();
+        builder.setPeriodStartAt(end.addDays(-7));
+        builder.setPeriodEndAt(end);
+        builder.setScope(QStringLiteral("stations"));
+        builder.toggleStationId(builder.options()->weatherStations.at(0).id);
+        builder.toggleStationId(builder.options()->weatherStations.at(1).id);
+        run.synchronize(builder);
+        const auto formats = run.availableFormats(builder);
+        QVERIFY(formats.size() >= 2);
+        QList<GeneratedReportModel> made;
+        for (const auto &format : formats) {
+            run.setFormat(format.key);
+            QCOMPARE(run.validationMessage(builder), std::nullopt);
+            auto report = runTask(run.generate(builder), 30000);
+            QVERIFY2(report, qPrintable(run.error().value_or(QString())));
+            made << *report;
+            const auto path = runTask(controller.exportReport(*report), 30000);
+            QVERIFY2(path, qPrintable(controller.error().value_or(QString())));
+            QVERIFY(path->startsWith(QDir(home.path()).filePath("Downloads")));
+            QFile file(*path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(4);
+            if (format.key == QLatin1String("pdf")) QCOMPARE(head, QByteArray("%PDF"));
+            if (format.key == QLatin1String("xlsx")) QCOMPARE(head.left(2), QByteArray("PK"));
+        }
+        runTask(controller.loadReports());
+        QVERIFY(numbers(controller.recentReports()).contains(made.first().reportNumber));
+        QVERIFY(runTask(controller.setGeneratedReportArchived(made.first(), true)));
+        QVERIFY(numbers(controller.archivedReports()).contains(made.first().reportNumber));
+        QVERIFY(runTask(controller.setGeneratedReportArchived(made.first(), false)));
+        QVERIFY(!numbers(controller.archivedReports()).contains(made.first().reportNumber));
+        QVERIFY(!controller.error());
+
+        // Staff see the shared template but may only clone it, and may not
+        // archive the administrator's reports.
+        const QString staff = tovran::test::signInToken(backend.baseUrl(), "staff@tovran.demo", "StaffDemo2025");
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), staff));
+        ReportsController staffView;
+        runTask(staffView.loadReports());
+        const auto seen = findTemplate(staffView.templates(), restored->id);
+        QCOMPARE(seen.title, QStringLiteral("Heat Watch (afternoons)"));
+        TemplateRowFacts facts{seen.governance.system, seen.governance.uuid.has_value(), seen.governance.isArchived,
+                               seen.governance.isInTrash(), seen.governance.canEdit, seen.governance.canTogglePublic,
+                               seen.governance.canArchive, seen.governance.canDelete};
+        QCOMPARE(templateRowActions(facts, TemplateLibraryView::active), QList<TemplateRowAction>{TemplateRowAction::clone});
+        QVERIFY(!findTemplate(staffView.templates(), copy->id).governance.uuid);  // the private copy is not listed
+        for (const auto &report : staffView.recentReports())
+            if (numbers(made).contains(report.reportNumber)) QVERIFY(!report.archiveAvailable());
+
+        qputenv("HOME", savedHome);
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("token")));
     }
 
     void dispose_dropsALateAnswer() {
