@@ -19,6 +19,7 @@
 #include "shared/widgets/state_view.h"
 #include "support/test_helpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,7 +96,7 @@ QStringList labelTexts(QWidget *root) {
         if (label->isVisibleTo(root)) texts << label->text();
     for (auto *label : root->findChildren<ElidedLabel *>())
         if (label->isVisibleTo(root)) texts << label->text();
-    for (auto *button : root->findChildren<QPushButton *>())
+    for (auto *button : root->findChildren<QAbstractButton *>())
         if (button->isVisibleTo(root)) texts << button->text();
     return texts;
 }
@@ -584,6 +585,28 @@ private slots:
         QVERIFY(!w.page->builderWorkspace());
     }
 
+    // Tab goes through every control of the header and the library.
+    void page_tabReachesEveryControl() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        QApplication::setActiveWindow(&w.window);
+        w.find("reports-tab-templates")->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> controls;
+        for (QWidget *widget : w.page->findChildren<QWidget *>())
+            if (widget->isVisibleTo(&w.window) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+                !widget->focusProxy())
+                controls << widget;
+        QList<QWidget *> visited;
+        for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at); at = QApplication::focusWidget()) {
+            visited << at;
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        for (QWidget *control : controls)
+            QVERIFY2(visited.contains(control), qPrintable(control->objectName() + " " +
+                                                            QString::fromLatin1(control->metaObject()->className())));
+        QVERIFY(controls.size() >= 12);
+    }
+
     // One picture per screen, with its key texts; saved for people to look at
     // when TOVRAN_REPORTS_PICTURES names a folder.
     void pictures_data() {
@@ -620,6 +643,47 @@ private slots:
                                 "PDF", "Generated", "Archive", "Download"})
             QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
         savePicture(&w.window, "generated" + suffix);
+
+        w.find("reports-tab-builder")->click();
+        QTRY_VERIFY(w.find("report-builder-preview-generate"));
+        QTRY_VERIFY(w.find("report-builder-preview-generate")->isEnabled());
+        texts = labelTexts(w.page->builderWorkspace());
+        for (const char *key : {"Report Template", "Official Period", "Reporting Scope", "Data Resolution",
+                                "Report Options", "Statistics", "Quality Filter", "Output", "Review and Generate",
+                                "Ready for final review and generation."})
+            QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
+        savePicture(&w.window, "builder" + suffix);
+
+        // The dialogs, each over the page.
+        const auto grabDialog = [&](const QString &name, const QStringList &keys) {
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = openDialog()));
+            QTest::qWait(50);
+            const QString all = labelTexts(dialog).join("\n");
+            for (const QString &key : keys) QVERIFY2(all.contains(key), qPrintable(key));
+            savePicture(dialog, name + suffix);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(!openDialog());
+        };
+        w.find("report-builder-preview-generate")->click();
+        grabDialog("review", {"Confirm Official Report", "Asia/Manila", "Generate Official Report"});
+        w.page->builderWorkspace()->executionPanel()->configureStatistics();
+        grabDialog("statistics", {"Configure Statistics", "Rainfall Total", "Unit: mm", "Sum", "Maximum"});
+        w.page->builderWorkspace()->executionPanel()->configureOutput();
+        grabDialog("output", {"Choose Output Format", "Excel Workbook"});
+        w.find("report-builder-scope-stations")->click();
+        w.page->builderWorkspace()->chooseStations();
+        grabDialog("stations", {"Choose Weather Stations", "0 station(s) selected", "San Isidro AWS (Inactive / Historical)"});
+
+        w.find("reports-tab-templates")->click();
+        w.find("reports-template-view-active")->click();
+        w.find("reports-new-template")->click();
+        grabDialog("editor", {"Create Report Template", "Template name", "Weather variables", "Share with TOVRAN users",
+                              "Create Template"});
+        w.find("reports-template-clone-custom_heat")->click();
+        grabDialog("clone", {"Clone Report Template", "Create Copy"});
+        w.find("reports-template-archive-custom_heat")->click();
+        grabDialog("confirm", {"Archive Report Template?", "Archive"});
     }
 };
 

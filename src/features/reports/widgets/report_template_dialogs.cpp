@@ -227,9 +227,10 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     chainEnter({category_}, pressing(submit_));
     focusOnFirstShow(this, name_);
 
-    // 720 wide at most, and at most 620 high for the content.
+    // 720 wide, and as high as the content up to 620; a smaller window scrolls it.
     const QSize screen = parent ? parent->window()->size() : QSize(1366, 768);
-    resize(qMin(720 + 48, qMax(420, screen.width() - 40)), qMin(620 + 110, qMax(360, screen.height() - 40)));
+    const int contentHeight = qMin(620, content->sizeHint().height());
+    resize(qMin(720 + 48, qMax(420, screen.width() - 40)), qMin(contentHeight + 120, qMax(360, screen.height() - 40)));
 }
 
 QPushButton *ReportTemplateEditorDialog::metricChip(const QString &metric) const {
