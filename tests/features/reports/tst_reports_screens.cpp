@@ -613,8 +613,9 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("dark");
         QTest::newRow("1366 light") << QSize(1366, 768) << false;
-        QTest::newRow("1920 dark") << QSize(1920, 1080) << true;
+        // The other sizes and themes only when someone looks at the pictures.
         if (!qEnvironmentVariableIsEmpty("TOVRAN_REPORTS_PICTURES")) {
+            QTest::newRow("1920 dark") << QSize(1920, 1080) << true;
             QTest::newRow("1366 dark") << QSize(1366, 768) << true;
             QTest::newRow("1920 light") << QSize(1920, 1080) << false;
         }

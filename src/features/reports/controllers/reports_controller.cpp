@@ -1,6 +1,6 @@
 #include "features/reports/controllers/reports_controller.h"
 
-#include "core/network/api_exception.h"
+#include "core/network/first_failure.h"
 #include "core/utils/report_file_saver.h"
 #include "features/reports/models/reports_exception.h"
 
@@ -14,24 +14,6 @@ namespace tovran {
 namespace {
 
 const QString customTemplateRequired = QStringLiteral("This operation requires a saved custom report template.");
-
-QString failureText(const std::exception_ptr &failure) { return reportsFailureText(failure); }
-
-// The first failure among requests running together, in the order they failed.
-struct FirstFailure {
-    std::optional<QString> text;
-};
-
-template <typename T>
-QCoro::Task<std::optional<T>> settled(QCoro::Task<T> task, std::shared_ptr<FirstFailure> first) {
-    try {
-        T value = co_await std::move(task);
-        co_return value;
-    } catch (...) {
-        if (!first->text) first->text = failureText(std::current_exception());
-    }
-    co_return std::nullopt;
-}
 
 // The uuid of a saved custom template; lifecycle requests need one.
 std::optional<QString> customTemplateUuid(const ReportTemplateModel &model) {
@@ -83,10 +65,10 @@ QCoro::Task<void> ReportsController::loadReports() {
 
     auto first = std::make_shared<FirstFailure>();
     // All four are in flight before any is awaited.
-    auto summaryTask = settled(service_->fetchSummary(), first);
-    auto templatesTask = settled(service_->fetchTemplates(false), first);
-    auto recentTask = settled(service_->fetchRecentReports(false), first);
-    auto withArchivedTask = settled(service_->fetchRecentReports(true), first);
+    auto summaryTask = settled(service_->fetchSummary(), first, &reportsFailureText);
+    auto templatesTask = settled(service_->fetchTemplates(false), first, &reportsFailureText);
+    auto recentTask = settled(service_->fetchRecentReports(false), first, &reportsFailureText);
+    auto withArchivedTask = settled(service_->fetchRecentReports(true), first, &reportsFailureText);
     auto summary = co_await std::move(summaryTask);
     auto templates = co_await std::move(templatesTask);
     auto recent = co_await std::move(recentTask);
@@ -146,7 +128,7 @@ QCoro::Task<void> ReportsController::loadTemplateLifecycle() {
     if (lists) {
         storeTemplateLists(std::move(*lists));
     } else {
-        error_ = failureText(failure);
+        error_ = reportsFailureText(failure);
     }
     loadingTemplateLifecycle_ = false;
     notify();
@@ -189,10 +171,10 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
             }
             templates_ = std::move(active);
             error_ = QStringLiteral("The template change was saved, but the template catalog could not be refreshed. ") +
-                     failureText(std::current_exception());
+                     reportsFailureText(std::current_exception());
         }
     } else {
-        error_ = failureText(failure);
+        error_ = reportsFailureText(failure);
     }
     mutatingTemplate_ = false;
     notify();
@@ -227,10 +209,10 @@ QCoro::Task<std::optional<T>> ReportsController::runTemplateLifecycleMutation(st
             if (!self || disposed_) co_return result;
             error_ = QStringLiteral(
                          "The template lifecycle change was saved, but the template lists could not be refreshed. ") +
-                     failureText(std::current_exception());
+                     reportsFailureText(std::current_exception());
         }
     } else {
-        error_ = failureText(failure);
+        error_ = reportsFailureText(failure);
     }
     mutatingTemplate_ = false;
     notify();
@@ -326,8 +308,8 @@ QCoro::Task<bool> ReportsController::setGeneratedReportArchived(GeneratedReportM
         if (!self || disposed_) co_return changed;
         // A change that went through is done, whatever became of the refresh:
         // reporting it as failed would invite archiving it again.
-        error_ = changed ? generatedReportListNotRefreshed + QLatin1Char(' ') + failureText(std::current_exception())
-                         : failureText(std::current_exception());
+        error_ = changed ? generatedReportListNotRefreshed + QLatin1Char(' ') + reportsFailureText(std::current_exception())
+                         : reportsFailureText(std::current_exception());
     }
     archivingReport_ = false;
     notify();
@@ -351,7 +333,7 @@ QCoro::Task<std::optional<QString>> ReportsController::exportReport(GeneratedRep
         path = co_await std::move(saving);
     } catch (...) {
         if (!self || disposed_) co_return std::nullopt;
-        error_ = failureText(std::current_exception());
+        error_ = reportsFailureText(std::current_exception());
     }
     if (!self || disposed_) co_return path;
     exporting_ = false;

@@ -96,12 +96,7 @@ GeneratedReportsWorkspace::GeneratedReportsWorkspace(ReportsController *controll
         if (controller_) controller_->loadReports();
     });
     listStack_->addWidget(emptyState_);
-    rowsScroll_ = new QScrollArea;
-    rowsScroll_->setFocusPolicy(Qt::NoFocus);
-    rowsScroll_->setWidgetResizable(true);
-    rowsScroll_->setFrameShape(QFrame::NoFrame);
-    rowsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rowsScroll_->viewport()->setAutoFillBackground(false);
+    rowsScroll_ = reportScrollArea();
     listStack_->addWidget(rowsScroll_);
     column->addWidget(listStack_, 1);
     listPanel_ = new AppPanel(list, QMargins(16, 16, 16, 16));
@@ -173,9 +168,7 @@ void GeneratedReportsWorkspace::render(const PageState &state) {
     if (QWidget *focused = focusWidget(); focused && rowsScroll_->isAncestorOf(focused))
         focusedKey = focused->objectName();
     const int scrolled = rowsScroll_->verticalScrollBar() ? rowsScroll_->verticalScrollBar()->value() : 0;
-    rowsScroll_->setWidget(holder);
-    // The scroll area fills its widget; the rows sit on the panel.
-    holder->setAutoFillBackground(false);
+    setScrolledContent(rowsScroll_, holder);
     if (rowsScroll_->verticalScrollBar()) rowsScroll_->verticalScrollBar()->setValue(scrolled);
     if (!focusedKey.isEmpty()) {
         if (auto *again = holder->findChild<QWidget *>(focusedKey); again && again->isEnabled())

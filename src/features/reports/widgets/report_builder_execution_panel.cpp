@@ -3,6 +3,7 @@
 #include "features/reports/controllers/report_builder_controller.h"
 #include "features/reports/controllers/report_builder_run_controller.h"
 #include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/button_busy_indicator.h"
@@ -23,56 +24,6 @@
 namespace tovran {
 
 namespace {
-
-QPushButton *filterChip(const QString &label, const QString &key) {
-    auto *chip = new QPushButton(label);
-    chip->setObjectName(key);
-    chip->setCheckable(true);
-    chip->setAutoDefault(false);
-    AppTheme::setRole(chip, AppWidgetRole::chip);
-    return chip;
-}
-
-// A small dialog of chips over the run controller: it follows every change
-// the chips make and closes with "Done".
-class OptionsDialog : public ValueDialog {
-public:
-    OptionsDialog(const QString &title, QWidget *parent) : ValueDialog(parent) {
-        setWindowTitle(title);
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(22, 20, 22, 16);
-        outer->setSpacing(12);
-        outer->addWidget(new ToneLabel(title, uiFont(18, QFont::Bold), textTone()));
-        auto *content = new QWidget;
-        body_ = new QVBoxLayout(content);
-        body_->setContentsMargins(0, 0, 8, 0);
-        body_->setSpacing(10);
-        auto *scroll = new QScrollArea;
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        scroll->setWidget(content);
-        content->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        outer->addWidget(scroll, 1);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto *done = new QPushButton(QStringLiteral("Done"));
-        styleButton(done, ButtonKind::filled);
-        done->setDefault(true);
-        connect(done, &QPushButton::clicked, this, [this] { closeWith(true); });
-        buttons->addWidget(done);
-        outer->addLayout(buttons);
-    }
-    QVBoxLayout *body() const { return body_; }
-    std::function<void()> refresh;
-
-private:
-    QVBoxLayout *body_;
-};
 
 QWidget *chipRow(QList<QPushButton *> chips) {
     auto *holder = new QWidget;
@@ -229,7 +180,7 @@ void ReportBuilderExecutionPanel::render() {
 
 QCoro::Task<void> ReportBuilderExecutionPanel::configureStatistics() {
     if (!builder_ || !run_ || !builder_->options()) co_return;
-    auto *dialog = new OptionsDialog(QStringLiteral("Configure Statistics"), this);
+    auto *dialog = new ReportChoicesDialog(QStringLiteral("Configure Statistics"), this);
     dialog->resize(760, 500);
     const auto options = *builder_->options();
     const QStringList metrics = run_->templateMetrics(*builder_);
@@ -252,7 +203,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::configureStatistics() {
         if (!catalogMetric) continue;
         QList<QPushButton *> row;
         for (const auto &statistic : catalogMetric->statistics) {
-            auto *chip = filterChip(statistic.label,
+            auto *chip = reportChip(statistic.label,
                                     QStringLiteral("report-builder-statistic-") + metric + QLatin1Char('-') + statistic.key);
             const QString key = statistic.key;
             connect(chip, &QPushButton::clicked, dialog, [this, metric, key] {
@@ -280,7 +231,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::configureStatistics() {
 
 QCoro::Task<void> ReportBuilderExecutionPanel::configureQualityFilter() {
     if (!builder_ || !run_ || !builder_->options()) co_return;
-    auto *dialog = new OptionsDialog(QStringLiteral("Quality Control Filter"), this);
+    auto *dialog = new ReportChoicesDialog(QStringLiteral("Quality Control Filter"), this);
     dialog->resize(540, 320);
     auto *text = new ToneLabel(QStringLiteral("Choose which stored observations may be included before calculation."),
                                uiFont(13), mutedTone());
@@ -289,7 +240,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::configureQualityFilter() {
     QList<QPair<qint64, QPushButton *>> chips;
     QList<QPushButton *> row;
     for (const auto &status : builder_->options()->qcStatuses) {
-        auto *chip = filterChip(status.label, QStringLiteral("report-builder-qc-") + status.key);
+        auto *chip = reportChip(status.label, QStringLiteral("report-builder-qc-") + status.key);
         const qint64 value = status.value;
         connect(chip, &QPushButton::clicked, dialog, [this, value] {
             if (run_) run_->toggleQcStatus(value);
@@ -312,12 +263,12 @@ QCoro::Task<void> ReportBuilderExecutionPanel::configureQualityFilter() {
 
 QCoro::Task<void> ReportBuilderExecutionPanel::configureOutput() {
     if (!builder_ || !run_ || !builder_->options()) co_return;
-    auto *dialog = new OptionsDialog(QStringLiteral("Choose Output Format"), this);
+    auto *dialog = new ReportChoicesDialog(QStringLiteral("Choose Output Format"), this);
     dialog->resize(560, 340);
     QList<QPair<QString, QPushButton *>> formats;
     QList<QPushButton *> formatRow;
     for (const auto &format : run_->availableFormats(*builder_)) {
-        auto *chip = filterChip(format.label, QStringLiteral("report-builder-format-") + format.key);
+        auto *chip = reportChip(format.label, QStringLiteral("report-builder-format-") + format.key);
         const QString key = format.key;
         connect(chip, &QPushButton::clicked, dialog, [this, key] {
             if (run_) run_->setFormat(key);
@@ -334,7 +285,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::configureOutput() {
     QList<QPair<QString, QPushButton *>> groupings;
     QList<QPushButton *> groupingRow;
     for (const auto &grouping : run_->availableSheetGroupings(*builder_)) {
-        auto *chip = filterChip(grouping.label, QStringLiteral("report-builder-xlsx-grouping-") + grouping.key);
+        auto *chip = reportChip(grouping.label, QStringLiteral("report-builder-xlsx-grouping-") + grouping.key);
         const QString key = grouping.key;
         connect(chip, &QPushButton::clicked, dialog, [this, key] {
             if (run_) run_->setXlsxSheetGrouping(key);
@@ -393,16 +344,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::reviewAndGenerate() {
     rows->addSpacing(6);
     rows->addWidget(warning);
     rows->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = reportScrollArea(content);
     outer->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -4,6 +4,7 @@
 #include "features/reports/controllers/report_builder_run_controller.h"
 #include "features/reports/widgets/report_builder_execution_panel.h"
 #include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
@@ -85,27 +86,14 @@ QPushButton *captionedButton(const QString &key) {
     return button;
 }
 
-QPushButton *choiceChip(const QString &label, const QString &key) {
-    auto *chip = new QPushButton(label);
-    chip->setObjectName(key);
-    chip->setCheckable(true);
-    chip->setAutoDefault(false);
-    AppTheme::setRole(chip, AppWidgetRole::chip);
-    return chip;
-}
-
 // The station choice: every catalog station with a tick, the count, "Clear
 // All" and "Done". The choices go to the controller as they are made.
-class StationDialog : public ValueDialog {
+class StationDialog : public ReportChoicesDialog {
 public:
-    StationDialog(ReportBuilderController *controller, QWidget *parent) : ValueDialog(parent), controller_(controller) {
+    StationDialog(ReportBuilderController *controller, QWidget *parent)
+        : ReportChoicesDialog(QStringLiteral("Choose Weather Stations"), parent), controller_(controller) {
         setObjectName(QStringLiteral("reportBuilderStationDialog"));
-        setWindowTitle(QStringLiteral("Choose Weather Stations"));
         resize(700, 500);
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(22, 20, 22, 16);
-        column->setSpacing(10);
-        column->addWidget(new ToneLabel(windowTitle(), uiFont(18, QFont::Bold), textTone()));
         auto *top = new QHBoxLayout;
         count_ = new ToneLabel(QString(), uiFont(13, QFont::Bold), textTone());
         top->addWidget(count_, 1);
@@ -116,11 +104,11 @@ public:
             if (controller_) controller_->clearStationIds();
         });
         top->addWidget(clear_);
-        column->addLayout(top);
+        header()->addLayout(top);
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("report-builder-stations"));
         auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 8, 0);
+        rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
         const auto &options = *controller->options();
         for (const auto &station : options.weatherStations) {
@@ -153,24 +141,8 @@ public:
             rows->addLayout(row);
             boxes_.insert(id, box);
         }
-        rows->addStretch(1);
-        auto *scroll = new QScrollArea;
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(list);
-        list->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        column->addWidget(scroll, 1);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto *done = new QPushButton(QStringLiteral("Done"));
-        styleButton(done, ButtonKind::filled);
-        done->setDefault(true);
-        connect(done, &QPushButton::clicked, this, [this] { closeWith(true); });
-        buttons->addWidget(done);
-        column->addLayout(buttons);
+        body()->addWidget(list);
+        body()->addStretch(1);
         connect(controller, &ReportBuilderController::changed, this, &StationDialog::render);
         render();
     }
@@ -241,16 +213,7 @@ void ReportBuilderWorkspace::build() {
     stack_->addWidget(unavailableHolder);
 
     form_ = buildForm();
-    auto *scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    form_->setAutoFillBackground(false);
-    scroll->setWidget(form_);
-    form_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = reportScrollArea(form_);
     stack_->addWidget(scroll);
     layout->addWidget(stack_);
 }
@@ -429,7 +392,7 @@ void ReportBuilderWorkspace::renderScopeStep() {
             }
         }
         for (const auto &option : options.scopes) {
-            auto *chip = choiceChip(option.label, QStringLiteral("report-builder-scope-") + option.key);
+            auto *chip = reportChip(option.label, QStringLiteral("report-builder-scope-") + option.key);
             const QString optionKey = option.key;
             connect(chip, &QPushButton::clicked, this, [this, optionKey] {
                 controller_->setScope(optionKey);
@@ -438,7 +401,7 @@ void ReportBuilderWorkspace::renderScopeStep() {
             scopeChips_->layout()->addWidget(chip);
         }
         for (const auto &option : options.aggregations) {
-            auto *chip = choiceChip(option.label, QStringLiteral("report-builder-aggregation-") + option.key);
+            auto *chip = reportChip(option.label, QStringLiteral("report-builder-aggregation-") + option.key);
             const QString optionKey = option.key;
             connect(chip, &QPushButton::clicked, this, [this, optionKey] {
                 controller_->setAggregation(optionKey);

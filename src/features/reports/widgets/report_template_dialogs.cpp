@@ -1,6 +1,7 @@
 #include "features/reports/widgets/report_template_dialogs.h"
 
 #include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_keyboard.h"
@@ -155,12 +156,8 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
         auto *chips = new QWidget;
         auto *flow = new FlowLayout(chips, 6, 6);
         for (const QString &metric : std::as_const(chipMetrics_)) {
-            auto *chip = new QPushButton(metricLabel(metric));
-            chip->setObjectName(QStringLiteral("report-template-metric-") + metric);
-            chip->setCheckable(true);
+            auto *chip = reportChip(metricLabel(metric), QStringLiteral("report-template-metric-") + metric);
             chip->setChecked(selected_.contains(metric));
-            chip->setAutoDefault(false);
-            AppTheme::setRole(chip, AppWidgetRole::chip);
             connect(chip, &QPushButton::clicked, this, [this, metric] { toggleMetric(metric); });
             flow->addWidget(chip);
         }
@@ -200,16 +197,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     column->addWidget(error_);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = reportScrollArea(content);
     outer->addWidget(scroll, 1);
 
     submit_ = new QPushButton(editing_ ? QStringLiteral("Save Changes") : QStringLiteral("Create Template"));

@@ -152,12 +152,7 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
         }(controller_);
     });
     listStack_->addWidget(emptyState_);
-    rowsScroll_ = new QScrollArea;
-    rowsScroll_->setFocusPolicy(Qt::NoFocus);
-    rowsScroll_->setWidgetResizable(true);
-    rowsScroll_->setFrameShape(QFrame::NoFrame);
-    rowsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rowsScroll_->viewport()->setAutoFillBackground(false);
+    rowsScroll_ = reportScrollArea();
     listStack_->addWidget(rowsScroll_);
     column->addWidget(listStack_, 1);
     row->addWidget(new AppPanel(library, QMargins(16, 16, 16, 16)), 1);
@@ -250,15 +245,12 @@ void ReportTemplatesWorkspace::renderRows() {
     shownRowsKey_ = key;
     rowButtons_.clear();
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     rowsLayout_ = new QVBoxLayout(holder);
     rowsLayout_->setContentsMargins(0, 0, 6, 0);
     rowsLayout_->setSpacing(8);
     for (const auto &model : rows) rowsLayout_->addWidget(buildRow(model));
     rowsLayout_->addStretch(1);
-    rowsScroll_->setWidget(holder);
-    // The scroll area fills its widget; the rows sit on the panel.
-    holder->setAutoFillBackground(false);
+    setScrolledContent(rowsScroll_, holder);
 }
 
 QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -18,6 +19,32 @@ QLabel *reportSmallTag(const QString &text, QWidget *parent) {
     AppTheme::setRole(tag, AppWidgetRole::chip);
     tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return tag;
+}
+
+QPushButton *reportChip(const QString &label, const QString &key) {
+    auto *chip = new QPushButton(label);
+    chip->setObjectName(key);
+    chip->setCheckable(true);
+    chip->setAutoDefault(false);
+    AppTheme::setRole(chip, AppWidgetRole::chip);
+    return chip;
+}
+
+QScrollArea *reportScrollArea(QWidget *content) {
+    auto *area = new QScrollArea;
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    if (content) setScrolledContent(area, content);
+    return area;
+}
+
+void setScrolledContent(QScrollArea *area, QWidget *content) {
+    area->setWidget(content);
+    // The area fills its widget's background when it takes it.
+    content->setAutoFillBackground(false);
 }
 
 ReportPanelHeading::ReportPanelHeading(const QString &title, const QString &subtitle, QWidget *parent)
@@ -91,6 +118,30 @@ void ReportOverviewPanel::setMetricValues(const QStringList &values) {
 
 QString ReportOverviewPanel::metricValue(int index) const {
     return index >= 0 && index < values_.size() ? values_[index]->text() : QString();
+}
+
+ReportChoicesDialog::ReportChoicesDialog(const QString &title, QWidget *parent) : ValueDialog(parent) {
+    setWindowTitle(title);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(22, 20, 22, 16);
+    outer->setSpacing(12);
+    outer->addWidget(new ToneLabel(title, uiFont(18, QFont::Bold), textTone()));
+    header_ = new QVBoxLayout;
+    header_->setSpacing(8);
+    outer->addLayout(header_);
+    auto *content = new QWidget;
+    body_ = new QVBoxLayout(content);
+    body_->setContentsMargins(0, 0, 8, 0);
+    body_->setSpacing(10);
+    outer->addWidget(reportScrollArea(content), 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *done = new QPushButton(QStringLiteral("Done"));
+    styleButton(done, ButtonKind::filled);
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, [this] { closeWith(true); });
+    buttons->addWidget(done);
+    outer->addLayout(buttons);
 }
 
 QCoro::Task<bool> askReportQuestion(QWidget *parent, ReportQuestion question) {

@@ -6,8 +6,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "shared/widgets/value_dialog.h"
+
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace tovran {
 
@@ -17,6 +21,15 @@ class StateView;
 
 // A small outlined tag with one short text from outside (plain text).
 QLabel *reportSmallTag(const QString &text, QWidget *parent = nullptr);
+
+// A checkable chip whose object name is `key`.
+QPushButton *reportChip(const QString &label, const QString &key);
+
+// A vertical scroll area drawn on whatever it sits on, without a tab stop of
+// its own; `content` (may be null) becomes its widget.
+QScrollArea *reportScrollArea(QWidget *content = nullptr);
+// Puts `content` in `area` in place of what it held, drawn on the area.
+void setScrolledContent(QScrollArea *area, QWidget *content);
 
 // A title and, under it, a muted subtitle.
 class ReportPanelHeading : public QWidget {
@@ -48,6 +61,20 @@ signals:
 private:
     QList<QLabel *> values_;
     QPushButton *build_;
+};
+
+// A dialog of choices that take effect as they are made: a title, what
+// stays above the list, the scrolling list, and "Done".
+class ReportChoicesDialog : public ValueDialog {
+    Q_OBJECT
+public:
+    ReportChoicesDialog(const QString &title, QWidget *parent);
+    QVBoxLayout *header() const { return header_; }
+    QVBoxLayout *body() const { return body_; }
+
+private:
+    QVBoxLayout *header_;
+    QVBoxLayout *body_;
 };
 
 // A yes-or-no question whose confirming button carries `confirmKey` as its
