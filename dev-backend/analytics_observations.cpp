@@ -16,10 +16,6 @@ namespace {
 
 constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
 
-bool isOfficeUser(const Account &account) {
-    return account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
-}
-
 std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
     std::map<QString, QString> values;
     const QByteArray query = request.url().query(QUrl::FullyEncoded).toUtf8();
@@ -39,6 +35,16 @@ std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
 double roundTo(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     return std::round(value * scale) / scale;
+}
+
+double rainfallMm(const Observation &reading) {
+    return reading.precipRateMmPerHr * StationsState::observationMinutes / 60.0;
+}
+
+double rainfallMm(std::span<const Observation> readings) {
+    double rain = 0;
+    for (const Observation &reading : readings) rain += rainfallMm(reading);
+    return rain;
 }
 
 Json optionalNumber(const std::optional<double> &value) { return value ? Json(*value) : Json(nullptr); }
@@ -138,10 +144,8 @@ Json barangayNameOf(const AnalyticsStationNow &station) {
 void routeOfficeRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
                      std::function<PreparedReply(BackendState &, const QHttpServerRequest &)> prepare) {
     routeOffLoop(server, workers, QString::fromLatin1(path), [&state, prepare](const QHttpServerRequest &request) {
-        const auto caller = authenticate(request, state);
-        if (!caller) return PreparedReply(unauthorizedReply());
-        if (!isOfficeUser(*caller->account))
-            return PreparedReply(messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden));
+        Caller caller;
+        if (auto refusal = refuseNonOfficeUser(request, state, caller)) return PreparedReply(std::move(*refusal));
         return prepare(state, request);
     });
 }

@@ -37,6 +37,11 @@ Json optionalNumber(const std::optional<double> &value);
 QDateTime cityTime(const QDateTime &utc);
 QDateTime cityMidnight(const QDate &day);
 
+// The rain that fell in the five minutes a reading stands for, and in a run of readings: every
+// rainfall figure (analytics, reports) is this sum, so they agree to the last digit.
+double rainfallMm(const Observation &reading);
+double rainfallMm(std::span<const Observation> readings);
+
 struct AnalyticsScope {
     bool station = false;
     QString range;

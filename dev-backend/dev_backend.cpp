@@ -15,6 +15,7 @@
 #include "heat_temperature_analytics_routes.h"
 #include "wind_analytics_routes.h"
 #include "release_routes.h"
+#include "report_routes.h"
 #include "reply_workers.h"
 #include "station_map_routes.h"
 #include "station_trend_routes.h"
@@ -59,6 +60,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerRainfallAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
     registerHeatTemperatureAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
     registerWindAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
+    registerReportRoutes(impl_->server, impl_->state, impl_->workers);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);

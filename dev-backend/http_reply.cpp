@@ -63,11 +63,19 @@ std::optional<QHttpServerResponse> refuseNonAdministrator(const QHttpServerReque
     return std::nullopt;
 }
 
-namespace {
 bool isOfficeAccount(const Account &account) {
     return account.role == QLatin1String("tovran_admin") || account.role == QLatin1String("tovran_staff");
 }
-} // namespace
+
+std::optional<QHttpServerResponse> refuseNonOfficeUser(const QHttpServerRequest &request, BackendState &state,
+                                                       Caller &caller) {
+    const auto found = authenticate(request, state);
+    if (!found) return unauthorizedReply();
+    if (!isOfficeAccount(*found->account))
+        return messageReply(QStringLiteral("This action is unauthorized."), Status::Forbidden);
+    caller = *found;
+    return std::nullopt;
+}
 
 std::optional<QHttpServerResponse> refuseNonStationReader(const QHttpServerRequest &request, BackendState &state,
                                                           Caller &caller) {

@@ -43,6 +43,12 @@ std::optional<Caller> authenticate(const QHttpServerRequest &request, BackendSta
 std::optional<QHttpServerResponse> refuseNonAdministrator(const QHttpServerRequest &request, BackendState &state,
                                                           Caller &caller);
 
+// The refusal for anyone but a signed-in office user, administrator or staff (401, or 403 for another
+// role), or none with `caller` set.
+std::optional<QHttpServerResponse> refuseNonOfficeUser(const QHttpServerRequest &request, BackendState &state,
+                                                       Caller &caller);
+bool isOfficeAccount(const Account &account);
+
 // Station data is read by office users (all of it) and barangay responders (their own barangay's). The refusal
 // for anyone else (401, or 403 for another role), or none with `caller` set.
 std::optional<QHttpServerResponse> refuseNonStationReader(const QHttpServerRequest &request, BackendState &state,

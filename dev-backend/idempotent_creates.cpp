@@ -37,10 +37,9 @@ QString methodName(QHttpServerRequest::Method method) {
 
 } // namespace
 
-QHttpServerResponse answerOnce(BackendState &state, const QHttpServerRequest &request,
-                               const std::function<QHttpServerResponse()> &create) {
+std::variant<QHttpServerResponse, CreateClaim> claimCreate(BackendState &state, const QHttpServerRequest &request) {
     const QString key = idempotencyKey(request);
-    if (key.isEmpty()) return create();
+    if (key.isEmpty()) return CreateClaim{};
     if (key.size() > kKeyMaxLength)
         return keyRefusal(QStringLiteral("The idempotency key must not be greater than %1 characters.").arg(kKeyMaxLength));
 
@@ -57,10 +56,28 @@ QHttpServerResponse answerOnce(BackendState &state, const QHttpServerRequest &re
             return keyRefusal(QStringLiteral("The idempotency key has already been used for a different request."));
         return QHttpServerResponse(found->second.mimeType, found->second.body, found->second.status);
     }
-    QHttpServerResponse reply = create();
+    if (state.idempotentCreates.pending.count(id))
+        return messageReply(QStringLiteral("A request with this idempotency key is still being processed."),
+                            Status::Conflict);
+    state.idempotentCreates.pending.insert(id);
+    return CreateClaim{id, digest};
+}
+
+void keepCreated(BackendState &state, const CreateClaim &claim, const QHttpServerResponse &reply) {
+    if (!claim.key) return;
+    state.idempotentCreates.pending.erase(*claim.key);
     const int status = int(reply.statusCode());
     if (status >= 200 && status < 300)
-        kept[id] = {digest, reply.statusCode(), reply.mimeType(), reply.data(), now};
+        state.idempotentCreates.kept[*claim.key] = {claim.requestDigest, reply.statusCode(), reply.mimeType(),
+                                                    reply.data(), state.now()};
+}
+
+QHttpServerResponse answerOnce(BackendState &state, const QHttpServerRequest &request,
+                               const std::function<QHttpServerResponse()> &create) {
+    auto claim = claimCreate(state, request);
+    if (auto *answered = std::get_if<QHttpServerResponse>(&claim)) return std::move(*answered);
+    QHttpServerResponse reply = create();
+    keepCreated(state, std::get<CreateClaim>(claim), reply);
     return reply;
 }
 

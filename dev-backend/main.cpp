@@ -3,11 +3,15 @@
 #include "dev_backend.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // PDF reports set text, which needs a GUI application's fonts; the backend shows no window, so
+    // it never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QString error;
     const auto options = devbackend::parseCommandLine(QCoreApplication::arguments(), &error);
     if (!options) {

@@ -27,12 +27,6 @@ constexpr RollingWindow kWindows[] = {{"1h", 60}, {"3h", 180}, {"6h", 360}, {"24
 
 Json optionalText(const QString &text) { return text.isEmpty() ? Json(nullptr) : Json(toStd(text)); }
 
-double rainOf(std::span<const Observation> readings) {
-    double rain = 0;
-    for (const Observation &reading : readings) rain += reading.precipRateMmPerHr * StationsState::observationMinutes / 60.0;
-    return rain;
-}
-
 // Gaps in (from, to]: between readings, before the first and after the last.
 int gapCount(std::span<const Observation> readings, const QDateTime &from, const QDateTime &to) {
     if (readings.empty()) return 1;
@@ -82,7 +76,7 @@ private:
                 highestRate = reading.precipRateMmPerHr;
                 highestRateName = *highestRate > 0 ? s.station->stationName : QString();
             }
-            const double day = rainOf(s.between(now_.addSecs(-86400), now_));
+            const double day = rainfallMm(s.between(now_.addSecs(-86400), now_));
             accumulations.push_back(day);
             if (!highest24h || day > *highest24h) {
                 highest24h = day;
@@ -124,7 +118,7 @@ private:
                 const int gaps = gapCount(readings, from, now_);
                 windows[window.key] = Json{{"window_minutes", window.minutes},
                                            {"accumulation_mm", readings.empty() ? Json(nullptr)
-                                                                                : Json(roundTo(rainOf(readings), 2))},
+                                                                                : Json(roundTo(rainfallMm(readings), 2))},
                                            {"is_complete", gaps == 0},
                                            {"usable_interval_count", qint64(readings.size())},
                                            {"gap_count", gaps},
@@ -163,7 +157,7 @@ private:
                 ++reporting;
                 if (gapCount(readings, bucket.start, bucket.end) > 0) everyoneComplete = false;
                 // The hour view plots rates; longer ranges plot what fell in each bucket.
-                const double value = rate ? readings.back().precipRateMmPerHr : rainOf(readings);
+                const double value = rate ? readings.back().precipRateMmPerHr : rainfallMm(readings);
                 if (!primary || value > *primary) {
                     primary = value;
                     primaryStation = s.station;
@@ -231,8 +225,8 @@ private:
         const QDateTime to = cityMidnight(rankingDate_.addDays(1));
         std::vector<Row> rows;
         for (const AnalyticsStationNow &s : stations_) {
-            rows.push_back({&s, roundTo(rainOf(s.between(from, to)), 2),
-                            roundTo(rainOf(s.between(now_.addSecs(-86400), now_)), 2)});
+            rows.push_back({&s, roundTo(rainfallMm(s.between(from, to)), 2),
+                            roundTo(rainfallMm(s.between(now_.addSecs(-86400), now_)), 2)});
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.day > b.day; });
         Json list = Json::array();

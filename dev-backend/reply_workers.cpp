@@ -20,33 +20,41 @@ void ReplyWorkers::answer(QHttpServerResponder &&responder, PreparedReply prepar
         reply->write(std::move(responder));
         return;
     }
+    answerRecorded(std::move(responder), [work = std::get<ReplyWork>(std::move(prepared))] {
+        auto reply = std::make_shared<QHttpServerResponse>(work());
+        return std::function<QHttpServerResponse()>([reply] { return std::move(*reply); });
+    });
+}
+
+void ReplyWorkers::answerRecorded(QHttpServerResponder &&responder, RecordingWork work) {
     struct Waiting {
         QHttpServerResponder responder;
         QPointer<QTcpSocket> socket;
     };
     QTcpSocket *socket = responder.socket();
     auto waiting = std::make_shared<Waiting>(Waiting{std::move(responder), socket});
-    pool_.start([serverSide = serverSide_, abandoned = abandoned_, waiting,
-                 work = std::get<ReplyWork>(std::move(prepared))] {
-        std::shared_ptr<QHttpServerResponse> reply;
+    pool_.start([serverSide = serverSide_, abandoned = abandoned_, waiting, work = std::move(work)] {
+        std::function<QHttpServerResponse()> finish;
         try {
-            reply = std::make_shared<QHttpServerResponse>(work());
+            finish = work();
         } catch (const std::exception &) {
-            reply = std::make_shared<QHttpServerResponse>(
-                QByteArrayLiteral("application/json"),
-                QByteArray::fromStdString(Json{{"message", "Server Error"}}.dump()),
-                QHttpServerResponse::StatusCode::InternalServerError);
+            finish = [] {
+                return QHttpServerResponse(QByteArrayLiteral("application/json"),
+                                           QByteArray::fromStdString(Json{{"message", "Server Error"}}.dump()),
+                                           QHttpServerResponse::StatusCode::InternalServerError);
+            };
         }
         QMetaObject::invokeMethod(
             serverSide,
-            [abandoned, waiting, reply] {
+            [abandoned, waiting, finish] {
+                QHttpServerResponse reply = finish();
                 // Qt HttpServer 6.4 deletes the socket of a client that left while its answer was
                 // being built; the responder would then write into freed memory.
                 if (!waiting->socket || waiting->socket->state() != QAbstractSocket::ConnectedState) {
                     ++*abandoned;
                     return;
                 }
-                reply->write(std::move(waiting->responder));
+                reply.write(std::move(waiting->responder));
             },
             Qt::QueuedConnection);
     });

@@ -32,6 +32,11 @@ public:
     ~ReplyWorkers();
 
     void answer(QHttpServerResponder &&responder, PreparedReply prepared);
+    // For work that makes something the state must record (a generated report): the worker returns
+    // the step that records it and makes the reply, which runs on the server's thread even when the
+    // client has left meanwhile, as a real server commits what it was asked to make.
+    using RecordingWork = std::function<std::function<QHttpServerResponse()>()>;
+    void answerRecorded(QHttpServerResponder &&responder, RecordingWork work);
     // Replies that were built for a client who had left by then, and dropped.
     int abandonedReplies() const { return *abandoned_; }
 

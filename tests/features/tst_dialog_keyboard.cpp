@@ -6,6 +6,7 @@
 #include "features/stations/widgets/station_add_dialog.h"
 #include "features/stations/widgets/station_edit_dialog.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
+#include "features/reports/widgets/report_template_dialogs.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/motion.h"
 #include "support/memory_store.h"
@@ -53,6 +54,24 @@ class TstDialogKeyboard : public QObject {
 
     OpenedForm open(const QString &name) {
         OpenedForm form;
+        if (name == QLatin1String("template editor")) {
+            auto *dialog = new ReportTemplateEditorDialog({QStringLiteral("rainfall_total")}, std::nullopt, nullptr);
+            form.dialog.reset(dialog);
+            form.first = dialog->nameField();
+            form.chain = {dialog->categoryField()};
+            form.submit = dialog->submitButton();
+            return form;
+        }
+        if (name == QLatin1String("template clone")) {
+            ReportTemplateModel source;
+            source.title = QStringLiteral("Daily Summary");
+            auto *dialog = new ReportTemplateCloneDialog(source, nullptr);
+            form.dialog.reset(dialog);
+            form.first = dialog->nameField();
+            form.chain = {dialog->nameField()};
+            form.submit = dialog->confirmButton();
+            return form;
+        }
         if (name == QLatin1String("station add")) {
             auto *dialog = new StationAddDialog(stations_, nullptr);
             form.dialog.reset(dialog);
@@ -115,6 +134,8 @@ private slots:
         QTest::newRow("incident report") << "incident report";
         QTest::newRow("provider credential test") << "credential test";
         QTest::newRow("provider credential update") << "credential update";
+        QTest::newRow("report template editor") << "template editor";
+        QTest::newRow("report template clone") << "template clone";
     }
     void formDialog_opensInItsFirstField_enterMovesOn_thenPressesOnlyItsSubmitButton() {
         QFETCH(QString, dialog);

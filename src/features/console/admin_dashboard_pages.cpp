@@ -7,6 +7,7 @@
 #include "features/dashboard/pages/admin_dashboard_content.h"
 #include "features/monitoring_map/pages/monitoring_map_page.h"
 #include "features/operations_center/pages/operations_center_page.h"
+#include "features/reports/pages/reports_page.h"
 #include "features/integrations/pages/api_management_page.h"
 #include "features/account/pages/my_profile_page.h"
 #include "features/account/pages/account_settings_page.h"
@@ -24,13 +25,9 @@ namespace tovran {
 
 namespace {
 
-// Where each page comes from while it is not part of this build.
-QString arrivingWith(int index) {
-    switch (index) {
-    case AdminDashboardPage::reports: return QStringLiteral("the reports");
-    default: return QString();
-    }
-}
+// Where each page comes from while it is not part of this build; every page
+// of the console is built now.
+QString arrivingWith(int) { return QString(); }
 
 QWidget *centred(QWidget *content, QWidget *page, int maxWidth) {
     // As wide as the page allows up to `maxWidth`, centred both ways.
@@ -91,6 +88,7 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::manageApis: return new ApiManagementPage;
     case AdminDashboardPage::monitoringWorkspace: return new OperationsCenterPage;
+    case AdminDashboardPage::reports: return new ReportsPage;
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(
             QStringLiteral("This module is reserved for reviewing warning patterns, alert history, and advisory "

@@ -45,7 +45,8 @@ QPushButton *frame(ValueDialog *dialog, const QString &title, QWidget *picker, Q
 
 } // namespace
 
-DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDate, QWidget *parent)
+DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDate, QWidget *parent,
+                                   const QString &helpText)
     : ValueDialog(parent), calendar_(new QCalendarWidget) {
     calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -93,7 +94,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
     }
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, fadeOutOfRange);
     QVBoxLayout *column = nullptr;
-    QPushButton *ok = frame(this, QStringLiteral("Select date"), calendar_, column);
+    QPushButton *ok = frame(this, helpText.isEmpty() ? QStringLiteral("Select date") : helpText, calendar_, column);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(calendar_->selectedDate()); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { closeWith(day); });
     calendar_->setFocus();
@@ -101,11 +102,17 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
 
 QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget *parent, QDate initial, QDate firstDate,
                                                          QDate lastDate) {
-    auto task = showModalAsync<QDate>(new DatePickerDialog(initial, firstDate, lastDate, parent));
+    return pickFor(QString(), parent, initial, firstDate, lastDate);
+}
+
+QCoro::Task<std::optional<QDate>> DatePickerDialog::pickFor(QString helpText, QWidget *parent, QDate initial,
+                                                            QDate firstDate, QDate lastDate) {
+    auto task = showModalAsync<QDate>(new DatePickerDialog(initial, firstDate, lastDate, parent, helpText));
     co_return co_await std::move(task);
 }
 
-TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ValueDialog(parent), editor_(new QTimeEdit) {
+TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent, const QString &helpText)
+    : ValueDialog(parent), editor_(new QTimeEdit) {
     editor_->setObjectName(QStringLiteral("timePickerEditor"));
     editor_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     editor_->setDisplayFormat(QStringLiteral("h:mm AP"));
@@ -114,13 +121,17 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent) : ValueDialog
     editor_->setMinimumHeight(44);
     editor_->setMinimumWidth(200);
     QVBoxLayout *column = nullptr;
-    QPushButton *ok = frame(this, QStringLiteral("Select time"), editor_, column);
+    QPushButton *ok = frame(this, helpText.isEmpty() ? QStringLiteral("Select time") : helpText, editor_, column);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(editor_->time()); });
     editor_->setFocus();
 }
 
 QCoro::Task<std::optional<QTime>> TimePickerDialog::pick(QWidget *parent, QTime initial) {
-    auto task = showModalAsync<QTime>(new TimePickerDialog(initial, parent));
+    return pickFor(QString(), parent, initial);
+}
+
+QCoro::Task<std::optional<QTime>> TimePickerDialog::pickFor(QString helpText, QWidget *parent, QTime initial) {
+    auto task = showModalAsync<QTime>(new TimePickerDialog(initial, parent, helpText));
     co_return co_await std::move(task);
 }
 

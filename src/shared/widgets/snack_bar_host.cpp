@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace tovran {
 
@@ -18,14 +19,26 @@ constexpr int bottomMargin = 24;
 constexpr int sideMargin = 16;
 } // namespace
 
-SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), window_(window), label_(new PlainLabel(this)) {
+SnackBarHost::SnackBarHost(QWidget *window)
+    : QWidget(window), window_(window), label_(new PlainLabel(this)), action_(new QPushButton(this)) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     label_->setWordWrap(true);
     label_->setFont(appFont(13));
-    layout->addWidget(label_);
+    layout->addWidget(label_, 1);
+    action_->setObjectName(QStringLiteral("snackBarAction"));
+    action_->setFlat(true);
+    action_->setCursor(Qt::PointingHandCursor);
+    action_->hide();
+    connect(action_, &QPushButton::clicked, this, [this] {
+        // Closing first: the action may open a window or replace the message.
+        const auto run = runAction_;
+        hideCurrent();
+        if (run) run();
+    });
+    layout->addWidget(action_, 0, Qt::AlignVCenter);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
     window->installEventFilter(this);
@@ -51,7 +64,24 @@ void SnackBarHost::showMessage(const QWidget *widget, const QString &text, std::
 }
 
 void SnackBarHost::show(const QString &text, std::optional<QColor> background) {
+    show(text, background, duration_);
+}
+
+QPushButton *SnackBarHost::actionButton() const { return action_->isHidden() || isHidden() ? nullptr : action_; }
+
+void SnackBarHost::show(const QString &text, std::optional<QColor> background, int durationMs,
+                        std::optional<Action> action) {
     hideCurrent();
+    if (action) {
+        action_->setText(action->text);
+        runAction_ = std::move(action->run);
+        const QColor foreground = AppTheme::of(this).snackBarForeground;
+        action_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; "
+                                              "background: transparent; padding: 4px 8px; }"
+                                              " QPushButton:focus { border: 2px solid %1; border-radius: 4px; }")
+                                   .arg(foreground.name()));
+        action_->show();
+    }
     background_ = background;
     label_->setText(text);
     QPalette palette = label_->palette();
@@ -60,12 +90,14 @@ void SnackBarHost::show(const QString &text, std::optional<QColor> background) {
     place();
     raise();
     QWidget::show();
-    timer_.start(duration_);
+    timer_.start(durationMs);
 }
 
 void SnackBarHost::hideCurrent() {
     timer_.stop();
     label_->clear();
+    action_->hide();
+    runAction_ = nullptr;
     background_.reset();
     QWidget::hide();
 }
@@ -84,13 +116,14 @@ void SnackBarHost::place() {
     if (!window_) return;
     const int available = window_->width() - 2 * sideMargin;
     const int width = qMax(120, qMin(maxWidth, available));
-    const int textWidth = width - 32;
+    const int actionWidth = action_->isHidden() ? 0 : action_->sizeHint().width() + 12;
+    const int textWidth = width - 32 - actionWidth;
     const QSize textSize = label_->fontMetrics()
                                .boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label_->text())
                                .size();
-    const int height = textSize.height() + 24;
+    const int height = qMax(textSize.height(), action_->isHidden() ? 0 : action_->sizeHint().height()) + 24;
     // Short messages get a bar only as wide as they need.
-    const int fitted = qMin(width, qMax(textSize.width() + 32, 240));
+    const int fitted = qMin(width, qMax(textSize.width() + 32 + actionWidth, 240));
     setGeometry((window_->width() - fitted) / 2, window_->height() - bottomMargin - height, fitted, height);
 }
 

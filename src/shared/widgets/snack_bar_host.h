@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace tovran {
 
@@ -31,11 +33,23 @@ public:
                             std::optional<QColor> background = std::nullopt);
 
     void show(const QString &text, std::optional<QColor> background = std::nullopt);
+    // A message that stays `durationMs` and offers one action (such as
+    // opening the folder of a saved file); the bar closes when it is pressed.
+    struct Action {
+        QString text;
+        std::function<void()> run;
+    };
+    void show(const QString &text, std::optional<QColor> background, int durationMs,
+              std::optional<Action> action = std::nullopt);
     void hideCurrent();
 
     bool isShowing() const;
     QString currentText() const;
     std::optional<QColor> currentBackground() const { return background_; }
+    // How long the current message stays.
+    int currentDurationMs() const { return timer_.interval(); }
+    // The current message's action button, or null when it offers none.
+    QPushButton *actionButton() const;
 
     void setDurationMs(int ms) { duration_ = ms; }
     int durationMs() const { return duration_; }
@@ -51,6 +65,8 @@ private:
 
     QPointer<QWidget> window_;
     QLabel *label_;
+    QPushButton *action_;
+    std::function<void()> runAction_;
     QTimer timer_;
     int duration_ = defaultDurationMs;
     std::optional<QColor> background_;

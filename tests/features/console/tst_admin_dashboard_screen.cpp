@@ -21,6 +21,7 @@
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/pages/operations_center_page.h"
+#include "features/reports/pages/reports_page.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
@@ -290,6 +291,8 @@ private slots:
                 QVERIFY(qobject_cast<WindAnalyticsPage *>(page));
             } else if (index == AdminDashboardPage::monitoringWorkspace) {
                 QVERIFY(qobject_cast<OperationsCenterPage *>(page));
+            } else if (index == AdminDashboardPage::reports) {
+                QVERIFY(qobject_cast<ReportsPage *>(page));
             } else {
                 auto *pending = qobject_cast<AdminPendingPage *>(page);
                 QVERIFY2(pending, qPrintable(QString::number(index)));

@@ -2,6 +2,7 @@
 #include "shared/widgets/snack_bar_host.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tovran;
@@ -53,6 +54,29 @@ private slots:
         host->show(QStringLiteral("Done."));
         const QImage plain = host->grab().toImage();
         QCOMPARE(plain.pixelColor(plain.width() / 2, 2).rgb(), AppTheme::darkTheme().snackBarBackground.rgb());
+    }
+
+    // A message with an action: the button runs it once and closes the bar;
+    // the next plain message offers no button.
+    void action_runsOnce_andClosesTheBar() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(800, 600);
+        auto *host = SnackBarHost::install(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int runs = 0;
+        host->show(QStringLiteral("Report saved to /home/u/Downloads/r.pdf"), std::nullopt, 6000,
+                   SnackBarHost::Action{QStringLiteral("Open Folder"), [&runs] { ++runs; }});
+        QCOMPARE(host->currentDurationMs(), 6000);
+        QVERIFY(host->actionButton());
+        QVERIFY(host->actionButton()->geometry().right() <= host->width());
+        host->actionButton()->click();
+        QCOMPARE(runs, 1);
+        QVERIFY(!host->isShowing());
+        host->show(QStringLiteral("Saved."));
+        QVERIFY(!host->actionButton());
+        QCOMPARE(host->currentDurationMs(), SnackBarHost::defaultDurationMs);
     }
 
     void widgetWithoutHost_showsNothing() {

@@ -1,6 +1,6 @@
 #include "features/dashboard/controllers/admin_dashboard_controller.h"
 
-#include "core/network/api_exception.h"
+#include "core/network/first_failure.h"
 
 #include <QPointer>
 
@@ -8,25 +8,6 @@
 
 namespace tovran {
 
-namespace {
-// The failures of reads running together, in the order they arrived.
-struct FailureLog {
-    std::optional<QString> first;
-};
-
-
-template <typename T>
-QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::shared_ptr<FailureLog> log) {
-    try {
-        T value = co_await std::move(task);
-        co_return value;
-    } catch (...) {
-        const QString text = failureDescription(std::current_exception());
-        if (!log->first) log->first = text;
-    }
-    co_return std::nullopt;
-}
-} // namespace
 
 AdminDashboardController::AdminDashboardController(AdminDashboardApiService *service, QObject *parent)
     : QObject(parent), service_(service) {
@@ -51,20 +32,20 @@ QCoro::Task<void> AdminDashboardController::loadDashboard() {
     errorMessage_.reset();
     notify();
 
-    auto log = std::make_shared<FailureLog>();
+    auto log = std::make_shared<FirstFailure>();
     // All four are in flight before any is awaited.
-    auto summaryTask = settle(service_->fetchDashboardSummary(), log);
-    auto forecastTask = settle(service_->fetchValmorantForecast(), log);
-    auto healthTask = settle(service_->fetchStationHealth(), log);
-    auto rainfallTask = settle(service_->fetchRainfallOverview(), log);
+    auto summaryTask = settled(service_->fetchDashboardSummary(), log);
+    auto forecastTask = settled(service_->fetchValmorantForecast(), log);
+    auto healthTask = settled(service_->fetchStationHealth(), log);
+    auto rainfallTask = settled(service_->fetchRainfallOverview(), log);
     auto summary = co_await std::move(summaryTask);
     auto forecast = co_await std::move(forecastTask);
     auto health = co_await std::move(healthTask);
     auto rainfall = co_await std::move(rainfallTask);
     if (!self || disposed_) co_return;
 
-    if (log->first) {
-        errorMessage_ = log->first;
+    if (log->text) {
+        errorMessage_ = log->text;
     } else {
         summary_ = std::move(summary);
         cityWeather_ = std::move(forecast);

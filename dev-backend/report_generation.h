@@ -1,0 +1,95 @@
+#pragma once
+
+#include "network_snapshot.h"
+#include "report_catalog.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace devbackend {
+
+// One weather variable of a run with the statistics chosen for it (none for raw readings).
+struct ReportMetricChoice {
+    const ReportMetric *metric = nullptr;
+    std::vector<const ReportStatistic *> statistics;
+};
+
+// Everything a run needs, taken on the server's thread; generation reads only this, on a worker.
+struct ReportSpec {
+    QString reportNumber;
+    QString title;
+    QString templateId;
+    QString scopeType;
+    QString scopeLabel;
+    QDateTime periodStart;  // UTC; a run covers the readings with start < time <= end
+    QDateTime periodEnd;
+    QString aggregation;
+    std::vector<ReportMetricChoice> metrics;
+    std::vector<int> qcFilter;
+    QString format;
+    QString sheetGrouping;  // "single" or "month", for workbooks
+    QDateTime generatedAt;
+    QString generatedBy;
+    std::shared_ptr<const NetworkSnapshot> network;  // the stations covered, in report order
+
+    bool raw() const { return aggregation == QLatin1String("raw"); }
+    QString fileName() const;
+};
+
+// A value column: one statistic of one variable, or for raw rows the variable's reading.
+struct ReportColumn {
+    const ReportMetric *metric = nullptr;
+    const ReportStatistic *statistic = nullptr;  // none for raw readings
+
+    QString label() const;  // "Air Temperature Maximum (°C)", "Rainfall (mm)"
+};
+
+// One line of the observation tables: a reading (raw) or a city-time hour, day or month.
+struct ReportRow {
+    int station = 0;    // index into the spec's stations
+    QDateTime start;    // the reading's time for raw rows
+    QDateTime end;
+    int readings = 0;   // readings that passed the quality filter; 0 is a gap
+    std::vector<std::optional<double>> values;  // per column, none in a gap
+};
+
+struct ReportStationSummary {
+    qint64 readings = 0;
+    qint64 expected = 0;  // five-minute slots in the period
+    std::vector<std::optional<double>> values;  // per summary column
+};
+
+struct ReportTable {
+    std::vector<ReportColumn> columns;         // of the rows
+    std::vector<ReportColumn> summaryColumns;  // of the whole period per station
+    std::vector<ReportRow> rows;               // station by station, oldest first
+    std::vector<ReportStationSummary> stations;
+};
+
+// The figures of a run, from the same readings and with the same rules as the analytics routes.
+ReportTable computeReport(const ReportSpec &spec);
+
+// A city-time label of a row's time: "2026-03-11 16:40", "2026-03-11" for days, "2026-03" for months.
+QString rowTimeLabel(const ReportSpec &spec, const QDateTime &moment);
+QString cityDateTimeText(const QDateTime &utc);  // "2026-03-11 16:40"
+// The quality filter in words: "Passed, Not Checked".
+QString qcFilterLabel(const ReportSpec &spec);
+QString aggregationLabel(const ReportSpec &spec);
+QString numberText(double value, int decimals);
+
+struct ReportArtifact {
+    QByteArray bytes;
+    QString mimeType;
+};
+// The file of a run in its format. Throws std::runtime_error when the file cannot be written.
+ReportArtifact writeReportFile(const ReportSpec &spec, const ReportTable &table);
+QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table);
+QByteArray writeReportPdf(const ReportSpec &spec, const ReportTable &table);
+QByteArray writeReportXlsx(const ReportSpec &spec, const ReportTable &table);
+
+} // namespace devbackend

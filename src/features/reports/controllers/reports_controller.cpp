@@ -1,0 +1,344 @@
+#include "features/reports/controllers/reports_controller.h"
+
+#include "core/network/first_failure.h"
+#include "core/utils/report_file_saver.h"
+#include "features/reports/models/reports_exception.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+namespace tovran {
+
+namespace {
+
+const QString customTemplateRequired = QStringLiteral("This operation requires a saved custom report template.");
+
+// The uuid of a saved custom template; lifecycle requests need one.
+std::optional<QString> customTemplateUuid(const ReportTemplateModel &model) {
+    const auto &governance = model.governance;
+    if (governance.system || !governance.uuid) return std::nullopt;
+    const QString uuid = governance.uuid->trimmed();
+    if (uuid.isEmpty()) return std::nullopt;
+    return uuid;
+}
+
+QString requireCustomTemplateUuid(const ReportTemplateModel &model) {
+    const auto uuid = customTemplateUuid(model);
+    if (!uuid) throw ReportsStateException(customTemplateRequired);
+    return *uuid;
+}
+
+QList<GeneratedReportModel> onlyArchived(const QList<GeneratedReportModel> &reports) {
+    QList<GeneratedReportModel> archived;
+    for (const auto &report : reports)
+        if (report.isArchived) archived << report;
+    return archived;
+}
+
+} // namespace
+
+ReportsController::ReportsController(ReportsApiService *service, QObject *parent)
+    : QObject(parent), service_(service ? service : new ReportsApiService) {
+    service_->setParent(this);
+}
+
+ReportsController::~ReportsController() { dispose(); }
+
+void ReportsController::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    service_->dispose();
+}
+
+void ReportsController::notify() {
+    if (!disposed_) emit changed();
+}
+
+QCoro::Task<void> ReportsController::loadReports() {
+    if (loading_ || disposed_) co_return;
+    QPointer<ReportsController> self(this);
+    loading_ = true;
+    error_.reset();
+    notify();
+
+    auto first = std::make_shared<FirstFailure>();
+    // All four are in flight before any is awaited.
+    auto summaryTask = settled(service_->fetchSummary(), first, &reportsFailureText);
+    auto templatesTask = settled(service_->fetchTemplates(false), first, &reportsFailureText);
+    auto recentTask = settled(service_->fetchRecentReports(false), first, &reportsFailureText);
+    auto withArchivedTask = settled(service_->fetchRecentReports(true), first, &reportsFailureText);
+    auto summary = co_await std::move(summaryTask);
+    auto templates = co_await std::move(templatesTask);
+    auto recent = co_await std::move(recentTask);
+    auto withArchived = co_await std::move(withArchivedTask);
+    if (!self || disposed_) co_return;
+
+    if (first->text) {
+        error_ = first->text;
+        loadFailure_ = first->text;
+    } else {
+        summary_ = std::move(summary);
+        templates_ = std::move(*templates);
+        recentReports_ = std::move(*recent);
+        archivedReports_ = onlyArchived(*withArchived);
+        loadFailure_.reset();
+    }
+    loading_ = false;
+    notify();
+}
+
+QCoro::Task<ReportsController::TemplateLists> ReportsController::fetchTemplateLifecycleCollections() {
+    // One after another, as the lists may change between them: the last read wins.
+    TemplateLists lists;
+    auto activeTask = service_->fetchTemplates(false);
+    lists.active = co_await std::move(activeTask);
+    auto withArchivedTask = service_->fetchTemplates(true);
+    const QList<ReportTemplateModel> withArchived = co_await std::move(withArchivedTask);
+    for (const auto &model : withArchived)
+        if (model.governance.isArchived && !model.governance.deletedAt) lists.archived << model;
+    auto trashTask = service_->fetchTemplateTrash();
+    lists.trash = co_await std::move(trashTask);
+    co_return lists;
+}
+
+void ReportsController::storeTemplateLists(TemplateLists lists) {
+    templates_ = std::move(lists.active);
+    archivedTemplates_ = std::move(lists.archived);
+    templateTrash_ = std::move(lists.trash);
+}
+
+QCoro::Task<void> ReportsController::loadTemplateLifecycle() {
+    if (loadingTemplateLifecycle_ || mutatingTemplate_ || disposed_) co_return;
+    QPointer<ReportsController> self(this);
+    loadingTemplateLifecycle_ = true;
+    error_.reset();
+    notify();
+
+    std::optional<TemplateLists> lists;
+    std::exception_ptr failure;
+    try {
+        auto task = fetchTemplateLifecycleCollections();
+        lists = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || disposed_) co_return;
+    if (lists) {
+        storeTemplateLists(std::move(*lists));
+    } else {
+        error_ = reportsFailureText(failure);
+    }
+    loadingTemplateLifecycle_ = false;
+    notify();
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMutation(
+    std::function<QCoro::Task<ReportTemplateModel>()> call) {
+    if (mutatingTemplate_ || disposed_) co_return std::nullopt;
+    QPointer<ReportsController> self(this);
+    mutatingTemplate_ = true;
+    error_.reset();
+    notify();
+
+    std::optional<ReportTemplateModel> saved;
+    std::exception_ptr failure;
+    try {
+        auto task = call();
+        saved = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || disposed_) co_return saved;
+
+    if (saved) {
+        try {
+            auto refresh = service_->fetchTemplates(false);
+            auto active = co_await std::move(refresh);
+            if (!self || disposed_) co_return saved;
+            templates_ = std::move(active);
+        } catch (...) {
+            if (!self || disposed_) co_return saved;
+            // The change went through: show it anyway, in the list as held.
+            QList<ReportTemplateModel> active = templates_;
+            const auto same = std::find_if(active.begin(), active.end(),
+                                           [&](const ReportTemplateModel &model) { return model.id == saved->id; });
+            if (same != active.end()) {
+                *same = *saved;
+            } else {
+                active << *saved;
+            }
+            templates_ = std::move(active);
+            error_ = QStringLiteral("The template change was saved, but the template catalog could not be refreshed. ") +
+                     reportsFailureText(std::current_exception());
+        }
+    } else {
+        error_ = reportsFailureText(failure);
+    }
+    mutatingTemplate_ = false;
+    notify();
+    co_return saved;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> ReportsController::runTemplateLifecycleMutation(std::function<QCoro::Task<T>()> call) {
+    if (mutatingTemplate_ || loadingTemplateLifecycle_ || disposed_) co_return std::nullopt;
+    QPointer<ReportsController> self(this);
+    mutatingTemplate_ = true;
+    error_.reset();
+    notify();
+
+    std::optional<T> result;
+    std::exception_ptr failure;
+    try {
+        auto task = call();
+        result = co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || disposed_) co_return result;
+
+    if (result) {
+        try {
+            auto refresh = fetchTemplateLifecycleCollections();
+            auto lists = co_await std::move(refresh);
+            if (!self || disposed_) co_return result;
+            storeTemplateLists(std::move(lists));
+        } catch (...) {
+            if (!self || disposed_) co_return result;
+            error_ = QStringLiteral(
+                         "The template lifecycle change was saved, but the template lists could not be refreshed. ") +
+                     reportsFailureText(std::current_exception());
+        }
+    } else {
+        error_ = reportsFailureText(failure);
+    }
+    mutatingTemplate_ = false;
+    notify();
+    co_return result;
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::createTemplate(ReportTemplateUpsertPayload payload) {
+    return runTemplateMutation([this, payload]() { return service_->createTemplate(payload); });
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::updateTemplate(ReportTemplateModel templateModel,
+                                                                                  ReportTemplateUpsertPayload payload) {
+    return runTemplateMutation([this, templateModel, payload]() -> QCoro::Task<ReportTemplateModel> {
+        const QString uuid = requireCustomTemplateUuid(templateModel);
+        auto task = service_->updateTemplate(templateModel.governance.version, payload, uuid);
+        co_return co_await std::move(task);
+    });
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::cloneTemplate(ReportTemplateModel templateModel,
+                                                                                 std::optional<QString> name) {
+    return runTemplateMutation([this, templateModel, name]() -> QCoro::Task<ReportTemplateModel> {
+        const QString uuid = requireCustomTemplateUuid(templateModel);
+        auto task = service_->cloneTemplate(name, uuid);
+        co_return co_await std::move(task);
+    });
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::setTemplateVisibility(
+    ReportTemplateModel templateModel, bool isPublic) {
+    return runTemplateMutation([this, templateModel, isPublic]() -> QCoro::Task<ReportTemplateModel> {
+        const QString uuid = requireCustomTemplateUuid(templateModel);
+        auto task = service_->setTemplateVisibility(templateModel.governance.version, isPublic, uuid);
+        co_return co_await std::move(task);
+    });
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::setTemplateArchived(
+    ReportTemplateModel templateModel, bool archived, bool administrativeOverride) {
+    return runTemplateLifecycleMutation<ReportTemplateModel>(
+        [this, templateModel, archived, administrativeOverride]() -> QCoro::Task<ReportTemplateModel> {
+            const QString uuid = requireCustomTemplateUuid(templateModel);
+            auto task = service_->setTemplateArchived(administrativeOverride, templateModel.governance.version,
+                                                      archived, uuid);
+            co_return co_await std::move(task);
+        });
+}
+
+QCoro::Task<std::optional<bool>> ReportsController::trashTemplate(ReportTemplateModel templateModel,
+                                                                  bool administrativeOverride) {
+    return runTemplateLifecycleMutation<bool>(
+        [this, templateModel, administrativeOverride]() -> QCoro::Task<bool> {
+            const QString uuid = requireCustomTemplateUuid(templateModel);
+            auto task = service_->trashTemplate(administrativeOverride, templateModel.governance.version, uuid);
+            co_await std::move(task);
+            co_return true;
+        });
+}
+
+QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::restoreTemplate(ReportTemplateModel templateModel,
+                                                                                   bool administrativeOverride) {
+    return runTemplateLifecycleMutation<ReportTemplateModel>(
+        [this, templateModel, administrativeOverride]() -> QCoro::Task<ReportTemplateModel> {
+            const QString uuid = requireCustomTemplateUuid(templateModel);
+            auto task = service_->restoreTemplate(administrativeOverride, templateModel.governance.version, uuid);
+            co_return co_await std::move(task);
+        });
+}
+
+QCoro::Task<bool> ReportsController::setGeneratedReportArchived(GeneratedReportModel report, bool archived) {
+    if (archivingReport_ || disposed_) co_return false;
+    QPointer<ReportsController> self(this);
+    archivingReport_ = true;
+    error_.reset();
+    notify();
+
+    bool changed = false;
+    try {
+        auto change = service_->setGeneratedReportArchived(archived, report.id);
+        const GeneratedReportModel updated = co_await std::move(change);
+        Q_UNUSED(updated);
+        changed = true;
+        if (!self || disposed_) co_return true;
+        auto recentTask = service_->fetchRecentReports(false);
+        auto recent = co_await std::move(recentTask);
+        if (!self || disposed_) co_return true;
+        auto withArchivedTask = service_->fetchRecentReports(true);
+        auto withArchived = co_await std::move(withArchivedTask);
+        if (!self || disposed_) co_return true;
+        recentReports_ = std::move(recent);
+        archivedReports_ = onlyArchived(withArchived);
+    } catch (...) {
+        if (!self || disposed_) co_return changed;
+        // A change that went through is done, whatever became of the refresh:
+        // reporting it as failed would invite archiving it again.
+        error_ = changed ? generatedReportListNotRefreshed + QLatin1Char(' ') + reportsFailureText(std::current_exception())
+                         : reportsFailureText(std::current_exception());
+    }
+    archivingReport_ = false;
+    notify();
+    co_return changed;
+}
+
+QCoro::Task<std::optional<QString>> ReportsController::exportReport(GeneratedReportModel report) {
+    if (exporting_ || disposed_) co_return std::nullopt;
+    QPointer<ReportsController> self(this);
+    exporting_ = true;
+    error_.reset();
+    notify();
+
+    std::optional<QString> path;
+    try {
+        auto exportTask = service_->exportReportData(report.id);
+        const ReportExportModel exported = co_await std::move(exportTask);
+        const QByteArray bytes = exported.bytes();
+        if (bytes.isEmpty()) throw ReportsStateException(QStringLiteral("The server returned an empty report artifact."));
+        auto saving = ReportFileSaver::saveFile(bytes, exported.fileNameFor(report));
+        path = co_await std::move(saving);
+    } catch (...) {
+        if (!self || disposed_) co_return std::nullopt;
+        error_ = reportsFailureText(std::current_exception());
+    }
+    if (!self || disposed_) co_return path;
+    exporting_ = false;
+    notify();
+    co_return path;
+}
+
+} // namespace tovran

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace tovran {
+
+class ElidedLabel;
+class ReportBuilderController;
+class ReportBuilderRunController;
+
+// The run options under the builder form: statistics, quality filter and
+// output, each configured in a small dialog; the readiness line; and the
+// final review that leads to generating an official report.
+class ReportBuilderExecutionPanel : public QWidget {
+    Q_OBJECT
+public:
+    ReportBuilderExecutionPanel(ReportBuilderController *builder, ReportBuilderRunController *run,
+                                QWidget *parent = nullptr);
+
+    // Derives the run's defaults for the builder's current choice and shows them.
+    void render();
+
+    QPushButton *generateButton() const { return generate_; }
+    QString readinessText() const;
+    QString cardSummary(const QString &cardKey) const;
+
+    QCoro::Task<void> configureStatistics();
+    QCoro::Task<void> configureQualityFilter();
+    QCoro::Task<void> configureOutput();
+    QCoro::Task<void> reviewAndGenerate();
+
+    // The page's hand-off after a successful generation; awaited.
+    std::function<QCoro::Task<void>()> onGenerated;
+
+private:
+    QPointer<ReportBuilderController> builder_;
+    QPointer<ReportBuilderRunController> run_;
+    QPushButton *statisticsConfigure_ = nullptr;
+    QPushButton *generate_;
+    QLabel *readinessIcon_;
+    ElidedLabel *readiness_;
+    QString readinessIconName_;
+};
+
+} // namespace tovran

@@ -1,0 +1,322 @@
+#include "features/reports/widgets/report_template_dialogs.h"
+
+#include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
+#include "shared/widgets/toggle_switch.h"
+#include "shared/widgets/ui_font.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tovran {
+
+namespace {
+
+constexpr int nameLimit = 180;
+constexpr int descriptionLimit = 2000;
+constexpr int categoryLimit = 80;
+
+QLabel *titleRow(const QString &icon, const QString &text, QVBoxLayout *column, QWidget *owner) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *iconLabel = MaterialIcon::label(icon, 22, AppUiTheme::of(owner).primary);
+    row->addWidget(iconLabel);
+    auto *title = new ToneLabel(text, uiFont(18, QFont::Bold), textTone());
+    row->addWidget(title, 1);
+    column->addLayout(row);
+    return title;
+}
+
+ToneLabel *wrappedText(const QString &text, const QFont &font, Tone tone) {
+    auto *label = new ToneLabel(text, font, std::move(tone));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *dialogError() {
+    auto *error = new ToneLabel(QString(), uiFont(12, QFont::Bold), dangerTone());
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setObjectName(QStringLiteral("reportTemplateDialogError"));
+    error->hide();
+    return error;
+}
+
+QHBoxLayout *actionRow(QPushButton *cancel, QPushButton *confirm) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    return row;
+}
+
+QPushButton *cancelButton(ValueDialog *dialog) {
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    styleButton(cancel, ButtonKind::text);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
+    return cancel;
+}
+
+} // namespace
+
+ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetrics,
+                                                       std::optional<ReportTemplateModel> editing, QWidget *parent)
+    : ConfirmationDialog(parent), editing_(editing.has_value()) {
+    setObjectName(QStringLiteral("reportTemplateEditorDialog"));
+    setWindowTitle(editing_ ? QStringLiteral("Edit Report Template") : QStringLiteral("Create Report Template"));
+    if (editing_) {
+        for (const QString &metric : editing->governance.definitionMetrics) selected_.insert(metric);
+        isPublic_ = editing->governance.isPublic;
+    }
+    // The chosen ones are always listed, so a variable no longer offered can
+    // still be seen and dropped.
+    QSet<QString> all(availableMetrics.begin(), availableMetrics.end());
+    for (const QString &metric : std::as_const(selected_)) all.insert(metric);
+    chipMetrics_ = QStringList(all.begin(), all.end());
+    std::sort(chipMetrics_.begin(), chipMetrics_.end());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 22, 24, 18);
+    outer->setSpacing(14);
+    titleRow(editing_ ? QStringLiteral("edit") : QStringLiteral("note_add"), windowTitle(), outer, this);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(10);
+    column->addWidget(wrappedText(
+        editing_ ? QStringLiteral("Update the reusable weather-variable definition. Run-time period, station scope, "
+                                  "aggregation, QC, statistics, and output format are selected when the report is run.")
+                 : QStringLiteral("Create a reusable weather-variable definition. Run-time report choices are "
+                                  "intentionally not stored in the template."),
+        uiFont(13), mutedTone()));
+
+    column->addWidget(formFieldLabel(QStringLiteral("Template name")));
+    name_ = new QLineEdit(editing_ ? editing->title : QString());
+    name_->setObjectName(QStringLiteral("report-template-name"));
+    name_->setPlaceholderText(QStringLiteral("Example: Monthly Heat Monitoring"));
+    name_->setMaxLength(nameLimit);
+    column->addWidget(name_);
+
+    column->addWidget(formFieldLabel(QStringLiteral("Description")));
+    description_ = new QPlainTextEdit(editing_ ? editing->description : QString());
+    description_->setObjectName(QStringLiteral("report-template-description"));
+    description_->setPlaceholderText(QStringLiteral("Explain when this template should be used."));
+    description_->setTabChangesFocus(true);
+    const int line = description_->fontMetrics().lineSpacing();
+    description_->setMinimumHeight(2 * line + 16);
+    description_->setMaximumHeight(3 * line + 16);
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        // The limit stops further typing, as a one-line field's does.
+        const QString text = description_->toPlainText();
+        if (text.size() <= descriptionLimit) return;
+        QSignalBlocker block(description_);
+        description_->setPlainText(text.left(descriptionLimit));
+        description_->moveCursor(QTextCursor::End);
+    });
+    column->addWidget(description_);
+
+    column->addWidget(formFieldLabel(QStringLiteral("Category")));
+    category_ = new QLineEdit(editing_ ? editing->category : QStringLiteral("Custom"));
+    category_->setObjectName(QStringLiteral("report-template-category"));
+    category_->setPlaceholderText(QStringLiteral("Example: Heat, Rainfall, Operations"));
+    category_->setMaxLength(categoryLimit);
+    column->addWidget(category_);
+
+    column->addSpacing(4);
+    column->addWidget(new ToneLabel(QStringLiteral("Weather variables"), uiFont(14, QFont::Bold), textTone()));
+    column->addWidget(wrappedText(QStringLiteral("These are the only analytical variables stored in the template. "
+                                                 "Laravel validates the final definition."),
+                                  uiFont(12.5), mutedTone()));
+    if (chipMetrics_.isEmpty()) {
+        auto *note = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
+                                 [](const AppUiTheme &ui) { return ui.border; });
+        auto *noteLayout = new QVBoxLayout(note);
+        noteLayout->setContentsMargins(12, 10, 12, 10);
+        noteLayout->addWidget(wrappedText(QStringLiteral("No weather-variable catalog is currently available. Refresh "
+                                                         "the Reports workspace before creating a template."),
+                                          uiFont(12.5), mutedTone()));
+        column->addWidget(note);
+    } else {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, 6, 6);
+        for (const QString &metric : std::as_const(chipMetrics_)) {
+            auto *chip = reportChip(metricLabel(metric), QStringLiteral("report-template-metric-") + metric);
+            chip->setChecked(selected_.contains(metric));
+            connect(chip, &QPushButton::clicked, this, [this, metric] { toggleMetric(metric); });
+            flow->addWidget(chip);
+        }
+        column->addWidget(chips);
+    }
+
+    if (editing_) {
+        auto *note = new QHBoxLayout;
+        note->setSpacing(8);
+        note->addWidget(MaterialIcon::label(QStringLiteral("lock"), 16, AppUiTheme::of(this).textMuted), 0,
+                        Qt::AlignTop);
+        note->addWidget(wrappedText(QStringLiteral("Visibility is changed separately from editing so a normal template "
+                                                   "edit cannot silently alter sharing."),
+                                    uiFont(12.5), mutedTone()),
+                        1);
+        column->addLayout(note);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new ToneLabel(QStringLiteral("Share with TOVRAN users"), uiFont(13.5, QFont::DemiBold),
+                                       textTone()));
+        texts->addWidget(wrappedText(QStringLiteral("Public means shared only inside authenticated TOVRAN Admin/Staff "
+                                                    "access. It is not public internet access."),
+                                     uiFont(12), mutedTone()));
+        row->addLayout(texts, 1);
+        auto *toggle = new ToggleSwitch;
+        toggle->setObjectName(QStringLiteral("report-template-public-switch"));
+        toggle->setAccessibleName(QStringLiteral("Share with TOVRAN users"));
+        toggle->setChecked(isPublic_);
+        connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { isPublic_ = on; });
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+        column->addLayout(row);
+    }
+    error_ = dialogError();
+    column->addWidget(error_);
+    column->addStretch(1);
+
+    auto *scroll = reportScrollArea(content);
+    outer->addWidget(scroll, 1);
+
+    submit_ = new QPushButton(editing_ ? QStringLiteral("Save Changes") : QStringLiteral("Create Template"));
+    submit_->setObjectName(QStringLiteral("report-template-save"));
+    styleButton(submit_, ButtonKind::filled, editing_ ? QStringLiteral("save") : QStringLiteral("add"));
+    // Nothing could be chosen, so nothing could be saved.
+    submit_->setEnabled(!chipMetrics_.isEmpty());
+    connect(submit_, &QPushButton::clicked, this, &ReportTemplateEditorDialog::submit);
+    auto *cancel = cancelButton(this);
+    outer->addLayout(actionRow(cancel, submit_));
+    setAnswerButtons(submit_, cancel, Kind::ordinary);
+    // Enter walks name, description and category, then saves; in the
+    // description it starts a new line as a text area should.
+    connect(name_, &QLineEdit::returnPressed, description_, [this] { description_->setFocus(Qt::TabFocusReason); });
+    chainEnter({category_}, pressing(submit_));
+    focusOnFirstShow(this, name_);
+
+    // 720 wide, and as high as the content up to 620; a smaller window scrolls it.
+    const QSize screen = parent ? parent->window()->size() : QSize(1366, 768);
+    const int contentHeight = qMin(620, content->sizeHint().height());
+    resize(qMin(720 + 48, qMax(420, screen.width() - 40)), qMin(contentHeight + 120, qMax(360, screen.height() - 40)));
+}
+
+QPushButton *ReportTemplateEditorDialog::metricChip(const QString &metric) const {
+    return findChild<QPushButton *>(QStringLiteral("report-template-metric-") + metric);
+}
+
+QString ReportTemplateEditorDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void ReportTemplateEditorDialog::showError(const std::optional<QString> &message) {
+    error_->setText(message.value_or(QString()));
+    error_->setVisible(message.has_value());
+}
+
+void ReportTemplateEditorDialog::toggleMetric(const QString &metric) {
+    if (!selected_.remove(metric)) selected_.insert(metric);
+    if (auto *chip = metricChip(metric)) chip->setChecked(selected_.contains(metric));
+    showError(std::nullopt);
+}
+
+void ReportTemplateEditorDialog::submit() {
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        showError(QStringLiteral("Enter a template name."));
+        return;
+    }
+    if (selected_.isEmpty()) {
+        showError(QStringLiteral("Select at least one weather variable."));
+        return;
+    }
+    QStringList metrics(selected_.begin(), selected_.end());
+    std::sort(metrics.begin(), metrics.end());
+    ReportTemplateUpsertPayload payload;
+    payload.name = name;
+    payload.description = description_->toPlainText();
+    payload.category = category_->text();
+    payload.metrics = metrics;
+    payload.isPublic = isPublic_;
+    if (onSubmitted_) onSubmitted_(payload);
+    closeWith(true);
+}
+
+QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ReportTemplateEditorDialog::ask(
+    QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing) {
+    auto *dialog = new ReportTemplateEditorDialog(std::move(availableMetrics), std::move(editing), parent);
+    auto result = std::make_shared<std::optional<ReportTemplateUpsertPayload>>();
+    dialog->onSubmitted_ = [result](ReportTemplateUpsertPayload payload) { *result = std::move(payload); };
+    auto task = showModalAsync<bool>(dialog);
+    co_await std::move(task);
+    co_return *result;
+}
+
+ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent)
+    : ConfirmationDialog(parent) {
+    setObjectName(QStringLiteral("reportTemplateCloneDialog"));
+    setWindowTitle(QStringLiteral("Clone Report Template"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(12);
+    titleRow(QStringLiteral("content_copy"), windowTitle(), column, this);
+    auto *text = wrappedText(QStringLiteral("The clone becomes a new private template owned by you. The source "
+                                            "template is not modified."),
+                             uiFont(13), mutedTone());
+    column->addWidget(text);
+    column->addWidget(formFieldLabel(QStringLiteral("New template name")));
+    name_ = new QLineEdit(QStringLiteral("Copy of ") + source.title);
+    name_->setObjectName(QStringLiteral("report-template-clone-name"));
+    name_->setMaxLength(nameLimit);
+    column->addWidget(name_);
+    error_ = dialogError();
+    column->addWidget(error_);
+    confirm_ = new QPushButton(QStringLiteral("Create Copy"));
+    confirm_->setObjectName(QStringLiteral("report-template-clone-confirm"));
+    styleButton(confirm_, ButtonKind::filled, QStringLiteral("content_copy"));
+    connect(confirm_, &QPushButton::clicked, this, &ReportTemplateCloneDialog::submit);
+    auto *cancel = cancelButton(this);
+    column->addSpacing(6);
+    column->addLayout(actionRow(cancel, confirm_));
+    setAnswerButtons(confirm_, cancel, Kind::ordinary);
+    chainEnter({name_}, pressing(confirm_));
+    focusOnFirstShow(this, name_);
+    setFixedWidth(480 + 48);
+}
+
+QString ReportTemplateCloneDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void ReportTemplateCloneDialog::submit() {
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        error_->setText(QStringLiteral("Enter a name for the cloned template."));
+        error_->show();
+        return;
+    }
+    closeWith(name);
+}
+
+QCoro::Task<std::optional<QString>> ReportTemplateCloneDialog::ask(QWidget *parent, ReportTemplateModel source) {
+    auto task = showModalAsync<QString>(new ReportTemplateCloneDialog(source, parent));
+    co_return co_await std::move(task);
+}
+
+} // namespace tovran

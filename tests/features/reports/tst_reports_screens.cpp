@@ -1,0 +1,692 @@
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "features/reports/controllers/report_builder_controller.h"
+#include "features/reports/controllers/report_builder_run_controller.h"
+#include "features/reports/controllers/reports_controller.h"
+#include "features/reports/widgets/report_builder_execution_panel.h"
+#include "features/reports/pages/reports_page.h"
+#include "features/reports/widgets/generated_reports_workspace.h"
+#include "features/reports/widgets/report_builder_workspace.h"
+#include "features/reports/widgets/report_template_dialogs.h"
+#include "features/reports/widgets/report_templates_workspace.h"
+#include "features/reports/widgets/reports_view_rules.h"
+#include "reports_fixture.h"
+#include "shared/platform/folder_opener.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/state_view.h"
+#include "support/test_helpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tovran;
+using tovran::test::countRequests;
+using tovran::test::RecordedRequest;
+using tovran::test::ReportsWorld;
+using tovran::test::runTask;
+using tovran::test::ScriptedServer;
+
+Q_DECLARE_METATYPE(TemplateRowFacts)
+Q_DECLARE_METATYPE(TemplateLibraryView)
+Q_DECLARE_METATYPE(QList<TemplateRowAction>)
+Q_DECLARE_METATYPE(ReadinessLine::Kind)
+Q_DECLARE_METATYPE(GeneratedReportRowFacts)
+
+namespace {
+
+// A window like the console's: themed, with its message bar, holding the page.
+struct PageWindow {
+    explicit PageWindow(QSize size = QSize(1366, 768), bool dark = false) {
+        AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        page = new ReportsPage;
+        column->addWidget(page);
+        snackBar = SnackBarHost::install(&window);
+        window.resize(size);
+        window.show();
+    }
+    bool loaded() {
+        return QTest::qWaitFor([this] {
+            return !page->controller()->isLoading() && !page->controller()->isLoadingTemplateLifecycle() &&
+                   page->controller()->summary().has_value();
+        });
+    }
+    template <typename T = QPushButton>
+    T *find(const QString &name) const {
+        return page->findChild<T *>(name);
+    }
+    QWidget window;
+    ReportsPage *page;
+    SnackBarHost *snackBar;
+};
+
+// The dialog that is open, by its confirming button's name.
+QPushButton *dialogButton(const QString &name) {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (auto *button = top->findChild<QPushButton *>(name); button && button->isVisible()) return button;
+    }
+    return nullptr;
+}
+
+QWidget *openDialog() {
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QDialog *>(top)) return top;
+    return nullptr;
+}
+
+QStringList labelTexts(QWidget *root) {
+    QStringList texts;
+    for (auto *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root)) texts << label->text();
+    for (auto *label : root->findChildren<ElidedLabel *>())
+        if (label->isVisibleTo(root)) texts << label->text();
+    for (auto *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(root)) texts << button->text();
+    return texts;
+}
+
+void savePicture(QWidget *widget, const QString &name) {
+    const QString folder = qEnvironmentVariable("TOVRAN_REPORTS_PICTURES");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    // Layouts catch up with the last change first.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TstReportsScreens : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir storeDir_;
+    QTemporaryDir home_;
+    std::unique_ptr<ScriptedServer> server_;
+    ReportsWorld world_;
+    QStringList openedFolders_;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        MaterialIcon::loadFont();
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("token")));
+        QVERIFY(QDir(home_.path()).mkdir(QStringLiteral("Downloads")));
+        qunsetenv("USERPROFILE");
+        qputenv("HOME", home_.path().toUtf8());
+        FolderOpener::setHandler([this](const QString &folder) { openedFolders_ << folder; });
+    }
+    void init() {
+        world_ = ReportsWorld();
+        server_ = std::make_unique<ScriptedServer>();
+        world_.serve(*server_);
+        QVERIFY(server_->listen());
+        AppConfig::overrideCurrent(server_->baseUrl());
+        openedFolders_.clear();
+    }
+    void cleanup() {
+        server_.reset();
+        AppConfig::resetCurrent();
+    }
+
+    // ---- Which actions a template row offers ----
+
+    void templateRowActions_data() {
+        QTest::addColumn<TemplateRowFacts>("facts");
+        QTest::addColumn<TemplateLibraryView>("view");
+        QTest::addColumn<QList<TemplateRowAction>>("actions");
+        using A = TemplateRowAction;
+        using V = TemplateLibraryView;
+        const TemplateRowFacts all{false, true, false, false, true, true, true, true};
+        TemplateRowFacts system = all;
+        system.isSystem = true;
+        TemplateRowFacts unsaved = all;
+        unsaved.hasUuid = false;
+        TemplateRowFacts sharedReadOnly{false, true, false, false, false, false, true, false};
+        TemplateRowFacts archived = all;
+        archived.isArchived = true;
+        TemplateRowFacts trashedNoRights{false, true, false, true, false, false, false, false};
+        TemplateRowFacts systemTrashed = trashedNoRights;
+        systemTrashed.isSystem = true;
+        QTest::newRow("own custom, active") << all << V::active
+                                            << QList<A>{A::edit, A::clone, A::visibility, A::archive, A::trash};
+        QTest::newRow("system: nothing, even with rights") << system << V::active << QList<A>{};
+        QTest::newRow("never saved: nothing to send") << unsaved << V::active << QList<A>{};
+        QTest::newRow("may neither edit nor share: still clones")
+            << sharedReadOnly << V::active << QList<A>{A::clone, A::archive};
+        QTest::newRow("archived, archived view") << archived << V::archived << QList<A>{A::archive, A::trash};
+        QTest::newRow("archived shown among active: no edit, clone or share")
+            << archived << V::active << QList<A>{A::archive, A::trash};
+        QTest::newRow("Trash: restore only, whatever the flags") << trashedNoRights << V::trash << QList<A>{A::restore};
+        QTest::newRow("system in Trash: nothing") << systemTrashed << V::trash << QList<A>{};
+        QTest::newRow("active template in the Trash view: nothing") << all << V::trash << QList<A>{};
+    }
+    void templateRowActions() {
+        QFETCH(TemplateRowFacts, facts);
+        QFETCH(TemplateLibraryView, view);
+        QTEST(tovran::templateRowActions(facts, view), "actions");
+    }
+
+    void generatedReportButtons_data() {
+        QTest::addColumn<GeneratedReportRowFacts>("facts");
+        QTest::addColumn<QString>("archive");  // "" when hidden; "!" marks disabled
+        QTest::addColumn<QString>("download");
+        // isArchived, canArchive, downloadReady, downloading, archiving, pageBusy
+        QTest::newRow("idle active") << GeneratedReportRowFacts{false, true, true, false, false, false} << "Archive"
+                                     << "Download";
+        QTest::newRow("idle archived") << GeneratedReportRowFacts{true, true, true, false, false, false} << "Restore"
+                                       << "Download";
+        QTest::newRow("may not archive") << GeneratedReportRowFacts{false, false, true, false, false, false} << ""
+                                         << "Download";
+        QTest::newRow("not ready") << GeneratedReportRowFacts{false, true, false, false, false, false} << "Archive"
+                                   << "!Unavailable";
+        QTest::newRow("this one downloads") << GeneratedReportRowFacts{false, true, true, true, false, true}
+                                            << "!Archive" << "!Saving...";
+        QTest::newRow("another one downloads") << GeneratedReportRowFacts{false, true, true, false, false, true}
+                                               << "!Archive" << "!Download";
+        QTest::newRow("this one restores") << GeneratedReportRowFacts{true, true, true, false, true, true}
+                                           << "!Restoring..." << "!Download";
+    }
+    void generatedReportButtons() {
+        QFETCH(GeneratedReportRowFacts, facts);
+        const auto buttons = tovran::generatedReportButtons(facts);
+        const auto text = [](bool enabled, const QString &label) { return (enabled ? QString() : "!") + label; };
+        QTEST(buttons.showsArchive ? text(buttons.archiveEnabled, buttons.archiveLabel) : QString(), "archive");
+        QTEST(text(buttons.downloadEnabled, buttons.downloadLabel), "download");
+    }
+
+    // ---- The execution panel's readiness ----
+
+    void readiness_data() {
+        QTest::addColumn<QString>("runError");    // "" for none
+        QTest::addColumn<QString>("validation");  // "" for none
+        QTest::addColumn<bool>("generating");
+        QTest::addColumn<ReadinessLine::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        using K = ReadinessLine::Kind;
+        QTest::newRow("ready") << "" << "" << false << K::ready << "Ready for final review and generation." << true;
+        QTest::newRow("a choice missing") << "" << "Select at least one QC status." << false << K::pending
+                                          << "Select at least one QC status." << false;
+        QTest::newRow("a server refusal does not block a retry")
+            << "scope: The scope is invalid." << "" << false << K::error << "scope: The scope is invalid." << true;
+        QTest::newRow("the error wins over a missing choice")
+            << "Server Error" << "Select a report template." << false << K::error << "Server Error" << false;
+        QTest::newRow("while generating") << "" << "" << true << K::ready << "Ready for final review and generation."
+                                          << false;
+    }
+    void readiness() {
+        QFETCH(QString, runError);
+        QFETCH(QString, validation);
+        QFETCH(bool, generating);
+        const auto error = runError.isEmpty() ? std::nullopt : std::optional(runError);
+        const auto missing = validation.isEmpty() ? std::nullopt : std::optional(validation);
+        const ReadinessLine line = readinessLine(error, missing);
+        QTEST(line.kind, "kind");
+        QTEST(line.text, "text");
+        QTEST(generateEnabled(missing, generating), "enabled");
+    }
+
+    void cardSummaries() {
+        QCOMPARE(statisticsCardSummary("raw", 3), QStringLiteral("Not required for Raw"));
+        QCOMPARE(statisticsCardSummary("hourly", 3), QStringLiteral("3 variable(s) configured"));
+        QCOMPARE(qualityCardSummary(0), QStringLiteral("0 QC state(s) included"));
+        QCOMPARE(outputCardSummary("xlsx", "month"), QStringLiteral("XLSX | month"));
+        QCOMPARE(outputCardSummary("pdf", "month"), QStringLiteral("PDF"));
+    }
+
+    void reviewRows_barangayRawXlsx() {
+        ReportRunRequestModel request;
+        request.templateId = "aws_monthly_observation";
+        request.periodStartAt = QDateTime(QDate(2025, 5, 1), QTime(0, 0));
+        request.periodEndAt = QDateTime(QDate(2025, 5, 1), QTime(19, 5));
+        request.scope = "barangay";
+        request.barangayId = 12;
+        request.aggregation = "raw";
+        request.qcValues = {-1, 0, 1};
+        request.format = "Excel";
+        const auto rows = reviewRows(request, std::nullopt);
+        QStringList flat;
+        for (const auto &[label, value] : rows) flat << label + "=" + value;
+        QCOMPARE(flat, (QStringList{"Template=aws_monthly_observation", "Period=2025-05-01 00:00 to 2025-05-01 19:05",
+                                    "Timezone=Asia/Manila", "Scope=Barangay ID 12", "Resolution=raw",
+                                    "QC filter=-1, 0, 1", "Output=XLSX", "XLSX grouping=month",
+                                    "Statistics=Not required"}));
+        request.aggregation = "hourly";
+        request.scope = "stations";
+        request.weatherStationIds = {9, 3};
+        request.format = "pdf";
+        request.statistics = {{"rainfall", {"max", "sum"}}, {"temperature", {"mean"}}};
+        const auto hourly = reviewRows(request, QStringLiteral("Monthly"));
+        QCOMPARE(hourly.first().second, QStringLiteral("Monthly"));
+        QCOMPARE(hourly.at(3).second, QStringLiteral("Selected stations: 3, 9"));
+        QCOMPARE(hourly.last().second, QStringLiteral("rainfall: max, sum | temperature: mean"));
+        QCOMPARE(hourly.size(), 8);
+    }
+
+    void labels() {
+        QCOMPARE(outputFormatTags({"pdf", " Excel", "csv", "json"}), (QStringList{"PDF", "XLSX", "CSV"}));
+        QCOMPARE(generatedReportStatusLabel(" ready_for_review "), QStringLiteral("Ready For Review"));
+        QCOMPARE(generatedReportStatusLabel("  "), QString());
+        QCOMPARE(metricLabel("_rainfall__total_"), QStringLiteral("Rainfall Total"));
+        // 16:00 UTC is midnight in Manila (the tests run there).
+        QCOMPARE(formatLifecycleTimestamp(QDateTime(QDate(2026, 6, 30), QTime(16, 0), Qt::UTC)),
+                 QStringLiteral("2026-07-01 00:00 local time"));
+        QCOMPARE(restoreTemplateText(std::nullopt),
+                 QStringLiteral("This will restore the template from Trash to the active library. The server did not "
+                                "provide a purge deadline."));
+        QCOMPARE(templateOwnerForOverride(QStringLiteral("  ")), QStringLiteral("another operational user"));
+        QCOMPARE(builderPeriodText(QDateTime(QDate(2025, 3, 1), QTime(0, 0))), QStringLiteral("Sat, Mar 1 | 12:00 AM"));
+        QCOMPARE(builderScopeSubtitle("stations", std::nullopt, 0), QStringLiteral("Select one or more stations"));
+        QCOMPARE(builderScopeSubtitle("stations", std::nullopt, 2), QStringLiteral("2 station(s) selected"));
+        QCOMPARE(builderScopeSubtitle("barangay", std::nullopt, 0), QStringLiteral("Select one barangay"));
+        QCOMPARE(builderStationButtonText(0), QStringLiteral("Choose Stations"));
+    }
+
+    // ---- Dialogs ----
+
+    void editorDialog_checksNameAndVariables_andHandsBackSortedKeys() {
+        ReportTemplateEditorDialog dialog({"wind_speed", "rainfall_total"}, std::nullopt);
+        QCOMPARE(dialog.categoryField()->text(), QStringLiteral("Custom"));
+        dialog.nameField()->setText("   ");
+        dialog.submit();
+        QCOMPARE(dialog.errorText(), QStringLiteral("Enter a template name."));
+        dialog.nameField()->setText("  Heat Watch ");
+        dialog.submit();
+        QCOMPARE(dialog.errorText(), QStringLiteral("Select at least one weather variable."));
+        dialog.metricChip("wind_speed")->click();
+        QCOMPARE(dialog.errorText(), QString());
+        dialog.metricChip("rainfall_total")->click();
+        QCOMPARE(dialog.metricChip("rainfall_total")->text(), QStringLiteral("Rainfall Total"));
+        QCOMPARE(dialog.nameField()->maxLength(), 180);
+        QCOMPARE(dialog.categoryField()->maxLength(), 80);
+    }
+
+    void editorDialog_editing_keepsVariablesNoLongerOffered() {
+        ReportTemplateModel model;
+        model.title = "Heat Watch";
+        model.governance.system = false;
+        model.governance.definitionMetrics = {"heat_index"};
+        ReportTemplateEditorDialog dialog({"rainfall_total"}, model);
+        QVERIFY(dialog.metricChip("heat_index") && dialog.metricChip("heat_index")->isChecked());
+        QVERIFY(!dialog.metricChip("rainfall_total")->isChecked());
+        QCOMPARE(dialog.submitButton()->text(), QStringLiteral("Save Changes"));
+        QVERIFY(!dialog.findChild<QWidget *>("report-template-public-switch"));
+    }
+
+    void editorDialog_withoutCatalog_cannotSubmit() {
+        ReportTemplateEditorDialog dialog({}, std::nullopt);
+        QVERIFY(!dialog.submitButton()->isEnabled());
+        QVERIFY(labelTexts(&dialog).join("\n").contains("No weather-variable catalog is currently available."));
+    }
+
+    void cloneDialog_prefillsAndRefusesABlankName() {
+        ReportTemplateModel model;
+        model.title = "Daily Summary";
+        ReportTemplateCloneDialog dialog(model);
+        QCOMPARE(dialog.nameField()->text(), QStringLiteral("Copy of Daily Summary"));
+        dialog.nameField()->clear();
+        dialog.submit();
+        QCOMPARE(dialog.errorText(), QStringLiteral("Enter a name for the cloned template."));
+        QVERIFY(!dialog.value());
+        dialog.nameField()->setText("  Mine ");
+        dialog.submit();
+        QCOMPARE(dialog.value(), std::optional<QVariant>(QStringLiteral("Mine")));
+    }
+
+    // ---- The page ----
+
+    void page_firstLoadShowsOnlyProgress_thenTheTemplates() {
+        world_.delayMs = 150;
+        PageWindow w;
+        QVERIFY(QTest::qWaitFor([&] { return w.page->controller()->isLoading(); }));
+        QVERIFY(w.find<QWidget>("reportsFirstLoad")->isVisible());
+        QVERIFY(!w.page->templatesWorkspace()->isVisible());
+        QVERIFY(w.loaded());
+        QVERIFY(w.page->templatesWorkspace()->isVisible());
+        QVERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
+    }
+
+    void page_failedFirstLoad_showsTheBannerAndNoEmptyLibrary() {
+        world_.failWith = [](const RecordedRequest &) { return 500; };
+        PageWindow w;
+        QTRY_VERIFY(w.find<QWidget>("reportsErrorBanner")->isVisible());
+        QTRY_VERIFY(!w.page->controller()->isLoading() && !w.page->controller()->isLoadingTemplateLifecycle());
+        auto *state = w.find<StateView>("reportTemplatesState");
+        QCOMPARE(state->kind(), StateView::Kind::failed);
+        QVERIFY(state->title() != QStringLiteral("No active templates"));
+        // Retry loads again, and the library shows.
+        world_.failWith = nullptr;
+        w.find("reportsErrorRetry")->click();
+        QVERIFY(w.loaded());
+        QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
+        QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
+    }
+
+    void page_header_turnsCompactBelow1000() {
+        // The header is the page's width less its margins of 12.
+        PageWindow w(QSize(999 + 24, 768));
+        QVERIFY(w.loaded());
+        auto *templatesTab = w.find("reports-tab-templates");
+        QTRY_VERIFY(w.page->headerIsCompact());
+        QCOMPARE(templatesTab->width(), 112);
+        auto *refresh = w.find("reports-refresh-compact");
+        QVERIFY(refresh && refresh->text().isEmpty());
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Refresh"));
+        QCOMPARE(w.find("reports-build-new-report")->toolTip(), QStringLiteral("Build New Report"));
+        w.window.resize(1000 + 24, 768);
+        QTRY_VERIFY(!w.page->headerIsCompact());
+        QCOMPARE(templatesTab->width(), 132);
+        QCOMPARE(w.find("reports-refresh")->text(), QStringLiteral("Refresh"));
+        QCOMPARE(w.find("reports-build-new-report")->text(), QStringLiteral("Build New Report"));
+    }
+
+    void page_tabs_andBuildNewReport() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-build-new-report")->click();
+        QCOMPARE(w.page->tab(), ReportsTab::builder);
+        QPointer<ReportBuilderWorkspace> builder = w.page->builderWorkspace();
+        QVERIFY(builder);
+        // Pressing it again on the builder changes nothing.
+        w.find("reports-build-new-report")->click();
+        QCOMPARE(w.page->builderWorkspace(), builder.data());
+        // Leaving the tab drops the builder.
+        w.find("reports-tab-generatedReports")->click();
+        QTRY_VERIFY(!builder);
+        QVERIFY(w.page->generatedReportsWorkspace()->isVisible());
+    }
+
+    void templateArchive_ofSomeoneElses_asksTheOverride_andSendsIt() {
+        world_.templates[1].isOwner = false;
+        world_.templates[1].ownerName = QStringLiteral("Jose Rizal");
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-template-archive-custom_heat")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-template-archive-confirm")));
+        confirm->click();
+        QPushButton *override = nullptr;
+        QTRY_VERIFY((override = dialogButton("report-template-admin-override-confirm")));
+        QVERIFY(labelTexts(openDialog()).join("\n").contains("This template belongs to Jose Rizal."));
+        override->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template archived."));
+        const auto patch = std::find_if(server_->requests().begin(), server_->requests().end(),
+                                        [](const RecordedRequest &r) { return r.method == "PATCH"; });
+        QVERIFY(patch != server_->requests().end());
+        QVERIFY(patch->body.contains("\"administrative_override\":true"));
+        QTRY_VERIFY(w.find("reports-template-view-archived")->text().endsWith("2"));
+    }
+
+    void templateTrash_cancelledAtTheOverride_sendsNothing() {
+        world_.templates[1].isOwner = false;
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-template-trash-custom_heat")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-template-trash-confirm")));
+        confirm->click();
+        QTRY_VERIFY(dialogButton("report-template-admin-override-confirm"));
+        QVERIFY(labelTexts(openDialog()).join("\n").contains("another operational user"));
+        QTest::keyClick(openDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(server_->settle());
+        QCOMPARE(countRequests(*server_, "DELETE", "/templates/u-heat"), 0);
+        QVERIFY(!w.snackBar->isShowing());
+    }
+
+    void generatedReports_archiveAsks_restoreDoesNot() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        w.find("generated-report-archive-7")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("generated-report-confirm-archive-7")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report RPT-2026-0007 archived for one-year retention."));
+        QCOMPARE(w.snackBar->currentDurationMs(), 5000);
+        w.find("generated-report-view-archived")->click();
+        QTRY_VERIFY(w.find("generated-report-restore-8"));
+        w.find("generated-report-restore-8")->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report RPT-2026-0008 restored to Active reports."));
+        QVERIFY(!openDialog());
+        // The toggle keeps its choice through the reloads.
+        QVERIFY(w.page->generatedState().showArchived);
+    }
+
+    // A slow backend: the row says "Saving..." meanwhile, every other row
+    // waits, the window keeps answering, and the finished download names its
+    // file and offers its folder.
+    void download_whileSlow_showsSaving_thenWhereTheFileIs() {
+        world_.reports[1].archived = false;
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        world_.delayMs = 400;
+        w.find("generated-report-download-7")->click();
+        QTRY_COMPARE(w.find("generated-report-download-7")->text(), QStringLiteral("Saving..."));
+        QVERIFY(!w.find("generated-report-download-8")->isEnabled());
+        QVERIFY(!w.find("generated-report-archive-7")->isEnabled());
+        // The event loop runs while the answer is on its way.
+        QElapsedTimer ticking;
+        ticking.start();
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(w.snackBar->currentText().startsWith("Report RPT-2026-0007 saved to "), 5000);
+        QVERIFY(ticks >= 5);
+        const QString expected = QDir(home_.path()).filePath("Downloads/report.pdf");
+        QVERIFY2(w.snackBar->currentText().endsWith(QDir::toNativeSeparators(expected)) ||
+                     w.snackBar->currentText().contains("Downloads"),
+                 qPrintable(w.snackBar->currentText()));
+        QCOMPARE(w.snackBar->currentDurationMs(), 6000);
+        QVERIFY(w.snackBar->actionButton());
+        w.snackBar->actionButton()->click();
+        QCOMPARE(openedFolders_, QStringList{QDir(home_.path()).filePath("Downloads")});
+        QVERIFY(w.find("generated-report-download-8")->isEnabled());
+    }
+
+    void download_ofAnEmptyArtifact_showsTheFailureLonger() {
+        world_.reports[0].content.clear();
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        w.find("generated-report-download-7")->click();
+        QTRY_COMPARE(w.snackBar->currentText(),
+                     QStringLiteral("Bad state: The server returned an empty report artifact."));
+        QCOMPARE(w.snackBar->currentDurationMs(), 8000);
+        QVERIFY(!w.snackBar->actionButton());
+    }
+
+    // The archive went through; only the refresh failed: done, with a notice.
+    void generatedArchive_whoseRefreshFails_saysDone() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        world_.failWith = [](const RecordedRequest &request) {
+            return request.method == "GET" && request.path.endsWith("/recent") ? 503 : 0;
+        };
+        w.find("generated-report-archive-7")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("generated-report-confirm-archive-7")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report RPT-2026-0007 archived for one-year retention."));
+        QTRY_VERIFY(w.find<QWidget>("reportsErrorBanner")->isVisible());
+        QVERIFY(w.find<ElidedLabel>("reportsErrorText")->text().startsWith("Saved, but the list could not be refreshed."));
+    }
+
+    // The builder end to end: defaults ready at once, an emptied quality
+    // filter blocks the run, and a confirmed run opens the generated reports.
+    void builder_readiness_thenGenerate_handsOverToTheGeneratedReports() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        auto *builder = w.page->builderWorkspace();
+        QTRY_VERIFY(builder->controller()->options().has_value());
+        auto *generate = w.find("report-builder-preview-generate");
+        auto *readiness = w.find<ElidedLabel>("reportBuilderReadiness");
+        QTRY_COMPARE(readiness->text(), QStringLiteral("Ready for final review and generation."));
+        QVERIFY(generate->isEnabled());
+        QCOMPARE(builder->controller()->selectedTemplateId(), std::optional<QString>("aws_monthly_observation"));
+        QCOMPARE(builder->executionPanel()->cardSummary("report-builder-qc-card"), QStringLiteral("2 QC state(s) included"));
+
+        builder->runController()->toggleQcStatus(1);
+        builder->runController()->toggleQcStatus(0);
+        QCOMPARE(readiness->text(), QStringLiteral("Select at least one QC status."));
+        QVERIFY(!generate->isEnabled());
+        QCOMPARE(builder->executionPanel()->cardSummary("report-builder-qc-card"), QStringLiteral("0 QC state(s) included"));
+        builder->runController()->toggleQcStatus(1);
+        QVERIFY(generate->isEnabled());
+
+        // Raw needs no statistics.
+        w.find("report-builder-aggregation-raw")->click();
+        QCOMPARE(builder->executionPanel()->cardSummary("report-builder-statistics-card"),
+                 QStringLiteral("Not required for Raw"));
+        w.find("report-builder-aggregation-hourly")->click();
+        // Stations: none chosen blocks the run until one is.
+        w.find("report-builder-scope-stations")->click();
+        QCOMPARE(readiness->text(), QStringLiteral("Select at least one weather station."));
+        QCOMPARE(w.find("report-builder-manage-stations")->text(), QStringLiteral("Choose Stations"));
+        builder->controller()->toggleStationId(2);
+        QCOMPARE(w.find("report-builder-manage-stations")->text(), QStringLiteral("1 Station(s) Selected"));
+        savePicture(&w.window, QStringLiteral("builder"));
+
+        world_.delayMs = 300;
+        generate->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-builder-confirm-generation")));
+        const QString review = labelTexts(openDialog()).join("\n");
+        QVERIFY2(review.contains("Selected stations: 2") && review.contains("rainfall_total: sum"), qPrintable(review));
+        confirm->click();
+        QTRY_COMPARE(generate->text(), QStringLiteral("Generating..."));
+        QVERIFY(!generate->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.page->tab() == ReportsTab::generatedReports, 5000);
+        QCOMPARE(int(world_.generated.size()), 1);
+        QCOMPARE(QString::fromStdString(world_.generated[0]["scope"].get<std::string>()), QStringLiteral("stations"));
+        QVERIFY(w.find("generated-report-download-101"));
+        QVERIFY(!w.page->builderWorkspace());
+    }
+
+    // Tab goes through every control of the header and the library.
+    void page_tabReachesEveryControl() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        QApplication::setActiveWindow(&w.window);
+        w.find("reports-tab-templates")->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> controls;
+        for (QWidget *widget : w.page->findChildren<QWidget *>())
+            if (widget->isVisibleTo(&w.window) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+                !widget->focusProxy())
+                controls << widget;
+        QList<QWidget *> visited;
+        for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at); at = QApplication::focusWidget()) {
+            visited << at;
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        for (QWidget *control : controls)
+            QVERIFY2(visited.contains(control), qPrintable(control->objectName() + " " +
+                                                            QString::fromLatin1(control->metaObject()->className())));
+        QVERIFY(controls.size() >= 12);
+    }
+
+    // One picture per screen, with its key texts; saved for people to look at
+    // when TOVRAN_REPORTS_PICTURES names a folder.
+    void pictures_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1366 light") << QSize(1366, 768) << false;
+        // The other sizes and themes only when someone looks at the pictures.
+        if (!qEnvironmentVariableIsEmpty("TOVRAN_REPORTS_PICTURES")) {
+            QTest::newRow("1920 dark") << QSize(1920, 1080) << true;
+            QTest::newRow("1366 dark") << QSize(1366, 768) << true;
+            QTest::newRow("1920 light") << QSize(1920, 1080) << false;
+        }
+    }
+    void pictures() {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        world_.templates[2].trashed = true;
+        PageWindow w(size, dark);
+        QVERIFY(w.loaded());
+        const QString suffix = QStringLiteral("-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+        savePicture(&w.window, "templates" + suffix);
+        QStringList texts = labelTexts(w.page->templatesWorkspace());
+        for (const char *key : {"Template Library", "New Template", "Heat Watch", "AWS Monthly Observation", "System",
+                                "Mine", "Clone", "Edit", "Share", "Archive", "Move to Trash"})
+            QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
+        w.find("reports-template-view-trash")->click();
+        texts = labelTexts(w.page->templatesWorkspace());
+        QVERIFY(texts.contains("Restore"));
+        QVERIFY(texts.contains("Recoverable until 2026-07-01 00:00 local time"));
+        savePicture(&w.window, "templates-trash" + suffix);
+
+        w.find("reports-tab-generatedReports")->click();
+        texts = labelTexts(w.page->generatedReportsWorkspace());
+        for (const char *key : {"Active Generated Reports", "Monthly Observation", "RPT-2026-0007 | Citywide",
+                                "PDF", "Generated", "Archive", "Download"})
+            QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
+        savePicture(&w.window, "generated" + suffix);
+
+        w.find("reports-tab-builder")->click();
+        QTRY_VERIFY(w.find("report-builder-preview-generate"));
+        QTRY_VERIFY(w.find("report-builder-preview-generate")->isEnabled());
+        texts = labelTexts(w.page->builderWorkspace());
+        for (const char *key : {"Report Template", "Official Period", "Reporting Scope", "Data Resolution",
+                                "Report Options", "Statistics", "Quality Filter", "Output", "Review and Generate",
+                                "Ready for final review and generation."})
+            QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
+        savePicture(&w.window, "builder" + suffix);
+
+        // The dialogs, each over the page.
+        const auto grabDialog = [&](const QString &name, const QStringList &keys) {
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = openDialog()));
+            QTest::qWait(50);
+            const QString all = labelTexts(dialog).join("\n");
+            for (const QString &key : keys) QVERIFY2(all.contains(key), qPrintable(key));
+            savePicture(dialog, name + suffix);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(!openDialog());
+        };
+        w.find("report-builder-preview-generate")->click();
+        grabDialog("review", {"Confirm Official Report", "Asia/Manila", "Generate Official Report"});
+        w.page->builderWorkspace()->executionPanel()->configureStatistics();
+        grabDialog("statistics", {"Configure Statistics", "Rainfall Total", "Unit: mm", "Sum", "Maximum"});
+        w.page->builderWorkspace()->executionPanel()->configureOutput();
+        grabDialog("output", {"Choose Output Format", "Excel Workbook"});
+        w.find("report-builder-scope-stations")->click();
+        w.page->builderWorkspace()->chooseStations();
+        grabDialog("stations", {"Choose Weather Stations", "0 station(s) selected", "San Isidro AWS (Inactive / Historical)"});
+
+        w.find("reports-tab-templates")->click();
+        w.find("reports-template-view-active")->click();
+        w.find("reports-new-template")->click();
+        grabDialog("editor", {"Create Report Template", "Template name", "Weather variables", "Share with TOVRAN users",
+                              "Create Template"});
+        w.find("reports-template-clone-custom_heat")->click();
+        grabDialog("clone", {"Clone Report Template", "Create Copy"});
+        w.find("reports-template-archive-custom_heat")->click();
+        grabDialog("confirm", {"Archive Report Template?", "Archive"});
+    }
+};
+
+QTEST_MAIN(TstReportsScreens)
+#include "tst_reports_screens.moc"
