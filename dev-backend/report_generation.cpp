@@ -3,10 +3,13 @@
 #include "analytics_observations.h"
 #include "weather_model.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -110,18 +113,38 @@ int fillStatistics(const ReportSpec &spec, std::span<const Observation> readings
     return passed;
 }
 
-QString csvField(const QString &text) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    bool quote = text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    for (const QChar c : text) quote = quote || special.contains(c);
-    if (!quote) return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+QByteArray csvField(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n')) return bytes;
+    bytes.replace("\"", "\"\"");
+    return '"' + bytes + '"';
 }
 
-QString isoCityText(const QDateTime &utc) {
-    return cityTime(utc).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+08:00");
+// A moment's city-time date and second of the day, without QDateTime's conversions.
+struct CityCalendar {
+    int year, month, day;
+    qint64 second;
+
+    explicit CityCalendar(qint64 secondsUtc) {
+        const qint64 local = secondsUtc + kCityUtcOffsetSeconds;
+        const qint64 days = local / 86400 - (local % 86400 < 0 ? 1 : 0);
+        second = local - days * 86400;
+        // Days since 1970-01-01 to the civil date (proleptic Gregorian).
+        const qint64 z = days + 719468;
+        const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+        const qint64 doe = z - era * 146097;
+        const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const qint64 mp = (5 * doy + 2) / 153;
+        day = int(doy - (153 * mp + 2) / 5 + 1);
+        month = int(mp < 10 ? mp + 3 : mp - 9);
+        year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    }
+};
+
+void appendDigits(char *at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
 }
 
 } // namespace
@@ -156,7 +179,8 @@ ReportTable computeReport(const ReportSpec &spec) {
         if (spec.raw()) {
             for (const Observation &reading : period) {
                 if (!passesFilter(spec, reading)) continue;
-                ReportRow row{int(s), reading.obsTimeUtc, reading.obsTimeUtc, 1, {}};
+                const qint64 time = reading.obsTimeUtc.toSecsSinceEpoch();
+                ReportRow row{int(s), time, time, 1, {}};
                 row.values.reserve(table.columns.size());
                 for (const ReportColumn &column : table.columns)
                     row.values.push_back(roundTo(column.metric->value(reading), column.metric->decimals));
@@ -165,8 +189,8 @@ ReportTable computeReport(const ReportSpec &spec) {
             continue;
         }
         for (const auto &[start, end] : buckets) {
-            ReportRow row{int(s), utcAt(start), utcAt(end), 0, {}};
-            row.readings = fillStatistics(spec, readings.between(row.start, row.end), table.columns, row.values);
+            ReportRow row{int(s), start, end, 0, {}};
+            row.readings = fillStatistics(spec, readings.between(utcAt(start), utcAt(end)), table.columns, row.values);
             table.rows.push_back(std::move(row));
         }
     }
@@ -175,11 +199,69 @@ ReportTable computeReport(const ReportSpec &spec) {
 
 QString cityDateTimeText(const QDateTime &utc) { return cityTime(utc).toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-QString rowTimeLabel(const ReportSpec &spec, const QDateTime &moment) {
-    const QDateTime local = cityTime(moment);
-    if (spec.aggregation == QLatin1String("daily")) return local.toString(QStringLiteral("yyyy-MM-dd"));
-    if (spec.aggregation == QLatin1String("monthly")) return local.toString(QStringLiteral("yyyy-MM"));
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+void appendCityTime(QByteArray &out, qint64 secondsUtc, CityTimeStyle style) {
+    const CityCalendar at(secondsUtc);
+    const int year = at.year, month = at.month, day = at.day;
+    const qint64 second = at.second;
+    char text[32];
+    int size = 0;
+    if (style != CityTimeStyle::hourMinute) {
+        appendDigits(text, year, 4);
+        text[4] = '-';
+        appendDigits(text + 5, month, 2);
+        size = 7;
+        if (style != CityTimeStyle::month) {
+            text[7] = '-';
+            appendDigits(text + 8, day, 2);
+            size = 10;
+        }
+        if (style == CityTimeStyle::minute || style == CityTimeStyle::offset)
+            text[size++] = style == CityTimeStyle::offset ? 'T' : ' ';
+    }
+    if (style == CityTimeStyle::minute || style == CityTimeStyle::offset || style == CityTimeStyle::hourMinute) {
+        appendDigits(text + size, int(second / 3600), 2);
+        text[size + 2] = ':';
+        appendDigits(text + size + 3, int(second / 60 % 60), 2);
+        size += 5;
+    }
+    if (style == CityTimeStyle::offset) {
+        text[size] = ':';
+        appendDigits(text + size + 1, int(second % 60), 2);
+        memcpy(text + size + 3, "+08:00", 6);
+        size += 9;
+    }
+    out.append(text, size);
+}
+
+void appendFixed(QByteArray &out, double value, int decimals) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out.append(text, result.ptr - text);
+}
+
+int cityMonthKey(qint64 secondsUtc) {
+    const CityCalendar at(secondsUtc);
+    return at.year * 12 + at.month - 1;
+}
+
+CityTimeStyle rowTimeStyle(const ReportSpec &spec) {
+    if (spec.aggregation == QLatin1String("daily")) return CityTimeStyle::day;
+    if (spec.aggregation == QLatin1String("monthly")) return CityTimeStyle::month;
+    return CityTimeStyle::hourMinute;
+}
+
+QByteArray reportSnapshotDigest(const ReportSpec &spec, const ReportTable &table) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const StationAtMoment &station : spec.network->stations) hash.addData(station.station.stationId.toUtf8());
+    for (const ReportRow &row : table.rows) {
+        const qint64 head[] = {row.station, row.start, row.end, row.readings};
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(head), sizeof head));
+        for (const auto &value : row.values) {
+            const double figure = value ? *value : std::numeric_limits<double>::quiet_NaN();
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(&figure), sizeof figure));
+        }
+    }
+    return hash.result();
 }
 
 QString qcFilterLabel(const ReportSpec &spec) {
@@ -201,31 +283,30 @@ QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table) {
     if (spec.raw()) header << QStringLiteral("Observed At");
     else header << QStringLiteral("Period Start") << QStringLiteral("Period End") << QStringLiteral("Readings");
     for (const ReportColumn &column : table.columns) header << column.label();
-    QString text;
-    text.reserve(int(table.rows.size()) * 96 + 512);
-    const auto line = [&text](const QStringList &fields) {
-        bool first = true;
-        for (const QString &field : fields) {
-            if (!first) text += QLatin1Char(',');
-            text += csvField(field);
-            first = false;
-        }
-        text += QStringLiteral("\r\n");
-    };
-    line(header);
-    const auto &stations = spec.network->stations;
-    std::vector<QStringList> stationFields;
-    for (const StationAtMoment &station : stations)
-        stationFields.push_back({station.station.stationId, station.station.stationName, station.barangayName.value_or(QString())});
+    QByteArray out;
+    out.reserve(qsizetype(table.rows.size()) * qsizetype(48 + 8 * table.columns.size()) + 1024);
+    for (int i = 0; i < header.size(); ++i) out += (i ? "," : "") + csvField(header[i]);
+    out += "\r\n";
+    std::vector<QByteArray> stationFields;
+    for (const StationAtMoment &station : spec.network->stations)
+        stationFields.push_back(csvField(station.station.stationId) + ',' + csvField(station.station.stationName) + ',' +
+                                csvField(station.barangayName.value_or(QString())) + ',');
     for (const ReportRow &row : table.rows) {
-        QStringList fields = stationFields[size_t(row.station)];
-        fields << isoCityText(row.start);
-        if (!spec.raw()) fields << isoCityText(row.end) << QString::number(row.readings);
-        for (size_t c = 0; c < row.values.size(); ++c)
-            fields << (row.values[c] ? numberText(*row.values[c], table.columns[c].metric->decimals) : QString());
-        line(fields);
+        out += stationFields[size_t(row.station)];
+        appendCityTime(out, row.start, CityTimeStyle::offset);
+        if (!spec.raw()) {
+            out += ',';
+            appendCityTime(out, row.end, CityTimeStyle::offset);
+            out += ',';
+            out += QByteArray::number(row.readings);
+        }
+        for (size_t c = 0; c < row.values.size(); ++c) {
+            out += ',';
+            if (row.values[c]) appendFixed(out, *row.values[c], table.columns[c].metric->decimals);
+        }
+        out += "\r\n";
     }
-    return text.toUtf8();
+    return out;
 }
 
 ReportArtifact writeReportFile(const ReportSpec &spec, const ReportTable &table) {

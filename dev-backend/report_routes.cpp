@@ -379,10 +379,7 @@ public:
             try {
                 const ReportTable table = computeReport(prepared->spec);
                 artifact = std::make_shared<ReportArtifact>(writeReportFile(prepared->spec, table));
-                snapshot = QCryptographicHash::hash(prepared->spec.format == QLatin1String("csv")
-                                                        ? artifact->bytes
-                                                        : writeReportCsv(prepared->spec, table),
-                                                    QCryptographicHash::Sha256);
+                snapshot = reportSnapshotDigest(prepared->spec, table);
                 prepared->record.metadata["row_count"] = qint64(table.rows.size());
             } catch (const std::exception &) {
                 artifact.reset();

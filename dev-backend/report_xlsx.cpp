@@ -62,11 +62,10 @@ public:
         worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value,
                                numbers_[size_t(std::clamp(decimals, 0, 3))]);
     }
-    void time(lxw_worksheet *sheet, int row, int column, const QDateTime &utc) {
-        const QDateTime local = cityTime(utc);
-        lxw_datetime value{local.date().year(), local.date().month(), local.date().day(),
-                           local.time().hour(), local.time().minute(), 0};
-        worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), &value, time_);
+    // A city-time moment as the spreadsheet's date serial (days since 1899-12-30), shown as a date and time.
+    void time(lxw_worksheet *sheet, int row, int column, qint64 secondsUtc) {
+        const double serial = double(secondsUtc + kCityUtcOffsetSeconds) / 86400.0 + 25569.0;
+        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), serial, time_);
     }
     lxw_format *bold() const { return bold_; }
     lxw_format *title() const { return title_; }
@@ -79,11 +78,6 @@ private:
     lxw_format *time_ = nullptr;
     std::vector<lxw_format *> numbers_;
 };
-
-int monthKey(const QDateTime &utc) {
-    const QDate day = cityTime(utc).date();
-    return day.year() * 12 + day.month() - 1;
-}
 
 void writeOverview(Workbook &book, const ReportSpec &spec, const ReportTable &table) {
     lxw_worksheet *sheet = book.sheet(QStringLiteral("Report"));
@@ -145,7 +139,7 @@ void writeRows(Workbook &book, lxw_worksheet *sheet, const ReportSpec &spec, con
     for (int c = 0; c < header.size(); ++c) book.text(sheet, 0, c, header[c], book.bold());
     int row = 1;
     for (const ReportRow &line : table.rows) {
-        if (month && monthKey(line.start) != *month) continue;
+        if (month && cityMonthKey(line.start) != *month) continue;
         const StationAtMoment &station = spec.network->stations[size_t(line.station)];
         book.text(sheet, row, 0, station.station.stationId);
         book.text(sheet, row, 1, station.station.stationName);
@@ -173,8 +167,8 @@ QByteArray writeReportXlsx(const ReportSpec &spec, const ReportTable &table) {
         writeOverview(book, spec, table);
         if (spec.sheetGrouping == QLatin1String("month")) {
             std::set<int> months;
-            for (const ReportRow &row : table.rows) months.insert(monthKey(row.start));
-            if (months.empty()) months.insert(monthKey(spec.periodStart));
+            for (const ReportRow &row : table.rows) months.insert(cityMonthKey(row.start));
+            if (months.empty()) months.insert(cityMonthKey(spec.periodStart.toSecsSinceEpoch()));
             const QLocale english(QLocale::English, QLocale::UnitedStates);
             for (int month : months) {
                 const QDate first(month / 12, month % 12 + 1, 1);

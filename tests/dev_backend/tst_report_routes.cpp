@@ -376,7 +376,13 @@ private slots:
         QVERIFY(content.contains(QString::fromStdString(text(report["report_number"]))));
         QVERIFY(content.contains(QStringLiteral("2026-03-10 00:00 to 2026-03-11 00:00 (Asia/Manila)")));
         QVERIFY(content.contains(QString::fromStdString(text(wettest["station_name"]))));
-        QVERIFY(content.contains(QStringLiteral("2026-03-10 23:55")));
+        // The readings of the day under its heading, the last one at midnight under the next day's.
+        const auto line = [&](const char *pattern) {
+            return content.contains(QRegularExpression(QLatin1String(pattern), QRegularExpression::MultilineOption));
+        };
+        QVERIFY(line("^ *2026-03-10 *$"));
+        QVERIFY(line("^ *23:55 +[0-9]+\\.[0-9]{2} +[0-9]+\\.[0-9] *$"));
+        QVERIFY(line("^ *2026-03-11 *$"));
         // The station's day total, as the rainfall analytics rank it.
         QVERIFY(content.contains(QString::number(wettest["rain_accumulation_mm"].get<double>(), 'f', 2)));
     }
