@@ -4,8 +4,7 @@
 // own process for the application. The stand-in holds one week of readings before "now", so the
 // month's first three weeks are gaps; the rows are that week's.
 // Usage: report_generation_bench [runs per format] [formats...]
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "bench_backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,25 +79,9 @@ int main(int argc, char *argv[]) {
     for (int i = 2; i < argc; ++i) formats << QByteArray(argv[i]);
     if (formats.isEmpty()) formats = {"csv", "xlsx", "pdf"};
 
-    QThread serverThread;
-    serverThread.start();
-    QObject inServerThread;
-    inServerThread.moveToThread(&serverThread);
-    devbackend::DevBackend *backend = nullptr;
-    QString token;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        &inServerThread,
-        [&] {
-            backend = new devbackend::DevBackend;
-            backend->state().setNow(kNow);
-            backend->listen();
-            port = backend->port();
-            auto &state = backend->state();
-            token = state.issueToken(state.accountByEmail(QStringLiteral("staff@tovran.demo"))->id,
-                                     QStringLiteral("bench"));
-        },
-        Qt::BlockingQueuedConnection);
+    BenchBackend backend(kNow);
+    const quint16 port = backend.port();
+    const QString &token = backend.token();
 
     const QByteArray templateId = qEnvironmentVariable("REPORT_TEMPLATE", QStringLiteral("aws_monthly_observation")).toUtf8();
     std::printf("one month, all stations, five-minute readings, template %s\n", templateId.constData());
@@ -137,9 +120,5 @@ int main(int argc, char *argv[]) {
                     static_cast<long long>(data["metadata"]["row_count"].get<qint64>()));
     }
     std::printf("load average after: %s\n", qPrintable(machineLoad()));
-
-    QMetaObject::invokeMethod(&inServerThread, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

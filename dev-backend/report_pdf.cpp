@@ -61,6 +61,7 @@ public:
         summaries();
         figures();
         observationTables();
+        flushMonoLines();
         painter_.end();
         return buffer_.data();
     }
@@ -85,6 +86,7 @@ private:
         painter_.setPen(kInk);
     }
     void newPage() {
+        flushMonoLines();
         writer_.newPage();
         startPage();
     }
@@ -305,7 +307,8 @@ private:
     }
 
     // One table line, laid out by column: the blanks between columns cost no glyphs, and no text
-    // needs shaping, which is most of the cost of a line of figures.
+    // needs shaping, which is most of the cost of a line of figures. The lines of a page are drawn
+    // as one glyph run when the page ends.
     void monoLine(const QByteArray &line) {
         const QFontMetricsF metrics(mono_);
         if (!monoRaw_.isValid() || monoAdvance_ <= 0) {
@@ -313,21 +316,24 @@ private:
             painter_.drawText(QPointF(kMargin, y_ + metrics.ascent()), QString::fromLatin1(line));
             return;
         }
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        glyphs.reserve(line.size());
-        positions.reserve(line.size());
+        const double baseline = y_ + metrics.ascent();
         for (qsizetype i = 0; i < line.size(); ++i) {
             const auto c = static_cast<unsigned char>(line[i]);
             if (c == ' ' || c >= 127) continue;
-            glyphs.push_back(monoGlyphs_[c]);
-            positions.push_back(QPointF(double(i) * monoAdvance_, 0));
+            pageGlyphs_.push_back(monoGlyphs_[c]);
+            pagePositions_.push_back(QPointF(double(i) * monoAdvance_, baseline));
         }
+    }
+    void flushMonoLines() {
+        if (pageGlyphs_.isEmpty()) return;
         QGlyphRun run;
         run.setRawFont(monoRaw_);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        painter_.drawGlyphRun(QPointF(kMargin, y_ + metrics.ascent()), run);
+        run.setGlyphIndexes(pageGlyphs_);
+        run.setPositions(pagePositions_);
+        painter_.setPen(kInk);
+        painter_.drawGlyphRun(QPointF(kMargin, 0), run);
+        pageGlyphs_.clear();
+        pagePositions_.clear();
     }
 
     static void padTo(QByteArray &line, qsizetype width) {
@@ -437,6 +443,8 @@ private:
     QFont mono_;
     QRawFont monoRaw_;
     std::array<quint32, 128> monoGlyphs_{};
+    QList<quint32> pageGlyphs_;
+    QList<QPointF> pagePositions_;
     double monoAdvance_ = 0;
     double width_ = 0;
     double bottom_ = 0;

@@ -27,11 +27,6 @@ using Method = QHttpServerRequest::Method;
 constexpr int kFineResolutionMaxDays = 31;
 constexpr int kCoarseResolutionMaxDays = 366;
 
-bool includeArchived(const QHttpServerRequest &request) {
-    const QString value = request.query().queryItemValue(QStringLiteral("include_archived"));
-    return value == QLatin1String("1") || value == QLatin1String("true");
-}
-
 QHttpServerResponse reportNotFound() {
     return messageReply(QStringLiteral("The generated report was not found."), Status::NotFound);
 }
