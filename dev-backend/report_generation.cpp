@@ -40,17 +40,17 @@ struct Accumulator {
     }
 };
 
-bool passesFilter(const ReportSpec &spec, const Observation &reading) {
-    return std::find(spec.qcFilter.begin(), spec.qcFilter.end(), reading.qcStatus) != spec.qcFilter.end();
+bool passesFilter(const ReportJob &job, const Observation &reading) {
+    return std::find(job.qcFilter.begin(), job.qcFilter.end(), reading.qcStatus) != job.qcFilter.end();
 }
 
 // City-time hours, days or months that cover the period, cut to it; in seconds since the epoch.
-std::vector<std::pair<qint64, qint64>> periodBuckets(const ReportSpec &spec) {
-    const qint64 from = spec.periodStart.toSecsSinceEpoch();
-    const qint64 to = spec.periodEnd.toSecsSinceEpoch();
+std::vector<std::pair<qint64, qint64>> periodBuckets(const ReportJob &job) {
+    const qint64 from = job.periodStart.toSecsSinceEpoch();
+    const qint64 to = job.periodEnd.toSecsSinceEpoch();
     std::vector<std::pair<qint64, qint64>> list;
-    if (spec.aggregation == QLatin1String("monthly")) {
-        const QDate firstDay = cityTime(spec.periodStart).date();
+    if (job.aggregation == QLatin1String("monthly")) {
+        const QDate firstDay = cityTime(job.periodStart).date();
         QDate month(firstDay.year(), firstDay.month(), 1);
         for (qint64 start = cityMidnight(month).toSecsSinceEpoch(); start < to;) {
             month = month.addMonths(1);
@@ -60,7 +60,7 @@ std::vector<std::pair<qint64, qint64>> periodBuckets(const ReportSpec &spec) {
         }
         return list;
     }
-    const qint64 step = spec.aggregation == QLatin1String("daily") ? 86400 : 3600;
+    const qint64 step = job.aggregation == QLatin1String("daily") ? 86400 : 3600;
     const auto floorDiv = [](qint64 a, qint64 b) { return a / b - ((a % b) < 0 ? 1 : 0); };
     qint64 start = floorDiv(from + kCityUtcOffsetSeconds, step) * step - kCityUtcOffsetSeconds;
     for (; start < to; start += step) list.emplace_back(std::max(start, from), std::min(start + step, to));
@@ -69,10 +69,10 @@ std::vector<std::pair<qint64, qint64>> periodBuckets(const ReportSpec &spec) {
 
 QDateTime utcAt(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
 
-std::vector<ReportColumn> rowColumns(const ReportSpec &spec) {
+std::vector<ReportColumn> rowColumns(const ReportJob &job) {
     std::vector<ReportColumn> columns;
-    for (const ReportMetricChoice &choice : spec.metrics) {
-        if (spec.raw()) {
+    for (const ReportMetricChoice &choice : job.metrics) {
+        if (job.raw()) {
             columns.push_back({choice.metric, nullptr});
             continue;
         }
@@ -82,10 +82,10 @@ std::vector<ReportColumn> rowColumns(const ReportSpec &spec) {
 }
 
 // Raw rows carry no statistics; their period summary uses each variable's usual ones.
-std::vector<ReportColumn> summaryColumns(const ReportSpec &spec) {
-    if (!spec.raw()) return rowColumns(spec);
+std::vector<ReportColumn> summaryColumns(const ReportJob &job) {
+    if (!job.raw()) return rowColumns(job);
     std::vector<ReportColumn> columns;
-    for (const ReportMetricChoice &choice : spec.metrics)
+    for (const ReportMetricChoice &choice : job.metrics)
         for (const char *key : choice.metric->defaults)
             if (const ReportStatistic *statistic = reportStatistic(QString::fromLatin1(key)))
                 columns.push_back({choice.metric, statistic});
@@ -93,20 +93,20 @@ std::vector<ReportColumn> summaryColumns(const ReportSpec &spec) {
 }
 
 // The statistics of `columns` over the readings that pass the quality filter; how many passed.
-int fillStatistics(const ReportSpec &spec, std::span<const Observation> readings,
+int fillStatistics(const ReportJob &job, std::span<const Observation> readings,
                    const std::vector<ReportColumn> &columns, std::vector<std::optional<double>> &values) {
-    std::vector<Accumulator> perMetric(spec.metrics.size());
+    std::vector<Accumulator> perMetric(job.metrics.size());
     int passed = 0;
     for (const Observation &reading : readings) {
-        if (!passesFilter(spec, reading)) continue;
+        if (!passesFilter(job, reading)) continue;
         ++passed;
-        for (size_t m = 0; m < spec.metrics.size(); ++m) perMetric[m].add(spec.metrics[m].metric->value(reading));
+        for (size_t m = 0; m < job.metrics.size(); ++m) perMetric[m].add(job.metrics[m].metric->value(reading));
     }
     values.clear();
     values.reserve(columns.size());
     for (const ReportColumn &column : columns) {
         size_t m = 0;
-        while (spec.metrics[m].metric != column.metric) ++m;
+        while (job.metrics[m].metric != column.metric) ++m;
         const auto value = perMetric[m].statistic(*column.statistic);
         values.push_back(value ? std::optional(roundTo(*value, column.metric->decimals)) : std::nullopt);
     }
@@ -149,7 +149,7 @@ void appendDigits(char *at, int value, int width) {
 
 } // namespace
 
-QString ReportSpec::fileName() const {
+QString ReportJob::fileName() const {
     return QStringLiteral("%1-%2.%3").arg(reportNumber, templateId, format);
 }
 
@@ -160,25 +160,25 @@ QString ReportColumn::label() const {
     return text;
 }
 
-ReportTable computeReport(const ReportSpec &spec) {
+ReportTable computeReport(const ReportJob &job) {
     ReportTable table;
-    table.columns = rowColumns(spec);
-    table.summaryColumns = summaryColumns(spec);
-    const qint64 from = spec.periodStart.toSecsSinceEpoch();
-    const qint64 to = spec.periodEnd.toSecsSinceEpoch();
+    table.columns = rowColumns(job);
+    table.summaryColumns = summaryColumns(job);
+    const qint64 from = job.periodStart.toSecsSinceEpoch();
+    const qint64 to = job.periodEnd.toSecsSinceEpoch();
     const qint64 expected = to / kSlotSeconds - from / kSlotSeconds;
-    const auto buckets = spec.raw() ? std::vector<std::pair<qint64, qint64>>() : periodBuckets(spec);
-    const auto &stations = spec.network->stations;
+    const auto buckets = job.raw() ? std::vector<std::pair<qint64, qint64>>() : periodBuckets(job);
+    const auto &stations = job.network->stations;
     for (size_t s = 0; s < stations.size(); ++s) {
         const StationReadings &readings = stations[s].readings;
-        const auto period = readings.between(spec.periodStart, spec.periodEnd);
+        const auto period = readings.between(job.periodStart, job.periodEnd);
         ReportStationSummary summary;
         summary.expected = expected;
-        summary.readings = fillStatistics(spec, period, table.summaryColumns, summary.values);
+        summary.readings = fillStatistics(job, period, table.summaryColumns, summary.values);
         table.stations.push_back(std::move(summary));
-        if (spec.raw()) {
+        if (job.raw()) {
             for (const Observation &reading : period) {
-                if (!passesFilter(spec, reading)) continue;
+                if (!passesFilter(job, reading)) continue;
                 const qint64 time = reading.obsTimeUtc.toSecsSinceEpoch();
                 ReportRow row{int(s), time, time, 1, {}};
                 row.values.reserve(table.columns.size());
@@ -190,7 +190,7 @@ ReportTable computeReport(const ReportSpec &spec) {
         }
         for (const auto &[start, end] : buckets) {
             ReportRow row{int(s), start, end, 0, {}};
-            row.readings = fillStatistics(spec, readings.between(utcAt(start), utcAt(end)), table.columns, row.values);
+            row.readings = fillStatistics(job, readings.between(utcAt(start), utcAt(end)), table.columns, row.values);
             table.rows.push_back(std::move(row));
         }
     }
@@ -244,15 +244,15 @@ int cityMonthKey(qint64 secondsUtc) {
     return at.year * 12 + at.month - 1;
 }
 
-CityTimeStyle rowTimeStyle(const ReportSpec &spec) {
-    if (spec.aggregation == QLatin1String("daily")) return CityTimeStyle::day;
-    if (spec.aggregation == QLatin1String("monthly")) return CityTimeStyle::month;
+CityTimeStyle rowTimeStyle(const ReportJob &job) {
+    if (job.aggregation == QLatin1String("daily")) return CityTimeStyle::day;
+    if (job.aggregation == QLatin1String("monthly")) return CityTimeStyle::month;
     return CityTimeStyle::hourMinute;
 }
 
-QByteArray reportSnapshotDigest(const ReportSpec &spec, const ReportTable &table) {
+QByteArray reportSnapshotDigest(const ReportJob &job, const ReportTable &table) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const StationAtMoment &station : spec.network->stations) hash.addData(station.station.stationId.toUtf8());
+    for (const StationAtMoment &station : job.network->stations) hash.addData(station.station.stationId.toUtf8());
     for (const ReportRow &row : table.rows) {
         const qint64 head[] = {row.station, row.start, row.end, row.readings};
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(head), sizeof head));
@@ -264,23 +264,23 @@ QByteArray reportSnapshotDigest(const ReportSpec &spec, const ReportTable &table
     return hash.result();
 }
 
-QString qcFilterLabel(const ReportSpec &spec) {
+QString qcFilterLabel(const ReportJob &job) {
     QStringList labels;
-    for (int value : spec.qcFilter)
+    for (int value : job.qcFilter)
         if (const ReportQcStatus *status = reportQcStatus(value)) labels << QString::fromLatin1(status->label);
     return labels.join(QStringLiteral(", "));
 }
 
-QString aggregationLabel(const ReportSpec &spec) {
-    const ReportKeyLabel *option = findKey(reportAggregations(), spec.aggregation);
-    return option ? QString::fromUtf8(option->label) : spec.aggregation;
+QString aggregationLabel(const ReportJob &job) {
+    const ReportKeyLabel *option = findKey(reportAggregations(), job.aggregation);
+    return option ? QString::fromUtf8(option->label) : job.aggregation;
 }
 
 QString numberText(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table) {
+QByteArray writeReportCsv(const ReportJob &job, const ReportTable &table) {
     QStringList header{QStringLiteral("Station ID"), QStringLiteral("Station"), QStringLiteral("Barangay")};
-    if (spec.raw()) header << QStringLiteral("Observed At");
+    if (job.raw()) header << QStringLiteral("Observed At");
     else header << QStringLiteral("Period Start") << QStringLiteral("Period End") << QStringLiteral("Readings");
     for (const ReportColumn &column : table.columns) header << column.label();
     QByteArray out;
@@ -288,13 +288,13 @@ QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table) {
     for (int i = 0; i < header.size(); ++i) out += (i ? "," : "") + csvField(header[i]);
     out += "\r\n";
     std::vector<QByteArray> stationFields;
-    for (const StationAtMoment &station : spec.network->stations)
+    for (const StationAtMoment &station : job.network->stations)
         stationFields.push_back(csvField(station.station.stationId) + ',' + csvField(station.station.stationName) + ',' +
                                 csvField(station.barangayName.value_or(QString())) + ',');
     for (const ReportRow &row : table.rows) {
         out += stationFields[size_t(row.station)];
         appendCityTime(out, row.start, CityTimeStyle::offset);
-        if (!spec.raw()) {
+        if (!job.raw()) {
             out += ',';
             appendCityTime(out, row.end, CityTimeStyle::offset);
             out += ',';
@@ -309,12 +309,12 @@ QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table) {
     return out;
 }
 
-ReportArtifact writeReportFile(const ReportSpec &spec, const ReportTable &table) {
-    if (spec.format == QLatin1String("csv")) return {writeReportCsv(spec, table), QStringLiteral("text/csv")};
-    if (spec.format == QLatin1String("xlsx"))
-        return {writeReportXlsx(spec, table),
+ReportArtifact writeReportFile(const ReportJob &job, const ReportTable &table) {
+    if (job.format == QLatin1String("csv")) return {writeReportCsv(job, table), QStringLiteral("text/csv")};
+    if (job.format == QLatin1String("xlsx"))
+        return {writeReportXlsx(job, table),
                 QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")};
-    return {writeReportPdf(spec, table), QStringLiteral("application/pdf")};
+    return {writeReportPdf(job, table), QStringLiteral("application/pdf")};
 }
 
 } // namespace devbackend

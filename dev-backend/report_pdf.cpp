@@ -39,11 +39,11 @@ const QColor kLine(0x1d, 0x5f, 0xa8);
 // and a run per cell would cost ten times as much for the same columns.
 class PdfReport {
 public:
-    PdfReport(const ReportSpec &spec, const ReportTable &table) : spec_(spec), table_(table), writer_(&buffer_) {
+    PdfReport(const ReportJob &job, const ReportTable &table) : job_(job), table_(table), writer_(&buffer_) {
         buffer_.open(QIODevice::WriteOnly);
         writer_.setResolution(72);
         writer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-        writer_.setTitle(spec.title);
+        writer_.setTitle(job.title);
         writer_.setCreator(QStringLiteral("TOVRAN AWS"));
         width_ = writer_.width() - 2 * kMargin;
         bottom_ = writer_.height() - kMargin - kFooterHeight;
@@ -80,7 +80,7 @@ private:
         painter_.setFont(sans(7));
         painter_.setPen(kMuted);
         const double footer = writer_.height() - kMargin;
-        painter_.drawText(QPointF(kMargin, footer), QStringLiteral("TOVRAN AWS  |  %1  |  %2").arg(spec_.reportNumber, spec_.title));
+        painter_.drawText(QPointF(kMargin, footer), QStringLiteral("TOVRAN AWS  |  %1  |  %2").arg(job_.reportNumber, job_.title));
         const QString number = QStringLiteral("Page %1").arg(page_);
         painter_.drawText(QPointF(kMargin + width_ - QFontMetricsF(painter_.font()).horizontalAdvance(number), footer), number);
         painter_.setPen(kInk);
@@ -114,18 +114,18 @@ private:
     }
 
     QString stationTitle(size_t s) const {
-        const StationAtMoment &station = spec_.network->stations[s];
+        const StationAtMoment &station = job_.network->stations[s];
         QString text = station.station.stationId + QStringLiteral("  |  ") + station.station.stationName;
         if (station.barangayName) text += QStringLiteral("  |  ") + *station.barangayName;
         return text;
     }
 
     void overview() {
-        line(spec_.title, sans(18, true));
-        line(QStringLiteral("Official weather report %1").arg(spec_.reportNumber), sans(10), kMuted);
+        line(job_.title, sans(18, true));
+        line(QStringLiteral("Official weather report %1").arg(job_.reportNumber), sans(10), kMuted);
         y_ += 10;
         QStringList variables;
-        for (const ReportMetricChoice &choice : spec_.metrics) {
+        for (const ReportMetricChoice &choice : job_.metrics) {
             QStringList statistics;
             for (const ReportStatistic *statistic : choice.statistics) statistics << QString::fromLatin1(statistic->label);
             variables << (statistics.isEmpty() ? QString::fromUtf8(choice.metric->label)
@@ -133,14 +133,14 @@ private:
                                                                               statistics.join(QStringLiteral(", "))));
         }
         const std::pair<QString, QString> facts[] = {
-            {QStringLiteral("Period"), QStringLiteral("%1 to %2 (Asia/Manila)").arg(cityDateTimeText(spec_.periodStart),
-                                                                                    cityDateTimeText(spec_.periodEnd))},
-            {QStringLiteral("Scope"), spec_.scopeLabel},
-            {QStringLiteral("Resolution"), aggregationLabel(spec_)},
-            {QStringLiteral("Quality filter"), qcFilterLabel(spec_)},
+            {QStringLiteral("Period"), QStringLiteral("%1 to %2 (Asia/Manila)").arg(cityDateTimeText(job_.periodStart),
+                                                                                    cityDateTimeText(job_.periodEnd))},
+            {QStringLiteral("Scope"), job_.scopeLabel},
+            {QStringLiteral("Resolution"), aggregationLabel(job_)},
+            {QStringLiteral("Quality filter"), qcFilterLabel(job_)},
             {QStringLiteral("Variables"), variables.join(QStringLiteral("; "))},
             {QStringLiteral("Generated"),
-             QStringLiteral("%1 by %2").arg(cityDateTimeText(spec_.generatedAt), spec_.generatedBy)},
+             QStringLiteral("%1 by %2").arg(cityDateTimeText(job_.generatedAt), job_.generatedBy)},
         };
         const QFont label = sans(9, true);
         const QFont value = sans(9);
@@ -178,7 +178,7 @@ private:
         const double nameWidth = 170, unitWidth = 50, statWidth = 80;
         for (size_t s = 0; s < table_.stations.size(); ++s) {
             const ReportStationSummary &summary = table_.stations[s];
-            ensure(rowHeight * (3 + double(spec_.metrics.size())) + 10);
+            ensure(rowHeight * (3 + double(job_.metrics.size())) + 10);
             y_ += 6;
             line(stationTitle(s), sans(9, true));
             const double coverage = summary.expected ? 100.0 * double(summary.readings) / double(summary.expected) : 0;
@@ -200,7 +200,7 @@ private:
                 cellText(QString::fromLatin1(statistic->label), statWidth, bold, Qt::AlignRight);
             y_ += rowHeight;
             painter_.setPen(kInk);
-            for (const ReportMetricChoice &choice : spec_.metrics) {
+            for (const ReportMetricChoice &choice : job_.metrics) {
                 x = kMargin;
                 cellText(QString::fromUtf8(choice.metric->label), nameWidth, cell, Qt::AlignLeft);
                 cellText(choice.metric->unit ? QString::fromUtf8(choice.metric->unit) : QStringLiteral("-"), unitWidth,
@@ -243,12 +243,12 @@ private:
         const QRectF area(kMargin + axisWidth, y_ + 4, width_ - axisWidth, kChartHeight - 18);
         painter_.setPen(kRule);
         painter_.drawRect(area);
-        const qint64 from = spec_.periodStart.toSecsSinceEpoch();
-        const qint64 to = spec_.periodEnd.toSecsSinceEpoch();
+        const qint64 from = job_.periodStart.toSecsSinceEpoch();
+        const qint64 to = job_.periodEnd.toSecsSinceEpoch();
         painter_.setFont(sans(6.5));
         painter_.setPen(kMuted);
-        painter_.drawText(QPointF(area.left(), area.bottom() + 10), cityDateTimeText(spec_.periodStart));
-        const QString end = cityDateTimeText(spec_.periodEnd);
+        painter_.drawText(QPointF(area.left(), area.bottom() + 10), cityDateTimeText(job_.periodStart));
+        const QString end = cityDateTimeText(job_.periodEnd);
         painter_.drawText(QPointF(area.right() - QFontMetricsF(painter_.font()).horizontalAdvance(end), area.bottom() + 10), end);
         y_ += kChartHeight;
         if (byTime.empty() || to <= from) {
@@ -345,12 +345,12 @@ private:
         const QFontMetricsF metrics(mono_);
         const double lineHeight = metrics.height() + 0.5;
         const int characters = int(width_ / (monoAdvance_ > 0 ? monoAdvance_ : metrics.horizontalAdvance(QLatin1Char('0'))));
-        const CityTimeStyle timeStyle = rowTimeStyle(spec_);
+        const CityTimeStyle timeStyle = rowTimeStyle(job_);
         // Hours and readings are listed under a heading per city day.
         const bool dayHeadings = timeStyle == CityTimeStyle::hourMinute;
-        const int timeWidth = dayHeadings ? 8 : 12, readingsWidth = spec_.raw() ? 0 : 9, valueWidth = 12;
+        const int timeWidth = dayHeadings ? 8 : 12, readingsWidth = job_.raw() ? 0 : 9, valueWidth = 12;
         const int perChunk = std::max(1, (characters - timeWidth - readingsWidth) / valueWidth);
-        heading(spec_.raw() ? QStringLiteral("Five-minute Readings") : QStringLiteral("Observation Tables"), 60);
+        heading(job_.raw() ? QStringLiteral("Five-minute Readings") : QStringLiteral("Observation Tables"), 60);
         size_t first = 0;
         for (size_t s = 0; s < table_.stations.size(); ++s) {
             size_t last = first;
@@ -369,8 +369,8 @@ private:
                         painter_.drawText(QRectF(kMargin + fromChar * cell, y_, chars * cell, headerHeight),
                                           align | Qt::AlignBottom | Qt::TextWordWrap, text);
                     };
-                    label(2, timeWidth - 2, spec_.raw() ? QStringLiteral("Time") : QStringLiteral("From"), Qt::AlignLeft);
-                    if (!spec_.raw()) label(timeWidth, readingsWidth - 1, QStringLiteral("Readings"), Qt::AlignRight);
+                    label(2, timeWidth - 2, job_.raw() ? QStringLiteral("Time") : QStringLiteral("From"), Qt::AlignLeft);
+                    if (!job_.raw()) label(timeWidth, readingsWidth - 1, QStringLiteral("Readings"), Qt::AlignRight);
                     for (size_t c = chunk; c < chunkEnd; ++c) {
                         const ReportColumn &column = table_.columns[c];
                         QString detail = column.statistic ? QString::fromLatin1(column.statistic->label) : QString();
@@ -412,7 +412,7 @@ private:
                     text += "  ";
                     appendCityTime(text, start, timeStyle);
                     padTo(text, timeWidth);
-                    if (!spec_.raw()) {
+                    if (!job_.raw()) {
                         const QByteArray readings = QByteArray::number(row.readings);
                         padTo(text, text.size() + readingsWidth - 1 - readings.size());
                         text += readings;
@@ -434,7 +434,7 @@ private:
         }
     }
 
-    const ReportSpec &spec_;
+    const ReportJob &job_;
     const ReportTable &table_;
     QBuffer buffer_;
     QPdfWriter writer_;
@@ -454,11 +454,11 @@ private:
 
 } // namespace
 
-QByteArray writeReportPdf(const ReportSpec &spec, const ReportTable &table) {
+QByteArray writeReportPdf(const ReportJob &job, const ReportTable &table) {
     // Text needs the font database of a GUI application (the backend's main makes an offscreen one).
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw std::runtime_error("PDF reports need a GUI application for their fonts.");
-    return PdfReport(spec, table).write();
+    return PdfReport(job, table).write();
 }
 
 } // namespace devbackend
