@@ -9,8 +9,7 @@
 // keep the replies as they are can be checked byte for byte against the build
 // before it.
 // Usage: dev_backend_load_bench [concurrent requests] | --digest
-#include "backend_state.h"
-#include "dev_backend.h"
+#include "bench_backend.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -160,31 +159,12 @@ int main(int argc, char *argv[]) {
     const bool digest = argc > 1 && QByteArray(argv[1]) == "--digest";
     const int concurrent = argc > 1 && !digest ? std::max(1, atoi(argv[1])) : 200;
 
-    QThread serverThread;
-    serverThread.start();
-    QObject inServerThread;
-    inServerThread.moveToThread(&serverThread);
-    devbackend::DevBackend *backend = nullptr;
-    QString token;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        &inServerThread,
-        [&] {
-            backend = new devbackend::DevBackend;
-            backend->state().setNow(kNow);
-            backend->listen();
-            port = backend->port();
-            auto &state = backend->state();
-            token = state.issueToken(state.accountByEmail(QStringLiteral("staff@tovran.demo"))->id,
-                                     QStringLiteral("bench"));
-        },
-        Qt::BlockingQueuedConnection);
+    BenchBackend backend(kNow);
+    const quint16 port = backend.port();
+    const QString &token = backend.token();
 
     if (digest) {
         printDigests(port, token);
-        QMetaObject::invokeMethod(&inServerThread, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-        serverThread.quit();
-        serverThread.wait();
         return 0;
     }
     std::printf("stand-in backend under load, %d concurrent requests, %d cores\n", concurrent, QThread::idealThreadCount());
@@ -225,9 +205,5 @@ int main(int argc, char *argv[]) {
     Arrivals maps;
     maps.milliseconds.assign(all.milliseconds.begin() + qsizetype(heavy), all.milliseconds.end());
     report("concurrent map behind 1/4 as many 30d reads", maps);
-
-    QMetaObject::invokeMethod(&inServerThread, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

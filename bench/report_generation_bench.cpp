@@ -3,9 +3,8 @@
 // HTTP (request, figures, file, answer). The backend runs on a thread of its own, as it runs in its
 // own process for the application. The stand-in holds one week of readings before "now", so the
 // month's first three weeks are gaps; the rows are that week's.
-// Usage: report_generation_bench [runs per format]
-#include "backend_state.h"
-#include "dev_backend.h"
+// Usage: report_generation_bench [runs per format] [formats...]
+#include "bench_backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,9 +34,18 @@ QString machineLoad() {
     return QString::fromLatin1(file.readAll().trimmed());
 }
 
+// Processor time of the whole process (the server's thread and the reply workers), in ms.
+double processorMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 struct Answer {
     int status = 0;
     double milliseconds = 0;
+    double processorMilliseconds = 0;
     Json body;
 };
 
@@ -45,12 +55,14 @@ Answer post(QNetworkAccessManager &network, quint16 port, const QString &token, 
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QElapsedTimer timer;
     timer.start();
+    const double processorBefore = processorMilliseconds();
     QNetworkReply *reply = network.post(request, QByteArray::fromStdString(body.dump()));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     Answer answer;
     answer.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    answer.processorMilliseconds = processorMilliseconds() - processorBefore;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
     delete reply;
@@ -63,32 +75,21 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    QList<QByteArray> formats;
+    for (int i = 2; i < argc; ++i) formats << QByteArray(argv[i]);
+    if (formats.isEmpty()) formats = {"csv", "xlsx", "pdf"};
 
-    QThread serverThread;
-    serverThread.start();
-    QObject inServerThread;
-    inServerThread.moveToThread(&serverThread);
-    devbackend::DevBackend *backend = nullptr;
-    QString token;
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        &inServerThread,
-        [&] {
-            backend = new devbackend::DevBackend;
-            backend->state().setNow(kNow);
-            backend->listen();
-            port = backend->port();
-            auto &state = backend->state();
-            token = state.issueToken(state.accountByEmail(QStringLiteral("staff@tovran.demo"))->id,
-                                     QStringLiteral("bench"));
-        },
-        Qt::BlockingQueuedConnection);
+    BenchBackend backend(kNow);
+    const quint16 port = backend.port();
+    const QString &token = backend.token();
 
-    std::printf("one month, all stations, five-minute readings, monthly template (11 variables)\n");
+    const QByteArray templateId = qEnvironmentVariable("REPORT_TEMPLATE", QStringLiteral("aws_monthly_observation")).toUtf8();
+    std::printf("one month, all stations, five-minute readings, template %s\n", templateId.constData());
     std::printf("%d cores, load average before: %s\n", QThread::idealThreadCount(), qPrintable(machineLoad()));
     QNetworkAccessManager network;
-    for (const char *format : {"csv", "xlsx", "pdf"}) {
-        Json body{{"report_type", "aws_monthly_observation"},
+    for (const QByteArray &name : formats) {
+        const char *format = name.constData();
+        Json body{{"report_type", templateId.toStdString()},
                   {"scope", "citywide"},
                   {"weather_station_ids", Json::array()},
                   {"aggregation", "raw"},
@@ -98,7 +99,7 @@ int main(int argc, char *argv[]) {
                   {"period_start_at", "2026-02-11T16:40:00+08:00"},
                   {"period_end_at", "2026-03-11T16:40:00+08:00"}};
         if (QByteArray(format) == "xlsx") body["xlsx"] = Json{{"sheet_grouping", "month"}};
-        std::vector<double> times;
+        std::vector<double> times, processor;
         Answer last;
         for (int run = 0; run < runs + 1; ++run) {
             last = post(network, port, token, body);
@@ -106,19 +107,18 @@ int main(int argc, char *argv[]) {
                 std::printf("%s: HTTP %d %s\n", format, last.status, last.body.dump().c_str());
                 return 1;
             }
-            if (run > 0) times.push_back(last.milliseconds);  // the first run also builds the week of readings
+            if (run == 0) continue;  // the first run also builds the week of readings
+            times.push_back(last.milliseconds);
+            processor.push_back(last.processorMilliseconds);
         }
         std::sort(times.begin(), times.end());
+        std::sort(processor.begin(), processor.end());
         const Json &data = last.body["data"];
-        std::printf("%-5s median %7.1f ms  best %7.1f ms  worst %7.1f ms  %9lld bytes  %lld rows\n", format,
-                    times[times.size() / 2], times.front(), times.back(),
+        std::printf("%-5s median %7.1f ms  best %7.1f ms  worst %7.1f ms  (processor %7.1f ms)  %9lld bytes  %lld rows\n",
+                    format, times[times.size() / 2], times.front(), times.back(), processor[processor.size() / 2],
                     static_cast<long long>(data["file_size_bytes"].get<qint64>()),
                     static_cast<long long>(data["metadata"]["row_count"].get<qint64>()));
     }
     std::printf("load average after: %s\n", qPrintable(machineLoad()));
-
-    QMetaObject::invokeMethod(&inServerThread, [&] { delete backend; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 
 namespace devbackend {
-namespace {
-
 Json readSeed(const QString &fileName) {
     QFile file(QStringLiteral(":/dev-backend/seed/") + fileName);
     if (!file.open(QIODevice::ReadOnly)) qFatal("Seed file %s is missing.", qPrintable(fileName));
@@ -32,6 +30,8 @@ QStringList textsOf(const Json &object, const char *key) {
         if (item.is_string()) texts << fromStd(item.get<std::string>());
     return texts;
 }
+
+namespace {
 
 QByteArray randomBytes(int count) {
     QByteArray bytes(count, Qt::Uninitialized);

@@ -61,6 +61,12 @@ struct DemoAccount {
     bool isActive = true;
 };
 
+// A seed file compiled in under ":/dev-backend/seed/"; a missing or broken one stops the program.
+Json readSeed(const QString &fileName);
+// The text of a seed object's member, or an empty text; the texts of an array member.
+QString textOf(const Json &object, const char *key);
+QStringList textsOf(const Json &object, const char *key);
+
 // Everything the stand-in backend knows, in memory. Route files of every area share one instance;
 // all access happens on the server's thread (replies built on worker threads read snapshots taken
 // from it, never the state itself).

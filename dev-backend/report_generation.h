@@ -20,7 +20,7 @@ struct ReportMetricChoice {
 };
 
 // Everything a run needs, taken on the server's thread; generation reads only this, on a worker.
-struct ReportSpec {
+struct ReportJob {
     QString reportNumber;
     QString title;
     QString templateId;
@@ -51,9 +51,9 @@ struct ReportColumn {
 
 // One line of the observation tables: a reading (raw) or a city-time hour, day or month.
 struct ReportRow {
-    int station = 0;    // index into the spec's stations
-    QDateTime start;    // the reading's time for raw rows
-    QDateTime end;
+    int station = 0;    // index into the job's stations
+    qint64 start = 0;   // seconds since the epoch; the reading's time for raw rows
+    qint64 end = 0;
     int readings = 0;   // readings that passed the quality filter; 0 is a gap
     std::vector<std::optional<double>> values;  // per column, none in a gap
 };
@@ -72,14 +72,31 @@ struct ReportTable {
 };
 
 // The figures of a run, from the same readings and with the same rules as the analytics routes.
-ReportTable computeReport(const ReportSpec &spec);
+ReportTable computeReport(const ReportJob &job);
 
-// A city-time label of a row's time: "2026-03-11 16:40", "2026-03-11" for days, "2026-03" for months.
-QString rowTimeLabel(const ReportSpec &spec, const QDateTime &moment);
 QString cityDateTimeText(const QDateTime &utc);  // "2026-03-11 16:40"
+
+// Fast writers for the tens of thousands of cells of a month of readings (QString formatting and
+// QDateTime conversions would cost more than the figures themselves). Both write what QString's
+// and QDateTime's formatting would.
+enum class CityTimeStyle {
+    offset,      // "2026-03-11T16:40:00+08:00"
+    minute,      // "2026-03-11 16:40"
+    hourMinute,  // "16:40"
+    day,         // "2026-03-11"
+    month,       // "2026-03"
+};
+void appendCityTime(QByteArray &out, qint64 secondsUtc, CityTimeStyle style);
+void appendFixed(QByteArray &out, double value, int decimals);
+// The style of a row's time label: hours and readings under a day heading, days, months.
+CityTimeStyle rowTimeStyle(const ReportJob &job);
+// The city-time calendar month of a moment, as year * 12 + month - 1.
+int cityMonthKey(qint64 secondsUtc);
+// A digest of the figures themselves, the same whatever file they were written into.
+QByteArray reportSnapshotDigest(const ReportJob &job, const ReportTable &table);
 // The quality filter in words: "Passed, Not Checked".
-QString qcFilterLabel(const ReportSpec &spec);
-QString aggregationLabel(const ReportSpec &spec);
+QString qcFilterLabel(const ReportJob &job);
+QString aggregationLabel(const ReportJob &job);
 QString numberText(double value, int decimals);
 
 struct ReportArtifact {
@@ -87,9 +104,9 @@ struct ReportArtifact {
     QString mimeType;
 };
 // The file of a run in its format. Throws std::runtime_error when the file cannot be written.
-ReportArtifact writeReportFile(const ReportSpec &spec, const ReportTable &table);
-QByteArray writeReportCsv(const ReportSpec &spec, const ReportTable &table);
-QByteArray writeReportPdf(const ReportSpec &spec, const ReportTable &table);
-QByteArray writeReportXlsx(const ReportSpec &spec, const ReportTable &table);
+ReportArtifact writeReportFile(const ReportJob &job, const ReportTable &table);
+QByteArray writeReportCsv(const ReportJob &job, const ReportTable &table);
+QByteArray writeReportPdf(const ReportJob &job, const ReportTable &table);
+QByteArray writeReportXlsx(const ReportJob &job, const ReportTable &table);
 
 } // namespace devbackend

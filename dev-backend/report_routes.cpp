@@ -27,11 +27,6 @@ using Method = QHttpServerRequest::Method;
 constexpr int kFineResolutionMaxDays = 31;
 constexpr int kCoarseResolutionMaxDays = 366;
 
-bool includeArchived(const QHttpServerRequest &request) {
-    const QString value = request.query().queryItemValue(QStringLiteral("include_archived"));
-    return value == QLatin1String("1") || value == QLatin1String("true");
-}
-
 QHttpServerResponse reportNotFound() {
     return messageReply(QStringLiteral("The generated report was not found."), Status::NotFound);
 }
@@ -91,7 +86,7 @@ const ReportKeyLabel *readKey(const char *field, std::span<const ReportKeyLabel>
 }
 
 struct RunRequest {
-    ReportSpec spec;
+    ReportJob job;
     GeneratedReport record;  // without its file
 };
 
@@ -115,7 +110,7 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
     if (!validator.passes()) return validator.failureReply();
 
     RunRequest run;
-    ReportSpec &spec = run.spec;
+    ReportJob &job = run.job;
     const QLatin1String scopeKey(scope->key);
     if (end <= start)
         validator.fail("period_end_at", QStringLiteral("The period end at field must be a date after period start at."));
@@ -141,7 +136,7 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
             if (stations.empty())
                 validator.fail("barangay_id", QStringLiteral("The selected barangay has no active weather station."));
             run.record.barangay = std::make_pair(barangay->id, barangay->name);
-            spec.scopeLabel = QStringLiteral("Barangay %1").arg(barangay->name);
+            job.scopeLabel = QStringLiteral("Barangay %1").arg(barangay->name);
         }
     } else if (hasBarangay) {
         validator.fail("barangay_id", QStringLiteral("The barangay id field is prohibited unless scope is barangay."));
@@ -157,7 +152,7 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
             stations.push_back(state.stations.station(id));
             codes << stations.back()->stationId;
         }
-        spec.scopeLabel = QStringLiteral("Selected stations: %1").arg(codes.join(QStringLiteral(", ")));
+        job.scopeLabel = QStringLiteral("Selected stations: %1").arg(codes.join(QStringLiteral(", ")));
         if (stations.size() == 1)
             run.record.station = GeneratedReport::Station{stations[0]->id, stations[0]->stationId, stations[0]->stationName};
     } else if (!stationIds->empty()) {
@@ -166,18 +161,18 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
     }
     if (scopeKey == QLatin1String("citywide")) {
         stations = state.stations.activeStations();
-        spec.scopeLabel = QStringLiteral("Citywide");
+        job.scopeLabel = QStringLiteral("Citywide");
     }
 
     // Statistics: every variable of the template gets at least one it supports; raw runs need none.
-    spec.aggregation = QString::fromLatin1(aggregation->key);
+    job.aggregation = QString::fromLatin1(aggregation->key);
     const auto statistics = body.find("statistics");
     if (statistics != body.end() && !statistics->is_null() && !statistics->is_object())
         validator.fail("statistics", QStringLiteral("The statistics field must be an object."));
     for (const QString &key : report->metrics) {
         ReportMetricChoice choice{reportMetric(key), {}};
         if (!choice.metric) continue;
-        if (!spec.raw()) {
+        if (!job.raw()) {
             const std::string field = "statistics." + key.toStdString();
             const Json chosen = statistics != body.end() && statistics->is_object() ? statistics->value(key.toStdString(), Json())
                                                                                   : Json();
@@ -197,9 +192,9 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
                     choice.statistics.push_back(statistic);
             }
         }
-        spec.metrics.push_back(std::move(choice));
+        job.metrics.push_back(std::move(choice));
     }
-    if (!spec.raw() && statistics != body.end() && statistics->is_object())
+    if (!job.raw() && statistics != body.end() && statistics->is_object())
         for (const auto &[key, value] : statistics->items())
             if (!report->metrics.contains(fromStd(key))) {
                 const std::string field = "statistics." + key;
@@ -207,57 +202,57 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
             }
 
     // Workbooks name their grouping; the groupings accepted are exactly those the catalog offers.
-    spec.format = QString::fromLatin1(format->key);
-    if (spec.format == QLatin1String("xlsx")) {
+    job.format = QString::fromLatin1(format->key);
+    if (job.format == QLatin1String("xlsx")) {
         const Json xlsx = body.value("xlsx", Json());
         const Json grouping = xlsx.is_object() ? xlsx.value("sheet_grouping", Json()) : Json();
         const ReportKeyLabel *option =
             grouping.is_string() ? findKey(reportSheetGroupings(), fromStd(grouping.get<std::string>()).trimmed().toLower()) : nullptr;
         if (!option) validator.fail("xlsx.sheet_grouping", QStringLiteral("The selected xlsx.sheet grouping is invalid."));
-        else spec.sheetGrouping = QString::fromLatin1(option->key);
+        else job.sheetGrouping = QString::fromLatin1(option->key);
     }
     if (!validator.passes()) return validator.failureReply();
 
     const QDateTime now = state.now();
-    spec.reportNumber = store.nextReportNumber(now);
-    spec.title = report->title;
-    spec.templateId = report->id;
-    spec.scopeType = QString::fromLatin1(scope->key);
+    job.reportNumber = store.nextReportNumber(now);
+    job.title = report->title;
+    job.templateId = report->id;
+    job.scopeType = QString::fromLatin1(scope->key);
     if (scopeKey != QLatin1String("stations"))
-        spec.scopeLabel += QStringLiteral(" (%1 station%2)").arg(stations.size()).arg(stations.size() == 1 ? "" : "s");
-    spec.periodStart = start;
-    spec.periodEnd = end;
-    for (qint64 value : *qcFilter) spec.qcFilter.push_back(int(value));
-    std::sort(spec.qcFilter.begin(), spec.qcFilter.end());
-    spec.generatedAt = now;
-    spec.generatedBy = caller.name;
-    spec.network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::take(state, stations, now));
+        job.scopeLabel += QStringLiteral(" (%1 station%2)").arg(stations.size()).arg(stations.size() == 1 ? "" : "s");
+    job.periodStart = start;
+    job.periodEnd = end;
+    for (qint64 value : *qcFilter) job.qcFilter.push_back(int(value));
+    std::sort(job.qcFilter.begin(), job.qcFilter.end());
+    job.generatedAt = now;
+    job.generatedBy = caller.name;
+    job.network = std::make_shared<const NetworkSnapshot>(NetworkSnapshot::take(state, stations, now));
 
     GeneratedReport &record = run.record;
     record.id = store.nextReportId++;
-    record.reportNumber = spec.reportNumber;
-    record.title = spec.title;
-    record.reportType = spec.templateId;
-    record.scopeType = spec.scopeType;
-    record.format = spec.format;
+    record.reportNumber = job.reportNumber;
+    record.title = job.title;
+    record.reportType = job.templateId;
+    record.scopeType = job.scopeType;
+    record.format = job.format;
     record.generatedById = caller.id;
     record.generatedByName = caller.name;
     record.generatedAt = now;
     record.periodStart = start;
     record.periodEnd = end;
-    record.fileName = spec.fileName();
+    record.fileName = job.fileName();
     Json statisticsJson = Json::object();
-    for (const ReportMetricChoice &choice : spec.metrics) {
+    for (const ReportMetricChoice &choice : job.metrics) {
         Json keys = Json::array();
         for (const ReportStatistic *statistic : choice.statistics) keys.push_back(statistic->key);
-        if (!spec.raw()) statisticsJson[choice.metric->key] = keys;
+        if (!job.raw()) statisticsJson[choice.metric->key] = keys;
     }
     Json ids = Json::array();
     for (const WeatherStation *station : stations) ids.push_back(toStd(station->stationId));
-    record.metadata = Json{{"aggregation", toStd(spec.aggregation)},
+    record.metadata = Json{{"aggregation", toStd(job.aggregation)},
                            {"statistics", statisticsJson},
-                           {"qc_filter", spec.qcFilter},
-                           {"xlsx_sheet_grouping", spec.sheetGrouping.isEmpty() ? Json(nullptr) : Json(toStd(spec.sheetGrouping))},
+                           {"qc_filter", job.qcFilter},
+                           {"xlsx_sheet_grouping", job.sheetGrouping.isEmpty() ? Json(nullptr) : Json(toStd(job.sheetGrouping))},
                            {"timezone", "Asia/Manila"},
                            {"station_ids", ids}};
     return run;
@@ -377,12 +372,9 @@ public:
             std::shared_ptr<ReportArtifact> artifact;
             QByteArray snapshot;
             try {
-                const ReportTable table = computeReport(prepared->spec);
-                artifact = std::make_shared<ReportArtifact>(writeReportFile(prepared->spec, table));
-                snapshot = QCryptographicHash::hash(prepared->spec.format == QLatin1String("csv")
-                                                        ? artifact->bytes
-                                                        : writeReportCsv(prepared->spec, table),
-                                                    QCryptographicHash::Sha256);
+                const ReportTable table = computeReport(prepared->job);
+                artifact = std::make_shared<ReportArtifact>(writeReportFile(prepared->job, table));
+                snapshot = reportSnapshotDigest(prepared->job, table);
                 prepared->record.metadata["row_count"] = qint64(table.rows.size());
             } catch (const std::exception &) {
                 artifact.reset();

@@ -4,7 +4,8 @@
 #include "backend_state.h"
 #include "report_catalog.h"
 
-#include <QFile>
+#include <QHttpServerRequest>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <algorithm>
@@ -15,20 +16,6 @@ namespace {
 // Seeded templates keep their uuids from run to run, so a demo can be repeated step by step.
 const QUuid kSeedNamespace(QStringLiteral("{6f1d3c1e-8a7b-4f0e-9d51-2b7c4e5a9f10}"));
 const QDateTime kSeededAt(QDate(2026, 1, 5), QTime(1, 0), Qt::UTC);
-
-QString textOf(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
-}
-
-QStringList textsOf(const Json &object, const char *key) {
-    QStringList list;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array()) return list;
-    for (const Json &entry : *it)
-        if (entry.is_string()) list << fromStd(entry.get<std::string>());
-    return list;
-}
 
 Json timeOrNull(const QDateTime &moment) {
     return moment.isValid() ? Json(toStd(StationsState::utcText(moment))) : Json(nullptr);
@@ -48,10 +35,7 @@ QDateTime GeneratedReport::purgeAt() const {
 
 ReportStore ReportStore::seeded(const BackendState &state) {
     ReportStore store;
-    QFile file(QStringLiteral(":/dev-backend/seed/report_templates.json"));
-    if (!file.open(QIODevice::ReadOnly)) return store;
-    const Json seed = Json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!seed.is_object()) return store;
+    const Json seed = readSeed(QStringLiteral("report_templates.json"));
     for (const Json &item : seed.value("system", Json::array())) {
         ReportTemplate system;
         system.id = textOf(item, "id");
@@ -93,6 +77,11 @@ ReportStore ReportStore::seeded(const BackendState &state) {
 void ReportStore::purge(const QDateTime &now) {
     std::erase_if(templates, [&](const ReportTemplate &t) { return t.inTrash() && t.purgeAt <= now; });
     std::erase_if(reports, [&](const GeneratedReport &r) { return r.archived && r.purgeAt() <= now; });
+}
+
+bool includeArchived(const QHttpServerRequest &request) {
+    const QString value = request.query().queryItemValue(QStringLiteral("include_archived"));
+    return value == QLatin1String("1") || value == QLatin1String("true");
 }
 
 bool isAdministrator(const Account &account) { return account.role == QLatin1String("tovran_admin"); }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QHttpServerRequest;
+
 namespace devbackend {
 
 struct Account;
@@ -101,6 +103,8 @@ struct ReportStore {
 };
 
 bool isAdministrator(const Account &account);
+// Whether a list request asks for archived entries too ("include_archived=1").
+bool includeArchived(const QHttpServerRequest &request);
 Json reportTemplateJson(const ReportTemplate &report, const Account &caller);
 Json generatedReportJson(const GeneratedReport &report, const Account &caller);
 bool mayArchiveReport(const GeneratedReport &report, const Account &caller);

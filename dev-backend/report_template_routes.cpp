@@ -18,11 +18,6 @@ namespace {
 using Method = QHttpServerRequest::Method;
 constexpr int kMaxTemplateMetrics = 20;
 
-bool includeArchived(const QHttpServerRequest &request) {
-    const QString value = request.query().queryItemValue(QStringLiteral("include_archived"));
-    return value == QLatin1String("1") || value == QLatin1String("true");
-}
-
 QHttpServerResponse templateNotFound() {
     return messageReply(QStringLiteral("The report template was not found."), Status::NotFound);
 }

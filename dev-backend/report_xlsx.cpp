@@ -62,11 +62,10 @@ public:
         worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), value,
                                numbers_[size_t(std::clamp(decimals, 0, 3))]);
     }
-    void time(lxw_worksheet *sheet, int row, int column, const QDateTime &utc) {
-        const QDateTime local = cityTime(utc);
-        lxw_datetime value{local.date().year(), local.date().month(), local.date().day(),
-                           local.time().hour(), local.time().minute(), 0};
-        worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(column), &value, time_);
+    // A city-time moment as the spreadsheet's date serial (days since 1899-12-30), shown as a date and time.
+    void time(lxw_worksheet *sheet, int row, int column, qint64 secondsUtc) {
+        const double serial = double(secondsUtc + kCityUtcOffsetSeconds) / 86400.0 + 25569.0;
+        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), serial, time_);
     }
     lxw_format *bold() const { return bold_; }
     lxw_format *title() const { return title_; }
@@ -80,27 +79,22 @@ private:
     std::vector<lxw_format *> numbers_;
 };
 
-int monthKey(const QDateTime &utc) {
-    const QDate day = cityTime(utc).date();
-    return day.year() * 12 + day.month() - 1;
-}
-
-void writeOverview(Workbook &book, const ReportSpec &spec, const ReportTable &table) {
+void writeOverview(Workbook &book, const ReportJob &job, const ReportTable &table) {
     lxw_worksheet *sheet = book.sheet(QStringLiteral("Report"));
     worksheet_set_column(sheet, 0, 0, 22, nullptr);
     worksheet_set_column(sheet, 1, 2, 28, nullptr);
     worksheet_set_column(sheet, 3, lxw_col_t(5 + table.summaryColumns.size()), 16, nullptr);
     int row = 0;
-    book.text(sheet, row++, 0, spec.title, book.title());
+    book.text(sheet, row++, 0, job.title, book.title());
     const std::pair<QString, QString> facts[] = {
-        {QStringLiteral("Report number"), spec.reportNumber},
-        {QStringLiteral("Period"), QStringLiteral("%1 to %2").arg(cityDateTimeText(spec.periodStart),
-                                                                   cityDateTimeText(spec.periodEnd))},
+        {QStringLiteral("Report number"), job.reportNumber},
+        {QStringLiteral("Period"), QStringLiteral("%1 to %2").arg(cityDateTimeText(job.periodStart),
+                                                                   cityDateTimeText(job.periodEnd))},
         {QStringLiteral("Timezone"), QStringLiteral("Asia/Manila")},
-        {QStringLiteral("Scope"), spec.scopeLabel},
-        {QStringLiteral("Resolution"), aggregationLabel(spec)},
-        {QStringLiteral("Quality filter"), qcFilterLabel(spec)},
-        {QStringLiteral("Generated"), QStringLiteral("%1 by %2").arg(cityDateTimeText(spec.generatedAt), spec.generatedBy)},
+        {QStringLiteral("Scope"), job.scopeLabel},
+        {QStringLiteral("Resolution"), aggregationLabel(job)},
+        {QStringLiteral("Quality filter"), qcFilterLabel(job)},
+        {QStringLiteral("Generated"), QStringLiteral("%1 by %2").arg(cityDateTimeText(job.generatedAt), job.generatedBy)},
     };
     for (const auto &[label, value] : facts) {
         book.text(sheet, row, 0, label, book.bold());
@@ -114,7 +108,7 @@ void writeOverview(Workbook &book, const ReportSpec &spec, const ReportTable &ta
     for (const ReportColumn &summary : table.summaryColumns) book.text(sheet, row, column++, summary.label(), book.bold());
     ++row;
     for (size_t s = 0; s < table.stations.size(); ++s) {
-        const StationAtMoment &station = spec.network->stations[s];
+        const StationAtMoment &station = job.network->stations[s];
         const ReportStationSummary &summary = table.stations[s];
         book.text(sheet, row, 0, station.station.stationId);
         book.text(sheet, row, 1, station.station.stationName);
@@ -130,28 +124,28 @@ void writeOverview(Workbook &book, const ReportSpec &spec, const ReportTable &ta
     }
 }
 
-void writeRows(Workbook &book, lxw_worksheet *sheet, const ReportSpec &spec, const ReportTable &table,
+void writeRows(Workbook &book, lxw_worksheet *sheet, const ReportJob &job, const ReportTable &table,
                std::optional<int> month) {
-    const int valuesFrom = spec.raw() ? 4 : 6;
+    const int valuesFrom = job.raw() ? 4 : 6;
     worksheet_set_column(sheet, 0, 0, 12, nullptr);
     worksheet_set_column(sheet, 1, 2, 24, nullptr);
     worksheet_set_column(sheet, 3, lxw_col_t(valuesFrom - 1), 17, nullptr);
     worksheet_set_column(sheet, lxw_col_t(valuesFrom), lxw_col_t(valuesFrom + int(table.columns.size())), 16, nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
     QStringList header{QStringLiteral("Station ID"), QStringLiteral("Station"), QStringLiteral("Barangay")};
-    if (spec.raw()) header << QStringLiteral("Observed At");
+    if (job.raw()) header << QStringLiteral("Observed At");
     else header << QStringLiteral("Period Start") << QStringLiteral("Period End") << QStringLiteral("Readings");
     for (const ReportColumn &column : table.columns) header << column.label();
     for (int c = 0; c < header.size(); ++c) book.text(sheet, 0, c, header[c], book.bold());
     int row = 1;
     for (const ReportRow &line : table.rows) {
-        if (month && monthKey(line.start) != *month) continue;
-        const StationAtMoment &station = spec.network->stations[size_t(line.station)];
+        if (month && cityMonthKey(line.start) != *month) continue;
+        const StationAtMoment &station = job.network->stations[size_t(line.station)];
         book.text(sheet, row, 0, station.station.stationId);
         book.text(sheet, row, 1, station.station.stationName);
         book.text(sheet, row, 2, station.barangayName.value_or(QString()));
         book.time(sheet, row, 3, line.start);
-        if (!spec.raw()) {
+        if (!job.raw()) {
             book.time(sheet, row, 4, line.end);
             book.number(sheet, row, 5, line.readings, 0);
         }
@@ -164,24 +158,24 @@ void writeRows(Workbook &book, lxw_worksheet *sheet, const ReportSpec &spec, con
 
 } // namespace
 
-QByteArray writeReportXlsx(const ReportSpec &spec, const ReportTable &table) {
+QByteArray writeReportXlsx(const ReportJob &job, const ReportTable &table) {
     QTemporaryDir folder;
     if (!folder.isValid()) throw std::runtime_error("No temporary folder for the workbook.");
     const QString path = folder.filePath(QStringLiteral("report.xlsx"));
     {
         Workbook book(path, folder.path());
-        writeOverview(book, spec, table);
-        if (spec.sheetGrouping == QLatin1String("month")) {
+        writeOverview(book, job, table);
+        if (job.sheetGrouping == QLatin1String("month")) {
             std::set<int> months;
-            for (const ReportRow &row : table.rows) months.insert(monthKey(row.start));
-            if (months.empty()) months.insert(monthKey(spec.periodStart));
+            for (const ReportRow &row : table.rows) months.insert(cityMonthKey(row.start));
+            if (months.empty()) months.insert(cityMonthKey(job.periodStart.toSecsSinceEpoch()));
             const QLocale english(QLocale::English, QLocale::UnitedStates);
             for (int month : months) {
                 const QDate first(month / 12, month % 12 + 1, 1);
-                writeRows(book, book.sheet(english.toString(first, QStringLiteral("MMM yyyy"))), spec, table, month);
+                writeRows(book, book.sheet(english.toString(first, QStringLiteral("MMM yyyy"))), job, table, month);
             }
         } else {
-            writeRows(book, book.sheet(QStringLiteral("Observations")), spec, table, std::nullopt);
+            writeRows(book, book.sheet(QStringLiteral("Observations")), job, table, std::nullopt);
         }
         book.close();
     }

@@ -376,7 +376,13 @@ private slots:
         QVERIFY(content.contains(QString::fromStdString(text(report["report_number"]))));
         QVERIFY(content.contains(QStringLiteral("2026-03-10 00:00 to 2026-03-11 00:00 (Asia/Manila)")));
         QVERIFY(content.contains(QString::fromStdString(text(wettest["station_name"]))));
-        QVERIFY(content.contains(QStringLiteral("2026-03-10 23:55")));
+        // The readings of the day under its heading, the last one at midnight under the next day's.
+        const auto line = [&](const char *pattern) {
+            return content.contains(QRegularExpression(QLatin1String(pattern), QRegularExpression::MultilineOption));
+        };
+        QVERIFY(line("^ *2026-03-10 *$"));
+        QVERIFY(line("^ *23:55 +[0-9]+\\.[0-9]{2} +[0-9]+\\.[0-9] *$"));
+        QVERIFY(line("^ *2026-03-11 *$"));
         // The station's day total, as the rainfall analytics rank it.
         QVERIFY(content.contains(QString::number(wettest["rain_accumulation_mm"].get<double>(), 'f', 2)));
     }
@@ -385,51 +391,56 @@ private slots:
     void xlsx_readsBackWithOpenpyxl() {
         const auto options = get(QStringLiteral("/admin/reports/options"), staff_);
         const Json groupings = options.data()["xlsx_sheet_groupings"];
-        QCOMPARE(groupings.size(), size_t(2));
+        COMPARE_JSON(groupings, Json({{{"key", "single"}, {"label", "Single sheet"}},
+                                      {{"key", "month"}, {"label", "One sheet per month"}}}));
+        QStringList files;
         for (const Json &grouping : groupings) {
             Json body = runBody("rainfall_summary", "stations", Json::array({1, 3}), "daily", rainfallStatistics(), "xlsx",
                                 "2026-02-25T00:00:00+08:00", kDayEnd);
             body["xlsx"]["sheet_grouping"] = grouping["key"];
-            const QString file = generateFile(body, QStringLiteral(".xlsx"));
-            QVERIFY(!file.isEmpty());
-            const QByteArray out = runTool(
-                kPython,
-                {QStringLiteral("-c"),
-                 QStringLiteral("import json, sys, openpyxl\n"
-                                "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-                                "print(json.dumps({s.title: [[c if c is None or isinstance(c, (int, float)) else str(c)"
-                                " for c in r] for r in s.iter_rows(values_only=True)] for s in book.worksheets}))"),
-                 file});
-            const Json sheets = Json::parse(out.toStdString(), nullptr, false);
-            QVERIFY2(sheets.is_object(), out.constData());
-            COMPARE_JSON(sheets["Report"][0][0], Json("Rainfall Summary"));
-            COMPARE_JSON(sheets["Report"][4][1], Json("Selected stations: IVALMO01, IVALMO03"));
-            if (grouping["key"] == "month") {
-                QCOMPARE(sheets.size(), size_t(3));
-                const Json &february = sheets["Feb 2026"];
-                const Json &march = sheets["Mar 2026"];
-                QCOMPARE(february.size(), size_t(1 + 2 * 4));
-                QCOMPARE(march.size(), size_t(1 + 2 * 10));
-                COMPARE_JSON(february[0][6], Json("Rainfall Total (mm)"));
-                // Before the stand-in's week there are no readings: the days are gaps, not zeros.
-                COMPARE_JSON(february[1][5], Json(0));
-                QVERIFY(february[1][6].is_null());
-                COMPARE_JSON(march[10][3], Json("2026-03-10 00:00:00"));
-                COMPARE_JSON(march[10][5], Json(288));
-                QVERIFY(march[10][6].is_number());
-            } else {
-                QCOMPARE(sheets.size(), size_t(2));
-                QCOMPARE(sheets["Observations"].size(), size_t(1 + 2 * 14));
-            }
+            files << generateFile(body, QStringLiteral(".xlsx"));
+            QVERIFY(!files.back().isEmpty());
         }
+        const QByteArray out = runTool(
+            kPython, QStringList{QStringLiteral("-c"),
+                                 QStringLiteral("import json, sys, openpyxl\n"
+                                                "def sheets(path):\n"
+                                                "    book = openpyxl.load_workbook(path, read_only=True)\n"
+                                                "    return {s.title: [[c if c is None or isinstance(c, (int, float)) else str(c)"
+                                                " for c in r] for r in s.iter_rows(values_only=True)] for s in book.worksheets}\n"
+                                                "print(json.dumps([sheets(path) for path in sys.argv[1:]]))")} +
+                         files);
+        const Json books = Json::parse(out.toStdString(), nullptr, false);
+        QVERIFY2(books.is_array() && books.size() == 2, out.constData());
+        for (const Json &sheets : books) {
+            COMPARE_JSON(sheets["Report"][0][0], "Rainfall Summary");
+            COMPARE_JSON(sheets["Report"][4][1], "Selected stations: IVALMO01, IVALMO03");
+        }
+        const Json &single = books[0];
+        QCOMPARE(single.size(), size_t(2));
+        QCOMPARE(single["Observations"].size(), size_t(1 + 2 * 14));
+        const Json &byMonth = books[1];
+        QCOMPARE(byMonth.size(), size_t(3));
+        const Json &february = byMonth["Feb 2026"];
+        const Json &march = byMonth["Mar 2026"];
+        QCOMPARE(february.size(), size_t(1 + 2 * 4));
+        QCOMPARE(march.size(), size_t(1 + 2 * 10));
+        COMPARE_JSON(february[0][6], "Rainfall Total (mm)");
+        // Before the stand-in's week there are no readings: the days are gaps, not zeros.
+        COMPARE_JSON(february[1][5], 0);
+        QVERIFY(february[1][6].is_null());
+        COMPARE_JSON(march[10][3], "2026-03-10 00:00:00");
+        COMPARE_JSON(march[10][5], 288);
+        QVERIFY(march[10][6].is_number());
     }
 
-    // A month of five-minute readings for the whole city: the rows are the week the stand-in holds.
+    // A month of five-minute readings: the rows are the week the stand-in holds, and a station that
+    // went silent stops short of it.
     void csv_readsBackQuotedAndShowsGapsOverAMonth() {
         devbackend::WeatherStation &hall = state().stations.stations[0];
         hall.stationName = QStringLiteral("City Hall, \"Roof\" Mast");
-        const QString file = generateFile(runBody("rainfall_summary", "citywide", Json::array(), "raw", Json::object(), "csv",
-                                                  "2026-02-11T16:40:00+08:00", "2026-03-11T16:40:00+08:00"),
+        const QString file = generateFile(runBody("rainfall_summary", "stations", Json::array({1, 19}), "raw", Json::object(),
+                                                  "csv", "2026-02-11T16:40:00+08:00", "2026-03-11T16:40:00+08:00"),
                                           QStringLiteral(".csv"));
         const Json csv = readCsv(file);
         const Json &rows = csv["head"];
@@ -438,9 +449,9 @@ private slots:
         COMPARE_JSON(rows[1][1], "City Hall, \"Roof\" Mast");
         COMPARE_JSON(rows[1][3], "2026-03-04T16:45:00+08:00");  // the first reading the stand-in holds
         COMPARE_JSON(csv["widths"], Json({6}));
-        QCOMPARE(csv["stations"].size(), size_t(19));
-        // 2016 readings for each punctual station; the late and silent ones stop short of now.
-        COMPARE_JSON(csv["count"], 1 + 15 * 2016 + 2011 + 2007 + 1976 + 1380);
+        COMPARE_JSON(csv["stations"], Json({"IVALMO01", "IVALMO19"}));
+        // A week of five-minute readings for the punctual station; the silent one's last 53 hours are missing.
+        COMPARE_JSON(csv["count"], 1 + 2016 + (2016 - 53 * 12));
     }
 
     void generatedReports_archiveRestoreExportAndRepeat() {
