@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Pages this thread touched for the first time.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 struct Spread {
@@ -209,16 +218,21 @@ int main(int argc, char *argv[]) {
     // tile takes (costly where page faults trap to a hypervisor); later ones
     // reuse memory the allocator keeps.
     const double firstStart = threadCpuMs();
+    const long faultsBefore = minorFaults();
     std::size_t features = 0;
+    qint64 decodedBytes = 0;
     {
         const MvtTile decoded = decodeMvt(qa);
         features = featuresOf(decoded);
+        decodedBytes = decoded.approximateBytes();
     }
     const double first = threadCpuMs() - firstStart;
+    const long faults = minorFaults() - faultsBefore;
     const Spread big = decodeTimes(qa, runs);
-    std::printf("generated QA tile (%zu features, %.1f MB): first decode %.1f ms, then median %.1f ms (%.1f-%.1f) of "
-                "thread time, %d runs\n",
-                features, double(qa.size()) / 1e6, first, big.median, big.low, big.high, runs);
+    std::printf("generated QA tile (%zu features, %.1f MB): first decode %.1f ms (%ld page faults, about %.0f MB "
+                "decoded), then median %.1f ms (%.1f-%.1f) of thread time, %d runs\n",
+                features, double(qa.size()) / 1e6, first, faults, double(decodedBytes) / 1e6, big.median, big.low,
+                big.high, runs);
 
     QString realWorld = fixtures + QStringLiteral("/mvt/real-world");
     if (!QDir(realWorld).exists()) realWorld = fixtures + QStringLiteral("/real-world");

@@ -3,6 +3,10 @@
 #include <protozero/pbf_reader.hpp>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
 namespace tovran {
 
 const StyleValue *MvtLayer::property(const MvtFeature &feature, const QString &key) const {
@@ -217,6 +221,39 @@ void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quin
     }
 }
 
+// Hands out memory from blocks and frees it all at once. Blocks are sized to
+// the layer (a small layer keeps no megabyte), and stay small enough for the
+// allocator to keep and reuse them when the layer goes: blocks grown to tens
+// of megabytes are handed back to the system and cost their pages anew on
+// every decode.
+class BlockArena : public std::pmr::memory_resource {
+public:
+    explicit BlockArena(std::size_t layerBytes) : blockBytes(std::clamp<std::size_t>(layerBytes, 256, 1 << 20)) {}
+
+private:
+    const std::size_t blockBytes;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte *at_ = nullptr;
+    std::size_t left_ = 0;
+
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override {
+        const std::size_t skip = (alignment - reinterpret_cast<std::uintptr_t>(at_) % alignment) % alignment;
+        if (at_ && skip + bytes <= left_) {
+            void *out = at_ + skip;
+            at_ += skip + bytes;
+            left_ -= skip + bytes;
+            return out;
+        }
+        // What new[] returns is aligned for any fundamental type.
+        if (bytes > blockBytes / 4) return blocks_.emplace_back(new std::byte[bytes]).get();
+        at_ = blocks_.emplace_back(new std::byte[blockBytes]).get();
+        left_ = blockBytes;
+        return do_allocate(bytes, alignment);
+    }
+    void do_deallocate(void *, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+};
+
 // Buffers one decode reuses across features.
 struct Scratch {
     std::vector<quint32> tags;
@@ -225,9 +262,9 @@ struct Scratch {
 
 // A feature, or none when it is unusable but the tile is still sound.
 std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version, DecodeBudget &budget,
-                                        Scratch &scratch) {
+                                        Scratch &scratch, std::pmr::memory_resource *memory) {
     DecodeBudget::spend(budget.features, 1, "features");
-    MvtFeature feature;
+    MvtFeature feature(memory);
     bool hasGeometry = false;
     int rawType = 0;
     while (message.next()) {
@@ -267,12 +304,46 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
     return feature;
 }
 
+// How many features, keys and values a layer holds, so that their tables are
+// made room for at once: grown piecemeal, a large layer's tables are copied
+// and their fresh memory faulted in several times over. Only a hint, never
+// more than a sound tile could fill: damage is left to the decode proper.
+struct LayerCounts {
+    std::size_t features = 0, keys = 0, values = 0;
+};
+
+LayerCounts countFields(protozero::pbf_reader message, const DecodeBudget &budget) {
+    LayerCounts counts;
+    try {
+        while (message.next()) {
+            switch (message.tag()) {
+            case 2: ++counts.features; break;
+            case 3: ++counts.keys; break;
+            case 4: ++counts.values; break;
+            default: break;
+            }
+            message.skip();
+        }
+    } catch (const protozero::exception &) {
+    }
+    constexpr std::size_t manyEntries = 1 << 20;
+    counts.features = std::min(counts.features, std::size_t(std::max<qint64>(0, budget.features)));
+    counts.keys = std::min(counts.keys, manyEntries);
+    counts.values = std::min(counts.values, manyEntries);
+    return counts;
+}
+
 MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
+    const std::size_t layerBytes = message.length();
     MvtLayer layer;
     bool named = false;
     std::optional<quint32> version;
+    const LayerCounts counts = countFields(message, budget);
+    layer.keys.reserve(counts.keys);
+    layer.values.reserve(counts.values);
     // Features are read once the version is known, which may come last.
-    std::vector<protozero::pbf_reader> features;
+    std::vector<protozero::data_view> features;
+    features.reserve(counts.features);
     while (message.next()) {
         switch (message.tag()) {
         case 1:
@@ -281,7 +352,7 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
             break;
         case 2:
             expectWireType(message, pbf_wire_type::length_delimited, "feature");
-            features.push_back(message.get_message());
+            features.push_back(message.get_view());
             break;
         case 3: layer.keys.push_back(textOf(message, "key")); break;
         case 4:
@@ -304,12 +375,11 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     if (*version < 1 || *version > 2) throw MvtDecodeError("A layer of the tile has an unknown version.");
     layer.version = *version;
     if (layer.extent == 0) layer.extent = 4096;
-    // The features vector is left to grow: one block the size of a large
-    // layer is handed back to the system when the tile goes, and costs its
-    // pages anew on the next decode.
+    layer.features.reserve(features.size());
     Scratch scratch;
-    for (auto &reader : features) {
-        auto feature = decodeFeature(reader, layer.version, budget, scratch);
+    layer.arena = std::make_shared<BlockArena>(layerBytes);
+    for (const auto &view : features) {
+        auto feature = decodeFeature(protozero::pbf_reader(view), layer.version, budget, scratch, layer.arena.get());
         if (!feature) continue;
         for (const auto &[key, value] : feature->tags)
             if (key >= layer.keys.size() || value >= layer.values.size())

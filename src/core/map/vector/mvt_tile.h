@@ -7,6 +7,8 @@
 #include <QPolygonF>
 #include <QString>
 
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -17,12 +19,16 @@ enum class MvtGeometryType { unknown = 0, point = 1, lineString = 2, polygon = 3
 
 // One feature of a vector tile layer; geometry in tile extent units.
 struct MvtFeature {
+    MvtFeature() = default;
+    // Its tables taken from `memory` (a decoded layer's own arena).
+    explicit MvtFeature(std::pmr::memory_resource *memory) : tags(memory), parts(memory) {}
+
     std::optional<quint64> id;
     MvtGeometryType type = MvtGeometryType::unknown;
     // Pairs of (key index, value index) into the layer's tables.
-    std::vector<std::pair<quint32, quint32>> tags;
+    std::pmr::vector<std::pair<quint32, quint32>> tags;
     // Points: one part per point; lines: one part per line; polygons: rings.
-    std::vector<QPolygonF> parts;
+    std::pmr::vector<QPolygonF> parts;
     // Polygons only: how many rings are outer rings.
     int outerRings = 0;
 };
@@ -33,6 +39,11 @@ struct MvtLayer {
     quint32 extent = 4096;
     std::vector<QString> keys;
     std::vector<StyleValue> values;
+    // Where the decoder puts its features' tags and part lists: a large
+    // layer holds a few of them for each of its many thousand features, and
+    // one allocation each cost more than the rest of decoding. Declared
+    // before the features, which must go first.
+    std::shared_ptr<std::pmr::memory_resource> arena;
     std::vector<MvtFeature> features;
 
     // The value of a property of a feature, or null.
