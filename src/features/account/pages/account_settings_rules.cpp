@@ -1,15 +1,8 @@
 #include "features/account/pages/account_settings_rules.h"
 
-namespace tovran {
+#include "core/utils/character_ranges.h"
 
-namespace {
-bool containsIn(const QString &text, char16_t first, char16_t last) {
-    for (const QChar c : text) {
-        if (c.unicode() >= first && c.unicode() <= last) return true;
-    }
-    return false;
-}
-} // namespace
+namespace tovran {
 
 const QList<NotificationPreferenceRow> &AccountSettingsRules::preferenceRows() {
     static const QList<NotificationPreferenceRow> rows = {
@@ -49,9 +42,9 @@ std::optional<QString> AccountSettingsRules::currentPasswordError(const QString 
 std::optional<QString> AccountSettingsRules::newPasswordError(const QString &text) {
     if (text.isEmpty()) return QStringLiteral("New Password is required.");
     if (text.size() < 10) return QStringLiteral("Use at least 10 characters.");
-    if (!containsIn(text, u'A', u'Z')) return QStringLiteral("Include at least one uppercase letter.");
-    if (!containsIn(text, u'a', u'z')) return QStringLiteral("Include at least one lowercase letter.");
-    if (!containsIn(text, u'0', u'9')) return QStringLiteral("Include at least one number.");
+    if (!containsCharacterIn(text, u'A', u'Z')) return QStringLiteral("Include at least one uppercase letter.");
+    if (!containsCharacterIn(text, u'a', u'z')) return QStringLiteral("Include at least one lowercase letter.");
+    if (!containsCharacterIn(text, u'0', u'9')) return QStringLiteral("Include at least one number.");
     return std::nullopt;
 }
 

@@ -1,20 +1,10 @@
 #include "features/citizen/models/citizen_sheet_field_rules.h"
 
+#include "core/utils/character_ranges.h"
+
 #include <QRegularExpression>
 
 namespace tovran {
-
-namespace {
-
-// Only the plain Latin letters and digits count: "É" is no upper-case letter here.
-bool containsIn(const QString &text, char16_t first, char16_t last) {
-    for (const QChar c : text) {
-        if (c.unicode() >= first && c.unicode() <= last) return true;
-    }
-    return false;
-}
-
-} // namespace
 
 std::optional<QString> CitizenSheetFieldRules::currentPasswordError(const QString &text) {
     if (text.isEmpty()) return QStringLiteral("Current password is required.");
@@ -23,9 +13,9 @@ std::optional<QString> CitizenSheetFieldRules::currentPasswordError(const QStrin
 
 std::optional<QString> CitizenSheetFieldRules::newPasswordError(const QString &text) {
     if (text.size() < passwordMinLength) return QStringLiteral("Password must contain at least 10 characters.");
-    if (!containsIn(text, u'A', u'Z')) return QStringLiteral("Password must contain an uppercase letter.");
-    if (!containsIn(text, u'a', u'z')) return QStringLiteral("Password must contain a lowercase letter.");
-    if (!containsIn(text, u'0', u'9')) return QStringLiteral("Password must contain a number.");
+    if (!containsCharacterIn(text, u'A', u'Z')) return QStringLiteral("Password must contain an uppercase letter.");
+    if (!containsCharacterIn(text, u'a', u'z')) return QStringLiteral("Password must contain a lowercase letter.");
+    if (!containsCharacterIn(text, u'0', u'9')) return QStringLiteral("Password must contain a number.");
     return std::nullopt;
 }
 
