@@ -14,6 +14,7 @@
 #include "core/services/station_map_reply_reader.h"
 
 #include "ui_block_probe.h"
+#include "spread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,15 +42,6 @@ namespace refresh_bench {
 using namespace tovran;
 using bench_probe::BlockProbe;
 using bench_probe::threadCpuMs;
-
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-inline Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 
 class TokenStore : public SecureStore {
 public:

@@ -7,6 +7,7 @@
 // Usage: mvt_decode_bench [--fixtures DIR] [--runs N]
 //   --fixtures  the shared fixtures folder (holding mvt/real-world) or its mvt folder
 #include "core/map/vector/mvt_tile.h"
+#include "spread.h"
 
 #include <protozero/pbf_writer.hpp>
 
@@ -38,16 +39,6 @@ long minorFaults() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
-}
-
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 class Lcg {

@@ -19,6 +19,7 @@
 
 #include "backend_state.h"
 #include "dev_backend.h"
+#include "spread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,16 +45,6 @@ public:
 private:
     QString token_;
 };
-
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 
 void runEventsFor(int milliseconds, const std::function<bool()> &until = {}) {
     QElapsedTimer timer;

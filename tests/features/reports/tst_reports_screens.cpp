@@ -618,6 +618,8 @@ private slots:
             QTest::newRow("1920 dark") << QSize(1920, 1080) << true;
             QTest::newRow("1366 dark") << QSize(1366, 768) << true;
             QTest::newRow("1920 light") << QSize(1920, 1080) << false;
+            QTest::newRow("1280 light") << QSize(1280, 800) << false;
+            QTest::newRow("1280 dark") << QSize(1280, 800) << true;
         }
     }
     void pictures() {
