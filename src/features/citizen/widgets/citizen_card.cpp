@@ -5,6 +5,7 @@
 #include "shared/widgets/ui_font.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -128,6 +129,17 @@ QWidget *citizenSectionTitle(const QString &icon, const QString &title, const QS
     layout->addLayout(texts, 1);
     if (subtitle.isEmpty()) layout->setAlignment(texts, Qt::AlignVCenter);
     return row;
+}
+
+QLabel *citizenWhiteLabel(const QString &text, const QFont &font) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    return label;
 }
 
 } // namespace tovran

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QLabel;
 class QPainter;
 class QScrollArea;
 class QVBoxLayout;
@@ -34,6 +35,9 @@ private:
     qreal radius_;
     qreal borderWidth_ = 1;
 };
+
+// White plain text for the blue cards, whatever the theme.
+QLabel *citizenWhiteLabel(const QString &text, const QFont &font);
 
 // The app's light page background, or the theme's in dark mode.
 QColor citizenPageColor(const AppUiTheme &ui);

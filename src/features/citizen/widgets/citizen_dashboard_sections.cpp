@@ -38,18 +38,6 @@ QColor withAlpha(QColor color, qreal alpha) {
     return color;
 }
 
-// A label of white text on the weather card's blue.
-QLabel *whiteLabel(const QString &text, const QFont &font) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    return label;
-}
-
 struct SeverityStyle {
     QColor accent;
     QColor background;
@@ -240,14 +228,14 @@ CitizenCurrentWeatherCard::CitizenCurrentWeatherCard(QWidget *parent) : QWidget(
     auto *pin = new QLabel;
     MaterialIcon::setOn(pin, QStringLiteral("location_on"), 20, Qt::white);
     titleRow->addWidget(pin, 0, Qt::AlignTop);
-    auto *title = whiteLabel(QStringLiteral("Valmorant City Weather"), uiFont(18, QFont::Bold));
+    auto *title = citizenWhiteLabel(QStringLiteral("Valmorant City Weather"), uiFont(18, QFont::Bold));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 
     auto *placeRow = new QHBoxLayout;
     placeRow->setSpacing(8);
-    place_ = whiteLabel(QString(), uiFont(13, QFont::Medium));
+    place_ = citizenWhiteLabel(QString(), uiFont(13, QFont::Medium));
     placeRow->addWidget(place_);
     condition_ = new CitizenPill(fixedTone(QColor(255, 255, 255, 46)), fixedTone(Qt::white), 160);
     condition_->setObjectName(QStringLiteral("citizenWeatherCondition"));
@@ -264,15 +252,15 @@ CitizenCurrentWeatherCard::CitizenCurrentWeatherCard(QWidget *parent) : QWidget(
 
     auto *temperatureRow = new QHBoxLayout;
     temperatureRow->setSpacing(14);
-    temperature_ = whiteLabel(QString(), uiFont(44, QFont::ExtraBold));
+    temperature_ = citizenWhiteLabel(QString(), uiFont(44, QFont::ExtraBold));
     temperature_->setObjectName(QStringLiteral("citizenTemperature"));
     temperatureRow->addWidget(temperature_, 0, Qt::AlignVCenter);
     auto *feels = new CitizenCard(fixedTone(QColor(255, 255, 255, 40)), fixedTone(QColor(255, 255, 255, 70)), 12);
     auto *feelsColumn = new QVBoxLayout(feels);
     feelsColumn->setContentsMargins(12, 8, 12, 8);
     feelsColumn->setSpacing(2);
-    feelsColumn->addWidget(whiteLabel(QStringLiteral("Feels like"), uiFont(12, QFont::Medium)));
-    feelsLike_ = whiteLabel(QString(), uiFont(16, QFont::Bold));
+    feelsColumn->addWidget(citizenWhiteLabel(QStringLiteral("Feels like"), uiFont(12, QFont::Medium)));
+    feelsLike_ = citizenWhiteLabel(QString(), uiFont(16, QFont::Bold));
     feelsColumn->addWidget(feelsLike_);
     temperatureRow->addWidget(feels, 0, Qt::AlignVCenter);
     temperatureRow->addStretch(1);
@@ -295,8 +283,8 @@ CitizenCurrentWeatherCard::CitizenCurrentWeatherCard(QWidget *parent) : QWidget(
         chipRow->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(whiteLabel(metrics[i].first, uiFont(11.5, QFont::Medium)));
-        auto *value = whiteLabel(QString(), uiFont(14, QFont::Bold));
+        texts->addWidget(citizenWhiteLabel(metrics[i].first, uiFont(11.5, QFont::Medium)));
+        auto *value = citizenWhiteLabel(QString(), uiFont(14, QFont::Bold));
         texts->addWidget(value);
         chipRow->addLayout(texts, 1);
         grid->addWidget(chip, i / 2, i % 2);

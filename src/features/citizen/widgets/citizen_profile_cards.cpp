@@ -35,14 +35,6 @@ constexpr PreferenceRow preferenceRows[] = {
     {"email_alerts", "mail", "Email advisories", "Receive email advisories when this feature is enabled.", false},
 };
 
-QLabel *whiteText(const QString &text, const QFont &font) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    return label;
-}
-
 // A white card with an icon, a title and a subtitle at its top.
 CitizenCard *titledCard(const QString &icon, const QString &title, const QString &subtitle, QVBoxLayout **body,
                         QWidget *trailing = nullptr) {
@@ -193,13 +185,13 @@ CitizenProfileHeaderCard::CitizenProfileHeaderCard(QWidget *parent) : QWidget(pa
     auto *pin = new QLabel;
     MaterialIcon::setOn(pin, QStringLiteral("location_on"), 18, Qt::white);
     stripRow->addWidget(pin);
-    barangay_ = whiteText(QString(), uiFont(13.5, QFont::DemiBold));
+    barangay_ = citizenWhiteLabel(QString(), uiFont(13.5, QFont::DemiBold));
     barangay_->setObjectName(QStringLiteral("citizenBarangay"));
     stripRow->addWidget(barangay_, 1);
     auto *active = new CitizenCard(fixedTone(QColor::fromRgba(0xFF16A34A)), nullptr, 11);
     auto *activeRow = new QHBoxLayout(active);
     activeRow->setContentsMargins(10, 3, 10, 3);
-    activeRow->addWidget(whiteText(QStringLiteral("Active"), uiFont(12, QFont::Bold)));
+    activeRow->addWidget(citizenWhiteLabel(QStringLiteral("Active"), uiFont(12, QFont::Bold)));
     stripRow->addWidget(active);
     column->addWidget(strip);
 }
