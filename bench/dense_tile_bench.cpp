@@ -34,7 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>

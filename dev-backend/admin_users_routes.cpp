@@ -17,8 +17,6 @@
 namespace devbackend {
 namespace {
 
-constexpr int kAccountPasswordMinLength = 10;
-constexpr int kContactNumberMaxLength = 30;
 constexpr int kRejectionReasonMaxLength = 1000;
 constexpr int kDefaultPerPage = 20;
 constexpr int kMaxPerPage = 100;
@@ -52,7 +50,7 @@ struct UsersArea {
     AccountHistory &of(qint64 id) { return history[id]; }
 };
 
-using Area = std::shared_ptr<UsersArea>;
+using UsersAreaRef = std::shared_ptr<UsersArea>;
 
 QString timestamp(const QDateTime &moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z"));
@@ -109,20 +107,6 @@ Json adminUserJson(BackendState &state, UsersArea &area, const Account &account)
                 {"rejection_reason", optionalText(history.rejectionReason)}};
 }
 
-// Query values decoded as a form: "+" is a blank.
-std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
-    std::map<QString, QString> values;
-    const QByteArray query = request.url().query(QUrl::FullyEncoded).toUtf8();
-    for (QByteArray pair : query.split('&')) {
-        if (pair.isEmpty()) continue;
-        pair.replace('+', ' ');
-        const qsizetype equals = pair.indexOf('=');
-        const QByteArray key = equals < 0 ? pair : pair.left(equals);
-        const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-        values[QUrl::fromPercentEncoding(key)] = QUrl::fromPercentEncoding(value);
-    }
-    return values;
-}
 
 bool canManageUsers(const Account &account) {
     return account.role == QLatin1String("tovran_admin") &&
@@ -437,7 +421,7 @@ QHttpServerResponse review(BackendState &state, UsersArea &area, const QHttpServ
 void registerAdminUserRoutes(QHttpServer &server, BackendState &state) {
     using Method = QHttpServerRequest::Method;
     // Lives as long as the routes that share it.
-    const Area area = std::make_shared<UsersArea>();
+    const UsersAreaRef area = std::make_shared<UsersArea>();
     server.route("/api/admin/users", Method::Get, [&state, area](const QHttpServerRequest &request) {
         return asManager(state, request, [&](qint64) { return listUsers(state, *area, request); });
     });

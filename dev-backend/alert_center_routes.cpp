@@ -69,7 +69,7 @@ struct IncidentArea {
     qint64 nextId = 1;
     std::vector<IncidentReport> reports;
 };
-using Area = std::shared_ptr<IncidentArea>;
+using IncidentAreaRef = std::shared_ptr<IncidentArea>;
 
 // A few reports so a fresh server shows every state of the workflow; placed relative to the
 // first request's "now" so they always look recent.
@@ -462,7 +462,7 @@ QHttpServerResponse changeStatus(BackendState &state, IncidentArea &area, const 
 
 void registerAlertCenterRoutes(QHttpServer &server, BackendState &state) {
     using Method = QHttpServerRequest::Method;
-    const Area area = std::make_shared<IncidentArea>();
+    const IncidentAreaRef area = std::make_shared<IncidentArea>();
     server.route("/api/alert-center", Method::Get, [&state, area](const QHttpServerRequest &request) {
         return asAlertUser(state, request, [&](const Account &caller) {
             seedIncidents(state, *area);

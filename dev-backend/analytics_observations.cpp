@@ -16,26 +16,8 @@ namespace {
 
 constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
 
-std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
-    std::map<QString, QString> values;
-    const QByteArray query = request.url().query(QUrl::FullyEncoded).toUtf8();
-    for (QByteArray pair : query.split('&')) {
-        if (pair.isEmpty()) continue;
-        pair.replace('+', ' ');
-        const qsizetype equals = pair.indexOf('=');
-        const QByteArray key = equals < 0 ? pair : pair.left(equals);
-        const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
-        values[QUrl::fromPercentEncoding(key)] = QUrl::fromPercentEncoding(value);
-    }
-    return values;
-}
 
 } // namespace
-
-double roundTo(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
 
 double rainfallMm(const Observation &reading) {
     return reading.precipRateMmPerHr * StationsState::observationMinutes / 60.0;

@@ -4,6 +4,7 @@
 #include "network_snapshot.h"
 #include "reply_workers.h"
 #include "stations_state.h"
+#include "weather_model.h"
 
 #include <QDateTime>
 #include <QHttpServerResponse>
@@ -32,7 +33,6 @@ class RequestValidator;
 // The registry's rule: a station whose newest reading is at most this old is fresh.
 constexpr int kAnalyticsFreshMinutes = 15;
 
-double roundTo(double value, int decimals);
 Json optionalNumber(const std::optional<double> &value);
 QDateTime cityTime(const QDateTime &utc);
 QDateTime cityMidnight(const QDate &day);

@@ -13,8 +13,6 @@ namespace {
 // Self-registered citizens follow the registration form's rule; a password changed later must
 // meet the stricter account rule that the settings pages and the user form state.
 constexpr int kRegistrationPasswordMinLength = 8;
-constexpr int kAccountPasswordMinLength = 10;
-constexpr int kContactNumberMaxLength = 30;
 
 const QStringList kProfileIcons = {
     QStringLiteral("person"), QStringLiteral("admin"),   QStringLiteral("shield"), QStringLiteral("emergency"),

@@ -12,4 +12,10 @@ using Json = nlohmann::ordered_json;
 inline std::string toStd(const QString &text) { return text.toStdString(); }
 inline QString fromStd(const std::string &text) { return QString::fromStdString(text); }
 
+// The text of an object's member, or an empty text.
+inline QString textOf(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
 } // namespace devbackend

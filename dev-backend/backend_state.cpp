@@ -17,11 +17,6 @@ Json readSeed(const QString &fileName) {
     }
 }
 
-QString textOf(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
-}
-
 QStringList textsOf(const Json &object, const char *key) {
     QStringList texts;
     const auto it = object.find(key);

@@ -31,6 +31,10 @@ struct Role {
     QStringList permissions;  // what a new account of this role gets
 };
 
+// An office account's password and a contact number, wherever one is set.
+constexpr int kAccountPasswordMinLength = 10;
+constexpr int kContactNumberMaxLength = 30;
+
 struct Account {
     qint64 id = 0;
     QString name;
@@ -63,8 +67,7 @@ struct DemoAccount {
 
 // A seed file compiled in under ":/dev-backend/seed/"; a missing or broken one stops the program.
 Json readSeed(const QString &fileName);
-// The text of a seed object's member, or an empty text; the texts of an array member.
-QString textOf(const Json &object, const char *key);
+// The texts of a seed object's array member.
 QStringList textsOf(const Json &object, const char *key);
 
 // Everything the stand-in backend knows, in memory. Route files of every area share one instance;

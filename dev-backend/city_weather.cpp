@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kForecastDays = 7;
 
-double round(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
 double average(const std::vector<double> &values) {
     double sum = 0;
     for (double value : values) sum += value;
@@ -61,7 +56,7 @@ Json forecastDay(const QDate &day) {
         ++samples;
     }
     // The amount is the city's average; the chance counts rain anywhere in it.
-    const double precipitation = round(rainSum / std::size(kForecastPlaces), 1);
+    const double precipitation = roundTo(rainSum / std::size(kForecastPlaces), 1);
     const double probability = std::round(100 * (1 - std::exp(-wettest / 6)));
     const WeatherCode code = dailyWeatherCodeFor(precipitation, maxRate, cloudSum / samples);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -69,11 +64,11 @@ Json forecastDay(const QDate &day) {
                 {"day_name", toStd(english.toString(day, QStringLiteral("ddd")))},
                 {"weather_code", code.code},
                 {"weather_label", toStd(code.label)},
-                {"temp_max_c", round(maxTemp, 1)},
-                {"temp_min_c", round(minTemp, 1)},
+                {"temp_max_c", roundTo(maxTemp, 1)},
+                {"temp_min_c", roundTo(minTemp, 1)},
                 {"precipitation_sum_mm", precipitation},
                 {"precipitation_probability_percent", probability},
-                {"wind_speed_max_kph", round(maxWind, 1)}};
+                {"wind_speed_max_kph", roundTo(maxWind, 1)}};
 }
 
 // The same day under the keys of the citizen app's reader.
@@ -127,20 +122,20 @@ Json currentConditions(const NetworkSnapshot &network) {
                     {"wind_direction_deg", nullptr},
                     {"wind_direction_degrees", nullptr}};
     }
-    const double rain = round(average(rainLastHour), 1);
+    const double rain = roundTo(average(rainLastHour), 1);
     const WeatherCode code = weatherCodeFor(average(rates), sky.cloudCoverPercent);
     double direction = std::atan2(east, north) * 180 / std::numbers::pi;
     if (direction < 0) direction += 360;
     return Json{{"time", local},
-                {"temperature_c", round(average(temps), 1)},
-                {"humidity_percent", round(average(humidities), 0)},
-                {"apparent_temperature_c", round(average(apparent), 1)},
+                {"temperature_c", roundTo(average(temps), 1)},
+                {"humidity_percent", roundTo(average(humidities), 0)},
+                {"apparent_temperature_c", roundTo(average(apparent), 1)},
                 {"precipitation_mm", rain},
                 {"rain_mm", rain},
                 {"weather_code", code.code},
                 {"weather_label", toStd(code.label)},
                 {"cloud_cover_percent", sky.cloudCoverPercent},
-                {"wind_speed_kph", round(average(winds), 1)},
+                {"wind_speed_kph", roundTo(average(winds), 1)},
                 {"wind_direction_deg", std::round(direction)},
                 {"wind_direction_degrees", std::round(direction)}};
 }

@@ -18,11 +18,6 @@ namespace {
 constexpr qint64 kPeakWindowsHours[] = {1, 3, 24};
 constexpr const char *kPeakWindowKeys[] = {"last_1_hour", "last_3_hours", "last_24_hours"};
 
-double round(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
 // The office reads, each built from a snapshot of the active stations.
 void routeDashboardRead(QHttpServer &server, BackendState &state, ReplyWorkers &workers, const char *path,
                         std::function<QHttpServerResponse(const NetworkSnapshot &, qint64 registeredStations)> build) {
@@ -163,7 +158,7 @@ Json peakInWindow(const NetworkSnapshot &network, qint64 hours) {
                 {"station_name", toStd(peakStation->station.stationName)},
                 {"neighborhood", neighborhoodOf(*peakStation)},
                 {"precip_rate_mm_per_hr", peak->precipRateMmPerHr},
-                {"precip_total_mm", round(peakStationRain, 2)},
+                {"precip_total_mm", roundTo(peakStationRain, 2)},
                 {"obs_time_utc", toStd(StationsState::utcText(peak->obsTimeUtc))}};
 }
 

@@ -2,6 +2,8 @@
 
 #include "backend_state.h"
 
+#include <QUrl>
+
 namespace devbackend {
 
 QHttpServerResponse jsonReply(const Json &body, Status status) {
@@ -32,6 +34,20 @@ std::optional<Json> requestBody(const QHttpServerRequest &request) {
 
 QHttpServerResponse invalidBodyReply() {
     return messageReply(QStringLiteral("The request body must be a JSON object."), Status::BadRequest);
+}
+
+std::map<QString, QString> queryValues(const QHttpServerRequest &request) {
+    std::map<QString, QString> values;
+    const QByteArray query = request.url().query(QUrl::FullyEncoded).toUtf8();
+    for (QByteArray pair : query.split('&')) {
+        if (pair.isEmpty()) continue;
+        pair.replace('+', ' ');
+        const qsizetype equals = pair.indexOf('=');
+        const QByteArray key = equals < 0 ? pair : pair.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : pair.mid(equals + 1);
+        values[QUrl::fromPercentEncoding(key)] = QUrl::fromPercentEncoding(value);
+    }
+    return values;
 }
 
 QString bearerToken(const QHttpServerRequest &request) {

@@ -5,6 +5,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 
+#include <map>
 #include <optional>
 
 namespace devbackend {
@@ -26,6 +27,9 @@ QHttpServerResponse notFoundReply();
 // not a JSON object: answer that with invalidBodyReply().
 std::optional<Json> requestBody(const QHttpServerRequest &request);
 QHttpServerResponse invalidBodyReply();
+
+// Query values decoded as a form: "+" is a blank.
+std::map<QString, QString> queryValues(const QHttpServerRequest &request);
 
 // The token of an "Authorization: Bearer ..." header, or an empty text.
 QString bearerToken(const QHttpServerRequest &request);

@@ -16,19 +16,9 @@ constexpr qint64 kKeptSeconds = kWeekSeconds + 86400;
 // front; anything further back starts a series afresh.
 constexpr qint64 kReachBackSeconds = 86400;
 
-QString textOf(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
-}
-
 qint64 localDay(qint64 epochSeconds) {
     const qint64 local = epochSeconds + kCityUtcOffsetSeconds;
     return local >= 0 ? local / 86400 : (local - 86399) / 86400;
-}
-
-double round(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 Observation observationAt(const WeatherStation &station, quint64 seed, qint64 epochSeconds, double totalBefore) {
@@ -44,7 +34,7 @@ Observation observationAt(const WeatherStation &station, quint64 seed, qint64 ep
     o.windDirectionDeg = w.windDirectionDeg;
     o.pressureHpa = w.pressureHpa;
     o.precipRateMmPerHr = w.precipRateMmPerHr;
-    o.precipTotalMm = round(totalBefore + w.precipRateMmPerHr * StationsState::observationMinutes / 60.0, 2);
+    o.precipTotalMm = roundTo(totalBefore + w.precipRateMmPerHr * StationsState::observationMinutes / 60.0, 2);
     o.uvIndex = w.uvIndex;
     o.solarRadiation = w.solarRadiation;
     return o;
@@ -70,7 +60,7 @@ std::vector<Observation> makeReadings(const WeatherStation &station, qint64 from
         // Without the reading before, the first daily total carries the rain since local midnight.
         const qint64 midnight = localDay(from) * 86400 - kCityUtcOffsetSeconds;
         for (qint64 t = midnight; t < from; t += kSlotSeconds)
-            total = round(total + WeatherModel::rainRate(station.latitude, station.longitude, t) *
+            total = roundTo(total + WeatherModel::rainRate(station.latitude, station.longitude, t) *
                                       StationsState::observationMinutes / 60.0,
                           2);
     }

@@ -97,11 +97,6 @@ void forEachCell(qint64 epochSeconds, Visit visit) {
     for (qint64 b = block - 2; b <= block; ++b) visit(rainCell(b));
 }
 
-double round(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
 double dewPoint(double tempC, double humidityPercent) {
     const double a = 17.62, b = 243.12;
     const double gamma = std::log(std::max(humidityPercent, 1.0) / 100.0) + a * tempC / (b + tempC);
@@ -140,7 +135,7 @@ double WeatherModel::rainRate(double latitude, double longitude, qint64 epochSec
     forEachCell(epochSeconds, [&](const RainCell &cell) {
         rate += cell.peakMmPerHr * cellInfluence(cell, eastKm, northKm, epochSeconds, 1.0);
     });
-    return rate < 0.15 ? 0.0 : round(rate, 2);
+    return rate < 0.15 ? 0.0 : roundTo(rate, 2);
 }
 
 WeatherSample WeatherModel::sample(double latitude, double longitude, quint64 siteSeed, qint64 epochSeconds) {
@@ -159,37 +154,37 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, quint64 si
     });
     overcast = std::min(overcast, 1.0);
     const double clouds = 32 + 22 * smoothNoise(21, epochSeconds, 5 * 3600) + 68 * overcast;
-    s.cloudCoverPercent = std::clamp(round(clouds, 0), 0.0, 100.0);
+    s.cloudCoverPercent = std::clamp(roundTo(clouds, 0), 0.0, 100.0);
 
     const double dailyMean = 28.2 + 1.3 * smoothNoise(22, epochSeconds, 86400);
     const double cycle = std::cos(2 * std::numbers::pi * (hour - 14.5) / 24);
     const double cooling = std::min(4.5, 0.3 * s.precipRateMmPerHr) + 0.015 * s.cloudCoverPercent;
     const double temp =
         dailyMean + siteWarmth + 3.9 * cycle - cooling + 0.3 * smoothNoise(siteSeed, epochSeconds, 1800);
-    s.tempC = round(temp, 1);
+    s.tempC = roundTo(temp, 1);
     const double humidity = 74 - 3.3 * (temp - 28.2) + std::min(18.0, 1.4 * s.precipRateMmPerHr) +
                             2 * smoothNoise(siteSeed + 1, epochSeconds, 3600);
-    s.humidityPercent = std::clamp(round(humidity, 0), 40.0, 99.0);
-    s.dewPointC = round(dewPoint(s.tempC, s.humidityPercent), 1);
-    s.heatIndexC = round(std::max(heatIndex(s.tempC, s.humidityPercent), s.tempC), 1);
+    s.humidityPercent = std::clamp(roundTo(humidity, 0), 40.0, 99.0);
+    s.dewPointC = roundTo(dewPoint(s.tempC, s.humidityPercent), 1);
+    s.heatIndexC = roundTo(std::max(heatIndex(s.tempC, s.humidityPercent), s.tempC), 1);
 
     const double seaBreeze = std::max(0.0, std::sin(std::numbers::pi * (hour - 9) / 12));
     const double wind = (6 + 7 * seaBreeze + 2.5 * smoothNoise(23, epochSeconds, 4 * 3600)) * siteWind +
                         std::min(22.0, 0.55 * s.precipRateMmPerHr);
-    s.windSpeedKph = round(std::max(0.0, wind), 1);
-    s.windGustKph = round(s.windSpeedKph * (1.35 + 0.15 * smoothNoise(siteSeed + 2, epochSeconds, 1800)) +
+    s.windSpeedKph = roundTo(std::max(0.0, wind), 1);
+    s.windGustKph = roundTo(s.windSpeedKph * (1.35 + 0.15 * smoothNoise(siteSeed + 2, epochSeconds, 1800)) +
                               0.45 * s.precipRateMmPerHr,
                           1);
     const double direction = 65 + 45 * smoothNoise(24, epochSeconds, 86400) + siteVeer;
     s.windDirectionDeg = std::fmod(std::round(direction) + 360, 360);
-    s.pressureHpa = round(1008.6 + 1.1 * std::cos(2 * std::numbers::pi * (hour - 10) / 12) +
+    s.pressureHpa = roundTo(1008.6 + 1.1 * std::cos(2 * std::numbers::pi * (hour - 10) / 12) +
                               1.4 * smoothNoise(25, epochSeconds, 86400) - 0.04 * s.precipRateMmPerHr,
                           1);
 
     const double daylight = (hour > 6 && hour < 18) ? std::pow(std::sin(std::numbers::pi * (hour - 6) / 12), 1.3) : 0;
     const double clearSky = 1 - 0.75 * s.cloudCoverPercent / 100;
     s.uvIndex = std::round(11.5 * daylight * clearSky);
-    s.solarRadiation = round(980 * daylight * clearSky, 1);
+    s.solarRadiation = roundTo(980 * daylight * clearSky, 1);
     return s;
 }
 

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QString>
 
 namespace devbackend {
+
+// A value rounded to a number of decimals, as the station reports it.
+inline double roundTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
 
 // Valmorant City keeps Philippine time all year: UTC+8, no daylight saving.
 constexpr int kCityUtcOffsetSeconds = 8 * 3600;

@@ -51,7 +51,6 @@ CityFeature feature(const char *layer, int type, QList<Ring> parts, QList<std::p
     return {QString::fromLatin1(layer), type, std::move(parts), std::move(properties), minZoom};
 }
 
-std::pair<QString, QVariant> prop(const char *key, QVariant value) { return {QString::fromLatin1(key), std::move(value)}; }
 
 const char *const barangayNames[] = {"Bagong Silang", "Bucal",      "Lawa",       "Mabini",  "Malinta", "Mayapa",
                                      "Palo Alto",     "Pansol",     "Poblacion",  "Real",    "San Isidro", "Santo Niño"};

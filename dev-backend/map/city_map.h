@@ -24,6 +24,11 @@ struct CityFeature {
     int minZoom = 0;
 };
 
+// One property of a feature.
+inline std::pair<QString, QVariant> prop(const char *key, QVariant value) {
+    return {QString::fromLatin1(key), std::move(value)};
+}
+
 // Valmorant City's map: water, land cover and use, roads, buildings,
 // boundaries and places, cut into Mapbox Vector Tiles and PNG tiles.
 class CityMap {

@@ -13,13 +13,12 @@ namespace devbackend {
 
 namespace {
 
-constexpr int tileZoom = 14;
+constexpr int denseTileZoom = 14;
 constexpr int gridLines = 12;  // streets each way
 
 using Ring = QList<QPointF>;
 using Properties = QList<std::pair<QString, QVariant>>;
 
-std::pair<QString, QVariant> prop(const char *key, QVariant value) { return {QString::fromLatin1(key), std::move(value)}; }
 
 CityFeature make(const char *layer, int type, QList<Ring> parts, Properties properties) {
     return {QString::fromLatin1(layer), type, std::move(parts), std::move(properties), 0};
@@ -58,7 +57,7 @@ Ring box(const TileFrame &frame, double u, double v, double w, double h, double 
 
 DenseCityTile denseCityTile() {
     DenseCityTile tile;
-    const TileFrame frame = TileFrame::holding(tileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
+    const TileFrame frame = TileFrame::holding(denseTileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
     tile.z = frame.z;
     tile.x = frame.x;
     tile.y = frame.y;

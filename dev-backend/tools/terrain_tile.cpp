@@ -11,7 +11,7 @@ namespace devbackend {
 
 namespace {
 
-constexpr int tileZoom = 13;
+constexpr int terrainTileZoom = 13;
 
 // A closed outline around (u, v) of about `radius` tile widths whose edge
 // wanders on several scales, as a level line of real relief does.
@@ -35,13 +35,12 @@ QList<QPointF> blob(const TileFrame &frame, double u, double v, double radius, i
     return ring;
 }
 
-std::pair<QString, QVariant> prop(const char *key, QVariant value) { return {QString::fromLatin1(key), std::move(value)}; }
 
 } // namespace
 
 TerrainTile terrainTile() {
     TerrainTile tile;
-    const TileFrame frame = TileFrame::holding(tileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
+    const TileFrame frame = TileFrame::holding(terrainTileZoom, CityMap::centerLatitude, CityMap::centerLongitude);
     tile.x = frame.x;
     tile.y = frame.y;
     Random jitter(8848);
@@ -77,7 +76,7 @@ TerrainTile terrainTile() {
             blob(frame, jitter.between(0.1, 0.9), jitter.between(0.1, 0.9), jitter.between(0.1, 0.7), 500, jitter),
             {prop("ele", elevation), prop("index", line % 5 == 0 ? 10 : 1)});
     }
-    tile.z = tileZoom;
+    tile.z = terrainTileZoom;
     tile.bytes = encodeVectorTile(features, tile.z, tile.x, tile.y);
     return tile;
 }

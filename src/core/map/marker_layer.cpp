@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
-#include <QtConcurrent>
+#include <QtConcurrentMap>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>

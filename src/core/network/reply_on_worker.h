@@ -2,7 +2,7 @@
 
 #include "core/network/api_client.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <QCoroFuture>
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <QCoroFuture>
 

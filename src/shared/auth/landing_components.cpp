@@ -3,6 +3,7 @@
 #include "shared/auth/auth_screen_layout.h"
 #include "shared/theme/splash_colors.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_widgets.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
@@ -34,7 +35,6 @@ using SplashColors::withAlpha;
 
 namespace {
 
-const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
 const QColor networkBlue = QColor(0x7d, 0xd3, 0xfc);
 const QColor networkPale = QColor(0xe0, 0xf2, 0xfe);
 const QColor hoverBlue = QColor(0x3b, 0x82, 0xf6);

@@ -3,6 +3,7 @@
 #include "shared/auth/auth_map_background_shell.h"
 #include "shared/auth/auth_routes.h"
 #include "shared/auth/auth_screen_layout.h"
+#include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/login_screen.h"
@@ -25,7 +26,6 @@ using SplashColors::withAlpha;
 
 namespace {
 
-const QColor glassText = QColor(0xf8, 0xfa, 0xfc);
 constexpr int shadowRoom = 12;
 
 // Holds the two panels and paints the hero's soft shadow around it.

@@ -24,6 +24,13 @@ inline const QColor red{0xFFEF4444};
 inline const QColor track{0xFFE5E7EB};
 } // namespace DashboardStatusColors
 
+// White at an opacity, for text and washes over the blue hero cards.
+inline QColor heroWhite(qreal alpha = 1.0) {
+    QColor color(0xFFFFFFFF);
+    color.setAlphaF(alpha);
+    return color;
+}
+
 // The colour-scheme roles the cards use besides their fixed colours.
 enum class DashboardThemeColor { onSurface, onSurfaceVariant, surface, outlineVariant, surfaceContainerLow };
 

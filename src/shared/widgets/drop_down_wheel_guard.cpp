@@ -11,7 +11,7 @@ namespace tovran {
 
 namespace {
 
-QPointer<DropDownWheelGuard> installed;
+QPointer<DropDownWheelGuard> installedGuard;
 
 bool isGuarded(const QObject *object) {
     return qobject_cast<const QComboBox *>(object) || qobject_cast<const QAbstractSpinBox *>(object);
@@ -39,12 +39,12 @@ void handToAncestors(QWidget *widget, QWheelEvent *event) {
 } // namespace
 
 void DropDownWheelGuard::install() {
-    if (installed || !qApp) return;
-    installed = new DropDownWheelGuard(qApp);
-    qApp->installEventFilter(installed);
+    if (installedGuard || !qApp) return;
+    installedGuard = new DropDownWheelGuard(qApp);
+    qApp->installEventFilter(installedGuard);
 }
 
-bool DropDownWheelGuard::isInstalled() { return !installed.isNull(); }
+bool DropDownWheelGuard::isInstalled() { return !installedGuard.isNull(); }
 
 bool DropDownWheelGuard::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {

@@ -9,7 +9,7 @@
 namespace tovran {
 
 namespace {
-QPointer<EnterPressesButton> installed;
+QPointer<EnterPressesButton> installedPresser;
 
 bool isEnter(const QKeyEvent *key) {
     const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -18,9 +18,9 @@ bool isEnter(const QKeyEvent *key) {
 } // namespace
 
 void EnterPressesButton::install() {
-    if (installed || !qApp) return;
-    installed = new EnterPressesButton(qApp);
-    qApp->installEventFilter(installed);
+    if (installedPresser || !qApp) return;
+    installedPresser = new EnterPressesButton(qApp);
+    qApp->installEventFilter(installedPresser);
 }
 
 bool EnterPressesButton::eventFilter(QObject *watched, QEvent *event) {

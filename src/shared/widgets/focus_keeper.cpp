@@ -9,13 +9,13 @@
 namespace tovran {
 
 namespace {
-QPointer<FocusKeeper> installed;
+QPointer<FocusKeeper> installedKeeper;
 } // namespace
 
 void FocusKeeper::install() {
-    if (installed || !qApp) return;
-    installed = new FocusKeeper(qApp);
-    qApp->installEventFilter(installed);
+    if (installedKeeper || !qApp) return;
+    installedKeeper = new FocusKeeper(qApp);
+    qApp->installEventFilter(installedKeeper);
 }
 
 bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {

@@ -4,7 +4,7 @@
 #include "core/map/tile_fetcher.h"
 
 #include <QPainter>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>

@@ -18,8 +18,8 @@
 namespace tovran {
 
 namespace {
-constexpr int kGap = 8;
-constexpr int kPageMargin = 16;
+constexpr int kHeatGap = 8;
+constexpr int kHeatPageMargin = 16;
 // Below this the page scrolls rather than squeeze the cards past reading.
 constexpr int kDocumentMinimumHeight = 660;
 
@@ -27,7 +27,7 @@ QWidget *row(std::initializer_list<std::pair<QWidget *, int>> children) {
     auto *host = new QWidget;
     auto *line = new QHBoxLayout(host);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(kGap);
+    line->setSpacing(kHeatGap);
     for (const auto &[child, flex] : children) dashboardAddFlex(line, child, flex);
     return host;
 }
@@ -36,7 +36,7 @@ QWidget *column(std::initializer_list<std::pair<QWidget *, int>> children) {
     auto *host = new QWidget;
     auto *stack = new QVBoxLayout(host);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(kGap);
+    stack->setSpacing(kHeatGap);
     for (const auto &[child, share] : children) stack->addWidget(child, share);
     return host;
 }
@@ -74,7 +74,7 @@ QWidget *HeatTemperatureAnalyticsPage::buildDocument() {
     page->setObjectName(QStringLiteral("heatDocument"));
     page->setMinimumHeight(kDocumentMinimumHeight);
     auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(kPageMargin, kPageMargin - 8, kPageMargin, kPageMargin);
+    outer->setContentsMargins(kHeatPageMargin, kHeatPageMargin - 8, kHeatPageMargin, kHeatPageMargin);
     outer->setSpacing(0);
 
     filterBar_ = new HeatOperationsFilterBar;
@@ -97,7 +97,7 @@ QWidget *HeatTemperatureAnalyticsPage::buildDocument() {
 
     documentContent_ = new QWidget;
     auto *content = new QVBoxLayout(documentContent_);
-    content->setContentsMargins(0, kGap, 0, 0);
+    content->setContentsMargins(0, kHeatGap, 0, 0);
     content->setSpacing(0);
     banner_ = new HeatCurrentSituationBanner;
     content->addWidget(banner_);
@@ -112,10 +112,10 @@ QWidget *HeatTemperatureAnalyticsPage::buildDocument() {
     errorStrip_->setObjectName(QStringLiteral("heatRefreshErrorBanner"));
     errorStrip_->setFixedHeight(28);
     content->addWidget(errorStrip_);
-    content->addSpacing(kGap);
+    content->addSpacing(kHeatGap);
     summary_ = new HeatSummaryStrip;
     content->addWidget(summary_);
-    content->addSpacing(kGap);
+    content->addSpacing(kHeatGap);
 
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("heatBody"));
@@ -164,7 +164,7 @@ QWidget *HeatTemperatureAnalyticsPage::buildReviewLayout() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(top);
-    stack->addSpacing(kGap);
+    stack->addSpacing(kHeatGap);
     stack->addWidget(middle);
     stack->addStretch(1);
     stack->addWidget(reviewBar);

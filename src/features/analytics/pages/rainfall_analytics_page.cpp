@@ -21,8 +21,8 @@
 namespace tovran {
 
 namespace {
-constexpr int kGap = 12;
-constexpr int kPageMargin = 16;
+constexpr int kRainGap = 12;
+constexpr int kRainPageMargin = 16;
 } // namespace
 
 RainfallAnalyticsPage::RainfallAnalyticsPage(QWidget *parent, Clock clock)
@@ -61,7 +61,7 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("rainfallBody"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->setContentsMargins(kRainPageMargin, kRainPageMargin, kRainPageMargin, kRainPageMargin);
     column->setSpacing(0);
 
     // A failed reload leaves the last document in place; this strip says so.
@@ -75,16 +75,16 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     column->addWidget(errorStrip_);
     errorStrip_->hide();
     stripGap_ = new QWidget;
-    stripGap_->setFixedHeight(kGap);
+    stripGap_->setFixedHeight(kRainGap);
     stripGap_->hide();
     column->addWidget(stripGap_);
 
     summary_ = new RainfallSummaryStrip;
     column->addWidget(summary_);
-    column->addSpacing(kGap);
+    column->addSpacing(kRainGap);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(kGap);
+    row->setSpacing(kRainGap);
     chartCard_ = new RainfallHistoryChartCard({[this](const QString &view) { changeView(view); },
                                                [this](const QString &range) { changeRange(range); },
                                                [this](const QString &id) { changeStation(id); },
@@ -92,7 +92,7 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     chartCard_->setMinimumHeight(460);
     row->addWidget(chartCard_, 8);
     auto *side = new QVBoxLayout;
-    side->setSpacing(kGap);
+    side->setSpacing(kRainGap);
     insights_ = new RainfallOperationalInsightsCard;
     side->addWidget(insights_, 6);
     rankings_ = new RainfallStationRankingsCard([this](QDate date) { changeRankingDate(date); },

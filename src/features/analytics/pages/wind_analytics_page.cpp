@@ -79,10 +79,10 @@ QString thresholdsText(const WindThresholdsModel &t) {
 using namespace WindPageRules;
 
 namespace {
-constexpr int kGap = 12;
-constexpr int kPageMargin = 16;
-constexpr DashboardThemeColor kMuted = DashboardThemeColor::onSurfaceVariant;
-constexpr DashboardThemeColor kText = DashboardThemeColor::onSurface;
+constexpr int kWindGap = 12;
+constexpr int kWindPageMargin = 16;
+constexpr DashboardThemeColor kWindMuted = DashboardThemeColor::onSurfaceVariant;
+constexpr DashboardThemeColor kWindText = DashboardThemeColor::onSurface;
 
 QWidget *filterBox(int width, QComboBox *field) {
     field->setFixedSize(width, 36);
@@ -112,11 +112,11 @@ WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
     scrollHost_ = new QWidget;
     scrollHost_->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(scrollHost_);
-    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->setContentsMargins(kWindPageMargin, kWindPageMargin, kWindPageMargin, kWindPageMargin);
     column->setSpacing(0);
 
     topRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    topRow_->setSpacing(kGap);
+    topRow_->setSpacing(kWindGap);
     topRow_->addWidget(buildHeader(), 1);
     banner_ = buildBanner();
     topRow_->addWidget(banner_, 1);
@@ -140,7 +140,7 @@ WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     errorGap_ = new QWidget;
-    errorGap_->setFixedHeight(kGap);
+    errorGap_->setFixedHeight(kWindGap);
     content->addWidget(errorGap_);
     errorStrip_ = new AnalyticsErrorStrip({[](const AppUiTheme &ui) { return ui.warningSurface; },
                                            [](const AppUiTheme &ui) { return WindParts::amber(ui); },
@@ -149,26 +149,26 @@ WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
     errorStrip_->setObjectName(QStringLiteral("windRefreshFailureBanner"));
     errorStrip_->setMinimumHeight(40);
     content->addWidget(errorStrip_);
-    content->addSpacing(kGap);
+    content->addSpacing(kWindGap);
     summaryHost_ = new QWidget;
     summaryGrid_ = new QGridLayout(summaryHost_);
     summaryGrid_->setContentsMargins(0, 0, 0, 0);
-    summaryGrid_->setSpacing(kGap);
+    summaryGrid_->setSpacing(kWindGap);
     content->addWidget(summaryHost_);
-    content->addSpacing(kGap);
+    content->addSpacing(kWindGap);
     trendRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
-    trendRow_->setSpacing(kGap);
+    trendRow_->setSpacing(kWindGap);
     trend_ = new WindTrendCard;
     trendRow_->addWidget(trend_, 2, Qt::AlignTop);
     direction_ = new AppPanel(new QWidget, QMargins(16, 14, 16, 14));
     direction_->setObjectName(QStringLiteral("windDirectionCard"));
     trendRow_->addWidget(direction_, 1, Qt::AlignTop);
     content->addLayout(trendRow_);
-    content->addSpacing(kGap);
+    content->addSpacing(kWindGap);
     rankings_ = new AppPanel(new QWidget, QMargins(16, 14, 16, 14));
     rankings_->setObjectName(QStringLiteral("windStationRankingsCard"));
     content->addWidget(rankings_);
-    content->addSpacing(kGap);
+    content->addSpacing(kWindGap);
     content->addWidget(new WeatherDataAttribution(Qt::AlignLeft), 0, Qt::AlignLeft);
     content->addSpacing(8);
     content->addStretch(1);
@@ -200,9 +200,9 @@ QWidget *WindAnalyticsPage::buildHeader() {
                               [](const AppUiTheme &ui) { return ui.selected; },
                               [](const AppUiTheme &ui) { return ui.onSelected; });
     titleRow->addWidget(icon);
-    titleRow->addWidget(vbox(1, {new AnalyticsLine(QStringLiteral("Analysis Controls"), 16, QFont::Bold, kText),
+    titleRow->addWidget(vbox(1, {new AnalyticsLine(QStringLiteral("Analysis Controls"), 16, QFont::Bold, kWindText),
                                  new AnalyticsLine(QStringLiteral("Choose coverage, time range, and station."), 13,
-                                                   QFont::Normal, kMuted)}),
+                                                   QFont::Normal, kWindMuted)}),
                         1);
     column->addLayout(titleRow);
     auto *controls = new QWidget;
@@ -271,7 +271,7 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
         middle->setSpacing(6);
         auto *badges = new QWidget;
         auto *flow = new FlowLayout(badges, 8, 6);
-        flow->addWidget(new DashboardText(d.decisionSupport.levelLabel, 16, QFont::Bold, kText));
+        flow->addWidget(new DashboardText(d.decisionSupport.levelLabel, 16, QFont::Bold, kWindText));
         auto *condition = new AnalyticsPill(11.5);
         condition->setObjectName(QStringLiteral("windConditionBadge"));
         condition->setPill(d.decisionSupport.conditionLabel, severity, 0.10);
@@ -282,7 +282,7 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
         confidence->setBackground(DashboardThemeColor::surfaceContainerLow);
         flow->addWidget(confidence);
         middle->addWidget(badges);
-        auto *summary = new AnalyticsParagraph(13, QFont::Normal, kMuted, 3);
+        auto *summary = new AnalyticsParagraph(13, QFont::Normal, kWindMuted, 3);
         summary->setText(d.decisionSupport.situationSummary.isEmpty()
                              ? QStringLiteral("Continue monitoring verified station wind observations.")
                              : d.decisionSupport.situationSummary);
@@ -290,8 +290,8 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
         middle->addStretch(1);
         row->addLayout(middle, 1);
         auto *thresholds = vbox(2, {new DashboardText(QStringLiteral("Operational Gust Thresholds"), 12,
-                                                      QFont::DemiBold, kMuted),
-                                    new DashboardText(thresholdsText(d.thresholds), 16, QFont::Bold, kText)});
+                                                      QFont::DemiBold, kWindMuted),
+                                    new DashboardText(thresholdsText(d.thresholds), 16, QFont::Bold, kWindText)});
         row->addWidget(thresholds, 0, Qt::AlignTop | Qt::AlignRight);
         panel->setChild(content);
     }
@@ -310,9 +310,9 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
         auto *icon = new DashboardIconBadge(42, cards[i].icon, 22, accents[i], tint);
         icon->setRadius(10);
         row->addWidget(icon, 0, Qt::AlignVCenter);
-        row->addWidget(vbox(1, {new AnalyticsLine(cards[i].title, 12.5, QFont::DemiBold, kMuted),
-                                new AnalyticsLine(cards[i].value, 18, QFont::Bold, kText),
-                                new AnalyticsLine(cards[i].subtitle, 12, QFont::Normal, kMuted)}),
+        row->addWidget(vbox(1, {new AnalyticsLine(cards[i].title, 12.5, QFont::DemiBold, kWindMuted),
+                                new AnalyticsLine(cards[i].value, 18, QFont::Bold, kWindText),
+                                new AnalyticsLine(cards[i].subtitle, 12, QFont::Normal, kWindMuted)}),
                        1);
         auto *card = new AppPanel(content, QMargins(14, 12, 14, 12));
         card->setProperty("texts", QStringList{cards[i].title, cards[i].value, cards[i].subtitle});
@@ -333,14 +333,14 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
         for (const WindDirectionSectorModel &sector : d.directionDistribution) {
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
-            auto *name = new AnalyticsLine(sector.direction, 12.5, QFont::DemiBold, kText);
+            auto *name = new AnalyticsLine(sector.direction, 12.5, QFont::DemiBold, kWindText);
             name->setFixedWidth(34);
             row->addWidget(name);
             auto *bar = new DashboardBar(8, DashboardThemeColor::surfaceContainerLow, ui.primary);
             bar->setValue(std::clamp(sector.percentage / 100, 0.0, 1.0));
             row->addWidget(bar, 1, Qt::AlignVCenter);
             auto *share = new DashboardText(QString::number(sector.percentage, 'f', 1) + QLatin1Char('%'), 12.5,
-                                            QFont::Normal, kMuted);
+                                            QFont::Normal, kWindMuted);
             share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             share->setFixedWidth(58);
             row->addWidget(share);
@@ -376,7 +376,7 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
             for (const QString &h : {QStringLiteral("#"), QStringLiteral("Station"), QStringLiteral("Speed"),
                                      QStringLiteral("Gust"), QStringLiteral("Direction"), QStringLiteral("Status"),
                                      QStringLiteral("QC")})
-                headers << new AnalyticsLine(h, 12, QFont::Bold, kMuted);
+                headers << new AnalyticsLine(h, 12, QFont::Bold, kWindMuted);
             addColumns(line, headers);
             column->addWidget(band);
             column->addSpacing(6);
@@ -399,16 +399,16 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
             statusLine->addStretch(1);
             const QcLabel qc = qcLabel(r.trusted, r.qcStatus, ui);
             auto *qcText = new AnalyticsLine(qc.label, 12.5, QFont::DemiBold, readableOn(qc.color, ui.panel));
-            auto *rank = new AnalyticsLine(QString::number(i + 1), 12.5, QFont::DemiBold, kMuted);
-            auto *station = vbox(0, {new AnalyticsLine(r.stationName, 13, QFont::DemiBold, kText),
-                                     new AnalyticsLine(sub, 11.5, QFont::Normal, kMuted)});
+            auto *rank = new AnalyticsLine(QString::number(i + 1), 12.5, QFont::DemiBold, kWindMuted);
+            auto *station = vbox(0, {new AnalyticsLine(r.stationName, 13, QFont::DemiBold, kWindText),
+                                     new AnalyticsLine(sub, 11.5, QFont::Normal, kWindMuted)});
             addColumns(line, {rank, station,
                               new AnalyticsLine(WindText::number(r.windSpeedKph) + QStringLiteral(" km/h"), 13,
-                                                QFont::Normal, kText),
+                                                QFont::Normal, kWindText),
                               new AnalyticsLine(WindText::number(r.windGustKph) + QStringLiteral(" km/h"), 13,
-                                                QFont::Normal, kText),
+                                                QFont::Normal, kWindText),
                               new AnalyticsLine(r.windDirectionLabel.value_or(QStringLiteral("--")), 13, QFont::Normal,
-                                                kText),
+                                                kWindText),
                               statusBox, qcText});
             rowBox->setProperty("texts", QStringList{rank->text(), r.stationName, sub, qc.label});
             column->addWidget(rowBox);
@@ -425,7 +425,7 @@ void WindAnalyticsPage::renderDocument(const WindAnalyticsModel &d) {
 }
 
 void WindAnalyticsPage::arrange() {
-    const int width = scrollHost_->width() - 2 * kPageMargin;
+    const int width = scrollHost_->width() - 2 * kWindPageMargin;
     topRow_->setDirection(headerBesideBanner(width) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const bool directionShown = shown_ && shown_->summary.trustedStationCount != 0;
     direction_->setVisible(directionShown);

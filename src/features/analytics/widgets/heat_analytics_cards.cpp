@@ -19,14 +19,14 @@ using namespace HeatCardRules;
 
 namespace {
 
-constexpr DashboardThemeColor kMuted = DashboardThemeColor::onSurfaceVariant;
-constexpr DashboardThemeColor kText = DashboardThemeColor::onSurface;
+constexpr DashboardThemeColor kHeatMuted = DashboardThemeColor::onSurfaceVariant;
+constexpr DashboardThemeColor kHeatText = DashboardThemeColor::onSurface;
 
 QHBoxLayout *cardHeader(QVBoxLayout *column, DashboardIcon *icon, const QString &title, QWidget *trailing) {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addWidget(new AnalyticsLine(title, 15, QFont::Bold, kText), 1);
+    row->addWidget(new AnalyticsLine(title, 15, QFont::Bold, kHeatText), 1);
     if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
     column->addLayout(row);
     return row;
@@ -37,7 +37,7 @@ QComboBox *compactField(QHBoxLayout *row, const QString &label, int flex) {
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    auto *caption = new DashboardText(label + QLatin1Char(':'), 13, QFont::DemiBold, kMuted);
+    auto *caption = new DashboardText(label + QLatin1Char(':'), 13, QFont::DemiBold, kHeatMuted);
     line->addWidget(caption);
     auto *field = new QComboBox;
     field->setAccessibleName(label);
@@ -119,17 +119,17 @@ HeatCurrentSituationBanner::HeatCurrentSituationBanner(QWidget *parent)
     auto *row = new QHBoxLayout(child());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    icon_ = new DashboardIconBadge(46, QString(), 26, kText, kText);
+    icon_ = new DashboardIconBadge(46, QString(), 26, kHeatText, kHeatText);
     icon_->setRadius(10);
     row->addWidget(icon_, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    title_ = new AnalyticsLine(QString(), 16, QFont::Bold, kText);
-    summary_ = new AnalyticsParagraph(13, QFont::Normal, kText, 2);
-    observation_ = new AnalyticsLine(QString(), 12.5, QFont::Normal, kMuted);
+    title_ = new AnalyticsLine(QString(), 16, QFont::Bold, kHeatText);
+    summary_ = new AnalyticsParagraph(13, QFont::Normal, kHeatText, 2);
+    observation_ = new AnalyticsLine(QString(), 12.5, QFont::Normal, kHeatMuted);
     hint_ = new AnalyticsLine(QStringLiteral("Historical analytics remain available. Select Last 30 Days or Last 1 Year "
                                              "to review previous heat conditions."),
-                              12.5, QFont::DemiBold, kText);
+                              12.5, QFont::DemiBold, kHeatText);
     column->addWidget(title_);
     column->addWidget(summary_);
     column->addWidget(observation_);
@@ -185,14 +185,14 @@ HeatSummaryStrip::HeatSummaryStrip(QWidget *parent) : QWidget(parent) {
         auto *inner = new QHBoxLayout(line);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(10);
-        auto *badge = new DashboardIconBadge(40, icons[i], 22, kText, kText);
+        auto *badge = new DashboardIconBadge(40, icons[i], 22, kHeatText, kHeatText);
         badge->setRadius(8);
         inner->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        Card card{new AnalyticsLine(labels[i], 12, QFont::DemiBold, kMuted),
-                  new AnalyticsLine(QString(), 18, QFont::Bold, kText),
-                  new AnalyticsLine(QString(), 11.5, QFont::Normal, kMuted)};
+        Card card{new AnalyticsLine(labels[i], 12, QFont::DemiBold, kHeatMuted),
+                  new AnalyticsLine(QString(), 18, QFont::Bold, kHeatText),
+                  new AnalyticsLine(QString(), 11.5, QFont::Normal, kHeatMuted)};
         texts->addWidget(card.label);
         texts->addWidget(card.value);
         texts->addWidget(card.caption);
@@ -246,7 +246,7 @@ HeatDecisionSupportCard::HeatDecisionSupportCard(QWidget *parent) : HeatCard(par
     pill_ = new AnalyticsPill;
     cardHeader(column, new DashboardIcon(QStringLiteral("health_and_safety"), 20, heatOrange),
                QStringLiteral("Operational Decision Support"), pill_);
-    summary_ = new AnalyticsParagraph(13, QFont::Normal, kText, 2);
+    summary_ = new AnalyticsParagraph(13, QFont::Normal, kHeatText, 2);
     column->addWidget(summary_);
     for (int i = 0; i < 3; ++i) {
         auto *row = new QWidget;
@@ -254,21 +254,21 @@ HeatDecisionSupportCard::HeatDecisionSupportCard(QWidget *parent) : HeatCard(par
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
         line->addWidget(new DashboardIcon(QStringLiteral("check_circle"), 16, heatOrange));
-        auto *text = new AnalyticsLine(QString(), 12.5, QFont::Normal, kText);
+        auto *text = new AnalyticsLine(QString(), 12.5, QFont::Normal, kHeatText);
         line->addWidget(text, 1);
         column->addWidget(row);
         actionRows_ << row;
         actionTexts_ << text;
     }
     column->addStretch(1);
-    priority_ = new AnalyticsLine(QString(), 12.5, QFont::DemiBold, kMuted);
+    priority_ = new AnalyticsLine(QString(), 12.5, QFont::DemiBold, kHeatMuted);
     column->addWidget(priority_);
     auto *noteBox = new DashboardSurface;
     noteBox->setObjectName(QStringLiteral("heatAuthorityNote"));
     noteBox->setRadius(6);
     auto *noteLine = new QVBoxLayout(noteBox);
     noteLine->setContentsMargins(10, 6, 10, 6);
-    note_ = new AnalyticsParagraph(12, QFont::DemiBold, kText, 2);
+    note_ = new AnalyticsParagraph(12, QFont::DemiBold, kHeatText, 2);
     noteLine->addWidget(note_);
     column->addWidget(noteBox);
 }
@@ -309,12 +309,12 @@ HeatStationRankingsCard::HeatStationRankingsCard(QWidget *parent) : HeatCard(par
     column->setSpacing(6);
     cardHeader(column, new DashboardIcon(QStringLiteral("format_list_numbered"), 20, heatOrange),
                QStringLiteral("Station Heat Risk Ranking"),
-               new DashboardText(QStringLiteral("Trusted stations first"), 12, QFont::Normal, kMuted));
+               new DashboardText(QStringLiteral("Trusted stations first"), 12, QFont::Normal, kHeatMuted));
     rowsHost_ = new QWidget;
     auto *rows = new QVBoxLayout(rowsHost_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    empty_ = new AnalyticsLine(QStringLiteral("No station ranking data."), 13, QFont::Normal, kMuted);
+    empty_ = new AnalyticsLine(QStringLiteral("No station ranking data."), 13, QFont::Normal, kHeatMuted);
     empty_->setAlignment(Qt::AlignCenter);
     rows->addWidget(empty_);
     column->addWidget(rowsHost_, 1);
@@ -363,16 +363,16 @@ void HeatStationRankingsCard::relayout() {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(2, 0, 2, 0);
         line->setSpacing(8);
-        auto *rank = new DashboardText(QString::number(r.rank), 12.5, QFont::Bold, kMuted);
+        auto *rank = new DashboardText(QString::number(r.rank), 12.5, QFont::Bold, kHeatMuted);
         rank->setFixedWidth(22);
         line->addWidget(rank);
         dashboardAddFlex(line, new AnalyticsLine(r.stationName + QStringLiteral(" • ") + r.stationId, 12.5,
-                                                 QFont::DemiBold, kText),
+                                                 QFont::DemiBold, kHeatText),
                          4);
-        auto *heat = new AnalyticsLine(temperature(r.heatIndexC), 13, QFont::Bold, kText);
+        auto *heat = new AnalyticsLine(temperature(r.heatIndexC), 13, QFont::Bold, kHeatText);
         heat->setAlignment(Qt::AlignCenter);
         dashboardAddFlex(line, heat, 2);
-        auto *temp = new AnalyticsLine(temperature(r.temperatureC), 12.5, QFont::Normal, kMuted);
+        auto *temp = new AnalyticsLine(temperature(r.temperatureC), 12.5, QFont::Normal, kHeatMuted);
         temp->setAlignment(Qt::AlignCenter);
         dashboardAddFlex(line, temp, 2);
         auto *pill = new AnalyticsPill(10.5);
@@ -413,7 +413,7 @@ HeatTrendOverviewCard::HeatTrendOverviewCard(QWidget *parent) : HeatCard(parent)
     pill_ = new AnalyticsPill;
     cardHeader(column, new DashboardIcon(QStringLiteral("trending_up"), 20, heatOrange), QStringLiteral("Trend Analysis"),
                pill_);
-    summary_ = new AnalyticsParagraph(13, QFont::Normal, kText, 2);
+    summary_ = new AnalyticsParagraph(13, QFont::Normal, kHeatText, 2);
     column->addWidget(summary_);
     auto *metrics = new QHBoxLayout;
     metrics->setSpacing(8);
@@ -423,14 +423,14 @@ HeatTrendOverviewCard::HeatTrendOverviewCard(QWidget *parent) : HeatCard(parent)
         auto *stack = new QVBoxLayout(box);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
-        stack->addWidget(new AnalyticsLine(label, 11.5, QFont::DemiBold, kMuted));
-        auto *value = new AnalyticsLine(QString(), 15, QFont::Bold, kText);
+        stack->addWidget(new AnalyticsLine(label, 11.5, QFont::DemiBold, kHeatMuted));
+        auto *value = new AnalyticsLine(QString(), 15, QFont::Bold, kHeatText);
         stack->addWidget(value);
         dashboardAddFlex(metrics, box, 1);
         metrics_ << value;
     }
     column->addLayout(metrics);
-    basis_ = new AnalyticsParagraph(12, QFont::Normal, kMuted, 2);
+    basis_ = new AnalyticsParagraph(12, QFont::Normal, kHeatMuted, 2);
     column->addWidget(basis_);
     column->addStretch(1);
 }
@@ -478,8 +478,8 @@ HeatDataQualityCard::HeatDataQualityCard(QWidget *parent) : HeatCard(parent) {
             cell->setFill(DashboardThemeColor::surfaceContainerLow);
             auto *line = new QHBoxLayout(cell);
             line->setContentsMargins(8, 4, 8, 4);
-            auto *label = new AnalyticsLine(labels[r * 2 + c], 12, QFont::Normal, kMuted);
-            auto *value = new DashboardText(QString(), 12.5, QFont::Bold, kText);
+            auto *label = new AnalyticsLine(labels[r * 2 + c], 12, QFont::Normal, kHeatMuted);
+            auto *value = new DashboardText(QString(), 12.5, QFont::Bold, kHeatText);
             line->addWidget(label, 1);
             line->addWidget(value);
             dashboardAddFlex(row, cell, 1);
@@ -497,8 +497,8 @@ HeatDataQualityCard::HeatDataQualityCard(QWidget *parent) : HeatCard(parent) {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(new DashboardIcon(QStringLiteral("info"), 15, kMuted));
-        auto *text = new AnalyticsLine(QString(), 12, QFont::Normal, kMuted);
+        line->addWidget(new DashboardIcon(QStringLiteral("info"), 15, kHeatMuted));
+        auto *text = new AnalyticsLine(QString(), 12, QFont::Normal, kHeatMuted);
         line->addWidget(text, 1);
         column->addWidget(row);
         noteRows_ << row;

@@ -27,13 +27,13 @@ namespace tovran {
 
 namespace {
 
-int refreshIntervalMs = BdrrmAlertsPage::defaultRefreshIntervalMs;
+int alertsRefreshIntervalMs = BdrrmAlertsPage::defaultRefreshIntervalMs;
 
 template <typename Task> void detach(Task task) { Q_UNUSED(task); }
 
 } // namespace
 
-void BdrrmAlertsPage::setRefreshIntervalForTesting(int ms) { refreshIntervalMs = ms; }
+void BdrrmAlertsPage::setRefreshIntervalForTesting(int ms) { alertsRefreshIntervalMs = ms; }
 
 std::shared_ptr<const OperationalAlertModel>
 BdrrmAlertsPage::resolveSelected(const QList<OperationalAlertModel> &alerts, const std::optional<QString> &keptId,
@@ -145,7 +145,7 @@ void BdrrmAlertsPage::syncActivity(bool resume) {
         detach(controller_->refreshAlertCenter());
     }
     timer_ = new QTimer(this);
-    timer_->setInterval(refreshIntervalMs);
+    timer_->setInterval(alertsRefreshIntervalMs);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (!disposed_ && active_) detach(controller_->refreshAlertCenter());
     });

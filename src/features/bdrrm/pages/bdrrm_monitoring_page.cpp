@@ -35,7 +35,7 @@ namespace tovran {
 
 namespace {
 
-int refreshIntervalMs = BdrrmMonitoringPage::defaultRefreshIntervalMs;
+int monitoringRefreshIntervalMs = BdrrmMonitoringPage::defaultRefreshIntervalMs;
 QString boundaryAsset;
 
 // The city centre; the camera starts here until the barangay is known.
@@ -101,7 +101,7 @@ BdrrmFocusPlan BdrrmFocusPlan::of(const std::optional<BarangayMapPolygon> &bound
     return plan;
 }
 
-void BdrrmMonitoringPage::setRefreshIntervalForTesting(int ms) { refreshIntervalMs = ms; }
+void BdrrmMonitoringPage::setRefreshIntervalForTesting(int ms) { monitoringRefreshIntervalMs = ms; }
 void BdrrmMonitoringPage::setBoundaryAssetForTesting(const QString &path) { boundaryAsset = path; }
 
 BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
@@ -244,7 +244,7 @@ void BdrrmMonitoringPage::restartTimer() {
     }
     if (!active_ || assignedName_.isEmpty()) return;
     timer_ = new QTimer(this);
-    timer_->setInterval(refreshIntervalMs);
+    timer_->setInterval(monitoringRefreshIntervalMs);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (disposed_) return;
         auto task = controller_->refreshStations();

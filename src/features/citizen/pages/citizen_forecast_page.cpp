@@ -27,7 +27,7 @@ namespace {
 
 // The column stays phone-wide on a desktop window: cards stretched across
 // 1366 pixels would be hard to read.
-constexpr int columnMaxWidth = 640;
+constexpr int forecastColumnMaxWidth = 640;
 
 QWidget *loadingPlaceholders() {
     auto *box = new QWidget;
@@ -60,7 +60,7 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *column = nullptr;
     // The bottom margin lets the last block scroll clear of the floating navigation bar.
-    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 130), columnMaxWidth, &column);
+    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 130), forecastColumnMaxWidth, &column);
     outer->addWidget(scroll_);
     column->setSpacing(0);
 

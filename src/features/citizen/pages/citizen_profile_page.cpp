@@ -22,7 +22,7 @@
 namespace tovran {
 
 namespace {
-constexpr int columnMaxWidth = 640;
+constexpr int profileColumnMaxWidth = 640;
 }
 
 CitizenProfilePage::CitizenProfilePage(QWidget *parent) : QWidget(parent) {
@@ -37,7 +37,7 @@ CitizenProfilePage::CitizenProfilePage(QWidget *parent) : QWidget(parent) {
 
     QVBoxLayout *column = nullptr;
     // The bottom margin lets the last card scroll clear of the floating navigation bar.
-    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 116), columnMaxWidth, &column);
+    scroll_ = citizenScrollingColumn(QMargins(18, 18, 18, 116), profileColumnMaxWidth, &column);
     column->setSpacing(14);
     header_ = new CitizenProfileHeaderCard;
     info_ = new CitizenProfileInfoCard;

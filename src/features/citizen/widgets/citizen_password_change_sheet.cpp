@@ -18,9 +18,6 @@ FormTextField *passwordField(const QString &label) {
     return field;
 }
 
-void showRule(FormTextField *field, const std::optional<QString> &message) {
-    field->setErrorText(message.value_or(QString()));
-}
 } // namespace
 
 CitizenPasswordChangeSheet::CitizenPasswordChangeSheet(QWidget *parent)

@@ -19,9 +19,6 @@ FormTextField *textField(const QString &label, const QString &icon, const QStrin
     return field;
 }
 
-void showRule(FormTextField *field, const std::optional<QString> &message) {
-    field->setErrorText(message.value_or(QString()));
-}
 } // namespace
 
 CitizenProfileEditSheet::CitizenProfileEditSheet(const AuthSession &session, QWidget *parent)

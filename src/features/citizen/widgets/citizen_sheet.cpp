@@ -118,4 +118,8 @@ void CitizenSheet::fitToWindow() {
     move(area.center().x() - width / 2, area.bottom() + 1 - height + margin);
 }
 
+void CitizenSheet::showRule(FormTextField *field, const std::optional<QString> &message) {
+    field->setErrorText(message.value_or(QString()));
+}
+
 } // namespace tovran

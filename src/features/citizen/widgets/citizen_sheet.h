@@ -3,6 +3,9 @@
 #include "shared/widgets/card_dialog.h"
 
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -12,6 +15,7 @@ namespace tovran {
 
 class AuthController;
 class ButtonBusyState;
+class FormTextField;
 class SnackBarHost;
 
 // The frame of the citizen's sheets: a card risen from the bottom of the
@@ -32,6 +36,8 @@ protected:
 
     QVBoxLayout *fieldColumn() const { return fields_; }
     AuthController *auth() const;
+    // A field's rule message, or none.
+    static void showRule(FormTextField *field, const std::optional<QString> &message);
     // Shows the session controller's failure, or `fallback`, over the sheet.
     void showFailure(const QString &fallback);
     virtual void submit() = 0;

@@ -11,21 +11,14 @@ namespace tovran {
 
 namespace {
 
-const QColor kWhite(0xFFFFFFFF);
 const QColor kMutedText(0xFFCBD5E1);
 const QColor kLabelText(0xFFDCE8F8);
 const QColor kBarFill(0xFF93C5FD);
 
-QColor white(qreal alpha) {
-    QColor color = kWhite;
-    color.setAlphaF(alpha);
-    return color;
-}
-
 DashboardSurface *glassBox(int margin, QWidget *parent) {
     auto *box = new DashboardSurface(parent);
-    box->setFill(white(0.10));
-    box->setBorder(DashboardColor(white(0.10)));
+    box->setFill(heroWhite(0.10));
+    box->setBorder(DashboardColor(heroWhite(0.10)));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
@@ -33,7 +26,7 @@ DashboardSurface *glassBox(int margin, QWidget *parent) {
 }
 
 DashboardText *whiteText(const QString &text, qreal size, int weight, QWidget *parent) {
-    return new DashboardText(text, size, weight, kWhite, parent);
+    return new DashboardText(text, size, weight, heroWhite(), parent);
 }
 
 } // namespace
@@ -103,7 +96,7 @@ RainfallOverviewCard::RainfallOverviewCard(const RainfallOverviewModel &overview
 
     auto *headlineRow = new QHBoxLayout;
     headlineRow->setSpacing(12);
-    headlineRow->addWidget(new DashboardIconBadge(52, QStringLiteral("water_drop"), 28, kWhite, white(0.14), this));
+    headlineRow->addWidget(new DashboardIconBadge(52, QStringLiteral("water_drop"), 28, heroWhite(), heroWhite(0.14), this));
     auto *headlineText = new DashboardText(
         headline, 15, 700, headline == noRainfallHeadline ? QColor(0xFFE2E8F0) : QColor(0xFFF8FAFC), this);
     headlineText->setObjectName(QStringLiteral("rainfallHeadline"));
@@ -148,7 +141,7 @@ RainfallOverviewCard::RainfallOverviewCard(const RainfallOverviewModel &overview
         station->setObjectName(QStringLiteral("windowStation"));
         rowLayout->addWidget(station);
         rowLayout->addSpacing(8);
-        auto *bar = new DashboardBar(6, white(0.24), kBarFill, row);
+        auto *bar = new DashboardBar(6, heroWhite(0.24), kBarFill, row);
         bar->setObjectName(QStringLiteral("windowBar"));
         bar->setValue(barValue(window.peak));
         rowLayout->addWidget(bar);
@@ -156,7 +149,7 @@ RainfallOverviewCard::RainfallOverviewCard(const RainfallOverviewModel &overview
         column->addSpacing(10);
     }
     auto *note = new DashboardSurface(content);
-    note->setFill(white(0.08));
+    note->setFill(heroWhite(0.08));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(12, 12, 12, 12);
     noteRow->setSpacing(8);

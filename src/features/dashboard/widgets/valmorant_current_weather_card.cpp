@@ -9,38 +9,31 @@ namespace tovran {
 
 namespace {
 
-const QColor kWhite(0xFFFFFFFF);
 const QColor kSoftText(0xFFDCE8F8);
 constexpr double kFullWindKph = 60;
 constexpr double kFullRainMm = 10;
 
-QColor white(qreal alpha) {
-    QColor color = kWhite;
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QWidget *metricTile(const ValmorantCurrentWeatherCard::Metric &metric, QWidget *parent) {
     auto *tile = new DashboardSurface(parent);
     tile->setObjectName(QStringLiteral("metricTile"));
-    tile->setFill(white(0.10));
-    tile->setBorder(DashboardColor(white(0.10)));
+    tile->setFill(heroWhite(0.10));
+    tile->setBorder(DashboardColor(heroWhite(0.10)));
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(0);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(new DashboardIcon(metric.icon, 18, kWhite, tile));
+    heading->addWidget(new DashboardIcon(metric.icon, 18, heroWhite(), tile));
     auto *label = new DashboardText(metric.label, 13, 400, kSoftText, tile);
     label->setExpanding(true);
     heading->addWidget(label, 1);
     layout->addLayout(heading);
     layout->addSpacing(10);
-    auto *value = new DashboardText(metric.value, 22, 700, kWhite, tile);
+    auto *value = new DashboardText(metric.value, 22, 700, heroWhite(), tile);
     value->setObjectName(QStringLiteral("metricValue"));
     layout->addWidget(value);
     layout->addSpacing(12);
-    auto *bar = new DashboardBar(7, white(0.24), kWhite, tile);
+    auto *bar = new DashboardBar(7, heroWhite(0.24), heroWhite(), tile);
     bar->setObjectName(QStringLiteral("metricBar"));
     bar->setValue(metric.bar);
     layout->addWidget(bar);
@@ -102,7 +95,7 @@ ValmorantCurrentWeatherCard::ValmorantCurrentWeatherCard(const CurrentWeatherMod
     top->setSpacing(12);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(0);
-    auto *location = new DashboardText(weather.locationName, 24, 800, kWhite, this);
+    auto *location = new DashboardText(weather.locationName, 24, 800, heroWhite(), this);
     location->setExpanding(true);
     location->setObjectName(QStringLiteral("locationName"));
     facts->addWidget(location);
@@ -112,7 +105,7 @@ ValmorantCurrentWeatherCard::ValmorantCurrentWeatherCard(const CurrentWeatherMod
     label->setObjectName(QStringLiteral("weatherLabel"));
     facts->addWidget(label);
     facts->addSpacing(18);
-    auto *temperature = new DashboardText(fmt(weather.temperatureC, QStringLiteral("°C")), 44, 800, kWhite, this);
+    auto *temperature = new DashboardText(fmt(weather.temperatureC, QStringLiteral("°C")), 44, 800, heroWhite(), this);
     temperature->setLineHeight(1.0);
     temperature->setObjectName(QStringLiteral("temperature"));
     facts->addWidget(temperature);
@@ -124,9 +117,9 @@ ValmorantCurrentWeatherCard::ValmorantCurrentWeatherCard(const CurrentWeatherMod
     feelsLike->setObjectName(QStringLiteral("feelsLike"));
     facts->addWidget(feelsLike);
     top->addLayout(facts, 1);
-    auto *picture = new DashboardIconBadge(86, weatherIcon(weather.weatherLabel), 42, kWhite, white(0.16), this);
+    auto *picture = new DashboardIconBadge(86, weatherIcon(weather.weatherLabel), 42, heroWhite(), heroWhite(0.16), this);
     picture->setObjectName(QStringLiteral("weatherPicture"));
-    picture->setBorder(DashboardColor(white(0.18)), 1.2);
+    picture->setBorder(DashboardColor(heroWhite(0.18)), 1.2);
     top->addWidget(picture, 0, Qt::AlignVCenter);
     layout->addLayout(top);
 

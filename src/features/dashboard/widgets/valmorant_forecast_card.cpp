@@ -25,16 +25,9 @@ namespace tovran {
 
 namespace {
 
-const QColor kWhite(0xFFFFFFFF);
 constexpr int kChipWidth = 72;
 constexpr int kStripHeight = 68;
 constexpr qreal kGraphicSize = 150;
-
-QColor white(qreal alpha) {
-    QColor color = kWhite;
-    color.setAlphaF(alpha);
-    return color;
-}
 
 bool contains(const QString &lowerLabel, const char *word) { return lowerLabel.contains(QLatin1String(word)); }
 
@@ -46,14 +39,14 @@ bool hasZone(const QString &text) {
 
 DashboardSurface *bottomMetricCard(const QString &label, DashboardText **value, QWidget *parent) {
     auto *card = new DashboardSurface(parent);
-    card->setFill(white(0.14));
+    card->setFill(heroWhite(0.14));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
     auto *labelText = new DashboardText(label, 12, 400, QColor(0xFFDCE8F8), card);
     labelText->setAlignment(Qt::AlignCenter);
     layout->addWidget(labelText);
-    *value = new DashboardText(QString(), 16, 700, kWhite, card);
+    *value = new DashboardText(QString(), 16, 700, heroWhite(), card);
     (*value)->setAlignment(Qt::AlignCenter);
     (*value)->setObjectName(QStringLiteral("metricValue_") + label);
     layout->addWidget(*value);
@@ -137,7 +130,7 @@ void ForecastWeatherGraphic::paintEvent(QPaintEvent *) {
     painter.scale(scale, scale);
     // Everything below is in the circle's own 150-pixel square.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(white(kind_ == Kind::sun ? 0.12 : 0.10));
+    painter.setBrush(heroWhite(kind_ == Kind::sun ? 0.12 : 0.10));
     painter.drawEllipse(QRectF(0, 0, kGraphicSize, kGraphicSize));
     const auto icon = [&](const QString &name, qreal size, const QColor &color, qreal left, qreal top) {
         MaterialIcon::paint(&painter, QRectF(left, top, size, size), name, color);
@@ -146,13 +139,13 @@ void ForecastWeatherGraphic::paintEvent(QPaintEvent *) {
         icon(name, size, color, (kGraphicSize - size) / 2, (kGraphicSize - size) / 2);
     };
     switch (kind_) {
-    case Kind::sun: centred(QStringLiteral("wb_sunny"), 92, kWhite); break;
+    case Kind::sun: centred(QStringLiteral("wb_sunny"), 92, heroWhite()); break;
     case Kind::thunderCloud:
-        centred(QStringLiteral("cloud"), 90, kWhite);
+        centred(QStringLiteral("cloud"), 90, heroWhite());
         icon(QStringLiteral("bolt"), 46, QColor(0xFFFACC15), (kGraphicSize - 46) / 2, kGraphicSize - 26 - 46);
         break;
     case Kind::rainCloud: {
-        centred(QStringLiteral("cloud"), 90, kWhite);
+        centred(QStringLiteral("cloud"), 90, heroWhite());
         const qreal rowWidth = 3 * 22 + 2 * 6;
         for (int i = 0; i < 3; ++i)
             icon(QStringLiteral("water_drop"), 22, QColor(0xFFBFDBFE), (kGraphicSize - rowWidth) / 2 + i * 28,
@@ -161,9 +154,9 @@ void ForecastWeatherGraphic::paintEvent(QPaintEvent *) {
     }
     case Kind::partlyCloudy:
         icon(QStringLiteral("wb_sunny"), 42, QColor(0xFFFDE68A), 48, 40);
-        icon(QStringLiteral("cloud"), 88, kWhite, (kGraphicSize - 88) / 2, 46);
+        icon(QStringLiteral("cloud"), 88, heroWhite(), (kGraphicSize - 88) / 2, 46);
         break;
-    case Kind::icon: centred(ValmorantCurrentWeatherCard::weatherIcon(label_), 90, kWhite); break;
+    case Kind::icon: centred(ValmorantCurrentWeatherCard::weatherIcon(label_), 90, heroWhite()); break;
     }
 }
 
@@ -269,7 +262,7 @@ ValmorantForecastCard::ValmorantForecastCard(const QList<ForecastDayModel> &days
     top->setSpacing(12);
     auto *names = new QVBoxLayout;
     names->setSpacing(8);
-    dayName_ = new DashboardText(QString(), 34, 800, kWhite, panel_);
+    dayName_ = new DashboardText(QString(), 34, 800, heroWhite(), panel_);
     dayName_->setLineHeight(1.0);
     dayName_->setObjectName(QStringLiteral("dayName"));
     dayName_->setExpanding(true);
@@ -280,11 +273,11 @@ ValmorantForecastCard::ValmorantForecastCard(const QList<ForecastDayModel> &days
     names->addWidget(date_);
     top->addLayout(names, 1);
     auto *pill = new DashboardSurface(panel_);
-    pill->setFill(white(0.14));
+    pill->setFill(heroWhite(0.14));
     pill->setRadius(-1);
     auto *pillLayout = new QHBoxLayout(pill);
     pillLayout->setContentsMargins(14, 8, 14, 8);
-    pill_ = new DashboardText(QString(), 13, 600, kWhite, pill);
+    pill_ = new DashboardText(QString(), 13, 600, heroWhite(), pill);
     pill_->setObjectName(QStringLiteral("weatherPill"));
     pillLayout->addWidget(pill_);
     top->addWidget(pill, 0, Qt::AlignTop);

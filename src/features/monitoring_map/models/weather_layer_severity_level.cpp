@@ -12,32 +12,32 @@ namespace {
 using Level = WeatherLayerSeverityLevel;
 
 // A bound of a numeric scale: the level applies while the test holds.
-struct Band {
+struct SeverityBand {
     enum Test { below, atMost, otherwise } test;
     double bound;
     Level level;
 };
 
-bool holds(const Band &band, double value) {
+bool holds(const SeverityBand &band, double value) {
     switch (band.test) {
-    case Band::below: return value < band.bound;
-    case Band::atMost: return value <= band.bound;
-    case Band::otherwise: return true;
+    case SeverityBand::below: return value < band.bound;
+    case SeverityBand::atMost: return value <= band.bound;
+    case SeverityBand::otherwise: return true;
     }
     return true;
 }
 
 // Lowest band upward; the first that holds wins and the last takes the rest.
-const Level &classifyBands(const QList<Band> &bands, std::optional<double> value) {
+const Level &classifyBands(const QList<SeverityBand> &bands, std::optional<double> value) {
     if (!value) return noDataSeverityLevel;
-    for (const Band &band : bands)
+    for (const SeverityBand &band : bands)
         if (holds(band, *value)) return band.level;
     return bands.constLast().level;
 }
 
-QList<Level> levelsOf(const QList<Band> &bands) {
+QList<Level> levelsOf(const QList<SeverityBand> &bands) {
     QList<Level> levels;
-    for (const Band &band : bands) levels.append(band.level);
+    for (const SeverityBand &band : bands) levels.append(band.level);
     return levels;
 }
 
@@ -49,65 +49,65 @@ QColor numericFill(const Level &level, bool present) {
     return present ? withAlphaFraction(level.color, 0.24) : withAlphaFraction(noDataSeverityLevel.color, 0.10);
 }
 
-const QList<Band> &temperatureBands() {
-    static const QList<Band> bands{
-        {Band::below, 24, {"mild", "Cool / Mild", "< 24°C", 0xFF38BDF8}},
-        {Band::below, 32, {"warm", "Warm", "24 - 31.9°C", 0xFF22C55E}},
-        {Band::below, 37, {"hot", "Hot", "32 - 36.9°C", 0xFFF97316}},
-        {Band::otherwise, 0, {"very_hot", "Very Hot", "≥ 37°C", 0xFFDC2626}},
+const QList<SeverityBand> &temperatureBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::below, 24, {"mild", "Cool / Mild", "< 24°C", 0xFF38BDF8}},
+        {SeverityBand::below, 32, {"warm", "Warm", "24 - 31.9°C", 0xFF22C55E}},
+        {SeverityBand::below, 37, {"hot", "Hot", "32 - 36.9°C", 0xFFF97316}},
+        {SeverityBand::otherwise, 0, {"very_hot", "Very Hot", "≥ 37°C", 0xFFDC2626}},
     };
     return bands;
 }
 
-const QList<Band> &humidityBands() {
-    static const QList<Band> bands{
-        {Band::below, 40, {"low", "Low Humidity", "< 40%", 0xFFFACC15}},
-        {Band::atMost, 60, {"moderate", "Moderate", "40 - 60%", 0xFF22C55E}},
-        {Band::atMost, 75, {"high", "High", "61 - 75%", 0xFF0EA5E9}},
-        {Band::otherwise, 0, {"very_high", "Very High", "> 75%", 0xFF2563EB}},
+const QList<SeverityBand> &humidityBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::below, 40, {"low", "Low Humidity", "< 40%", 0xFFFACC15}},
+        {SeverityBand::atMost, 60, {"moderate", "Moderate", "40 - 60%", 0xFF22C55E}},
+        {SeverityBand::atMost, 75, {"high", "High", "61 - 75%", 0xFF0EA5E9}},
+        {SeverityBand::otherwise, 0, {"very_high", "Very High", "> 75%", 0xFF2563EB}},
     };
     return bands;
 }
 
-const QList<Band> &dewPointBands() {
-    static const QList<Band> bands{
-        {Band::below, 18, {"less_humid", "Less Humid", "< 18°C", 0xFF38BDF8}},
-        {Band::below, 21, {"humid", "Humid", "18 - 20.9°C", 0xFF22C55E}},
-        {Band::below, 24, {"very_humid", "Very Humid", "21 - 23.9°C", 0xFFF97316}},
-        {Band::otherwise, 0, {"oppressive", "Oppressive Moisture", "≥ 24°C", 0xFFDC2626}},
+const QList<SeverityBand> &dewPointBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::below, 18, {"less_humid", "Less Humid", "< 18°C", 0xFF38BDF8}},
+        {SeverityBand::below, 21, {"humid", "Humid", "18 - 20.9°C", 0xFF22C55E}},
+        {SeverityBand::below, 24, {"very_humid", "Very Humid", "21 - 23.9°C", 0xFFF97316}},
+        {SeverityBand::otherwise, 0, {"oppressive", "Oppressive Moisture", "≥ 24°C", 0xFFDC2626}},
     };
     return bands;
 }
 
-const QList<Band> &pressureBands() {
-    static const QList<Band> bands{
-        {Band::below, 1000, {"very_low", "Very Low Pressure", "< 1000 mb", 0xFFDC2626}},
-        {Band::below, 1010, {"low", "Low Pressure", "1000 - 1009.9 mb", 0xFFF97316}},
-        {Band::below, 1020, {"near_normal", "Near Normal", "1010 - 1019.9 mb", 0xFF22C55E}},
-        {Band::below, 1030, {"high", "High Pressure", "1020 - 1029.9 mb", 0xFF38BDF8}},
-        {Band::otherwise, 0, {"very_high", "Very High Pressure", "≥ 1030 mb", 0xFF6366F1}},
+const QList<SeverityBand> &pressureBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::below, 1000, {"very_low", "Very Low Pressure", "< 1000 mb", 0xFFDC2626}},
+        {SeverityBand::below, 1010, {"low", "Low Pressure", "1000 - 1009.9 mb", 0xFFF97316}},
+        {SeverityBand::below, 1020, {"near_normal", "Near Normal", "1010 - 1019.9 mb", 0xFF22C55E}},
+        {SeverityBand::below, 1030, {"high", "High Pressure", "1020 - 1029.9 mb", 0xFF38BDF8}},
+        {SeverityBand::otherwise, 0, {"very_high", "Very High Pressure", "≥ 1030 mb", 0xFF6366F1}},
     };
     return bands;
 }
 
-const QList<Band> &uvBands() {
-    static const QList<Band> bands{
-        {Band::atMost, 2, {"low", "Low", "0 - 2", 0xFF22C55E}},
-        {Band::atMost, 5, {"moderate", "Moderate", "3 - 5", 0xFFFACC15}},
-        {Band::atMost, 7, {"high", "High", "6 - 7", 0xFFF97316}},
-        {Band::atMost, 10, {"very_high", "Very High", "8 - 10", 0xFFDC2626}},
-        {Band::otherwise, 0, {"extreme", "Extreme", "≥ 11", 0xFF7C3AED}},
+const QList<SeverityBand> &uvBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::atMost, 2, {"low", "Low", "0 - 2", 0xFF22C55E}},
+        {SeverityBand::atMost, 5, {"moderate", "Moderate", "3 - 5", 0xFFFACC15}},
+        {SeverityBand::atMost, 7, {"high", "High", "6 - 7", 0xFFF97316}},
+        {SeverityBand::atMost, 10, {"very_high", "Very High", "8 - 10", 0xFFDC2626}},
+        {SeverityBand::otherwise, 0, {"extreme", "Extreme", "≥ 11", 0xFF7C3AED}},
     };
     return bands;
 }
 
-const QList<Band> &windBands() {
-    static const QList<Band> bands{
-        {Band::below, 20, {"light", "Light Wind", "< 20 kph", 0xFF38BDF8}},
-        {Band::atMost, 38, {"moderate", "Moderate / Fresh", "20 - 38 kph", 0xFF22C55E}},
-        {Band::atMost, 61, {"strong", "Strong", "39 - 61 kph", 0xFFFACC15}},
-        {Band::atMost, 88, {"gale", "Gale-level", "62 - 88 kph", 0xFFF97316}},
-        {Band::otherwise, 0, {"storm", "Storm-level", "≥ 89 kph", 0xFFDC2626}},
+const QList<SeverityBand> &windBands() {
+    static const QList<SeverityBand> bands{
+        {SeverityBand::below, 20, {"light", "Light Wind", "< 20 kph", 0xFF38BDF8}},
+        {SeverityBand::atMost, 38, {"moderate", "Moderate / Fresh", "20 - 38 kph", 0xFF22C55E}},
+        {SeverityBand::atMost, 61, {"strong", "Strong", "39 - 61 kph", 0xFFFACC15}},
+        {SeverityBand::atMost, 88, {"gale", "Gale-level", "62 - 88 kph", 0xFFF97316}},
+        {SeverityBand::otherwise, 0, {"storm", "Storm-level", "≥ 89 kph", 0xFFDC2626}},
     };
     return bands;
 }

@@ -20,7 +20,7 @@ namespace tovran {
 namespace {
 
 constexpr int chipHeight = 36;
-constexpr int shadowRoom = 3;
+constexpr int controlShadowRoom = 3;
 const QColor kBlue = QColor::fromRgba(0xFF2563EB);
 
 QFont chipFont() { return uiFont(12, QFont::DemiBold); }
@@ -230,7 +230,7 @@ const QStringList MapFloatingControls::basemapNames{QStringLiteral("Standard"), 
 MapFloatingControls::MapFloatingControls(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mapFloatingControls"));
     auto *flow = new FlowLayout(this, 6, 6);
-    flow->setContentsMargins(6, 6, 6, 6 + shadowRoom);
+    flow->setContentsMargins(6, 6, 6, 6 + controlShadowRoom);
 
     count_ = new InfoChip;
     count_->setObjectName(QStringLiteral("stationCountChip"));
@@ -321,7 +321,7 @@ void MapFloatingControls::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     card_.draw(painter, this, ui.key(), [&](QPainter &p) {
-        MapCardPainting::paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -shadowRoom), ui.panelRaised, ui.border, 6, 1);
+        MapCardPainting::paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -controlShadowRoom), ui.panelRaised, ui.border, 6, 1);
     });
 }
 
