@@ -70,8 +70,10 @@ OpenFreeMapBasemapLayer::~OpenFreeMapBasemapLayer() {
 void OpenFreeMapBasemapLayer::setState(State state) {
     if (state_ == state) return;
     state_ = state;
-    if (state == State::pending) spinnerTimer_->start();
-    else spinnerTimer_->stop();
+    if (state == State::pending)
+        spinnerTimer_->start();
+    else
+        spinnerTimer_->stop();
     emit stateChanged(state);
     emit changed();
 }

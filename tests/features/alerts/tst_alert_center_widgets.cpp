@@ -48,8 +48,9 @@ QCoro::Task<QList<BarangayOptionModel>> failingOptions() {
 }
 
 // Choices that are still on their way when the test ends.
-QCoro::Task<QList<BarangayOptionModel>> pendingOptions() {
-    co_await QCoro::sleepFor(std::chrono::minutes(1));
+// Choices that stay loading until `gate` times out, so the test can let them go before it ends.
+QCoro::Task<QList<BarangayOptionModel>> pendingOptions(QTimer *gate) {
+    co_await gate;
     co_return {};
 }
 
@@ -374,9 +375,14 @@ private slots:
         QWidget window;
         window.resize(900, 700);
         window.show();
-        CreateIncidentReportDialog dialog(
-            {.isAdministrator = true, .loadOptions = [failed] { return failed ? failingOptions() : pendingOptions(); }},
-            &window);
+        QTimer gate;
+        gate.setSingleShot(true);
+        gate.start(std::chrono::hours(1));
+        CreateIncidentReportDialog dialog({.isAdministrator = true,
+                                           .loadOptions = [failed, gate = &gate] {
+                                               return failed ? failingOptions() : pendingOptions(gate);
+                                           }},
+                                          &window);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTRY_COMPARE(dialog.barangayFieldState(), failed ? QStringLiteral("failed") : QStringLiteral("loading"));
@@ -384,6 +390,8 @@ private slots:
         QTest::mouseClick(dialog.submitButton(), Qt::LeftButton);
         QVERIFY(!dialog.payload());
         QVERIFY(showsText(dialog, QStringLiteral("Select the affected barangay.")));
+        gate.start(0);
+        QTRY_VERIFY(failed || dialog.barangayFieldState() != QStringLiteral("loading"));
     }
 
     // Escape, the header's close button and the window's own close all ask before typed text is

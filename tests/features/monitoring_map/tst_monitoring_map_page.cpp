@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -587,9 +588,16 @@ private slots:
 
         page->controller()->toggleAlertsPanel();
         QVERIFY(page->alertsPanel()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QTest::qWait(80);
-        QVERIFY(page->alertsPanel()->y() > slide->restGeometry().y());
-        QTRY_VERIFY(!page->alertsPanel()->isVisible());
+        // Followed frame by frame: a slow machine may be anywhere in the slide at a fixed moment.
+        int furthest = page->alertsPanel()->y();
+        QElapsedTimer sliding;
+        sliding.start();
+        while (page->alertsPanel()->isVisible() && sliding.elapsed() < 5000) {
+            QTest::qWait(5);
+            furthest = std::max(furthest, page->alertsPanel()->y());
+        }
+        QVERIFY(furthest > slide->restGeometry().y());
+        QVERIFY(!page->alertsPanel()->isVisible());
         QVERIFY(page->alertsButton()->isVisible());
         Motion::setDurationScale(0);
     }

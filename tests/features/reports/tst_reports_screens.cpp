@@ -667,6 +667,8 @@ private slots:
             savePicture(dialog, name + suffix);
             QTest::keyClick(dialog, Qt::Key_Escape);
             QTRY_VERIFY(!openDialog());
+            // The answer reaches the page from the event loop; let it, so no question is left waiting.
+            QCoreApplication::processEvents();
         };
         w.find("report-builder-preview-generate")->click();
         grabDialog("review", {"Confirm Official Report", "Asia/Manila", "Generate Official Report"});

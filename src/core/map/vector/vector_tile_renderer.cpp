@@ -288,7 +288,8 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
-    for (const auto &[key, shapes] : groups) {
+    for (const auto &[groupKey, shapes] : groups) {
+        const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
         const auto paint = [&](const QPainterPath &path) {
             if (pattern != style.sprites.constEnd()) {
                 QImage texture = pattern->image;
