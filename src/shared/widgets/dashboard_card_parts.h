@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/theme/splash_colors.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariantAnimation>
@@ -25,11 +27,7 @@ inline const QColor track{0xFFE5E7EB};
 } // namespace DashboardStatusColors
 
 // White at an opacity, for text and washes over the blue hero cards.
-inline QColor heroWhite(qreal alpha = 1.0) {
-    QColor color(0xFFFFFFFF);
-    color.setAlphaF(alpha);
-    return color;
-}
+inline QColor heroWhite(qreal alpha = 1.0) { return SplashColors::withAlpha(Qt::white, alpha); }
 
 // The colour-scheme roles the cards use besides their fixed colours.
 enum class DashboardThemeColor { onSurface, onSurfaceVariant, surface, outlineVariant, surfaceContainerLow };
