@@ -28,6 +28,7 @@
 #include "features/monitoring_map/pages/monitoring_map_page.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/platform/windows/window_control.h"
+#include "shared/splash/splash_screen.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_theme_controller.h"
 #include "shared/theme/app_theme_scope.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QPointer>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -203,6 +205,10 @@ int main(int argc, char *argv[]) {
     QStandardPaths::setTestModeEnabled(true);
     AppTheme::prepareApplication();
     MaterialIcon::loadFont();
+    // The application shows its splash, with the office's logo, before any
+    // console: Qt's image readers are loaded by then and are not the first
+    // page's work.
+    if (QImage(SplashBranding::logoPath).isNull()) std::fprintf(stderr, "The splash logo did not load\n");
     const QStringList args = app.arguments();
     app.tracing = args.contains(QStringLiteral("--why"));
     const int settleMs = int(argSeconds(args, QStringLiteral("--settle"), 3) * 1000);

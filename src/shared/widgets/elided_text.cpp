@@ -56,4 +56,23 @@ QStringList elidedLines(const QString &text, const QFont &font, qreal width, int
     return lines;
 }
 
+QStringList ElidedLinesMemo::lines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut) const {
+    for (const int i : {newest_, 1 - newest_}) {
+        const Entry &entry = entries_[i];
+        if (entry.width == width && entry.maxLines == maxLines && entry.text == text && entry.font == font) {
+            if (cut) *cut = entry.cut;
+            return entry.lines;
+        }
+    }
+    newest_ = 1 - newest_;
+    Entry &entry = entries_[newest_];
+    entry.lines = elidedLines(text, font, width, maxLines, &entry.cut);
+    entry.text = text;
+    entry.font = font;
+    entry.width = width;
+    entry.maxLines = maxLines;
+    if (cut) *cut = entry.cut;
+    return entry.lines;
+}
+
 } // namespace tovran

@@ -20,6 +20,27 @@ QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetric
 // on; `cut` tells whether it was. For painted text kept to a few lines.
 QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr);
 
+// `elidedLines` for a widget that wraps its own text, remembered for the last
+// two widths: one layout pass asks a widget for its height at the same width
+// several times (minimum, preferred, then at the width it settled on), and
+// every wrapping shapes the whole text again.
+class ElidedLinesMemo {
+public:
+    QStringList lines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr) const;
+
+private:
+    struct Entry {
+        QString text;
+        QFont font;
+        qreal width = -1;
+        int maxLines = 0;
+        QStringList lines;
+        bool cut = false;
+    };
+    mutable Entry entries_[2];
+    mutable int newest_ = 0;
+};
+
 // For text a widget cut by itself (over several lines, say): offers `text`
 // as the tool tip while `cut`, under the same rules as above.
 void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut);

@@ -275,7 +275,7 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 QStringList ElidedLabel::lines(int width, bool *cut) const {
-    return elidedLines(text_, font(), width, maxLines_, cut);
+    return lines_.lines(text_, font(), width, maxLines_, cut);
 }
 
 int ElidedLabel::heightForWidth(int width) const {

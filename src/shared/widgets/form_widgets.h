@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/widgets/elided_text.h"
 #include "shared/widgets/tone_widgets.h"
 
 #include <QCheckBox>
@@ -164,6 +165,7 @@ private:
     Tone tone_;
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+    ElidedLinesMemo lines_;
 };
 
 // The one entrance of the form screens of the sign-in flow: the content

@@ -427,6 +427,31 @@ private slots:
         QCOMPARE(label.toolTip(), QStringLiteral("Open the analytics"));
     }
 
+    // Remembered wrappings answer as a fresh wrapping would, whatever changed
+    // since: text, font, width or line limit, back and forth.
+    void elidedLinesMemo_answersAsAFreshWrapping() {
+        const QString longText = QStringLiteral("Rainfall over the last three hours is heavy in the upland barangays");
+        QFont bold;
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.5);
+        struct Ask {
+            QString text;
+            QFont font;
+            qreal width;
+            int maxLines;
+        };
+        const QList<Ask> asks{{longText, QFont(), 120, 2},   {longText, QFont(), 120, 2}, {longText, QFont(), 300, 2},
+                              {longText, QFont(), 120, 2},   {longText, bold, 120, 2},    {longText, QFont(), 120, 0},
+                              {QStringLiteral("Short"), QFont(), 120, 2}, {longText, QFont(), 120, 2}};
+        ElidedLinesMemo memo;
+        for (const Ask &ask : asks) {
+            bool memoCut = false, freshCut = false;
+            const QStringList remembered = memo.lines(ask.text, ask.font, ask.width, ask.maxLines, &memoCut);
+            QCOMPARE(remembered, elidedLines(ask.text, ask.font, ask.width, ask.maxLines, &freshCut));
+            QCOMPARE(memoCut, freshCut);
+        }
+    }
+
     // A row cut at the window's edge says so, and Tab, the wheel and the
     // chevrons all bring the rest into view.
     void sideScrollRow_showsWhereMoreLies_andBringsTheFocusedControlClearOfTheFades() {

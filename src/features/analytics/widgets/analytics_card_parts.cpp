@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QTextLayout>
 
 #include <cmath>
 #include <QPainter>
@@ -181,30 +180,7 @@ void AnalyticsParagraph::setColor(DashboardColor color) {
     update();
 }
 
-QStringList AnalyticsParagraph::linesFor(int width) const {
-    QStringList lines;
-    if (text_.isEmpty() || width <= 0) return lines;
-    const QFontMetricsF metrics(font_);
-    QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
-            // The last allowed line takes the rest of the text, cut to fit.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            lines << metrics.elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
+QStringList AnalyticsParagraph::linesFor(int width) const { return lines_.lines(text_, font_, width, maxLines_); }
 
 int AnalyticsParagraph::heightForWidth(int width) const {
     const int count = std::max<int>(1, linesFor(width).size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/widgets/dashboard_card_parts.h"
+#include "shared/widgets/elided_text.h"
 
 #include "features/stations/models/station_management_model.h"
 
@@ -115,6 +116,7 @@ private:
     QFont font_;
     DashboardColor color_;
     int maxLines_;
+    ElidedLinesMemo lines_;
 };
 
 // The strip over a shown document whose reload failed: an icon and one line

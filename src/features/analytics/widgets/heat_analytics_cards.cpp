@@ -339,7 +339,12 @@ void HeatStationRankingsCard::relayout() {
     stale_ = false;
     shownCount_ = count;
     const AppUiTheme ui = AppUiTheme::of(this);
-    // Rows are few (the card's height bounds them), so they are rebuilt whole.
+    // Rows are few (the card's height bounds them), so they are rebuilt whole,
+    // out of sight: shown one by one, each row would lay itself out at a
+    // guessed size and again at its place (about ten milliseconds a render);
+    // shown with their host, they are laid out once.
+    const bool hidden = rowsHost_->isHidden();
+    rowsHost_->hide();
     qDeleteAll(cells_);
     cells_.clear();
     rows_.clear();
@@ -387,10 +392,10 @@ void HeatStationRankingsCard::relayout() {
         } else {
             rows->addWidget(cell, 1);
         }
-        cell->show();
         cells_ << cell;
         rows_ << row;
     }
+    if (!hidden) rowsHost_->show();
 }
 
 int HeatStationRankingsCard::shownRowCount() const { return rows_.size(); }
