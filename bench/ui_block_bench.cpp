@@ -205,10 +205,11 @@ int main(int argc, char *argv[]) {
     QStandardPaths::setTestModeEnabled(true);
     AppTheme::prepareApplication();
     MaterialIcon::loadFont();
-    // The application shows its splash, with the office's logo, before any
-    // console: Qt's image readers are loaded by then and are not the first
-    // page's work.
+    // The application shows its splash and landing screens, with the office's
+    // logo and icons, before any console: Qt's image readers and the icon
+    // font are loaded by then and are not the first page's work.
     if (QImage(SplashBranding::logoPath).isNull()) std::fprintf(stderr, "The splash logo did not load\n");
+    MaterialIcon::pixmap(QStringLiteral("cloud"), 24, Qt::black);
     const QStringList args = app.arguments();
     app.tracing = args.contains(QStringLiteral("--why"));
     const int settleMs = int(argSeconds(args, QStringLiteral("--settle"), 3) * 1000);
