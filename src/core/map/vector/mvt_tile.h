@@ -4,33 +4,170 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QPolygonF>
+#include <QPointF>
+#include <QPolygon>
+#include <QRectF>
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
 namespace tovran {
 
-enum class MvtGeometryType { unknown = 0, point = 1, lineString = 2, polygon = 3 };
+enum class MvtGeometryType : quint8 { unknown = 0, point = 1, lineString = 2, polygon = 3 };
 
-// One feature of a vector tile layer; geometry in tile extent units.
+// A point in tile extent units. The format writes integers; held as such they
+// take half the memory of QPointF, which a tile of a million points feels.
+struct MvtPoint {
+    qint32 x = 0;
+    qint32 y = 0;
+};
+
+// A property of a feature: indexes into its layer's keys and values.
+struct MvtTag {
+    quint32 key = 0;
+    quint32 value = 0;
+};
+
+// One point, line or ring of a feature, read as QPointF.
+class MvtPart {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QPointF;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = QPointF;
+
+        Iterator() = default;
+        Iterator(const MvtPoint *at, QPointF origin) : at_(at), origin_(origin) {}
+        QPointF operator*() const { return origin_ + QPointF(at_->x, at_->y); }
+        Iterator &operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) { return Iterator(at_++, origin_); }
+        bool operator==(const Iterator &other) const { return at_ == other.at_; }
+
+    private:
+        const MvtPoint *at_ = nullptr;
+        QPointF origin_;
+    };
+
+    // `origin` is added to every point (see MvtFeature).
+    MvtPart(const MvtPoint *points, qsizetype size, QPointF origin) : points_(points), size_(size), origin_(origin) {}
+
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    QPointF operator[](qsizetype i) const { return origin_ + QPointF(points_[i].x, points_[i].y); }
+    // As QPolygonF::boundingRect() gives it for the same points.
+    QRectF boundingRect() const;
+    Iterator begin() const { return Iterator(points_, origin_); }
+    Iterator end() const { return Iterator(points_ + size_, origin_); }
+
+private:
+    const MvtPoint *points_;
+    qsizetype size_;
+    QPointF origin_;
+};
+
+// The parts of one feature: points one part each, lines one part each,
+// polygons their rings.
+class MvtParts {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = MvtPart;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = MvtPart;
+
+        Iterator() = default;
+        Iterator(const MvtPoint *points, const quint32 *ends, QPointF origin)
+            : points_(points), ends_(ends), origin_(origin) {}
+        MvtPart operator*() const { return MvtPart(points_ + ends_[-1], qsizetype(ends_[0] - ends_[-1]), origin_); }
+        Iterator &operator++() {
+            ++ends_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++ends_;
+            return before;
+        }
+        bool operator==(const Iterator &other) const { return ends_ == other.ends_; }
+
+    private:
+        const MvtPoint *points_ = nullptr;
+        // Where each part ends among the feature's points; a part starts where
+        // the one before it ends. The first part's start is read at ends_[-1],
+        // which the feature's storage holds as zero.
+        const quint32 *ends_ = nullptr;
+        QPointF origin_;
+    };
+
+    MvtParts(const MvtPoint *points, const quint32 *ends, qsizetype count, QPointF origin)
+        : points_(points), ends_(ends), count_(count), origin_(origin) {}
+
+    qsizetype size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    MvtPart operator[](qsizetype i) const { return *Iterator(points_, ends_ + i, origin_); }
+    MvtPart front() const { return (*this)[0]; }
+    Iterator begin() const { return Iterator(points_, ends_, origin_); }
+    Iterator end() const { return Iterator(points_, ends_ + count_, origin_); }
+
+private:
+    const MvtPoint *points_;
+    const quint32 *ends_;
+    qsizetype count_;
+    QPointF origin_;
+};
+
+// One feature of a vector tile layer, geometry in tile extent units. Its tags
+// and geometry live in its layer's storage: a feature is read while its layer
+// (or a copy of the layer) is alive.
 struct MvtFeature {
-    MvtFeature() = default;
-    // Its tables taken from `memory` (a decoded layer's own arena).
-    explicit MvtFeature(std::pmr::memory_resource *memory) : tags(memory), parts(memory) {}
-
     std::optional<quint64> id;
-    MvtGeometryType type = MvtGeometryType::unknown;
-    // Pairs of (key index, value index) into the layer's tables.
-    std::pmr::vector<std::pair<quint32, quint32>> tags;
-    // Points: one part per point; lines: one part per line; polygons: rings.
-    std::pmr::vector<QPolygonF> parts;
     // Polygons only: how many rings are outer rings.
     int outerRings = 0;
+    MvtGeometryType type = MvtGeometryType::unknown;
+
+    std::span<const MvtTag> tags() const { return {at<MvtTag>(tagsOffset()), tagCount_}; }
+    MvtParts parts() const {
+        if (!storage_) return MvtParts(nullptr, nullptr, 0, QPointF());
+        return MvtParts(at<MvtPoint>(pointsOffset()), at<quint32>(endsOffset()), partCount_,
+                        shifted_ ? *at<QPointF>(0) : QPointF());
+    }
+    // What its tags and geometry take of the layer's arena.
+    std::size_t storageBytes() const;
+
+private:
+    friend struct MvtLayer;
+    // Points are held as 32-bit integers, relative to an origin held first in
+    // the storage when a geometry reaches beyond them (no real tile does).
+    bool shifted_ = false;
+    // One block of the layer's arena, for one allocation and one run of
+    // memory: the origin if any, the tags, a zero, where each part ends among
+    // the points, then the points.
+    const std::byte *storage_ = nullptr;
+    quint32 tagCount_ = 0;
+    quint32 partCount_ = 0;
+
+    std::size_t tagsOffset() const { return shifted_ ? sizeof(QPointF) : 0; }
+    std::size_t endsOffset() const { return tagsOffset() + tagCount_ * sizeof(MvtTag) + sizeof(quint32); }
+    std::size_t pointsOffset() const { return endsOffset() + partCount_ * sizeof(quint32); }
+    template <typename T>
+    const T *at(std::size_t offset) const {
+        return storage_ ? std::launder(reinterpret_cast<const T *>(storage_ + offset)) : nullptr;
+    }
 };
 
 struct MvtLayer {
@@ -39,15 +176,24 @@ struct MvtLayer {
     quint32 extent = 4096;
     std::vector<QString> keys;
     std::vector<StyleValue> values;
-    // Where the decoder puts its features' tags and part lists: a large
-    // layer holds a few of them for each of its many thousand features, and
-    // one allocation each cost more than the rest of decoding. Declared
-    // before the features, which must go first.
+    // Holds every feature's tags and geometry, a few small arrays for each of
+    // a large layer's many thousand features: one allocation each cost more
+    // than the rest of decoding. Shared by copies of the layer.
     std::shared_ptr<std::pmr::memory_resource> arena;
     std::vector<MvtFeature> features;
 
     // The value of a property of a feature, or null.
     const StyleValue *property(const MvtFeature &feature, const QString &key) const;
+
+    // Appends a feature, its tags and points copied into the arena; `partEnds`
+    // says where each part ends among the points, `origin` is added to every
+    // point. A polygon's outer rings are counted from the points.
+    MvtFeature &addFeature(MvtGeometryType type, std::optional<quint64> id, std::span<const MvtTag> tags,
+                           std::span<const MvtPoint> points, std::span<const quint32> partEnds,
+                           QPointF origin = QPointF());
+    // The same from parts drawn by hand (samples and tests).
+    MvtFeature &addFeature(MvtGeometryType type, std::optional<quint64> id, std::span<const MvtTag> tags,
+                           const QList<QPolygon> &parts);
 };
 
 struct MvtTile {
@@ -66,8 +212,9 @@ public:
 // bytes are inflated first. Throws MvtDecodeError on data the format calls
 // fatally invalid (a layer without a name or version, fields of the wrong wire
 // type, unknown value types, tags that point past the tables, malformed
-// geometry commands). Parts it calls recoverable are skipped: a feature of an
-// unknown geometry type, an odd tag list, a second layer of the same name.
+// geometry commands, a geometry that spans beyond 32-bit integers). Parts it
+// calls recoverable are skipped: a feature of an unknown geometry type, an odd
+// tag list, a second layer of the same name.
 MvtTile decodeMvt(const QByteArray &bytes);
 
 // Inflates gzip or zlib data; other bytes are returned unchanged.
