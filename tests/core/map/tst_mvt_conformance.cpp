@@ -80,7 +80,7 @@ QString mismatch(const MvtTile &tile, const Json &expected) {
         for (size_t f = 0; f < layer.features.size(); ++f) {
             const MvtFeature &feature = layer.features[f];
             const Json &wantFeature = member(want, "features")[f];
-            if (wantFeature.contains("id") && feature.id != member(wantFeature, "id").get<quint64>()) return QStringLiteral("id");
+            if (wantFeature.contains("id") && feature.id() != member(wantFeature, "id").get<quint64>()) return QStringLiteral("id");
             if (int(feature.type) != wantFeature.value("type", 0)) return QStringLiteral("type");
             const Json &tags = member(wantFeature, "tags");
             if (feature.tags().size() * 2 != tags.size()) return QStringLiteral("tags");

@@ -21,6 +21,8 @@
 
 using namespace tovran;
 
+Q_DECLARE_METATYPE(std::vector<tovran::MvtTag>)
+
 namespace {
 
 // Water on the left half (clockwise in tile coordinates), a primary road across at y = 3072.
@@ -308,6 +310,39 @@ private slots:
             QCOMPARE(read[i].boundingRect(), parts[i].boundingRect());
             QCOMPARE(read[i][read[i].size() - 1], parts[i].last());
         }
+    }
+
+    // Tags are held in one word where they fit: each feature reads back its own.
+    void features_keepTheirTags_data() {
+        QTest::addColumn<std::vector<MvtTag>>("tags");
+        QTest::newRow("none") << std::vector<MvtTag>{};
+        QTest::newRow("small") << std::vector<MvtTag>{{0, 0}, {255, 0xFFFFFF}, {3, 70000}};
+        QTest::newRow("many keys") << std::vector<MvtTag>{{255, 1}, {256, 2}};
+        QTest::newRow("many values") << std::vector<MvtTag>{{1, 0xFFFFFF}, {2, 0x1000000}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    }
+    void features_keepTheirTags() {
+        QFETCH(std::vector<MvtTag>, tags);
+        MvtLayer layer;
+        const std::vector<MvtTag> before{{7, 8}}, after{{300, 9}, {1, 1}};
+        layer.addFeature(MvtGeometryType::point, 1, before, {QPolygon({QPoint(1, 2)})});
+        layer.addFeature(MvtGeometryType::lineString, std::nullopt, tags, {QPolygon({QPoint(1, 2), QPoint(3, 4)})});
+        layer.addFeature(MvtGeometryType::point, 3, after, {QPolygon({QPoint(5, 6)})});
+        const auto read = [](const MvtFeature &feature) {
+            std::vector<std::pair<quint32, quint32>> pairs;
+            for (const auto &[key, value] : feature.tags()) pairs.emplace_back(key, value);
+            return pairs;
+        };
+        const auto pairsOf = [](const std::vector<MvtTag> &list) {
+            std::vector<std::pair<quint32, quint32>> pairs;
+            for (const MvtTag tag : list) pairs.emplace_back(tag.key, tag.value);
+            return pairs;
+        };
+        QCOMPARE(read(layer.features[0]), pairsOf(before));
+        QCOMPARE(read(layer.features[1]), pairsOf(tags));
+        QCOMPARE(read(layer.features[2]), pairsOf(after));
+        QCOMPARE(layer.features[1].id(), std::nullopt);
+        QCOMPARE(layer.features[2].id(), std::optional<quint64>(3));
+        QCOMPARE(partsOf(layer.features[1]), (QList<QPolygonF>{{{1, 2}, {3, 4}}}));
     }
 
     // Points are held as 32-bit integers from an origin: a geometry wider

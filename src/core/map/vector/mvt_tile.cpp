@@ -93,15 +93,25 @@ MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id
     Q_ASSERT(partEnds.empty() ? points.empty() : partEnds.back() == points.size());
     if (!arena) arena = std::make_shared<BlockArena>(0);
     MvtFeature feature;
-    feature.id = id;
+    feature.hasId_ = id.has_value();
+    feature.id_ = id.value_or(0);
     feature.type = type;
     feature.shifted_ = origin != QPointF();
+    feature.packedTags_ = std::all_of(tags.begin(), tags.end(), [](MvtTag tag) { return tag.key < 0x100 && tag.value < 0x1000000; });
     feature.tagCount_ = quint32(tags.size());
     feature.partCount_ = quint32(partEnds.size());
     const std::size_t bytes = feature.pointsOffset() + points.size() * sizeof(MvtPoint);
-    auto *block = static_cast<std::byte *>(arena->allocate(bytes, feature.shifted_ ? alignof(QPointF) : alignof(MvtTag)));
+    auto *block = static_cast<std::byte *>(arena->allocate(bytes, feature.shifted_ ? alignof(QPointF) : alignof(quint32)));
     if (feature.shifted_) ::new (block) QPointF(origin);
-    std::uninitialized_copy(tags.begin(), tags.end(), reinterpret_cast<MvtTag *>(block + feature.tagsOffset()));
+    auto *words = reinterpret_cast<quint32 *>(block + feature.tagsOffset());
+    for (const MvtTag tag : tags) {
+        if (feature.packedTags_) {
+            ::new (words++) quint32(tag.key | tag.value << 8);
+        } else {
+            ::new (words++) quint32(tag.key);
+            ::new (words++) quint32(tag.value);
+        }
+    }
     auto *ends = reinterpret_cast<quint32 *>(block + feature.endsOffset());
     ::new (ends - 1) quint32(0);
     std::uninitialized_copy(partEnds.begin(), partEnds.end(), ends);

@@ -35,6 +35,53 @@ struct MvtTag {
     quint32 value = 0;
 };
 
+// The tags of one feature. Most layers have few keys and under 16 million
+// values: their tags are held in one word each, a key's byte and a value's
+// three, which for a layer of many small features is as much as its points.
+class MvtTags {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = MvtTag;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = MvtTag;
+
+        Iterator() = default;
+        Iterator(const quint32 *words, quint32 at, bool packed) : words_(words), at_(at), packed_(packed) {}
+        MvtTag operator*() const { return MvtTags::read(words_, at_, packed_); }
+        Iterator &operator++() {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) { return Iterator(words_, at_++, packed_); }
+        bool operator==(const Iterator &other) const { return at_ == other.at_; }
+
+    private:
+        const quint32 *words_ = nullptr;
+        quint32 at_ = 0;
+        bool packed_ = false;
+    };
+
+    MvtTags(const quint32 *words, quint32 count, bool packed) : words_(words), count_(count), packed_(packed) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    MvtTag operator[](std::size_t i) const { return read(words_, i, packed_); }
+    Iterator begin() const { return Iterator(words_, 0, packed_); }
+    Iterator end() const { return Iterator(words_, count_, packed_); }
+
+private:
+    static MvtTag read(const quint32 *words, std::size_t i, bool packed) {
+        return packed ? MvtTag{words[i] & 0xFF, words[i] >> 8} : MvtTag{words[2 * i], words[2 * i + 1]};
+    }
+
+    const quint32 *words_;
+    quint32 count_;
+    bool packed_;
+};
+
 // One point, line or ring of a feature, read as QPointF.
 class MvtPart {
 public:
@@ -135,12 +182,12 @@ private:
 // and geometry live in its layer's storage: a feature is read while its layer
 // (or a copy of the layer) is alive.
 struct MvtFeature {
-    std::optional<quint64> id;
     // Polygons only: how many rings are outer rings.
     int outerRings = 0;
     MvtGeometryType type = MvtGeometryType::unknown;
 
-    std::span<const MvtTag> tags() const { return {at<MvtTag>(tagsOffset()), tagCount_}; }
+    std::optional<quint64> id() const { return hasId_ ? std::optional<quint64>(id_) : std::nullopt; }
+    MvtTags tags() const { return MvtTags(at<quint32>(tagsOffset()), tagCount_, packedTags_); }
     MvtParts parts() const {
         if (!storage_) return MvtParts(nullptr, nullptr, 0, QPointF());
         return MvtParts(at<MvtPoint>(pointsOffset()), at<quint32>(endsOffset()), partCount_,
@@ -151,18 +198,25 @@ struct MvtFeature {
 
 private:
     friend struct MvtLayer;
+    // A large layer holds many thousand features: each byte here counts.
+    bool hasId_ = false;
+    // Tags of one word each (see MvtTags).
+    bool packedTags_ = false;
     // Points are held as 32-bit integers, relative to an origin held first in
     // the storage when a geometry reaches beyond them (no real tile does).
     bool shifted_ = false;
+    quint32 tagCount_ = 0;
+    quint32 partCount_ = 0;
+    quint64 id_ = 0;
     // One block of the layer's arena, for one allocation and one run of
     // memory: the origin if any, the tags, a zero, where each part ends among
     // the points, then the points.
     const std::byte *storage_ = nullptr;
-    quint32 tagCount_ = 0;
-    quint32 partCount_ = 0;
 
     std::size_t tagsOffset() const { return shifted_ ? sizeof(QPointF) : 0; }
-    std::size_t endsOffset() const { return tagsOffset() + tagCount_ * sizeof(MvtTag) + sizeof(quint32); }
+    std::size_t endsOffset() const {
+        return tagsOffset() + tagCount_ * (packedTags_ ? sizeof(quint32) : sizeof(MvtTag)) + sizeof(quint32);
+    }
     std::size_t pointsOffset() const { return endsOffset() + partCount_ * sizeof(quint32); }
     template <typename T>
     const T *at(std::size_t offset) const {

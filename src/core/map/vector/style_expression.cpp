@@ -553,7 +553,7 @@ StyleValue StyleExpression::evaluate(const StyleContext &context) const {
         return context.feature ? geometryTypeName(*context.feature, false) : StyleValue();
     case Op::id:
     case Op::legacyId:
-        return context.feature && context.feature->id ? StyleValue(double(*context.feature->id)) : StyleValue();
+        return context.feature && context.feature->id() ? StyleValue(double(*context.feature->id())) : StyleValue();
     case Op::concat: {
         QString text;
         for (const auto &a : args_) text += a->evaluate(context).toText();
