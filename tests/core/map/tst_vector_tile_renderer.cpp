@@ -250,7 +250,7 @@ private slots:
     }
 
     // Every feature's parts are its own, also beside others and where the
-    // points run beyond 32-bit integers (the format allows it).
+    // points run beyond 16-bit or 32-bit integers (the format allows it).
     void decode_keepsEachFeaturesParts_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<quint32>>("geometry");
@@ -282,6 +282,12 @@ private slots:
         QTest::newRow("two polygons") << 3 << square + hole + Commands{command(1, 1), zigzag(3), zigzag(6)} + square.mid(3)
                                       << QList<QPolygonF>{outer, inner, outer.translated(9, 9)} << 2;
         QTest::newRow("only a hole") << 3 << hole << QList<QPolygonF>{inner.translated(0, -9)} << 1;
+        QTest::newRow("at 16-bit limits")
+            << 2 << Commands{command(1, 1), zigzag(32767), zigzag(-32768), command(2, 1), zigzag(-65535), zigzag(65535)}
+            << QList<QPolygonF>{{{32767, -32768}, {-32768, 32767}}} << 0;
+        QTest::newRow("beyond 16 bits")
+            << 2 << Commands{command(1, 1), zigzag(32767), zigzag(-32768), command(2, 1), zigzag(1), zigzag(-1)}
+            << QList<QPolygonF>{{{32767, -32768}, {32768, -32769}}} << 0;
         QTest::newRow("beyond int32 on the right")
             << 2
             << Commands{command(1, 1), zigzag(2147483647), zigzag(0), command(2, 2), zigzag(1), zigzag(1),

@@ -63,22 +63,31 @@ int countOuterRings(const MvtParts &rings) {
 
 } // namespace
 
-QRectF MvtPart::boundingRect() const {
-    if (size_ == 0) return QRectF();
-    qint32 left = points_[0].x, right = left, top = points_[0].y, bottom = top;
-    for (qsizetype i = 1; i < size_; ++i) {
-        left = std::min(left, points_[i].x);
-        right = std::max(right, points_[i].x);
-        top = std::min(top, points_[i].y);
-        bottom = std::max(bottom, points_[i].y);
+namespace {
+
+template <typename Coordinate>
+QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
+    if (count == 0) return QRectF();
+    const Coordinate *p = std::launder(reinterpret_cast<const Coordinate *>(data));
+    Coordinate left = p[0], right = left, top = p[1], bottom = top;
+    for (qsizetype i = 1; i < count; ++i) {
+        left = std::min(left, p[2 * i]);
+        right = std::max(right, p[2 * i]);
+        top = std::min(top, p[2 * i + 1]);
+        bottom = std::max(bottom, p[2 * i + 1]);
     }
-    const QPointF topLeft = origin_ + QPointF(left, top), bottomRight = origin_ + QPointF(right, bottom);
-    return QRectF(topLeft, bottomRight);
+    return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
+}
+
+} // namespace
+
+QRectF MvtPoints::boundingRect(qsizetype count) const {
+    return narrow_ ? boundsOf<qint16>(data_, count, origin_) : boundsOf<qint32>(data_, count, origin_);
 }
 
 std::size_t MvtFeature::storageBytes() const {
     const std::size_t points = partCount_ ? at<quint32>(endsOffset())[partCount_ - 1] : 0;
-    return pointsOffset() + points * sizeof(MvtPoint);
+    return pointsOffset() + points * pointBytes();
 }
 
 const StyleValue *MvtLayer::property(const MvtFeature &feature, const QString &key) const {
@@ -100,7 +109,10 @@ MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id
     feature.packedTags_ = std::all_of(tags.begin(), tags.end(), [](MvtTag tag) { return tag.key < 0x100 && tag.value < 0x1000000; });
     feature.tagCount_ = quint32(tags.size());
     feature.partCount_ = quint32(partEnds.size());
-    const std::size_t bytes = feature.pointsOffset() + points.size() * sizeof(MvtPoint);
+    feature.narrowPoints_ = std::all_of(points.begin(), points.end(), [](MvtPoint p) {
+        return p.x == qint16(p.x) && p.y == qint16(p.y);
+    });
+    const std::size_t bytes = feature.pointsOffset() + points.size() * feature.pointBytes();
     auto *block = static_cast<std::byte *>(arena->allocate(bytes, feature.shifted_ ? alignof(QPointF) : alignof(quint32)));
     if (feature.shifted_) ::new (block) QPointF(origin);
     auto *words = reinterpret_cast<quint32 *>(block + feature.tagsOffset());
@@ -115,7 +127,19 @@ MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id
     auto *ends = reinterpret_cast<quint32 *>(block + feature.endsOffset());
     ::new (ends - 1) quint32(0);
     std::uninitialized_copy(partEnds.begin(), partEnds.end(), ends);
-    std::uninitialized_copy(points.begin(), points.end(), reinterpret_cast<MvtPoint *>(block + feature.pointsOffset()));
+    if (feature.narrowPoints_) {
+        auto *to = reinterpret_cast<qint16 *>(block + feature.pointsOffset());
+        for (const MvtPoint p : points) {
+            ::new (to++) qint16(qint16(p.x));
+            ::new (to++) qint16(qint16(p.y));
+        }
+    } else {
+        auto *to = reinterpret_cast<qint32 *>(block + feature.pointsOffset());
+        for (const MvtPoint p : points) {
+            ::new (to++) qint32(p.x);
+            ::new (to++) qint32(p.y);
+        }
+    }
     feature.storage_ = block;
     if (type == MvtGeometryType::polygon) feature.outerRings = countOuterRings(feature.parts());
     return features.emplace_back(feature);

@@ -22,8 +22,7 @@ namespace tovran {
 
 enum class MvtGeometryType : quint8 { unknown = 0, point = 1, lineString = 2, polygon = 3 };
 
-// A point in tile extent units. The format writes integers; held as such they
-// take half the memory of QPointF, which a tile of a million points feels.
+// A point in tile extent units, as the format writes it.
 struct MvtPoint {
     qint32 x = 0;
     qint32 y = 0;
@@ -82,7 +81,38 @@ private:
     bool packed_;
 };
 
-// One point, line or ring of a feature, read as QPointF.
+// A feature's points, read as QPointF. They are held as integers, as the
+// format writes them: 16-bit ones where all of a feature's fit (tiles of the
+// common extents), else 32-bit ones; both relative to an origin that is zero
+// unless the geometry reaches beyond 32 bits. A tile of a million points
+// takes a quarter of the memory QPointF would.
+class MvtPoints {
+public:
+    MvtPoints() = default;
+    MvtPoints(const std::byte *data, bool narrow, QPointF origin) : data_(data), origin_(origin), narrow_(narrow) {}
+
+    QPointF operator[](qsizetype i) const {
+        if (narrow_) {
+            const qint16 *p = std::launder(reinterpret_cast<const qint16 *>(data_)) + 2 * i;
+            return origin_ + QPointF(p[0], p[1]);
+        }
+        const qint32 *p = std::launder(reinterpret_cast<const qint32 *>(data_)) + 2 * i;
+        return origin_ + QPointF(p[0], p[1]);
+    }
+    // The points from the `start`th on.
+    MvtPoints from(qsizetype start) const {
+        return MvtPoints(data_ + start * (narrow_ ? 2 * sizeof(qint16) : 2 * sizeof(qint32)), narrow_, origin_);
+    }
+    // The box of the first `count` points, as QPolygonF::boundingRect() gives it.
+    QRectF boundingRect(qsizetype count) const;
+
+private:
+    const std::byte *data_ = nullptr;
+    QPointF origin_;
+    bool narrow_ = false;
+};
+
+// One point, line or ring of a feature.
 class MvtPart {
 public:
     class Iterator {
@@ -94,35 +124,33 @@ public:
         using reference = QPointF;
 
         Iterator() = default;
-        Iterator(const MvtPoint *at, QPointF origin) : at_(at), origin_(origin) {}
-        QPointF operator*() const { return origin_ + QPointF(at_->x, at_->y); }
+        Iterator(MvtPoints points, qsizetype at) : points_(points), at_(at) {}
+        QPointF operator*() const { return points_[at_]; }
         Iterator &operator++() {
             ++at_;
             return *this;
         }
-        Iterator operator++(int) { return Iterator(at_++, origin_); }
+        Iterator operator++(int) { return Iterator(points_, at_++); }
         bool operator==(const Iterator &other) const { return at_ == other.at_; }
 
     private:
-        const MvtPoint *at_ = nullptr;
-        QPointF origin_;
+        MvtPoints points_;
+        qsizetype at_ = 0;
     };
 
-    // `origin` is added to every point (see MvtFeature).
-    MvtPart(const MvtPoint *points, qsizetype size, QPointF origin) : points_(points), size_(size), origin_(origin) {}
+    MvtPart(MvtPoints points, qsizetype size) : points_(points), size_(size) {}
 
     qsizetype size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
-    QPointF operator[](qsizetype i) const { return origin_ + QPointF(points_[i].x, points_[i].y); }
+    QPointF operator[](qsizetype i) const { return points_[i]; }
     // As QPolygonF::boundingRect() gives it for the same points.
-    QRectF boundingRect() const;
-    Iterator begin() const { return Iterator(points_, origin_); }
-    Iterator end() const { return Iterator(points_ + size_, origin_); }
+    QRectF boundingRect() const { return points_.boundingRect(size_); }
+    Iterator begin() const { return Iterator(points_, 0); }
+    Iterator end() const { return Iterator(points_, size_); }
 
 private:
-    const MvtPoint *points_;
+    MvtPoints points_;
     qsizetype size_;
-    QPointF origin_;
 };
 
 // The parts of one feature: points one part each, lines one part each,
@@ -138,9 +166,8 @@ public:
         using reference = MvtPart;
 
         Iterator() = default;
-        Iterator(const MvtPoint *points, const quint32 *ends, QPointF origin)
-            : points_(points), ends_(ends), origin_(origin) {}
-        MvtPart operator*() const { return MvtPart(points_ + ends_[-1], qsizetype(ends_[0] - ends_[-1]), origin_); }
+        Iterator(MvtPoints points, const quint32 *ends) : points_(points), ends_(ends) {}
+        MvtPart operator*() const { return MvtPart(points_.from(ends_[-1]), qsizetype(ends_[0] - ends_[-1])); }
         Iterator &operator++() {
             ++ends_;
             return *this;
@@ -153,29 +180,26 @@ public:
         bool operator==(const Iterator &other) const { return ends_ == other.ends_; }
 
     private:
-        const MvtPoint *points_ = nullptr;
+        MvtPoints points_;
         // Where each part ends among the feature's points; a part starts where
         // the one before it ends. The first part's start is read at ends_[-1],
         // which the feature's storage holds as zero.
         const quint32 *ends_ = nullptr;
-        QPointF origin_;
     };
 
-    MvtParts(const MvtPoint *points, const quint32 *ends, qsizetype count, QPointF origin)
-        : points_(points), ends_(ends), count_(count), origin_(origin) {}
+    MvtParts(MvtPoints points, const quint32 *ends, qsizetype count) : points_(points), ends_(ends), count_(count) {}
 
     qsizetype size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    MvtPart operator[](qsizetype i) const { return *Iterator(points_, ends_ + i, origin_); }
+    MvtPart operator[](qsizetype i) const { return *Iterator(points_, ends_ + i); }
     MvtPart front() const { return (*this)[0]; }
-    Iterator begin() const { return Iterator(points_, ends_, origin_); }
-    Iterator end() const { return Iterator(points_, ends_ + count_, origin_); }
+    Iterator begin() const { return Iterator(points_, ends_); }
+    Iterator end() const { return Iterator(points_, ends_ + count_); }
 
 private:
-    const MvtPoint *points_;
+    MvtPoints points_;
     const quint32 *ends_;
     qsizetype count_;
-    QPointF origin_;
 };
 
 // One feature of a vector tile layer, geometry in tile extent units. Its tags
@@ -189,9 +213,9 @@ struct MvtFeature {
     std::optional<quint64> id() const { return hasId_ ? std::optional<quint64>(id_) : std::nullopt; }
     MvtTags tags() const { return MvtTags(at<quint32>(tagsOffset()), tagCount_, packedTags_); }
     MvtParts parts() const {
-        if (!storage_) return MvtParts(nullptr, nullptr, 0, QPointF());
-        return MvtParts(at<MvtPoint>(pointsOffset()), at<quint32>(endsOffset()), partCount_,
-                        shifted_ ? *at<QPointF>(0) : QPointF());
+        if (!storage_) return MvtParts(MvtPoints(), nullptr, 0);
+        const MvtPoints points(storage_ + pointsOffset(), narrowPoints_, shifted_ ? *at<QPointF>(0) : QPointF());
+        return MvtParts(points, at<quint32>(endsOffset()), partCount_);
     }
     // What its tags and geometry take of the layer's arena.
     std::size_t storageBytes() const;
@@ -199,12 +223,13 @@ struct MvtFeature {
 private:
     friend struct MvtLayer;
     // A large layer holds many thousand features: each byte here counts.
-    bool hasId_ = false;
+    bool hasId_ : 1 = false;
     // Tags of one word each (see MvtTags).
-    bool packedTags_ = false;
-    // Points are held as 32-bit integers, relative to an origin held first in
-    // the storage when a geometry reaches beyond them (no real tile does).
-    bool shifted_ = false;
+    bool packedTags_ : 1 = false;
+    // Points of 16 bits (see MvtPoints).
+    bool narrowPoints_ : 1 = false;
+    // An origin is held first in the storage (see MvtPoints).
+    bool shifted_ : 1 = false;
     quint32 tagCount_ = 0;
     quint32 partCount_ = 0;
     quint64 id_ = 0;
@@ -218,6 +243,7 @@ private:
         return tagsOffset() + tagCount_ * (packedTags_ ? sizeof(quint32) : sizeof(MvtTag)) + sizeof(quint32);
     }
     std::size_t pointsOffset() const { return endsOffset() + partCount_ * sizeof(quint32); }
+    std::size_t pointBytes() const { return narrowPoints_ ? 2 * sizeof(qint16) : 2 * sizeof(qint32); }
     template <typename T>
     const T *at(std::size_t offset) const {
         return storage_ ? std::launder(reinterpret_cast<const T *>(storage_ + offset)) : nullptr;
