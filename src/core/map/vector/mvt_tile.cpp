@@ -61,10 +61,6 @@ int countOuterRings(const MvtParts &rings) {
     return outer == 0 && !rings.empty() ? 1 : outer;
 }
 
-} // namespace
-
-namespace {
-
 template <typename Coordinate>
 QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
     if (count == 0) return QRectF();
@@ -79,7 +75,31 @@ QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
     return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
 }
 
+void writeTags(std::byte *to, std::span<const MvtTag> tags, bool packed) {
+    auto *words = reinterpret_cast<quint32 *>(to);
+    for (const MvtTag tag : tags) {
+        if (packed) {
+            ::new (words++) quint32(tag.key | tag.value << 8);
+        } else {
+            ::new (words++) quint32(tag.key);
+            ::new (words++) quint32(tag.value);
+        }
+    }
+}
+
+template <typename Coordinate>
+void writeCoordinates(std::byte *to, std::span<const MvtPoint> points) {
+    auto *coordinates = reinterpret_cast<Coordinate *>(to);
+    for (const MvtPoint p : points) {
+        ::new (coordinates++) Coordinate(Coordinate(p.x));
+        ::new (coordinates++) Coordinate(Coordinate(p.y));
+    }
+}
+
 } // namespace
+
+// Features are many: a layer of 80,000 of them feels every byte.
+static_assert(sizeof(MvtFeature) <= 32);
 
 QRectF MvtPoints::boundingRect(qsizetype count) const {
     return narrow_ ? boundsOf<qint16>(data_, count, origin_) : boundsOf<qint32>(data_, count, origin_);
@@ -106,7 +126,8 @@ MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id
     feature.id_ = id.value_or(0);
     feature.type = type;
     feature.shifted_ = origin != QPointF();
-    feature.packedTags_ = std::all_of(tags.begin(), tags.end(), [](MvtTag tag) { return tag.key < 0x100 && tag.value < 0x1000000; });
+    feature.packedTags_ =
+        std::all_of(tags.begin(), tags.end(), [](MvtTag tag) { return tag.key < 0x100 && tag.value < 0x1000000; });
     feature.tagCount_ = quint32(tags.size());
     feature.partCount_ = quint32(partEnds.size());
     feature.narrowPoints_ = std::all_of(points.begin(), points.end(), [](MvtPoint p) {
@@ -115,31 +136,12 @@ MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id
     const std::size_t bytes = feature.pointsOffset() + points.size() * feature.pointBytes();
     auto *block = static_cast<std::byte *>(arena->allocate(bytes, feature.shifted_ ? alignof(QPointF) : alignof(quint32)));
     if (feature.shifted_) ::new (block) QPointF(origin);
-    auto *words = reinterpret_cast<quint32 *>(block + feature.tagsOffset());
-    for (const MvtTag tag : tags) {
-        if (feature.packedTags_) {
-            ::new (words++) quint32(tag.key | tag.value << 8);
-        } else {
-            ::new (words++) quint32(tag.key);
-            ::new (words++) quint32(tag.value);
-        }
-    }
+    writeTags(block + feature.tagsOffset(), tags, feature.packedTags_);
     auto *ends = reinterpret_cast<quint32 *>(block + feature.endsOffset());
     ::new (ends - 1) quint32(0);
     std::uninitialized_copy(partEnds.begin(), partEnds.end(), ends);
-    if (feature.narrowPoints_) {
-        auto *to = reinterpret_cast<qint16 *>(block + feature.pointsOffset());
-        for (const MvtPoint p : points) {
-            ::new (to++) qint16(qint16(p.x));
-            ::new (to++) qint16(qint16(p.y));
-        }
-    } else {
-        auto *to = reinterpret_cast<qint32 *>(block + feature.pointsOffset());
-        for (const MvtPoint p : points) {
-            ::new (to++) qint32(p.x);
-            ::new (to++) qint32(p.y);
-        }
-    }
+    if (feature.narrowPoints_) writeCoordinates<qint16>(block + feature.pointsOffset(), points);
+    else writeCoordinates<qint32>(block + feature.pointsOffset(), points);
     feature.storage_ = block;
     if (type == MvtGeometryType::polygon) feature.outerRings = countOuterRings(feature.parts());
     return features.emplace_back(feature);
@@ -273,11 +275,6 @@ const std::vector<quint32> &unpacked(protozero::pbf_reader &message, std::vector
     return into;
 }
 
-struct WidePoint {
-    qint64 x = 0;
-    qint64 y = 0;
-};
-
 // Buffers one decode reuses across features.
 struct Scratch {
     std::vector<quint32> numbers;
@@ -287,6 +284,11 @@ struct Scratch {
     std::vector<quint32> partEnds;
     // The line or ring being read.
     std::vector<MvtPoint> current;
+};
+
+struct WidePoint {
+    qint64 x = 0;
+    qint64 y = 0;
 };
 
 // A point beyond what a stored point holds from the origin it was read for.

@@ -222,7 +222,6 @@ struct MvtFeature {
 
 private:
     friend struct MvtLayer;
-    // A large layer holds many thousand features: each byte here counts.
     bool hasId_ : 1 = false;
     // Tags of one word each (see MvtTags).
     bool packedTags_ : 1 = false;
@@ -292,9 +291,9 @@ public:
 // bytes are inflated first. Throws MvtDecodeError on data the format calls
 // fatally invalid (a layer without a name or version, fields of the wrong wire
 // type, unknown value types, tags that point past the tables, malformed
-// geometry commands, a geometry that spans beyond 32-bit integers). Parts it
-// calls recoverable are skipped: a feature of an unknown geometry type, an odd
-// tag list, a second layer of the same name.
+// geometry commands), and on a geometry wider than 32-bit integers can hold.
+// Parts it calls recoverable are skipped: a feature of an unknown geometry
+// type, an odd tag list, a second layer of the same name.
 MvtTile decodeMvt(const QByteArray &bytes);
 
 // Inflates gzip or zlib data; other bytes are returned unchanged.
