@@ -34,51 +34,54 @@ struct MvtTag {
     quint32 value = 0;
 };
 
+// Walks a view of a feature's storage by index. It holds a copy of the view,
+// which is small, so that it outlives a view made for the loop.
+template <typename View, typename Value>
+class MvtIndexIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    MvtIndexIterator() = default;
+    MvtIndexIterator(const View &view, qsizetype at) : view_(view), at_(at) {}
+    Value operator*() const { return view_[at_]; }
+    MvtIndexIterator &operator++() {
+        ++at_;
+        return *this;
+    }
+    MvtIndexIterator operator++(int) { return MvtIndexIterator(view_, at_++); }
+    bool operator==(const MvtIndexIterator &other) const { return at_ == other.at_; }
+
+private:
+    View view_;
+    qsizetype at_ = 0;
+};
+
 // The tags of one feature. Most layers have few keys and under 16 million
 // values: their tags are held in one word each, a key's byte and a value's
 // three, which for a layer of many small features is as much as its points.
 class MvtTags {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = MvtTag;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = MvtTag;
+    using Iterator = MvtIndexIterator<MvtTags, MvtTag>;
 
-        Iterator() = default;
-        Iterator(const quint32 *words, quint32 at, bool packed) : words_(words), at_(at), packed_(packed) {}
-        MvtTag operator*() const { return MvtTags::read(words_, at_, packed_); }
-        Iterator &operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) { return Iterator(words_, at_++, packed_); }
-        bool operator==(const Iterator &other) const { return at_ == other.at_; }
-
-    private:
-        const quint32 *words_ = nullptr;
-        quint32 at_ = 0;
-        bool packed_ = false;
-    };
-
+    MvtTags() = default;
     MvtTags(const quint32 *words, quint32 count, bool packed) : words_(words), count_(count), packed_(packed) {}
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    MvtTag operator[](std::size_t i) const { return read(words_, i, packed_); }
-    Iterator begin() const { return Iterator(words_, 0, packed_); }
-    Iterator end() const { return Iterator(words_, count_, packed_); }
+    MvtTag operator[](std::size_t i) const {
+        return packed_ ? MvtTag{words_[i] & 0xFF, words_[i] >> 8} : MvtTag{words_[2 * i], words_[2 * i + 1]};
+    }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, count_); }
 
 private:
-    static MvtTag read(const quint32 *words, std::size_t i, bool packed) {
-        return packed ? MvtTag{words[i] & 0xFF, words[i] >> 8} : MvtTag{words[2 * i], words[2 * i + 1]};
-    }
-
-    const quint32 *words_;
-    quint32 count_;
-    bool packed_;
+    const quint32 *words_ = nullptr;
+    quint32 count_ = 0;
+    bool packed_ = false;
 };
 
 // A feature's points, read as QPointF. They are held as integers, as the
@@ -115,29 +118,9 @@ private:
 // One point, line or ring of a feature.
 class MvtPart {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = QPointF;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = QPointF;
+    using Iterator = MvtIndexIterator<MvtPart, QPointF>;
 
-        Iterator() = default;
-        Iterator(MvtPoints points, qsizetype at) : points_(points), at_(at) {}
-        QPointF operator*() const { return points_[at_]; }
-        Iterator &operator++() {
-            ++at_;
-            return *this;
-        }
-        Iterator operator++(int) { return Iterator(points_, at_++); }
-        bool operator==(const Iterator &other) const { return at_ == other.at_; }
-
-    private:
-        MvtPoints points_;
-        qsizetype at_ = 0;
-    };
-
+    MvtPart() = default;
     MvtPart(MvtPoints points, qsizetype size) : points_(points), size_(size) {}
 
     qsizetype size() const { return size_; }
@@ -145,61 +128,39 @@ public:
     QPointF operator[](qsizetype i) const { return points_[i]; }
     // As QPolygonF::boundingRect() gives it for the same points.
     QRectF boundingRect() const { return points_.boundingRect(size_); }
-    Iterator begin() const { return Iterator(points_, 0); }
-    Iterator end() const { return Iterator(points_, size_); }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, size_); }
 
 private:
     MvtPoints points_;
-    qsizetype size_;
+    qsizetype size_ = 0;
 };
 
 // The parts of one feature: points one part each, lines one part each,
 // polygons their rings.
 class MvtParts {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = MvtPart;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = MvtPart;
+    using Iterator = MvtIndexIterator<MvtParts, MvtPart>;
 
-        Iterator() = default;
-        Iterator(MvtPoints points, const quint32 *ends) : points_(points), ends_(ends) {}
-        MvtPart operator*() const { return MvtPart(points_.from(ends_[-1]), qsizetype(ends_[0] - ends_[-1])); }
-        Iterator &operator++() {
-            ++ends_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++ends_;
-            return before;
-        }
-        bool operator==(const Iterator &other) const { return ends_ == other.ends_; }
-
-    private:
-        MvtPoints points_;
-        // Where each part ends among the feature's points; a part starts where
-        // the one before it ends. The first part's start is read at ends_[-1],
-        // which the feature's storage holds as zero.
-        const quint32 *ends_ = nullptr;
-    };
-
+    MvtParts() = default;
     MvtParts(MvtPoints points, const quint32 *ends, qsizetype count) : points_(points), ends_(ends), count_(count) {}
 
     qsizetype size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    MvtPart operator[](qsizetype i) const { return *Iterator(points_, ends_ + i); }
+    // A part starts where the one before it ends; the first one's start is
+    // read at ends_[-1], which the feature's storage holds as zero.
+    MvtPart operator[](qsizetype i) const {
+        return MvtPart(points_.from(ends_[i - 1]), qsizetype(ends_[i] - ends_[i - 1]));
+    }
     MvtPart front() const { return (*this)[0]; }
-    Iterator begin() const { return Iterator(points_, ends_); }
-    Iterator end() const { return Iterator(points_, ends_ + count_); }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, count_); }
 
 private:
     MvtPoints points_;
-    const quint32 *ends_;
-    qsizetype count_;
+    // Where each part ends among the feature's points.
+    const quint32 *ends_ = nullptr;
+    qsizetype count_ = 0;
 };
 
 // One feature of a vector tile layer, geometry in tile extent units. Its tags
@@ -213,7 +174,7 @@ struct MvtFeature {
     std::optional<quint64> id() const { return hasId_ ? std::optional<quint64>(id_) : std::nullopt; }
     MvtTags tags() const { return MvtTags(at<quint32>(tagsOffset()), tagCount_, packedTags_); }
     MvtParts parts() const {
-        if (!storage_) return MvtParts(MvtPoints(), nullptr, 0);
+        if (!storage_) return MvtParts();
         const MvtPoints points(storage_ + pointsOffset(), narrowPoints_, shifted_ ? *at<QPointF>(0) : QPointF());
         return MvtParts(points, at<quint32>(endsOffset()), partCount_);
     }
