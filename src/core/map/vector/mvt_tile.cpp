@@ -270,8 +270,15 @@ StyleValue decodeValue(protozero::pbf_reader message) {
 // reading them.
 const std::vector<quint32> &unpacked(protozero::pbf_reader &message, std::vector<quint32> &into) {
     into.clear();
-    const auto range = message.get_packed_uint32();
-    for (auto it = range.begin(); it != range.end(); ++it) into.push_back(*it);
+    const protozero::data_view bytes = message.get_view();
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    // No more numbers than bytes: room is made once, and most numbers are one byte.
+    into.reserve(bytes.size());
+    while (at != end) {
+        if (static_cast<signed char>(*at) >= 0) into.push_back(quint8(*at++));
+        else into.push_back(quint32(protozero::decode_varint(&at, end)));
+    }
     return into;
 }
 
