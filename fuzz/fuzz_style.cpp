@@ -20,13 +20,9 @@ std::shared_ptr<const MvtTile> sampleTile() {
             layer.keys = {QStringLiteral("class"), QStringLiteral("name"), QStringLiteral("rank")};
             layer.values = {StyleValue(QStringLiteral("primary")), StyleValue(QStringLiteral("Rizal")), StyleValue(3.0)};
             for (int type = 1; type <= 3; ++type) {
-                MvtFeature feature;
-                feature.type = MvtGeometryType(type);
-                feature.id = 7;
-                feature.tags = {{0, 0}, {1, 1}, {2, 2}};
-                feature.parts.push_back(QPolygonF{QPointF(100, 100), QPointF(4000, 200), QPointF(2000, 3900), QPointF(100, 100)});
-                feature.outerRings = 1;
-                layer.features.push_back(feature);
+                const MvtTag tags[] = {{0, 0}, {1, 1}, {2, 2}};
+                layer.addFeature(MvtGeometryType(type), 7, tags,
+                                 {QPolygon({QPoint(100, 100), QPoint(4000, 200), QPoint(2000, 3900), QPoint(100, 100)})});
             }
             made->layers.push_back(layer);
         }

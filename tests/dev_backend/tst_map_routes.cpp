@@ -67,7 +67,7 @@ private slots:
         for (const auto &feature : roads->features) {
             const auto *cls = roads->property(feature, QStringLiteral("class"));
             primary |= cls && cls->string() == QLatin1String("primary");
-            for (const auto &part : feature.parts)
+            for (const auto &part : feature.parts())
                 for (const auto &p : part) QVERIFY(p.x() >= -64 && p.x() <= 4160 && p.y() >= -64 && p.y() <= 4160);
         }
         QVERIFY(primary);

@@ -80,16 +80,16 @@ QString mismatch(const MvtTile &tile, const Json &expected) {
         for (size_t f = 0; f < layer.features.size(); ++f) {
             const MvtFeature &feature = layer.features[f];
             const Json &wantFeature = member(want, "features")[f];
-            if (wantFeature.contains("id") && feature.id != member(wantFeature, "id").get<quint64>()) return QStringLiteral("id");
+            if (wantFeature.contains("id") && feature.id() != member(wantFeature, "id").get<quint64>()) return QStringLiteral("id");
             if (int(feature.type) != wantFeature.value("type", 0)) return QStringLiteral("type");
             const Json &tags = member(wantFeature, "tags");
-            if (feature.tags.size() * 2 != tags.size()) return QStringLiteral("tags");
-            for (size_t t = 0; t < feature.tags.size(); ++t)
-                if (feature.tags[t].first != tags[2 * t].get<quint32>() ||
-                    feature.tags[t].second != tags[2 * t + 1].get<quint32>())
+            if (feature.tags().size() * 2 != tags.size()) return QStringLiteral("tags");
+            for (size_t t = 0; t < feature.tags().size(); ++t)
+                if (feature.tags()[t].key != tags[2 * t].get<quint32>() ||
+                    feature.tags()[t].value != tags[2 * t + 1].get<quint32>())
                     return QStringLiteral("tag");
             const bool wantGeometry = wantFeature.contains("geometry") && !member(wantFeature, "geometry").empty();
-            if (wantGeometry && feature.parts.empty()) return QStringLiteral("geometry");
+            if (wantGeometry && feature.parts().empty()) return QStringLiteral("geometry");
         }
     }
     return QString();

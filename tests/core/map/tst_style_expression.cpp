@@ -22,17 +22,14 @@ StyleValue valueOf(const Json &json) {
 struct Feature {
     MvtLayer layer;
     Feature(const Json &properties, MvtGeometryType type, int parts) {
-        MvtFeature feature;
-        feature.type = type;
-        feature.id = 42;
+        std::vector<MvtTag> tags;
         for (auto it = properties.begin(); it != properties.end(); ++it) {
-            feature.tags.emplace_back(quint32(layer.keys.size()), quint32(layer.values.size()));
+            tags.push_back({quint32(layer.keys.size()), quint32(layer.values.size())});
             layer.keys.push_back(qs(it.key()));
             layer.values.push_back(valueOf(it.value()));
         }
-        for (int i = 0; i < parts; ++i) feature.parts.push_back(QPolygonF{QPointF(0, 0), QPointF(10, 0), QPointF(10, 10)});
-        feature.outerRings = parts;
-        layer.features.push_back(feature);
+        // Rings that all wind the outer way.
+        layer.addFeature(type, 42, tags, QList<QPolygon>(parts, QPolygon({QPoint(0, 0), QPoint(10, 0), QPoint(10, 10)})));
     }
     StyleContext context(double zoom) const { return {zoom, &layer.features.front(), &layer}; }
 };

@@ -21,6 +21,8 @@
 
 using namespace tovran;
 
+Q_DECLARE_METATYPE(std::vector<tovran::MvtTag>)
+
 namespace {
 
 // Water on the left half (clockwise in tile coordinates), a primary road across at y = 3072.
@@ -42,6 +44,41 @@ QByteArray gzip(const QByteArray &bytes) {
     out.resize(qsizetype(stream.total_out));
     deflateEnd(&stream);
     return out;
+}
+
+// Geometry commands and parameters as the format writes them.
+quint32 command(quint32 id, quint32 count) { return id | (count << 3); }
+quint32 zigzag(qint64 v) { return quint32((v << 1) ^ (v >> 63)); }
+
+// A layer of three features: a line, one of `type` with `geometry`, a triangle.
+QByteArray tileAround(int type, const QList<quint32> &geometry) {
+    const std::vector<quint32> line{command(1, 1), zigzag(1), zigzag(1), command(2, 1), zigzag(1), zigzag(1)};
+    const std::vector<quint32> triangle{command(1, 1), zigzag(0), zigzag(0), command(2, 2), zigzag(10), zigzag(0),
+                                        zigzag(0), zigzag(10), command(7, 1)};
+    const std::vector<quint32> middle(geometry.begin(), geometry.end());
+    std::string layer;
+    protozero::pbf_writer writer(layer);
+    writer.add_uint32(15, 2);
+    writer.add_string(1, "t");
+    for (const auto &[kind, commands] : {std::pair(2, line), std::pair(type, middle), std::pair(3, triangle)}) {
+        std::string feature;
+        protozero::pbf_writer(feature).add_enum(3, kind);
+        protozero::pbf_writer(feature).add_packed_uint32(4, commands.begin(), commands.end());
+        writer.add_message(2, feature);
+    }
+    std::string tile;
+    protozero::pbf_writer(tile).add_message(3, layer);
+    return QByteArray(tile.data(), qsizetype(tile.size()));
+}
+
+QList<QPolygonF> partsOf(const MvtFeature &feature) {
+    QList<QPolygonF> parts;
+    for (const MvtPart part : feature.parts()) {
+        QPolygonF polygon;
+        for (const QPointF point : part) polygon << point;
+        parts << polygon;
+    }
+    return parts;
 }
 
 const char *const simpleStyle =
@@ -105,7 +142,7 @@ QPainterPath wholeLayerPath(const MvtLayer &layer) {
     path.setFillRule(Qt::OddEvenFill);
     for (const auto &feature : layer.features) {
         QPolygonF polygon;
-        for (const QPointF &point : feature.parts.front()) polygon << point / 8;
+        for (const QPointF point : feature.parts().front()) polygon << point / 8;
         path.addPolygon(polygon);
     }
     return path;
@@ -178,7 +215,7 @@ private slots:
             const MvtLayer *water = tile.layer(QStringLiteral("water"));
             QVERIFY(water);
             QCOMPARE(water->features.front().type, MvtGeometryType::polygon);
-            QCOMPARE(water->features.front().parts.front().size(), 5);  // closed ring
+            QCOMPARE(water->features.front().parts().front().size(), 5);  // closed ring
             QCOMPARE(water->property(water->features.front(), QStringLiteral("class"))->string(), QStringLiteral("lake"));
         }
         QVERIFY_THROWS_EXCEPTION(MvtDecodeError, decodeMvt(gzip(cityTile()).left(20)));
@@ -210,6 +247,116 @@ private slots:
         } else {
             QCOMPARE(decodeMvt(bytes).layers.front().features.size(), size_t(features));
         }
+    }
+
+    // Every feature's parts are its own, also beside others and where the
+    // points run beyond 16-bit or 32-bit integers (the format allows it).
+    void decode_keepsEachFeaturesParts_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<quint32>>("geometry");
+        QTest::addColumn<QList<QPolygonF>>("parts");
+        QTest::addColumn<int>("outerRings");
+        using Commands = QList<quint32>;
+        QTest::newRow("points") << 1
+                                << Commands{command(1, 3), zigzag(5), zigzag(6), zigzag(1), zigzag(1), zigzag(-6), zigzag(-7)}
+                                << QList<QPolygonF>{{{5, 6}}, {{6, 7}}, {{0, 0}}} << 0;
+        // A line among points is held back until the points are read.
+        QTest::newRow("point with a line")
+            << 1
+            << Commands{command(1, 1), zigzag(1), zigzag(1), command(2, 2), zigzag(1), zigzag(0), zigzag(1), zigzag(0),
+                        command(1, 1), zigzag(5), zigzag(5)}
+            << QList<QPolygonF>{{{1, 1}}, {{8, 6}}, {{2, 1}, {3, 1}}} << 0;
+        QTest::newRow("lines") << 2
+                               << Commands{command(1, 1), zigzag(0), zigzag(0), command(2, 1), zigzag(4), zigzag(0),
+                                           command(1, 1), zigzag(0), zigzag(4), command(2, 2), zigzag(-4), zigzag(0),
+                                           zigzag(0), zigzag(4)}
+                               << QList<QPolygonF>{{{0, 0}, {4, 0}}, {{4, 4}, {0, 4}, {0, 8}}} << 0;
+        // Outer rings wind clockwise in tile coordinates (y down), holes the other way.
+        const Commands square{command(1, 1), zigzag(0), zigzag(0), command(2, 3), zigzag(9), zigzag(0),
+                              zigzag(0), zigzag(9), zigzag(-9), zigzag(0), command(7, 1)};
+        const Commands hole{command(1, 1), zigzag(3), zigzag(-6), command(2, 3), zigzag(0), zigzag(3),
+                            zigzag(3), zigzag(0), zigzag(0), zigzag(-3), command(7, 1)};
+        const QPolygonF outer{{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}};
+        const QPolygonF inner{{3, 3}, {3, 6}, {6, 6}, {6, 3}, {3, 3}};
+        QTest::newRow("polygon with a hole") << 3 << square + hole << QList<QPolygonF>{outer, inner} << 1;
+        QTest::newRow("two polygons") << 3 << square + hole + Commands{command(1, 1), zigzag(3), zigzag(6)} + square.mid(3)
+                                      << QList<QPolygonF>{outer, inner, outer.translated(9, 9)} << 2;
+        QTest::newRow("only a hole") << 3 << hole << QList<QPolygonF>{inner.translated(0, -9)} << 1;
+        QTest::newRow("at 16-bit limits")
+            << 2 << Commands{command(1, 1), zigzag(32767), zigzag(-32768), command(2, 1), zigzag(-65535), zigzag(65535)}
+            << QList<QPolygonF>{{{32767, -32768}, {-32768, 32767}}} << 0;
+        QTest::newRow("beyond 16 bits")
+            << 2 << Commands{command(1, 1), zigzag(32767), zigzag(-32768), command(2, 1), zigzag(1), zigzag(-1)}
+            << QList<QPolygonF>{{{32767, -32768}, {32768, -32769}}} << 0;
+        QTest::newRow("beyond int32 on the right")
+            << 2
+            << Commands{command(1, 1), zigzag(2147483647), zigzag(0), command(2, 2), zigzag(1), zigzag(1),
+                        zigzag(2147483647), zigzag(0)}
+            << QList<QPolygonF>{{{2147483647.0, 0}, {2147483648.0, 1}, {4294967295.0, 1}}} << 0;
+        QTest::newRow("beyond int32 on the left")
+            << 3
+            << Commands{command(1, 1), zigzag(-2147483648LL), zigzag(5), command(2, 2), zigzag(-1), zigzag(0),
+                        zigzag(0), zigzag(-1), command(7, 1)}
+            << QList<QPolygonF>{{{-2147483648.0, 5}, {-2147483649.0, 5}, {-2147483649.0, 4}, {-2147483648.0, 5}}} << 1;
+    }
+    void decode_keepsEachFeaturesParts() {
+        QFETCH(int, type);
+        QFETCH(QList<quint32>, geometry);
+        QFETCH(QList<QPolygonF>, parts);
+        QFETCH(int, outerRings);
+        const MvtTile tile = decodeMvt(tileAround(type, geometry));
+        const auto &features = tile.layers.front().features;
+        QCOMPARE(features.size(), size_t(3));
+        QCOMPARE(partsOf(features[0]), (QList<QPolygonF>{{{1, 1}, {2, 2}}}));
+        QCOMPARE(partsOf(features[1]), parts);
+        QCOMPARE(partsOf(features[2]), (QList<QPolygonF>{{{0, 0}, {10, 0}, {10, 10}, {0, 0}}}));
+        QCOMPARE(features[1].outerRings, outerRings);
+        const MvtParts read = features[1].parts();
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QCOMPARE(read[i].boundingRect(), parts[i].boundingRect());
+            QCOMPARE(read[i][read[i].size() - 1], parts[i].last());
+        }
+    }
+
+    // Tags are held in one word where they fit: each feature reads back its own.
+    void features_keepTheirTags_data() {
+        QTest::addColumn<std::vector<MvtTag>>("tags");
+        QTest::newRow("none") << std::vector<MvtTag>{};
+        QTest::newRow("small") << std::vector<MvtTag>{{0, 0}, {255, 0xFFFFFF}, {3, 70000}};
+        QTest::newRow("many keys") << std::vector<MvtTag>{{255, 1}, {256, 2}};
+        QTest::newRow("many values") << std::vector<MvtTag>{{1, 0xFFFFFF}, {2, 0x1000000}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    }
+    void features_keepTheirTags() {
+        QFETCH(std::vector<MvtTag>, tags);
+        MvtLayer layer;
+        const std::vector<MvtTag> before{{7, 8}}, after{{300, 9}, {1, 1}};
+        layer.addFeature(MvtGeometryType::point, 1, before, {QPolygon({QPoint(1, 2)})});
+        layer.addFeature(MvtGeometryType::lineString, std::nullopt, tags, {QPolygon({QPoint(1, 2), QPoint(3, 4)})});
+        layer.addFeature(MvtGeometryType::point, 3, after, {QPolygon({QPoint(5, 6)})});
+        const auto read = [](const MvtFeature &feature) {
+            std::vector<std::pair<quint32, quint32>> pairs;
+            for (const auto &[key, value] : feature.tags()) pairs.emplace_back(key, value);
+            return pairs;
+        };
+        const auto pairsOf = [](const std::vector<MvtTag> &list) {
+            std::vector<std::pair<quint32, quint32>> pairs;
+            for (const MvtTag tag : list) pairs.emplace_back(tag.key, tag.value);
+            return pairs;
+        };
+        QCOMPARE(read(layer.features[0]), pairsOf(before));
+        QCOMPARE(read(layer.features[1]), pairsOf(tags));
+        QCOMPARE(read(layer.features[2]), pairsOf(after));
+        QCOMPARE(layer.features[1].id(), std::nullopt);
+        QCOMPARE(layer.features[2].id(), std::optional<quint64>(3));
+        QCOMPARE(partsOf(layer.features[1]), (QList<QPolygonF>{{{1, 2}, {3, 4}}}));
+    }
+
+    // Points are held as 32-bit integers from an origin: a geometry wider
+    // than that cannot be held and refuses the tile.
+    void decode_refusesAGeometryWiderThan32Bits() {
+        QList<quint32> wide{command(1, 1), zigzag(-2147483648LL), zigzag(0), command(2, 3)};
+        for (int i = 0; i < 3; ++i) wide << zigzag(2147483647) << zigzag(0);
+        QVERIFY_THROWS_EXCEPTION(MvtDecodeError, decodeMvt(tileAround(2, wide)));
     }
 
     void render_knownPixels() {

@@ -5,15 +5,157 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace tovran {
 
+namespace {
+
+// Hands out memory from blocks and frees it all at once. Blocks are sized to
+// the layer (a small layer keeps no megabyte), and stay small enough for the
+// allocator to keep and reuse them when the layer goes: blocks grown to tens
+// of megabytes are handed back to the system and cost their pages anew on
+// every decode.
+class BlockArena : public std::pmr::memory_resource {
+public:
+    explicit BlockArena(std::size_t layerBytes) : blockBytes(std::clamp<std::size_t>(layerBytes, 256, 1 << 20)) {}
+
+private:
+    const std::size_t blockBytes;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte *at_ = nullptr;
+    std::size_t left_ = 0;
+
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override {
+        const std::size_t skip = (alignment - reinterpret_cast<std::uintptr_t>(at_) % alignment) % alignment;
+        if (at_ && skip + bytes <= left_) {
+            void *out = at_ + skip;
+            at_ += skip + bytes;
+            left_ -= skip + bytes;
+            return out;
+        }
+        // What new[] returns is aligned for any fundamental type.
+        if (bytes > blockBytes / 4) return blocks_.emplace_back(new std::byte[bytes]).get();
+        at_ = blocks_.emplace_back(new std::byte[blockBytes]).get();
+        left_ = blockBytes;
+        return do_allocate(bytes, alignment);
+    }
+    void do_deallocate(void *, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+};
+
+// Outer rings have positive area in tile coordinates (y down); a polygon of
+// rings that all wind the other way still has one.
+int countOuterRings(const MvtParts &rings) {
+    int outer = 0;
+    for (const MvtPart ring : rings) {
+        double area = 0;
+        for (qsizetype i = 0; i + 1 < ring.size(); ++i) {
+            const QPointF a = ring[i], b = ring[i + 1];
+            area += a.x() * b.y() - b.x() * a.y();
+        }
+        if (area > 0) ++outer;
+    }
+    return outer == 0 && !rings.empty() ? 1 : outer;
+}
+
+template <typename Coordinate>
+QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
+    if (count == 0) return QRectF();
+    const Coordinate *p = std::launder(reinterpret_cast<const Coordinate *>(data));
+    Coordinate left = p[0], right = left, top = p[1], bottom = top;
+    for (qsizetype i = 1; i < count; ++i) {
+        left = std::min(left, p[2 * i]);
+        right = std::max(right, p[2 * i]);
+        top = std::min(top, p[2 * i + 1]);
+        bottom = std::max(bottom, p[2 * i + 1]);
+    }
+    return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
+}
+
+void writeTags(std::byte *to, std::span<const MvtTag> tags, bool packed) {
+    auto *words = reinterpret_cast<quint32 *>(to);
+    for (const MvtTag tag : tags) {
+        if (packed) {
+            ::new (words++) quint32(tag.key | tag.value << 8);
+        } else {
+            ::new (words++) quint32(tag.key);
+            ::new (words++) quint32(tag.value);
+        }
+    }
+}
+
+template <typename Coordinate>
+void writeCoordinates(std::byte *to, std::span<const MvtPoint> points) {
+    auto *coordinates = reinterpret_cast<Coordinate *>(to);
+    for (const MvtPoint p : points) {
+        ::new (coordinates++) Coordinate(Coordinate(p.x));
+        ::new (coordinates++) Coordinate(Coordinate(p.y));
+    }
+}
+
+} // namespace
+
+// Features are many: a layer of 80,000 of them feels every byte.
+static_assert(sizeof(MvtFeature) <= 32);
+
+QRectF MvtPoints::boundingRect(qsizetype count) const {
+    return narrow_ ? boundsOf<qint16>(data_, count, origin_) : boundsOf<qint32>(data_, count, origin_);
+}
+
+std::size_t MvtFeature::storageBytes() const {
+    const std::size_t points = partCount_ ? at<quint32>(endsOffset())[partCount_ - 1] : 0;
+    return pointsOffset() + points * pointBytes();
+}
+
 const StyleValue *MvtLayer::property(const MvtFeature &feature, const QString &key) const {
-    for (const auto &[k, v] : feature.tags) {
+    for (const auto &[k, v] : feature.tags()) {
         if (k < keys.size() && v < values.size() && keys[k] == key) return &values[v];
     }
     return nullptr;
+}
+
+MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id, std::span<const MvtTag> tags,
+                                 std::span<const MvtPoint> points, std::span<const quint32> partEnds, QPointF origin) {
+    Q_ASSERT(partEnds.empty() ? points.empty() : partEnds.back() == points.size());
+    if (!arena) arena = std::make_shared<BlockArena>(0);
+    MvtFeature feature;
+    feature.hasId_ = id.has_value();
+    feature.id_ = id.value_or(0);
+    feature.type = type;
+    feature.shifted_ = origin != QPointF();
+    feature.packedTags_ =
+        std::all_of(tags.begin(), tags.end(), [](MvtTag tag) { return tag.key < 0x100 && tag.value < 0x1000000; });
+    feature.tagCount_ = quint32(tags.size());
+    feature.partCount_ = quint32(partEnds.size());
+    feature.narrowPoints_ = std::all_of(points.begin(), points.end(), [](MvtPoint p) {
+        return p.x == qint16(p.x) && p.y == qint16(p.y);
+    });
+    const std::size_t bytes = feature.pointsOffset() + points.size() * feature.pointBytes();
+    auto *block = static_cast<std::byte *>(arena->allocate(bytes, feature.shifted_ ? alignof(QPointF) : alignof(quint32)));
+    if (feature.shifted_) ::new (block) QPointF(origin);
+    writeTags(block + feature.tagsOffset(), tags, feature.packedTags_);
+    auto *ends = reinterpret_cast<quint32 *>(block + feature.endsOffset());
+    ::new (ends - 1) quint32(0);
+    std::uninitialized_copy(partEnds.begin(), partEnds.end(), ends);
+    if (feature.narrowPoints_) writeCoordinates<qint16>(block + feature.pointsOffset(), points);
+    else writeCoordinates<qint32>(block + feature.pointsOffset(), points);
+    feature.storage_ = block;
+    if (type == MvtGeometryType::polygon) feature.outerRings = countOuterRings(feature.parts());
+    return features.emplace_back(feature);
+}
+
+MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id, std::span<const MvtTag> tags,
+                                 const QList<QPolygon> &parts) {
+    std::vector<MvtPoint> points;
+    std::vector<quint32> ends;
+    for (const QPolygon &part : parts) {
+        for (const QPoint &p : part) points.push_back({p.x(), p.y()});
+        ends.push_back(quint32(points.size()));
+    }
+    return addFeature(type, id, tags, points, ends);
 }
 
 const MvtLayer *MvtTile::layer(const QString &name) const {
@@ -26,10 +168,7 @@ qint64 MvtTile::approximateBytes() const {
     qint64 total = 0;
     for (const auto &layer : layers) {
         total += qint64(layer.keys.size() + layer.values.size()) * 48;
-        for (const auto &feature : layer.features) {
-            total += 96 + qint64(feature.tags.size()) * 8;
-            for (const auto &part : feature.parts) total += 32 + part.size() * qint64(sizeof(QPointF));
-        }
+        for (const auto &feature : layer.features) total += qint64(sizeof(MvtFeature) + feature.storageBytes());
     }
     return total;
 }
@@ -131,23 +270,73 @@ StyleValue decodeValue(protozero::pbf_reader message) {
 // reading them.
 const std::vector<quint32> &unpacked(protozero::pbf_reader &message, std::vector<quint32> &into) {
     into.clear();
-    const auto range = message.get_packed_uint32();
-    for (auto it = range.begin(); it != range.end(); ++it) into.push_back(*it);
+    const protozero::data_view bytes = message.get_view();
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    // No more numbers than bytes: room is made once, and most numbers are one byte.
+    into.reserve(bytes.size());
+    while (at != end) {
+        if (static_cast<signed char>(*at) >= 0) into.push_back(quint8(*at++));
+        else into.push_back(quint32(protozero::decode_varint(&at, end)));
+    }
     return into;
 }
 
-void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quint32> &commands, DecodeBudget &budget) {
+// Buffers one decode reuses across features.
+struct Scratch {
+    std::vector<quint32> numbers;
+    std::vector<quint32> geometry;
+    std::vector<MvtTag> tags;
+    std::vector<MvtPoint> points;
+    std::vector<quint32> partEnds;
+    // The line or ring being read.
+    std::vector<MvtPoint> current;
+};
+
+struct WidePoint {
+    qint64 x = 0;
+    qint64 y = 0;
+};
+
+// A point beyond what a stored point holds from the origin it was read for.
+struct BeyondStoredPoints {
+    qint64 x, y;
+};
+
+MvtPoint storedPoint(qint64 x, qint64 y, const WidePoint &origin) {
+    constexpr qint64 low = std::numeric_limits<qint32>::min(), high = std::numeric_limits<qint32>::max();
+    const qint64 dx = x - origin.x, dy = y - origin.y;
+    if (dx < low || dx > high || dy < low || dy > high) throw BeyondStoredPoints{x, y};
+    return {qint32(dx), qint32(dy)};
+}
+
+// Reads geometry commands into the scratch's points and part ends.
+void decodeGeometry(MvtGeometryType type, quint32 version, const std::vector<quint32> &commands, DecodeBudget &budget,
+                    Scratch &scratch, const WidePoint &origin) {
+    auto &points = scratch.points;
+    auto &ends = scratch.partEnds;
+    auto &current = scratch.current;
+    points.clear();
+    ends.clear();
+    current.clear();
     qint64 x = 0, y = 0;
-    QPolygonF current;
-    const auto flush = [&feature, &current, &budget] {
-        if (!current.isEmpty()) {
+    const auto flush = [&] {
+        if (!current.empty()) {
             DecodeBudget::spend(budget.parts, 1, "parts");
-            feature.parts.push_back(std::move(current));
+            points.insert(points.end(), current.begin(), current.end());
+            ends.push_back(quint32(points.size()));
         }
-        current = QPolygonF();
+        current.clear();
     };
     const std::size_t size = commands.size();
     std::size_t at = 0;
+    // Moves the cursor by the pair of parameters at `at` and steps past them.
+    const auto nextPoint = [&] {
+        x += protozero::decode_zigzag32(commands[at]);
+        y += protozero::decode_zigzag32(commands[at + 1]);
+        at += 2;
+        return storedPoint(x, y, origin);
+    };
     bool started = false;
     while (at < size) {
         const quint32 commandInteger = commands[at++];
@@ -155,7 +344,7 @@ void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quin
         const quint32 count = commandInteger >> 3;
         if (command == 1 || command == 2) {
             if (command == 2 && !started) throw MvtDecodeError("A geometry draws a line before moving to its start.");
-            if (command == 1 && feature.type != MvtGeometryType::point && count != 1)
+            if (command == 1 && type != MvtGeometryType::point && count != 1)
                 throw MvtDecodeError("A geometry moves to several points at once.");
             // Each point is a pair of parameters: no count beyond what is
             // left can be honest, and checking first keeps a huge count from
@@ -163,33 +352,19 @@ void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quin
             // before a missing one refuses the tile.
             const std::size_t present = std::min<std::size_t>(count, (size - at) / 2);
             DecodeBudget::spend(budget.points, qint64(present), "points");
-            if (command == 1 && feature.type == MvtGeometryType::point) {
+            if (command == 1 && type == MvtGeometryType::point) {
                 DecodeBudget::spend(budget.parts, qint64(present), "parts");
-                feature.parts.reserve(feature.parts.size() + present);
-                for (std::size_t i = 0; i < present; ++i, at += 2) {
-                    x += protozero::decode_zigzag32(commands[at]);
-                    y += protozero::decode_zigzag32(commands[at + 1]);
-                    feature.parts.push_back(QPolygonF{QPointF(double(x), double(y))});
+                for (std::size_t i = 0; i < present; ++i) {
+                    points.push_back(nextPoint());
+                    ends.push_back(quint32(points.size()));
                 }
             } else if (command == 1) {
                 if (present == 1) {
                     flush();
-                    x += protozero::decode_zigzag32(commands[at]);
-                    y += protozero::decode_zigzag32(commands[at + 1]);
-                    at += 2;
-                    // The line that follows is known: its points (and a
-                    // closing one) are made room for at once.
-                    const quint32 next = at < size ? commands[at] : 0;
-                    current.reserve(1 + ((next & 0x7) == 2 ? qsizetype(std::min<std::size_t>(next >> 3, (size - at) / 2)) + 1 : 0));
-                    current.append(QPointF(double(x), double(y)));
+                    current.push_back(nextPoint());
                 }
             } else {
-                current.reserve(current.size() + qsizetype(present) + 1);
-                for (std::size_t i = 0; i < present; ++i, at += 2) {
-                    x += protozero::decode_zigzag32(commands[at]);
-                    y += protozero::decode_zigzag32(commands[at + 1]);
-                    current.append(QPointF(double(x), double(y)));
-                }
+                for (std::size_t i = 0; i < present; ++i) current.push_back(nextPoint());
             }
             if (present < count) throw MvtDecodeError("A geometry command lacks its parameters.");
             started = true;
@@ -198,90 +373,41 @@ void decodeGeometry(MvtFeature &feature, quint32 version, const std::vector<quin
             if (!started) throw MvtDecodeError("A geometry closes a path it never began.");
             // Version 1 tiles were written with closed lines; version 2 keeps
             // ClosePath for polygon rings.
-            const bool allowed = feature.type == MvtGeometryType::polygon ||
-                                 (version < 2 && feature.type == MvtGeometryType::lineString) ||
-                                 feature.type == MvtGeometryType::unknown;
+            const bool allowed = type == MvtGeometryType::polygon ||
+                                 (version < 2 && type == MvtGeometryType::lineString) ||
+                                 type == MvtGeometryType::unknown;
             if (!allowed) throw MvtDecodeError("A geometry closes a path that is not a ring.");
-            if (!current.isEmpty()) current.append(current.first());
+            if (!current.empty()) current.push_back(current.front());
             flush();
         } else {
             throw MvtDecodeError("A geometry holds an unknown command.");
         }
     }
     flush();
-    if (feature.type == MvtGeometryType::polygon) {
-        // Outer rings have positive area in tile coordinates (y down).
-        for (const auto &ring : feature.parts) {
-            double area = 0;
-            const QPointF *p = ring.constData();
-            for (qsizetype i = 0, n = ring.size(); i + 1 < n; ++i) area += p[i].x() * p[i + 1].y() - p[i + 1].x() * p[i].y();
-            if (area > 0) ++feature.outerRings;
-        }
-        if (feature.outerRings == 0 && !feature.parts.empty()) feature.outerRings = 1;
-    }
 }
 
-// Hands out memory from blocks and frees it all at once. Blocks are sized to
-// the layer (a small layer keeps no megabyte), and stay small enough for the
-// allocator to keep and reuse them when the layer goes: blocks grown to tens
-// of megabytes are handed back to the system and cost their pages anew on
-// every decode.
-class BlockArena : public std::pmr::memory_resource {
-public:
-    explicit BlockArena(std::size_t layerBytes) : blockBytes(std::clamp<std::size_t>(layerBytes, 256, 1 << 20)) {}
-
-private:
-    const std::size_t blockBytes;
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::byte *at_ = nullptr;
-    std::size_t left_ = 0;
-
-    void *do_allocate(std::size_t bytes, std::size_t alignment) override {
-        const std::size_t skip = (alignment - reinterpret_cast<std::uintptr_t>(at_) % alignment) % alignment;
-        if (at_ && skip + bytes <= left_) {
-            void *out = at_ + skip;
-            at_ += skip + bytes;
-            left_ -= skip + bytes;
-            return out;
-        }
-        // What new[] returns is aligned for any fundamental type.
-        if (bytes > blockBytes / 4) return blocks_.emplace_back(new std::byte[bytes]).get();
-        at_ = blocks_.emplace_back(new std::byte[blockBytes]).get();
-        left_ = blockBytes;
-        return do_allocate(bytes, alignment);
-    }
-    void do_deallocate(void *, std::size_t, std::size_t) override {}
-    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
-};
-
-// Buffers one decode reuses across features.
-struct Scratch {
-    std::vector<quint32> tags;
-    std::vector<quint32> geometry;
-};
-
-// A feature, or none when it is unusable but the tile is still sound.
-std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 version, DecodeBudget &budget,
-                                        Scratch &scratch, std::pmr::memory_resource *memory) {
+// Adds a feature to the layer, or nothing when it is unusable but the tile is
+// still sound.
+void decodeFeature(protozero::pbf_reader message, MvtLayer &layer, DecodeBudget &budget, Scratch &scratch) {
     DecodeBudget::spend(budget.features, 1, "features");
-    MvtFeature feature(memory);
+    std::optional<quint64> id;
+    scratch.tags.clear();
     bool hasGeometry = false;
     int rawType = 0;
     while (message.next()) {
         switch (message.tag()) {
         case 1:
             expectWireType(message, pbf_wire_type::varint, "feature id");
-            feature.id = message.get_uint64();
+            id = message.get_uint64();
             break;
         case 2: {
             expectWireType(message, pbf_wire_type::length_delimited, "feature tags");
-            const auto &numbers = unpacked(message, scratch.tags);
-            feature.tags.clear();
+            const auto &numbers = unpacked(message, scratch.numbers);
+            scratch.tags.clear();
             // An odd tag list cannot be paired up: the feature keeps its
             // shape without properties.
             if (numbers.size() % 2 != 0) break;
-            feature.tags.reserve(numbers.size() / 2);
-            for (std::size_t i = 0; i < numbers.size(); i += 2) feature.tags.emplace_back(numbers[i], numbers[i + 1]);
+            for (std::size_t i = 0; i < numbers.size(); i += 2) scratch.tags.push_back({numbers[i], numbers[i + 1]});
             break;
         }
         case 3:
@@ -298,10 +424,32 @@ std::optional<MvtFeature> decodeFeature(protozero::pbf_reader message, quint32 v
         }
     }
     // A geometry type the format does not define cannot be drawn.
-    if (rawType < 0 || rawType > 3) return std::nullopt;
-    feature.type = MvtGeometryType(rawType);
-    if (hasGeometry) decodeGeometry(feature, version, scratch.geometry, budget);
-    return feature;
+    if (rawType < 0 || rawType > 3) return;
+    const auto type = MvtGeometryType(rawType);
+    WidePoint origin;
+    if (hasGeometry) {
+        const DecodeBudget before = budget;
+        try {
+            decodeGeometry(type, layer.version, scratch.geometry, budget, scratch, origin);
+        } catch (const BeyondStoredPoints &far) {
+            // No real tile goes there, yet the format allows it: the points
+            // are read again relative to the first one that went too far.
+            budget = before;
+            origin = {far.x, far.y};
+            try {
+                decodeGeometry(type, layer.version, scratch.geometry, budget, scratch, origin);
+            } catch (const BeyondStoredPoints &) {
+                throw MvtDecodeError("A geometry spans beyond the coordinates a tile can hold.");
+            }
+        }
+    } else {
+        scratch.points.clear();
+        scratch.partEnds.clear();
+    }
+    for (const auto &[key, value] : scratch.tags)
+        if (key >= layer.keys.size() || value >= layer.values.size())
+            throw MvtDecodeError("A feature's tags point past the layer's keys or values.");
+    layer.addFeature(type, id, scratch.tags, scratch.points, scratch.partEnds, QPointF(double(origin.x), double(origin.y)));
 }
 
 // How many features, keys and values a layer holds, so that their tables are
@@ -378,14 +526,7 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     layer.features.reserve(features.size());
     Scratch scratch;
     layer.arena = std::make_shared<BlockArena>(layerBytes);
-    for (const auto &view : features) {
-        auto feature = decodeFeature(protozero::pbf_reader(view), layer.version, budget, scratch, layer.arena.get());
-        if (!feature) continue;
-        for (const auto &[key, value] : feature->tags)
-            if (key >= layer.keys.size() || value >= layer.values.size())
-                throw MvtDecodeError("A feature's tags point past the layer's keys or values.");
-        layer.features.push_back(std::move(*feature));
-    }
+    for (const auto &view : features) decodeFeature(protozero::pbf_reader(view), layer, budget, scratch);
     return layer;
 }
 

@@ -63,10 +63,10 @@ StyleValue valueFromJson(const Json &json) {
 QString geometryTypeName(const MvtFeature &feature, bool distinguishMulti) {
     switch (feature.type) {
     case MvtGeometryType::point:
-        return distinguishMulti && feature.parts.size() > 1 ? QStringLiteral("MultiPoint") : QStringLiteral("Point");
+        return distinguishMulti && feature.parts().size() > 1 ? QStringLiteral("MultiPoint") : QStringLiteral("Point");
     case MvtGeometryType::lineString:
-        return distinguishMulti && feature.parts.size() > 1 ? QStringLiteral("MultiLineString")
-                                                            : QStringLiteral("LineString");
+        return distinguishMulti && feature.parts().size() > 1 ? QStringLiteral("MultiLineString")
+                                                              : QStringLiteral("LineString");
     case MvtGeometryType::polygon:
         return distinguishMulti && feature.outerRings > 1 ? QStringLiteral("MultiPolygon") : QStringLiteral("Polygon");
     default: return QStringLiteral("Unknown");
@@ -553,7 +553,7 @@ StyleValue StyleExpression::evaluate(const StyleContext &context) const {
         return context.feature ? geometryTypeName(*context.feature, false) : StyleValue();
     case Op::id:
     case Op::legacyId:
-        return context.feature && context.feature->id ? StyleValue(double(*context.feature->id)) : StyleValue();
+        return context.feature && context.feature->id() ? StyleValue(double(*context.feature->id())) : StyleValue();
     case Op::concat: {
         QString text;
         for (const auto &a : args_) text += a->evaluate(context).toText();

@@ -44,12 +44,13 @@ struct TileGeometry {
         extentWindow = QRectF(dx * window, dy * window, window, window);
     }
     QPointF map(const QPointF &p) const { return p * scale + shift; }
-    QPolygonF map(const QPolygonF &polygon) const {
-        QPolygonF out(polygon.size());
-        for (qsizetype i = 0; i < polygon.size(); ++i) out[i] = map(polygon[i]);
+    QPolygonF map(const MvtPart &part) const {
+        QPolygonF out(part.size());
+        QPointF *to = out.data();
+        for (const QPointF point : part) *to++ = map(point);
         return out;
     }
-    bool touches(const QPolygonF &part, double marginExtent) const {
+    bool touches(const MvtPart &part, double marginExtent) const {
         // At least one unit of margin: a straight horizontal or vertical line has an empty box.
         const double margin = std::max(1.0, marginExtent);
         return part.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(extentWindow) || part.size() == 1;
@@ -276,7 +277,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
         }
         Shapes *shapes = nullptr;
-        for (const auto &ring : feature.parts) {
+        for (const auto &ring : feature.parts()) {
             if (!geometry.touches(ring, 0)) continue;
             if (!shapes) shapes = &shapesFor(groups, key);
             shapes->add(geometry.map(ring));
@@ -338,7 +339,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             if (qAlpha(key.color) == 0 || key.width <= 0) continue;
         }
         Shapes *shapes = nullptr;
-        for (const auto &part : feature.parts) {
+        for (const auto &part : feature.parts()) {
             if (part.size() < 2 || !geometry.touches(part, margin)) continue;
             if (!shapes) shapes = &shapesFor(groups, key);
             shapes->add(geometry.map(part));
@@ -397,7 +398,7 @@ void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &dat
         const QColor stroke = layer.color(QStringLiteral("circle-stroke-color"), context, Qt::black);
         painter.setBrush(fill);
         painter.setPen(strokeWidth > 0 ? QPen(stroke, strokeWidth) : Qt::NoPen);
-        for (const auto &part : feature.parts) {
+        for (const auto &part : feature.parts()) {
             for (const auto &point : part) {
                 if (!geometry.extentWindow.contains(point)) continue;
                 painter.drawEllipse(geometry.map(point), radius, radius);
@@ -628,13 +629,13 @@ QString replaceTokens(const QString &text, const MvtLayer &data, const MvtFeatur
 QList<QPointF> pointAnchors(const MvtFeature &feature) {
     QList<QPointF> anchors;
     if (feature.type == MvtGeometryType::point) {
-        for (const auto &part : feature.parts)
+        for (const auto &part : feature.parts())
             for (const auto &point : part) anchors << point;
     } else if (feature.type == MvtGeometryType::lineString) {
-        for (const auto &part : feature.parts)
+        for (const auto &part : feature.parts())
             if (!part.isEmpty()) anchors << part[part.size() / 2];
-    } else if (feature.type == MvtGeometryType::polygon && !feature.parts.empty()) {
-        anchors << feature.parts.front().boundingRect().center();
+    } else if (feature.type == MvtGeometryType::polygon && !feature.parts().empty()) {
+        anchors << feature.parts().front().boundingRect().center();
     }
     return anchors;
 }
@@ -761,7 +762,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         std::vector<Spot> spots;
         if (alongLine) {
             const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
-            for (const auto &part : feature.parts) {
+            for (const auto &part : feature.parts()) {
                 if (!geometry.touches(part, 0)) continue;
                 const QPolygonF line = geometry.map(part);
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
