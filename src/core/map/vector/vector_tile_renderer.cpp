@@ -199,9 +199,9 @@ std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, in
 // cluster of many rings is further painted square by square, each square
 // clipped to whole pixels and given only the rings that reach it. `reach` is
 // how far beyond a ring's bounds its paint may go (half a pen, a miter).
+// `paint` receives each piece with the square it must be clipped to, or null.
 template <typename Paint>
-void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, bool layable,
-                 Paint &&paint) {
+void paintShapes(const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, bool layable, Paint &&paint) {
     constexpr size_t fewRings = 16;
     constexpr size_t manyRings = 200;
     constexpr qsizetype manyCorners = 1500;
@@ -216,7 +216,7 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
     std::vector<size_t> all(shapes.rings.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
     if (shapes.rings.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
-        paint(shapes.path(all));
+        paint(shapes.path(all), nullptr);
         return;
     }
     // Moved corners stay this far outside the square: beyond the pen's reach,
@@ -224,7 +224,7 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
     const double margin = std::ceil((reach + 2) / 4) * 4;
     for (const auto &cluster : clusters(shapes, reach, tileSize)) {
         if (!squaresAllowed || (cluster.size() < manyRings && cornersOf(cluster) < manyCorners)) {
-            paint(shapes.path(cluster));
+            paint(shapes.path(cluster), nullptr);
             continue;
         }
         for (int top = 0; top < tileSize; top += square) {
@@ -232,14 +232,104 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
                 const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
                 const QRectF frame = area.adjusted(-margin, -margin, margin, margin);
                 const QPainterPath part = shapes.path(cluster, &area, reach, layable ? &frame : nullptr);
-                if (part.isEmpty()) continue;
-                painter.save();
-                painter.setClipRect(area, Qt::IntersectClip);
-                paint(part);
-                painter.restore();
+                if (!part.isEmpty()) paint(part, &area);
             }
         }
     }
+}
+
+// Draws with the painter clipped to `clip` as well, when there is one.
+template <typename Draw> void clippedTo(QPainter &painter, const QRectF *clip, Draw &&draw) {
+    if (!clip) {
+        draw();
+        return;
+    }
+    painter.save();
+    painter.setClipRect(*clip, Qt::IntersectClip);
+    draw();
+    painter.restore();
+}
+
+// Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
+// rounding Qt's raster engine uses, so that pixels blended here match the
+// ones it blends.
+inline QRgb scaledPixel(QRgb pixel, uint alpha) {
+    quint32 low = (pixel & 0xff00ff) * alpha;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
+// The coverage of one see-through paint's shapes, drawn opaque into a
+// scratch image and laid onto the tile in one blend. Qt's rasterizer takes
+// about three times as long over a path filled or stroked with a see-through
+// colour as with an opaque one, though it computes the same coverage; laying
+// the colour on through that coverage with the raster engine's own
+// arithmetic gives the pixels a see-through fill would.
+class CoverageMask {
+public:
+    // The painter to draw the coverage with, in the tile painter's
+    // coordinates, clip and hints; paint opaque white through it.
+    CoverageMask(QPainter &tilePainter, QImage &tile) : tile_(tile) {
+        thread_local QImage scratch;
+        if (scratch.size() != tile.size()) {
+            scratch = QImage(tile.size(), QImage::Format_ARGB32_Premultiplied);
+            scratch.fill(Qt::transparent);
+        }
+        scratch.setDevicePixelRatio(tile.devicePixelRatio());
+        mask_ = &scratch;
+        painter_.begin(mask_);
+        painter_.setRenderHints(tilePainter.renderHints());
+        painter_.setWorldTransform(tilePainter.worldTransform());
+        // The tile painter clips to a rectangle only; in the same coordinates here.
+        if (tilePainter.hasClipping()) painter_.setClipRect(tilePainter.clipBoundingRect());
+    }
+    QPainter &painter() { return painter_; }
+    // Where coverage was drawn, in the painter's coordinates, widened by `reach`.
+    void touched(const QRectF &area, double reach) {
+        const QRectF device = painter_.worldTransform().mapRect(area.adjusted(-reach, -reach, reach, reach));
+        const qreal ratio = mask_->devicePixelRatio();
+        dirty_ |= QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    // Lays `color` onto the tile through the coverage and clears the scratch image.
+    void blend(QRgb color) {
+        painter_.end();
+        const QRect area = dirty_ & mask_->rect();
+        if (area.isEmpty()) return;
+        const QRgb premultiplied = qPremultiply(color);
+        QRgb shade[256];
+        uint keep[256];
+        for (uint c = 0; c < 256; ++c) {
+            shade[c] = scaledPixel(premultiplied, c);
+            keep[c] = 255 - qAlpha(shade[c]);
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y));
+            QRgb *out = reinterpret_cast<QRgb *>(tile_.scanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const uint c = qAlpha(coverage[x]);
+                if (c == 0) continue;
+                out[x] = shade[c] + scaledPixel(out[x], keep[c]);
+                coverage[x] = 0;
+            }
+        }
+    }
+
+private:
+    QImage &tile_;
+    QImage *mask_ = nullptr;
+    QPainter painter_;
+    QRect dirty_;
+};
+
+// The tile image when see-through paint can be laid on through a coverage mask.
+QImage *seeThroughTarget(QPainter &painter) {
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    return image && image->format() == QImage::Format_ARGB32_Premultiplied && painter.opacity() == 1 &&
+                   painter.compositionMode() == QPainter::CompositionMode_SourceOver
+               ? image
+               : nullptr;
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -288,22 +378,39 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
+    QImage *tile = seeThroughTarget(painter);
     for (const auto &[groupKey, shapes] : groups) {
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
-        const auto paint = [&](const QPainterPath &path) {
-            if (pattern != style.sprites.constEnd()) {
-                QImage texture = pattern->image;
-                texture.setDevicePixelRatio(pattern->pixelRatio);
-                painter.save();
-                painter.setOpacity(qAlpha(key.fill) / 255.0);
-                painter.fillPath(path, QBrush(texture));
-                painter.restore();
-            } else if (qAlpha(key.fill) > 0) {
-                painter.fillPath(path, QColor::fromRgba(key.fill));
-            }
-            if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
-        };
-        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, true, paint);
+        const QPen outline(QColor::fromRgba(key.outline), 1);
+        if (tile && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 && qAlpha(key.fill) < 255) {
+            // The pieces share no pixel: all fills first, then all outlines, is the same picture.
+            std::vector<std::pair<QPainterPath, std::optional<QRectF>>> pieces;
+            CoverageMask mask(painter, *tile);
+            paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+                clippedTo(mask.painter(), clip, [&] { mask.painter().fillPath(path, Qt::white); });
+                mask.touched(clip ? *clip : path.controlPointRect(), 1);
+                if (qAlpha(key.outline) > 0) pieces.emplace_back(path, clip ? std::optional(*clip) : std::nullopt);
+            });
+            mask.blend(key.fill);
+            for (const auto &[path, clip] : pieces)
+                clippedTo(painter, clip ? &*clip : nullptr, [&] { painter.strokePath(path, outline); });
+            continue;
+        }
+        paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+            clippedTo(painter, clip, [&] {
+                if (pattern != style.sprites.constEnd()) {
+                    QImage texture = pattern->image;
+                    texture.setDevicePixelRatio(pattern->pixelRatio);
+                    painter.save();
+                    painter.setOpacity(qAlpha(key.fill) / 255.0);
+                    painter.fillPath(path, QBrush(texture));
+                    painter.restore();
+                } else if (qAlpha(key.fill) > 0) {
+                    painter.fillPath(path, QColor::fromRgba(key.fill));
+                }
+                if (qAlpha(key.outline) > 0) painter.strokePath(path, outline);
+            });
+        });
     }
     painter.restore();
 }
@@ -377,8 +484,9 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             continue;
         }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, dashes.size() < 2,
-                    [&](const QPainterPath &path) { painter.drawPath(path); });
+        paintShapes(shapes, tileSize, pen.widthF() * 2, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
+            clippedTo(painter, clip, [&] { painter.drawPath(path); });
+        });
     }
     painter.restore();
 }
