@@ -458,6 +458,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
+    QImage *tile = seeThroughTarget(painter);
     for (const auto &[key, shapes] : groups) {
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
@@ -484,7 +485,21 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             continue;
         }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        paintShapes(shapes, tileSize, pen.widthF() * 2, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
+        const double reach = pen.widthF() * 2;
+        // Pens of a pixel or less are drawn as hairlines, whose crossings blend twice: not through a mask.
+        if (tile && pen.widthF() * tile->devicePixelRatio() > 1) {
+            CoverageMask mask(painter, *tile);
+            QPen opaque = pen;
+            opaque.setColor(Qt::white);
+            mask.painter().setPen(opaque);
+            paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
+                clippedTo(mask.painter(), clip, [&] { mask.painter().drawPath(path); });
+                mask.touched(clip ? *clip : path.controlPointRect(), reach + 1);
+            });
+            mask.blend(key.color);
+            continue;
+        }
+        paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
             clippedTo(painter, clip, [&] { painter.drawPath(path); });
         });
     }
