@@ -7,6 +7,10 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -261,6 +265,60 @@ inline QRgb scaledPixel(QRgb pixel, uint alpha) {
     return high | low;
 }
 
+#ifdef __SSE2__
+// The same for eight channels in sixteen-bit lanes.
+inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
+    __m128i t = _mm_mullo_epi16(channels, alphas);
+    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+#endif
+
+// Lays a premultiplied colour onto a row of pixels through the alpha of a
+// row of coverage, as Qt's source-over of a solid colour does with a span's coverage.
+void blendRow(QRgb *out, const QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time; most groups of four are wholly outside the shapes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i shades = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    // Inside the shapes every pixel is wholly covered: the colour and what it keeps are known.
+    const __m128i whole = _mm_set1_epi32(-1);
+    const __m128i keepWhole = _mm_set1_epi16(short(255 - qAlpha(color)));
+    const __m128i colors = _mm_set1_epi32(int(color));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
+            __m128i *target = reinterpret_cast<__m128i *>(out + x);
+            const __m128i pixels = _mm_loadu_si128(target);
+            const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepWhole),
+                                                  scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
+            continue;
+        }
+        __m128i alpha = _mm_srli_epi32(covered, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i low = scaledChannels(shades, _mm_unpacklo_epi32(alpha, alpha));
+        const __m128i high = scaledChannels(shades, _mm_unpackhi_epi32(alpha, alpha));
+        const __m128i keepLow = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff));
+        const __m128i keepHigh = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff));
+        __m128i *target = reinterpret_cast<__m128i *>(out + x);
+        const __m128i pixels = _mm_loadu_si128(target);
+        const __m128i keptLow = scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepLow);
+        const __m128i keptHigh = scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm_storeu_si128(target, _mm_packus_epi16(_mm_add_epi16(low, keptLow), _mm_add_epi16(high, keptHigh)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint c = qAlpha(coverage[x]);
+        if (c == 0) continue;
+        const QRgb shade = scaledPixel(color, c);
+        out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
+    }
+}
+
 // The coverage of one see-through paint's shapes, drawn opaque into a
 // scratch image and laid onto the tile in one blend. Qt's rasterizer takes
 // about three times as long over a path filled or stroked with a see-through
@@ -292,27 +350,18 @@ public:
         const qreal ratio = mask_->devicePixelRatio();
         dirty_ |= QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
-    // Lays `color` onto the tile through the coverage and clears the scratch image.
+    // Lays `color` onto the tile through the coverage drawn since the last
+    // blend, and clears it. Blending piece by piece keeps both images' rows
+    // in the processor's cache.
     void blend(QRgb color) {
-        painter_.end();
         const QRect area = dirty_ & mask_->rect();
+        dirty_ = QRect();
         if (area.isEmpty()) return;
         const QRgb premultiplied = qPremultiply(color);
-        QRgb shade[256];
-        uint keep[256];
-        for (uint c = 0; c < 256; ++c) {
-            shade[c] = scaledPixel(premultiplied, c);
-            keep[c] = 255 - qAlpha(shade[c]);
-        }
         for (int y = area.top(); y <= area.bottom(); ++y) {
-            QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y));
-            QRgb *out = reinterpret_cast<QRgb *>(tile_.scanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const uint c = qAlpha(coverage[x]);
-                if (c == 0) continue;
-                out[x] = shade[c] + scaledPixel(out[x], keep[c]);
-                coverage[x] = 0;
-            }
+            QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y)) + area.left();
+            blendRow(reinterpret_cast<QRgb *>(tile_.scanLine(y)) + area.left(), coverage, area.width(), premultiplied);
+            std::fill(coverage, coverage + area.width(), 0u);
         }
     }
 
@@ -383,17 +432,13 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
         const QPen outline(QColor::fromRgba(key.outline), 1);
         if (tile && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 && qAlpha(key.fill) < 255) {
-            // The pieces share no pixel: all fills first, then all outlines, is the same picture.
-            std::vector<std::pair<QPainterPath, std::optional<QRectF>>> pieces;
             CoverageMask mask(painter, *tile);
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(mask.painter(), clip, [&] { mask.painter().fillPath(path, Qt::white); });
                 mask.touched(clip ? *clip : path.controlPointRect(), 1);
-                if (qAlpha(key.outline) > 0) pieces.emplace_back(path, clip ? std::optional(*clip) : std::nullopt);
+                mask.blend(key.fill);
+                if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
-            mask.blend(key.fill);
-            for (const auto &[path, clip] : pieces)
-                clippedTo(painter, clip ? &*clip : nullptr, [&] { painter.strokePath(path, outline); });
             continue;
         }
         paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
@@ -495,8 +540,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(mask.painter(), clip, [&] { mask.painter().drawPath(path); });
                 mask.touched(clip ? *clip : path.controlPointRect(), reach + 1);
+                mask.blend(key.color);
             });
-            mask.blend(key.color);
             continue;
         }
         paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
