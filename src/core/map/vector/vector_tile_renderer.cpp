@@ -519,7 +519,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             pen.setDashPattern(pattern);
         }
         painter.setPen(pen);
-        if (qAlpha(key.color) == 255) {
+        // Pens of a pixel or less are drawn as hairlines, segment by segment
+        // whatever path holds them: lines one by one are the same picture.
+        const bool hairline = tile && pen.widthF() * tile->devicePixelRatio() <= 1;
+        if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
             for (const auto &line : shapes.rings) {
@@ -531,8 +534,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
         const double reach = pen.widthF() * 2;
-        // Pens of a pixel or less are drawn as hairlines, whose crossings blend twice: not through a mask.
-        if (tile && pen.widthF() * tile->devicePixelRatio() > 1) {
+        // A hairline's crossings blend twice: not through a mask.
+        if (tile && !hairline) {
             CoverageMask mask(painter, *tile);
             QPen opaque = pen;
             opaque.setColor(Qt::white);
