@@ -275,8 +275,9 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 #endif
 
 // Lays a premultiplied colour onto a row of pixels through the alpha of a
-// row of coverage, as Qt's source-over of a solid colour does with a span's coverage.
-void blendRow(QRgb *out, const QRgb *coverage, int count, QRgb color) {
+// row of coverage, as Qt's source-over of a solid colour does with a span's
+// coverage; the coverage is cleared on the way, while it is in the cache.
+void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
     int x = 0;
 #ifdef __SSE2__
     // Four pixels at a time; most groups of four are wholly outside the shapes.
@@ -290,6 +291,7 @@ void blendRow(QRgb *out, const QRgb *coverage, int count, QRgb color) {
     for (; x + 4 <= count; x += 4) {
         const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(coverage + x), zero);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
             __m128i *target = reinterpret_cast<__m128i *>(out + x);
             const __m128i pixels = _mm_loadu_si128(target);
@@ -314,6 +316,7 @@ void blendRow(QRgb *out, const QRgb *coverage, int count, QRgb color) {
     for (; x < count; ++x) {
         const uint c = qAlpha(coverage[x]);
         if (c == 0) continue;
+        coverage[x] = 0;
         const QRgb shade = scaledPixel(color, c);
         out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
     }
@@ -361,7 +364,6 @@ public:
         for (int y = area.top(); y <= area.bottom(); ++y) {
             QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y)) + area.left();
             blendRow(reinterpret_cast<QRgb *>(tile_.scanLine(y)) + area.left(), coverage, area.width(), premultiplied);
-            std::fill(coverage, coverage + area.width(), 0u);
         }
     }
 
