@@ -81,19 +81,27 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
     if (n < 3) return ring;
     const QPointF *p = ring.constData();
     const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
-    const auto outside = [&](const QPointF &a, const QPointF &b) {
-        return (a.x() < left && b.x() < left) || (a.x() > right && b.x() > right) || (a.y() < top && b.y() < top) ||
-               (a.y() > bottom && b.y() > bottom);
-    };
-    thread_local std::vector<char> kept;
-    kept.assign(size_t(n), 0);
+    // Which outer sides of the frame each corner lies beyond, one bit a side:
+    // an edge is wholly beyond a side when both its ends are.
+    // Scratch kept per thread, reached through plain pointers: each use of a
+    // thread-local in a shared library is a call.
+    thread_local std::vector<unsigned char> beyondScratch;
+    thread_local std::vector<char> keptScratch;
+    beyondScratch.resize(size_t(n));
+    keptScratch.assign(size_t(n), 0);
+    unsigned char *const beyond = beyondScratch.data();
+    char *const kept = keptScratch.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = p[i].x(), y = p[i].y();
+        beyond[i] = (unsigned char)((x < left) | (x > right) << 1 | (y < top) << 2 | (y > bottom) << 3);
+    }
     bool anyLaid = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (!outside(p[i], p[i + 1])) kept[size_t(i)] = kept[size_t(i + 1)] = 1;
+        if (!(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
     }
     const bool closed = p[0] == p[n - 1];
-    if (closed) kept[0] = kept[size_t(n - 1)] = char(kept[0] | kept[size_t(n - 1)]);
-    for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[size_t(i)];
+    if (closed) kept[0] = kept[n - 1] = char(kept[0] | kept[n - 1]);
+    for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[i];
     if (!anyLaid) return ring;
     const auto onOneSide = [&](const QPointF &a, const QPointF &b, const QPointF &c) {
         return (a.x() == left && b.x() == left && c.x() == left) || (a.x() == right && b.x() == right && c.x() == right) ||
@@ -104,7 +112,7 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
     // Whether the last two corners written were laid.
     bool lastLaid = false, beforeLaid = false;
     for (qsizetype i = 0; i < n; ++i) {
-        if (kept[size_t(i)]) {
+        if (kept[i]) {
             out.append(p[i]);
             beforeLaid = lastLaid;
             lastLaid = false;
