@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -273,7 +273,7 @@ inline QRgb scaledPixel(QRgb pixel, uint alpha) {
     return high | low;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) || defined(_M_X64)
 // The same for eight channels in sixteen-bit lanes.
 inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
     __m128i t = _mm_mullo_epi16(channels, alphas);
@@ -287,7 +287,7 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 // coverage; the coverage is cleared on the way, while it is in the cache.
 void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
     int x = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) || defined(_M_X64)
     // Four pixels at a time; most groups of four are wholly outside the shapes.
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
