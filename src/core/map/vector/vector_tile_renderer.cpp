@@ -382,6 +382,10 @@ private:
     QRect dirty_;
 };
 
+// Whether a piece is large enough for a coverage mask to pay: small ones
+// (a house, a short path) draw faster straight onto the tile.
+bool worthAMask(const QRectF &box) { return box.width() * box.height() >= 64 * 64; }
+
 // The tile image when see-through paint can be laid on through a coverage mask.
 QImage *seeThroughTarget(QPainter &painter) {
     auto *image = dynamic_cast<QImage *>(painter.device());
@@ -442,11 +446,17 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
         const QPen outline(QColor::fromRgba(key.outline), 1);
         if (tile && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 && qAlpha(key.fill) < 255) {
-            CoverageMask mask(painter, *tile);
+            std::optional<CoverageMask> mask;
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
-                clippedTo(mask.painter(), clip, [&] { mask.painter().fillPath(path, Qt::white); });
-                mask.touched(clip ? *clip : path.controlPointRect(), 1);
-                mask.blend(key.fill);
+                const QRectF box = clip ? *clip : path.controlPointRect();
+                if (worthAMask(box)) {
+                    if (!mask) mask.emplace(painter, *tile);
+                    clippedTo(mask->painter(), clip, [&] { mask->painter().fillPath(path, Qt::white); });
+                    mask->touched(box, 1);
+                    mask->blend(key.fill);
+                } else {
+                    clippedTo(painter, clip, [&] { painter.fillPath(path, QColor::fromRgba(key.fill)); });
+                }
                 if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
             continue;
@@ -546,14 +556,22 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const double reach = pen.widthF() * 2;
         // A hairline's crossings blend twice: not through a mask.
         if (tile && !hairline) {
-            CoverageMask mask(painter, *tile);
+            std::optional<CoverageMask> mask;
             QPen opaque = pen;
             opaque.setColor(Qt::white);
-            mask.painter().setPen(opaque);
             paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
-                clippedTo(mask.painter(), clip, [&] { mask.painter().drawPath(path); });
-                mask.touched(clip ? *clip : path.controlPointRect(), reach + 1);
-                mask.blend(key.color);
+                const QRectF box = clip ? *clip : path.controlPointRect();
+                if (!worthAMask(box)) {
+                    clippedTo(painter, clip, [&] { painter.drawPath(path); });
+                    return;
+                }
+                if (!mask) {
+                    mask.emplace(painter, *tile);
+                    mask->painter().setPen(opaque);
+                }
+                clippedTo(mask->painter(), clip, [&] { mask->painter().drawPath(path); });
+                mask->touched(box, reach + 1);
+                mask->blend(key.color);
             });
             continue;
         }
