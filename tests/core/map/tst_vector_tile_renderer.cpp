@@ -126,8 +126,9 @@ QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1) 
 }
 
 // A tile drawn with a style of these layers (JSON objects) over the source "city".
-QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers) {
+QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers, qreal ratio = 1) {
     TileRenderRequest request;
+    request.pixelRatio = ratio;
     request.style = VectorStyle::fromJson(Json::parse(
         "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
         "\"layers\":[" + layers + "]}"));
@@ -150,9 +151,10 @@ QPainterPath wholeLayerPath(const MvtLayer &layer) {
 
 // A clear tile and an antialiased painter clipped to it, as the renderer starts.
 struct ExpectedTile {
-    QImage image{512, 512, QImage::Format_ARGB32_Premultiplied};
+    QImage image;
     QPainter painter;
-    ExpectedTile() {
+    explicit ExpectedTile(qreal ratio = 1) : image(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied) {
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         painter.begin(&image);
         painter.setClipRect(QRectF(0, 0, 512, 512));
@@ -465,7 +467,14 @@ private slots:
     // A layer of many rings is painted cluster by cluster and square by
     // square; the pixels must be those of one fill of the whole layer (no
     // seams at the squares, no double edges where rings share a pixel).
+    void render_manyRingsAsOneFill_data() {
+        QTest::addColumn<bool>("antialias");
+        QTest::newRow("antialiased") << true;
+        QTest::newRow("aliased") << false;
+    }
+
     void render_manyRingsAsOneFill() {
+        QFETCH(bool, antialias);
         std::vector<tovran::test::TestFeature> buildings;
         for (int row = 0; row < 24; ++row) {
             for (int column = 0; column < 24; ++column) {
@@ -488,9 +497,11 @@ private slots:
         buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
         const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
         const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
-                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\"}}");
+                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\","
+                                             "\"fill-antialias\":" + std::string(antialias ? "true" : "false") + "}}");
 
         ExpectedTile expected;
+        expected.painter.setRenderHint(QPainter::Antialiasing, antialias);
         const QPainterPath path = wholeLayerPath(tile->layers.front());
         QColor fill(0x80, 0x60, 0x40);
         fill.setAlphaF(0.7f);
@@ -499,12 +510,23 @@ private slots:
         QCOMPARE(drawn, expected.finished());
     }
 
+    void render_largeManyCorneredShadesAsOneFill_data() {
+        QTest::addColumn<double>("contourWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("wide contours") << 2.5 << qreal(1);
+        QTest::newRow("hairline contours") << 0.6 << qreal(1);
+        QTest::newRow("wide contours, ratio 2") << 2.5 << qreal(2);
+        QTest::newRow("hairline contours, ratio 2") << 0.5 << qreal(2);
+    }
+
     // Shade and cover areas of relief tiles: few rings of thousands of
     // corners each, far larger than the tile, overlapping, see-through and
-    // outlined, and see-through contour lines along the same shapes. Drawn
-    // part by part they must give the pixels of one fill and one stroke of
-    // the whole layer.
+    // outlined, and see-through contour lines along the same shapes, wide or
+    // drawn as hairlines. Drawn part by part they must give the pixels of one
+    // fill and one stroke of the whole layer.
     void render_largeManyCorneredShadesAsOneFill() {
+        QFETCH(double, contourWidth);
+        QFETCH(qreal, ratio);
         std::vector<tovran::test::TestFeature> shades;
         for (int blob = 0; blob < 6; ++blob) {
             const double cx = 600 + 700 * blob, cy = 2048 + 900 * std::sin(blob * 1.7), radius = 1500 + 350 * blob;
@@ -527,15 +549,17 @@ private slots:
             drawnWith(tile, "{\"id\":\"shade\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"hillshade\","
                             "\"paint\":{\"fill-color\":\"#203050\",\"fill-opacity\":0.2,\"fill-outline-color\":\"#80102040\"}},"
                             "{\"id\":\"contour\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"contour\","
-                            "\"paint\":{\"line-color\":\"rgba(120,80,40,0.5)\",\"line-width\":2.5}}");
+                            "\"paint\":{\"line-color\":\"rgba(120,80,40,0.5)\",\"line-width\":" +
+                                std::to_string(contourWidth) + "}}",
+                      ratio);
 
-        ExpectedTile expected;
+        ExpectedTile expected(ratio);
         const QPainterPath shade = wholeLayerPath(*tile->layer(QStringLiteral("hillshade")));
         QColor fill(0x20, 0x30, 0x50);
         fill.setAlphaF(0.2f);
         expected.painter.fillPath(shade, fill);
         expected.painter.strokePath(shade, QPen(QColor(0x80, 0x10, 0x20, 0x40), 1));
-        QPen contour(QColor(120, 80, 40, 128), 2.5);
+        QPen contour(QColor(120, 80, 40, 128), contourWidth);
         contour.setCapStyle(Qt::FlatCap);
         contour.setJoinStyle(Qt::MiterJoin);
         expected.painter.strokePath(wholeLayerPath(*tile->layer(QStringLiteral("contour"))), contour);

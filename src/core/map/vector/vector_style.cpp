@@ -288,9 +288,15 @@ QStringList scriptFallbacks(const QStringList &installed) {
 } // namespace
 
 QFont fontForStack(const QStringList &stack, double pixelSize) {
+    const int pixels = std::max(1, int(std::lround(pixelSize)));
+    const QString key = stack.join(QLatin1Char(','));
+    // Each sized font once per thread: a font of its own size would look up
+    // its glyph engines anew for every label. Per thread, because a font's
+    // copies share the engines it finds, which Qt fills in without a lock.
+    thread_local QHash<std::pair<QString, int>, QFont> sized;
+    if (const auto found = sized.constFind({key, pixels}); found != sized.constEnd()) return *found;
     static QMutex mutex;
     static QHash<QString, QFont> cache;
-    const QString key = stack.join(QLatin1Char(','));
     QFont font;
     {
         QMutexLocker lock(&mutex);
@@ -335,7 +341,8 @@ QFont fontForStack(const QStringList &stack, double pixelSize) {
             cache.insert(key, font);
         }
     }
-    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    font.setPixelSize(pixels);
+    sized.insert({key, pixels}, font);
     return font;
 }
 

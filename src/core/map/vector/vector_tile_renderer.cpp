@@ -7,6 +7,10 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -78,19 +82,27 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
     if (n < 3) return ring;
     const QPointF *p = ring.constData();
     const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
-    const auto outside = [&](const QPointF &a, const QPointF &b) {
-        return (a.x() < left && b.x() < left) || (a.x() > right && b.x() > right) || (a.y() < top && b.y() < top) ||
-               (a.y() > bottom && b.y() > bottom);
-    };
-    thread_local std::vector<char> kept;
-    kept.assign(size_t(n), 0);
+    // Which outer sides of the frame each corner lies beyond, one bit a side:
+    // an edge is wholly beyond a side when both its ends are.
+    // Scratch kept per thread, reached through plain pointers: each use of a
+    // thread-local in a shared library is a call.
+    thread_local std::vector<unsigned char> beyondScratch;
+    thread_local std::vector<char> keptScratch;
+    beyondScratch.resize(size_t(n));
+    keptScratch.assign(size_t(n), 0);
+    unsigned char *const beyond = beyondScratch.data();
+    char *const kept = keptScratch.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = p[i].x(), y = p[i].y();
+        beyond[i] = (unsigned char)((x < left) | (x > right) << 1 | (y < top) << 2 | (y > bottom) << 3);
+    }
     bool anyLaid = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (!outside(p[i], p[i + 1])) kept[size_t(i)] = kept[size_t(i + 1)] = 1;
+        if (!(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
     }
     const bool closed = p[0] == p[n - 1];
-    if (closed) kept[0] = kept[size_t(n - 1)] = char(kept[0] | kept[size_t(n - 1)]);
-    for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[size_t(i)];
+    if (closed) kept[0] = kept[n - 1] = char(kept[0] | kept[n - 1]);
+    for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[i];
     if (!anyLaid) return ring;
     const auto onOneSide = [&](const QPointF &a, const QPointF &b, const QPointF &c) {
         return (a.x() == left && b.x() == left && c.x() == left) || (a.x() == right && b.x() == right && c.x() == right) ||
@@ -101,7 +113,7 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
     // Whether the last two corners written were laid.
     bool lastLaid = false, beforeLaid = false;
     for (qsizetype i = 0; i < n; ++i) {
-        if (kept[size_t(i)]) {
+        if (kept[i]) {
             out.append(p[i]);
             beforeLaid = lastLaid;
             lastLaid = false;
@@ -200,9 +212,9 @@ std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, in
 // cluster of many rings is further painted square by square, each square
 // clipped to whole pixels and given only the rings that reach it. `reach` is
 // how far beyond a ring's bounds its paint may go (half a pen, a miter).
+// `paint` receives each piece with the square it must be clipped to, or null.
 template <typename Paint>
-void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, bool layable,
-                 Paint &&paint) {
+void paintShapes(const Shapes &shapes, int tileSize, double reach, bool squaresAllowed, bool layable, Paint &&paint) {
     constexpr size_t fewRings = 16;
     constexpr size_t manyRings = 200;
     constexpr qsizetype manyCorners = 1500;
@@ -217,7 +229,7 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
     std::vector<size_t> all(shapes.rings.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
     if (shapes.rings.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
-        paint(shapes.path(all));
+        paint(shapes.path(all), nullptr);
         return;
     }
     // Moved corners stay this far outside the square: beyond the pen's reach,
@@ -225,7 +237,7 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
     const double margin = std::ceil((reach + 2) / 4) * 4;
     for (const auto &cluster : clusters(shapes, reach, tileSize)) {
         if (!squaresAllowed || (cluster.size() < manyRings && cornersOf(cluster) < manyCorners)) {
-            paint(shapes.path(cluster));
+            paint(shapes.path(cluster), nullptr);
             continue;
         }
         for (int top = 0; top < tileSize; top += square) {
@@ -233,14 +245,155 @@ void paintShapes(QPainter &painter, const Shapes &shapes, int tileSize, double r
                 const QRectF area(left, top, std::min(square, tileSize - left), std::min(square, tileSize - top));
                 const QRectF frame = area.adjusted(-margin, -margin, margin, margin);
                 const QPainterPath part = shapes.path(cluster, &area, reach, layable ? &frame : nullptr);
-                if (part.isEmpty()) continue;
-                painter.save();
-                painter.setClipRect(area, Qt::IntersectClip);
-                paint(part);
-                painter.restore();
+                if (!part.isEmpty()) paint(part, &area);
             }
         }
     }
+}
+
+// Draws with the painter clipped to `clip` as well, when there is one.
+template <typename Draw> void clippedTo(QPainter &painter, const QRectF *clip, Draw &&draw) {
+    if (!clip) {
+        draw();
+        return;
+    }
+    painter.save();
+    painter.setClipRect(*clip, Qt::IntersectClip);
+    draw();
+    painter.restore();
+}
+
+// Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
+// rounding Qt's raster engine uses, so that pixels blended here match the
+// ones it blends.
+inline QRgb scaledPixel(QRgb pixel, uint alpha) {
+    quint32 low = (pixel & 0xff00ff) * alpha;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The same for eight channels in sixteen-bit lanes.
+inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
+    __m128i t = _mm_mullo_epi16(channels, alphas);
+    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+#endif
+
+// Lays a premultiplied colour onto a row of pixels through the alpha of a
+// row of coverage, as Qt's source-over of a solid colour does with a span's
+// coverage; the coverage is cleared on the way, while it is in the cache.
+void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four pixels at a time; most groups of four are wholly outside the shapes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i shades = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    // Inside the shapes every pixel is wholly covered: the colour and what it keeps are known.
+    const __m128i whole = _mm_set1_epi32(-1);
+    const __m128i keepWhole = _mm_set1_epi16(short(255 - qAlpha(color)));
+    const __m128i colors = _mm_set1_epi32(int(color));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(coverage + x), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
+            __m128i *target = reinterpret_cast<__m128i *>(out + x);
+            const __m128i pixels = _mm_loadu_si128(target);
+            const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepWhole),
+                                                  scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
+            continue;
+        }
+        __m128i alpha = _mm_srli_epi32(covered, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i low = scaledChannels(shades, _mm_unpacklo_epi32(alpha, alpha));
+        const __m128i high = scaledChannels(shades, _mm_unpackhi_epi32(alpha, alpha));
+        const __m128i keepLow = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff));
+        const __m128i keepHigh = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff));
+        __m128i *target = reinterpret_cast<__m128i *>(out + x);
+        const __m128i pixels = _mm_loadu_si128(target);
+        const __m128i keptLow = scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepLow);
+        const __m128i keptHigh = scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm_storeu_si128(target, _mm_packus_epi16(_mm_add_epi16(low, keptLow), _mm_add_epi16(high, keptHigh)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint c = qAlpha(coverage[x]);
+        if (c == 0) continue;
+        coverage[x] = 0;
+        const QRgb shade = scaledPixel(color, c);
+        out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
+    }
+}
+
+// The coverage of one see-through paint's shapes, drawn opaque into a
+// scratch image and laid onto the tile in one blend. Qt's rasterizer takes
+// about three times as long over a path filled or stroked with a see-through
+// colour as with an opaque one, though it computes the same coverage; laying
+// the colour on through that coverage with the raster engine's own
+// arithmetic gives the pixels a see-through fill would.
+class CoverageMask {
+public:
+    // The painter to draw the coverage with, in the tile painter's
+    // coordinates, clip and hints; paint opaque white through it.
+    CoverageMask(QPainter &tilePainter, QImage &tile) : tile_(tile) {
+        thread_local QImage scratch;
+        if (scratch.size() != tile.size()) {
+            scratch = QImage(tile.size(), QImage::Format_ARGB32_Premultiplied);
+            scratch.fill(Qt::transparent);
+        }
+        scratch.setDevicePixelRatio(tile.devicePixelRatio());
+        mask_ = &scratch;
+        painter_.begin(mask_);
+        painter_.setRenderHints(tilePainter.renderHints());
+        painter_.setWorldTransform(tilePainter.worldTransform());
+        // The tile painter clips to a rectangle only; in the same coordinates here.
+        if (tilePainter.hasClipping()) painter_.setClipRect(tilePainter.clipBoundingRect());
+    }
+    QPainter &painter() { return painter_; }
+    // Where coverage was drawn, in the painter's coordinates, widened by `reach`.
+    void touched(const QRectF &area, double reach) {
+        const QRectF device = painter_.worldTransform().mapRect(area.adjusted(-reach, -reach, reach, reach));
+        const qreal ratio = mask_->devicePixelRatio();
+        dirty_ |= QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    // Lays `color` onto the tile through the coverage drawn since the last
+    // blend, and clears it. Blending piece by piece keeps both images' rows
+    // in the processor's cache.
+    void blend(QRgb color) {
+        const QRect area = dirty_ & mask_->rect();
+        dirty_ = QRect();
+        if (area.isEmpty()) return;
+        const QRgb premultiplied = qPremultiply(color);
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y)) + area.left();
+            blendRow(reinterpret_cast<QRgb *>(tile_.scanLine(y)) + area.left(), coverage, area.width(), premultiplied);
+        }
+    }
+
+private:
+    QImage &tile_;
+    QImage *mask_ = nullptr;
+    QPainter painter_;
+    QRect dirty_;
+};
+
+// Whether a piece is large enough for a coverage mask to pay: small ones
+// (a house, a short path) draw faster straight onto the tile.
+bool worthAMask(const QRectF &box) { return box.width() * box.height() >= 64 * 64; }
+
+// The tile image when see-through paint can be laid on through a coverage mask.
+QImage *seeThroughTarget(QPainter &painter) {
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    return image && image->format() == QImage::Format_ARGB32_Premultiplied && painter.opacity() == 1 &&
+                   painter.compositionMode() == QPainter::CompositionMode_SourceOver
+               ? image
+               : nullptr;
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -289,22 +442,41 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
+    QImage *tile = seeThroughTarget(painter);
     for (const auto &[groupKey, shapes] : groups) {
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
-        const auto paint = [&](const QPainterPath &path) {
-            if (pattern != style.sprites.constEnd()) {
-                QImage texture = pattern->image;
-                texture.setDevicePixelRatio(pattern->pixelRatio);
-                painter.save();
-                painter.setOpacity(qAlpha(key.fill) / 255.0);
-                painter.fillPath(path, QBrush(texture));
-                painter.restore();
-            } else if (qAlpha(key.fill) > 0) {
-                painter.fillPath(path, QColor::fromRgba(key.fill));
-            }
-            if (qAlpha(key.outline) > 0) painter.strokePath(path, QPen(QColor::fromRgba(key.outline), 1));
-        };
-        paintShapes(painter, shapes, tileSize, 1, translate.size() != 2, true, paint);
+        const QPen outline(QColor::fromRgba(key.outline), 1);
+        if (tile && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 && qAlpha(key.fill) < 255) {
+            std::optional<CoverageMask> mask;
+            paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+                const QRectF box = clip ? *clip : path.controlPointRect();
+                if (worthAMask(box)) {
+                    if (!mask) mask.emplace(painter, *tile);
+                    clippedTo(mask->painter(), clip, [&] { mask->painter().fillPath(path, Qt::white); });
+                    mask->touched(box, 1);
+                    mask->blend(key.fill);
+                } else {
+                    clippedTo(painter, clip, [&] { painter.fillPath(path, QColor::fromRgba(key.fill)); });
+                }
+                if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
+            });
+            continue;
+        }
+        paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+            clippedTo(painter, clip, [&] {
+                if (pattern != style.sprites.constEnd()) {
+                    QImage texture = pattern->image;
+                    texture.setDevicePixelRatio(pattern->pixelRatio);
+                    painter.save();
+                    painter.setOpacity(qAlpha(key.fill) / 255.0);
+                    painter.fillPath(path, QBrush(texture));
+                    painter.restore();
+                } else if (qAlpha(key.fill) > 0) {
+                    painter.fillPath(path, QColor::fromRgba(key.fill));
+                }
+                if (qAlpha(key.outline) > 0) painter.strokePath(path, outline);
+            });
+        });
     }
     painter.restore();
 }
@@ -352,6 +524,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
+    QImage *tile = seeThroughTarget(painter);
     for (const auto &[key, shapes] : groups) {
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
@@ -367,7 +540,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             pen.setDashPattern(pattern);
         }
         painter.setPen(pen);
-        if (qAlpha(key.color) == 255) {
+        // Pens of a pixel or less are drawn as hairlines, segment by segment
+        // whatever path holds them: lines one by one are the same picture.
+        const bool hairline = tile && pen.widthF() * tile->devicePixelRatio() <= 1;
+        if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
             for (const auto &line : shapes.rings) {
@@ -378,8 +554,31 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             continue;
         }
         // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        paintShapes(painter, shapes, tileSize, pen.widthF() * 2, true, dashes.size() < 2,
-                    [&](const QPainterPath &path) { painter.drawPath(path); });
+        const double reach = pen.widthF() * 2;
+        // A hairline's crossings blend twice: not through a mask.
+        if (tile && !hairline) {
+            std::optional<CoverageMask> mask;
+            QPen opaque = pen;
+            opaque.setColor(Qt::white);
+            paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
+                const QRectF box = clip ? *clip : path.controlPointRect();
+                if (!worthAMask(box)) {
+                    clippedTo(painter, clip, [&] { painter.drawPath(path); });
+                    return;
+                }
+                if (!mask) {
+                    mask.emplace(painter, *tile);
+                    mask->painter().setPen(opaque);
+                }
+                clippedTo(mask->painter(), clip, [&] { mask->painter().drawPath(path); });
+                mask->touched(box, reach + 1);
+                mask->blend(key.color);
+            });
+            continue;
+        }
+        paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
+            clippedTo(painter, clip, [&] { painter.drawPath(path); });
+        });
     }
     painter.restore();
 }
