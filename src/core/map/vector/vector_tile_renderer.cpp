@@ -525,7 +525,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     QImage *tile = seeThroughTarget(painter);
-    for (const auto &[key, shapes] : groups) {
+    for (const auto &[lineKey, shapes] : groups) {
+        const auto &key = lineKey;  // clang 14 cannot capture a structured binding in a lambda
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
                         : cap == QLatin1String("square") ? Qt::SquareCap
