@@ -64,8 +64,15 @@ void addStationStatusAlerts(QList<AlertItemModel> &items, const QList<MapStation
     const MapStationModel *firstDelayed = nullptr;
     int offline = 0;
     int delayed = 0;
+    // A network has a handful of distinct words: each is lowered once, not
+    // once for each of thousands of stations.
+    QString lastWord;
+    QString status;
     for (const auto &station : stations) {
-        const QString status = station.status.toLower();
+        if (station.status != lastWord || status.isNull()) {
+            lastWord = station.status;
+            status = station.status.toLower();
+        }
         if (status == QLatin1String("offline")) {
             if (!offline++) firstOffline = &station;
         } else if (status == QLatin1String("warning") || status == QLatin1String("delayed") ||

@@ -5,6 +5,7 @@
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/network/api_exception.h"
+#include "features/monitoring_map/widgets/animated_floating.h"
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "features/monitoring_map/widgets/monitoring_map_markers.h"
 #include "shared/map/open_free_map_attribution.h"
@@ -527,7 +528,14 @@ void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::o
 void MonitoringMapLiveCard::setLegendOpen(bool open) {
     isLegendOpen_ = open;
     const AppUiTheme ui = AppUiTheme::of(this);
-    legendButton_->setIcon(MaterialIcon::icon(open ? QStringLiteral("close") : QStringLiteral("info"), 18, ui.text));
+    // A refresh that changes the legend's counts comes here too: a new icon
+    // would repaint the button, and the map under it, for the same look.
+    const QString icon = open ? QStringLiteral("close") : QStringLiteral("info");
+    const QString iconLook = icon + QLatin1Char('|') + ui.text.name(QColor::HexArgb);
+    if (iconLook != legendIconLook_) {
+        legendIconLook_ = iconLook;
+        legendButton_->setIcon(MaterialIcon::icon(icon, 18, ui.text));
+    }
     legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
     legendButton_->setAccessibleName(legendButton_->toolTip());
     const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
@@ -582,12 +590,8 @@ void MonitoringMapLiveCard::placeOverlays() {
     if (legend_) {
         legend_->adjustSize();
         legend_->move(cornerInset, legendTop + 40 + 8);
-        legend_->raise();
     }
-    corners_->raise();
-    badge_->raise();
-    legendButton_->raise();
-    if (legend_) legend_->raise();
+    raiseInOrder({corners_, badge_, legendButton_, legend_});
 }
 
 void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {

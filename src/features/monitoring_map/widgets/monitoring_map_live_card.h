@@ -160,6 +160,7 @@ private:
     QPointer<QWidget> legend_;
     std::optional<QString> legendKey_;
     QString legendSignature_;
+    QString legendIconLook_;
 
     QList<MapMarker> barangayLabels_;
     QList<MapMarker> heatLabels_;
