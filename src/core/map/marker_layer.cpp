@@ -515,9 +515,14 @@ void MarkerLayer::startTileJob() {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
         watcher->deleteLater();
         if (tileJob_ == job) tileJob_.reset();
-        if (job->cancelled || job->frame != tiles_.frame || job->generation != tiles_.generation) return;
-        for (size_t i = 0; i < job->images.size(); ++i)
-            if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+        if (!job->cancelled && job->frame == tiles_.frame && job->generation == tiles_.generation) {
+            for (size_t i = 0; i < job->images.size(); ++i)
+                if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+        }
+        // Tiles drawn for a list or a zoom that has passed meanwhile are a
+        // dozen megabytes: freeing them takes the UI thread milliseconds.
+        auto drop = QtConcurrent::run([images = std::move(job->images)]() mutable { images.clear(); });
+        Q_UNUSED(drop);
     });
     watcher->setFuture(QtConcurrent::run([job] { job->run(); }));
 }
