@@ -554,7 +554,8 @@ private slots:
 
     // The hour and minute lists offer nothing after now on today's date.
     void timeline_offersNoFutureTime() {
-        MapTimelineControl timeline([] { return kNow; });  // 16:42
+        QDateTime now = kNow;
+        MapTimelineControl timeline([&now] { return now; });  // 16:42
         const auto enabled = [](QComboBox *box, int row) {
             return qobject_cast<QStandardItemModel *>(box->model())->item(row)->isEnabled();
         };
@@ -570,6 +571,43 @@ private slots:
         timeline.setState(false, false, kNow.addDays(-1));
         QVERIFY(enabled(timeline.hourChoice(), 23));
         QVERIFY(enabled(timeline.minuteChoice(), 11));
+        // Time passes while the page hands over the same state: the next hour opens.
+        timeline.setState(true, false, kNow);
+        now = kNow.addSecs(23 * 60);  // 17:05
+        timeline.setState(true, false, kNow);
+        QVERIFY(enabled(timeline.hourChoice(), 17));
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+    }
+
+    // The alerts are built again only when what they read changed: the
+    // clock's minute, the chosen barangay and the network all show.
+    void alerts_followTheClockTheBarangayAndTheNetwork() {
+        QDateTime now = kNow;
+        MonitoringMapPage::Options options;
+        options.clock = [&now] { return now; };
+        options.liveRefreshMs = 60000;
+        MonitoringMapPage page(options);
+        page.resize(1366, 768);
+        page.show();
+        QTRY_COMPARE(page.controller()->stations().size(), 2);
+        page.controller()->toggleAlertsPanel();
+        const auto shows = [&page](const QString &text) {
+            for (const QLabel *label : page.alertsPanel()->findChildren<QLabel *>())
+                if (label->isVisibleTo(page.alertsPanel()) && label->text().contains(text)) return true;
+            return false;
+        };
+        QTRY_VERIFY(shows(QStringLiteral("Live • 4:42 PM")));
+        now = kNow.addSecs(5 * 60);
+        page.controller()->toggleStationsPanel();
+        QTRY_VERIFY(shows(QStringLiteral("Live • 4:47 PM")));
+        QVERIFY(!shows(QStringLiteral("Selected barangay focus")));
+        page.controller()->selectBarangay(QStringLiteral("Poblacion"));
+        QTRY_VERIFY(shows(QStringLiteral("Selected barangay focus: Poblacion.")));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
+        auto again = page.controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page.controller()->isLoading());
+        QTRY_VERIFY(shows(QStringLiteral("No station data available")));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
     }
 
     // Closing slides the panel down and out over 260 ms; on its way out it
