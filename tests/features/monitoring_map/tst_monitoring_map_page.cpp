@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(legend->content().countText, QStringLiteral("1 station(s) with UV data"));
         // Value markers show from tier 1; the second station has no UV reading.
         QCOMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 1);
+        // A refresh under the closed legend: it opens with the new network's counts.
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        QVERIFY(!page->liveCard()->isLegendOpen());
+        server_.route("GET", "/api/stations/map",
+                      ScriptedResponse::json(200, twoStations().replace("\"status\":\"WARNING\"}",
+                                                                        "\"status\":\"WARNING\",\"latest_reading\":{\"uv\":3}}")));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QTRY_COMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 2);
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        legend = qobject_cast<WeatherLayerLegendCard *>(page->liveCard()->legendPanel());
+        QVERIFY(legend && legend->isVisible());
+        QCOMPARE(legend->content().countText, QStringLiteral("2 station(s) with UV data"));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
 
         QTest::mouseClick(uv, Qt::LeftButton);
         QVERIFY(!page->controller()->enabledLayer());

@@ -493,28 +493,40 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
 
 void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage) {
     const auto key = inputs_.layers.legendLayerKey();
-    if (legend_ && signature == legendSignature_) return;
+    if ((legend_ || legendSource_) && signature == legendSignature_) return;
     legendSignature_ = signature;
     delete legend_;
+    legendSource_.reset();
     legendKey_ = key;
     legendButton_->setVisible(key.has_value());
     if (!key) {
         placeOverlays();
         return;
     }
+    // A closed legend is built when it opens: a refresh changes its counts
+    // every time, and its cards cost the refresh a millisecond to build.
+    legendSource_ = LegendSource{inputs_.stations, boundaries_, coverage};
+    setLegendOpen(isLegendOpen_);
+}
+
+void MonitoringMapLiveCard::buildLegend() {
+    if (!legendSource_ || !legendKey_) return;
+    const LegendSource source = std::move(*legendSource_);
+    legendSource_.reset();
+    const QString &key = *legendKey_;
     QWidget *legend = nullptr;
-    if (*key == QLatin1String("rainfall")) {
+    if (key == QLatin1String("rainfall")) {
         legend = new QWidget(this);
         auto *column = new QVBoxLayout(legend);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8 - 4);  // the cards keep 4 below them for their shadow
-        column->addWidget(LegendRangeCard::rainfall(inputs_.stations));
-        column->addWidget(
-            new RainfallCoverageCard(coverage ? *coverage : buildRainfallCoverageSummary(boundaries_, inputs_.stations)));
+        column->addWidget(LegendRangeCard::rainfall(source.stations));
+        column->addWidget(new RainfallCoverageCard(
+            source.coverage ? *source.coverage : buildRainfallCoverageSummary(source.boundaries, source.stations)));
         legend->adjustSize();
-    } else if (*key == QLatin1String("heat_index")) {
-        legend = LegendRangeCard::heatIndex(inputs_.stations, this);
-    } else if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) {
+    } else if (key == QLatin1String("heat_index")) {
+        legend = LegendRangeCard::heatIndex(source.stations, this);
+    } else if (const auto content = weatherLayerLegendContent(key, source.stations)) {
         legend = new WeatherLayerLegendCard(*content, this);
     }
     legend_ = legend;
@@ -522,11 +534,11 @@ void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::o
         legend_->setObjectName(legend_->objectName().isEmpty() ? QStringLiteral("layerLegend") : legend_->objectName());
         legend_->setVisible(isLegendOpen_);
     }
-    setLegendOpen(isLegendOpen_);
 }
 
 void MonitoringMapLiveCard::setLegendOpen(bool open) {
     isLegendOpen_ = open;
+    if (open) buildLegend();
     const AppUiTheme ui = AppUiTheme::of(this);
     // A refresh that changes the legend's counts comes here too: a new icon
     // would repaint the button, and the map under it, for the same look.
