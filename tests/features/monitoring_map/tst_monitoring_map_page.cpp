@@ -20,6 +20,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
 
@@ -591,6 +592,31 @@ private slots:
         timeline.setState(true, false, kNow);
         QVERIFY(enabled(timeline.hourChoice(), 17));
         QVERIFY(enabled(timeline.minuteChoice(), 11));
+    }
+
+    // The updating chip's spinner turns over the map: on an opaque chip it
+    // paints the chip's fill itself, so a turn repaints neither the chip nor
+    // the map beneath, and it looks as it did drawn over the chip.
+    void updatingChip_spinnerPaintsTheChipsFill_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("opaque chip") << QColor(0xF8, 0xFA, 0xFC) << true;
+        QTest::newRow("translucent chip") << QColor(0xF8, 0xFA, 0xFC, 200) << false;
+    }
+    void updatingChip_spinnerPaintsTheChipsFill() {
+        QFETCH(QColor, fill);
+        QFETCH(bool, opaque);
+        MapChip chip(QString(), true);
+        chip.setText(QStringLiteral("Updating"));
+        chip.setColors(fill, QColor(0xCB, 0xD5, 0xE1), QColor(0x0F, 0x17, 0x2A));
+        auto *spinner = chip.findChild<BusySpinner *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+        if (!opaque) return;
+        const QImage whole = chip.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage own = spinner->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(own.pixelColor(0, 0), fill);
+        QCOMPARE(own, whole.copy(QRect(spinner->pos() * whole.devicePixelRatio(), own.size())));
     }
 
     // The alerts are built again only when what they read changed: the

@@ -75,7 +75,10 @@ void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
     fill_ = fill;
     border_ = border;
     foreground_ = foreground;
-    if (spinner_) spinner_->setColor(foreground);
+    if (spinner_) {
+        spinner_->setColor(foreground);
+        spinner_->setBackground(fill);
+    }
     update();
 }
 
