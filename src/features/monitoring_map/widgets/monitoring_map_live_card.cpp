@@ -239,9 +239,14 @@ void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
 }
 
 void MonitoringMapLiveCard::rebuild(bool dataRefresh) {
-    applyCityFocus();
-    rebuildMask();
-    rebuildBarangayLabels();
+    // A new network changes none of the city's outline, its mask or the
+    // barangay names (the names make room for the new markers once those
+    // are shown).
+    if (!dataRefresh) {
+        applyCityFocus();
+        rebuildMask();
+        rebuildBarangayLabels();
+    }
     rebuildStationLayers(dataRefresh);
 }
 
