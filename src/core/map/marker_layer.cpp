@@ -160,6 +160,15 @@ struct MarkerLayer::ListJob {
     std::vector<std::pair<quint64, QImage>> tiles;
 
     void run() {
+        paintAll();
+        // The job itself is let go on the UI thread: the last hold on the
+        // outgoing list's pictures, thousands of images, is dropped here, and
+        // so is a list that was replaced before it was shown.
+        reusable = {};
+        if (cancelled) markers = {};
+    }
+
+    void paintAll() {
         placement = placementOf(markers);
         pictures = std::make_shared<std::vector<Picture>>(size_t(markers.size()));
         byKey.reserve(markers.size());
@@ -201,9 +210,13 @@ struct MarkerLayer::TileJob {
     void run() {
         std::vector<int> found;
         for (const quint64 id : ids) {
-            if (cancelled) return;
+            if (cancelled) break;
             images.push_back(drawTile(frame, *placement, *pictures, id, found));
         }
+        // A new list may have replaced these meanwhile: the last hold on its
+        // thousands of pictures is dropped here rather than on the UI thread.
+        pictures.reset();
+        placement.reset();
     }
 };
 
@@ -502,9 +515,14 @@ void MarkerLayer::startTileJob() {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
         watcher->deleteLater();
         if (tileJob_ == job) tileJob_.reset();
-        if (job->cancelled || job->frame != tiles_.frame || job->generation != tiles_.generation) return;
-        for (size_t i = 0; i < job->images.size(); ++i)
-            if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+        if (!job->cancelled && job->frame == tiles_.frame && job->generation == tiles_.generation) {
+            for (size_t i = 0; i < job->images.size(); ++i)
+                if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+        }
+        // Tiles drawn for a list or a zoom that has passed meanwhile are a
+        // dozen megabytes: freeing them takes the UI thread milliseconds.
+        auto drop = QtConcurrent::run([images = std::move(job->images)]() mutable { images.clear(); });
+        Q_UNUSED(drop);
     });
     watcher->setFuture(QtConcurrent::run([job] { job->run(); }));
 }

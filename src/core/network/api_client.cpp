@@ -2,6 +2,7 @@
 
 #include "core/json/bounded_json.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,9 @@ const QString ApiClient::unreachableSentence =
 const QString ApiClient::unexpectedSentence = QStringLiteral("An unexpected communication error occurred.");
 
 namespace {
+
+// A body at least this large is joined from its chunks on a worker.
+constexpr qint64 joinOnWorkerBytes = 1024 * 1024;
 
 ApiClientDeadlines &defaultDeadlines() {
     static ApiClientDeadlines deadlines;
@@ -300,6 +304,18 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
                          tooLarge = true;
                          reply->abort();
                      });
+    // The body is taken as it arrives, a chunk at a time: reading a chunk
+    // whole hands it over without a copy, where reading the finished body
+    // copies every byte of it at once on this thread.
+    QByteArrayList chunks;
+    qint64 bodyBytes = 0;
+    const auto takeArrived = [&chunks, &bodyBytes, reply] {
+        while (reply->bytesAvailable() > 0) {
+            chunks.append(reply->read(reply->bytesAvailable()));
+            bodyBytes += chunks.constLast().size();
+        }
+    };
+    QObject::connect(reply, &QIODevice::readyRead, &timer, takeArrived);
     QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
@@ -319,11 +335,12 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     // mid-request would then leave this coroutine suspended for ever.
     if (reply->isRunning()) co_await reply;
     timer.stop();
+    takeArrived();
     reply->deleteLater();
 
     if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
-    if (tooLarge || reply->bytesAvailable() > maxBytes)
+    if (tooLarge || bodyBytes > maxBytes)
         throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -333,7 +350,18 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
-    co_return Received{statusAttribute.toInt(), {reply->readAll(), reply->rawHeader("content-type")}};
+    Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
+    if (chunks.size() == 1) {
+        received.reply.body = std::move(chunks.first());
+    } else if (bodyBytes < joinOnWorkerBytes) {
+        received.reply.body = chunks.join();
+    } else {
+        // Megabytes take milliseconds to copy: they are joined on a worker.
+        // Nothing of the reply, deleted meanwhile, is read after this.
+        auto joining = runOnWorker([chunks = std::move(chunks)] { return chunks.join(); });
+        received.reply.body = co_await std::move(joining);
+    }
+    co_return received;
 }
 
 Json ApiClient::decodeReply(const QByteArray &body, const QByteArray &contentType, std::size_t maxArrayElements) {

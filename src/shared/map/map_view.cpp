@@ -215,8 +215,11 @@ void MapView::paintEvent(QPaintEvent *) {
 
 void MapView::setCoveredRegion(const QRegion &region) {
     if (region == covered_) return;
+    // Markers are clipped only where the cover changed: a chip that shows
+    // and hides with each refresh repaints its own place, not the whole map.
+    const QRegion changed = covered_.xored(region);
     covered_ = region;
-    update();
+    update(changed);
 }
 
 void MapView::resizeEvent(QResizeEvent *event) {

@@ -20,11 +20,20 @@ void BusySpinner::setColor(std::optional<QColor> color) {
     update();
 }
 
+void BusySpinner::setBackground(std::optional<QColor> color) {
+    if (color && color->alpha() != 255) color.reset();
+    if (color == background_) return;
+    background_ = color;
+    setAttribute(Qt::WA_OpaquePaintEvent, background_.has_value());
+    update();
+}
+
 void BusySpinner::showEvent(QShowEvent *) { timer_.start(); }
 void BusySpinner::hideEvent(QHideEvent *) { timer_.stop(); }
 
 void BusySpinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (background_) painter.fillRect(rect(), *background_);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, width() / 10.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);

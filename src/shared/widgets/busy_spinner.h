@@ -15,6 +15,10 @@ public:
     explicit BusySpinner(int size, QWidget *parent = nullptr);
 
     void setColor(std::optional<QColor> color);
+    // The plain colour the spinner sits on, when its whole box lies on one:
+    // painting it itself, each turn repaints the spinner alone rather than
+    // every widget beneath it (a map, say). Only an opaque colour counts.
+    void setBackground(std::optional<QColor> color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +29,7 @@ private:
     QTimer timer_;
     int angle_ = 0;
     std::optional<QColor> color_;
+    std::optional<QColor> background_;
 };
 
 } // namespace tovran

@@ -747,6 +747,26 @@ private slots:
         }
     }
 
+    // A body arrives in chunks of the transfer; the client hands it over whole
+    // and in order, however many chunks it came in and wherever they are joined.
+    void body_arrivesWholeInOrder_data() {
+        QTest::addColumn<int>("bodyBytes");
+        QTest::newRow("a few bytes") << 40;
+        QTest::newRow("several chunks") << 300 * 1000;
+        QTest::newRow("megabytes") << 3 * 1000 * 1000;
+    }
+    void body_arrivesWholeInOrder() {
+        QFETCH(int, bodyBytes);
+        QByteArray body(bodyBytes, Qt::Uninitialized);
+        for (int i = 0; i < bodyBytes; ++i) body[i] = char('a' + (i / 7 + i / 4093) % 26);
+        answerAll(reply(200, "application/json", body));
+        ApiClient client;
+        const ApiReplyBody received = runTask(client.getBody(uri()), 10000);
+        QCOMPARE(received.body.size(), body.size());
+        QVERIFY(received.body == body);
+        QCOMPARE(received.contentType, QByteArray("application/json"));
+    }
+
     void authenticatedCall_sendsTrimmedBearerToken_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("sentBody");

@@ -154,6 +154,50 @@ private slots:
         QCOMPARE(larger.pixelColor(8, 690), darkCorner);
     }
 
+    // A new network leaves the city mask and the barangay names as they are;
+    // they still follow the focus and the labels switch, whatever networks
+    // came between.
+    void cityMaskAndNames_followTheirOwnChangesAcrossRefreshes() {
+        MonitoringMapLiveCard card;
+        card.basemapLayer()->setVisible(false);
+        card.resize(640, 480);
+        card.show();
+        MonitoringMapLiveCardInputs inputs;
+        inputs.cityFocus = true;
+        inputs.showBarangayLabels = true;
+        inputs.stations = network(QStringLiteral("a"));
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        card.setInputs(inputs);
+        frameOf(card);
+        inputs.stations = network(QStringLiteral("b"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        QVERIFY(!card.maskLayer()->polygons().isEmpty());
+        QVERIFY(!card.barangayLabelLayer()->markers().isEmpty());
+        const QList<MapPolygon> mask = card.maskLayer()->polygons();
+
+        inputs.stations = network(QStringLiteral("c"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        QCOMPARE(shownRound(card), QStringLiteral("c"));
+        QCOMPARE(card.maskLayer()->polygons(), mask);
+        QVERIFY(!card.barangayLabelLayer()->markers().isEmpty());
+
+        inputs.cityFocus = false;
+        inputs.showBarangayLabels = false;
+        card.setInputs(inputs);
+        QVERIFY(card.maskLayer()->polygons().isEmpty());
+        QVERIFY(card.barangayLabelLayer()->markers().isEmpty());
+        inputs.stations = network(QStringLiteral("d"));
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        inputs.cityFocus = true;
+        inputs.showBarangayLabels = true;
+        card.setInputs(inputs);
+        QCOMPARE(card.maskLayer()->polygons(), mask);
+        QVERIFY(!card.barangayLabelLayer()->markers().isEmpty());
+    }
+
     // A refresh shows its markers only once their pictures are painted, so
     // its first frame paints none; a newer refresh replaces a waiting one.
     void refresh_waitsForPictures_newestWins() {

@@ -20,6 +20,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
 
@@ -183,6 +184,20 @@ private slots:
         QCOMPARE(legend->content().countText, QStringLiteral("1 station(s) with UV data"));
         // Value markers show from tier 1; the second station has no UV reading.
         QCOMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 1);
+        // A refresh under the closed legend: it opens with the new network's counts.
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        QVERIFY(!page->liveCard()->isLegendOpen());
+        server_.route("GET", "/api/stations/map",
+                      ScriptedResponse::json(200, twoStations().replace("\"status\":\"WARNING\"}",
+                                                                        "\"status\":\"WARNING\",\"latest_reading\":{\"uv\":3}}")));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QTRY_COMPARE(page->liveCard()->valueMarkerLayer()->markers().size(), 2);
+        QTest::mouseClick(page->liveCard()->legendButton(), Qt::LeftButton);
+        legend = qobject_cast<WeatherLayerLegendCard *>(page->liveCard()->legendPanel());
+        QVERIFY(legend && legend->isVisible());
+        QCOMPARE(legend->content().countText, QStringLiteral("2 station(s) with UV data"));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
 
         QTest::mouseClick(uv, Qt::LeftButton);
         QVERIFY(!page->controller()->enabledLayer());
@@ -554,7 +569,8 @@ private slots:
 
     // The hour and minute lists offer nothing after now on today's date.
     void timeline_offersNoFutureTime() {
-        MapTimelineControl timeline([] { return kNow; });  // 16:42
+        QDateTime now = kNow;
+        MapTimelineControl timeline([&now] { return now; });  // 16:42
         const auto enabled = [](QComboBox *box, int row) {
             return qobject_cast<QStandardItemModel *>(box->model())->item(row)->isEnabled();
         };
@@ -570,6 +586,68 @@ private slots:
         timeline.setState(false, false, kNow.addDays(-1));
         QVERIFY(enabled(timeline.hourChoice(), 23));
         QVERIFY(enabled(timeline.minuteChoice(), 11));
+        // Time passes while the page hands over the same state: the next hour opens.
+        timeline.setState(true, false, kNow);
+        now = kNow.addSecs(23 * 60);  // 17:05
+        timeline.setState(true, false, kNow);
+        QVERIFY(enabled(timeline.hourChoice(), 17));
+        QVERIFY(enabled(timeline.minuteChoice(), 11));
+    }
+
+    // The updating chip's spinner turns over the map: on an opaque chip it
+    // paints the chip's fill itself, so a turn repaints neither the chip nor
+    // the map beneath, and it looks as it did drawn over the chip.
+    void updatingChip_spinnerPaintsTheChipsFill_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("opaque chip") << QColor(0xF8, 0xFA, 0xFC) << true;
+        QTest::newRow("translucent chip") << QColor(0xF8, 0xFA, 0xFC, 200) << false;
+    }
+    void updatingChip_spinnerPaintsTheChipsFill() {
+        QFETCH(QColor, fill);
+        QFETCH(bool, opaque);
+        MapChip chip(QString(), true);
+        chip.setText(QStringLiteral("Updating"));
+        chip.setColors(fill, QColor(0xCB, 0xD5, 0xE1), QColor(0x0F, 0x17, 0x2A));
+        auto *spinner = chip.findChild<BusySpinner *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+        if (!opaque) return;
+        const QImage whole = chip.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage own = spinner->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(own.pixelColor(0, 0), fill);
+        QCOMPARE(own, whole.copy(QRect(spinner->pos() * whole.devicePixelRatio(), own.size())));
+    }
+
+    // The alerts are built again only when what they read changed: the
+    // clock's minute, the chosen barangay and the network all show.
+    void alerts_followTheClockTheBarangayAndTheNetwork() {
+        QDateTime now = kNow;
+        MonitoringMapPage::Options options;
+        options.clock = [&now] { return now; };
+        options.liveRefreshMs = 60000;
+        MonitoringMapPage page(options);
+        page.resize(1366, 768);
+        page.show();
+        QTRY_COMPARE(page.controller()->stations().size(), 2);
+        page.controller()->toggleAlertsPanel();
+        const auto shows = [&page](const QString &text) {
+            for (const QLabel *label : page.alertsPanel()->findChildren<QLabel *>())
+                if (label->isVisibleTo(page.alertsPanel()) && label->text().contains(text)) return true;
+            return false;
+        };
+        QTRY_VERIFY(shows(QStringLiteral("Live • 4:42 PM")));
+        now = kNow.addSecs(5 * 60);
+        page.controller()->toggleStationsPanel();
+        QTRY_VERIFY(shows(QStringLiteral("Live • 4:47 PM")));
+        QVERIFY(!shows(QStringLiteral("Selected barangay focus")));
+        page.controller()->selectBarangay(QStringLiteral("Poblacion"));
+        QTRY_VERIFY(shows(QStringLiteral("Selected barangay focus: Poblacion.")));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
+        auto again = page.controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page.controller()->isLoading());
+        QTRY_VERIFY(shows(QStringLiteral("No station data available")));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
     }
 
     // Closing slides the panel down and out over 260 ms; on its way out it

@@ -3,27 +3,56 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <functional>
 
 namespace tovran {
 
 namespace {
 
-using Reading = std::function<std::optional<double>(const MapStationModel &)>;
+// What the rules read from the network, gathered in one pass: a large
+// network's stations do not fit in the caches, and a pass per rule would read
+// them from memory again each time.
+struct NetworkScan {
+    const MapStationModel *firstOffline = nullptr;
+    const MapStationModel *firstDelayed = nullptr;
+    const MapStationModel *firstUnvalidated = nullptr;
+    int offline = 0;
+    int delayed = 0;
+    int unvalidated = 0;
+    // The first station holding the largest value: a later equal one never displaces it.
+    const MapStationModel *wettest = nullptr;
+    const MapStationModel *hottest = nullptr;
+    const MapStationModel *gustiest = nullptr;
+};
 
-// The first station holding the largest value: a later equal one never displaces it.
-const MapStationModel *highestStation(const QList<MapStationModel> &stations, const Reading &reading) {
-    const MapStationModel *best = nullptr;
-    double bestValue = 0;
+void keepHighest(const MapStationModel *&best, const MapStationModel &station,
+                 std::optional<double> MapStationModel::*reading) {
+    const auto &value = station.*reading;
+    if (value && (!best || *value > *(best->*reading))) best = &station;
+}
+
+NetworkScan scanNetwork(const QList<MapStationModel> &stations) {
+    NetworkScan scan;
+    // A network has a handful of distinct words: each is lowered once, not
+    // once for each of thousands of stations.
+    QString lastWord;
+    QString status;
     for (const auto &station : stations) {
-        const auto value = reading(station);
-        if (!value) continue;
-        if (!best || *value > bestValue) {
-            best = &station;
-            bestValue = *value;
+        if (station.status != lastWord || status.isNull()) {
+            lastWord = station.status;
+            status = station.status.toLower();
         }
+        if (status == QLatin1String("offline")) {
+            if (!scan.offline++) scan.firstOffline = &station;
+        } else if (status == QLatin1String("warning") || status == QLatin1String("delayed") ||
+                   status == QLatin1String("stale")) {
+            if (!scan.delayed++) scan.firstDelayed = &station;
+        }
+        if (station.qcStatus == 0 && !scan.unvalidated++) scan.firstUnvalidated = &station;
+        keepHighest(scan.wettest, station, &MapStationModel::precipRate);
+        keepHighest(scan.hottest, station, &MapStationModel::heatIndex);
+        keepHighest(scan.gustiest, station, &MapStationModel::windGust);
     }
-    return best;
+    return scan;
 }
 
 QString scoped(const QString &message, const std::optional<QString> &barangay) {
@@ -42,12 +71,11 @@ struct Band {
 };
 
 // Bands from the highest down; a value takes the first band it reaches.
-void addMeasureAlert(QList<AlertItemModel> &items, const QList<MapStationModel> &stations, const Reading &reading,
-                     const QList<Band> &bands, const char *unit, const std::optional<QString> &barangay,
-                     const QString &timeLabel) {
-    const auto *station = highestStation(stations, reading);
+void addMeasureAlert(QList<AlertItemModel> &items, const MapStationModel *station,
+                     std::optional<double> MapStationModel::*reading, const QList<Band> &bands, const char *unit,
+                     const std::optional<QString> &barangay, const QString &timeLabel) {
     if (!station) return;
-    const double value = *reading(*station);
+    const double value = *(station->*reading);
     for (const auto &band : bands) {
         if (value < band.from) continue;
         items.append({QString::fromUtf8(band.title), scoped(QString::fromUtf8(band.message), barangay),
@@ -58,54 +86,32 @@ void addMeasureAlert(QList<AlertItemModel> &items, const QList<MapStationModel> 
     }
 }
 
-void addStationStatusAlerts(QList<AlertItemModel> &items, const QList<MapStationModel> &stations,
-                            const QString &timeLabel) {
-    const MapStationModel *firstOffline = nullptr;
-    const MapStationModel *firstDelayed = nullptr;
-    int offline = 0;
-    int delayed = 0;
-    for (const auto &station : stations) {
-        const QString status = station.status.toLower();
-        if (status == QLatin1String("offline")) {
-            if (!offline++) firstOffline = &station;
-        } else if (status == QLatin1String("warning") || status == QLatin1String("delayed") ||
-                   status == QLatin1String("stale")) {
-            if (!delayed++) firstDelayed = &station;
-        }
-    }
-    if (firstOffline) {
-        items.append({QString::number(offline) + QStringLiteral(" station(s) offline"),
+void addStationStatusAlerts(QList<AlertItemModel> &items, const NetworkScan &scan, const QString &timeLabel) {
+    if (const MapStationModel *first = scan.firstOffline) {
+        items.append({QString::number(scan.offline) + QStringLiteral(" station(s) offline"),
                       QStringLiteral("One or more monitoring stations have no recent usable transmission."),
-                      QStringLiteral("critical"), MonitoringMapAlertPolicy::stationDisplayName(*firstOffline),
-                      firstOffline->neighborhood,
-                      MonitoringMapAlertPolicy::ageLabel(firstOffline->minutesSinceLastReading),
+                      QStringLiteral("critical"), MonitoringMapAlertPolicy::stationDisplayName(*first),
+                      first->neighborhood, MonitoringMapAlertPolicy::ageLabel(first->minutesSinceLastReading),
                       QStringLiteral("Verify power, internet connection, device status, and Weather Underground "
                                      "polling result."),
                       timeLabel, 20});
     }
-    if (firstDelayed) {
-        items.append({QString::number(delayed) + QStringLiteral(" station(s) delayed"),
+    if (const MapStationModel *first = scan.firstDelayed) {
+        items.append({QString::number(scan.delayed) + QStringLiteral(" station(s) delayed"),
                       QStringLiteral("One or more stations are reporting later than the expected live monitoring "
                                      "window."),
-                      QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*firstDelayed),
-                      firstDelayed->neighborhood,
-                      MonitoringMapAlertPolicy::ageLabel(firstDelayed->minutesSinceLastReading),
+                      QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*first),
+                      first->neighborhood, MonitoringMapAlertPolicy::ageLabel(first->minutesSinceLastReading),
                       QStringLiteral("Continue monitoring. Confirm if the delay is recurring before field "
                                      "escalation."),
                       timeLabel, 40});
     }
 }
 
-void addStationQualityAlerts(QList<AlertItemModel> &items, const QList<MapStationModel> &stations,
-                             const QString &timeLabel) {
-    const MapStationModel *first = nullptr;
-    int count = 0;
-    for (const auto &station : stations) {
-        if (station.qcStatus != 0) continue;
-        if (!count++) first = &station;
-    }
+void addStationQualityAlerts(QList<AlertItemModel> &items, const NetworkScan &scan, const QString &timeLabel) {
+    const MapStationModel *first = scan.firstUnvalidated;
     if (!first) return;
-    items.append({QString::number(count) + QStringLiteral(" station reading(s) need validation"),
+    items.append({QString::number(scan.unvalidated) + QStringLiteral(" station reading(s) need validation"),
                   QStringLiteral("Weather provider quality control marked one or more readings as possibly "
                                  "incorrect."),
                   QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*first),
@@ -159,11 +165,12 @@ QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::op
                  QStringLiteral("Check backend connectivity, station registration, and polling jobs."), time, 10}};
     }
 
+    const NetworkScan scan = scanNetwork(stations);
     QList<AlertItemModel> items;
-    addStationStatusAlerts(items, stations, time);
-    addStationQualityAlerts(items, stations, time);
+    addStationStatusAlerts(items, scan, time);
+    addStationQualityAlerts(items, scan, time);
     addMeasureAlert(
-        items, stations, [](const MapStationModel &s) { return s.precipRate; },
+        items, scan.wettest, &MapStationModel::precipRate,
         {{30, "critical", "Torrential rainfall detected", 1,
           "Rainfall intensity has reached a level that may rapidly increase flooding risk.",
           "Coordinate with barangay responders, monitor flood-prone roads and waterways, and prepare public "
@@ -178,7 +185,7 @@ QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::op
           "Continue observation and check trend changes in the next update."}},
         " mm/hr", selectedBarangay, time);
     addMeasureAlert(
-        items, stations, [](const MapStationModel &s) { return s.heatIndex; },
+        items, scan.hottest, &MapStationModel::heatIndex,
         {{52, "critical", "Extreme danger heat index", 3,
           "Heat index is at an extreme level and may seriously affect exposed persons.",
           "Advise hydration, shade, reduced outdoor exposure, and monitoring of vulnerable groups."},
@@ -192,7 +199,7 @@ QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::op
           "Continue routine heat monitoring and remind staff to hydrate during field activity."}},
         "°C", selectedBarangay, time);
     addMeasureAlert(
-        items, stations, [](const MapStationModel &s) { return s.windGust; },
+        items, scan.gustiest, &MapStationModel::windGust,
         {{89, "critical", "Severe wind gust detected", 6,
           "A very strong gust reading was detected from one monitoring station.",
           "Validate with field reports and monitor trees, light structures, power lines, and road obstructions."},

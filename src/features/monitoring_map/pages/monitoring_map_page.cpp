@@ -75,7 +75,10 @@ void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
     fill_ = fill;
     border_ = border;
     foreground_ = foreground;
-    if (spinner_) spinner_->setColor(foreground);
+    if (spinner_) {
+        spinner_->setColor(foreground);
+        spinner_->setBackground(fill);
+    }
     update();
 }
 
@@ -362,8 +365,7 @@ void MonitoringMapPage::render() {
     stationsSlide_->setShown(c.isStationsPanelOpen());
     rightColumnSlide_->setShown(!c.isStationsPanelOpen());
 
-    const auto alerts = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(),
-                                                        c.stations(), c.now());
+    const QList<AlertItemModel> &alerts = currentAlerts();
     const int active = countActiveMapAlerts(alerts);
     if (active == 0) {
         alertsButton_->setLook(QStringLiteral("check_circle"), QStringLiteral("Alerts"), QColor::fromRgba(0xFF15803D),
@@ -381,7 +383,20 @@ void MonitoringMapPage::render() {
     alertsSlide_->setShown(mapShown && c.isAlertsPanelOpen());
     alertsButtonSlide_->setShown(mapShown && !c.isAlertsPanelOpen());
     place();
-    update();
+}
+
+const QList<AlertItemModel> &MonitoringMapPage::currentAlerts() {
+    const MonitoringMapController &c = *controller_;
+    // Over a large network the rules take a millisecond, and the page renders
+    // on every change of the controller, twice in each refresh: once as the
+    // load starts, with the stations it had.
+    const QDateTime now = c.now();
+    AlertInputs inputs{c.stations(), c.selectedBarangay(),
+                       MonitoringMapAlertPolicy::timeLabel(c.isLive(), c.timelineTime(), now)};
+    if (inputs == alertInputs_) return alerts_;
+    alerts_ = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(), c.stations(), now);
+    alertInputs_ = std::move(inputs);
+    return alerts_;
 }
 
 void MonitoringMapPage::place() {
@@ -438,7 +453,7 @@ void MonitoringMapPage::place() {
     if (picker_) floating << picker_;
     floating << QList<QWidget *>{updatingChip_, statusRow_, stationsPanel_, rightColumn_, alertsButton_, alertsPanel_,
                                  errorCard_, spinner_};
-    for (QWidget *part : floating) part->raise();
+    raiseInOrder(floating);
     coverMapUnderControls();
 }
 

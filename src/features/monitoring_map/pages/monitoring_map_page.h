@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "features/monitoring_map/models/monitoring_map_alert_policy.h"
 #include "shared/widgets/kept_picture.h"
 
 #include <QPointer>
@@ -90,6 +91,9 @@ private:
     // Tells the map where the floating controls lie, so its markers keep out.
     void coverMapUnderControls();
     void syncBarangayPicker();
+    // The map's alerts for the controller's state, built again only when
+    // what the rules read changed.
+    const QList<AlertItemModel> &currentAlerts();
 
     Options options_;
     MonitoringMapController *controller_;
@@ -114,6 +118,16 @@ private:
     AnimatedFloating *rightColumnSlide_;
     AnimatedFloating *alertsSlide_;
     AnimatedFloating *alertsButtonSlide_;
+    // What the shown alerts were built from: the rules read the stations,
+    // the barangay and, through the time label, the mode, the moment and now.
+    struct AlertInputs {
+        QList<MapStationModel> stations;
+        std::optional<QString> selectedBarangay;
+        QString timeLabel;
+        bool operator==(const AlertInputs &) const = default;
+    };
+    std::optional<AlertInputs> alertInputs_;
+    QList<AlertItemModel> alerts_;
     bool initialized_ = false;
 };
 

@@ -5,7 +5,21 @@
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tovran {
+
+void raiseInOrder(QList<QWidget *> parts) {
+    parts.removeAll(nullptr);
+    if (parts.isEmpty() || !parts.first()->parentWidget()) return;
+    // Only the widgets inside the parent stack: its other children (timers,
+    // watchers, windows) come and go without changing what covers what.
+    QList<const QObject *> stack;
+    for (const QObject *child : parts.first()->parentWidget()->children())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isWindow()) stack.append(child);
+    if (stack.size() >= parts.size() && std::equal(parts.cbegin(), parts.cend(), stack.cend() - parts.size())) return;
+    for (QWidget *part : parts) part->raise();
+}
 
 AnimatedFloating::AnimatedFloating(QWidget *child, QPointF hiddenOffset, bool shown, QObject *parent)
     : QObject(parent ? parent : child), child_(child), hiddenOffset_(hiddenOffset), shown_(shown),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -10,6 +11,11 @@ class QGraphicsOpacityEffect;
 class QWidget;
 
 namespace tovran {
+
+// Puts the parts, children of one parent, on top of its stack in this order
+// (later ones above). Raising a part repaints it, and the map under it, even
+// when its place does not change: an order that holds already is left alone.
+void raiseInOrder(QList<QWidget *> parts);
 
 // Slides and fades one floating part of the map in and out over its resting
 // place. The hidden offset is a fraction of the part's own size, so (1.08, 0)

@@ -63,6 +63,8 @@ FloatingMapActionButton::FloatingMapActionButton(const QString &icon, const QStr
 }
 
 void FloatingMapActionButton::setLook(const QString &icon, const QString &label, QColor foreground, QColor background) {
+    // Handed over on every change of the page: the same look repaints nothing.
+    if (icon == icon_ && label == label_ && foreground == foreground_ && background == background_) return;
     icon_ = icon;
     label_ = label;
     foreground_ = foreground;

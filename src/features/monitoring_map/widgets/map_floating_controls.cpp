@@ -285,9 +285,14 @@ MapFloatingControls::MapFloatingControls(QWidget *parent) : QWidget(parent) {
 }
 
 void MapFloatingControls::setState(const State &state) {
-    count_->setText(QString::number(state.stationCount) + QStringLiteral(" Stations"));
     const int index = basemapNames.indexOf(MapConfig::normalizeBasemap(state.basemap));
     if (basemap_->currentIndex() != index) basemap_->setCurrentIndex(index);
+    // The page hands its whole state over on every change, twice in each
+    // refresh; restyling the barangay button and repainting the chips for
+    // the same state would cost the refresh more than the rest of the bar.
+    if (state == state_) return;
+    state_ = state;
+    count_->setText(QString::number(state.stationCount) + QStringLiteral(" Stations"));
     cityFocus_->setOn(state.cityFocus);
     labels_->setOn(state.showBarangayLabels);
     barangay_->setChosen(state.selectedBarangay);

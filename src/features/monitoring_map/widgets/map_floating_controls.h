@@ -90,6 +90,7 @@ public:
         bool showBarangayLabels = false;
         std::optional<QString> selectedBarangay;
         int stationCount = 0;
+        bool operator==(const State &) const = default;
     };
     void setState(const State &state);
 
@@ -127,6 +128,7 @@ private:
     BarangaySelectorControlButton *barangay_;
     MapSwitchChip *labels_;
     FacebookPostControlButton *advisory_;
+    std::optional<State> state_;
     KeptPicture card_;
 };
 

@@ -138,13 +138,21 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
 
 void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &timelineTime) {
     time_ = timelineTime;
+    // The drop-downs follow every hand-over: a choice the page brought back
+    // (a time after now) shows the time it kept. Entries turn choosable as
+    // time passes, whatever else changed.
+    hour_->setCurrentIndex(timelineTime.time().hour());
+    minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
+    offerOnlyThePast(timelineTime);
+    // The page hands its state over on every change, twice in each refresh;
+    // new icons and a style sheet restyle and repaint the bar.
+    const Look look{isLive, isPlaying, timelineTime.date(), timelineTime.time().hour()};
+    if (look == look_) return;
+    look_ = look;
     play_->setIcon(MaterialIcon::icon(isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
                                       Qt::white));
     play_->setToolTip(isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
     date_->setText(timelineDateLabel(timelineTime.date()));
-    hour_->setCurrentIndex(timelineTime.time().hour());
-    minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
-    offerOnlyThePast(timelineTime);
     period_->setText(timelineTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     live_->setText(isLive ? QStringLiteral("LIVE") : QStringLiteral("HIST"));
     live_->setIcon(MaterialIcon::icon(isLive ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"), 14,
@@ -161,13 +169,19 @@ void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
     // offered moment cannot be chosen.
     const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : QDateTime::currentDateTime());
     const QDate date = timelineTime.date();
-    const auto offer = [&](QComboBox *box, int row, const QTime &time) {
+    // Each entry's moment is a date and time in a time zone, dear to build:
+    // they are worked out again only when the day, the hour or the latest
+    // moment on offer moved.
+    const Offer offer{date, timelineTime.time().hour(), timelineTime.timeZone().id(), latest};
+    if (offer == offered_) return;
+    offered_ = offer;
+    const auto enable = [&](QComboBox *box, int row, const QTime &time) {
         auto *model = qobject_cast<QStandardItemModel *>(box->model());
         if (QStandardItem *item = model ? model->item(row) : nullptr)
             item->setEnabled(QDateTime(date, time, timelineTime.timeZone()) <= latest);
     };
-    for (int h = 0; h < 24; ++h) offer(hour_, h, QTime(h, 0));
-    for (int m = 0; m < 12; ++m) offer(minute_, m, QTime(timelineTime.time().hour(), m * 5));
+    for (int h = 0; h < 24; ++h) enable(hour_, h, QTime(h, 0));
+    for (int m = 0; m < 12; ++m) enable(minute_, m, QTime(timelineTime.time().hour(), m * 5));
 }
 
 void MapTimelineControl::pickDate() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -59,6 +60,15 @@ private:
     void pickDate();
     void offerOnlyThePast(const QDateTime &timelineTime);
 
+    // What the bar's buttons and labels were last set to show.
+    struct Look {
+        bool isLive = false;
+        bool isPlaying = false;
+        QDate date;
+        int hour = -1;
+        bool operator==(const Look &) const = default;
+    };
+
     Clock clock_;
     QDateTime time_;
     QToolButton *play_;
@@ -70,6 +80,16 @@ private:
     QWidget *handle_;
     QPoint dragFrom_;
     bool dragging_ = false;
+    std::optional<Look> look_;
+    // What the drop-downs' choosable entries were last worked out for.
+    struct Offer {
+        QDate date;
+        int hour = -1;
+        QByteArray zone;
+        QDateTime latest;
+        bool operator==(const Offer &) const = default;
+    };
+    std::optional<Offer> offered_;
     KeptPicture card_;
 };
 

@@ -5,6 +5,7 @@
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/network/api_exception.h"
+#include "features/monitoring_map/widgets/animated_floating.h"
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "features/monitoring_map/widgets/monitoring_map_markers.h"
 #include "shared/map/open_free_map_attribution.h"
@@ -238,9 +239,14 @@ void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
 }
 
 void MonitoringMapLiveCard::rebuild(bool dataRefresh) {
-    applyCityFocus();
-    rebuildMask();
-    rebuildBarangayLabels();
+    // A new network changes none of the city's outline, its mask or the
+    // barangay names (the names make room for the new markers once those
+    // are shown).
+    if (!dataRefresh) {
+        applyCityFocus();
+        rebuildMask();
+        rebuildBarangayLabels();
+    }
     rebuildStationLayers(dataRefresh);
 }
 
@@ -492,28 +498,40 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
 
 void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage) {
     const auto key = inputs_.layers.legendLayerKey();
-    if (legend_ && signature == legendSignature_) return;
+    if ((legend_ || legendSource_) && signature == legendSignature_) return;
     legendSignature_ = signature;
     delete legend_;
+    legendSource_.reset();
     legendKey_ = key;
     legendButton_->setVisible(key.has_value());
     if (!key) {
         placeOverlays();
         return;
     }
+    // A closed legend is built when it opens: a refresh changes its counts
+    // every time, and its cards cost the refresh a millisecond to build.
+    legendSource_ = LegendSource{inputs_.stations, boundaries_, coverage};
+    setLegendOpen(isLegendOpen_);
+}
+
+void MonitoringMapLiveCard::buildLegend() {
+    if (!legendSource_ || !legendKey_) return;
+    const LegendSource source = std::move(*legendSource_);
+    legendSource_.reset();
+    const QString &key = *legendKey_;
     QWidget *legend = nullptr;
-    if (*key == QLatin1String("rainfall")) {
+    if (key == QLatin1String("rainfall")) {
         legend = new QWidget(this);
         auto *column = new QVBoxLayout(legend);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8 - 4);  // the cards keep 4 below them for their shadow
-        column->addWidget(LegendRangeCard::rainfall(inputs_.stations));
-        column->addWidget(
-            new RainfallCoverageCard(coverage ? *coverage : buildRainfallCoverageSummary(boundaries_, inputs_.stations)));
+        column->addWidget(LegendRangeCard::rainfall(source.stations));
+        column->addWidget(new RainfallCoverageCard(
+            source.coverage ? *source.coverage : buildRainfallCoverageSummary(source.boundaries, source.stations)));
         legend->adjustSize();
-    } else if (*key == QLatin1String("heat_index")) {
-        legend = LegendRangeCard::heatIndex(inputs_.stations, this);
-    } else if (const auto content = weatherLayerLegendContent(*key, inputs_.stations)) {
+    } else if (key == QLatin1String("heat_index")) {
+        legend = LegendRangeCard::heatIndex(source.stations, this);
+    } else if (const auto content = weatherLayerLegendContent(key, source.stations)) {
         legend = new WeatherLayerLegendCard(*content, this);
     }
     legend_ = legend;
@@ -521,13 +539,20 @@ void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::o
         legend_->setObjectName(legend_->objectName().isEmpty() ? QStringLiteral("layerLegend") : legend_->objectName());
         legend_->setVisible(isLegendOpen_);
     }
-    setLegendOpen(isLegendOpen_);
 }
 
 void MonitoringMapLiveCard::setLegendOpen(bool open) {
     isLegendOpen_ = open;
+    if (open) buildLegend();
     const AppUiTheme ui = AppUiTheme::of(this);
-    legendButton_->setIcon(MaterialIcon::icon(open ? QStringLiteral("close") : QStringLiteral("info"), 18, ui.text));
+    // A refresh that changes the legend's counts comes here too: a new icon
+    // would repaint the button, and the map under it, for the same look.
+    const QString icon = open ? QStringLiteral("close") : QStringLiteral("info");
+    const QString iconLook = icon + QLatin1Char('|') + ui.text.name(QColor::HexArgb);
+    if (iconLook != legendIconLook_) {
+        legendIconLook_ = iconLook;
+        legendButton_->setIcon(MaterialIcon::icon(icon, 18, ui.text));
+    }
     legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
     legendButton_->setAccessibleName(legendButton_->toolTip());
     const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
@@ -582,12 +607,8 @@ void MonitoringMapLiveCard::placeOverlays() {
     if (legend_) {
         legend_->adjustSize();
         legend_->move(cornerInset, legendTop + 40 + 8);
-        legend_->raise();
     }
-    corners_->raise();
-    badge_->raise();
-    legendButton_->raise();
-    if (legend_) legend_->raise();
+    raiseInOrder({corners_, badge_, legendButton_, legend_});
 }
 
 void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {

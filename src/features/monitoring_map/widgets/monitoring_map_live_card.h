@@ -138,6 +138,7 @@ private:
     void applyPendingIfPrepared();
     void applyPending();
     void rebuildLegend(const QString &signature, const std::optional<RainfallCoverage> &coverage);
+    void buildLegend();
     void applyCityFocus();
     void moveCameraForCurrentBarangaySelection();
     void scheduleCameraMove();
@@ -160,6 +161,14 @@ private:
     QPointer<QWidget> legend_;
     std::optional<QString> legendKey_;
     QString legendSignature_;
+    // What a closed legend is built from once it opens.
+    struct LegendSource {
+        QList<MapStationModel> stations;
+        QList<BarangayMapPolygon> boundaries;
+        std::optional<RainfallCoverage> coverage;
+    };
+    std::optional<LegendSource> legendSource_;
+    QString legendIconLook_;
 
     QList<MapMarker> barangayLabels_;
     QList<MapMarker> heatLabels_;
