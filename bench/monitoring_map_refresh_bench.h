@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
@@ -164,9 +165,58 @@ inline QString layerNameIn(MonitoringMapLiveCard *card, MapLayer *layer) {
     return QString::fromLatin1(layer->metaObject()->className());
 }
 
+// Runs the UI thread's event loop, asleep until `asked` calls back, then until
+// `until` holds, checked whenever one of `layers` changes and, in case none
+// does, every 20 ms (and never longer than `limitMs` in all). Returns the
+// timed checks made: apart from them the loop adds no work of its own.
+inline int waitInLoop(const std::function<void(std::function<void()>)> &asked, const std::function<bool()> &until,
+                      const QList<MapLayer *> &layers = {}, int limitMs = 30000) {
+    QEventLoop loop;
+    QTimer check, limit;
+    int ticks = 0;
+    bool answered = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        ++ticks;
+        if (until()) loop.quit();
+    });
+    for (MapLayer *layer : layers)
+        QObject::connect(layer, &MapLayer::changed, &loop, [&] {
+            if (answered && until()) loop.quit();
+        });
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(limitMs);
+    asked([&] {
+        answered = true;
+        if (until()) loop.quit();
+        else check.start(20);
+    });
+    if (!answered || !until()) loop.exec();
+    return ticks;
+}
+
 // A 30-second refresh of the live page (rainfall layer on, so colouring,
-// coverage and the legend all follow the new network): the longest time the
-// UI thread was held from asking until the new network is painted.
+// coverage and the legend all follow the new network).
+//
+// The refresh's UI-thread share is the UI thread's own processor time
+// (CLOCK_THREAD_CPUTIME_ID, read on that thread) from asking for the new
+// network until it is taken, plus what it spends in the 150 ms after (work
+// the page puts off counts too), plus the first frame of the new network
+// painted layer by layer. The thread waits asleep in its event loop, woken
+// only by the refresh's own events; once the network is taken, a change of a
+// map layer, or else a check every 20 ms, looks whether the marker layers are
+// ready. What those checks cost, and what this machine charges a sleeping
+// thread, are measured with no refresh and taken off; the amount is printed.
+// Each wake-up of the UI thread is part of the share: on a loaded virtual
+// machine one costs about 0.2 ms. Nothing else runs on the UI thread in
+// the window: the map's repaints are held back during it and done before the
+// next one starts. A figure below zero would mean the waiting cost more
+// during a refresh than without one, and is printed as it is.
+//
+// The longest block is measured in separate refreshes with a 1 ms probe, whose
+// own ticks would otherwise weigh on the share. Those refreshes also give the
+// earlier estimate of the share (processor time less the waiting's average
+// rate times the window's length), kept for comparison.
 inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, const QList<int> &sizes, int rounds) {
     ReplyServer server;
     serveTo(server);
@@ -175,12 +225,29 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         const auto shown = openLoadedPage(server, reply, count);
         MonitoringMapPage &page = *shown;
         MonitoringMapController *controller = page.controller();
+        MapView *view = page.liveCard()->mapView();
         controller->toggleWeatherLayer(QStringLiteral("rainfall"));
         runEventsFor(1500);
 
-        // The same wait with no refresh: what the loop and the machine add,
-        // and the processor time the waiting loop itself takes a millisecond.
-        std::vector<double> idle, idleRates;
+        // What the UI thread is charged while it sleeps in its loop (this
+        // machine charges a little even then), and what one check costs.
+        // Taken in turns, so that a passing load weighs on both alike.
+        std::vector<double> sleepRates, checkRates, checkCounts, idle, idleRates;
+        for (int round = 0; round < 9; ++round) {
+            QElapsedTimer wall;
+            wall.start();
+            double cpu = threadCpuMs();
+            waitInLoop([](std::function<void()> answer) { QTimer::singleShot(200, answer); }, [] { return true; });
+            sleepRates.push_back((threadCpuMs() - cpu) / (double(wall.nsecsElapsed()) / 1e6));
+            wall.restart();
+            cpu = threadCpuMs();
+            const int ticks = waitInLoop([](std::function<void()> answer) { answer(); },
+                                         [&wall] { return wall.elapsed() >= 200; });
+            checkRates.push_back((threadCpuMs() - cpu) / (double(wall.nsecsElapsed()) / 1e6));
+            checkCounts.push_back(ticks / (double(wall.nsecsElapsed()) / 1e6));
+        }
+        const double sleepRate = spreadOf(sleepRates).median;
+        const double tickCost = (spreadOf(checkRates).median - sleepRate) / spreadOf(checkCounts).median;
         for (int round = 0; round < 3; ++round) {
             BlockProbe probe;
             probe.start();
@@ -191,43 +258,57 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             idle.push_back(probe.longestCpu());
         }
         const double idleRate = spreadOf(idleRates).median;
-        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares;
-        std::map<QString, std::vector<double>> firstByLayer;
-        QImage frame(page.liveCard()->mapView()->size(), QImage::Format_ARGB32_Premultiplied);
-        for (int round = 0; round < rounds; ++round) {
+
+        int version = 0;
+        const auto serveNext = [&] {
             Json next = reply;
-            for (int i = round % 10; i < count; i += 10)
-                next["data"][i]["latest_reading"]["precip_rate"] = double((round * 7 + i) % 40) + 0.5;
+            ++version;
+            for (int i = version % 10; i < count; i += 10)
+                next["data"][i]["latest_reading"]["precip_rate"] = double((version * 7 + i) % 40) + 0.5;
             server.setBody(QByteArray::fromStdString(next.dump()));
-            // Frames are left out here: painting one is the same work whether
-            // a refresh or a pan asked for it, and is measured on its own.
-            page.liveCard()->mapView()->setUpdatesEnabled(false);
-            BlockProbe probe;
+        };
+        const auto ask = [controller](bool &flag, std::function<void()> answer = {}) {
+            [](MonitoringMapController *c, bool &done, std::function<void()> then) -> QCoro::Task<void> {
+                co_await c->loadStations({false, std::nullopt, true});
+                done = true;
+                if (then) then();
+            }(controller, flag, std::move(answer));
+        };
+        // Lets the map repaint what the last refresh changed, outside any window.
+        const auto catchUp = [&] {
+            view->setUpdatesEnabled(true);
+            runEventsFor(300);
+        };
+
+        std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares, waiting, afterwards, oldShares;
+        std::map<QString, std::vector<double>> firstByLayer;
+        QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+        for (int round = 0; round < rounds; ++round) {
+            // The share.
+            serveNext();
+            view->setUpdatesEnabled(false);
+            bool done = false;
             QElapsedTimer total;
             total.start();
-            probe.start();
             const double cpuAtAsk = threadCpuMs();
-            bool done = false;
-            [](MonitoringMapController *c, bool &flag) -> QCoro::Task<void> {
-                auto task = c->loadStations({false, std::nullopt, true});
-                co_await std::move(task);
-                flag = true;
-            }(controller, done);
-            runEventsFor(30000, [&] { return done && !cardPreparing(page.liveCard()); });
+            const int ticks = waitInLoop([&](std::function<void()> answer) { ask(done, std::move(answer)); },
+                                         [&] { return done && !cardPreparing(page.liveCard()); }, view->layers());
+            const double windowCpu = threadCpuMs() - cpuAtAsk;
             totals.push_back(double(total.nsecsElapsed()) / 1e6);
-            const double refreshCpu = threadCpuMs() - cpuAtAsk - idleRate * totals.back();
-            runEventsFor(100);
-            probe.stop();
-            blocks.push_back(probe.longestCpu());
-            wallBlocks.push_back(probe.longestWall());
-            page.liveCard()->mapView()->setUpdatesEnabled(true);
+            // Work the page put off until after the refresh counts too.
+            QElapsedTimer trailing;
+            trailing.start();
+            const double cpuAfter = threadCpuMs();
+            waitInLoop([](std::function<void()> answer) { QTimer::singleShot(150, answer); }, [] { return true; });
+            const double trailingMs = double(trailing.nsecsElapsed()) / 1e6;
+            afterwards.push_back(threadCpuMs() - cpuAfter - sleepRate * trailingMs);
+            waiting.push_back(ticks * tickCost + sleepRate * totals.back());
             // The first frame of the new network, painted layer by layer as
             // the view does (the view's own fill is negligible), then an
             // ordinary one.
             QElapsedTimer paint;
             paint.start();
             {
-                MapView *view = page.liveCard()->mapView();
                 QPainter painter(&frame);
                 const MapViewport viewport = view->viewport();
                 for (MapLayer *layer : view->layers()) {
@@ -241,10 +322,30 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                 }
             }
             firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
-            shares.push_back(std::max(0.0, refreshCpu) + firstFrames.back());
+            shares.push_back(windowCpu - waiting.back() + afterwards.back() + firstFrames.back());
             paint.restart();
-            page.liveCard()->mapView()->render(&frame);
+            view->render(&frame);
             frames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            catchUp();
+
+            // The longest block, and the earlier estimate of the share.
+            serveNext();
+            view->setUpdatesEnabled(false);
+            bool probed = false;
+            BlockProbe probe;
+            QElapsedTimer wall;
+            wall.start();
+            probe.start();
+            const double cpuAtProbedAsk = threadCpuMs();
+            ask(probed);
+            runEventsFor(30000, [&] { return probed && !cardPreparing(page.liveCard()); });
+            const double estimate = threadCpuMs() - cpuAtProbedAsk - idleRate * double(wall.nsecsElapsed()) / 1e6;
+            runEventsFor(100);
+            probe.stop();
+            blocks.push_back(probe.longestCpu());
+            wallBlocks.push_back(probe.longestWall());
+            oldShares.push_back(estimate + firstFrames.back());
+            catchUp();
         }
         const Spread block = spreadOf(blocks), wall = spreadOf(wallBlocks), rest = spreadOf(idle),
                      total = spreadOf(totals), first = spreadOf(firstFrames), again = spreadOf(frames);
@@ -259,10 +360,16 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         for (const auto &[name, times] : firstByLayer)
             if (spreadOf(times).median >= 0.05) layerTimes += QStringLiteral(" %1 %2").arg(name).arg(spreadOf(times).median, 0, 'f', 1);
         std::printf("    the first frame by layer (medians):%s\n", qPrintable(layerTimes));
-        const Spread share = spreadOf(shares);
-        std::printf("    the refresh's whole UI-thread share (its processor time beyond the waiting loop's, and its "
-                    "first frame) %.1f ms (%.1f-%.1f)\n",
-                    share.median, share.low, share.high);
+        const Spread share = spreadOf(shares), checks = spreadOf(waiting), after = spreadOf(afterwards),
+                     estimated = spreadOf(oldShares);
+        std::printf("    the refresh's whole UI-thread share %.1f ms (%.1f-%.1f): its thread time until shown, less "
+                    "%.2f ms (%.2f-%.2f) of waiting (%.4f ms a ms asleep, %.3f ms a check), with %.2f ms (%.2f-%.2f) "
+                    "put off until after, and its first frame\n",
+                    share.median, share.low, share.high, checks.median, checks.low, checks.high, sleepRate, tickCost,
+                    after.median, after.low, after.high);
+        std::printf("    the earlier estimate (thread time less the waiting's average rate %.3f ms/ms times the "
+                    "window) %.1f ms (%.1f-%.1f)\n",
+                    idleRate, estimated.median, estimated.low, estimated.high);
     }
 }
 
