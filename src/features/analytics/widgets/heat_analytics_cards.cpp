@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tovran {
 
 using namespace HeatCardRules;
@@ -398,7 +400,9 @@ void HeatStationRankingsCard::relayout() {
     if (!hidden) rowsHost_->show();
 }
 
-int HeatStationRankingsCard::shownRowCount() const { return rows_.size(); }
+int HeatStationRankingsCard::shownRowCount() const {
+    return int(std::count_if(rows_.cbegin(), rows_.cend(), [this](const QWidget *row) { return row->isVisibleTo(this); }));
+}
 
 QStringList HeatStationRankingsCard::rowTexts(int index) const {
     QStringList texts;
