@@ -161,9 +161,9 @@ struct MarkerLayer::ListJob {
 
     void run() {
         paintAll();
-        // The job itself is let go on the UI thread: the last hold on the
-        // outgoing list's pictures, thousands of images, is dropped here, and
-        // so is a list that was replaced before it was shown.
+        // The job itself is let go on the UI thread, so the heavy holds go
+        // here, on the worker: the outgoing list's pictures (thousands of
+        // images), and the markers of a list replaced before it was shown.
         reusable = {};
         if (cancelled) markers = {};
     }
