@@ -263,6 +263,41 @@ template <typename Draw> void clippedTo(QPainter &painter, const QRectF *clip, D
     painter.restore();
 }
 
+// Draws `draw` with a painter of its own over the pixels under `square`, an
+// image of their own that shares the painter's: the same pixels as drawing
+// clipped to the square, where the square is whole pixels that nothing else
+// clips. Qt's rasterizer gathers the cells of a path's rows within the
+// device, so a square's device holds each row's list of cells to the square
+// (the cells left of it become one that carries their cover) and the clip's
+// work on every span goes. Hairlines are drawn by another stroker that clips
+// their ends to the device: they stay clipped.
+template <typename Draw> void paintWithin(QPainter &painter, const QRectF *square, Draw &&draw) {
+    auto *image = square ? dynamic_cast<QImage *>(painter.device()) : nullptr;
+    const QTransform toDevice =
+        image ? painter.worldTransform() * QTransform::fromScale(image->devicePixelRatio(), image->devicePixelRatio())
+              : QTransform();
+    const QRectF device = toDevice.mapRect(square ? *square : QRectF());
+    const QRect pixels = device.toRect();
+    const bool whole = image && image->format() == QImage::Format_ARGB32_Premultiplied && toDevice.type() <= QTransform::TxScale &&
+                       QRectF(pixels) == device && image->rect().contains(pixels) &&
+                       (!painter.hasClipping() || painter.clipBoundingRect().contains(*square));
+    if (!whole) {
+        clippedTo(painter, square, [&] { draw(painter); });
+        return;
+    }
+    const qsizetype stride = image->bytesPerLine();
+    QImage part(image->bits() + pixels.top() * stride + pixels.left() * qsizetype(sizeof(QRgb)), pixels.width(),
+                pixels.height(), stride, image->format());
+    QPainter within(&part);
+    within.setRenderHints(painter.renderHints());
+    within.setPen(painter.pen());
+    within.setBrush(painter.brush());
+    within.setOpacity(painter.opacity());
+    within.setCompositionMode(painter.compositionMode());
+    within.setWorldTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+    draw(within);
+}
+
 // Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
 // rounding Qt's raster engine uses, so that pixels blended here match the
 // ones it blends.
@@ -452,30 +487,30 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 const QRectF box = clip ? *clip : path.controlPointRect();
                 if (worthAMask(box)) {
                     if (!mask) mask.emplace(painter, *tile);
-                    clippedTo(mask->painter(), clip, [&] { mask->painter().fillPath(path, Qt::white); });
+                    paintWithin(mask->painter(), clip, [&](QPainter &p) { p.fillPath(path, Qt::white); });
                     mask->touched(box, 1);
                     mask->blend(key.fill);
                 } else {
-                    clippedTo(painter, clip, [&] { painter.fillPath(path, QColor::fromRgba(key.fill)); });
+                    paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
                 }
                 if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
             continue;
         }
         paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
-            clippedTo(painter, clip, [&] {
-                if (pattern != style.sprites.constEnd()) {
+            if (pattern != style.sprites.constEnd()) {
+                clippedTo(painter, clip, [&] {
                     QImage texture = pattern->image;
                     texture.setDevicePixelRatio(pattern->pixelRatio);
                     painter.save();
                     painter.setOpacity(qAlpha(key.fill) / 255.0);
                     painter.fillPath(path, QBrush(texture));
                     painter.restore();
-                } else if (qAlpha(key.fill) > 0) {
-                    painter.fillPath(path, QColor::fromRgba(key.fill));
-                }
-                if (qAlpha(key.outline) > 0) painter.strokePath(path, outline);
-            });
+                });
+            } else if (qAlpha(key.fill) > 0) {
+                paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
+            }
+            if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
         });
     }
     painter.restore();
@@ -564,14 +599,14 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
                 const QRectF box = clip ? *clip : path.controlPointRect();
                 if (!worthAMask(box)) {
-                    clippedTo(painter, clip, [&] { painter.drawPath(path); });
+                    paintWithin(painter, clip, [&](QPainter &p) { p.drawPath(path); });
                     return;
                 }
                 if (!mask) {
                     mask.emplace(painter, *tile);
                     mask->painter().setPen(opaque);
                 }
-                clippedTo(mask->painter(), clip, [&] { mask->painter().drawPath(path); });
+                paintWithin(mask->painter(), clip, [&](QPainter &p) { p.drawPath(path); });
                 mask->touched(box, reach + 1);
                 mask->blend(key.color);
             });
