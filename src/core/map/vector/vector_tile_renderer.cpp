@@ -77,57 +77,115 @@ QColor withOpacity(QColor color, double opacity) {
 // below the rows adds nothing; pens and antialiasing near the moved corners
 // stay outside the frame's margin. Dashed pens count their length from the
 // start of the line, so their lines are never laid.
-QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
+// Corners are looked at in runs of this many: a run whose bounds lie wholly
+// beyond one side of a frame has every corner but its ends laid onto that
+// side, and its middle is passed over in one step.
+constexpr qsizetype kCornerRun = 32;
+
+QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBounds, const QRectF &frame) {
     const qsizetype n = ring.size();
     if (n < 3) return ring;
     const QPointF *p = ring.constData();
     const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
+    // The side of the frame that each run of corners lies wholly beyond, one
+    // bit a side, or none.
+    enum : unsigned char { beyondLeft = 1, beyondRight = 2, beyondTop = 4, beyondBottom = 8 };
+    const auto runBeyond = [&](qsizetype run) -> unsigned char {
+        if (size_t(run) >= runBounds.size()) return 0;
+        const QRectF &box = runBounds[size_t(run)];
+        return box.right() < left ? beyondLeft : box.left() > right ? beyondRight : box.bottom() < top ? beyondTop
+                                               : box.top() > bottom ? beyondBottom
+                                                                    : 0;
+    };
     // Which outer sides of the frame each corner lies beyond, one bit a side:
-    // an edge is wholly beyond a side when both its ends are.
+    // an edge is wholly beyond a side when both its ends are. The middles of
+    // runs wholly beyond a side are neither measured nor kept.
     // Scratch kept per thread, reached through plain pointers: each use of a
     // thread-local in a shared library is a call.
     thread_local std::vector<unsigned char> beyondScratch;
+    thread_local std::vector<unsigned char> runScratch;
     thread_local std::vector<char> keptScratch;
     beyondScratch.resize(size_t(n));
     keptScratch.assign(size_t(n), 0);
+    const qsizetype runs = (n + kCornerRun - 1) / kCornerRun;
+    runScratch.resize(size_t(runs));
     unsigned char *const beyond = beyondScratch.data();
+    unsigned char *const passed = runScratch.data();
     char *const kept = keptScratch.data();
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto measure = [&](qsizetype i) {
         const double x = p[i].x(), y = p[i].y();
         beyond[i] = (unsigned char)((x < left) | (x > right) << 1 | (y < top) << 2 | (y > bottom) << 3);
+    };
+    for (qsizetype run = 0; run < runs; ++run) {
+        const qsizetype from = run * kCornerRun, to = std::min(n, from + kCornerRun);
+        passed[run] = to - from >= 3 ? runBeyond(run) : 0;
+        if (passed[run]) {
+            measure(from);
+            measure(to - 1);
+        } else {
+            for (qsizetype i = from; i < to; ++i) measure(i);
+        }
     }
-    bool anyLaid = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (!(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
+        if (i % kCornerRun == 0 && passed[i / kCornerRun]) i = std::min(n, i + kCornerRun) - 1;
+        if (i + 1 < n && !(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
     }
     const bool closed = p[0] == p[n - 1];
     if (closed) kept[0] = kept[n - 1] = char(kept[0] | kept[n - 1]);
+    bool anyLaid = false;
     for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[i];
     if (!anyLaid) return ring;
+    const auto onSides = [&](const QPointF &a, unsigned char sides) {
+        return ((sides & beyondLeft) && a.x() == left) || ((sides & beyondRight) && a.x() == right) ||
+               ((sides & beyondTop) && a.y() == top) || ((sides & beyondBottom) && a.y() == bottom);
+    };
     const auto onOneSide = [&](const QPointF &a, const QPointF &b, const QPointF &c) {
         return (a.x() == left && b.x() == left && c.x() == left) || (a.x() == right && b.x() == right && c.x() == right) ||
                (a.y() == top && b.y() == top && c.y() == top) || (a.y() == bottom && b.y() == bottom && c.y() == bottom);
+    };
+    const auto laidAt = [&](qsizetype i) {
+        return QPointF(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
     };
     QPolygonF out;
     out.reserve(n);
     // Whether the last two corners written were laid.
     bool lastLaid = false, beforeLaid = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto take = [&](qsizetype i) {
         if (kept[i]) {
             out.append(p[i]);
             beforeLaid = lastLaid;
             lastLaid = false;
-            continue;
+            return;
         }
-        const QPointF laid(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
-        if (lastLaid && out.last() == laid) continue;
+        const QPointF laid = laidAt(i);
+        if (lastLaid && out.last() == laid) return;
         if (lastLaid && beforeLaid && out.size() >= 2 && onOneSide(out[out.size() - 2], out.last(), laid)) {
             out.last() = laid;
-            continue;
+            return;
         }
         out.append(laid);
         beforeLaid = lastLaid;
         lastLaid = true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char side = i % kCornerRun == 0 ? passed[i / kCornerRun] : 0;
+        if (!side) {
+            take(i);
+            continue;
+        }
+        // A run beyond one side: once the last two corners written lie on
+        // that side, each further corner of its middle only moves the last
+        // one along it.
+        const qsizetype last = std::min(n, i + kCornerRun) - 1;
+        take(i);
+        for (++i; i < last; ++i) {
+            if (lastLaid && beforeLaid && out.size() >= 2 && onSides(out[out.size() - 2], side) && onSides(out.last(), side)) {
+                out.last() = laidAt(last - 1);
+                break;
+            }
+            take(i);
+        }
+        i = last - 1;
     }
     return out;
 }
@@ -136,9 +194,26 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
 struct Shapes {
     std::vector<QPolygonF> rings;
     std::vector<QRectF> bounds;
+    // For rings of many corners, the bounds of each run of corners.
+    std::vector<std::vector<QRectF>> runBounds;
 
     void add(QPolygonF ring) {
         bounds.push_back(ring.boundingRect());
+        std::vector<QRectF> runs;
+        if (ring.size() >= 4 * kCornerRun) {
+            runs.reserve(size_t((ring.size() + kCornerRun - 1) / kCornerRun));
+            for (qsizetype from = 0; from < ring.size(); from += kCornerRun) {
+                const QPointF *p = ring.constData() + from;
+                const qsizetype count = std::min(kCornerRun, ring.size() - from);
+                double x0 = p->x(), x1 = x0, y0 = p->y(), y1 = y0;
+                for (qsizetype i = 1; i < count; ++i) {
+                    x0 = std::min(x0, p[i].x()), x1 = std::max(x1, p[i].x());
+                    y0 = std::min(y0, p[i].y()), y1 = std::max(y1, p[i].y());
+                }
+                runs.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
+            }
+        }
+        runBounds.push_back(std::move(runs));
         rings.push_back(std::move(ring));
     }
     // The chosen rings that may touch `area` once `reach` pixels of pen or
@@ -149,7 +224,7 @@ struct Shapes {
         out.setFillRule(Qt::OddEvenFill);
         for (const size_t i : chosen) {
             if (area && !bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) continue;
-            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], *frame) : rings[i]);
+            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], runBounds[i], *frame) : rings[i]);
         }
         return out;
     }
