@@ -466,11 +466,15 @@ public:
         if (tilePainter.hasClipping()) painter_.setClipRect(tilePainter.clipBoundingRect());
     }
     QPainter &painter() { return painter_; }
-    // Where coverage was drawn, in the painter's coordinates, widened by `reach`.
-    void touched(const QRectF &area, double reach) {
-        const QRectF device = painter_.worldTransform().mapRect(area.adjusted(-reach, -reach, reach, reach));
+    // Where coverage was drawn: within `square` when there is one (paint
+    // there is clipped to it), else in `area` widened by `reach`; in the
+    // painter's coordinates.
+    void touched(const QRectF *square, const QRectF &area, double reach) {
+        const QRectF drawn = square ? *square : area.adjusted(-reach, -reach, reach, reach);
+        const QRectF device = painter_.worldTransform().mapRect(drawn);
         const qreal ratio = mask_->devicePixelRatio();
-        dirty_ |= QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect pixels = QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect();
+        dirty_ |= square ? pixels : pixels.adjusted(-1, -1, 1, 1);
     }
     // Lays `color` onto the tile through the coverage drawn since the last
     // blend, and clears it. Blending piece by piece keeps both images' rows
@@ -563,7 +567,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 if (worthAMask(box)) {
                     if (!mask) mask.emplace(painter, *tile);
                     paintWithin(mask->painter(), clip, [&](QPainter &p) { p.fillPath(path, Qt::white); });
-                    mask->touched(box, 1);
+                    mask->touched(clip, box, 1);
                     mask->blend(key.fill);
                 } else {
                     paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
@@ -682,7 +686,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                     mask->painter().setPen(opaque);
                 }
                 paintWithin(mask->painter(), clip, [&](QPainter &p) { p.drawPath(path); });
-                mask->touched(box, reach + 1);
+                mask->touched(clip, box, reach + 1);
                 mask->blend(key.color);
             });
             continue;
