@@ -10,6 +10,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -393,11 +396,64 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels at a time where the processor has 256-bit integer lanes, with
+// the arithmetic of the four-pixel blend below, each 128-bit half as one.
+// Returns how many pixels it laid on.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    __m256i t = _mm256_mullo_epi16(channels, alphas);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+__attribute__((target("avx2"))) int blendRowWide(QRgb *out, QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i shades = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+    const __m256i whole = _mm256_set1_epi32(-1);
+    const __m256i keepWhole = _mm256_set1_epi16(short(255 - qAlpha(color)));
+    const __m256i colors = _mm256_set1_epi32(int(color));
+    for (; x + 8 <= count; x += 8) {
+        const __m256i covered = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(coverage + x));
+        if (_mm256_testz_si256(covered, covered)) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(coverage + x), zero);
+        __m256i *target = reinterpret_cast<__m256i *>(out + x);
+        const __m256i pixels = _mm256_loadu_si256(target);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, whole)) == -1) {
+            const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepWhole),
+                                                     scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
+            continue;
+        }
+        __m256i alpha = _mm256_srli_epi32(covered, 24);
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i low = scaledChannelsWide(shades, _mm256_unpacklo_epi32(alpha, alpha));
+        const __m256i high = scaledChannelsWide(shades, _mm256_unpackhi_epi32(alpha, alpha));
+        const __m256i keepLow = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xff), 0xff));
+        const __m256i keepHigh = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xff), 0xff));
+        const __m256i keptLow = scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepLow);
+        const __m256i keptHigh = scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm256_storeu_si256(target, _mm256_packus_epi16(_mm256_add_epi16(low, keptLow), _mm256_add_epi16(high, keptHigh)));
+    }
+    return x;
+}
+
+bool hasWideLanes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 // Lays a premultiplied colour onto a row of pixels through the alpha of a
 // row of coverage, as Qt's source-over of a solid colour does with a span's
 // coverage; the coverage is cleared on the way, while it is in the cache.
 void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
     int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = hasWideLanes();
+    if (wide) x = blendRowWide(out, coverage, count, color);
+#endif
 #if defined(__SSE2__) || defined(_M_X64)
     // Four pixels at a time; most groups of four are wholly outside the shapes.
     const __m128i zero = _mm_setzero_si128();
