@@ -717,9 +717,14 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
-            for (const auto &line : shapes.rings) {
+            // Lines kept for the tile's margin whose pen reaches no pixel of it are
+            // passed over: Qt would stroke them before finding that.
+            const QRectF tileRect(0, 0, tileSize, tileSize);
+            const double reach = pen.widthF() * 2 + 2;
+            for (size_t i = 0; i < shapes.rings.size(); ++i) {
+                if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
                 QPainterPath path;
-                path.addPolygon(line);
+                path.addPolygon(shapes.rings[i]);
                 painter.drawPath(path);
             }
             continue;
