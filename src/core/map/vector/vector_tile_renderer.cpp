@@ -975,13 +975,26 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     return image;
 }
 
-// Everything a label's picture depends on.
+// Everything a label's picture depends on: its text, its font and the exact
+// bits of its numbers. A font's key is written out anew each time it is
+// asked for, which was most of a warm tile's label work: the last one is kept.
 QString labelKey(const QString &text, const SymbolStyle &style, bool alongLine, qreal ratio) {
-    QString key = text;
-    key += QLatin1Char('\x1f') + style.font.key();
-    for (const double number : {style.size, double(style.color.rgba()), double(style.halo.rgba()), style.haloWidth,
-                                style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)})
-        key += QLatin1Char('\x1f') + QString::number(number, 'g', 10);
+    thread_local QFont lastFont;
+    thread_local QString lastFontKey;
+    if (lastFontKey.isEmpty() || !(style.font == lastFont)) {
+        lastFont = style.font;
+        lastFontKey = style.font.key();
+    }
+    const double numbers[] = {style.size,      double(style.color.rgba()),         double(style.halo.rgba()), style.haloWidth,
+                              style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)};
+    constexpr qsizetype numberChars = qsizetype(sizeof(numbers)) / qsizetype(sizeof(char16_t));
+    QString key;
+    key.reserve(text.size() + 1 + lastFontKey.size() + 1 + numberChars);
+    key += text;
+    key += QLatin1Char('\x1f');
+    key += lastFontKey;
+    key += QLatin1Char('\x1f');
+    key.append(reinterpret_cast<const QChar *>(numbers), numberChars);
     return key;
 }
 
