@@ -356,7 +356,9 @@ template <typename Draw> void paintWithin(QPainter &painter, const QRectF *squar
               : QTransform();
     const QRectF device = toDevice.mapRect(square ? *square : QRectF());
     const QRect pixels = device.toRect();
-    const bool whole = image && image->format() == QImage::Format_ARGB32_Premultiplied && toDevice.type() <= QTransform::TxScale &&
+    // Reaching the pixels of a shared image copies them, away from those the painter draws on.
+    const bool whole = image && image->isDetached() && image->format() == QImage::Format_ARGB32_Premultiplied &&
+                       toDevice.type() <= QTransform::TxScale &&
                        QRectF(pixels) == device && image->rect().contains(pixels) &&
                        (!painter.hasClipping() || painter.clipBoundingRect().contains(*square));
     if (!whole) {
