@@ -469,12 +469,15 @@ private slots:
     // seams at the squares, no double edges where rings share a pixel).
     void render_manyRingsAsOneFill_data() {
         QTest::addColumn<bool>("antialias");
-        QTest::newRow("antialiased") << true;
-        QTest::newRow("aliased") << false;
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("antialiased") << true << 0.7;
+        QTest::newRow("aliased") << false << 0.7;
+        QTest::newRow("opaque") << true << 1.0;
     }
 
     void render_manyRingsAsOneFill() {
         QFETCH(bool, antialias);
+        QFETCH(double, opacity);
         std::vector<tovran::test::TestFeature> buildings;
         for (int row = 0; row < 24; ++row) {
             for (int column = 0; column < 24; ++column) {
@@ -497,14 +500,15 @@ private slots:
         buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
         const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
         const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
-                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":0.7,\"fill-outline-color\":\"#202020\","
+                                             "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":" + std::to_string(opacity) +
+                                             ",\"fill-outline-color\":\"#202020\","
                                              "\"fill-antialias\":" + std::string(antialias ? "true" : "false") + "}}");
 
         ExpectedTile expected;
         expected.painter.setRenderHint(QPainter::Antialiasing, antialias);
         const QPainterPath path = wholeLayerPath(tile->layers.front());
         QColor fill(0x80, 0x60, 0x40);
-        fill.setAlphaF(0.7f);
+        fill.setAlphaF(float(opacity));
         expected.painter.fillPath(path, fill);
         expected.painter.strokePath(path, QPen(QColor(0x20, 0x20, 0x20), 1));
         QCOMPARE(drawn, expected.finished());

@@ -10,6 +10,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -77,57 +80,115 @@ QColor withOpacity(QColor color, double opacity) {
 // below the rows adds nothing; pens and antialiasing near the moved corners
 // stay outside the frame's margin. Dashed pens count their length from the
 // start of the line, so their lines are never laid.
-QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
+// Corners are looked at in runs of this many: a run whose bounds lie wholly
+// beyond one side of a frame has every corner but its ends laid onto that
+// side, and its middle is passed over in one step.
+constexpr qsizetype kCornerRun = 32;
+
+QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBounds, const QRectF &frame) {
     const qsizetype n = ring.size();
     if (n < 3) return ring;
     const QPointF *p = ring.constData();
     const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
+    // The side of the frame that each run of corners lies wholly beyond, one
+    // bit a side, or none.
+    enum : unsigned char { beyondLeft = 1, beyondRight = 2, beyondTop = 4, beyondBottom = 8 };
+    const auto runBeyond = [&](qsizetype run) -> unsigned char {
+        if (size_t(run) >= runBounds.size()) return 0;
+        const QRectF &box = runBounds[size_t(run)];
+        return box.right() < left ? beyondLeft : box.left() > right ? beyondRight : box.bottom() < top ? beyondTop
+                                               : box.top() > bottom ? beyondBottom
+                                                                    : 0;
+    };
     // Which outer sides of the frame each corner lies beyond, one bit a side:
-    // an edge is wholly beyond a side when both its ends are.
+    // an edge is wholly beyond a side when both its ends are. The middles of
+    // runs wholly beyond a side are neither measured nor kept.
     // Scratch kept per thread, reached through plain pointers: each use of a
     // thread-local in a shared library is a call.
     thread_local std::vector<unsigned char> beyondScratch;
+    thread_local std::vector<unsigned char> runScratch;
     thread_local std::vector<char> keptScratch;
     beyondScratch.resize(size_t(n));
     keptScratch.assign(size_t(n), 0);
+    const qsizetype runs = (n + kCornerRun - 1) / kCornerRun;
+    runScratch.resize(size_t(runs));
     unsigned char *const beyond = beyondScratch.data();
+    unsigned char *const passed = runScratch.data();
     char *const kept = keptScratch.data();
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto measure = [&](qsizetype i) {
         const double x = p[i].x(), y = p[i].y();
         beyond[i] = (unsigned char)((x < left) | (x > right) << 1 | (y < top) << 2 | (y > bottom) << 3);
+    };
+    for (qsizetype run = 0; run < runs; ++run) {
+        const qsizetype from = run * kCornerRun, to = std::min(n, from + kCornerRun);
+        passed[run] = to - from >= 3 ? runBeyond(run) : 0;
+        if (passed[run]) {
+            measure(from);
+            measure(to - 1);
+        } else {
+            for (qsizetype i = from; i < to; ++i) measure(i);
+        }
     }
-    bool anyLaid = false;
     for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (!(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
+        if (i % kCornerRun == 0 && passed[i / kCornerRun]) i = std::min(n, i + kCornerRun) - 1;
+        if (i + 1 < n && !(beyond[i] & beyond[i + 1])) kept[i] = kept[i + 1] = 1;
     }
     const bool closed = p[0] == p[n - 1];
     if (closed) kept[0] = kept[n - 1] = char(kept[0] | kept[n - 1]);
+    bool anyLaid = false;
     for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[i];
     if (!anyLaid) return ring;
+    const auto onSides = [&](const QPointF &a, unsigned char sides) {
+        return ((sides & beyondLeft) && a.x() == left) || ((sides & beyondRight) && a.x() == right) ||
+               ((sides & beyondTop) && a.y() == top) || ((sides & beyondBottom) && a.y() == bottom);
+    };
     const auto onOneSide = [&](const QPointF &a, const QPointF &b, const QPointF &c) {
         return (a.x() == left && b.x() == left && c.x() == left) || (a.x() == right && b.x() == right && c.x() == right) ||
                (a.y() == top && b.y() == top && c.y() == top) || (a.y() == bottom && b.y() == bottom && c.y() == bottom);
+    };
+    const auto laidAt = [&](qsizetype i) {
+        return QPointF(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
     };
     QPolygonF out;
     out.reserve(n);
     // Whether the last two corners written were laid.
     bool lastLaid = false, beforeLaid = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto take = [&](qsizetype i) {
         if (kept[i]) {
             out.append(p[i]);
             beforeLaid = lastLaid;
             lastLaid = false;
-            continue;
+            return;
         }
-        const QPointF laid(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
-        if (lastLaid && out.last() == laid) continue;
+        const QPointF laid = laidAt(i);
+        if (lastLaid && out.last() == laid) return;
         if (lastLaid && beforeLaid && out.size() >= 2 && onOneSide(out[out.size() - 2], out.last(), laid)) {
             out.last() = laid;
-            continue;
+            return;
         }
         out.append(laid);
         beforeLaid = lastLaid;
         lastLaid = true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char side = i % kCornerRun == 0 ? passed[i / kCornerRun] : 0;
+        if (!side) {
+            take(i);
+            continue;
+        }
+        // A run beyond one side: once the last two corners written lie on
+        // that side, each further corner of its middle only moves the last
+        // one along it.
+        const qsizetype last = std::min(n, i + kCornerRun) - 1;
+        take(i);
+        for (++i; i < last; ++i) {
+            if (lastLaid && beforeLaid && out.size() >= 2 && onSides(out[out.size() - 2], side) && onSides(out.last(), side)) {
+                out.last() = laidAt(last - 1);
+                break;
+            }
+            take(i);
+        }
+        i = last - 1;
     }
     return out;
 }
@@ -136,9 +197,26 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const QRectF &frame) {
 struct Shapes {
     std::vector<QPolygonF> rings;
     std::vector<QRectF> bounds;
+    // For rings of many corners, the bounds of each run of corners.
+    std::vector<std::vector<QRectF>> runBounds;
 
     void add(QPolygonF ring) {
         bounds.push_back(ring.boundingRect());
+        std::vector<QRectF> runs;
+        if (ring.size() >= 4 * kCornerRun) {
+            runs.reserve(size_t((ring.size() + kCornerRun - 1) / kCornerRun));
+            for (qsizetype from = 0; from < ring.size(); from += kCornerRun) {
+                const QPointF *p = ring.constData() + from;
+                const qsizetype count = std::min(kCornerRun, ring.size() - from);
+                double x0 = p->x(), x1 = x0, y0 = p->y(), y1 = y0;
+                for (qsizetype i = 1; i < count; ++i) {
+                    x0 = std::min(x0, p[i].x()), x1 = std::max(x1, p[i].x());
+                    y0 = std::min(y0, p[i].y()), y1 = std::max(y1, p[i].y());
+                }
+                runs.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
+            }
+        }
+        runBounds.push_back(std::move(runs));
         rings.push_back(std::move(ring));
     }
     // The chosen rings that may touch `area` once `reach` pixels of pen or
@@ -149,7 +227,7 @@ struct Shapes {
         out.setFillRule(Qt::OddEvenFill);
         for (const size_t i : chosen) {
             if (area && !bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) continue;
-            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], *frame) : rings[i]);
+            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], runBounds[i], *frame) : rings[i]);
         }
         return out;
     }
@@ -263,6 +341,43 @@ template <typename Draw> void clippedTo(QPainter &painter, const QRectF *clip, D
     painter.restore();
 }
 
+// Draws `draw` with a painter of its own over the pixels under `square`, an
+// image of their own that shares the painter's: the same pixels as drawing
+// clipped to the square, where the square is whole pixels that nothing else
+// clips. Qt's rasterizer gathers the cells of a path's rows within the
+// device, so a square's device holds each row's list of cells to the square
+// (the cells left of it become one that carries their cover) and the clip's
+// work on every span goes. Hairlines are drawn by another stroker that clips
+// their ends to the device: they stay clipped.
+template <typename Draw> void paintWithin(QPainter &painter, const QRectF *square, Draw &&draw) {
+    auto *image = square ? dynamic_cast<QImage *>(painter.device()) : nullptr;
+    const QTransform toDevice =
+        image ? painter.worldTransform() * QTransform::fromScale(image->devicePixelRatio(), image->devicePixelRatio())
+              : QTransform();
+    const QRectF device = toDevice.mapRect(square ? *square : QRectF());
+    const QRect pixels = device.toRect();
+    // Reaching the pixels of a shared image copies them, away from those the painter draws on.
+    const bool whole = image && image->isDetached() && image->format() == QImage::Format_ARGB32_Premultiplied &&
+                       toDevice.type() <= QTransform::TxScale &&
+                       QRectF(pixels) == device && image->rect().contains(pixels) &&
+                       (!painter.hasClipping() || painter.clipBoundingRect().contains(*square));
+    if (!whole) {
+        clippedTo(painter, square, [&] { draw(painter); });
+        return;
+    }
+    const qsizetype stride = image->bytesPerLine();
+    QImage part(image->bits() + pixels.top() * stride + pixels.left() * qsizetype(sizeof(QRgb)), pixels.width(),
+                pixels.height(), stride, image->format());
+    QPainter within(&part);
+    within.setRenderHints(painter.renderHints());
+    within.setPen(painter.pen());
+    within.setBrush(painter.brush());
+    within.setOpacity(painter.opacity());
+    within.setCompositionMode(painter.compositionMode());
+    within.setWorldTransform(toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+    draw(within);
+}
+
 // Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
 // rounding Qt's raster engine uses, so that pixels blended here match the
 // ones it blends.
@@ -283,11 +398,64 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels at a time where the processor has 256-bit integer lanes, with
+// the arithmetic of the four-pixel blend below, each 128-bit half as one.
+// Returns how many pixels it laid on.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    __m256i t = _mm256_mullo_epi16(channels, alphas);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+__attribute__((target("avx2"))) int blendRowWide(QRgb *out, QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i shades = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+    const __m256i whole = _mm256_set1_epi32(-1);
+    const __m256i keepWhole = _mm256_set1_epi16(short(255 - qAlpha(color)));
+    const __m256i colors = _mm256_set1_epi32(int(color));
+    for (; x + 8 <= count; x += 8) {
+        const __m256i covered = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(coverage + x));
+        if (_mm256_testz_si256(covered, covered)) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(coverage + x), zero);
+        __m256i *target = reinterpret_cast<__m256i *>(out + x);
+        const __m256i pixels = _mm256_loadu_si256(target);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, whole)) == -1) {
+            const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepWhole),
+                                                     scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
+            continue;
+        }
+        __m256i alpha = _mm256_srli_epi32(covered, 24);
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i low = scaledChannelsWide(shades, _mm256_unpacklo_epi32(alpha, alpha));
+        const __m256i high = scaledChannelsWide(shades, _mm256_unpackhi_epi32(alpha, alpha));
+        const __m256i keepLow = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xff), 0xff));
+        const __m256i keepHigh = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xff), 0xff));
+        const __m256i keptLow = scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepLow);
+        const __m256i keptHigh = scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm256_storeu_si256(target, _mm256_packus_epi16(_mm256_add_epi16(low, keptLow), _mm256_add_epi16(high, keptHigh)));
+    }
+    return x;
+}
+
+bool hasWideLanes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 // Lays a premultiplied colour onto a row of pixels through the alpha of a
 // row of coverage, as Qt's source-over of a solid colour does with a span's
 // coverage; the coverage is cleared on the way, while it is in the cache.
 void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
     int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = hasWideLanes();
+    if (wide) x = blendRowWide(out, coverage, count, color);
+#endif
 #if defined(__SSE2__) || defined(_M_X64)
     // Four pixels at a time; most groups of four are wholly outside the shapes.
     const __m128i zero = _mm_setzero_si128();
@@ -356,11 +524,15 @@ public:
         if (tilePainter.hasClipping()) painter_.setClipRect(tilePainter.clipBoundingRect());
     }
     QPainter &painter() { return painter_; }
-    // Where coverage was drawn, in the painter's coordinates, widened by `reach`.
-    void touched(const QRectF &area, double reach) {
-        const QRectF device = painter_.worldTransform().mapRect(area.adjusted(-reach, -reach, reach, reach));
+    // Where coverage was drawn: within `square` when there is one (paint
+    // there is clipped to it), else in `area` widened by `reach`; in the
+    // painter's coordinates.
+    void touched(const QRectF *square, const QRectF &area, double reach) {
+        const QRectF drawn = square ? *square : area.adjusted(-reach, -reach, reach, reach);
+        const QRectF device = painter_.worldTransform().mapRect(drawn);
         const qreal ratio = mask_->devicePixelRatio();
-        dirty_ |= QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect pixels = QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect();
+        dirty_ |= square ? pixels : pixels.adjusted(-1, -1, 1, 1);
     }
     // Lays `color` onto the tile through the coverage drawn since the last
     // blend, and clears it. Blending piece by piece keeps both images' rows
@@ -452,30 +624,30 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 const QRectF box = clip ? *clip : path.controlPointRect();
                 if (worthAMask(box)) {
                     if (!mask) mask.emplace(painter, *tile);
-                    clippedTo(mask->painter(), clip, [&] { mask->painter().fillPath(path, Qt::white); });
-                    mask->touched(box, 1);
+                    paintWithin(mask->painter(), clip, [&](QPainter &p) { p.fillPath(path, Qt::white); });
+                    mask->touched(clip, box, 1);
                     mask->blend(key.fill);
                 } else {
-                    clippedTo(painter, clip, [&] { painter.fillPath(path, QColor::fromRgba(key.fill)); });
+                    paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
                 }
                 if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
             continue;
         }
         paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
-            clippedTo(painter, clip, [&] {
-                if (pattern != style.sprites.constEnd()) {
+            if (pattern != style.sprites.constEnd()) {
+                clippedTo(painter, clip, [&] {
                     QImage texture = pattern->image;
                     texture.setDevicePixelRatio(pattern->pixelRatio);
                     painter.save();
                     painter.setOpacity(qAlpha(key.fill) / 255.0);
                     painter.fillPath(path, QBrush(texture));
                     painter.restore();
-                } else if (qAlpha(key.fill) > 0) {
-                    painter.fillPath(path, QColor::fromRgba(key.fill));
-                }
-                if (qAlpha(key.outline) > 0) painter.strokePath(path, outline);
-            });
+                });
+            } else if (qAlpha(key.fill) > 0) {
+                paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
+            }
+            if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
         });
     }
     painter.restore();
@@ -547,9 +719,14 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
-            for (const auto &line : shapes.rings) {
+            // Lines kept for the tile's margin whose pen reaches no pixel of it are
+            // passed over: Qt would stroke them before finding that.
+            const QRectF tileRect(0, 0, tileSize, tileSize);
+            const double reach = pen.widthF() * 2 + 2;
+            for (size_t i = 0; i < shapes.rings.size(); ++i) {
+                if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
                 QPainterPath path;
-                path.addPolygon(line);
+                path.addPolygon(shapes.rings[i]);
                 painter.drawPath(path);
             }
             continue;
@@ -564,15 +741,15 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
                 const QRectF box = clip ? *clip : path.controlPointRect();
                 if (!worthAMask(box)) {
-                    clippedTo(painter, clip, [&] { painter.drawPath(path); });
+                    paintWithin(painter, clip, [&](QPainter &p) { p.drawPath(path); });
                     return;
                 }
                 if (!mask) {
                     mask.emplace(painter, *tile);
                     mask->painter().setPen(opaque);
                 }
-                clippedTo(mask->painter(), clip, [&] { mask->painter().drawPath(path); });
-                mask->touched(box, reach + 1);
+                paintWithin(mask->painter(), clip, [&](QPainter &p) { p.drawPath(path); });
+                mask->touched(clip, box, reach + 1);
                 mask->blend(key.color);
             });
             continue;
@@ -800,13 +977,26 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     return image;
 }
 
-// Everything a label's picture depends on.
+// Everything a label's picture depends on: its text, its font and the exact
+// bits of its numbers. A font's key is written out anew each time it is
+// asked for, which was most of a warm tile's label work: the last one is kept.
 QString labelKey(const QString &text, const SymbolStyle &style, bool alongLine, qreal ratio) {
-    QString key = text;
-    key += QLatin1Char('\x1f') + style.font.key();
-    for (const double number : {style.size, double(style.color.rgba()), double(style.halo.rgba()), style.haloWidth,
-                                style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)})
-        key += QLatin1Char('\x1f') + QString::number(number, 'g', 10);
+    thread_local QFont lastFont;
+    thread_local QString lastFontKey;
+    if (lastFontKey.isEmpty() || !(style.font == lastFont)) {
+        lastFont = style.font;
+        lastFontKey = style.font.key();
+    }
+    const double numbers[] = {style.size,      double(style.color.rgba()),         double(style.halo.rgba()), style.haloWidth,
+                              style.letterSpacing, alongLine ? -1.0 : style.maxWidth, double(ratio)};
+    constexpr qsizetype numberChars = qsizetype(sizeof(numbers)) / qsizetype(sizeof(char16_t));
+    QString key;
+    key.reserve(text.size() + 1 + lastFontKey.size() + 1 + numberChars);
+    key += text;
+    key += QLatin1Char('\x1f');
+    key += lastFontKey;
+    key += QLatin1Char('\x1f');
+    key.append(reinterpret_cast<const QChar *>(numbers), numberChars);
     return key;
 }
 
