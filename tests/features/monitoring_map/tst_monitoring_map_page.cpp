@@ -619,6 +619,20 @@ private slots:
         QCOMPARE(own, whole.copy(QRect(spinner->pos() * whole.devicePixelRatio(), own.size())));
     }
 
+    // A chip is as wide as its text, measured once for each new text.
+    void chip_widthFollowsItsText() {
+        MapChip chip(QStringLiteral("sync_problem"), false);
+        chip.setText(QStringLiteral("Update failed"));
+        const int narrow = chip.sizeHint().width();
+        chip.setText(QStringLiteral("Update failed, showing the network of 4:42 PM"));
+        QVERIFY(chip.sizeHint().width() > narrow + 40);
+        QCOMPARE(chip.width(), chip.sizeHint().width());
+        chip.setText(QStringLiteral("Update failed"));
+        QCOMPARE(chip.sizeHint().width(), narrow);
+        QCOMPARE(chip.width(), narrow);
+        QCOMPARE(chip.toolTip(), QStringLiteral("Update failed"));
+    }
+
     // The alerts are built again only when what they read changed: the
     // clock's minute, the chosen barangay and the network all show.
     void alerts_followTheClockTheBarangayAndTheNetwork() {
