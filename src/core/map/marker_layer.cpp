@@ -315,15 +315,18 @@ void MarkerLayer::adoptList(ListJob &job) {
 }
 
 void MarkerLayer::releaseLater() {
-    // Letting go of a large list (its markers' functions, its pictures)
-    // takes milliseconds of its own: a worker drops the last hold on it.
+    // Letting go of a large list (its markers' functions, its pictures, the
+    // tiles drawn of them) takes milliseconds of its own: a worker drops the
+    // last hold on it.
     if (shown_.size() < largeListSize) return;
     auto release = QtConcurrent::run([list = std::move(shown_), pictures = std::move(pictures_),
-                                      placement = std::move(placement_), byKey = std::move(byKey_)]() mutable {
+                                      placement = std::move(placement_), byKey = std::move(byKey_),
+                                      tiles = std::move(tiles_.images)]() mutable {
         list.clear();
         pictures.reset();
         placement.reset();
         byKey.clear();
+        tiles.clear();
     });
     Q_UNUSED(release);
     shown_.clear();
