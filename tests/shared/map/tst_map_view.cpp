@@ -47,6 +47,22 @@ private:
     QColor color_;
 };
 
+// A basemap, boundaries over it and markers over both.
+struct LayeredMap {
+    MapView view;
+    StateLayer *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
+    StateLayer *boundaries = new StateLayer(MapLayer::Kind::polygons, QColor(40, 160, 90, 120));
+    StateLayer *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
+
+    LayeredMap() {
+        view.resize(200, 150);
+        view.setCamera({{0, 0}, 10, 0});
+        view.addLayer(basemap);
+        view.addLayer(boundaries);
+        view.addLayer(markers);
+    }
+};
+
 QImage frameOf(MapView &view) {
     QImage frame(view.size(), QImage::Format_RGB32);
     view.render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -290,15 +306,9 @@ private slots:
     void keptPicture_standsForTheLayersBeneathMarkers() {
         QFETCH(QString, change);
         QFETCH(bool, basemapPainted);
-        MapView view;
-        view.resize(200, 150);
-        view.setCamera({{0, 0}, 10, 0});
-        auto *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
-        auto *boundaries = new StateLayer(MapLayer::Kind::polygons, QColor(40, 160, 90, 120));
-        auto *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
-        for (MapLayer *layer : {static_cast<MapLayer *>(basemap), static_cast<MapLayer *>(boundaries),
-                                static_cast<MapLayer *>(markers)})
-            view.addLayer(layer);
+        LayeredMap map;
+        MapView &view = map.view;
+        StateLayer *basemap = map.basemap, *boundaries = map.boundaries, *markers = map.markers;
         // The second frame at a camera keeps the picture, the third shows it.
         frameOf(view);
         frameOf(view);
@@ -327,15 +337,9 @@ private slots:
     // Layers that change with every refresh (boundaries coloured by the
     // readings) leave a picture of those beneath them that do not.
     void keptPicture_holdsTheLayersThatStayed() {
-        MapView view;
-        view.resize(200, 150);
-        view.setCamera({{0, 0}, 10, 0});
-        auto *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
-        auto *boundaries = new StateLayer(MapLayer::Kind::polygons, QColor(40, 160, 90, 120));
-        auto *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
-        for (MapLayer *layer : {static_cast<MapLayer *>(basemap), static_cast<MapLayer *>(boundaries),
-                                static_cast<MapLayer *>(markers)})
-            view.addLayer(layer);
+        LayeredMap map;
+        MapView &view = map.view;
+        StateLayer *basemap = map.basemap, *boundaries = map.boundaries, *markers = map.markers;
         frameOf(view);
         for (int refresh = 0; refresh < 4; ++refresh) {
             boundaries->setColor(QColor(40 + 50 * refresh, 160, 90, 120));
