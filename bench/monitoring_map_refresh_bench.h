@@ -16,6 +16,7 @@
 #include "ui_block_probe.h"
 #include "spread.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -201,8 +202,8 @@ inline int waitInLoop(const std::function<void(std::function<void()>)> &asked, c
 // The refresh's UI-thread share is the UI thread's own processor time
 // (CLOCK_THREAD_CPUTIME_ID, read on that thread) from asking for the new
 // network until it is taken, plus what it spends in the 150 ms after (work
-// the page puts off counts too), plus the first frame of the new network
-// painted layer by layer. The thread waits asleep in its event loop, woken
+// the page puts off counts too), plus the first frame of the new network as
+// the view paints it into an image like the window's. The thread waits asleep in its event loop, woken
 // only by the refresh's own events; once the network is taken, a change of a
 // map layer, or else a check every 20 ms, looks whether the marker layers are
 // ready. What those checks cost, and what this machine charges a sleeping
@@ -282,7 +283,13 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
 
         std::vector<double> blocks, wallBlocks, totals, firstFrames, frames, shares, waiting, afterwards, oldShares;
         std::map<QString, std::vector<double>> firstByLayer;
-        QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+        // Frames are painted into an image like the window's own, as the
+        // view shows a kept picture only on a surface of its format.
+        QImage::Format surface = QImage::Format_ARGB32_Premultiplied;
+        if (QBackingStore *store = view->backingStore();
+            store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
+            surface = static_cast<const QImage *>(store->paintDevice())->format();
+        QImage frame(view->size(), surface);
         for (int round = 0; round < rounds; ++round) {
             // The share.
             serveNext();
@@ -303,11 +310,17 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             const double trailingMs = double(trailing.nsecsElapsed()) / 1e6;
             afterwards.push_back(threadCpuMs() - cpuAfter - sleepRate * trailingMs);
             waiting.push_back(ticks * tickCost + sleepRate * totals.back());
-            // The first frame of the new network, painted layer by layer as
-            // the view does (the view's own fill is negligible), then an
-            // ordinary one.
+            // The first frame of the new network, painted as the view paints
+            // it (the controls floating over it aside), then an ordinary one.
             QElapsedTimer paint;
             paint.start();
+            view->render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            shares.push_back(windowCpu - waiting.back() + afterwards.back() + firstFrames.back());
+            paint.restart();
+            view->render(&frame);
+            frames.push_back(double(paint.nsecsElapsed()) / 1e6);
+            // What each layer costs painted on its own, outside the share.
             {
                 QPainter painter(&frame);
                 const MapViewport viewport = view->viewport();
@@ -321,11 +334,6 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
                     firstByLayer[layerNameIn(page.liveCard(), layer)].push_back(double(one.nsecsElapsed()) / 1e6);
                 }
             }
-            firstFrames.push_back(double(paint.nsecsElapsed()) / 1e6);
-            shares.push_back(windowCpu - waiting.back() + afterwards.back() + firstFrames.back());
-            paint.restart();
-            view->render(&frame);
-            frames.push_back(double(paint.nsecsElapsed()) / 1e6);
             catchUp();
 
             // The longest block, and the earlier estimate of the share.
@@ -359,7 +367,7 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
         QString layerTimes;
         for (const auto &[name, times] : firstByLayer)
             if (spreadOf(times).median >= 0.05) layerTimes += QStringLiteral(" %1 %2").arg(name).arg(spreadOf(times).median, 0, 'f', 1);
-        std::printf("    the first frame by layer (medians):%s\n", qPrintable(layerTimes));
+        std::printf("    each layer painted on its own (medians):%s\n", qPrintable(layerTimes));
         const Spread share = spreadOf(shares), checks = spreadOf(waiting), after = spreadOf(afterwards),
                      estimated = spreadOf(oldShares);
         std::printf("    the refresh's whole UI-thread share %.1f ms (%.1f-%.1f): its thread time until shown, less "

@@ -46,9 +46,9 @@ QCoro::Task<Json> AuthenticatedApiClient::getJson(QUrl uri) {
     co_return co_await std::move(task);
 }
 
-QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri) {
-    auto task = sendNotingRefusal<ApiReplyBody>(authorizationHeaders(), [this, uri](HttpHeaders headers) {
-        return client_->getBody(uri, std::move(headers));
+QCoro::Task<ApiReplyBody> AuthenticatedApiClient::getBody(QUrl uri, BodyPieces pieces) {
+    auto task = sendNotingRefusal<ApiReplyBody>(authorizationHeaders(), [this, uri, pieces](HttpHeaders headers) {
+        return client_->getBody(uri, std::move(headers), pieces);
     });
     co_return co_await std::move(task);
 }

@@ -15,7 +15,7 @@ public:
     ~AuthenticatedApiClient() override;
 
     QCoro::Task<Json> getJson(QUrl uri);
-    QCoro::Task<ApiReplyBody> getBody(QUrl uri);
+    QCoro::Task<ApiReplyBody> getBody(QUrl uri, BodyPieces pieces = BodyPieces::joined);
     // `extraHeaders` carries a create's "Idempotency-Key".
     QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> putJson(QUrl uri, Json body);

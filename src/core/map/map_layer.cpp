@@ -16,6 +16,8 @@ bool MapLayer::hitsInteractive(const QPointF &, const MapViewport &) const { ret
 
 bool MapLayer::coversViewport(const MapViewport &) const { return false; }
 
+bool MapLayer::isPictureSteady() const { return false; }
+
 void MapLayer::attachTo(MapView *view) { view_ = view; }
 
 } // namespace tovran

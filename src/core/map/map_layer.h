@@ -32,6 +32,12 @@ public:
     // Whether painting this viewport covers every pixel with opaque paint, so
     // that what lies under the layer need not be drawn.
     virtual bool coversViewport(const MapViewport &viewport) const;
+    // Whether painting the same viewport again would give the same picture
+    // until the layer emits changed(): it follows only the viewport, the
+    // device and its own state, and its last paint lacked nothing it would
+    // ask for again on the next. A view may then show a kept picture of it
+    // instead of painting it while the camera stays.
+    virtual bool isPictureSteady() const;
     // Told when the layer joins or leaves a view.
     virtual void attachTo(MapView *view);
 

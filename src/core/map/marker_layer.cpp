@@ -315,15 +315,18 @@ void MarkerLayer::adoptList(ListJob &job) {
 }
 
 void MarkerLayer::releaseLater() {
-    // Letting go of a large list (its markers' functions, its pictures)
-    // takes milliseconds of its own: a worker drops the last hold on it.
+    // Letting go of a large list (its markers' functions, its pictures, the
+    // tiles drawn of them) takes milliseconds of its own: a worker drops the
+    // last hold on it.
     if (shown_.size() < largeListSize) return;
     auto release = QtConcurrent::run([list = std::move(shown_), pictures = std::move(pictures_),
-                                      placement = std::move(placement_), byKey = std::move(byKey_)]() mutable {
+                                      placement = std::move(placement_), byKey = std::move(byKey_),
+                                      tiles = std::move(tiles_.images)]() mutable {
         list.clear();
         pictures.reset();
         placement.reset();
         byKey.clear();
+        tiles.clear();
     });
     Q_UNUSED(release);
     shown_.clear();
@@ -467,13 +470,27 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
 void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     if (tiles_.frame != lastFrame_ || tiles_.generation != generation_) tiles_ = {lastFrame_, generation_, {}};
     const QPoint offset = screenOffset(lastFrame_, viewport);
+    // A clip of many rectangles (the controls floating over the map) sends
+    // every blit down the painter's slow path: each tile is copied instead
+    // rectangle by rectangle, the part of it the clip leaves open, unclipped.
+    const QRegion open = painter.hasClipping() ? painter.clipRegion() : QRegion();
+    const bool pieces = open.rectCount() > 1;
+    if (pieces) painter.setClipping(false);
     std::vector<int> found;
     for (const quint64 id : tilesOver(lastView_)) {
         auto it = tiles_.images.find(id);
         // Past the tiles drawn ahead (a pan faster than the workers): drawn now.
         if (it == tiles_.images.end()) it = tiles_.images.insert(id, drawTile(lastFrame_, *placement_, *pictures_, id, found));
-        if (!it->isNull()) painter.drawImage(tileOrigin(id) + offset, *it);
+        if (it->isNull()) continue;
+        const QPoint origin = tileOrigin(id) + offset;
+        if (!pieces) {
+            painter.drawImage(origin, *it);
+            continue;
+        }
+        for (const QRect &part : open.intersected(QRect(origin, it->size())))
+            painter.drawImage(part.topLeft(), *it, part.translated(-origin));
     }
+    if (pieces) painter.setClipRegion(open);
     // Tiles far behind the pan are let go.
     const QRect kept = lastView_.adjusted(-2 * tileSize, -2 * tileSize, 2 * tileSize, 2 * tileSize);
     if (tiles_.images.size() > 4 * qsizetype(tilesOver(lastView_).size())) {

@@ -32,6 +32,7 @@ public:
     bool hasPictureFor(const QList<MapPolygon> &polygons) const;
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
+    bool isPictureSteady() const override { return true; }
 
 signals:
     // A picture that prepare() drew is ready.

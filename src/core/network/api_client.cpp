@@ -249,11 +249,13 @@ QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional
     co_return co_await std::move(task);
 }
 
-QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders) {
-    auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole);
+QByteArray ApiReplyBody::whole() const { return pieces.isEmpty() ? body : pieces.join(); }
+
+QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders, BodyPieces pieces) {
+    auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole, pieces);
     Received received = co_await std::move(task);
     if (received.status >= 200 && received.status <= 299) co_return std::move(received.reply);
-    const Json decoded = decodeReply(received.reply.body, received.reply.contentType);
+    const Json decoded = decodeReply(received.reply.whole(), received.reply.contentType);
     throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
 }
 
@@ -290,7 +292,7 @@ QList<QPair<QString, QString>> ApiClient::fieldErrors(const Json &object) {
     return found;
 }
 
-QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline) {
+QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline, BodyPieces pieces) {
     bool timedOut = false;
     bool tooLarge = false;
     QTimer timer;
@@ -353,6 +355,8 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
     if (chunks.size() == 1) {
         received.reply.body = std::move(chunks.first());
+    } else if (pieces == BodyPieces::asArrived) {
+        received.reply.pieces = std::move(chunks);
     } else if (bodyBytes < joinOnWorkerBytes) {
         received.reply.body = chunks.join();
     } else {

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QPair>
 #include <QObject>
@@ -42,7 +43,16 @@ constexpr qint64 defaultMaxReplyBytes = 8LL * 1024 * 1024;
 struct ApiReplyBody {
     QByteArray body;
     QByteArray contentType;
+    // Asked for as it arrived: the body in its pieces, `body` left empty.
+    // Joining megabytes is a copy best made by the worker that reads them.
+    QByteArrayList pieces{};
+
+    // The body whole, joined from its pieces when it came in them.
+    QByteArray whole() const;
 };
+
+// How getBody hands a body over: whole, or in the pieces it arrived in.
+enum class BodyPieces { joined, asArrived };
 
 // Sends JSON requests to the backend and turns every outcome into either the
 // decoded reply object or an ApiException whose sentence users may read.
@@ -55,7 +65,8 @@ public:
     QCoro::Task<Json> getJson(QUrl uri, HttpHeaders extraHeaders = {});
     // As getJson, with a successful reply left undecoded; every failure is
     // the ApiException getJson throws.
-    QCoro::Task<ApiReplyBody> getBody(QUrl uri, HttpHeaders extraHeaders = {});
+    QCoro::Task<ApiReplyBody> getBody(QUrl uri, HttpHeaders extraHeaders = {},
+                                      BodyPieces pieces = BodyPieces::joined);
     QCoro::Task<Json> postJson(QUrl uri, std::optional<Json> body = std::nullopt, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> putJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
     QCoro::Task<Json> patchJson(QUrl uri, Json body, HttpHeaders extraHeaders = {});
@@ -110,7 +121,7 @@ private:
     QNetworkReply *sendOnce(QNetworkRequest request, const QByteArray &method, QByteArray body);
     QCoro::Task<Json> sendJson(QByteArray method, QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders);
     QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
-    QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);
+    QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline, BodyPieces pieces = BodyPieces::joined);
     QNetworkReply *track(QNetworkReply *reply);
 
     QNetworkAccessManager *manager_;

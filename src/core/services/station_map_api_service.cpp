@@ -27,11 +27,12 @@ QCoro::Task<QList<MapStationModel>> StationMapApiService::fetchStations(std::opt
     QueryParameters query;
     if (asOf) query.emplace_back(QStringLiteral("as_of"), formatAsOf(*asOf));
     const QUrl uri = ApiConfig::apiUri(QStringLiteral("/stations/map"), query);
-    auto request = client_->getBody(uri);
+    // A large network takes longer to read than a frame lasts: it is read on
+    // a worker, which joins the pieces it arrived in too, in the same trip.
+    auto request = client_->getBody(uri, BodyPieces::asArrived);
     ApiReplyBody reply = co_await std::move(request);
-    // A large network takes longer to read than a frame lasts: it is read on a worker.
     auto reading = runOnWorker(
-        [reply = std::move(reply)] { return StationMapReplyReader::read(reply.body, reply.contentType); });
+        [reply = std::move(reply)] { return StationMapReplyReader::read(reply.whole(), reply.contentType); });
     co_return co_await std::move(reading);
 }
 

@@ -3,6 +3,7 @@
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPinchGesture>
 #include <QVariantAnimation>
@@ -148,6 +149,7 @@ void MapView::setCenterBounds(std::optional<LatLngBounds> bounds) {
 
 void MapView::setBackgroundColor(const QColor &color) {
     background_ = color;
+    dropKeptLayers();
     update();
 }
 
@@ -157,14 +159,19 @@ void MapView::addLayer(MapLayer *layer) {
     // Stable by kind: a new layer goes after every layer of its kind or below.
     auto it = std::upper_bound(layers_.begin(), layers_.end(), layer,
                                [](const MapLayer *a, const MapLayer *b) { return a->kind() < b->kind(); });
+    dropKeptLayers(it - layers_.begin());
     layers_.insert(it, layer);
+    connect(layer, &MapLayer::changed, this, [this, layer] { layerChanged(layer); });
     connect(layer, &MapLayer::changed, this, qOverload<>(&QWidget::update));
     layer->attachTo(this);
     update();
 }
 
 void MapView::removeLayer(MapLayer *layer) {
-    if (!layers_.removeOne(layer)) return;
+    const qsizetype index = layers_.indexOf(layer);
+    if (index < 0) return;
+    dropKeptLayers(index);
+    layers_.removeAt(index);
     layer->attachTo(nullptr);
     delete layer;
     update();
@@ -197,14 +204,100 @@ void MapView::placeOverlays() {
 
 bool MapView::isInteracting() const { return dragging_ || gesturing_ || animation_ != nullptr; }
 
-void MapView::paintEvent(QPaintEvent *) {
+void MapView::layerChanged(const MapLayer *layer) {
+    const qsizetype index = layers_.indexOf(layer);
+    if (index >= 0) dropKeptLayers(index);
+}
+
+void MapView::dropKeptLayers(qsizetype changedFrom) {
+    if (changedFrom < keptLayers_) keptLayers_ = 0;
+    unchangedLayers_ = std::min(unchangedLayers_, changedFrom);
+}
+
+void MapView::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // A hidden map holds no picture; the next frames draw one again.
+    keptImage_ = QImage();
+    keptLayers_ = 0;
+}
+
+namespace {
+// Fills the view with the background unless its lowest shown layer paints every pixel.
+void paintMapBackground(QPainter &painter, const QList<MapLayer *> &layers, const MapViewport &viewport,
+                        const QColor &background) {
+    const auto lowest = std::find_if(layers.cbegin(), layers.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
+    if (lowest == layers.cend() || !(*lowest)->coversViewport(viewport))
+        painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), background);
+}
+} // namespace
+
+qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport) {
+    const qsizetype unchanged = unchangedLayers_;
+    unchangedLayers_ = layers_.size();
+    const bool still = lastFrame_ && lastFrame_->first == camera_ && lastFrame_->second == size();
+    lastFrame_ = {camera_, size()};
+    // Only a picture copied pixel for pixel onto an image of its own format
+    // shows the very same pixels the layers would paint.
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const auto *target = device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!target || target->devicePixelRatio() != ratio || ratio != std::round(ratio)) return 0;
+    const QImage::Format format = target->format();
+    const QSize pixels = size() * int(ratio);
+    if (keptLayers_ > 0 && keptCamera_ == camera_ && keptImage_.size() == pixels && keptImage_.format() == format &&
+        keptImage_.devicePixelRatio() == ratio) {
+        painter.drawImage(QPointF(0, 0), keptImage_);
+        return keptLayers_;
+    }
+    keptLayers_ = 0;
+    // Drawn whole and only once the view holds still: a pan, a zoom or a
+    // loading basemap would pay for a picture that is never shown again.
+    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) return 0;
+    qsizetype count = 0;
+    bool shown = false;
+    for (; count < std::min(unchanged, layers_.size()); ++count) {
+        const MapLayer *layer = layers_.at(count);
+        if (layer->kind() >= MapLayer::Kind::markers || (layer->isVisible() && !layer->isPictureSteady())) break;
+        shown = shown || layer->isVisible();
+    }
+    if (!shown) return 0;
+    if (keptImage_.size() != pixels || keptImage_.format() != format) keptImage_ = QImage(pixels, format);
+    keptImage_.setDevicePixelRatio(ratio);
+    {
+        QPainter picture(&keptImage_);
+        picture.setPen(painter.pen());
+        picture.setBrush(painter.brush());
+        picture.setFont(painter.font());
+        picture.setRenderHints(painter.renderHints());
+        paintMapBackground(picture, layers_, viewport, background_);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!layers_.at(i)->isVisible()) continue;
+            picture.save();
+            layers_.at(i)->paint(picture, viewport);
+            picture.restore();
+        }
+    }
+    painter.drawImage(QPointF(0, 0), keptImage_);
+    // Kept only when drawing them left every layer in it steady.
+    bool steady = unchangedLayers_ >= count;
+    for (qsizetype i = 0; i < count && steady; ++i)
+        steady = !layers_.at(i)->isVisible() || layers_.at(i)->isPictureSteady();
+    if (steady) {
+        keptLayers_ = count;
+        keptCamera_ = camera_;
+    }
+    return count;
+}
+
+void MapView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const MapViewport current = viewport();
+    const qsizetype kept = paintKeptLayers(painter, *event, current);
     // A full-view pass saved on every frame when the lowest layer paints it all.
-    const auto lowest = std::find_if(layers_.cbegin(), layers_.cend(), [](const MapLayer *layer) { return layer->isVisible(); });
-    if (lowest == layers_.cend() || !(*lowest)->coversViewport(current)) painter.fillRect(rect(), background_);
+    if (kept == 0) paintMapBackground(painter, layers_, current, background_);
     const QRegion open = covered_.isEmpty() ? QRegion() : QRegion(rect()).subtracted(covered_);
-    for (MapLayer *layer : std::as_const(layers_)) {
+    for (qsizetype i = kept; i < layers_.size(); ++i) {
+        MapLayer *layer = layers_.at(i);
         if (!layer->isVisible()) continue;
         painter.save();
         if (!covered_.isEmpty() && layer->kind() == MapLayer::Kind::markers) painter.setClipRegion(open);

@@ -4,6 +4,7 @@
 #include "core/map/map_layer.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QMargins>
 #include <QPointer>
@@ -82,6 +83,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -98,6 +100,11 @@ private:
     void startFling(QPointF velocity);
     void placeOverlays();
     QPointF velocity() const;
+    void layerChanged(const MapLayer *layer);
+    void dropKeptLayers(qsizetype changedFrom = 0);
+    // How many of the lowest layers this frame may show from a kept picture,
+    // drawing that picture first when there is none.
+    qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
 
     MapCamera camera_{{14.2, 121.15}, 12, 0};
     double minZoom_ = 1;
@@ -111,6 +118,18 @@ private:
     QList<MapLayer *> layers_;
     QList<Overlay> overlays_;
     QVariantAnimation *animation_ = nullptr;
+
+    // The lowest layers (under the markers) as last painted, kept while the
+    // camera, the size, the background and those layers stay as they are: a
+    // frame that only the markers changed (a refresh) shows the picture
+    // instead of painting them again.
+    QImage keptImage_;
+    qsizetype keptLayers_ = 0;
+    MapCamera keptCamera_;
+    // The lowest layers that did not change since the last frame, and that
+    // frame's camera and size: a picture is drawn only once those hold still.
+    qsizetype unchangedLayers_ = 0;
+    std::optional<std::pair<MapCamera, QSize>> lastFrame_;
 
     bool pressed_ = false;
     bool dragging_ = false;

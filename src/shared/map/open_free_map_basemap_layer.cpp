@@ -114,6 +114,12 @@ bool OpenFreeMapBasemapLayer::coversViewport(const MapViewport &viewport) const 
     return placeholderColor.alpha() == 255;
 }
 
+bool OpenFreeMapBasemapLayer::isPictureSteady() const {
+    // A tile still missing is asked for on the next paint; the unavailable
+    // banner moves with the markers and the controls, which are not its own.
+    return state_ == State::loaded && tiles_ && tiles_->lastPaintComplete();
+}
+
 void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewport &viewport) {
     const QRectF area(QPointF(0, 0), viewport.size());
     painter.fillRect(area, placeholderColor);

@@ -38,6 +38,7 @@ public:
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool coversViewport(const MapViewport &viewport) const override;
+    bool isPictureSteady() const override;
 
     static const QColor placeholderColor;
     static const QString unavailableText;

@@ -10,7 +10,7 @@ BusySpinner::BusySpinner(int size, QWidget *parent) : QWidget(parent) {
     setFixedSize(size, size);
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 8) % 360;
+        angle_ = (angle_ + angleStep) % 360;
         update();
     });
 }
@@ -33,11 +33,23 @@ void BusySpinner::hideEvent(QHideEvent *) { timer_.stop(); }
 
 void BusySpinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (background_) painter.fillRect(rect(), *background_);
+    const QColor color = color_.value_or(AppUiTheme::of(this).primary);
+    if (!background_) {
+        paintTurn(painter, color);
+        return;
+    }
+    const QString look = color.name(QColor::HexArgb) + background_->name(QColor::HexArgb);
+    turns_[size_t(angle_ / angleStep)].draw(painter, this, look, [&](QPainter &picture) {
+        picture.fillRect(rect(), *background_);
+        paintTurn(picture, color);
+    });
+}
+
+void BusySpinner::paintTurn(QPainter &painter, const QColor &color) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, width() / 10.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    painter.setPen(QPen(color_.value_or(AppUiTheme::of(this).primary), stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, -angle_ * 16, 270 * 16);
 }
 

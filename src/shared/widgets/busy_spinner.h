@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shared/widgets/kept_picture.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 namespace tovran {
@@ -26,10 +29,16 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static constexpr int angleStep = 8;
+    void paintTurn(QPainter &painter, const QColor &color) const;
+
     QTimer timer_;
     int angle_ = 0;
     std::optional<QColor> color_;
     std::optional<QColor> background_;
+    // On a plain colour each turn is drawn once and kept: a turn of a
+    // spinner that keeps turning through a refresh is then a copy.
+    std::array<KeptPicture, 360 / angleStep> turns_;
 };
 
 } // namespace tovran

@@ -194,6 +194,52 @@ private slots:
         QVERIFY(!direct.tapAt(view.toScreen({14.0, 121.0}) + QPointF(8, 0), view));
     }
 
+    // Under a clip of many rectangles (the controls floating over a map) the
+    // tiles show exactly what they show unclipped where the clip is open, and
+    // nothing where it is shut, on the formats a window paints on.
+    void largeList_underManyRectangleClip_showsOnlyTheOpenPart_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("window") << 1.0 << QImage::Format_RGB32;
+        QTest::newRow("see-through") << 1.0 << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("double density") << 2.0 << QImage::Format_RGB32;
+    }
+    void largeList_underManyRectangleClip_showsOnlyTheOpenPart() {
+        QFETCH(qreal, ratio);
+        QFETCH(QImage::Format, format);
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setMarkers(network(3000, 1, painted));
+        QTRY_VERIFY(!layer.isPreparingList());
+        const MapViewport viewport({{14.0, 121.0}, 14, 0}, QSizeF(200, 200));
+        const QRegion shut = QRegion(20, 0, 60, 30) + QRect(150, 40, 50, 90) + QRect(0, 170, 120, 30) + QRect(90, 95, 20, 20);
+        const QRegion open = QRegion(0, 0, 200, 200).subtracted(shut);
+        QVERIFY(open.rectCount() > 4);
+        const auto paint = [&](const std::optional<QRegion> &clip) {
+            QImage image(QSize(200, 200) * ratio, format);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            if (clip) painter.setClipRegion(*clip);
+            layer.paint(painter, viewport);
+            return image;
+        };
+        // The first frame at a camera (and pixel density) draws marker by
+        // marker, the next blits tiles.
+        paint(std::nullopt);
+        QTRY_VERIFY(!layer.isPreparingList());
+        paint(std::nullopt);
+        QImage whole = paint(std::nullopt);
+        const QImage clipped = paint(open);
+        QVERIFY(whole != clipped);
+        {
+            QPainter painter(&whole);
+            painter.setClipRegion(shut);
+            painter.fillRect(QRect(0, 0, 200, 200), Qt::white);
+        }
+        QCOMPARE(clipped, whole);
+    }
+
     // Pictures kept for one pixel density are never shown at another.
     void newPixelRatio_paintsAfresh() {
         auto painted = std::make_shared<Painted>();

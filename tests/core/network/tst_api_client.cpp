@@ -765,6 +765,12 @@ private slots:
         QCOMPARE(received.body.size(), body.size());
         QVERIFY(received.body == body);
         QCOMPARE(received.contentType, QByteArray("application/json"));
+        // Asked for as it arrived, a large body comes in its pieces, for the
+        // reader's worker to join.
+        const ApiReplyBody pieces = runTask(client.getBody(uri(), {}, BodyPieces::asArrived), 10000);
+        QVERIFY(pieces.whole() == body);
+        QCOMPARE(pieces.contentType, QByteArray("application/json"));
+        if (bodyBytes > 1000 * 1000) QVERIFY(pieces.pieces.size() > 1 && pieces.body.isEmpty());
     }
 
     void authenticatedCall_sendsTrimmedBearerToken_data() {

@@ -619,6 +619,46 @@ private slots:
         QCOMPARE(own, whole.copy(QRect(spinner->pos() * whole.devicePixelRatio(), own.size())));
     }
 
+    // On a plain colour the spinner keeps each turn's picture: it looks as if
+    // drawn straight over that colour, in each colour it is given, and turns.
+    void spinner_keptTurnsLookAsDrawnOverTheirColour() {
+        const QColor fill(0xF8, 0xFA, 0xFC);
+        QWidget plain;
+        plain.setAutoFillBackground(true);
+        QPalette palette = plain.palette();
+        palette.setColor(QPalette::Window, fill);
+        plain.setPalette(palette);
+        plain.resize(40, 20);
+        auto *drawn = new BusySpinner(14, &plain);
+        auto *kept = new BusySpinner(14, &plain);
+        kept->move(20, 0);
+        kept->setBackground(fill);
+        for (const QColor &color : {QColor(0x0F, 0x17, 0x2A), QColor(0xDC, 0x26, 0x26)}) {
+            drawn->setColor(color);
+            kept->setColor(color);
+            const QImage frame = plain.grab().toImage();
+            QCOMPARE(frame.copy(20, 0, 14, 14), frame.copy(0, 0, 14, 14));
+        }
+        const QImage still = kept->grab().toImage();
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QTRY_VERIFY_WITH_TIMEOUT(kept->grab().toImage() != still, 1000);
+    }
+
+    // A chip is as wide as its text, measured once for each new text.
+    void chip_widthFollowsItsText() {
+        MapChip chip(QStringLiteral("sync_problem"), false);
+        chip.setText(QStringLiteral("Update failed"));
+        const int narrow = chip.sizeHint().width();
+        chip.setText(QStringLiteral("Update failed, showing the network of 4:42 PM"));
+        QVERIFY(chip.sizeHint().width() > narrow + 40);
+        QCOMPARE(chip.width(), chip.sizeHint().width());
+        chip.setText(QStringLiteral("Update failed"));
+        QCOMPARE(chip.sizeHint().width(), narrow);
+        QCOMPARE(chip.width(), narrow);
+        QCOMPARE(chip.toolTip(), QStringLiteral("Update failed"));
+    }
+
     // The alerts are built again only when what they read changed: the
     // clock's minute, the chosen barangay and the network all show.
     void alerts_followTheClockTheBarangayAndTheNetwork() {

@@ -20,6 +20,66 @@ MapMarker box(LatLng point, bool interactive, QString key, int *taps = nullptr) 
     if (taps) marker.onTap = [taps] { ++*taps; };
     return marker;
 }
+// Paints its colour and a disc at a fixed place, as its state and the
+// viewport say; counts its paints.
+class StateLayer : public MapLayer {
+public:
+    StateLayer(Kind kind, QColor color) : MapLayer(kind), color_(color) {}
+    void setColor(QColor color) {
+        color_ = color;
+        emit changed();
+    }
+    void paint(QPainter &painter, const MapViewport &viewport) override {
+        ++paints;
+        if (kind() == Kind::basemap) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), color_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kind() == Kind::basemap ? color_.darker() : color_);
+        painter.drawEllipse(viewport.toScreen({0.01, 0.01}), 30.5, 20.5);
+    }
+    bool coversViewport(const MapViewport &) const override { return kind() == Kind::basemap; }
+    bool isPictureSteady() const override { return steady; }
+
+    int paints = 0;
+    bool steady = true;
+
+private:
+    QColor color_;
+};
+
+// A basemap, boundaries over it and markers over both.
+struct LayeredMap {
+    MapView view;
+    StateLayer *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
+    StateLayer *boundaries = new StateLayer(MapLayer::Kind::polygons, QColor(40, 160, 90, 120));
+    StateLayer *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
+
+    LayeredMap() {
+        view.resize(200, 150);
+        view.setCamera({{0, 0}, 10, 0});
+        view.addLayer(basemap);
+        view.addLayer(boundaries);
+        view.addLayer(markers);
+    }
+};
+
+QImage frameOf(MapView &view) {
+    QImage frame(view.size(), QImage::Format_RGB32);
+    view.render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return frame;
+}
+
+// The frame the layers give painted one after another.
+QImage paintedAfresh(MapView &view) {
+    QImage frame(view.size(), QImage::Format_RGB32);
+    QPainter painter(&frame);
+    for (MapLayer *layer : view.layers()) {
+        painter.save();
+        if (layer->isVisible()) layer->paint(painter, view.viewport());
+        painter.restore();
+    }
+    return frame;
+}
 } // namespace
 
 class TestMapView : public QObject {
@@ -225,6 +285,80 @@ private slots:
         const QPoint filled = view.viewport().toScreen({0.2, 0.2}).toPoint();
         QCOMPARE(image.pixelColor(filled), QColor(Qt::blue));
         QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
+    }
+
+    // A frame in which only the markers changed shows the layers beneath them
+    // from a picture kept of them, the very frame painting them would give;
+    // any change of those layers or of the view paints them again.
+    void keptPicture_standsForTheLayersBeneathMarkers_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("basemapPainted");
+        QTest::newRow("markers only") << QString() << false;
+        QTest::newRow("camera") << QStringLiteral("camera") << true;
+        QTest::newRow("size") << QStringLiteral("size") << true;
+        QTest::newRow("background") << QStringLiteral("background") << true;
+        QTest::newRow("basemap") << QStringLiteral("basemap") << true;
+        QTest::newRow("boundaries") << QStringLiteral("boundaries") << true;
+        QTest::newRow("boundaries hidden") << QStringLiteral("hidden") << true;
+        QTest::newRow("layer added beneath") << QStringLiteral("added") << true;
+        QTest::newRow("basemap not steady") << QStringLiteral("unsteady") << true;
+    }
+    void keptPicture_standsForTheLayersBeneathMarkers() {
+        QFETCH(QString, change);
+        QFETCH(bool, basemapPainted);
+        LayeredMap map;
+        MapView &view = map.view;
+        StateLayer *basemap = map.basemap, *boundaries = map.boundaries, *markers = map.markers;
+        // The second frame at a camera keeps the picture, the third shows it.
+        frameOf(view);
+        frameOf(view);
+        markers->setColor(QColor(30, 40, 220, 200));
+        int paints = basemap->paints;
+        QCOMPARE(frameOf(view), paintedAfresh(view));
+        QCOMPARE(basemap->paints, paints + 1);
+
+        if (change == QLatin1String("camera")) view.setCamera({{0.002, 0}, 10, 0});
+        if (change == QLatin1String("size")) view.resize(210, 150);
+        if (change == QLatin1String("background")) view.setBackgroundColor(Qt::black);
+        if (change == QLatin1String("basemap")) basemap->setColor(QColor(240, 230, 200));
+        if (change == QLatin1String("boundaries")) boundaries->setColor(QColor(160, 40, 90, 120));
+        if (change == QLatin1String("hidden")) boundaries->setVisible(false);
+        if (change == QLatin1String("added")) view.addLayer(new StateLayer(MapLayer::Kind::rasterTiles, QColor(0, 0, 0, 90)));
+        if (change == QLatin1String("unsteady")) {
+            basemap->steady = false;
+            basemap->setColor(QColor(240, 230, 200));
+        }
+        markers->setColor(QColor(20, 200, 40, 200));
+        paints = basemap->paints;
+        QCOMPARE(frameOf(view), paintedAfresh(view));
+        QCOMPARE(basemap->paints, paints + (basemapPainted ? 2 : 1));
+    }
+
+    // Layers that change with every refresh (boundaries coloured by the
+    // readings) leave a picture of those beneath them that do not.
+    void keptPicture_holdsTheLayersThatStayed() {
+        LayeredMap map;
+        MapView &view = map.view;
+        StateLayer *basemap = map.basemap, *boundaries = map.boundaries, *markers = map.markers;
+        frameOf(view);
+        for (int refresh = 0; refresh < 4; ++refresh) {
+            boundaries->setColor(QColor(40 + 50 * refresh, 160, 90, 120));
+            markers->setColor(QColor(220, 40 + 50 * refresh, 40, 200));
+            const int paints = basemap->paints;
+            QCOMPARE(frameOf(view), paintedAfresh(view));
+            QCOMPARE(basemap->paints - paints, refresh == 0 ? 2 : 1);
+        }
+        // A frame painted only in part, or onto a surface of another kind,
+        // shows the same.
+        boundaries->setColor(Qt::transparent);
+        QImage part(view.size(), QImage::Format_RGB32);
+        part.fill(Qt::white);
+        view.render(&part, QPoint(20, 20), QRegion(20, 20, 50, 50), QWidget::DrawWindowBackground);
+        QImage expected = paintedAfresh(view);
+        QCOMPARE(part.copy(20, 20, 50, 50), expected.copy(20, 20, 50, 50));
+        QImage other(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        QCOMPARE(other.convertToFormat(QImage::Format_RGB32), paintedAfresh(view));
     }
 
     void tilesCovering_viewport() {

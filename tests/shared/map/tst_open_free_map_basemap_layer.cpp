@@ -147,6 +147,9 @@ private slots:
             white |= image.pixelColor(x, 150).lightness() > 230;
         }
         QVERIFY(chip && white);
+        // The banner moves with markers and controls that are not its own:
+        // the view never shows it from a kept picture.
+        QVERIFY(!layer->isPictureSteady());
 
         QSignalSpy taps(&view, &MapView::tapped);
         QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(250, 150));
@@ -180,6 +183,7 @@ private slots:
             view.grab();
             return layer->tileLayer()->lastPaintComplete();
         }, 10000));
+        QVERIFY(layer->isPictureSteady());
         const QImage image = view.grab().toImage();
         QVERIFY2(near(image.pixelColor(256, 256), QColor(0xa0, 0xc8, 0xf0)), qPrintable(image.pixelColor(256, 256).name()));
     }

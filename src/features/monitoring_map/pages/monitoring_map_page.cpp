@@ -63,7 +63,9 @@ MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(p
 }
 
 void MapChip::setText(const QString &text) {
+    if (text == text_) return;
     text_ = text;
+    textWidth_ = QFontMetricsF(uiFont(11, QFont::Bold)).horizontalAdvance(text_);
     setToolTip(text);
     setMinimumSize(sizeHint());
     resize(sizeHint());
@@ -84,8 +86,7 @@ void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
 
 QSize MapChip::sizeHint() const {
     const bool lead = spinner_ || !icon_.isEmpty();
-    const qreal text = QFontMetricsF(uiFont(11, QFont::Bold)).horizontalAdvance(text_);
-    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + text + 12)), 28 + 3};
+    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + textWidth_ + 12)), 28 + 3};
 }
 
 void MapChip::paintEvent(QPaintEvent *) {

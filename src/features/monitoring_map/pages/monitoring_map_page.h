@@ -148,6 +148,9 @@ protected:
 private:
     QString icon_;
     QString text_;
+    // The text's width, measured once per text: the page lays the chip out
+    // on every change of its controller.
+    qreal textWidth_ = 0;
     BusySpinner *spinner_ = nullptr;
     QColor fill_;
     QColor border_;
