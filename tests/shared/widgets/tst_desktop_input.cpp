@@ -452,6 +452,40 @@ private slots:
         }
     }
 
+    // Where a text just fits on one line or just does not, and with white
+    // space a single line collapses, the remembered width answers as a fresh
+    // wrapping would, also for a font whose glyphs lean past their advance.
+    void elidedLinesMemo_atTheEdgeOfFitting_answersAsAFreshWrapping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<int>("maxLines");
+        const QString plain = QStringLiteral("Barangay San Isidro");
+        const QString spaced = QStringLiteral("  Barangay   San\nIsidro ");
+        for (const int maxLines : {1, 2, 0}) {
+            const QByteArray lines = QByteArray::number(maxLines);
+            QTest::newRow("plain " + lines) << plain << false << maxLines;
+            QTest::newRow("plain italic " + lines) << plain + QStringLiteral(" f") << true << maxLines;
+            QTest::newRow("white space " + lines) << spaced << false << maxLines;
+            QTest::newRow("one word " + lines) << QStringLiteral("Valmorant") << true << maxLines;
+        }
+    }
+    void elidedLinesMemo_atTheEdgeOfFitting_answersAsAFreshWrapping() {
+        QFETCH(QString, text);
+        QFETCH(bool, italic);
+        QFETCH(int, maxLines);
+        QFont font;
+        font.setItalic(italic);
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text.simplified());
+        ElidedLinesMemo memo;
+        for (qreal width = natural - 4; width <= natural + 4; width += 0.25) {
+            bool memoCut = false, freshCut = false;
+            QCOMPARE(memo.lines(text, font, width, maxLines, &memoCut),
+                     elidedLines(text, font, width, maxLines, &freshCut));
+            QCOMPARE(memoCut, freshCut);
+        }
+        QCOMPARE(memo.advance(text, font), QFontMetricsF(font).horizontalAdvance(text));
+    }
+
     // A row cut at the window's edge says so, and Tab, the wheel and the
     // chevrons all bring the rest into view.
     void sideScrollRow_showsWhereMoreLies_andBringsTheFocusedControlClearOfTheFades() {
