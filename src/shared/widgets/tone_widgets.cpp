@@ -33,9 +33,12 @@ bool ToneLabel::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::Polish:
     case QEvent::StyleChange:
+        // A style sheet may give the text other room without a change event of its own.
+        heightsFor_.reset();
+        applyTone();
+        break;
     case QEvent::ParentChange:
     case QEvent::Show:
-        heightsFor_.reset();
         applyTone();
         break;
     case QEvent::FontChange:
