@@ -227,6 +227,9 @@ void AdminDashboardScreen::rebuildPage() {
     page_ = next;
     pageIndex_ = selectedIndex_;
     pageContent_ = content;
+    // The page starts at the size it will have: one that arranges itself by
+    // width does so once, not first for a new widget's default size.
+    if (const QRect area = pageHost_->contentsRect(); area.isValid()) next->setGeometry(area);
     pageHost_->addWidget(next, 1);
     next->show();
 }

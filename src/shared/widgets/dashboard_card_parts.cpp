@@ -52,9 +52,15 @@ DashboardText::DashboardText(const QString &text, qreal size, int weight, Dashbo
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void DashboardText::forgetSizes() {
+    advance_ = -1;
+    wrappedHeights_.clear();
+}
+
 void DashboardText::setText(const QString &text) {
     if (text_ == text) return;
     text_ = text;
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -66,6 +72,7 @@ void DashboardText::setColor(DashboardColor color) {
 
 void DashboardText::setLineHeight(qreal lineHeight) {
     lineHeight_ = lineHeight;
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -96,8 +103,8 @@ int DashboardText::lineHeightPixels() const {
 }
 
 QSize DashboardText::sizeHint() const {
-    const QFontMetrics metrics(font_);
-    const int width = metrics.horizontalAdvance(text_) + 1;
+    if (advance_ < 0) advance_ = QFontMetrics(font_).horizontalAdvance(text_);
+    const int width = advance_ + 1;
     if (wrap_) return {width, heightForWidth(width)};
     return {width, lineHeightPixels()};
 }
@@ -109,9 +116,15 @@ QSize DashboardText::minimumSizeHint() const {
 
 int DashboardText::heightForWidth(int width) const {
     if (!wrap_) return lineHeightPixels();
+    for (const auto &[asked, height] : std::as_const(wrappedHeights_)) {
+        if (asked == width) return height;
+    }
     const QRect bounds =
         QFontMetrics(font_).boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text_);
-    return std::max(bounds.height(), lineHeightPixels());
+    const int height = std::max(bounds.height(), lineHeightPixels());
+    if (wrappedHeights_.size() == 4) wrappedHeights_.removeFirst();
+    wrappedHeights_.append({width, height});
+    return height;
 }
 
 void DashboardText::paintEvent(QPaintEvent *) {

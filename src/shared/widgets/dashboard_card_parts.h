@@ -3,12 +3,14 @@
 #include "shared/theme/splash_colors.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QBoxLayout;
 
@@ -83,9 +85,14 @@ protected:
 
 private:
     int lineHeightPixels() const;
+    void forgetSizes();
 
     QString text_;
     QFont font_;
+    // Layouts ask for the text's width and wrapped height many times while a
+    // page opens; each answer would shape the whole text again.
+    mutable int advance_ = -1;
+    mutable QList<std::pair<int, int>> wrappedHeights_;
     DashboardColor color_;
     qreal lineHeight_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tovran {
 
 namespace {
@@ -56,7 +58,37 @@ QStringList elidedLines(const QString &text, const QFont &font, qreal width, int
     return lines;
 }
 
+const ElidedLinesMemo::Natural &ElidedLinesMemo::natural(const QString &text, const QFont &font) const {
+    if (natural_.advance >= 0 && natural_.text == text && natural_.font == font) return natural_;
+    const QFontMetricsF metrics(font);
+    natural_.text = text;
+    natural_.font = font;
+    natural_.advance = metrics.horizontalAdvance(text);
+    natural_.oneLine = text.simplified();
+    natural_.collapsesToItself = natural_.oneLine == text;
+    const qreal oneLineAdvance =
+        natural_.collapsesToItself ? natural_.advance : metrics.horizontalAdvance(natural_.oneLine);
+    // Line breaking adds the overhang of the last glyph placed so far; the
+    // largest any of these characters has keeps the shortcut on the safe side.
+    qreal overhang = -std::min<qreal>(0, metrics.minRightBearing());
+    for (const QChar c : natural_.oneLine) overhang = std::max(overhang, -metrics.rightBearing(c));
+    natural_.oneLineWidth = oneLineAdvance + overhang;
+    return natural_;
+}
+
+qreal ElidedLinesMemo::advance(const QString &text, const QFont &font) const { return natural(text, font).advance; }
+
 QStringList ElidedLinesMemo::lines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut) const {
+    if (!text.isEmpty() && width > 0) {
+        // Fits on one line: what `elidedLines` would give, without wrapping.
+        // A single line shows the collapsed text; more lines show it as it is,
+        // which is the same only when it has no white space to collapse.
+        const Natural &whole = natural(text, font);
+        if ((maxLines == 1 || whole.collapsesToItself) && whole.oneLineWidth <= width) {
+            if (cut) *cut = false;
+            return {whole.oneLine};
+        }
+    }
     for (const int i : {newest_, 1 - newest_}) {
         const Entry &entry = entries_[i];
         if (entry.width == width && entry.maxLines == maxLines && entry.text == text && entry.font == font) {

@@ -23,12 +23,30 @@ QStringList elidedLines(const QString &text, const QFont &font, qreal width, int
 // `elidedLines` for a widget that wraps its own text, remembered for the last
 // two widths: one layout pass asks a widget for its height at the same width
 // several times (minimum, preferred, then at the width it settled on), and
-// every wrapping shapes the whole text again.
+// every wrapping shapes the whole text again. The text's own width is
+// remembered too: layouts try many widths, and every one at which the text
+// fits on one line is answered without shaping it again.
 class ElidedLinesMemo {
 public:
     QStringList lines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr) const;
+    // `QFontMetricsF::horizontalAdvance` of `text`, remembered.
+    qreal advance(const QString &text, const QFont &font) const;
 
 private:
+    struct Natural {
+        QString text;
+        QFont font;
+        qreal advance = -1;
+        // The text with its white space collapsed, as one line shows it, and
+        // the width it needs there (its advance plus any overhang of its last
+        // glyph, which line breaking counts).
+        QString oneLine;
+        qreal oneLineWidth = 0;
+        bool collapsesToItself = false;
+    };
+    const Natural &natural(const QString &text, const QFont &font) const;
+
+    mutable Natural natural_;
     struct Entry {
         QString text;
         QFont font;

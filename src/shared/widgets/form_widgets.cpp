@@ -284,7 +284,7 @@ int ElidedLabel::heightForWidth(int width) const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const int width = qMin(qCeil(QFontMetricsF(font()).horizontalAdvance(text_)) + 1, 400);
+    const int width = qMin(qCeil(lines_.advance(text_, font())) + 1, 400);
     return QSize(width, heightForWidth(width));
 }
 

@@ -33,14 +33,42 @@ bool ToneLabel::event(QEvent *event) {
     switch (event->type()) {
     case QEvent::Polish:
     case QEvent::StyleChange:
+        // A style sheet may give the text other room without a change event of its own.
+        heightsFor_.reset();
+        applyTone();
+        break;
     case QEvent::ParentChange:
     case QEvent::Show:
         applyTone();
         break;
+    case QEvent::FontChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::LayoutDirectionChange: heightsFor_.reset(); break;
     default:
         break;
     }
     return handled;
+}
+
+ToneLabel::HeightKey ToneLabel::heightKey() const {
+    return {text(),   font(),     contentsMargins(),   margin(), indent(),
+            alignment(), wordWrap(), buddy() != nullptr, textFormat()};
+}
+
+int ToneLabel::heightForWidth(int width) const {
+    HeightKey key = heightKey();
+    if (heightsFor_ != key) {
+        heightsFor_ = std::move(key);
+        heights_.clear();
+    }
+    for (const auto &[asked, height] : std::as_const(heights_)) {
+        if (asked == width) return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    // A layout pass asks for a handful of widths; the oldest goes first.
+    if (heights_.size() == 4) heights_.removeFirst();
+    heights_.append({width, height});
+    return height;
 }
 
 void ToneLabel::applyTone() {

@@ -19,11 +19,14 @@ using Tone = std::function<QColor(const AppUiTheme &)>;
 Tone fixedTone(QColor color);
 
 // A label whose text colour follows the theme of its window.
+// Its height for a width is remembered: layouts ask a wrapped label for it
+// many times while a page opens, and each answer shapes the whole text again.
 class ToneLabel : public QLabel {
     Q_OBJECT
 public:
     ToneLabel(const QString &text, const QFont &font, Tone tone, QWidget *parent = nullptr);
     void setTone(Tone tone);
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -31,6 +34,23 @@ protected:
 private:
     void applyTone();
     Tone tone_;
+
+    // What the height depends on besides the width, as last asked.
+    struct HeightKey {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        bool hasBuddy = false;
+        Qt::TextFormat format = Qt::PlainText;
+        bool operator==(const HeightKey &) const = default;
+    };
+    HeightKey heightKey() const;
+    mutable std::optional<HeightKey> heightsFor_;
+    mutable QList<std::pair<int, int>> heights_;
 };
 
 // A fully rounded pill: an icon (or a coloured dot) and a short text.

@@ -28,6 +28,8 @@ class TstMyProfilePage : public QObject {
     MyProfilePage *openPage(QSize size = QSize(1280, 800)) {
         window_->window->resize(size);
         auto *page = new MyProfilePage([this] { ++iconPickerCalls_; });
+        // The console gives a page its size before it joins the window.
+        page->resize(size);
         if (!window_->host(page)) return nullptr;
         return page;
     }
@@ -113,6 +115,25 @@ private slots:
         for (const QString &text : page->shownTexts(QStringLiteral("role"))) QCOMPARE(text, QStringLiteral("tovran_staff"));
         QCOMPARE(page->shownTexts(QStringLiteral("status")).value(0), QStringLiteral("Active"));
         QVERIFY(!page->shownTexts(QStringLiteral("barangay")).isEmpty());
+    }
+
+    // Each arrangement is built the first time the page is that wide; one
+    // built after the session changed shows it as it is now, and the working
+    // cards keep what was typed into them.
+    void layoutBuiltLater_showsTheSessionAsItIsNow() {
+        QVERIFY(window_->signInStaff());
+        MyProfilePage *page = openPage();
+        QVERIFY(page->isWideLayout());
+        QVERIFY(runTask(window_->auth->updateProfile(QString(), QStringLiteral("StaffDemo2025"), staffEmail,
+                                                     QStringLiteral("Rafael Dizon"))));
+        page->profilePasswordField()->setText(QStringLiteral("typed"));
+        window_->window->resize(900, 800);
+        QTRY_VERIFY(!page->isWideLayout());
+        QCOMPARE(page->shownTexts(QStringLiteral("name")), QStringList{QStringLiteral("Rafael Dizon")});
+        QCOMPARE(page->shownTexts(QStringLiteral("contact")),
+                 (QStringList{QStringLiteral("No contact number"), QStringLiteral("Not provided")}));
+        QCOMPARE(page->profilePasswordField()->text(), QStringLiteral("typed"));
+        QVERIFY(page->profilePasswordField()->isVisible());
     }
 
     void noSession_showsOnlyTheNotice() {

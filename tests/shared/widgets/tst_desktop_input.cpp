@@ -10,6 +10,7 @@
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/theme_follower.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/window_fit.h"
 #include "support/test_helpers.h"
 
@@ -450,6 +451,78 @@ private slots:
             QCOMPARE(remembered, elidedLines(ask.text, ask.font, ask.width, ask.maxLines, &freshCut));
             QCOMPARE(memoCut, freshCut);
         }
+    }
+
+    // Where a text just fits on one line or just does not, and with white
+    // space a single line collapses, the remembered width answers as a fresh
+    // wrapping would, also for a font whose glyphs lean past their advance.
+    void elidedLinesMemo_atTheEdgeOfFitting_answersAsAFreshWrapping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<int>("maxLines");
+        const QString plain = QStringLiteral("Barangay San Isidro");
+        const QString spaced = QStringLiteral("  Barangay   San\nIsidro ");
+        for (const int maxLines : {1, 2, 0}) {
+            const QByteArray lines = QByteArray::number(maxLines);
+            QTest::newRow("plain " + lines) << plain << false << maxLines;
+            QTest::newRow("plain italic " + lines) << plain + QStringLiteral(" f") << true << maxLines;
+            QTest::newRow("white space " + lines) << spaced << false << maxLines;
+            QTest::newRow("one word " + lines) << QStringLiteral("Valmorant") << true << maxLines;
+        }
+    }
+    void elidedLinesMemo_atTheEdgeOfFitting_answersAsAFreshWrapping() {
+        QFETCH(QString, text);
+        QFETCH(bool, italic);
+        QFETCH(int, maxLines);
+        QFont font;
+        font.setItalic(italic);
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text.simplified());
+        ElidedLinesMemo memo;
+        for (qreal width = natural - 4; width <= natural + 4; width += 0.25) {
+            bool memoCut = false, freshCut = false;
+            QCOMPARE(memo.lines(text, font, width, maxLines, &memoCut),
+                     elidedLines(text, font, width, maxLines, &freshCut));
+            QCOMPARE(memoCut, freshCut);
+        }
+        QCOMPARE(memo.advance(text, font), QFontMetricsF(font).horizontalAdvance(text));
+    }
+
+    // A label's remembered heights follow every change that moves its text:
+    // it answers as a plain label set up the same way, in a themed window.
+    void toneLabel_heightForWidth_followsEveryChange_data() {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"text", "font", "margins", "indent", "wrap off", "style sheet", "buddy"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void toneLabel_heightForWidth_followsEveryChange() {
+        QFETCH(QString, change);
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *column = new QVBoxLayout(&window);
+        const QString text = QStringLiteral("Never send API credentials through chat, email, screenshots or documents.");
+        auto *tone = new ToneLabel(text, QFont(), Tone());
+        auto *plain = new QLabel(text);
+        plain->setTextFormat(Qt::PlainText);
+        for (QLabel *label : {static_cast<QLabel *>(tone), plain}) {
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+        window.show();
+        const QList<int> widths{80, 160, 240, 400};
+        for (const int width : widths) QCOMPARE(tone->heightForWidth(width), plain->heightForWidth(width));
+        for (QLabel *label : {static_cast<QLabel *>(tone), plain}) {
+            if (change == QLatin1String("text")) label->setText(text + QLatin1Char(' ') + text);
+            if (change == QLatin1String("font")) label->setFont(QFont(label->font().family(), 20));
+            if (change == QLatin1String("margins")) label->setContentsMargins(30, 4, 30, 4);
+            if (change == QLatin1String("indent")) label->setIndent(40);
+            if (change == QLatin1String("wrap off")) label->setWordWrap(false);
+            if (change == QLatin1String("style sheet")) label->setStyleSheet(QStringLiteral("QLabel { padding: 12px; font-size: 22px; }"));
+            if (change == QLatin1String("buddy")) {
+                label->setText(QStringLiteral("&Station name with a long caption"));
+                label->setBuddy(&window);
+            }
+        }
+        for (const int width : widths) QCOMPARE(tone->heightForWidth(width), plain->heightForWidth(width));
     }
 
     // A row cut at the window's edge says so, and Tab, the wheel and the

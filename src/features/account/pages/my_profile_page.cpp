@@ -119,8 +119,14 @@ MyProfilePage::MyProfilePage(std::function<void()> onChooseIcon, QWidget *parent
     personalCard_ = buildPersonalCard();
     notificationsCard_ = buildNotificationsCard();
     securityCard_ = buildSecurityCard();
+    // The wide and the narrow arrangement are each built the first time the
+    // page is that wide: a page opened on a desktop never builds the narrow one.
+    attachSession();
+    render();
+}
 
-    // Wide: overview strip, the three working cards side by side, account details strip.
+void MyProfilePage::buildWideLayout() {
+    // Overview strip, the three working cards side by side, account details strip.
     wideScroll_ = scrollArea();
     auto *wide = transparentWidget();
     auto *wideColumn = new QVBoxLayout(wide);
@@ -133,8 +139,10 @@ MyProfilePage::MyProfilePage(std::function<void()> onChooseIcon, QWidget *parent
     wideColumn->addWidget(buildDetailsStrip());
     wideScroll_->setWidget(wide);
     stack_->addWidget(wideScroll_);
+}
 
-    // Narrow: one scrolling column of cards.
+void MyProfilePage::buildNarrowLayout() {
+    // One scrolling column of cards.
     narrowScroll_ = scrollArea();
     auto *narrow = transparentWidget();
     narrowColumn_ = new QVBoxLayout(narrow);
@@ -146,10 +154,6 @@ MyProfilePage::MyProfilePage(std::function<void()> onChooseIcon, QWidget *parent
     narrowColumn_->addStretch(1);
     narrowScroll_->setWidget(narrow);
     stack_->addWidget(narrowScroll_);
-
-    applyLayout(width());
-    attachSession();
-    render();
 }
 
 MyProfilePage::~MyProfilePage() = default;
@@ -472,7 +476,7 @@ bool MyProfilePage::event(QEvent *event) {
 }
 
 bool MyProfilePage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == overviewCard_ && event->type() == QEvent::Resize) applyOverviewCardWidth(overviewCard_->width());
+    if (overviewCard_ && watched == overviewCard_ && event->type() == QEvent::Resize) applyOverviewCardWidth(overviewCard_->width());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -492,6 +496,8 @@ void MyProfilePage::applyLayout(int width) {
     if (layoutSet_ && wide == wide_) return;
     layoutSet_ = true;
     wide_ = wide;
+    if (wide && !wideScroll_) buildWideLayout();
+    if (!wide && !narrowScroll_) buildNarrowLayout();
     // The three working cards move between the wide row and the narrow column.
     if (wide) {
         wideCards_->addWidget(personalCard_, 12);
@@ -588,6 +594,8 @@ void MyProfilePage::render() {
         stack_->setCurrentWidget(noSession_);
         return;
     }
+    // Sessions arrive before the page has a size of its own, as it joins the window.
+    if (!layoutSet_) applyLayout(width());
     stack_->setCurrentWidget(wide_ ? static_cast<QWidget *>(wideScroll_) : narrowScroll_);
 
     const QString icon = AccountIconMapper::iconFor(session->profileIcon());

@@ -76,6 +76,8 @@ private:
     QWidget *buildPersonalCard();
     QWidget *buildNotificationsCard();
     QWidget *buildSecurityCard();
+    void buildWideLayout();
+    void buildNarrowLayout();
     QWidget *buildOverviewStrip();
     QWidget *buildOverviewCard();
     QWidget *buildDetailsStrip();

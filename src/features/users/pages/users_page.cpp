@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,6 +71,19 @@ protected:
         option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - iconRoom);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
+};
+
+// The one-pixel line between two table rows, painted: a style sheet of its
+// own for each line would be parsed and matched once per row.
+class RowRule : public QWidget {
+public:
+    RowRule(const QColor &color, QWidget *parent) : QWidget(parent), color_(color) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
 };
 
 template <size_t N>
@@ -470,11 +484,17 @@ void UsersPage::renderDirectory() {
     pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(meta.currentPage).arg(meta.lastPage));
     previous_->setEnabled(meta.currentPage >= 2 && !controller_->isLoadingUsers());
     next_->setEnabled(meta.currentPage < meta.lastPage && !controller_->isLoadingUsers());
-    renderRows();
+    if (!renderedUsers_ || *renderedUsers_ != controller_->users() || renderedAsTable_ != rowsAsTable_ ||
+        renderedSignedInId_ != signedInId())
+        renderRows();
 }
+
+qint64 UsersPage::signedInId() const { return auth_ && auth_->session() ? auth_->session()->id() : -1; }
 
 void UsersPage::renderRows() {
     renderedAsTable_ = rowsAsTable_;
+    renderedUsers_ = controller_->users();
+    renderedSignedInId_ = signedInId();
     auto *host = new QWidget;
     host->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(host);
@@ -486,10 +506,7 @@ void UsersPage::renderRows() {
         bool first = true;
         for (const AdminUserModel &user : controller_->users()) {
             if (!first) {
-                auto *line = new QFrame(host);
-                line->setFixedHeight(1);
-                line->setStyleSheet(QStringLiteral("background-color: %1;").arg(ui.border.name()));
-                layout->addWidget(line);
+                layout->addWidget(new RowRule(ui.border, host));
             }
             first = false;
             layout->addWidget(tableRow(user, host));

@@ -3,10 +3,13 @@
 #include "features/users/controllers/admin_user_management_controller.h"
 #include "features/users/pages/users_page_rules.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -71,12 +74,17 @@ private:
     QWidget *tableRow(const AdminUserModel &user, QWidget *parent);
     QWidget *card(const AdminUserModel &user, QWidget *parent);
     QWidget *tableHeader(QWidget *parent) const;
+    qint64 signedInId() const;
 
     QPointer<AuthController> auth_;
     AdminUserManagementController *controller_;
     quint64 lastShownMessage_ = 0;
     bool rowsAsTable_ = true;
     bool renderedAsTable_ = true;
+    // What the rows on screen were built from: the controller notifies many
+    // times while a page loads, and the rows are rebuilt only when these change.
+    std::optional<QList<AdminUserModel>> renderedUsers_;
+    qint64 renderedSignedInId_ = -1;
 
     QStackedLayout *root_ = nullptr;
     QWidget *refusal_ = nullptr;
