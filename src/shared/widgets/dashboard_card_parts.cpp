@@ -116,14 +116,11 @@ QSize DashboardText::minimumSizeHint() const {
 
 int DashboardText::heightForWidth(int width) const {
     if (!wrap_) return lineHeightPixels();
-    for (const auto &[asked, height] : std::as_const(wrappedHeights_)) {
-        if (asked == width) return height;
-    }
+    if (const auto known = wrappedHeights_.find(width)) return *known;
     const QRect bounds =
         QFontMetrics(font_).boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text_);
     const int height = std::max(bounds.height(), lineHeightPixels());
-    if (wrappedHeights_.size() == 4) wrappedHeights_.removeFirst();
-    wrappedHeights_.append({width, height});
+    wrappedHeights_.remember(width, height);
     return height;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "shared/theme/splash_colors.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QColor>
-#include <QList>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -92,7 +92,7 @@ private:
     // Layouts ask for the text's width and wrapped height many times while a
     // page opens; each answer would shape the whole text again.
     mutable int advance_ = -1;
-    mutable QList<std::pair<int, int>> wrappedHeights_;
+    mutable HeightsByWidth wrappedHeights_;
     DashboardColor color_;
     qreal lineHeight_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

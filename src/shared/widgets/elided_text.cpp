@@ -58,6 +58,17 @@ QStringList elidedLines(const QString &text, const QFont &font, qreal width, int
     return lines;
 }
 
+std::optional<int> HeightsByWidth::find(int width) const {
+    for (const auto &[asked, height] : heights_)
+        if (asked == width) return height;
+    return std::nullopt;
+}
+
+void HeightsByWidth::remember(int width, int height) {
+    if (heights_.size() == 4) heights_.erase(heights_.begin());
+    heights_.emplace_back(width, height);
+}
+
 const ElidedLinesMemo::Natural &ElidedLinesMemo::natural(const QString &text, const QFont &font) const {
     if (natural_.advance >= 0 && natural_.text == text && natural_.font == font) return natural_;
     const QFontMetricsF metrics(font);

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 class QWidget;
 
 namespace tovran {
@@ -19,6 +23,19 @@ QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetric
 // (any number for 0), the last one cut with an ellipsis when the text goes
 // on; `cut` tells whether it was. For painted text kept to a few lines.
 QStringList elidedLines(const QString &text, const QFont &font, qreal width, int maxLines, bool *cut = nullptr);
+
+// The heights a widget gave for the last few widths a layout asked about:
+// one page opening asks a wrapped text for its height many times, and each
+// answer shapes the whole text again.
+class HeightsByWidth {
+public:
+    std::optional<int> find(int width) const;
+    void remember(int width, int height);
+    void clear() { heights_.clear(); }
+
+private:
+    std::vector<std::pair<int, int>> heights_;  // oldest first
+};
 
 // `elidedLines` for a widget that wraps its own text, remembered for the last
 // two widths: one layout pass asks a widget for its height at the same width

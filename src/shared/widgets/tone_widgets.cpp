@@ -61,13 +61,9 @@ int ToneLabel::heightForWidth(int width) const {
         heightsFor_ = std::move(key);
         heights_.clear();
     }
-    for (const auto &[asked, height] : std::as_const(heights_)) {
-        if (asked == width) return height;
-    }
+    if (const auto known = heights_.find(width)) return *known;
     const int height = QLabel::heightForWidth(width);
-    // A layout pass asks for a handful of widths; the oldest goes first.
-    if (heights_.size() == 4) heights_.removeFirst();
-    heights_.append({width, height});
+    heights_.remember(width, height);
     return height;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/elided_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -50,7 +51,7 @@ private:
     };
     HeightKey heightKey() const;
     mutable std::optional<HeightKey> heightsFor_;
-    mutable QList<std::pair<int, int>> heights_;
+    mutable HeightsByWidth heights_;
 };
 
 // A fully rounded pill: an icon (or a coloured dot) and a short text.
