@@ -43,14 +43,15 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     co_return std::move(*outcome.value);
 }
 
-// Decodes a successful reply and reads it into values on a worker: the
-// document lives and dies there, and only what `read` made of it comes back.
+// Decodes a successful reply (joined first, when it came in the pieces it
+// arrived in) and reads it into values on a worker: the document lives and
+// dies there, and only what `read` made of it comes back.
 // Decoding failures are the ApiException the request would have thrown.
 template <typename Read>
 auto readReplyOnWorker(ApiReplyBody reply, Read read, std::size_t maxArrayElements = ApiClient::keepEveryElement)
     -> QCoro::Task<std::invoke_result_t<Read, const Json &>> {
     return runOnWorker([reply = std::move(reply), read = std::move(read), maxArrayElements] {
-        const Json document = ApiClient::decodeReply(reply.body, reply.contentType, maxArrayElements);
+        const Json document = ApiClient::decodeReply(reply.whole(), reply.contentType, maxArrayElements);
         return read(document);
     });
 }

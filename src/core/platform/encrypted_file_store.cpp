@@ -15,6 +15,8 @@
 #else
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <cerrno>
 #endif
 
 namespace tovran {
@@ -62,10 +64,14 @@ std::unique_ptr<QLockFile> EncryptedFileStore::lockStore() {
 
 QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
     QMutexLocker lock(&mutex_);
-    const auto fileLock = lockStore();
-    const auto values = load();
-    const auto it = values.constFind(key);
-    if (it == values.cend()) co_return std::nullopt;
+    // The file is only ever replaced whole, never changed in place: while it
+    // is the one the kept values came from, they are what it holds.
+    if (!keptStamp_ || stampOf(dataFilePath()) != keptStamp_) {
+        const auto fileLock = lockStore();
+        keep(load());
+    }
+    const auto it = kept_.constFind(key);
+    if (it == kept_.cend()) co_return std::nullopt;
     co_return *it;
 }
 
@@ -75,6 +81,7 @@ QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
     auto values = load();
     values.insert(key, value);
     save(values);
+    keep(values);
     co_return;
 }
 
@@ -83,7 +90,15 @@ QCoro::Task<void> EncryptedFileStore::remove(QString key) {
     const auto fileLock = lockStore();
     auto values = load();
     if (values.remove(key) > 0) save(values);
+    keep(values);
     co_return;
+}
+
+// Called with the store's lock held, so that no other write comes between
+// the values and the stamp of the file they are in.
+void EncryptedFileStore::keep(const QMap<QString, QString> &values) {
+    kept_ = values;
+    keptStamp_ = stampOf(dataFilePath());
 }
 
 QMap<QString, QString> EncryptedFileStore::load() {
@@ -133,6 +148,28 @@ void EncryptedFileStore::save(const QMap<QString, QString> &values) {
 
 #ifdef Q_OS_WIN
 
+std::optional<EncryptedFileStore::FileStamp> EncryptedFileStore::stampOf(const QString &path) const {
+    const HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileStamp{};
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    const auto wide = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
+    return FileStamp{true,
+                     info.dwVolumeSerialNumber,
+                     wide(info.nFileIndexHigh, info.nFileIndexLow),
+                     qint64(wide(info.nFileSizeHigh, info.nFileSizeLow)),
+                     qint64(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+                     qint64(wide(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime))};
+}
+
 QByteArray EncryptedFileStore::key() { return {}; }
 
 QByteArray EncryptedFileStore::seal(const QByteArray &plain) {
@@ -158,6 +195,21 @@ std::optional<QByteArray> EncryptedFileStore::unseal(const QByteArray &sealed) {
 }
 
 #else
+
+std::optional<EncryptedFileStore::FileStamp> EncryptedFileStore::stampOf(const QString &path) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileStamp{};
+        return std::nullopt;
+    }
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return FileStamp{true,
+                     quint64(info.st_dev),
+                     quint64(info.st_ino),
+                     qint64(info.st_size),
+                     nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim)};
+}
 
 QByteArray EncryptedFileStore::key() {
     if (key_.size() == keySize) return key_;

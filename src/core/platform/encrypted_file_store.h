@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -25,6 +26,12 @@ namespace tovran {
 // permitted) is an error, never an empty store: a save after such a read
 // would drop every other key. A file that is read but cannot be decrypted or
 // parsed is deleted and the store starts empty.
+//
+// Reads answer from the values last read or written for as long as the file
+// on disk is still the one they came from (same file, size and times): every
+// request reads the sign-in token, and locking, reading and unsealing the
+// file each time held the window for milliseconds. Any write, here or in
+// another instance, replaces the file and so makes the next read go to disk.
 class EncryptedFileStore : public SecureStore {
 public:
     explicit EncryptedFileStore(QString directory, std::chrono::milliseconds lockTimeout = std::chrono::seconds(5));
@@ -49,11 +56,26 @@ private:
     QMap<QString, QString> load();
     void save(const QMap<QString, QString> &values);
     QByteArray key();
+    // What tells one version of the data file from another; nullopt when the
+    // file could not be looked at.
+    struct FileStamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 id = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    std::optional<FileStamp> stampOf(const QString &path) const;
+    void keep(const QMap<QString, QString> &values);
 
     QString directory_;
     std::chrono::milliseconds lockTimeout_;
     QByteArray key_;
     QMutex mutex_;
+    std::optional<FileStamp> keptStamp_;
+    QMap<QString, QString> kept_;
 };
 
 } // namespace tovran

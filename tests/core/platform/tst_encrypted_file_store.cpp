@@ -175,6 +175,27 @@ private slots:
         QCOMPARE(runTask(EncryptedFileStore(path()).read(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("2")));
     }
 
+    // An instance reading again after another one changed the file sees the
+    // change, whatever it read before.
+    void readsFollowAnotherInstancesChanges() {
+        EncryptedFileStore reader(path());
+        EncryptedFileStore writer(path());
+        const QString token = QStringLiteral("tovran_auth_token");
+        const auto read = [&] { return runTask(reader.read(token)); };
+        QCOMPARE(read(), std::nullopt);
+        runTask(writer.write(token, QStringLiteral("first")));
+        QCOMPARE(read(), std::optional<QString>(QStringLiteral("first")));
+        // Same length, written at once: only the file itself tells them apart.
+        runTask(writer.write(token, QStringLiteral("other")));
+        QCOMPARE(read(), std::optional<QString>(QStringLiteral("other")));
+        runTask(writer.remove(token));
+        QCOMPARE(read(), std::nullopt);
+        runTask(writer.write(token, QStringLiteral("again")));
+        QCOMPARE(read(), std::optional<QString>(QStringLiteral("again")));
+        QVERIFY(QFile::remove(reader.dataFilePath()));
+        QCOMPARE(read(), std::nullopt);
+    }
+
     // Every write is started before any is awaited; none may be lost.
     void concurrentWrites_areAllKept() {
         EncryptedFileStore first(path());
@@ -197,13 +218,16 @@ private slots:
     }
 
     // Another instance of the application holds the store: nothing is read as
-    // empty and nothing already stored is dropped by a save.
+    // empty and nothing already stored is dropped by a save. What this
+    // instance last saw of the unchanged file is still the truth.
     void heldByAnotherInstance_failsAndKeepsEveryKey() {
         EncryptedFileStore store(path(), std::chrono::milliseconds(50));
         runTask(store.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
         QLockFile other(store.lockFilePath());
         QVERIFY(other.lock());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.read(QStringLiteral("tovran_auth_token"))));
+        EncryptedFileStore fresh(path(), std::chrono::milliseconds(50));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(fresh.read(QStringLiteral("tovran_auth_token"))));
+        QCOMPARE(runTask(store.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.write(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(store.remove(QStringLiteral("tovran_auth_token"))));
         other.unlock();

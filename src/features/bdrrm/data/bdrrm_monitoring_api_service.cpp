@@ -41,10 +41,11 @@ QList<BdrrmStationModel> BdrrmMonitoringApiService::parseReply(const Json &reply
 }
 
 QCoro::Task<QList<BdrrmStationModel>> BdrrmMonitoringApiService::fetchStations() {
-    auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/stations/map")));
+    auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/stations/map")), BodyPieces::asArrived);
     ApiReplyBody body = co_await std::move(request);
     // The barangay's stations are picked from the whole network's list, read
-    // on a worker and in full: a cut list could miss them.
+    // on a worker and in full: a cut list could miss them. The worker joins
+    // the pieces the body arrived in too, in the same trip.
     auto reading = readReplyOnWorker(std::move(body), &BdrrmMonitoringApiService::parseReply);
     co_return co_await std::move(reading);
 }

@@ -34,10 +34,12 @@ QList<OperationsCenterLiveStation> OperationsCenterLiveDataApiService::readReply
 }
 
 QCoro::Task<QList<OperationsCenterLiveStation>> OperationsCenterLiveDataApiService::fetchStations() {
-    auto request = client().getBody(ApiConfig::apiUri(QStringLiteral("/stations/map")));
+    // The whole network's list: joined from the pieces it arrived in and read
+    // on a worker, in one trip.
+    auto request = client().getBody(ApiConfig::apiUri(QStringLiteral("/stations/map")), BodyPieces::asArrived);
     ApiReplyBody reply = co_await std::move(request);
     auto reading = operations_center_reply::readOnWorker<QList<OperationsCenterLiveStation>>(
-        [reply = std::move(reply)] { return readReply(ApiClient::decodeReply(reply.body, reply.contentType)); });
+        [reply = std::move(reply)] { return readReply(ApiClient::decodeReply(reply.whole(), reply.contentType)); });
     auto result = co_await std::move(reading);
     co_return result;
 }
