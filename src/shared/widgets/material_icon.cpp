@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 namespace tovran {
@@ -91,13 +92,25 @@ void MaterialIcon::paint(QPainter *painter, const QRectF &box, const QString &na
 
 QPixmap MaterialIcon::pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio) {
     if (devicePixelRatio <= 0) devicePixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    // Pages ask for the same few icons each time they are built; shaping the
+    // ligature and drawing it again was a visible share of opening one.
+    // The font is part of the key: an icon asked for before it loaded is blank.
+    const QString key = QStringLiteral("material-icon:%1:%2:%3:%4:%5")
+                            .arg(state().family, name)
+                            .arg(size)
+                            .arg(quint64(color.rgba64()), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     paint(&painter, QRectF(0, 0, size, size), name, color);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
