@@ -9,11 +9,13 @@
 // long the page took to its first paint.
 // With --why it also names, per step, the event deliveries that held the
 // thread longest (receiver class and name, event type, nesting depth).
-// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why]
+// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why] [--only TITLE]
 //   --settle  time given to each page and range change (default 3)
 //   --idle    time spent idle on the monitoring map (default 20)
 //   --refresh the map's live refresh interval (default 30 when idling at least
 //             35 s, else a third of the idle time, so that it runs at least twice)
+//   --only    after signing in, open only the page of this title ("Users",
+//             "Monitoring Map", ...)
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
@@ -213,7 +215,7 @@ int main(int argc, char *argv[]) {
     const QStringList args = app.arguments();
     app.tracing = args.contains(QStringLiteral("--why"));
     const int settleMs = int(argSeconds(args, QStringLiteral("--settle"), 3) * 1000);
-    const double idleSeconds = argSeconds(args, QStringLiteral("--idle"), 20);
+    double idleSeconds = argSeconds(args, QStringLiteral("--idle"), 20);
     const int refreshMs =
         int(argSeconds(args, QStringLiteral("--refresh"), idleSeconds >= 35 ? 30 : idleSeconds / 3) * 1000);
 
@@ -293,6 +295,12 @@ int main(int argc, char *argv[]) {
     for (int index = AdminDashboardPage::first; index <= AdminDashboardPage::last; ++index)
         if (index != AdminDashboardPage::dashboard && index != AdminDashboardPage::monitoringMap) pages << index;
     pages << AdminDashboardPage::dashboard;
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString();
+    if (!only.isEmpty()) {
+        pages.removeIf([&](int index) { return adminDashboardPageTitle(index) != only; });
+        if (only != adminDashboardPageTitle(AdminDashboardPage::monitoringMap)) idleSeconds = 0;
+    }
     for (const int index : pages) {
         probe.start();
         screen->selectDashboardPage(index);
@@ -316,6 +324,12 @@ int main(int argc, char *argv[]) {
         for (const char *range : {"7d", "30d", "1y", "24h"}) changeRange(QString::fromLatin1(range));
     }
 
+    if (!only.isEmpty() && idleSeconds == 0) {
+        window.reset();
+        backend.quit();
+        backend.wait();
+        return 0;
+    }
     probe.start();
     screen->selectDashboardPage(AdminDashboardPage::monitoringMap);
     firstPaint.watch(screen->currentPage());
