@@ -17,9 +17,14 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace tovran;
 using tovran::test::ScriptedResponse;
@@ -159,6 +164,53 @@ private slots:
         QCOMPARE(page->table()->stationModel()->data(page->table()->stationModel()->index(2),
                                                      StationDirectoryModel::selectedRole),
                  QVariant(true));
+    }
+
+    // Selecting and fading tell the view of exactly the rows whose look
+    // changes, also when a new selection interrupts a fade.
+    void selectionFade_announcesEveryRowItChanges() {
+        StationDirectoryModel model;
+        QList<StationManagementModel> stations;
+        for (const char *id : {"A", "B", "C", "D"}) {
+            StationManagementModel station;
+            station.stationId = QString::fromLatin1(id);
+            stations << station;
+        }
+        model.setStations(stations, kNow);
+        const auto looks = [&] {
+            QList<QVariantList> rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                rows << QVariantList{model.data(model.index(row), StationDirectoryModel::selectedRole),
+                                     model.data(model.index(row), StationDirectoryModel::highlightRole)};
+            return rows;
+        };
+        QSignalSpy announced(&model, &QAbstractItemModel::dataChanged);
+        const auto check = [&](const std::function<void()> &step) {
+            const QList<QVariantList> before = looks();
+            announced.clear();
+            step();
+            const QList<QVariantList> after = looks();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (before.at(row) == after.at(row)) continue;
+                const bool covered = std::any_of(announced.cbegin(), announced.cend(), [row](const QVariantList &args) {
+                    return args.at(0).toModelIndex().row() <= row && row <= args.at(1).toModelIndex().row();
+                });
+                QVERIFY2(covered, qPrintable(QStringLiteral("row %1 changed unannounced").arg(row)));
+            }
+        };
+        const auto select = [&](const char *id) {
+            return [&model, id] {
+                model.setSelectedStationId(id ? std::optional<QString>(QString::fromLatin1(id)) : std::nullopt);
+            };
+        };
+        const auto fade = [&](qreal progress) { return [&model, progress] { model.setHighlightProgress(progress); }; };
+        for (const auto &step : std::vector<std::function<void()>>{select("A"), fade(0.5), fade(1.0), select("B"),
+                                                                    fade(0.4), select("C"), fade(0.7), select("A"),
+                                                                    select(nullptr), fade(1.0)}) {
+            check(step);
+            if (QTest::currentTestFailed()) return;
+        }
+        QCOMPARE(looks().at(0), (QVariantList{false, 0.0}));
     }
 
     void rowClickPicks_andEmptyNameShowsId() {

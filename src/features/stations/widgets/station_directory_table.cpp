@@ -46,16 +46,24 @@ void StationDirectoryModel::setStations(const QList<StationManagementModel> &sta
 
 bool StationDirectoryModel::setSelectedStationId(const std::optional<QString> &stationId) {
     if (selected_ == stationId) return false;
+    const std::optional<QString> fading = previous_;
     previous_ = selected_;
     selected_ = stationId;
     progress_ = 0.0;
-    if (!stations_.isEmpty()) emit dataChanged(index(0), index(int(stations_.size()) - 1), {selectedRole, highlightRole});
+    for (const auto &id : {fading, previous_, selected_}) changed(id, {selectedRole, highlightRole});
     return true;
 }
 
 void StationDirectoryModel::setHighlightProgress(qreal progress) {
     progress_ = progress;
-    if (!stations_.isEmpty()) emit dataChanged(index(0), index(int(stations_.size()) - 1), {highlightRole});
+    // Each step of the fade touches two rows: repainting every row for it
+    // cost a few milliseconds a frame.
+    for (const auto &id : {previous_, selected_}) changed(id, {highlightRole});
+}
+
+void StationDirectoryModel::changed(const std::optional<QString> &stationId, const QList<int> &roles) {
+    if (!stationId) return;
+    if (const int row = rowOf(*stationId); row >= 0) emit dataChanged(index(row), index(row), roles);
 }
 
 const StationManagementModel *StationDirectoryModel::stationAt(int row) const {

@@ -33,6 +33,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    void changed(const std::optional<QString> &stationId, const QList<int> &roles);
     QList<StationManagementModel> stations_;
     QStringList statuses_;
     std::optional<QString> selected_;
