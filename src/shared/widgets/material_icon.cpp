@@ -16,6 +16,15 @@ namespace tovran {
 
 namespace {
 
+// A name shaped into its glyph once per pixel size: shaping the ligature on
+// every paint was a visible share of painting a page. Kept with the line's
+// advance and height, which place it where centred text would be.
+struct ShapedIcon {
+    QGlyphRun glyphs;
+    qreal advance = 0;
+    qreal height = 0;
+};
+
 struct IconFontState {
     bool attempted = false;
     QString family;
@@ -81,12 +90,38 @@ bool MaterialIcon::has(const QString &name) {
     return known;
 }
 
+namespace {
+
+ShapedIcon shapedIcon(const QString &name, int pixelSize) {
+    // Per thread: a glyph run carries its font engine, whose glyph cache is
+    // not shared safely between the threads that paint markers.
+    thread_local QHash<QString, ShapedIcon> shaped;
+    const QString key = state().family + QLatin1Char('/') + name + QLatin1Char('@') + QString::number(pixelSize);
+    const auto cached = shaped.constFind(key);
+    if (cached != shaped.constEnd()) return *cached;
+    QTextLayout layout(name, iconFont(pixelSize));
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedIcon icon;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (!runs.isEmpty()) icon.glyphs = runs.first();
+    icon.advance = line.horizontalAdvance();
+    icon.height = line.ascent() + line.descent();
+    shaped.insert(key, icon);
+    return icon;
+}
+
+} // namespace
+
 void MaterialIcon::paint(QPainter *painter, const QRectF &box, const QString &name, const QColor &color) {
     if (!has(name)) return;
+    const ShapedIcon shaped = shapedIcon(name, qMax(1, qRound(qMin(box.width(), box.height()))));
     painter->save();
-    painter->setFont(iconFont(qMin(box.width(), box.height())));
     painter->setPen(color);
-    painter->drawText(box, Qt::AlignCenter, name);
+    painter->drawGlyphRun(QPointF(box.x() + (box.width() - shaped.advance) / 2,
+                                  box.y() + (box.height() - shaped.height) / 2),
+                          shaped.glyphs);
     painter->restore();
 }
 

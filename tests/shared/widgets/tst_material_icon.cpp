@@ -1,7 +1,9 @@
 #include "shared/widgets/material_icon.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 using namespace tovran;
@@ -43,6 +45,59 @@ private slots:
         // A name the font does not know would otherwise be spelt out in letters.
         QVERIFY(!MaterialIcon::has(QStringLiteral("no_such_icon_name")));
         QCOMPARE(paintedPixels(MaterialIcon::pixmap(QStringLiteral("no_such_icon_name"), 24, Qt::black, 1.0)), 0);
+    }
+
+    // Shaped once and placed by hand, an icon lands on exactly the pixels that
+    // centring its name as text in the box gives.
+    void paint_matchesCentredText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("24 whole") << QStringLiteral("thunderstorm") << QRectF(3, 4, 24, 24) << 1.0 << 1.0;
+        QTest::newRow("18 fractional") << QStringLiteral("person_add") << QRectF(2.3, 5.6, 18, 18) << 1.0 << 1.0;
+        QTest::newRow("13 chip") << QStringLiteral("warning_amber") << QRectF(8, 10.5, 13, 13) << 1.0 << 1.0;
+        QTest::newRow("wide box") << QStringLiteral("cloud") << QRectF(1, 2, 40, 20.5) << 1.0 << 1.0;
+        QTest::newRow("tall box") << QStringLiteral("radar") << QRectF(0.75, 1.25, 17.5, 30) << 1.0 << 1.0;
+        QTest::newRow("ratio 2") << QStringLiteral("thunderstorm") << QRectF(3.5, 4, 20, 20) << 2.0 << 1.0;
+        QTest::newRow("ratio 1.5") << QStringLiteral("person_add") << QRectF(2, 2.2, 16, 16) << 1.5 << 1.0;
+        QTest::newRow("scaled painter") << QStringLiteral("cloud") << QRectF(1, 1, 22, 22) << 1.0 << 1.25;
+        QTest::newRow("large") << QStringLiteral("construction") << QRectF(4, 4, 72, 72) << 1.0 << 1.0;
+    }
+    void paint_matchesCentredText() {
+        if (!QFile::exists(MaterialIcon::defaultFontPath())) QSKIP("The Material icon font is not installed.");
+        QVERIFY(MaterialIcon::loadFont());
+        QFETCH(QString, name);
+        QFETCH(QRectF, box);
+        QFETCH(qreal, ratio);
+        QFETCH(qreal, scale);
+        const auto draw = [&](bool asText) {
+            QImage image(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(250, 248, 240));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(scale, scale);
+            const QColor colour(30, 90, 160, 220);
+            if (asText) {
+                QFont font(QStringLiteral("Material Icons"));
+                font.setPixelSize(qMax(1, qRound(qMin(box.width(), box.height()))));
+                font.setStyleStrategy(QFont::NoFontMerging);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                painter.setFont(font);
+                painter.setPen(colour);
+                painter.drawText(box, Qt::AlignCenter, name);
+            } else {
+                MaterialIcon::paint(&painter, box, name, colour);
+            }
+            return image;
+        };
+        const QImage icon = draw(false);
+        QVERIFY(paintedPixels(QPixmap::fromImage(icon)) > 0);
+        QCOMPARE(icon, draw(true));
+        // Painted again from what was kept, the same.
+        QCOMPARE(draw(false), icon);
     }
 };
 
