@@ -20,6 +20,7 @@ namespace {
 // every paint was a visible share of painting a page. Kept with the line's
 // advance and height, which place it where centred text would be.
 struct ShapedIcon {
+    bool known = false;
     QGlyphRun glyphs;
     qreal advance = 0;
     qreal height = 0;
@@ -36,6 +37,11 @@ struct IconFontState {
 IconFontState &state() {
     static IconFontState s;
     return s;
+}
+
+// A name the font knows shapes into a single glyph of the icon font.
+bool isOneIconGlyph(const QList<QGlyphRun> &runs) {
+    return runs.size() == 1 && runs.first().glyphIndexes().size() == 1 && runs.first().glyphIndexes().first() != 0;
 }
 
 QFont iconFont(qreal pixelSize) {
@@ -77,14 +83,11 @@ bool MaterialIcon::has(const QString &name) {
         const auto cached = s.known.constFind(name);
         if (cached != s.known.constEnd()) return *cached;
     }
-    // A name the font knows shapes into a single glyph of the icon font.
     QTextLayout layout(name, iconFont(24));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    const bool known = runs.size() == 1 && runs.first().glyphIndexes().size() == 1 &&
-                       runs.first().glyphIndexes().first() != 0;
+    const bool known = isOneIconGlyph(layout.glyphRuns());
     QMutexLocker lock(&s.knownMutex);
     s.known.insert(name, known);
     return known;
@@ -105,7 +108,8 @@ ShapedIcon shapedIcon(const QString &name, int pixelSize) {
     layout.endLayout();
     ShapedIcon icon;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (!runs.isEmpty()) icon.glyphs = runs.first();
+    icon.known = isOneIconGlyph(runs);
+    if (icon.known) icon.glyphs = runs.first();
     icon.advance = line.horizontalAdvance();
     icon.height = line.ascent() + line.descent();
     shaped.insert(key, icon);
@@ -115,8 +119,9 @@ ShapedIcon shapedIcon(const QString &name, int pixelSize) {
 } // namespace
 
 void MaterialIcon::paint(QPainter *painter, const QRectF &box, const QString &name, const QColor &color) {
-    if (!has(name)) return;
+    if (!isAvailable() || name.isEmpty()) return;
     const ShapedIcon shaped = shapedIcon(name, qMax(1, qRound(qMin(box.width(), box.height()))));
+    if (!shaped.known) return;
     painter->save();
     painter->setPen(color);
     painter->drawGlyphRun(QPointF(box.x() + (box.width() - shaped.advance) / 2,
