@@ -67,8 +67,6 @@ DashboardCardArea::DashboardCardArea(QWidget *parent) : QWidget(parent) {
     setSizePolicy(policy);
 }
 
-DashboardCardArea::DashboardCardArea(Cards cards, QWidget *parent) : DashboardCardArea(parent) { setCards(cards); }
-
 void DashboardCardArea::setCards(Cards cards) {
     cards_ = cards;
     for (QWidget *card : {cards_.currentWeather, cards_.forecast, cards_.rainfall, cards_.stationHealth,
@@ -180,15 +178,16 @@ AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clo
     scroll_->viewport()->installEventFilter(this);
     stack_->addWidget(scroll_);
 
-    pieceTurn_.setSingleShot(true);
-    pieceTurn_.setInterval(0);
-    connect(&pieceTurn_, &QTimer::timeout, this, &AdminDashboardContent::buildNextPiece);
+    stepTurn_.setSingleShot(true);
+    stepTurn_.setInterval(0);
+    connect(&stepTurn_, &QTimer::timeout, this, &AdminDashboardContent::runNextStep);
     connect(controller_, &AdminDashboardController::changed, this, &AdminDashboardContent::render);
     stack_->setCurrentWidget(loading_);
-    // One load per visit, sent in the turn after the console is built (the
-    // spinner shows meanwhile); leaving the page disposes the controller, and
-    // a load still running then ends without a word.
-    QTimer::singleShot(0, this, [this] { controller_->loadDashboard(); });
+    // One load per visit, sent in a turn of its own once the console is built
+    // and shown (the spinner shows meanwhile); leaving the page disposes the
+    // controller, and a load still running then ends without a word.
+    pendingSteps_ = {[this] { controller_->loadDashboard(); }};
+    stepTurn_.start();
 }
 
 AdminDashboardContent::~AdminDashboardContent() { controller_->dispose(); }
@@ -246,7 +245,7 @@ void AdminDashboardContent::startBody() {
         piece->sizeHint();
         return piece;
     };
-    pendingPieces_ = {
+    pendingSteps_ = {
         [=] {
             column->addWidget(ready(DashboardKpiStrip::fromSummary(summary, body)));
             column->addSpacing(12);
@@ -263,14 +262,14 @@ void AdminDashboardContent::startBody() {
         },
         [this] { finishBody(); },
     };
-    pieceTurn_.start();
+    stepTurn_.start();
 }
 
-void AdminDashboardContent::buildNextPiece() {
-    if (pendingPieces_.isEmpty()) return;
-    const std::function<void()> piece = pendingPieces_.takeFirst();
-    piece();
-    if (!pendingPieces_.isEmpty()) pieceTurn_.start();
+void AdminDashboardContent::runNextStep() {
+    if (pendingSteps_.isEmpty()) return;
+    const std::function<void()> step = pendingSteps_.takeFirst();
+    step();
+    if (!pendingSteps_.isEmpty()) stepTurn_.start();
 }
 
 void AdminDashboardContent::finishBody() {
@@ -286,8 +285,8 @@ void AdminDashboardContent::finishBody() {
 }
 
 void AdminDashboardContent::dropPendingBody() {
-    pieceTurn_.stop();
-    pendingPieces_.clear();
+    stepTurn_.stop();
+    pendingSteps_.clear();
     delete pendingBody_.data();
 }
 

@@ -36,9 +36,8 @@ public:
         QWidget *stationHealth = nullptr;
         QWidget *systemStatus = nullptr;
     };
-    explicit DashboardCardArea(Cards cards, QWidget *parent = nullptr);
-    // An area whose cards come later, each made with the area as its parent
-    // (so it takes its style once, where it will stay).
+    // The cards come later, each best made with the area as its parent, so
+    // that it takes its style once, where it stays.
     explicit DashboardCardArea(QWidget *parent = nullptr);
     void setCards(Cards cards);
     bool hasCards() const;
@@ -88,7 +87,7 @@ protected:
 private:
     void render();
     void startBody();
-    void buildNextPiece();
+    void runNextStep();
     void finishBody();
     void dropPendingBody();
     void fitBody();
@@ -103,8 +102,10 @@ private:
     QPointer<QWidget> body_;
     DashboardContentState shown_ = DashboardContentState::loading;
     QPointer<QWidget> pendingBody_;
-    QList<std::function<void()>> pendingPieces_;
-    QTimer pieceTurn_;
+    // Work that waits for turns of its own: a timer, not a posted call, so
+    // that input and painting get their turns in between.
+    QList<std::function<void()>> pendingSteps_;
+    QTimer stepTurn_;
 };
 
 } // namespace tovran
