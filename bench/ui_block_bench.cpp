@@ -9,11 +9,13 @@
 // long the page took to its first paint.
 // With --why it also names, per step, the event deliveries that held the
 // thread longest (receiver class and name, event type, nesting depth).
-// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why] [--only TITLE]
+// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why] [--fresh-window]
+//                       [--only TITLE]
 //   --settle  time given to each page and range change (default 3)
 //   --idle    time spent idle on the monitoring map (default 20)
 //   --refresh the map's live refresh interval (default 30 when idling at least
 //             35 s, else a third of the idle time, so that it runs at least twice)
+//   --fresh-window  open the console in a window never shown before
 //   --only    after signing in, open only the page of this title ("Users",
 //             "Monitoring Map", ...)
 #include "core/auth/auth_controller.h"
@@ -242,6 +244,15 @@ int main(int argc, char *argv[]) {
     AppThemeScope::install(window.get(), theme.get());
     SnackBarHost::install(window.get());
     window->resize(1600, 900);
+    // The application's window has shown its splash, landing and sign-in
+    // screens before the console takes their place in it: its backing store
+    // exists and has been painted. A new window's first paint, which first
+    // touches the several megabytes of that store, is the splash screen's
+    // cost; --fresh-window charges it to the sign-in step all the same.
+    if (!args.contains(QStringLiteral("--fresh-window"))) {
+        window->show();
+        spin(300);
+    }
 
     AdminDashboardScreen::Options options;
     options.windowControl = std::make_shared<StillWindow>();
@@ -288,6 +299,8 @@ int main(int argc, char *argv[]) {
     column->addWidget(screen);
     firstPaint.watch(screen);
     window->show();
+    // In a window already shown, as the application's navigator puts it there.
+    screen->show();
     spin(settleMs);
     report(QStringLiteral("sign-in: console and dashboard"), true);
 

@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -64,6 +65,41 @@ class TstAdminDashboardPage : public QObject {
         window_->resize(width, 900);
         window_->show();
         return page;
+    }
+
+    // What the page showed in the moment the dashboard's reads came back.
+    struct SeenOnArrival {
+        bool arrived = false;
+        bool building = false;
+        DashboardContentState state = DashboardContentState::noData;
+        bool scrollVisible = false;
+    };
+
+    // Notes it right after the page's own handling of the arrival.
+    static void watchArrival(AdminDashboardContent *page, SeenOnArrival *seen) {
+        QObject::connect(page->controller(), &AdminDashboardController::changed, page, [page, seen] {
+            if (page->controller()->isLoading() || seen->arrived) return;
+            seen->arrived = true;
+            seen->building = page->pendingBody() && !page->pendingBody()->isVisible();
+            seen->state = page->contentState();
+            seen->scrollVisible = page->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"))->isVisible();
+        });
+    }
+
+    static void expectOneWholeBody(AdminDashboardContent *page) {
+        QCOMPARE(page->findChildren<DashboardKpiStrip *>().size(), 1);
+        QCOMPARE(page->findChildren<DashboardCardArea *>().size(), 1);
+        QCOMPARE(page->findChildren<NotCurrentStrip *>().size(), 1);
+        QVERIFY(page->findChild<DashboardKpiStrip *>()->isVisible());
+        QCOMPARE(page->findChild<DashboardKpiStrip *>()->cards().size(), 6);
+        auto *area = page->findChild<DashboardCardArea *>();
+        QVERIFY(area->isVisible());
+        QVERIFY(area->hasCards());
+        QCOMPARE(area->findChildren<DashboardSurface *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
+        for (auto *card : area->findChildren<DashboardSurface *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY(card->isVisible());
+            QVERIFY(card->height() > 0);
+        }
     }
 
 private slots:
@@ -213,12 +249,80 @@ private slots:
         }
     }
 
+    // The body is built out of sight once the data is in: the page goes on
+    // showing the spinner until every figure and card is there.
+    void firstLoad_showsTheBodyOnlyWhole() {
+        signIn("staff@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
+        SeenOnArrival seen;
+        watchArrival(page, &seen);
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+
+        QVERIFY(seen.arrived);
+        QVERIFY(seen.building);
+        QCOMPARE(seen.state, DashboardContentState::loading);
+        QVERIFY(!seen.scrollVisible);
+        QVERIFY(!page->pendingBody());
+        QVERIFY(scroll->isVisible());
+        QCOMPARE(scroll->widget()->objectName(), QStringLiteral("dashboardBody"));
+        expectOneWholeBody(page);
+    }
+
+    // A reload keeps the body shown until its replacement is whole, and then
+    // leaves nothing of the one before; a failed reload keeps the data,
+    // marked as not current.
+    void reload_replacesTheBodyWhole_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("fresh data") << false;
+        QTest::newRow("failed refresh") << true;
+    }
+    void reload_replacesTheBodyWhole() {
+        QFETCH(bool, fails);
+        signIn("staff@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+        QPointer<QWidget> before = page->findChild<QScrollArea *>(QStringLiteral("dashboardScroll"))->widget();
+        QVERIFY(before);
+
+        if (fails) runTask(SecureStore::shared()->remove(QStringLiteral("tovran_auth_token")));
+        SeenOnArrival seen;
+        watchArrival(page, &seen);
+        page->controller()->loadDashboard();
+        QTRY_VERIFY(seen.arrived && !page->pendingBody());
+
+        QVERIFY(seen.building);
+        QCOMPARE(seen.state, DashboardContentState::dashboard);
+        QVERIFY(seen.scrollVisible);
+        QVERIFY(before.isNull());
+        QCOMPARE(page->contentState(), DashboardContentState::dashboard);
+        expectOneWholeBody(page);
+        auto *strip = page->findChild<NotCurrentStrip *>();
+        QCOMPARE(strip->isVisible(), fails);
+        if (fails) QVERIFY(strip->message().startsWith(QStringLiteral("Not current: ")));
+    }
+
+    // After a failed first load, "Try again" that succeeds shows the whole
+    // dashboard in place of the failure.
+    void retryAfterFailure_showsTheWholeDashboard() {
+        signIn("citizen@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        QTRY_COMPARE(page->contentState(), DashboardContentState::error);
+        auto *failure = page->findChild<StateView *>(QStringLiteral("dashboardError"));
+        signIn("staff@tovran.demo");
+        failure->actionButton()->click();
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+        QVERIFY(!failure->isVisible());
+        expectOneWholeBody(page);
+        QVERIFY(!page->findChild<NotCurrentStrip *>()->isVisible());
+    }
+
     void leavingThePageWhileLoading_endsSilently() {
         signIn("staff@tovran.demo");
         AdminDashboardContent *page = openPage();
         QPointer<AdminDashboardController> controller = page->controller();
+        QTRY_VERIFY(controller->isLoading());
         QSignalSpy changes(controller.data(), &AdminDashboardController::changed);
-        QVERIFY(controller->isLoading());
         // Leaving the page disposes its controller first: the aborted reads end
         // without a notification and without writing their failure into it.
         controller->dispose();

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace tovran {
 
@@ -60,13 +61,23 @@ int placeRow(const QList<Slot> &entries, int top, int width, int gap, bool apply
 
 // --- DashboardCardArea ---
 
-DashboardCardArea::DashboardCardArea(Cards cards, QWidget *parent) : QWidget(parent), cards_(cards) {
+DashboardCardArea::DashboardCardArea(QWidget *parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void DashboardCardArea::setCards(Cards cards) {
+    cards_ = cards;
     for (QWidget *card : {cards_.currentWeather, cards_.forecast, cards_.rainfall, cards_.stationHealth,
                           cards_.systemStatus})
-        card->setParent(this);
+        if (card && card->parentWidget() != this) card->setParent(this);
+    updateGeometry();
+}
+
+bool DashboardCardArea::hasCards() const {
+    return cards_.currentWeather && cards_.forecast && cards_.rainfall && cards_.stationHealth &&
+           cards_.systemStatus;
 }
 
 DashboardCardArrangement DashboardCardArea::arrangementFor(qreal width) {
@@ -76,6 +87,7 @@ DashboardCardArrangement DashboardCardArea::arrangementFor(qreal width) {
 }
 
 int DashboardCardArea::layOut(int width, bool apply) const {
+    if (!hasCards()) return 0;
     int top = 0;
     switch (arrangementFor(width)) {
     case DashboardCardArrangement::wide:
@@ -166,55 +178,116 @@ AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clo
     scroll_->viewport()->installEventFilter(this);
     stack_->addWidget(scroll_);
 
+    stepTurn_.setSingleShot(true);
+    stepTurn_.setInterval(0);
+    connect(&stepTurn_, &QTimer::timeout, this, &AdminDashboardContent::runNextStep);
     connect(controller_, &AdminDashboardController::changed, this, &AdminDashboardContent::render);
-    render();
-    // One load per visit; leaving the page disposes the controller, and a
-    // load still running then ends without a word.
-    controller_->loadDashboard();
+    stack_->setCurrentWidget(loading_);
+    // One load per visit, sent in a turn of its own once the console is built
+    // and shown (the spinner shows meanwhile); leaving the page disposes the
+    // controller, and a load still running then ends without a word.
+    pendingSteps_ = {[this] { controller_->loadDashboard(); }};
+    stepTurn_.start();
 }
 
 AdminDashboardContent::~AdminDashboardContent() { controller_->dispose(); }
 
-DashboardContentState AdminDashboardContent::contentState() const { return contentStateFor(*controller_); }
-
 void AdminDashboardContent::render() {
-    const DashboardContentState state = contentState();
+    const DashboardContentState state = contentStateFor(*controller_);
+    // Whatever was being built belongs to the state before this one.
+    dropPendingBody();
     switch (state) {
-    case DashboardContentState::loading: stack_->setCurrentWidget(loading_); return;
+    case DashboardContentState::loading: stack_->setCurrentWidget(loading_); break;
     case DashboardContentState::error:
         error_->showFailure(presentationFor(*controller_), QStringLiteral("The dashboard could not be loaded"));
         stack_->setCurrentIndex(1);
+        break;
+    case DashboardContentState::noData: stack_->setCurrentIndex(2); break;
+    case DashboardContentState::dashboard:
+        // The body shown before (or the spinner) stays until the new one is whole.
+        startBody();
         return;
-    case DashboardContentState::noData: stack_->setCurrentIndex(2); return;
-    case DashboardContentState::dashboard: break;
     }
+    shown_ = state;
+}
 
-    auto *body = new QWidget;
+void AdminDashboardContent::startBody() {
+    // Built from copies: the controller may take newer data while the pieces
+    // wait their turns, and then this body is dropped anyway.
+    const LoadPresentation presentation = presentationFor(*controller_);
+    const DashboardSummaryModel summary = *controller_->summary();
+    const CurrentWeatherModel weather = *controller_->cityWeather();
+    const RainfallOverviewModel rainfall = *controller_->rainfallOverview();
+    const QList<StationHealthItemModel> health = controller_->stationHealth();
+
+    // A child of the viewport from the start, so every piece takes the page's
+    // style once; out of sight until the scroll area takes it as its widget.
+    auto *body = new QWidget(scroll_->viewport());
     body->setObjectName(QStringLiteral("dashboardBody"));
+    body->hide();
+    body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(0);
-    notCurrent_ = new NotCurrentStrip(body);
-    notCurrent_->showFor(presentationFor(*controller_));
-    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, [this] { controller_->loadDashboard(); });
-    column->addWidget(notCurrent_);
-    if (!notCurrent_->isHidden()) column->addSpacing(12);
-    column->addWidget(DashboardKpiStrip::fromSummary(*controller_->summary(), body));
-    column->addSpacing(12);
-    const CurrentWeatherModel &weather = *controller_->cityWeather();
-    column->addWidget(new DashboardCardArea({new ValmorantCurrentWeatherCard(weather),
-                                             new ValmorantForecastCard(weather.dailyForecast),
-                                             new RainfallOverviewCard(*controller_->rainfallOverview()),
-                                             new StationHealthPanelCard(controller_->stationHealth()),
-                                             new SystemStatusCard(*controller_->summary(), clock_)},
-                                            body));
-    column->addStretch();
-    body->setAutoFillBackground(false);
+    auto *notCurrent = new NotCurrentStrip(body);
+    notCurrent->showFor(presentation);
+    connect(notCurrent, &NotCurrentStrip::actionTriggered, this, [this] { controller_->loadDashboard(); });
+    column->addWidget(notCurrent);
+    if (!notCurrent->isHidden()) column->addSpacing(12);
+    pendingBody_ = body;
+
+    // Each piece is made, polished and measured in a turn of its own, in
+    // reading order; the layout then only places what is ready.
+    auto *area = new DashboardCardArea(body);
+    auto cards = std::make_shared<DashboardCardArea::Cards>();
+    const auto ready = [](QWidget *piece) {
+        piece->ensurePolished();
+        piece->sizeHint();
+        return piece;
+    };
+    pendingSteps_ = {
+        [=] {
+            column->addWidget(ready(DashboardKpiStrip::fromSummary(summary, body)));
+            column->addSpacing(12);
+            column->addWidget(area);
+            column->addStretch();
+        },
+        [=] { cards->currentWeather = ready(new ValmorantCurrentWeatherCard(weather, area)); },
+        [=] { cards->forecast = ready(new ValmorantForecastCard(weather.dailyForecast, area)); },
+        [=] { cards->rainfall = ready(new RainfallOverviewCard(rainfall, area)); },
+        [=] { cards->stationHealth = ready(new StationHealthPanelCard(health, area)); },
+        [=, clock = clock_] {
+            cards->systemStatus = ready(new SystemStatusCard(summary, clock, area));
+            area->setCards(*cards);
+        },
+        [this] { finishBody(); },
+    };
+    stepTurn_.start();
+}
+
+void AdminDashboardContent::runNextStep() {
+    if (pendingSteps_.isEmpty()) return;
+    const std::function<void()> step = pendingSteps_.takeFirst();
+    step();
+    if (!pendingSteps_.isEmpty()) stepTurn_.start();
+}
+
+void AdminDashboardContent::finishBody() {
+    QWidget *body = pendingBody_;
+    pendingBody_ = nullptr;
+    if (!body) return;
     delete scroll_->takeWidget();
     scroll_->setWidget(body);
     body_ = body;
     stack_->setCurrentWidget(scroll_);
+    shown_ = DashboardContentState::dashboard;
     fitBody();
+}
+
+void AdminDashboardContent::dropPendingBody() {
+    stepTurn_.stop();
+    pendingSteps_.clear();
+    delete pendingBody_.data();
 }
 
 void AdminDashboardContent::fitBody() {

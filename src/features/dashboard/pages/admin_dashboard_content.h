@@ -2,8 +2,12 @@
 
 #include "features/dashboard/widgets/system_status_card.h"
 
+#include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QScrollArea;
 class QStackedLayout;
@@ -12,7 +16,6 @@ namespace tovran {
 
 class AdminDashboardController;
 class DashboardText;
-class NotCurrentStrip;
 class StateView;
 
 enum class DashboardContentState { loading, error, noData, dashboard };
@@ -33,7 +36,11 @@ public:
         QWidget *stationHealth = nullptr;
         QWidget *systemStatus = nullptr;
     };
-    explicit DashboardCardArea(Cards cards, QWidget *parent = nullptr);
+    // The cards come later, each best made with the area as its parent, so
+    // that it takes its style once, where it stays.
+    explicit DashboardCardArea(QWidget *parent = nullptr);
+    void setCards(Cards cards);
+    bool hasCards() const;
 
     static DashboardCardArrangement arrangementFor(qreal width);
     DashboardCardArrangement arrangement() const { return arrangementFor(width()); }
@@ -54,7 +61,9 @@ private:
 
 // The operations dashboard, console page 0: it creates its controller and
 // service, starts the one load, and shows a spinner, the error, "no data" or
-// the key figures above the cards.
+// the key figures above the cards. The figures and cards are built a piece
+// per turn of the event loop, out of sight, and shown only once whole: until
+// then the spinner (or the body shown before) stays.
 class AdminDashboardContent : public QWidget {
     Q_OBJECT
 
@@ -63,7 +72,10 @@ public:
     ~AdminDashboardContent() override;
 
     AdminDashboardController *controller() const { return controller_; }
-    DashboardContentState contentState() const;
+    // What the page shows now; a dashboard still being built is not shown yet.
+    DashboardContentState contentState() const { return shown_; }
+    // The body being built, hidden (null when none is).
+    QWidget *pendingBody() const { return pendingBody_; }
 
     static DashboardContentState contentStateFor(const AdminDashboardController &controller);
     static constexpr int pageMargin = 16;
@@ -74,6 +86,10 @@ protected:
 
 private:
     void render();
+    void startBody();
+    void runNextStep();
+    void finishBody();
+    void dropPendingBody();
     void fitBody();
 
     AdminDashboardController *controller_;
@@ -81,10 +97,15 @@ private:
     QStackedLayout *stack_;
     QWidget *loading_;
     StateView *error_;
-    NotCurrentStrip *notCurrent_ = nullptr;
     DashboardText *noData_;
     QScrollArea *scroll_;
     QPointer<QWidget> body_;
+    DashboardContentState shown_ = DashboardContentState::loading;
+    QPointer<QWidget> pendingBody_;
+    // Work that waits for turns of its own: a timer, not a posted call, so
+    // that input and painting get their turns in between.
+    QList<std::function<void()>> pendingSteps_;
+    QTimer stepTurn_;
 };
 
 } // namespace tovran
