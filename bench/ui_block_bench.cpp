@@ -9,11 +9,13 @@
 // long the page took to its first paint.
 // With --why it also names, per step, the event deliveries that held the
 // thread longest (receiver class and name, event type, nesting depth).
-// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why]
+// Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why] [--map-only]
 //   --settle  time given to each page and range change (default 3)
 //   --idle    time spent idle on the monitoring map (default 20)
 //   --refresh the map's live refresh interval (default 30 when idling at least
 //             35 s, else a third of the idle time, so that it runs at least twice)
+//   --map-only goes from the dashboard straight to the monitoring map (for
+//             profiling the map alone; the figures to compare come from the walk)
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
@@ -290,9 +292,11 @@ int main(int argc, char *argv[]) {
     report(QStringLiteral("sign-in: console and dashboard"), true);
 
     QList<int> pages;
-    for (int index = AdminDashboardPage::first; index <= AdminDashboardPage::last; ++index)
-        if (index != AdminDashboardPage::dashboard && index != AdminDashboardPage::monitoringMap) pages << index;
-    pages << AdminDashboardPage::dashboard;
+    if (!args.contains(QStringLiteral("--map-only"))) {
+        for (int index = AdminDashboardPage::first; index <= AdminDashboardPage::last; ++index)
+            if (index != AdminDashboardPage::dashboard && index != AdminDashboardPage::monitoringMap) pages << index;
+        pages << AdminDashboardPage::dashboard;
+    }
     for (const int index : pages) {
         probe.start();
         screen->selectDashboardPage(index);

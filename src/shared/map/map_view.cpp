@@ -117,11 +117,21 @@ void MapView::moveCamera(const MapCamera &target, int durationMs) {
     const double bearingDelta = normalizedBearing(goal.bearing - start.bearing);
     animation_ = startAnimation(this, durationMs, QEasingCurve::InOutCubic, [this, start, goal, from, to, bearingDelta](double t) {
         const QPointF center = from + (to - from) * t;
-        applyCamera({WebMercator::unproject(center, 0), start.zoom + (goal.zoom - start.zoom) * t,
-                     start.bearing + bearingDelta * t});
+        // The last step lands on the goal itself, not on a rounding of it:
+        // what the layers got ready for it then fits.
+        if (t >= 1.0) applyCamera(goal);
+        else applyCamera({WebMercator::unproject(center, 0), start.zoom + (goal.zoom - start.zoom) * t,
+                          start.bearing + bearingDelta * t});
         if (t >= 1.0) emit interactionFinished();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { stopAnimation(); });
+    prepareLayersFor(goal);
+}
+
+void MapView::prepareLayersFor(const MapCamera &goal) {
+    const MapViewport ahead(constrained(goal), QSizeF(size()));
+    for (MapLayer *layer : std::as_const(layers_))
+        if (layer->isVisible()) layer->prepareView(ahead);
 }
 
 bool MapView::fitBounds(const LatLngBounds &bounds, const QMarginsF &padding, int durationMs) {
@@ -322,6 +332,10 @@ void MapView::resizeEvent(QResizeEvent *event) {
 }
 
 void MapView::zoomAround(const QPointF &anchor, double zoom, double bearing) {
+    applyCamera(zoomedAround(anchor, zoom, bearing));
+}
+
+MapCamera MapView::zoomedAround(const QPointF &anchor, double zoom, double bearing) const {
     const MapViewport before = viewport();
     const LatLng anchored = before.toLatLng(anchor);
     MapCamera next = constrained({camera_.center, zoom, bearing});
@@ -330,7 +344,7 @@ void MapView::zoomAround(const QPointF &anchor, double zoom, double bearing) {
     const QPointF anchorWorld = WebMercator::project(anchored, next.zoom);
     const QPointF offset = after.screenToWorld().map(anchor) - after.centerWorld();
     next.center = WebMercator::unproject(anchorWorld - offset, next.zoom);
-    applyCamera(next);
+    return next;
 }
 
 void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
@@ -338,12 +352,13 @@ void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
     const double start = camera_.zoom;
     const double goal = std::clamp(zoom, minZoom_, maxZoom_);
     animation_ = startAnimation(this, 220, QEasingCurve::OutCubic, [this, anchor, start, goal](double t) {
-        zoomAround(anchor, start + (goal - start) * t, camera_.bearing);
+        zoomAround(anchor, t >= 1.0 ? goal : start + (goal - start) * t, camera_.bearing);
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         stopAnimation();
         emit interactionFinished();
     });
+    prepareLayersFor(zoomedAround(anchor, goal, camera_.bearing));
 }
 
 QPointF MapView::velocity() const {

@@ -96,6 +96,10 @@ private:
     void applyCamera(const MapCamera &camera);
     void stopAnimation();
     void zoomAround(const QPointF &anchor, double zoom, double bearing);
+    // The camera that keeps the point under the anchor at this zoom and bearing.
+    MapCamera zoomedAround(const QPointF &anchor, double zoom, double bearing) const;
+    // Tells the layers where an animation ends, so they can get ready for it.
+    void prepareLayersFor(const MapCamera &goal);
     void animateZoomAround(const QPointF &anchor, double zoom);
     void startFling(QPointF velocity);
     void placeOverlays();
