@@ -182,14 +182,18 @@ void PolygonLayer::prepareView(const MapViewport &viewport) {
 
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // Nothing to draw: no picture to keep or to blend over the whole view.
-    if (geometry_->polygons.isEmpty()) return;
+    if (geometry_->polygons.isEmpty()) {
+        drewDirectly_ = false;
+        return;
+    }
     const double zoom = viewport.zoom();
     const bool settled = zoom == lastZoom_;
     lastZoom_ = zoom;
     const QSizeF size = viewport.size();
     const qreal ratio = painter.device()->devicePixelRatioF();
     lastFrame_ = {viewport, ratio};
-    if (!originIn(cache_, viewport, ratio) && originIn(ahead_, viewport, ratio)) cache_ = std::exchange(ahead_, Cache());
+    if (ahead_.valid && !originIn(cache_, viewport, ratio) && originIn(ahead_, viewport, ratio))
+        cache_ = std::exchange(ahead_, Cache());
     if (const auto origin = originIn(cache_, viewport, ratio)) {
         // Only the part in view: blending the whole margin would cost as much again.
         blitCache(painter, QRect(*origin, (size * ratio).toSize()), size);
