@@ -227,8 +227,7 @@ void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapVi
         cache.fills << polygon.fillColor;
         cache.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
     }
-    // Whole block rows per band, each band into its own rows of the picture
-    // (bands once drawn by workers side by side: the pixels stay theirs).
+    // Whole block rows per band, each band into its own rows of the picture.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
     const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
     const int rowsPerBand = (cache.rows + bandCount - 1) / bandCount;

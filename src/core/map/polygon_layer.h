@@ -80,8 +80,8 @@ private:
     static void draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport, const QPointF &offset,
                      const QRectF &area);
     // Draws the picture of a viewport into `cache`, whose image is sized and
-    // scaled already, with the view's top left corner at `margin`: in bands,
-    // the same pixels however many cores drew them before.
+    // scaled already, with the view's top left corner at `margin`, in bands of
+    // whole block rows one after another.
     static void drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport, const QPointF &margin,
                           const QSizeF &cacheSize);
     // A whole picture of a viewport at a pixel ratio.

@@ -1,5 +1,6 @@
 #include "shared/map/map_view.h"
 
+#include <QFutureWatcher>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -8,6 +9,7 @@
 #include <QPinchGesture>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +264,10 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     keptLayers_ = 0;
     // Drawn whole and only once the view holds still: a pan, a zoom or a
     // loading basemap would pay for a picture that is never shown again.
-    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) return 0;
+    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) {
+        prepareKeptImage(pixels, format, ratio);
+        return 0;
+    }
     qsizetype count = 0;
     bool shown = false;
     for (; count < std::min(unchanged, layers_.size()); ++count) {
@@ -297,6 +302,30 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
         keptCamera_ = camera_;
     }
     return count;
+}
+
+void MapView::prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio) {
+    // Megabytes of fresh memory cost the thread that first writes them a
+    // page fault every few kilobytes: the picture's image is made and touched
+    // on a worker while the view still moves, ready for when it holds still.
+    if (makingKeptImage_ || (keptImage_.size() == pixels && keptImage_.format() == format)) return;
+    makingKeptImage_ = true;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        makingKeptImage_ = false;
+        QImage image = watcher->result();
+        // Only in place of an image of another size or kind, never of one in use.
+        if (keptLayers_ == 0 && (keptImage_.size() != image.size() || keptImage_.format() != image.format()) &&
+            image.size() == size() * int(image.devicePixelRatio()))
+            keptImage_ = std::move(image);
+    });
+    watcher->setFuture(QtConcurrent::run([pixels, format, ratio] {
+        QImage image(pixels, format);
+        image.fill(0);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    }));
 }
 
 void MapView::paintEvent(QPaintEvent *event) {

@@ -109,6 +109,8 @@ private:
     // How many of the lowest layers this frame may show from a kept picture,
     // drawing that picture first when there is none.
     qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
+    // Has a worker make the kept picture's image for this view, unless it has one.
+    void prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio);
 
     MapCamera camera_{{14.2, 121.15}, 12, 0};
     double minZoom_ = 1;
@@ -129,6 +131,7 @@ private:
     // instead of painting them again.
     QImage keptImage_;
     qsizetype keptLayers_ = 0;
+    bool makingKeptImage_ = false;
     MapCamera keptCamera_;
     // The lowest layers that did not change since the last frame, and that
     // frame's camera and size: a picture is drawn only once those hold still.

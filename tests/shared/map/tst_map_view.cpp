@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace tovran;
@@ -361,6 +362,30 @@ private slots:
         QImage other(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         QCOMPARE(other.convertToFormat(QImage::Format_RGB32), paintedAfresh(view));
+    }
+
+    // The kept picture's image is made on a worker while the view moves; the
+    // picture kept in it is the very frame painting the layers gives, and an
+    // image made for a size the view has left is not used.
+    void keptPicture_inAnImageMadeAhead_data() {
+        QTest::addColumn<bool>("resized");
+        QTest::newRow("same size") << false;
+        QTest::newRow("resized meanwhile") << true;
+    }
+    void keptPicture_inAnImageMadeAhead() {
+        QFETCH(bool, resized);
+        LayeredMap map;
+        MapView &view = map.view;
+        frameOf(view);
+        if (resized) view.resize(230, 140);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        frameOf(view);
+        frameOf(view);
+        map.markers->setColor(QColor(30, 40, 220, 200));
+        const int paints = map.basemap->paints;
+        QCOMPARE(frameOf(view), paintedAfresh(view));
+        QCOMPARE(map.basemap->paints, paints + 1);
     }
 
     // An animated move tells the layers where it ends, and ends exactly there,
