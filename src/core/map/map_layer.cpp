@@ -18,6 +18,8 @@ bool MapLayer::coversViewport(const MapViewport &) const { return false; }
 
 bool MapLayer::isPictureSteady() const { return false; }
 
+void MapLayer::prepareView(const MapViewport &) {}
+
 void MapLayer::attachTo(MapView *view) { view_ = view; }
 
 } // namespace tovran

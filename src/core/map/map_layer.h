@@ -38,6 +38,9 @@ public:
     // ask for again on the next. A view may then show a kept picture of it
     // instead of painting it while the camera stays.
     virtual bool isPictureSteady() const;
+    // The view is moving to this viewport (an animation's end): a layer may
+    // get ready for it ahead, off the UI thread. Nothing by default.
+    virtual void prepareView(const MapViewport &viewport);
     // Told when the layer joins or leaves a view.
     virtual void attachTo(MapView *view);
 

@@ -4,12 +4,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
-#include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <utility>
 
 namespace tovran {
 
@@ -60,6 +60,7 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
         geometry_ = geometryOf(std::move(polygons));
         cache_.valid = false;
     }
+    ahead_ = Cache();
     prepared_.reset();
     preparing_.clear();
     ++prepareTicket_;
@@ -98,60 +99,117 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
         auto geometry = geometryOf(std::move(polygons));
         const QSizeF size = viewport.size();
         const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
-        drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin), false);
+        drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin));
         return Result{std::move(geometry), std::move(cache)};
     }));
 }
 
+std::optional<QPoint> PolygonLayer::originIn(const Cache &cache, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    if (!cache.valid || cache.viewport.zoom() != viewport.zoom() ||
+        cache.viewport.camera().bearing != viewport.camera().bearing || cache.viewport.size() != size ||
+        !qFuzzyCompare(cache.image.devicePixelRatio(), ratio))
+        return std::nullopt;
+    const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
+    // Where the cached view's top left corner lands on the current screen.
+    const QPointF shift = viewport.worldToScreen().map(cache.viewport.centerWorld()) -
+                          QPointF(size.width() / 2, size.height() / 2) - margin;
+    if (shift.x() > 0 || shift.y() > 0 || shift.x() + size.width() * (1 + 2 * cacheMargin) < size.width() ||
+        shift.y() + size.height() * (1 + 2 * cacheMargin) < size.height())
+        return std::nullopt;
+    // Whole device pixels keep the blit a plain copy without resampling.
+    return QPoint(int(std::round(-shift.x() * ratio)), int(std::round(-shift.y() * ratio)));
+}
+
+PolygonLayer::Cache PolygonLayer::pictureOf(const Geometry &geometry, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    const QSizeF cacheSize = size * (1 + 2 * cacheMargin);
+    Cache cache;
+    cache.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    cache.image.setDevicePixelRatio(ratio);
+    drawCache(cache, geometry, viewport, QPointF(size.width() * cacheMargin, size.height() * cacheMargin), cacheSize);
+    cache.viewport = viewport;
+    cache.valid = true;
+    return cache;
+}
+
+void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
+    if (viewport.size().isEmpty() || ratio <= 0) return;
+    if (drawingPicture_) {
+        nextPicture_ = {viewport, ratio};
+        return;
+    }
+    nextPicture_.reset();
+    drawingPicture_ = true;
+    auto *watcher = new QFutureWatcher<Cache>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, geometry = geometry_] {
+        watcher->deleteLater();
+        drawingPicture_ = false;
+        Cache picture = watcher->result();
+        // Drawn for polygons that have been replaced since: of no use.
+        if (geometry != geometry_) picture.valid = false;
+        const bool usable = picture.valid;
+        if (usable && lastFrame_) {
+            const auto &[viewport, ratio] = *lastFrame_;
+            // The picture on screen stays while it serves the view and the
+            // new one does not; the new one then waits for the view to get there.
+            if (!originIn(cache_, viewport, ratio) || originIn(picture, viewport, ratio)) {
+                cache_ = std::move(picture);
+                if (drewDirectly_ && originIn(cache_, viewport, ratio)) emit changed();
+            } else {
+                ahead_ = std::move(picture);
+            }
+        } else if (usable) {
+            cache_ = std::move(picture);
+        }
+        if (nextPicture_) {
+            const auto [viewport, ratio] = *nextPicture_;
+            nextPicture_.reset();
+            if (!originIn(cache_, viewport, ratio)) requestPicture(viewport, ratio);
+        }
+    });
+    // On a worker, one band after another: the UI thread never waits for it.
+    watcher->setFuture(QtConcurrent::run([geometry = geometry_, viewport, ratio] {
+        return pictureOf(*geometry, viewport, ratio);
+    }));
+}
+
+void PolygonLayer::prepareView(const MapViewport &viewport) {
+    if (geometry_->polygons.isEmpty() || !lastFrame_) return;
+    const qreal ratio = lastFrame_->second;
+    if (!originIn(cache_, viewport, ratio)) requestPicture(viewport, ratio);
+}
+
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // Nothing to draw: no picture to keep or to blend over the whole view.
-    if (geometry_->polygons.isEmpty()) return;
+    if (geometry_->polygons.isEmpty()) {
+        drewDirectly_ = false;
+        return;
+    }
     const double zoom = viewport.zoom();
     const bool settled = zoom == lastZoom_;
     lastZoom_ = zoom;
     const QSizeF size = viewport.size();
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
-
-    const auto shiftFor = [&]() {
-        // Where the cached view's top left corner lands on the current screen.
-        return viewport.worldToScreen().map(cache_.viewport.centerWorld()) - QPointF(size.width() / 2, size.height() / 2) -
-               margin;
-    };
-    const bool reusable = cache_.valid && cache_.viewport.zoom() == zoom &&
-                          cache_.viewport.camera().bearing == viewport.camera().bearing &&
-                          cache_.viewport.size() == size && qFuzzyCompare(cache_.image.devicePixelRatio(), ratio);
-    if (reusable) {
-        const QPointF shift = shiftFor();
-        if (shift.x() <= 0 && shift.y() <= 0 && shift.x() + size.width() * (1 + 2 * cacheMargin) >= size.width() &&
-            shift.y() + size.height() * (1 + 2 * cacheMargin) >= size.height()) {
-            // Only the part in view: blending the whole margin would cost as much again.
-            // Whole device pixels keep the blit a plain copy without resampling.
-            const QPoint origin(int(std::round(-shift.x() * ratio)), int(std::round(-shift.y() * ratio)));
-            blitCache(painter, QRect(origin, (size * ratio).toSize()), size);
-            return;
-        }
-    }
-    if (!settled) {
-        // Zooming changes every frame: a picture kept for the next would be wasted.
-        cache_.valid = false;
-        draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    lastFrame_ = {viewport, ratio};
+    if (ahead_.valid && !originIn(cache_, viewport, ratio) && originIn(ahead_, viewport, ratio))
+        cache_ = std::exchange(ahead_, Cache());
+    if (const auto origin = originIn(cache_, viewport, ratio)) {
+        // Only the part in view: blending the whole margin would cost as much again.
+        blitCache(painter, QRect(*origin, (size * ratio).toSize()), size);
+        drewDirectly_ = false;
         return;
     }
-    const QSizeF cacheSize = size * (1 + 2 * cacheMargin);
-    if (cache_.image.size() != (cacheSize * ratio).toSize())
-        cache_.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    cache_.image.setDevicePixelRatio(ratio);
-    drawCache(cache_, *geometry_, viewport, margin, cacheSize, true);
-    cache_.viewport = viewport;
-    cache_.valid = true;
-    const QPointF origin = margin * ratio;
-    blitCache(painter, QRect(QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), (size * ratio).toSize()),
-              size);
+    // Until a picture of this view is ready the polygons are drawn straight
+    // onto it; while the zoom changes every frame a picture would be wasted,
+    // so it is asked for once the zoom holds.
+    draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    drewDirectly_ = true;
+    if (settled) requestPicture(viewport, ratio);
 }
 
 void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
-                             const QPointF &margin, const QSizeF &cacheSize, bool parallel) {
+                             const QPointF &margin, const QSizeF &cacheSize) {
     QImage &image = cache.image;
     const qreal ratio = image.devicePixelRatio();
     cache.columns = (image.width() + blockSize - 1) / blockSize;
@@ -169,8 +227,7 @@ void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapVi
         cache.fills << polygon.fillColor;
         cache.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
     }
-    // Whole block rows per band, each band drawn by its own worker into its
-    // own rows of the picture: a layer switch redraws the picture at once.
+    // Whole block rows per band, each band into its own rows of the picture.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
     const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
     const int rowsPerBand = (cache.rows + bandCount - 1) / bandCount;
@@ -202,8 +259,7 @@ void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapVi
         markBlocks(cache, top, height, blocks);
     };
     if (bands.size() > 1) {
-        if (parallel) QtConcurrent::blockingMap(bands, drawBand);
-        else std::for_each(bands.cbegin(), bands.cend(), drawBand);
+        std::for_each(bands.cbegin(), bands.cend(), drawBand);
     } else {
         image.fill(Qt::transparent);
         QPainter cachePainter(&image);

@@ -32,7 +32,14 @@ public:
     bool hasPictureFor(const QList<MapPolygon> &polygons) const;
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
-    bool isPictureSteady() const override { return true; }
+    // Not while the last frame drew the polygons straight onto the view: the
+    // picture that replaces that drawing is still to come.
+    bool isPictureSteady() const override { return !drewDirectly_; }
+    // Has the picture of that view drawn on a worker, ready for when the map
+    // gets there.
+    void prepareView(const MapViewport &viewport) override;
+    // Whether a worker is drawing the picture of a view.
+    bool isDrawingPicture() const { return drawingPicture_; }
 
 signals:
     // A picture that prepare() drew is ready.
@@ -73,11 +80,17 @@ private:
     static void draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport, const QPointF &offset,
                      const QRectF &area);
     // Draws the picture of a viewport into `cache`, whose image is sized and
-    // scaled already, with the view's top left corner at `margin`; in bands on
-    // workers or, off the UI thread, the same bands one after another (the
-    // very same pixels).
+    // scaled already, with the view's top left corner at `margin`, in bands of
+    // whole block rows one after another.
     static void drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport, const QPointF &margin,
-                          const QSizeF &cacheSize, bool parallel);
+                          const QSizeF &cacheSize);
+    // A whole picture of a viewport at a pixel ratio.
+    static Cache pictureOf(const Geometry &geometry, const MapViewport &viewport, qreal ratio);
+    // Where the view's top left corner lies in the picture, in device pixels,
+    // when the picture holds all of the view; otherwise none.
+    static std::optional<QPoint> originIn(const Cache &cache, const MapViewport &viewport, qreal ratio);
+    // Has a worker draw the picture of this view unless one is drawn or under way.
+    void requestPicture(const MapViewport &viewport, qreal ratio);
     // Notes what each block of these rows of the cached picture holds.
     static void markBlocks(const Cache &cache, int top, int height, qint16 *blocks);
     // Blits the cached picture's part `source` (device pixels) to the screen's
@@ -90,7 +103,16 @@ private:
     static constexpr qint16 emptyBlock = -2;
     static constexpr qint16 mixedBlock = -1;
     Cache cache_;
+    // A picture drawn for where the view is heading, while `cache_` still serves the view.
+    Cache ahead_;
     double lastZoom_ = -1;
+    // The view and pixel ratio of the last frame.
+    std::optional<std::pair<MapViewport, qreal>> lastFrame_;
+    bool drewDirectly_ = false;
+    // A picture is drawn for the view on a worker, one at a time; a view
+    // asked for meanwhile waits for it.
+    bool drawingPicture_ = false;
+    std::optional<std::pair<MapViewport, qreal>> nextPicture_;
 
     struct Prepared {
         std::shared_ptr<const Geometry> geometry;

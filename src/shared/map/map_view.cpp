@@ -1,5 +1,6 @@
 #include "shared/map/map_view.h"
 
+#include <QFutureWatcher>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -8,6 +9,7 @@
 #include <QPinchGesture>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -117,11 +119,21 @@ void MapView::moveCamera(const MapCamera &target, int durationMs) {
     const double bearingDelta = normalizedBearing(goal.bearing - start.bearing);
     animation_ = startAnimation(this, durationMs, QEasingCurve::InOutCubic, [this, start, goal, from, to, bearingDelta](double t) {
         const QPointF center = from + (to - from) * t;
-        applyCamera({WebMercator::unproject(center, 0), start.zoom + (goal.zoom - start.zoom) * t,
-                     start.bearing + bearingDelta * t});
+        // The last step lands on the goal itself, not on a rounding of it:
+        // what the layers got ready for it then fits.
+        if (t >= 1.0) applyCamera(goal);
+        else applyCamera({WebMercator::unproject(center, 0), start.zoom + (goal.zoom - start.zoom) * t,
+                          start.bearing + bearingDelta * t});
         if (t >= 1.0) emit interactionFinished();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { stopAnimation(); });
+    prepareLayersFor(goal);
+}
+
+void MapView::prepareLayersFor(const MapCamera &goal) {
+    const MapViewport ahead(constrained(goal), QSizeF(size()));
+    for (MapLayer *layer : std::as_const(layers_))
+        if (layer->isVisible()) layer->prepareView(ahead);
 }
 
 bool MapView::fitBounds(const LatLngBounds &bounds, const QMarginsF &padding, int durationMs) {
@@ -252,7 +264,10 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     keptLayers_ = 0;
     // Drawn whole and only once the view holds still: a pan, a zoom or a
     // loading basemap would pay for a picture that is never shown again.
-    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) return 0;
+    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) {
+        prepareKeptImage(pixels, format, ratio);
+        return 0;
+    }
     qsizetype count = 0;
     bool shown = false;
     for (; count < std::min(unchanged, layers_.size()); ++count) {
@@ -289,6 +304,30 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     return count;
 }
 
+void MapView::prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio) {
+    // Megabytes of fresh memory cost the thread that first writes them a
+    // page fault every few kilobytes: the picture's image is made and touched
+    // on a worker while the view still moves, ready for when it holds still.
+    if (makingKeptImage_ || (keptImage_.size() == pixels && keptImage_.format() == format)) return;
+    makingKeptImage_ = true;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        makingKeptImage_ = false;
+        QImage image = watcher->result();
+        // Only in place of an image of another size or kind, never of one in use.
+        if (keptLayers_ == 0 && (keptImage_.size() != image.size() || keptImage_.format() != image.format()) &&
+            image.size() == size() * int(image.devicePixelRatio()))
+            keptImage_ = std::move(image);
+    });
+    watcher->setFuture(QtConcurrent::run([pixels, format, ratio] {
+        QImage image(pixels, format);
+        image.fill(0);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    }));
+}
+
 void MapView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const MapViewport current = viewport();
@@ -322,6 +361,10 @@ void MapView::resizeEvent(QResizeEvent *event) {
 }
 
 void MapView::zoomAround(const QPointF &anchor, double zoom, double bearing) {
+    applyCamera(zoomedAround(anchor, zoom, bearing));
+}
+
+MapCamera MapView::zoomedAround(const QPointF &anchor, double zoom, double bearing) const {
     const MapViewport before = viewport();
     const LatLng anchored = before.toLatLng(anchor);
     MapCamera next = constrained({camera_.center, zoom, bearing});
@@ -330,7 +373,7 @@ void MapView::zoomAround(const QPointF &anchor, double zoom, double bearing) {
     const QPointF anchorWorld = WebMercator::project(anchored, next.zoom);
     const QPointF offset = after.screenToWorld().map(anchor) - after.centerWorld();
     next.center = WebMercator::unproject(anchorWorld - offset, next.zoom);
-    applyCamera(next);
+    return next;
 }
 
 void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
@@ -338,12 +381,13 @@ void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
     const double start = camera_.zoom;
     const double goal = std::clamp(zoom, minZoom_, maxZoom_);
     animation_ = startAnimation(this, 220, QEasingCurve::OutCubic, [this, anchor, start, goal](double t) {
-        zoomAround(anchor, start + (goal - start) * t, camera_.bearing);
+        zoomAround(anchor, t >= 1.0 ? goal : start + (goal - start) * t, camera_.bearing);
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
         stopAnimation();
         emit interactionFinished();
     });
+    prepareLayersFor(zoomedAround(anchor, goal, camera_.bearing));
 }
 
 QPointF MapView::velocity() const {

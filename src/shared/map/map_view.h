@@ -96,6 +96,10 @@ private:
     void applyCamera(const MapCamera &camera);
     void stopAnimation();
     void zoomAround(const QPointF &anchor, double zoom, double bearing);
+    // The camera that keeps the point under the anchor at this zoom and bearing.
+    MapCamera zoomedAround(const QPointF &anchor, double zoom, double bearing) const;
+    // Tells the layers where an animation ends, so they can get ready for it.
+    void prepareLayersFor(const MapCamera &goal);
     void animateZoomAround(const QPointF &anchor, double zoom);
     void startFling(QPointF velocity);
     void placeOverlays();
@@ -105,6 +109,8 @@ private:
     // How many of the lowest layers this frame may show from a kept picture,
     // drawing that picture first when there is none.
     qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
+    // Has a worker make the kept picture's image for this view, unless it has one.
+    void prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio);
 
     MapCamera camera_{{14.2, 121.15}, 12, 0};
     double minZoom_ = 1;
@@ -125,6 +131,7 @@ private:
     // instead of painting them again.
     QImage keptImage_;
     qsizetype keptLayers_ = 0;
+    bool makingKeptImage_ = false;
     MapCamera keptCamera_;
     // The lowest layers that did not change since the last frame, and that
     // frame's camera and size: a picture is drawn only once those hold still.

@@ -2,40 +2,76 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace tovran {
 
 namespace {
 
-// One box-blur pass along rows (or columns) of premultiplied pixels.
-void boxPass(QImage &image, int radius, bool horizontal) {
+// Each sum of a window divided by its length, looked up: a division per
+// channel and pixel cost more than the rest of the blur.
+std::vector<int> quotients(int window) {
+    std::vector<int> table(size_t(255 * window + 1));
+    for (size_t sum = 0; sum < table.size(); ++sum) table[sum] = int(sum) / window;
+    return table;
+}
+
+// One box-blur pass along rows of premultiplied pixels.
+void rowPass(QImage &image, int radius) {
     const int w = image.width(), h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<quint32> line(length);
-    const int window = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb & {
-            return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(l))[i]
-                              : reinterpret_cast<QRgb *>(image.scanLine(i))[l];
-        };
-        for (int i = 0; i < length; ++i) line[i] = pixel(i);
+    std::vector<quint32> line(static_cast<size_t>(w));
+    const std::vector<int> divided = quotients(2 * radius + 1);
+    const int *q = divided.data();
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(row, row + w, line.begin());
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length) return;
-            const QRgb p = line[i];
+            if (i < 0 || i >= w) return;
+            const QRgb p = line[size_t(i)];
             sum[0] += sign * qAlpha(p);
             sum[1] += sign * qRed(p);
             sum[2] += sign * qGreen(p);
             sum[3] += sign * qBlue(p);
         };
         for (int i = -radius; i <= radius; ++i) add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+        for (int i = 0; i < w; ++i) {
+            row[i] = qRgba(q[sum[1]], q[sum[2]], q[sum[3]], q[sum[0]]);
             add(i - radius, -1);
             add(i + radius + 1, 1);
         }
+    }
+}
+
+// The same pass along columns, with every column's sums carried down the
+// rows together: reading a column pixel by pixel leaves the cache at each step.
+void columnPass(QImage &image, int radius) {
+    const int w = image.width(), h = image.height();
+    const QImage source = image.copy();
+    std::vector<int> sums(size_t(w) * 4, 0);
+    const std::vector<int> divided = quotients(2 * radius + 1);
+    const int *q = divided.data();
+    auto add = [&](int y, int sign) {
+        if (y < 0 || y >= h) return;
+        const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        int *sum = sums.data();
+        for (int x = 0; x < w; ++x, sum += 4) {
+            const QRgb p = row[x];
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        }
+    };
+    for (int y = -radius; y <= radius; ++y) add(y, 1);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int *sum = sums.data();
+        for (int x = 0; x < w; ++x, sum += 4)
+            row[x] = qRgba(q[sum[1]], q[sum[2]], q[sum[3]], q[sum[0]]);
+        add(y - radius, -1);
+        add(y + radius + 1, 1);
     }
 }
 
@@ -49,8 +85,8 @@ void blurImage(QImage &image, int radius) {
     // Three box passes come close to a Gaussian.
     const int r = qMax(1, radius / 2);
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(image, r, true);
-        boxPass(image, r, false);
+        rowPass(image, r);
+        columnPass(image, r);
     }
 }
 

@@ -28,6 +28,30 @@ PolygonLayer *makeLayer() {
     return layer;
 }
 
+// Frames of the view until the layer shows the picture a worker drew of it.
+template <typename Paint> bool settle(PolygonLayer &layer, Paint paint) {
+    return QTest::qWaitFor([&] {
+        paint();
+        return layer.isPictureSteady();
+    }, 10000);
+}
+bool settle(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1) {
+    return settle(layer, [&] { render(layer, viewport, ratio); });
+}
+
+// The most any channel of any pixel differs: blending a picture drawn on a
+// clear image rounds a level or two apart from drawing onto the view.
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
 int differingPixels(const QImage &a, const QImage &b) {
     int count = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -53,8 +77,7 @@ private slots:
         std::unique_ptr<PolygonLayer> cached(makeLayer());
         const QSizeF size(400, 300);
         const MapViewport start({{14.05, 121.05}, 12, bearing}, size);
-        render(*cached, start);
-        render(*cached, start);  // the second frame at a zoom keeps the picture
+        QVERIFY(settle(*cached, start));
         for (const QPointF &pan : {QPointF(37, -21), QPointF(-60, 44), QPointF(500, 0)}) {
             const QPointF centre = start.screenToWorld().map(QPointF(200, 150) + pan);
             const MapViewport moved({WebMercator::unproject(centre, 12), 12, bearing}, size);
@@ -97,8 +120,7 @@ private slots:
         QFETCH(qreal, nextRatio);
         std::unique_ptr<PolygonLayer> cached(makeLayer());
         const MapViewport first({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
-        render(*cached, first);
-        render(*cached, first);
+        QVERIFY(settle(*cached, first));
         const MapViewport next({{14.05, 121.05}, 12, 0}, nextSize);
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
         render(*fresh, next, nextRatio);
@@ -138,11 +160,9 @@ private slots:
         std::unique_ptr<PolygonLayer> cached(layerWith(Qt::red));
         const QSizeF size(400, 300);
         const MapViewport start({{14.05, 121.05}, 12, 0}, size);
-        frame(*cached, start);
-        frame(*cached, start);
+        QVERIFY(settle(*cached, [&] { frame(*cached, start); }));
         cached->setPolygons(std::unique_ptr<PolygonLayer>(layerWith(fill))->polygons());
-        frame(*cached, start);
-        frame(*cached, start);
+        QVERIFY(settle(*cached, [&] { frame(*cached, start); }));
         for (const QPointF &pan : {QPointF(0, 0), QPointF(37, -21), QPointF(-60, 44)}) {
             const QPointF centre = start.screenToWorld().map(QPointF(200, 150) + pan);
             const MapViewport moved({WebMercator::unproject(centre, 12), 12, 0}, size);
@@ -159,7 +179,7 @@ private slots:
     void prepared_showsTheOldPictureUntilHandedOver() {
         std::unique_ptr<PolygonLayer> layer(makeLayer());
         const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
-        render(*layer, view);
+        QVERIFY(settle(*layer, view));
         const QImage old = render(*layer, view);
         const auto recoloured = [&](const QColor &fill) {
             QList<MapPolygon> polygons = layer->polygons();
@@ -184,8 +204,7 @@ private slots:
         QCOMPARE(layer->polygons(), blue);
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
         fresh->setPolygons(blue);
-        render(*fresh, view);
-        render(*fresh, view);
+        QVERIFY(settle(*fresh, view));
         QCOMPARE(render(*layer, view), render(*fresh, view));
         QVERIFY(render(*layer, view) != old);
     }
@@ -197,8 +216,7 @@ private slots:
         const QSizeF size(400, 300);
         const MapViewport home({{14.05, 121.05}, 12, 0}, size);
         const MapViewport away({WebMercator::unproject(home.screenToWorld().map(QPointF(900, 150)), 12), 12, 0}, size);
-        render(*layer, home);
-        render(*layer, home);
+        QVERIFY(settle(*layer, home));
         QList<MapPolygon> polygons = layer->polygons();
         QSignalSpy prepared(layer.get(), &PolygonLayer::prepared);
         for (const QColor &fill : {QColor(30, 160, 60, 120), QColor(30, 60, 200, 160)}) {
@@ -210,10 +228,61 @@ private slots:
             layer->setPolygons(polygons);
             std::unique_ptr<PolygonLayer> fresh(makeLayer());
             fresh->setPolygons(polygons);
-            render(*fresh, home);
-            render(*fresh, home);
+            QVERIFY(settle(*fresh, home));
             QCOMPARE(render(*layer, home), render(*fresh, home));
         }
+    }
+
+    // A frame never waits for a worker: until the picture of a view is ready
+    // the polygons are drawn straight onto it, and the picture then shows the
+    // same. One drawn for polygons replaced meanwhile is let go.
+    void picture_drawnOnAWorker_showsWhatDrawingShows() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        const QImage drawn = render(*layer, view);
+        QSignalSpy changed(layer.get(), &MapLayer::changed);
+        QCOMPARE(render(*layer, view), drawn);
+        QVERIFY(!layer->isPictureSteady());
+        QVERIFY(layer->isDrawingPicture());
+        QVERIFY(changed.wait());
+        QVERIFY(largestDifference(render(*layer, view), drawn) <= 2);
+        QVERIFY(layer->isPictureSteady());
+
+        MapPolygon other;
+        other.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}};
+        other.fillColor = QColor(30, 200, 30);
+        const MapViewport closer({{14.05, 121.05}, 13, 0}, QSizeF(400, 300));
+        render(*layer, closer);
+        render(*layer, closer);
+        QVERIFY(layer->isDrawingPicture());
+        layer->setPolygons({other});
+        QVERIFY(QTest::qWaitFor([&] { return !layer->isDrawingPicture(); }));
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        fresh->setPolygons({other});
+        QCOMPARE(render(*layer, closer), render(*fresh, closer));
+        QVERIFY(settle(*layer, closer));
+        QVERIFY(settle(*fresh, closer));
+        QCOMPARE(render(*layer, closer), render(*fresh, closer));
+    }
+
+    // The picture of where an animation ends is drawn ahead: the first frame
+    // there shows it, the frames on the way leave it be, and it shows what
+    // drawing the polygons there shows.
+    void preparedView_isShownOnArrival() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        QVERIFY(settle(*layer, MapViewport({{14.05, 121.05}, 12, 0}, size)));
+        const MapViewport goal({{14.06, 121.04}, 12.7, 0}, size);
+        layer->prepareView(goal);
+        QVERIFY(layer->isDrawingPicture());
+        QVERIFY(QTest::qWaitFor([&] { return !layer->isDrawingPicture(); }));
+        render(*layer, MapViewport({{14.055, 121.045}, 12.4, 0}, size));
+        const QImage arrived = render(*layer, goal);
+        QVERIFY(layer->isPictureSteady());
+        QVERIFY(!layer->isDrawingPicture());
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        QVERIFY(settle(*fresh, goal));
+        QCOMPARE(arrived, render(*fresh, goal));
     }
 
     // Without polygons the layer leaves the view untouched (an emptied mask

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace tovran;
@@ -39,8 +40,10 @@ public:
     }
     bool coversViewport(const MapViewport &) const override { return kind() == Kind::basemap; }
     bool isPictureSteady() const override { return steady; }
+    void prepareView(const MapViewport &viewport) override { prepared << viewport.camera(); }
 
     int paints = 0;
+    QList<MapCamera> prepared;
     bool steady = true;
 
 private:
@@ -359,6 +362,63 @@ private slots:
         QImage other(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         QCOMPARE(other.convertToFormat(QImage::Format_RGB32), paintedAfresh(view));
+    }
+
+    // The kept picture's image is made on a worker while the view moves; the
+    // picture kept in it is the very frame painting the layers gives, and an
+    // image made for a size the view has left is not used.
+    void keptPicture_inAnImageMadeAhead_data() {
+        QTest::addColumn<bool>("resized");
+        QTest::newRow("same size") << false;
+        QTest::newRow("resized meanwhile") << true;
+    }
+    void keptPicture_inAnImageMadeAhead() {
+        QFETCH(bool, resized);
+        LayeredMap map;
+        MapView &view = map.view;
+        frameOf(view);
+        if (resized) view.resize(230, 140);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        frameOf(view);
+        frameOf(view);
+        map.markers->setColor(QColor(30, 40, 220, 200));
+        const int paints = map.basemap->paints;
+        QCOMPARE(frameOf(view), paintedAfresh(view));
+        QCOMPARE(map.basemap->paints, paints + 1);
+    }
+
+    // An animated move tells the layers where it ends, and ends exactly there,
+    // so that what they got ready for that view fits it.
+    void animatedMove_tellsLayersItsGoal_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("fit") << QStringLiteral("fit");
+        QTest::newRow("double click") << QStringLiteral("click");
+    }
+    void animatedMove_tellsLayersItsGoal() {
+        QFETCH(QString, move);
+        LayeredMap map;
+        MapView &view = map.view;
+        QSignalSpy finished(&view, &MapView::interactionFinished);
+        if (move == QLatin1String("fit")) {
+            view.moveCamera({{0.013, 0.021}, 12.37, 0}, 60);
+        } else {
+            QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(150, 40));
+        }
+        QCOMPARE(map.basemap->prepared.size(), 1);
+        QCOMPARE(map.boundaries->prepared, map.basemap->prepared);
+        const MapCamera goal = map.basemap->prepared.first();
+        QVERIFY(finished.wait());
+        if (move == QLatin1String("fit")) {
+            QCOMPARE(goal, view.constrained({{0.013, 0.021}, 12.37, 0}));
+            QCOMPARE(view.camera(), goal);
+        } else {
+            // Each step keeps the point under the pointer: the end differs
+            // from the goal by rounding at most.
+            QCOMPARE(view.camera().zoom, goal.zoom);
+            QVERIFY(std::abs(view.viewport().toScreen(goal.center).x() - 100) < 0.01);
+            QVERIFY(std::abs(view.viewport().toScreen(goal.center).y() - 75) < 0.01);
+        }
     }
 
     void tilesCovering_viewport() {

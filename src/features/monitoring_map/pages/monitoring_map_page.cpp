@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -317,8 +318,17 @@ void MonitoringMapPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (initialized_) return;
     initialized_ = true;
-    auto task = controller_->initialize();
-    Q_UNUSED(task);
+    // The first load starts once the page's first layout and frame are done:
+    // reading the stored sign-in and sending the request would hold them up.
+    // A timer rather than a queued call, which would run with them.
+    auto *start = new QTimer(this);
+    start->setSingleShot(true);
+    connect(start, &QTimer::timeout, this, [this, start] {
+        start->deleteLater();
+        auto task = controller_->initialize();
+        Q_UNUSED(task);
+    });
+    start->start(0);
 }
 
 void MonitoringMapPage::render() {
