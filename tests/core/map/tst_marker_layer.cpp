@@ -1,4 +1,5 @@
 #include "core/map/marker_layer.h"
+#include "support/image_difference.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -7,6 +8,7 @@
 #include <atomic>
 
 using namespace tovran;
+using tovran::test::largestChannelDifference;
 
 namespace {
 // Large lists are painted on a worker.
@@ -32,17 +34,6 @@ QImage render(MarkerLayer &layer, const MapCamera &camera = {{14.0, 121.0}, 12, 
     QPainter painter(&image);
     layer.paint(painter, MapViewport(camera, QSizeF(200, 200)));
     return image;
-}
-
-int largestDifference(const QImage &a, const QImage &b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            largest = std::max(largest, d);
-        }
-    return largest;
 }
 
 // A large list of small, see-through discs spread over the view and beyond,
@@ -184,7 +175,7 @@ private slots:
             QTRY_VERIFY(!fresh.isPreparingList());
             const QImage oneByOne = render(fresh, camera);
             QVERIFY(oneByOne != render(fresh, start));
-            QVERIFY2(largestDifference(fromTiles, oneByOne) <= 2, qPrintable(QString::number(largestDifference(fromTiles, oneByOne))));
+            QVERIFY2(largestChannelDifference(fromTiles, oneByOne) <= 2, qPrintable(QString::number(largestChannelDifference(fromTiles, oneByOne))));
         }
         const MapViewport view(camera, QSizeF(200, 200));
         QVERIFY(tiled.tapAt(view.toScreen({14.0, 121.0}) + QPointF(3, -3), view));

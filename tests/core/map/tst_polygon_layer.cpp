@@ -1,10 +1,12 @@
 #include "core/map/polygon_layer.h"
+#include "support/image_difference.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace tovran;
+using tovran::test::largestChannelDifference;
 
 namespace {
 QImage render(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1) {
@@ -37,19 +39,6 @@ template <typename Paint> bool settle(PolygonLayer &layer, Paint paint) {
 }
 bool settle(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1) {
     return settle(layer, [&] { render(layer, viewport, ratio); });
-}
-
-// The most any channel of any pixel differs: blending a picture drawn on a
-// clear image rounds a level or two apart from drawing onto the view.
-int largestDifference(const QImage &a, const QImage &b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
 }
 
 int differingPixels(const QImage &a, const QImage &b) {
@@ -245,7 +234,7 @@ private slots:
         QVERIFY(!layer->isPictureSteady());
         QVERIFY(layer->isDrawingPicture());
         QVERIFY(changed.wait());
-        QVERIFY(largestDifference(render(*layer, view), drawn) <= 2);
+        QVERIFY(largestChannelDifference(render(*layer, view), drawn) <= 2);
         QVERIFY(layer->isPictureSteady());
 
         MapPolygon other;

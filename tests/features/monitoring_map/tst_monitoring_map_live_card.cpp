@@ -4,6 +4,7 @@
 #include "shared/map/map_view.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
+#include "support/image_difference.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,31 +16,13 @@
 #include <cstdlib>
 
 using namespace tovran;
+using tovran::test::largestChannelDifference;
 
 namespace {
 QImage frameOf(MonitoringMapLiveCard &card) {
     QImage image(card.mapView()->size(), QImage::Format_ARGB32_Premultiplied);
     card.mapView()->render(&image);
     return image;
-}
-
-// The largest difference of any channel of any pixel. The boundary picture is
-// redrawn in bands while a frame may draw the polygons straight, which differ
-// by a unit or two at antialiased edges; anything more is another picture.
-int largestDifference(const QImage &a, const QImage &b) {
-    if (a.size() != b.size()) return 255;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            largest = std::max({largest, std::abs(qRed(left[x]) - qRed(right[x])),
-                                std::abs(qGreen(left[x]) - qGreen(right[x])),
-                                std::abs(qBlue(left[x]) - qBlue(right[x])),
-                                std::abs(qAlpha(left[x]) - qAlpha(right[x]))});
-        }
-    }
-    return largest;
 }
 
 // Darker colours give smaller sums.
@@ -105,7 +88,7 @@ bool showsAsAnImmediateHandOver(ShownCard &shown) {
     direct.setInputs(shown.inputs);
     direct.mapView()->setCamera(shown.card.mapView()->camera());
     frameOf(direct);
-    const int difference = largestDifference(frameOf(direct), waited);
+    const int difference = largestChannelDifference(frameOf(direct), waited);
     if (difference > 3) qWarning("The pictures differ by %d.", difference);
     return difference <= 3;
 }

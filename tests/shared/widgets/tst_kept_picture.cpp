@@ -1,4 +1,5 @@
 #include "shared/widgets/kept_picture.h"
+#include "support/image_difference.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <functional>
 
 using namespace tovran;
+using tovran::test::largestChannelDifference;
 
 namespace {
 // Paints a plain square through a kept picture, in the colour it is given.
@@ -51,17 +53,6 @@ protected:
         painter.fillRect(rect(), across);
     }
 };
-
-int largestDifference(const QImage &a, const QImage &b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
 
 using MakeControl = std::function<QWidget *()>;
 using Change = std::function<void(QWidget *)>;
@@ -176,7 +167,7 @@ private slots:
         const auto compare = [&](const char *when) {
             const QImage frame = host.grab().toImage();
             const QSize size = kept->size();
-            const int difference = largestDifference(frame.copy(QRect(kept->pos(), size)),
+            const int difference = largestChannelDifference(frame.copy(QRect(kept->pos(), size)),
                                                      frame.copy(QRect(plain->pos(), size)));
             // Translucent layers blended into the picture first round a
             // little differently from layers blended straight on the backdrop.
