@@ -1,5 +1,7 @@
 #include "core/map/marker_layer.h"
 
+#include "core/utils/release_on_worker.h"
+
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tovran {
 
@@ -319,16 +322,8 @@ void MarkerLayer::releaseLater() {
     // tiles drawn of them) takes milliseconds of its own: a worker drops the
     // last hold on it.
     if (shown_.size() < largeListSize) return;
-    auto release = QtConcurrent::run([list = std::move(shown_), pictures = std::move(pictures_),
-                                      placement = std::move(placement_), byKey = std::move(byKey_),
-                                      tiles = std::move(tiles_.images)]() mutable {
-        list.clear();
-        pictures.reset();
-        placement.reset();
-        byKey.clear();
-        tiles.clear();
-    });
-    Q_UNUSED(release);
+    releaseOnWorker(std::make_tuple(std::move(shown_), std::move(pictures_), std::move(placement_),
+                                    std::move(byKey_), std::move(tiles_.images)));
     shown_.clear();
     pictures_ = std::make_shared<std::vector<Picture>>();
     placement_ = std::make_shared<Placement>();

@@ -1,5 +1,7 @@
 #include "core/map/polygon_layer.h"
 
+#include "core/utils/release_on_worker.h"
+
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,12 +57,12 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
         geometry_ = std::move(prepared_->geometry);
         // Drawn for the view of the picture it replaces; should the view have
         // moved on since, the next frame finds it out of reach and redraws.
-        cache_ = std::move(prepared_->cache);
+        replace(cache_, std::move(prepared_->cache));
     } else {
         geometry_ = geometryOf(std::move(polygons));
         cache_.valid = false;
     }
-    ahead_ = Cache();
+    replace(ahead_, Cache());
     prepared_.reset();
     preparing_.clear();
     ++prepareTicket_;
@@ -102,6 +104,11 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
         drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin));
         return Result{std::move(geometry), std::move(cache)};
     }));
+}
+
+void PolygonLayer::replace(Cache &held, Cache &&next) {
+    if (!held.image.isNull()) releaseOnWorker(std::exchange(held.image, QImage()));
+    held = std::move(next);
 }
 
 std::optional<QPoint> PolygonLayer::originIn(const Cache &cache, const MapViewport &viewport, qreal ratio) {
@@ -154,13 +161,13 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
             // The picture on screen stays while it serves the view and the
             // new one does not; the new one then waits for the view to get there.
             if (!originIn(cache_, viewport, ratio) || originIn(picture, viewport, ratio)) {
-                cache_ = std::move(picture);
+                replace(cache_, std::move(picture));
                 if (drewDirectly_ && originIn(cache_, viewport, ratio)) emit changed();
             } else {
-                ahead_ = std::move(picture);
+                replace(ahead_, std::move(picture));
             }
         } else if (usable) {
-            cache_ = std::move(picture);
+            replace(cache_, std::move(picture));
         }
         if (nextPicture_) {
             const auto [viewport, ratio] = *nextPicture_;
@@ -193,7 +200,7 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const qreal ratio = painter.device()->devicePixelRatioF();
     lastFrame_ = {viewport, ratio};
     if (ahead_.valid && !originIn(cache_, viewport, ratio) && originIn(ahead_, viewport, ratio))
-        cache_ = std::exchange(ahead_, Cache());
+        replace(cache_, std::exchange(ahead_, Cache()));
     if (const auto origin = originIn(cache_, viewport, ratio)) {
         // Only the part in view: blending the whole margin would cost as much again.
         blitCache(painter, QRect(*origin, (size * ratio).toSize()), size);

@@ -76,6 +76,8 @@ private:
         int rows = 0;
     };
 
+    // Puts `next` in the place of `held`; the picture it replaces is let go of on a worker.
+    static void replace(Cache &held, Cache &&next);
     // Draws the polygons for a viewport whose screen origin sits at `offset`.
     static void draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport, const QPointF &offset,
                      const QRectF &area);

@@ -33,13 +33,19 @@ void BusySpinner::hideEvent(QHideEvent *) { timer_.stop(); }
 
 void BusySpinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const QColor color = color_.value_or(AppUiTheme::of(this).primary);
+    // Looked up only when no colour was given: the lookup walks the widget's
+    // ancestors, and a spinner over a refreshing map paints sixty times a second.
+    const QColor color = color_ ? *color_ : AppUiTheme::of(this).primary;
     if (!background_) {
         paintTurn(painter, color);
         return;
     }
-    const QString look = color.name(QColor::HexArgb) + background_->name(QColor::HexArgb);
-    turns_[size_t(angle_ / angleStep)].draw(painter, this, look, [&](QPainter &picture) {
+    const std::pair<QRgb, QRgb> colors{color.rgba(), background_->rgba()};
+    if (colors != lookColors_) {
+        lookColors_ = colors;
+        look_ = color.name(QColor::HexArgb) + background_->name(QColor::HexArgb);
+    }
+    turns_[size_t(angle_ / angleStep)].draw(painter, this, look_, [&](QPainter &picture) {
         picture.fillRect(rect(), *background_);
         paintTurn(picture, color);
     });

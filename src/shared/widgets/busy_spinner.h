@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace tovran {
 
@@ -39,6 +40,9 @@ private:
     // On a plain colour each turn is drawn once and kept: a turn of a
     // spinner that keeps turning through a refresh is then a copy.
     std::array<KeptPicture, 360 / angleStep> turns_;
+    // The kept turns' look, named afresh only when a colour changes.
+    std::optional<std::pair<QRgb, QRgb>> lookColors_;
+    QString look_;
 };
 
 } // namespace tovran
