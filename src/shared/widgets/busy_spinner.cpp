@@ -16,6 +16,7 @@ BusySpinner::BusySpinner(int size, QWidget *parent) : QWidget(parent) {
 }
 
 void BusySpinner::setColor(std::optional<QColor> color) {
+    if (color == color_) return;
     color_ = std::move(color);
     update();
 }

@@ -75,6 +75,8 @@ void MapChip::setText(const QString &text) {
 }
 
 void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
+    // The page hands its colours over on every change, twice in each refresh.
+    if (fill == fill_ && border == border_ && foreground == foreground_) return;
     fill_ = fill;
     border_ = border;
     foreground_ = foreground;

@@ -59,6 +59,7 @@ FloatingMapActionButton::FloatingMapActionButton(const QString &icon, const QStr
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    sizeHint_ = {40, 40 + shadowRoom};
     setLook(icon, label, foreground, background);
 }
 
@@ -69,15 +70,18 @@ void FloatingMapActionButton::setLook(const QString &icon, const QString &label,
     label_ = label;
     foreground_ = foreground;
     background_ = background;
-    setFixedSize(sizeHint());
+    // Measured once per label: the page lays the button out on every change.
+    if (label_.trimmed().isEmpty()) {
+        sizeHint_ = {40, 40 + shadowRoom};
+    } else {
+        const qreal text = QFontMetricsF(uiFont(12, QFont::ExtraBold)).horizontalAdvance(label_);
+        sizeHint_ = {int(std::ceil(10 + 26 + 9 + text + 10)), 40 + shadowRoom};
+    }
+    setFixedSize(sizeHint_);
     update();
 }
 
-QSize FloatingMapActionButton::sizeHint() const {
-    if (label_.trimmed().isEmpty()) return {40, 40 + shadowRoom};
-    const qreal text = QFontMetricsF(uiFont(12, QFont::ExtraBold)).horizontalAdvance(label_);
-    return {int(std::ceil(10 + 26 + 9 + text + 10)), 40 + shadowRoom};
-}
+QSize FloatingMapActionButton::sizeHint() const { return sizeHint_; }
 
 void FloatingMapActionButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -32,6 +32,7 @@ private:
     QString label_;
     QColor foreground_;
     QColor background_;
+    QSize sizeHint_;
     KeptPicture picture_;
 };
 
