@@ -7,7 +7,7 @@
 
 #include "build_settings.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovran;
 using tovran::test::runTask;

@@ -1,6 +1,6 @@
 #include "core/rbac/app_role.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace tovran;
 
