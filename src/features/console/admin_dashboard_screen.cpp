@@ -245,10 +245,11 @@ void AdminDashboardScreen::readyNextStep() {
         placePage(next);
         return;
     }
-    // In the page area, hidden, at the size it will have: it takes the
+    // In the page area, hidden, at the size it will have (before it joins,
+    // for a page that arranges itself as it finds its window): it takes the
     // window's style once, where it stays.
-    next->setParent(area);
     if (const QRect rect = pageHost_->contentsRect(); rect.isValid()) next->setGeometry(rect);
+    next->setParent(area);
     next->ensurePolished();
     readyTurn_.start();
 }
