@@ -97,7 +97,8 @@ void AdminDashboardScreen::dispose() {
     if (disposed_) return;
     disposed_ = true;
     sidebarWidth_.stop();
-    readyTurn_.stop();
+    // A page still out of the page area is no child of ours to go with us.
+    dropUnplacedPage();
     // A session that ended elsewhere (the profile page's sign-out, say) must
     // not leave a window that cannot be moved or closed normally.
     if (windowController_->isOperationsModeActive() || windowController_->isShellConfigured()) {

@@ -376,6 +376,12 @@ private slots:
         QTRY_VERIFY(!dashboard);
         QTRY_VERIFY(!alerts);
         QCOMPARE(shown, (QStringList{QStringLiteral("page-0"), QStringLiteral("page-9")}));
+
+        // A console that goes while a page is being readied takes it along.
+        w.screen->selectDashboardPage(AdminDashboardPage::alerts);
+        QPointer<QWidget> unplaced = w.screen->currentPage();
+        delete w.screen.data();
+        QTRY_VERIFY(!unplaced);
     }
 
     // The top bar arrives after the sidebar and the first page, and every
