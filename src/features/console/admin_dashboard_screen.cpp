@@ -257,11 +257,13 @@ void AdminDashboardScreen::readyNextStep() {
 
 void AdminDashboardScreen::placePage(QWidget *page) {
     if (placedPage_) {
-        // Leaving a page disposes it with everything it created.
+        // Leaving a page disposes it with everything it created; out of
+        // sight at once, gone on a timer turn after the new page's first
+        // frame rather than in the same turn.
         QWidget *old = placedPage_;
         pageHost_->removeWidget(old);
         old->hide();
-        old->deleteLater();
+        QTimer::singleShot(1, old, &QObject::deleteLater);
     }
     placedPage_ = page;
     // The page starts at the size it will have: one that arranges itself by
