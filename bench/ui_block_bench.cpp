@@ -10,7 +10,7 @@
 // With --why it also names, per step, the event deliveries that held the
 // thread longest (receiver class and name, event type, nesting depth).
 // Usage: ui_block_bench [--settle SECONDS] [--idle SECONDS] [--refresh SECONDS] [--why] [--fresh-window]
-//                       [--only TITLE]
+//                       [--only TITLE [--repeat N]]
 //   --settle  time given to each page and range change (default 3)
 //   --idle    time spent idle on the monitoring map (default 20)
 //   --refresh the map's live refresh interval (default 30 when idling at least
@@ -18,6 +18,8 @@
 //   --fresh-window  open the console in a window never shown before
 //   --only    after signing in, open only the page of this title ("Users",
 //             "Monitoring Map", ...)
+//   --repeat  open that page N times, by way of a placeholder page, so that a
+//             profile gathers enough samples of the same work
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
@@ -313,6 +315,9 @@ int main(int argc, char *argv[]) {
     if (!only.isEmpty()) {
         pages.removeIf([&](int index) { return adminDashboardPageTitle(index) != only; });
         if (only != adminDashboardPageTitle(AdminDashboardPage::monitoringMap)) idleSeconds = 0;
+        const int repeat = int(argSeconds(args, QStringLiteral("--repeat"), 1));
+        const QList<int> once = pages;
+        for (int i = 1; i < repeat; ++i) pages << AdminDashboardPage::forecastOutlook << once;
     }
     for (const int index : pages) {
         probe.start();

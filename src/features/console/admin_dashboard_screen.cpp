@@ -67,6 +67,9 @@ AdminDashboardScreen::AdminDashboardScreen(Options options, QWidget *parent)
     sidebar_->setFixedWidth(adminSidebarExpandedWidth);
     row->addWidget(sidebar_);
     sidebarWidth_.setEasingCurve(QEasingCurve::InOutCubic);
+    readyTurn_.setSingleShot(true);
+    readyTurn_.setInterval(0);
+    connect(&readyTurn_, &QTimer::timeout, this, &AdminDashboardScreen::readyNextStep);
     connect(&sidebarWidth_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { sidebar_->setFixedWidth(value.toInt()); });
 
@@ -94,6 +97,8 @@ void AdminDashboardScreen::dispose() {
     if (disposed_) return;
     disposed_ = true;
     sidebarWidth_.stop();
+    // A page still out of the page area is no child of ours to go with us.
+    dropUnplacedPage();
     // A session that ended elsewhere (the profile page's sign-out, say) must
     // not leave a window that cannot be moved or closed normally.
     if (windowController_->isOperationsModeActive() || windowController_->isShellConfigured()) {
@@ -217,21 +222,63 @@ void AdminDashboardScreen::rebuildPage() {
     }
     if (!next) next = new AdminCentredMessage(adminPageNotConnectedText());
 
-    if (page_) {
-        // Leaving a page disposes it with everything it created.
-        QWidget *old = page_;
-        pageHost_->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    // A page still being readied was never seen: it makes way at once.
+    dropUnplacedPage();
     page_ = next;
     pageIndex_ = selectedIndex_;
     pageContent_ = content;
+    if (!placedPage_) {
+        // Nothing on screen to keep meanwhile: the page takes its place now.
+        placePage(next);
+        return;
+    }
+    // The page shown so far stays until this one is whole. Polishing a page
+    // against the window's style sheet costs about half as much as building
+    // it, and showing it lays it out and paints it: each in a turn of its own.
+    readyTurn_.start();
+}
+
+void AdminDashboardScreen::readyNextStep() {
+    QWidget *next = page_;
+    if (disposed_ || !next || next == placedPage_) return;
+    QWidget *area = pageHost_->parentWidget();
+    if (next->parentWidget() == area) {
+        placePage(next);
+        return;
+    }
+    // In the page area, hidden, at the size it will have (before it joins,
+    // for a page that arranges itself as it finds its window): it takes the
+    // window's style once, where it stays.
+    if (const QRect rect = pageHost_->contentsRect(); rect.isValid()) next->setGeometry(rect);
+    next->setParent(area);
+    next->ensurePolished();
+    readyTurn_.start();
+}
+
+void AdminDashboardScreen::placePage(QWidget *page) {
+    if (placedPage_) {
+        // Leaving a page disposes it with everything it created; out of
+        // sight at once, gone on a timer turn after the new page's first
+        // frame rather than in the same turn.
+        QWidget *old = placedPage_;
+        pageHost_->removeWidget(old);
+        old->hide();
+        QTimer::singleShot(1, old, &QObject::deleteLater);
+    }
+    placedPage_ = page;
     // The page starts at the size it will have: one that arranges itself by
     // width does so once, not first for a new widget's default size.
-    if (const QRect area = pageHost_->contentsRect(); area.isValid()) next->setGeometry(area);
-    pageHost_->addWidget(next, 1);
-    next->show();
+    if (const QRect area = pageHost_->contentsRect(); area.isValid()) page->setGeometry(area);
+    pageHost_->addWidget(page, 1);
+    page->show();
+}
+
+void AdminDashboardScreen::dropUnplacedPage() {
+    readyTurn_.stop();
+    if (!page_ || page_ == placedPage_) return;
+    QWidget *unplaced = page_;
+    unplaced->hide();
+    unplaced->deleteLater();
 }
 
 void AdminDashboardScreen::selectDashboardPage(int index) {

@@ -6,6 +6,7 @@
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -56,6 +57,9 @@ public:
     DashboardTopBar *topBar() const { return topBar_; }
     OperationsCenterTitleBar *titleBar() const { return titleBar_; }
     WeatherDataAttributionShell *pageShell() const { return pageShell_; }
+    // The page of the selected index. A page chosen while another is shown is
+    // readied out of sight first, a piece per turn of the event loop, and
+    // takes the other's place only once whole: until then it is not visible.
     QWidget *currentPage() const { return page_; }
 
     // The only way to change the page.
@@ -84,6 +88,9 @@ private:
     void subscribeToSession();
     void rebuild();
     void rebuildPage();
+    void readyNextStep();
+    void placePage(QWidget *page);
+    void dropUnplacedPage();
     QCoro::Task<void> confirmSignOut(bool everywhere);
     QCoro::Task<void> leavePageThenSelect(int index);
     void switchToPage(int index);
@@ -107,6 +114,12 @@ private:
     WeatherDataAttributionShell *pageShell_;
     QVBoxLayout *pageHost_;
     QPointer<QWidget> page_;
+    // The page in the page area, the one on screen; differs from `page_`
+    // while that one is being readied.
+    QPointer<QWidget> placedPage_;
+    // The steps of readying a page, each in a turn of its own: a timer, not
+    // a posted call, so that input and painting get their turns in between.
+    QTimer readyTurn_;
     int pageIndex_ = -1;
     AdminPageContent pageContent_ = AdminPageContent::page;
     bool closeDialogOpen_ = false;

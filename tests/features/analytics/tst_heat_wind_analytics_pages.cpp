@@ -7,6 +7,7 @@
 #include "features/analytics/pages/wind_analytics_page.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/analytics/widgets/heat_analytics_cards.h"
+#include "features/analytics/widgets/heat_card_rules.h"
 #include "features/analytics/widgets/wind_trend_card.h"
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
@@ -336,6 +337,47 @@ private slots:
         QTRY_VERIFY(!page.showsReviewLayout());
         QTRY_VERIFY(page.rankingsCard()->shownRowCount() > 0);
         QVERIFY(page.rankingsCard()->rowTexts(0).join(' ').contains(QStringLiteral("30d")));
+    }
+
+    // New rankings and a card passing through several heights in one turn:
+    // the rows shown are those that fit the height it ends at, in every
+    // frame drawn after the rankings came.
+    void stationRanking_fitsTheHeightTheCardEndsAt() {
+        QList<HeatStationRankingModel> rankings;
+        for (int i = 0; i < 12; ++i) {
+            HeatStationRankingModel ranking;
+            ranking.rank = i + 1;
+            ranking.stationId = QStringLiteral("IV%1").arg(i);
+            ranking.stationName = QStringLiteral("Station %1").arg(i);
+            rankings << ranking;
+        }
+        QWidget window;
+        window.resize(700, 600);
+        auto *card = new HeatStationRankingsCard(&window);
+        card->setGeometry(0, 0, 600, 456);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        struct PaintedRows : QObject {
+            HeatStationRankingsCard *card;
+            QList<int> counts;
+            bool eventFilter(QObject *, QEvent *event) override {
+                if (event->type() == QEvent::Paint) counts << card->shownRowCount();
+                return false;
+            }
+        } painted;
+        painted.card = card;
+        card->installEventFilter(&painted);
+        card->setRankings(rankings);
+        card->resize(600, 185);
+        card->resize(600, 211);
+        const int fits = HeatCardRules::rankingRows(int(rankings.size()), 211 - 24);
+        // What waits in the queue, the frame's request included, and no timer.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!painted.counts.isEmpty());
+        QTRY_COMPARE(card->shownRowCount(), fits);
+        for (const int count : std::as_const(painted.counts)) QCOMPARE(count, fits);
+        QCOMPARE(card->rowTexts(fits - 1).value(1), QStringLiteral("Station %1 • IV%1").arg(fits - 1));
     }
 
     // Hovering moves only the overlay: the series stay painted from the cache.

@@ -185,6 +185,18 @@ void reach(ConsoleWindow &w, int index) {
     w.screen->selectDashboardPage(index);
 }
 
+// Notes its name each time it is shown.
+class ShowCountingPage : public QWidget {
+public:
+    explicit ShowCountingPage(QStringList *shown) : shown_(shown) {}
+
+protected:
+    void showEvent(QShowEvent *) override { *shown_ << objectName(); }
+
+private:
+    QStringList *shown_;
+};
+
 // A page holding unsaved work; it answers the leave question as told.
 class GuardedPage : public QWidget, public PageLeaveGuard {
 public:
@@ -330,6 +342,48 @@ private slots:
         QCOMPARE(controllers.size(), 2);
     }
 
+    // A page chosen while another is shown is made ready out of sight: the
+    // page before stays on screen until the new one takes its place whole,
+    // and a page chosen before the last one was ready replaces it unseen.
+    void aChosenPage_takesTheShownPagesPlace_onlyWhenReady() {
+        ConsoleWindow w(backend_.baseUrl());
+        QVERIFY(w.signIn(QStringLiteral("staff@tovran.demo"), QStringLiteral("StaffDemo2025")));
+        QStringList shown;
+        AdminDashboardScreen::Options options;
+        options.pageBuilder = [&shown](int index, const AdminDashboardPageContext &) {
+            auto *page = new ShowCountingPage(&shown);
+            page->setObjectName(QStringLiteral("page-%1").arg(index));
+            new QPushButton(QStringLiteral("Action"), page);
+            return page;
+        };
+        QVERIFY(w.open(options));
+        QPointer<QWidget> dashboard = w.screen->currentPage();
+        QTRY_VERIFY(dashboard->isVisible());
+
+        w.screen->selectDashboardPage(AdminDashboardPage::alerts);
+        QPointer<QWidget> alerts = w.screen->currentPage();
+        QCOMPARE(alerts->objectName(), QStringLiteral("page-8"));
+        QVERIFY(!alerts->isVisible());
+        QVERIFY(dashboard->isVisible());
+        w.screen->selectDashboardPage(AdminDashboardPage::reports);
+        QPointer<QWidget> reports = w.screen->currentPage();
+        QCOMPARE(reports->objectName(), QStringLiteral("page-9"));
+        QCOMPARE(w.screen->topBar()->title(), adminDashboardPageTitle(AdminDashboardPage::reports));
+
+        QTRY_VERIFY(reports->isVisible());
+        QVERIFY(w.screen->pageShell()->isAncestorOf(reports));
+        QVERIFY(reports->findChild<QPushButton *>()->isVisible());
+        QTRY_VERIFY(!dashboard);
+        QTRY_VERIFY(!alerts);
+        QCOMPARE(shown, (QStringList{QStringLiteral("page-0"), QStringLiteral("page-9")}));
+
+        // A console that goes while a page is being readied takes it along.
+        w.screen->selectDashboardPage(AdminDashboardPage::alerts);
+        QPointer<QWidget> unplaced = w.screen->currentPage();
+        delete w.screen.data();
+        QTRY_VERIFY(!unplaced);
+    }
+
     // The top bar arrives after the sidebar and the first page, and every
     // page switch builds new controls: Tab still goes top bar, sidebar, page,
     // and round again, never through the title bar's window buttons.
@@ -382,7 +436,7 @@ private slots:
         walk();
         if (QTest::currentTestFailed()) return;
         reach(w, AdminDashboardPage::stations);
-        QTRY_VERIFY(w.screen->currentPage()->findChild<QPushButton *>());
+        QTRY_VERIFY(w.screen->currentPage()->isVisible());
         walk();
     }
 

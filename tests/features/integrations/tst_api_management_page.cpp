@@ -237,10 +237,11 @@ private slots:
                  QStringLiteral("Credential activated successfully. Subsequent provider requests will use the new "
                                 "server-side credential."));
         QTRY_VERIFY(!closing);
-        QCOMPARE(w.cardValue(0, "Credential"), QString(12, QChar(0x2022)) + QStringLiteral("ee33"));
+        // The refreshed cards take the old ones' place once all are made.
+        QTRY_COMPARE(w.cardValue(0, "Credential"), QString(12, QChar(0x2022)) + QStringLiteral("ee33"));
         QCOMPARE(w.cardValue(0, "Version"), QStringLiteral("1"));
         // The rebuilt card's button has the focus the user left on the old one.
-        QCOMPARE(w.window.focusWidget(),
+        QTRY_COMPARE(w.window.focusWidget(),
                  w.page->cards().at(0)->findChild<QWidget *>(QStringLiteral("updateCredentialButton")));
         QCOMPARE(w.cardValue(0, "Authority"), QStringLiteral("Encrypted Laravel credential"));
         QCOMPARE(w.cardValue(0, "Changed by"), QStringLiteral("Amelia Santos"));
@@ -287,6 +288,47 @@ private slots:
         QPointer<CredentialManagementDialog> open(dialog);
         delete w.page;
         QVERIFY(!open);
+    }
+
+    // Cards are shown only whole: on the first load the spinner stays until
+    // every card is made, on a refresh the cards before stay until the new
+    // ones take their place, and none of the cards before is left behind.
+    void newRows_showOnlyWhole_andReplaceEveryCardBefore() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        QByteArray rows = R"({"data":[{"provider":"wu","display_name":"WU"},{"provider":"ow","display_name":"OW"}]})";
+        server.handler = [&rows](const RecordedRequest &) { return ScriptedResponse::json(200, rows); };
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        PageWindow w;
+        QWidget *statePanel = w.page->stateView()->parentWidget();
+        QList<QPointer<QWidget>> before;
+        QStringList problems;
+        // Right after each answer is taken in, before any card can be made.
+        connect(w.page->controller(), &ApiManagementController::changed, this, [&] {
+            if (w.page->controller()->isLoading()) return;
+            if (before.isEmpty() && (!w.page->cards().isEmpty() || !statePanel->isVisible()))
+                problems << QStringLiteral("first load: cards before the spinner went");
+            for (const QPointer<QWidget> &card : before)
+                if (!card || !card->isVisible()) problems << QStringLiteral("refresh: a card before went early");
+        });
+        QTRY_COMPARE(w.page->cards().size(), 2);
+        QVERIFY(!statePanel->isVisible());
+        for (QWidget *card : w.page->cards()) {
+            QVERIFY(card->isVisible());
+            before << card;
+        }
+        QCOMPARE(w.page->findChildren<QWidget *>(QStringLiteral("integrationCard")).size(), 2);
+
+        rows = R"({"data":[{"provider":"wu","display_name":"WU renamed"}]})";
+        w.page->refreshButton()->click();
+        QTRY_COMPARE(w.page->cards().size(), 1);
+        QTRY_VERIFY(!before.at(0) && !before.at(1));
+        QCOMPARE(w.page->findChildren<QWidget *>(QStringLiteral("integrationCard")).size(), 1);
+        QCOMPARE(w.page->cards().at(0)->findChild<QLabel *>(QStringLiteral("integrationName"))->text(),
+                 QStringLiteral("WU renamed"));
+        QVERIFY(w.page->cards().at(0)->isVisible());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // With cards on screen a failed refresh is reported instead of passing silently.

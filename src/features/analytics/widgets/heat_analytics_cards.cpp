@@ -334,6 +334,19 @@ void HeatStationRankingsCard::changeEvent(QEvent *event) {
 }
 
 void HeatStationRankingsCard::relayout() {
+    const int count = rankingRows(rankings_.size(), innerHeight());
+    if ((!stale_ && count == shownCount_) || rebuildPosted_) return;
+    // New rankings and a page's first layouts pass the card through several
+    // heights in one turn; the rows are built once, for the height it ends
+    // at. A posted call of normal priority still runs before the paint
+    // request, which is posted at low priority: no frame shows rows that
+    // do not fit.
+    rebuildPosted_ = true;
+    QMetaObject::invokeMethod(this, &HeatStationRankingsCard::rebuildRows, Qt::QueuedConnection);
+}
+
+void HeatStationRankingsCard::rebuildRows() {
+    rebuildPosted_ = false;
     auto *rows = static_cast<QVBoxLayout *>(rowsHost_->layout());
     const int count = rankingRows(rankings_.size(), innerHeight());
     // Rebuilding inside a resize would resize again: only a new count, new rows or a new theme rebuild.

@@ -152,8 +152,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void rebuildRows();
+
     QList<HeatStationRankingModel> rankings_;
     bool stale_ = true;
+    bool rebuildPosted_ = false;
     int shownCount_ = -1;
     QWidget *rowsHost_;
     AnalyticsLine *empty_;

@@ -242,6 +242,9 @@ ApiManagementPage::ApiManagementPage(QWidget *parent)
     : QWidget(parent), controller_(new ApiManagementController(nullptr, this)) {
     setObjectName(QStringLiteral("apiManagementPage"));
     build();
+    cardTurn_.setSingleShot(true);
+    cardTurn_.setInterval(0);
+    connect(&cardTurn_, &QTimer::timeout, this, &ApiManagementPage::makeNextCard);
     connect(controller_, &ApiManagementController::changed, this, &ApiManagementPage::handleChanged);
     render();
     QTimer::singleShot(0, this, [this] { controller_->load(); });
@@ -413,13 +416,45 @@ void ApiManagementPage::render() {
         break;
     case Content::integrations: break;
     }
-    stateView_->parentWidget()->setVisible(content != Content::integrations);
+    if (content != Content::integrations) {
+        dropUnshownCards();
+    } else if (cardsShown_ && shownRows_ == rows) {
+        dropUnshownCards();
+    } else if (!makingCards_ || madeRows_ != rows) {
+        startCards();
+    }
+    // Cards on screen stay while newer ones are made; without any, the
+    // spinner stays until they are whole.
+    const bool showCards =
+        content == Content::integrations && cardsShown_ && (!makingCards_ || !cardsHolder_->isHidden());
+    if (content == Content::integrations && !showCards) stateView_->showLoading(QString());
+    stateView_->parentWidget()->setVisible(!showCards);
     notCurrent_->showFor(presentLoad(loadFacts(controller_->isLoading(), !rows.isEmpty(), controller_->loadFailure())));
-    cardsHolder_->setVisible(content == Content::integrations);
-    if (content == Content::integrations && (!cardsShown_ || shownRows_ != rows)) renderCards();
+    cardsHolder_->setVisible(showCards);
 }
 
-void ApiManagementPage::renderCards() {
+void ApiManagementPage::startCards() {
+    dropUnshownCards();
+    madeRows_ = controller_->integrations();
+    makingCards_ = true;
+    cardTurn_.start();
+}
+
+void ApiManagementPage::makeNextCard() {
+    if (!makingCards_) return;
+    if (madeCards_.size() == madeRows_.size()) {
+        showMadeCards();
+        return;
+    }
+    // Hidden where it will stay, so that it takes the window's style once.
+    QWidget *card = buildCard(madeRows_.at(madeCards_.size()));
+    card->setParent(cardsHolder_);
+    card->ensurePolished();
+    madeCards_ << card;
+    cardTurn_.start();
+}
+
+void ApiManagementPage::showMadeCards() {
     // The refresh after a test or an activation rebuilds the cards: the button
     // the user worked with keeps the window's focus in its new card, instead
     // of focus falling to whatever comes first in the window.
@@ -433,19 +468,29 @@ void ApiManagementPage::renderCards() {
         }
     }
     for (QWidget *card : cards_) card->deleteLater();
-    cards_.clear();
-    shownRows_ = controller_->integrations();
+    cards_ = madeCards_;
+    shownRows_ = madeRows_;
+    madeCards_.clear();
+    madeRows_.clear();
+    makingCards_ = false;
     cardsShown_ = true;
-    for (const ThirdPartyIntegrationStatus &integration : shownRows_) {
-        QWidget *card = buildCard(integration);
-        cardsLayout_->addWidget(card);
-        cards_ << card;
-        if (focusedName.isEmpty() || integration.provider != focusedProvider) continue;
+    for (QWidget *card : std::as_const(cards_)) cardsLayout_->addWidget(card);
+    render();
+    for (QWidget *card : std::as_const(cards_)) {
+        if (focusedName.isEmpty() || card->property("provider").toString() != focusedProvider) continue;
         if (auto *same = card->findChild<QWidget *>(focusedName)) {
             if (cardsHolder_->isVisible()) card->show();
             same->setFocus(Qt::OtherFocusReason);
         }
     }
+}
+
+void ApiManagementPage::dropUnshownCards() {
+    cardTurn_.stop();
+    makingCards_ = false;
+    madeRows_.clear();
+    for (QWidget *card : std::as_const(madeCards_)) card->deleteLater();
+    madeCards_.clear();
 }
 
 QCoro::Task<void> ApiManagementPage::openCredentialDialog(bool allowActivation, ThirdPartyIntegrationStatus integration) {

@@ -4,6 +4,7 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -34,7 +35,9 @@ public:
     QToolButton *refreshButton() const { return refresh_; }
     StateView *stateView() const { return stateView_; }
     NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
-    // The card widgets in the controller's order.
+    // The card widgets on screen, in the controller's order. New rows get
+    // their cards made out of sight, one per turn of the event loop; they
+    // take the place of the cards before (or of the spinner) once all are made.
     QList<QWidget *> cards() const { return cards_; }
     // The dialog that is open, if any.
     CredentialManagementDialog *openDialog() const { return dialog_; }
@@ -47,7 +50,10 @@ private:
     void build();
     void handleChanged();
     void render();
-    void renderCards();
+    void startCards();
+    void makeNextCard();
+    void showMadeCards();
+    void dropUnshownCards();
     QWidget *buildCard(const ThirdPartyIntegrationStatus &integration);
 
     ApiManagementController *controller_;
@@ -62,6 +68,12 @@ private:
     QWidget *cardsHolder_ = nullptr;
     QVBoxLayout *cardsLayout_ = nullptr;
     QList<QWidget *> cards_;
+    // Cards being made for `madeRows_`, not shown yet.
+    QList<ThirdPartyIntegrationStatus> madeRows_;
+    QList<QWidget *> madeCards_;
+    bool makingCards_ = false;
+    // A timer, not a posted call, so that input and painting get their turns in between.
+    QTimer cardTurn_;
     QPointer<CredentialManagementDialog> dialog_;
 };
 
