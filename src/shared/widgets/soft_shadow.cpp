@@ -17,6 +17,14 @@ std::vector<int> quotients(int window) {
     return table;
 }
 
+// Adds (sign 1) or takes away (sign -1) a pixel's four channels to a window's sums.
+inline void accumulate(int *sum, QRgb pixel, int sign) {
+    sum[0] += sign * qAlpha(pixel);
+    sum[1] += sign * qRed(pixel);
+    sum[2] += sign * qGreen(pixel);
+    sum[3] += sign * qBlue(pixel);
+}
+
 // One box-blur pass along rows of premultiplied pixels.
 void rowPass(QImage &image, int radius) {
     const int w = image.width(), h = image.height();
@@ -28,12 +36,7 @@ void rowPass(QImage &image, int radius) {
         std::copy(row, row + w, line.begin());
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](int i, int sign) {
-            if (i < 0 || i >= w) return;
-            const QRgb p = line[size_t(i)];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
+            if (i >= 0 && i < w) accumulate(sum, line[size_t(i)], sign);
         };
         for (int i = -radius; i <= radius; ++i) add(i, 1);
         for (int i = 0; i < w; ++i) {
@@ -56,13 +59,7 @@ void columnPass(QImage &image, int radius) {
         if (y < 0 || y >= h) return;
         const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         int *sum = sums.data();
-        for (int x = 0; x < w; ++x, sum += 4) {
-            const QRgb p = row[x];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        }
+        for (int x = 0; x < w; ++x, sum += 4) accumulate(sum, row[x], sign);
     };
     for (int y = -radius; y <= radius; ++y) add(y, 1);
     for (int y = 0; y < h; ++y) {

@@ -14,6 +14,13 @@ namespace tovran {
 namespace {
 constexpr int shadowRoom = 3;
 
+// A labelled pill fits its label; without one the button is a square.
+QSize actionButtonSize(const QString &label) {
+    if (label.trimmed().isEmpty()) return {40, 40 + shadowRoom};
+    const qreal text = QFontMetricsF(uiFont(12, QFont::ExtraBold)).horizontalAdvance(label);
+    return {int(std::ceil(10 + 26 + 9 + text + 10)), 40 + shadowRoom};
+}
+
 void paintButtonFrame(QPainter &painter, const QWidget *button, const QColor &outline) {
     const AppUiTheme ui = AppUiTheme::of(button);
     const QRectF box = QRectF(button->rect()).adjusted(0, 0, 0, -shadowRoom);
@@ -59,7 +66,7 @@ FloatingMapActionButton::FloatingMapActionButton(const QString &icon, const QStr
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    sizeHint_ = {40, 40 + shadowRoom};
+    sizeHint_ = actionButtonSize(QString());
     setLook(icon, label, foreground, background);
 }
 
@@ -71,12 +78,7 @@ void FloatingMapActionButton::setLook(const QString &icon, const QString &label,
     foreground_ = foreground;
     background_ = background;
     // Measured once per label: the page lays the button out on every change.
-    if (label_.trimmed().isEmpty()) {
-        sizeHint_ = {40, 40 + shadowRoom};
-    } else {
-        const qreal text = QFontMetricsF(uiFont(12, QFont::ExtraBold)).horizontalAdvance(label_);
-        sizeHint_ = {int(std::ceil(10 + 26 + 9 + text + 10)), 40 + shadowRoom};
-    }
+    sizeHint_ = actionButtonSize(label_);
     setFixedSize(sizeHint_);
     update();
 }
