@@ -51,7 +51,6 @@ using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 using tovran::test::runTask;
 
-Q_DECLARE_METATYPE(tovran::RootScreen)
 
 namespace {
 QByteArray releaseReply(int latestBuild, int minimumBuild) {

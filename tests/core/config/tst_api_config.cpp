@@ -14,7 +14,6 @@ using tovran::test::runTask;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 
-Q_DECLARE_METATYPE(tovran::AppEnvironment)
 
 namespace {
 QueryParameters pairsOf(const QStringList &flat) {

@@ -8,7 +8,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestLenientJsonReader : public QObject {
     Q_OBJECT

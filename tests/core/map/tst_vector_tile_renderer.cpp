@@ -21,7 +21,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(std::vector<tovran::MvtTag>)
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(tovran::AppRole)
 
 class RbacPolicyTest : public QObject {
     Q_OBJECT

@@ -15,7 +15,6 @@ using tovran::test::runTask;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 
-Q_DECLARE_METATYPE(tovran::AppUpdateStatus)
 
 namespace {
 

@@ -21,8 +21,6 @@
 using namespace tovran;
 using tovran::test::runTask;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -15,7 +15,6 @@
 using namespace tovran;
 using namespace tovran::test;
 
-Q_DECLARE_METATYPE(tovran::test::HttpsResponse)
 
 namespace {
 

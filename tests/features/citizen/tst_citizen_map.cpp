@@ -35,8 +35,6 @@ using namespace tovran;
 using tovran::test::AccountPageWindow;
 using Layer = CitizenMapLayerType;
 
-Q_DECLARE_METATYPE(tovran::CitizenMapLayerType)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 

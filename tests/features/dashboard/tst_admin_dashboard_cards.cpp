@@ -62,8 +62,6 @@ QStringList textsOf(const QWidget &root, const char *name) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(OptionalDouble)
-Q_DECLARE_METATYPE(OptionalPeak)
 
 class TstAdminDashboardCards : public QObject {
     Q_OBJECT

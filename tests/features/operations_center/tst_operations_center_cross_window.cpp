@@ -23,7 +23,6 @@ using tovran::test::runTask;
 using Window = OperationsCenterTrendWindow;
 using Type = OperationsCenterWidgetType;
 
-Q_DECLARE_METATYPE(tovran::OperationsCenterWidgetType)
 
 namespace {
 

@@ -25,8 +25,6 @@ using tovran::test::ScriptedServer;
 using State = OperationsCenterWidgetState;
 using Window = OperationsCenterTrendWindow;
 
-Q_DECLARE_METATYPE(tovran::OperationsCenterWidgetState)
-Q_DECLARE_METATYPE(tovran::test::ScriptedResponse)
 
 namespace {
 

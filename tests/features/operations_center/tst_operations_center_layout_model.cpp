@@ -7,7 +7,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(tovran::OperationsCenterWidgetType)
 
 namespace {
 

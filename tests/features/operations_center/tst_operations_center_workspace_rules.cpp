@@ -14,9 +14,6 @@ using Kind = OperationsCenterTileContentKind;
 using Mode = OperationsCenterWorkspaceMode;
 using Rect = OperationsCenterCellRect;
 
-Q_DECLARE_METATYPE(OperationsCenterWidgetType)
-Q_DECLARE_METATYPE(OperationsCenterResizeCorner)
-Q_DECLARE_METATYPE(OperationsCenterTileContentKind)
 
 namespace {
 

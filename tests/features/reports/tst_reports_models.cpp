@@ -42,7 +42,6 @@ Json validCatalog() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TstReportsModels : public QObject {
     Q_OBJECT

@@ -40,11 +40,6 @@ using tovran::test::ReportsWorld;
 using tovran::test::runTask;
 using tovran::test::ScriptedServer;
 
-Q_DECLARE_METATYPE(TemplateRowFacts)
-Q_DECLARE_METATYPE(TemplateLibraryView)
-Q_DECLARE_METATYPE(QList<TemplateRowAction>)
-Q_DECLARE_METATYPE(ReadinessLine::Kind)
-Q_DECLARE_METATYPE(GeneratedReportRowFacts)
 
 namespace {
 

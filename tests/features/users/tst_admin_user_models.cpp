@@ -5,7 +5,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 Json parse(const char *text) { return Json::parse(text); }

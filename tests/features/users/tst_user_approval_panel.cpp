@@ -15,7 +15,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 AdminUserModel applicant(qint64 id, AppRole role = AppRole::tovranStaff) {

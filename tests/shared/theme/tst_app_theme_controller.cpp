@@ -54,7 +54,6 @@ const QString key = QStringLiteral("tovran_ui_theme_mode");
 
 } // namespace
 
-Q_DECLARE_METATYPE(tovran::AppThemeMode)
 
 class TestAppThemeController : public QObject {
     Q_OBJECT

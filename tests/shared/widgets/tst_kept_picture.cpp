@@ -58,8 +58,6 @@ using MakeControl = std::function<QWidget *()>;
 using Change = std::function<void(QWidget *)>;
 } // namespace
 
-Q_DECLARE_METATYPE(MakeControl)
-Q_DECLARE_METATYPE(Change)
 
 class TestKeptPicture : public QObject {
     Q_OBJECT

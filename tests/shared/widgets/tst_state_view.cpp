@@ -9,7 +9,6 @@
 
 using namespace tovran;
 
-Q_DECLARE_METATYPE(tovran::LoadPresentation::Kind)
 
 class TestStateView : public QObject {
     Q_OBJECT
