@@ -51,7 +51,6 @@ using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 using tovran::test::runTask;
 
-
 namespace {
 QByteArray releaseReply(int latestBuild, int minimumBuild) {
     return QStringLiteral("{\"data\":{\"platform\":\"windows\",\"latest_version\":\"1.0.%1\",\"latest_build\":%1,"

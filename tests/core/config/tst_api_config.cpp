@@ -14,7 +14,6 @@ using tovran::test::runTask;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 
-
 namespace {
 QueryParameters pairsOf(const QStringList &flat) {
     QueryParameters parameters;

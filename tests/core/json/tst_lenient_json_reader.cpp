@@ -8,7 +8,6 @@
 
 using namespace tovran;
 
-
 class TestLenientJsonReader : public QObject {
     Q_OBJECT
 

@@ -21,7 +21,6 @@
 
 using namespace tovran;
 
-
 namespace {
 
 // Water on the left half (clockwise in tile coordinates), a primary road across at y = 3072.
@@ -101,7 +100,6 @@ bool near(const QColor &a, const QColor &b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
-
 
 // One place label; the paint and layout given as JSON object members.
 std::shared_ptr<VectorStyle> labelStyle(const std::string &paint, const std::string &layout) {

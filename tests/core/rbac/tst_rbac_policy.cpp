@@ -4,7 +4,6 @@
 
 using namespace tovran;
 
-
 class RbacPolicyTest : public QObject {
     Q_OBJECT
 

@@ -15,7 +15,6 @@ using tovran::test::runTask;
 using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 
-
 namespace {
 
 const QByteArray releasePath = "/api/public/app-release/windows";

@@ -21,7 +21,6 @@
 using namespace tovran;
 using tovran::test::runTask;
 
-
 namespace {
 
 AppReleaseModel release(std::optional<QString> notes) {

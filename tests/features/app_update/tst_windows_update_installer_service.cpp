@@ -15,7 +15,6 @@
 using namespace tovran;
 using namespace tovran::test;
 
-
 namespace {
 
 const QByteArray installerPath = "/files/setup.exe";

@@ -16,7 +16,6 @@ using tovran::test::ScriptedResponse;
 using tovran::test::ScriptedServer;
 using tovran::test::runTask;
 
-
 class TstApplicationBranding : public QObject {
     Q_OBJECT
 

@@ -35,7 +35,6 @@ using namespace tovran;
 using tovran::test::AccountPageWindow;
 using Layer = CitizenMapLayerType;
 
-
 namespace {
 
 using Value = std::optional<double>;

@@ -62,7 +62,6 @@ QStringList textsOf(const QWidget &root, const char *name) {
 
 } // namespace
 
-
 class TstAdminDashboardCards : public QObject {
     Q_OBJECT
 

@@ -20,7 +20,6 @@ QImage frameOf(QWidget &widget) {
 using BarChange = std::function<void(MapFloatingControls &, MapFloatingControls::State &)>;
 } // namespace
 
-
 class TestFloatingMapButtons : public QObject {
     Q_OBJECT
 

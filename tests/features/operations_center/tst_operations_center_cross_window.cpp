@@ -23,7 +23,6 @@ using tovran::test::runTask;
 using Window = OperationsCenterTrendWindow;
 using Type = OperationsCenterWidgetType;
 
-
 namespace {
 
 // JSON written with single quotes, which read more easily in C++ strings.

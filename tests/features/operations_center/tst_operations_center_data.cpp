@@ -25,7 +25,6 @@ using tovran::test::ScriptedServer;
 using State = OperationsCenterWidgetState;
 using Window = OperationsCenterTrendWindow;
 
-
 namespace {
 
 // JSON written with single quotes, which read more easily in C++ strings.

@@ -7,7 +7,6 @@
 
 using namespace tovran;
 
-
 namespace {
 
 Json parse(const QString &text) { return Json::parse(ss(text)); }

@@ -7,7 +7,6 @@
 
 using namespace tovran;
 
-
 namespace {
 
 const char *kItem =

@@ -14,7 +14,6 @@ using Kind = OperationsCenterTileContentKind;
 using Mode = OperationsCenterWorkspaceMode;
 using Rect = OperationsCenterCellRect;
 
-
 namespace {
 
 OperationsCenterLayoutItem tile(const QString &id, Type type, int x, int y, int w, int h, bool locked = false,

@@ -42,7 +42,6 @@ Json validCatalog() {
 
 } // namespace
 
-
 class TstReportsModels : public QObject {
     Q_OBJECT
 

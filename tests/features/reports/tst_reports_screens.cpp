@@ -40,7 +40,6 @@ using tovran::test::ReportsWorld;
 using tovran::test::runTask;
 using tovran::test::ScriptedServer;
 
-
 namespace {
 
 // A window like the console's: themed, with its message bar, holding the page.

@@ -5,7 +5,6 @@
 
 using namespace tovran;
 
-
 namespace {
 Json parse(const char *text) { return Json::parse(text); }
 AdminUserModel row(const char *text) { return AdminUserModel::fromJson(parse(text)); }

@@ -15,7 +15,6 @@
 
 using namespace tovran;
 
-
 namespace {
 AdminUserModel applicant(qint64 id, AppRole role = AppRole::tovranStaff) {
     AdminUserModel user;

@@ -54,7 +54,6 @@ const QString key = QStringLiteral("tovran_ui_theme_mode");
 
 } // namespace
 
-
 class TestAppThemeController : public QObject {
     Q_OBJECT
 

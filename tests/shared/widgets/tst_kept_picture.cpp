@@ -58,7 +58,6 @@ using MakeControl = std::function<QWidget *()>;
 using Change = std::function<void(QWidget *)>;
 } // namespace
 
-
 class TestKeptPicture : public QObject {
     Q_OBJECT
 

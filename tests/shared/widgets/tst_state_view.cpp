@@ -9,7 +9,6 @@
 
 using namespace tovran;
 
-
 class TestStateView : public QObject {
     Q_OBJECT
 
