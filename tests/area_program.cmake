@@ -1,12 +1,16 @@
 # Writes the one compilation unit of an area's test program (cmake -P):
 #   -DOUTPUT=<file.cpp> -DROOT=<tests folder> -DSOURCES=<tst_a.cpp|tst_b.cpp|...>
 # Each test source is included inside a namespace of its own, so the helpers
-# and fixtures two tests both name stay apart. Whatever a source includes is
-# included once beforehand, outside every namespace, so its own includes find
-# the headers already read and add nothing inside its namespace. The headers
-# are parsed once for the whole area: that is the point of sharing a program.
-# Paths are written from the tests folder, found on the include path, so the
-# unit reads the same wherever the checkout lies.
+# and fixtures two tests both name stay apart. A test source therefore
+# specialises nothing of another namespace (no Q_DECLARE_METATYPE, no
+# QTest::toString specialisation): Qt 6 knows a type without the first, and an
+# overload beside the test's own type replaces the second.
+# Whatever a source includes is included once beforehand, outside every
+# namespace, so its own includes find the headers already read and add nothing
+# inside its namespace. The headers are parsed once for the whole area: that
+# is the point of sharing a program. Paths are written from the tests folder,
+# found on the include path, so the unit reads the same wherever the checkout
+# lies.
 string(REPLACE "|" ";" SOURCES "${SOURCES}")
 set(includes "")
 set(units "")
