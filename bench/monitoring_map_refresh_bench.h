@@ -290,6 +290,10 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
             store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
             surface = static_cast<const QImage *>(store->paintDevice())->format();
         QImage frame(view->size(), surface);
+        // A window's surface has been drawn on before: untouched, the first
+        // round's frame would pay for mapping 8 MB of fresh pages (25 ms
+        // here), which no refresh in the window pays.
+        frame.fill(Qt::transparent);
         for (int round = 0; round < rounds; ++round) {
             // The share.
             serveNext();
