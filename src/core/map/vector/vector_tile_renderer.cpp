@@ -1,18 +1,12 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
+#include "core/map/vector/coverage_rasterizer.h"
 #include "core/map/vector/label_image_cache.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include <cmath>
 #include <cstring>
@@ -378,194 +372,63 @@ template <typename Draw> void paintWithin(QPainter &painter, const QRectF *squar
     draw(within);
 }
 
-// Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
-// rounding Qt's raster engine uses, so that pixels blended here match the
-// ones it blends.
-inline QRgb scaledPixel(QRgb pixel, uint alpha) {
-    quint32 low = (pixel & 0xff00ff) * alpha;
-    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
-    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return high | low;
-}
-
-#if defined(__SSE2__) || defined(_M_X64)
-// The same for eight channels in sixteen-bit lanes.
-inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
-    __m128i t = _mm_mullo_epi16(channels, alphas);
-    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(t, 8);
-}
-#endif
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// Eight pixels at a time where the processor has 256-bit integer lanes, with
-// the arithmetic of the four-pixel blend below, each 128-bit half as one.
-// Returns how many pixels it laid on.
-__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
-    __m256i t = _mm256_mullo_epi16(channels, alphas);
-    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(t, 8);
-}
-
-__attribute__((target("avx2"))) int blendRowWide(QRgb *out, QRgb *coverage, int count, QRgb color) {
-    int x = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i shades = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
-    const __m256i whole = _mm256_set1_epi32(-1);
-    const __m256i keepWhole = _mm256_set1_epi16(short(255 - qAlpha(color)));
-    const __m256i colors = _mm256_set1_epi32(int(color));
-    for (; x + 8 <= count; x += 8) {
-        const __m256i covered = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(coverage + x));
-        if (_mm256_testz_si256(covered, covered)) continue;
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(coverage + x), zero);
-        __m256i *target = reinterpret_cast<__m256i *>(out + x);
-        const __m256i pixels = _mm256_loadu_si256(target);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, whole)) == -1) {
-            const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepWhole),
-                                                     scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepWhole));
-            _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
-            continue;
-        }
-        __m256i alpha = _mm256_srli_epi32(covered, 24);
-        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
-        const __m256i low = scaledChannelsWide(shades, _mm256_unpacklo_epi32(alpha, alpha));
-        const __m256i high = scaledChannelsWide(shades, _mm256_unpackhi_epi32(alpha, alpha));
-        const __m256i keepLow = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xff), 0xff));
-        const __m256i keepHigh = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xff), 0xff));
-        const __m256i keptLow = scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepLow);
-        const __m256i keptHigh = scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepHigh);
-        _mm256_storeu_si256(target, _mm256_packus_epi16(_mm256_add_epi16(low, keptLow), _mm256_add_epi16(high, keptHigh)));
-    }
-    return x;
-}
-
-bool hasWideLanes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-#endif
-
-// Lays a premultiplied colour onto a row of pixels through the alpha of a
-// row of coverage, as Qt's source-over of a solid colour does with a span's
-// coverage; the coverage is cleared on the way, while it is in the cache.
-void blendRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
-    int x = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = hasWideLanes();
-    if (wide) x = blendRowWide(out, coverage, count, color);
-#endif
-#if defined(__SSE2__) || defined(_M_X64)
-    // Four pixels at a time; most groups of four are wholly outside the shapes.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i shades = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
-    // Inside the shapes every pixel is wholly covered: the colour and what it keeps are known.
-    const __m128i whole = _mm_set1_epi32(-1);
-    const __m128i keepWhole = _mm_set1_epi16(short(255 - qAlpha(color)));
-    const __m128i colors = _mm_set1_epi32(int(color));
-    for (; x + 4 <= count; x += 4) {
-        const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(coverage + x), zero);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
-            __m128i *target = reinterpret_cast<__m128i *>(out + x);
-            const __m128i pixels = _mm_loadu_si128(target);
-            const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepWhole),
-                                                  scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepWhole));
-            _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
-            continue;
-        }
-        __m128i alpha = _mm_srli_epi32(covered, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        const __m128i low = scaledChannels(shades, _mm_unpacklo_epi32(alpha, alpha));
-        const __m128i high = scaledChannels(shades, _mm_unpackhi_epi32(alpha, alpha));
-        const __m128i keepLow = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff));
-        const __m128i keepHigh = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff));
-        __m128i *target = reinterpret_cast<__m128i *>(out + x);
-        const __m128i pixels = _mm_loadu_si128(target);
-        const __m128i keptLow = scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepLow);
-        const __m128i keptHigh = scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepHigh);
-        _mm_storeu_si128(target, _mm_packus_epi16(_mm_add_epi16(low, keptLow), _mm_add_epi16(high, keptHigh)));
-    }
-#endif
-    for (; x < count; ++x) {
-        const uint c = qAlpha(coverage[x]);
-        if (c == 0) continue;
-        coverage[x] = 0;
-        const QRgb shade = scaledPixel(color, c);
-        out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
-    }
-}
-
-// The coverage of one see-through paint's shapes, drawn opaque into a
-// scratch image and laid onto the tile in one blend. Qt's rasterizer takes
-// about three times as long over a path filled or stroked with a see-through
-// colour as with an opaque one, though it computes the same coverage; laying
-// the colour on through that coverage with the raster engine's own
-// arithmetic gives the pixels a see-through fill would.
-class CoverageMask {
-public:
-    // The painter to draw the coverage with, in the tile painter's
-    // coordinates, clip and hints; paint opaque white through it.
-    CoverageMask(QPainter &tilePainter, QImage &tile) : tile_(tile) {
-        thread_local QImage scratch;
-        if (scratch.size() != tile.size()) {
-            scratch = QImage(tile.size(), QImage::Format_ARGB32_Premultiplied);
-            scratch.fill(Qt::transparent);
-        }
-        scratch.setDevicePixelRatio(tile.devicePixelRatio());
-        mask_ = &scratch;
-        painter_.begin(mask_);
-        painter_.setRenderHints(tilePainter.renderHints());
-        painter_.setWorldTransform(tilePainter.worldTransform());
-        // The tile painter clips to a rectangle only; in the same coordinates here.
-        if (tilePainter.hasClipping()) painter_.setClipRect(tilePainter.clipBoundingRect());
-    }
-    QPainter &painter() { return painter_; }
-    // Where coverage was drawn: within `square` when there is one (paint
-    // there is clipped to it), else in `area` widened by `reach`; in the
-    // painter's coordinates.
-    void touched(const QRectF *square, const QRectF &area, double reach) {
-        const QRectF drawn = square ? *square : area.adjusted(-reach, -reach, reach, reach);
-        const QRectF device = painter_.worldTransform().mapRect(drawn);
-        const qreal ratio = mask_->devicePixelRatio();
-        const QRect pixels = QRectF(device.topLeft() * ratio, device.size() * ratio).toAlignedRect();
-        dirty_ |= square ? pixels : pixels.adjusted(-1, -1, 1, 1);
-    }
-    // Lays `color` onto the tile through the coverage drawn since the last
-    // blend, and clears it. Blending piece by piece keeps both images' rows
-    // in the processor's cache.
-    void blend(QRgb color) {
-        const QRect area = dirty_ & mask_->rect();
-        dirty_ = QRect();
-        if (area.isEmpty()) return;
-        const QRgb premultiplied = qPremultiply(color);
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            QRgb *coverage = reinterpret_cast<QRgb *>(mask_->scanLine(y)) + area.left();
-            blendRow(reinterpret_cast<QRgb *>(tile_.scanLine(y)) + area.left(), coverage, area.width(), premultiplied);
-        }
-    }
-
-private:
-    QImage &tile_;
-    QImage *mask_ = nullptr;
-    QPainter painter_;
-    QRect dirty_;
+// Where fills and wide lines are laid straight onto the tile image: the
+// pixels the painter may reach and its transform to them.
+struct TileRaster {
+    QImage *image;
+    QRect clip;
+    QTransform toDevice;
 };
 
-// Whether a piece is large enough for a coverage mask to pay: small ones
-// (a house, a short path) draw faster straight onto the tile.
-bool worthAMask(const QRectF &box) { return box.width() * box.height() >= 64 * 64; }
+// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
+// filled as one path and laid on in `color`; false, with nothing drawn, for
+// rings too far out to be laid on. Rings whose paint stays outside the clip
+// add no coverage inside it and are passed over.
+bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0) {
+    const QRectF clip = raster.toDevice.inverted().mapRect(QRectF(raster.clip));
+    for (size_t i = from; i < to; ++i) {
+        if (!CoverageRasterizer::reaches(raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach))))
+            return false;
+    }
+    rasterizer.begin(raster.clip, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
+    for (size_t i = from; i < to; ++i) {
+        if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
+        if (!pen) {
+            rasterizer.addRing(shapes.rings[i]);
+            continue;
+        }
+        QPainterPath line;
+        line.addPolygon(shapes.rings[i]);
+        rasterizer.addPath(pen->createStroke(line));
+    }
+    rasterizer.blend(*raster.image, color);
+    return true;
+}
 
-// The tile image when see-through paint can be laid on through a coverage mask.
+// The tile image, when paint can be laid straight onto it.
 QImage *seeThroughTarget(QPainter &painter) {
     auto *image = dynamic_cast<QImage *>(painter.device());
     return image && image->format() == QImage::Format_ARGB32_Premultiplied && painter.opacity() == 1 &&
                    painter.compositionMode() == QPainter::CompositionMode_SourceOver
                ? image
                : nullptr;
+}
+
+std::optional<TileRaster> tileRaster(QPainter &painter) {
+    QImage *image = seeThroughTarget(painter);
+    if (!image || !painter.testRenderHint(QPainter::Antialiasing)) return std::nullopt;
+    const QTransform toDevice = painter.deviceTransform();
+    if (!CoverageRasterizer::suits(toDevice)) return std::nullopt;
+    QRect clip = image->rect();
+    if (painter.hasClipping()) {
+        // The renderer clips to rectangles of whole pixels only.
+        const QRectF device = toDevice.mapRect(painter.clipBoundingRect());
+        if (QRectF(device.toRect()) != device || painter.clipRegion().rectCount() != 1) return std::nullopt;
+        clip &= device.toRect();
+    }
+    if (clip.isEmpty()) return std::nullopt;
+    return TileRaster{image, clip, toDevice};
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -614,24 +477,18 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
-    QImage *tile = seeThroughTarget(painter);
+    const std::optional<TileRaster> raster = tileRaster(painter);
+    CoverageRasterizer rasterizer;
     for (const auto &[groupKey, shapes] : groups) {
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
         const QPen outline(QColor::fromRgba(key.outline), 1);
-        if (tile && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 && qAlpha(key.fill) < 255) {
-            std::optional<CoverageMask> mask;
-            paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
-                const QRectF box = clip ? *clip : path.controlPointRect();
-                if (worthAMask(box)) {
-                    if (!mask) mask.emplace(painter, *tile);
-                    paintWithin(mask->painter(), clip, [&](QPainter &p) { p.fillPath(path, Qt::white); });
-                    mask->touched(clip, box, 1);
-                    mask->blend(key.fill);
-                } else {
-                    paintWithin(painter, clip, [&](QPainter &p) { p.fillPath(path, QColor::fromRgba(key.fill)); });
-                }
-                if (qAlpha(key.outline) > 0) clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
-            });
+        if (raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 &&
+            fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.fill)) {
+            if (qAlpha(key.outline) > 0) {
+                paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+                    clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
+                });
+            }
             continue;
         }
         paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
@@ -697,6 +554,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     QImage *tile = seeThroughTarget(painter);
+    const std::optional<TileRaster> raster = tileRaster(painter);
+    CoverageRasterizer rasterizer;
     for (const auto &[lineKey, shapes] : groups) {
         const auto &key = lineKey;  // clang 14 cannot capture a structured binding in a lambda
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
@@ -716,44 +575,29 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         // Pens of a pixel or less are drawn as hairlines, segment by segment
         // whatever path holds them: lines one by one are the same picture.
         const bool hairline = tile && pen.widthF() * tile->devicePixelRatio() <= 1;
+        // A miter reaches out as far as the pen is wide (Qt's miter limit is
+        // twice half the width), and antialiasing a pixel further.
+        const double reach = pen.widthF() * 2 + 2;
+        // Solid wide lines are laid on as the fill of their outlines; hairlines
+        // and dashes are Qt's own.
+        std::optional<QPainterPathStroker> outline;
+        if (raster && !hairline && dashes.size() < 2) outline.emplace(pen);
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
             // Lines kept for the tile's margin whose pen reaches no pixel of it are
             // passed over: Qt would stroke them before finding that.
             const QRectF tileRect(0, 0, tileSize, tileSize);
-            const double reach = pen.widthF() * 2 + 2;
             for (size_t i = 0; i < shapes.rings.size(); ++i) {
                 if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
+                if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach)) continue;
                 QPainterPath path;
                 path.addPolygon(shapes.rings[i]);
                 painter.drawPath(path);
             }
             continue;
         }
-        // A miter reaches out as far as the pen is wide (Qt's miter limit is twice half the width).
-        const double reach = pen.widthF() * 2;
-        // A hairline's crossings blend twice: not through a mask.
-        if (tile && !hairline) {
-            std::optional<CoverageMask> mask;
-            QPen opaque = pen;
-            opaque.setColor(Qt::white);
-            paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
-                const QRectF box = clip ? *clip : path.controlPointRect();
-                if (!worthAMask(box)) {
-                    paintWithin(painter, clip, [&](QPainter &p) { p.drawPath(path); });
-                    return;
-                }
-                if (!mask) {
-                    mask.emplace(painter, *tile);
-                    mask->painter().setPen(opaque);
-                }
-                paintWithin(mask->painter(), clip, [&](QPainter &p) { p.drawPath(path); });
-                mask->touched(clip, box, reach + 1);
-                mask->blend(key.color);
-            });
-            continue;
-        }
+        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach)) continue;
         paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
             clippedTo(painter, clip, [&] { painter.drawPath(path); });
         });

@@ -1,0 +1,545 @@
+#include "core/map/vector/coverage_rasterizer.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__GNUC__)
+#define TOVRAN_ALWAYS_INLINE __attribute__((always_inline)) inline
+#elif defined(_MSC_VER)
+#define TOVRAN_ALWAYS_INLINE __forceinline
+#else
+#define TOVRAN_ALWAYS_INLINE inline
+#endif
+
+namespace tovran {
+
+namespace {
+
+// Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
+// rounding Qt's raster engine uses, so that pixels blended here match the
+// ones it blends.
+inline QRgb scaledPixel(QRgb pixel, uint alpha) {
+    quint32 low = (pixel & 0xff00ff) * alpha;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The same for eight channels in sixteen-bit lanes.
+inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
+    __m128i t = _mm_mullo_epi16(channels, alphas);
+    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels at a time where the processor has 256-bit integer lanes, with
+// the arithmetic of the four-pixel blend below, each 128-bit half as one.
+// Returns how many pixels it laid on.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    __m256i t = _mm256_mullo_epi16(channels, alphas);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+__attribute__((target("avx2"))) int blendRowWide(QRgb *out, QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i shades = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+    const __m256i whole = _mm256_set1_epi32(-1);
+    const __m256i keepWhole = _mm256_set1_epi16(short(255 - qAlpha(color)));
+    const __m256i colors = _mm256_set1_epi32(int(color));
+    for (; x + 8 <= count; x += 8) {
+        const __m256i covered = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(coverage + x));
+        if (_mm256_testz_si256(covered, covered)) continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(coverage + x), zero);
+        __m256i *target = reinterpret_cast<__m256i *>(out + x);
+        const __m256i pixels = _mm256_loadu_si256(target);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, whole)) == -1) {
+            const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepWhole),
+                                                     scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
+            continue;
+        }
+        __m256i alpha = _mm256_srli_epi32(covered, 24);
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i low = scaledChannelsWide(shades, _mm256_unpacklo_epi32(alpha, alpha));
+        const __m256i high = scaledChannelsWide(shades, _mm256_unpackhi_epi32(alpha, alpha));
+        const __m256i keepLow = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xff), 0xff));
+        const __m256i keepHigh = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xff), 0xff));
+        const __m256i keptLow = scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepLow);
+        const __m256i keptHigh = scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm256_storeu_si256(target, _mm256_packus_epi16(_mm256_add_epi16(low, keptLow), _mm256_add_epi16(high, keptHigh)));
+    }
+    return x;
+}
+
+bool hasWideLanes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// Lays a premultiplied colour onto a row of pixels through the alpha of a
+// row of coverage, as the raster engine's source-over of a solid colour does
+// with a span's coverage; the coverage is cleared on the way.
+void blendCoverageRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
+    int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = hasWideLanes();
+    if (wide) x = blendRowWide(out, coverage, count, color);
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four pixels at a time; most groups of four are wholly outside the shapes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i shades = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    // Inside the shapes every pixel is wholly covered: the colour and what it keeps are known.
+    const __m128i whole = _mm_set1_epi32(-1);
+    const __m128i keepWhole = _mm_set1_epi16(short(255 - qAlpha(color)));
+    const __m128i colors = _mm_set1_epi32(int(color));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(coverage + x), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
+            __m128i *target = reinterpret_cast<__m128i *>(out + x);
+            const __m128i pixels = _mm_loadu_si128(target);
+            const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepWhole),
+                                                  scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepWhole));
+            _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
+            continue;
+        }
+        __m128i alpha = _mm_srli_epi32(covered, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i low = scaledChannels(shades, _mm_unpacklo_epi32(alpha, alpha));
+        const __m128i high = scaledChannels(shades, _mm_unpackhi_epi32(alpha, alpha));
+        const __m128i keepLow = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff));
+        const __m128i keepHigh = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff));
+        __m128i *target = reinterpret_cast<__m128i *>(out + x);
+        const __m128i pixels = _mm_loadu_si128(target);
+        const __m128i keptLow = scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepLow);
+        const __m128i keptHigh = scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepHigh);
+        _mm_storeu_si128(target, _mm_packus_epi16(_mm_add_epi16(low, keptLow), _mm_add_epi16(high, keptHigh)));
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint c = qAlpha(coverage[x]);
+        if (c == 0) continue;
+        coverage[x] = 0;
+        const QRgb shade = scaledPixel(color, c);
+        out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
+    }
+}
+
+// The raster engine's edges: device pixels in 26.6 fixed point, rounded to
+// nearest, and its cells in 24.8.
+constexpr int kPixelBits = 8;
+constexpr std::int64_t kOnePixel = 1 << kPixelBits;
+// Beyond this many pixels from the tile the engine clips shapes itself.
+constexpr double kCoordinateLimit = 1 << 20;
+
+std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
+std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
+std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
+
+// A cubic curve flattened as Qt's painter paths do, to within `threshold`.
+struct Cubic {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+    // The halves; `second` may be this curve, so it is written in this order.
+    void split(Cubic *first, Cubic *second) const {
+        double c = (x2 + x3) * .5;
+        first->x2 = (x1 + x2) * .5;
+        second->x3 = (x3 + x4) * .5;
+        first->x1 = x1;
+        second->x4 = x4;
+        first->x3 = (first->x2 + c) * .5;
+        second->x2 = (second->x3 + c) * .5;
+        first->x4 = second->x1 = (first->x3 + second->x2) * .5;
+        c = (y2 + y3) * .5;
+        first->y2 = (y1 + y2) * .5;
+        second->y3 = (y3 + y4) * .5;
+        first->y1 = y1;
+        second->y4 = y4;
+        first->y3 = (first->y2 + c) * .5;
+        second->y2 = (second->y3 + c) * .5;
+        first->y4 = second->y1 = (first->y3 + second->y2) * .5;
+    }
+    void flattenInto(QPolygonF &out, double threshold) const {
+        Cubic stack[10];
+        int levels[10];
+        stack[0] = *this;
+        levels[0] = 9;
+        int top = 0;
+        while (top >= 0) {
+            Cubic *b = &stack[top];
+            const double y4y1 = b->y4 - b->y1, x4x1 = b->x4 - b->x1;
+            double length = std::abs(x4x1) + std::abs(y4y1);
+            double distance;
+            if (length > 1.) {
+                distance = std::abs(x4x1 * (b->y1 - b->y2) - y4y1 * (b->x1 - b->x2)) +
+                           std::abs(x4x1 * (b->y1 - b->y3) - y4y1 * (b->x1 - b->x3));
+            } else {
+                distance = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) +
+                           std::abs(b->y1 - b->y3);
+                length = 1.;
+            }
+            if (distance < threshold * length || levels[top] == 0) {
+                out << QPointF(b->x4, b->y4);
+                --top;
+            } else {
+                b->split(b + 1, b);
+                levels[top + 1] = --levels[top];
+                ++top;
+            }
+        }
+    }
+};
+
+// Each thread's cells, kept zeroed between shapes, and a row of coverage.
+struct CellStore {
+    std::vector<std::int64_t> cells;  // two 32-bit counts each
+    std::vector<int> rowFrom, rowTo;
+    std::vector<QRgb> coverage;
+};
+
+CellStore &cellStore() {
+    thread_local CellStore s;
+    return s;
+}
+
+} // namespace
+
+bool CoverageRasterizer::suits(const QTransform &toDevice) {
+    return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22();
+}
+
+bool CoverageRasterizer::reaches(const QRectF &device) {
+    return device.left() > -kCoordinateLimit && device.top() > -kCoordinateLimit && device.right() < kCoordinateLimit &&
+           device.bottom() < kCoordinateLimit;
+}
+
+void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule) {
+    clip_ = clip;
+    width_ = clip.width();
+    height_ = std::max(0, clip.height());
+    scale_ = toDevice.m11();
+    dx_ = toDevice.dx();
+    dy_ = toDevice.dy();
+    oddEven_ = rule == Qt::OddEvenFill;
+    CellStore &s = cellStore();
+    const size_t cells = size_t(width_ + 1) * size_t(height_);
+    if (s.cells.size() < cells) s.cells.resize(cells, 0);
+    if (s.rowFrom.size() < size_t(height_)) {
+        s.rowFrom.resize(size_t(height_), INT32_MAX);
+        s.rowTo.resize(size_t(height_), -1);
+    }
+    if (s.coverage.size() < size_t(width_)) s.coverage.resize(size_t(width_));
+    cells_ = reinterpret_cast<Cell *>(s.cells.data());
+    rowFrom_ = s.rowFrom.data();
+    rowTo_ = s.rowTo.data();
+    top_ = height_;
+    bottom_ = -1;
+    ex_ = ey_ = std::numeric_limits<std::int64_t>::min();  // no cell yet
+    valid_ = false;
+    area_ = cover_ = 0;
+}
+
+void CoverageRasterizer::addRing(const QPolygonF &ring) {
+    if (ring.size() < 2) return;
+    const QPointF *points = ring.constData();
+    const auto fixedX = [this](double x) { return toFixed(scale_ * x + dx_); };
+    const auto fixedY = [this](double y) { return toFixed(scale_ * y + dy_); };
+    const std::int64_t startX = fixedX(points[0].x()), startY = fixedY(points[0].y());
+    moveTo(startX, startY);
+    for (qsizetype i = 1; i < ring.size(); ++i) lineTo(fixedX(points[i].x()), fixedY(points[i].y()));
+    lineTo(startX, startY);
+}
+
+void CoverageRasterizer::addPath(const QPainterPath &path) {
+    // Curves are flattened before the transform, finer by its scale.
+    const double threshold = 0.25 / scale_;
+    ring_.resize(0);
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            addRing(ring_);
+            ring_.resize(0);
+            ring_ << QPointF(e.x, e.y);
+            break;
+        case QPainterPath::LineToElement: ring_ << QPointF(e.x, e.y); break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count || ring_.isEmpty()) return;
+            const QPointF from = ring_.last();
+            const QPainterPath::Element &c2 = path.elementAt(i + 1), &to = path.elementAt(i + 2);
+            Cubic{from.x(), from.y(), e.x, e.y, c2.x, c2.y, to.x, to.y}.flattenInto(ring_, threshold);
+            i += 2;
+            break;
+        }
+        default: break;
+        }
+    }
+    addRing(ring_);
+}
+
+// The cell an edge is in: what was gathered for the last one is kept. Cells
+// left of the clip share one place that carries their cover; those right of
+// it and above or below add nothing.
+TOVRAN_ALWAYS_INLINE void CoverageRasterizer::setCell(std::int64_t ex, std::int64_t ey) {
+    ey -= clip_.top();
+    ex -= clip_.left();
+    if (ex < 0) ex = -1;
+    if (ex == ex_ && ey == ey_) return;
+    keepCell();
+    ex_ = ex;
+    ey_ = ey;
+    valid_ = ey >= 0 && ey < height_ && ex < width_;
+}
+
+void CoverageRasterizer::keepCell() {
+    if (valid_ && (area_ | cover_)) {
+        const int row = int(ey_);
+        const int index = int(ex_ + 1);
+        Cell &cell = cells_[size_t(row) * size_t(width_ + 1) + size_t(index)];
+        // Sums wrap as the engine's 32-bit ones do.
+        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area_));
+        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover_));
+        rowFrom_[row] = std::min(rowFrom_[row], index);
+        rowTo_[row] = std::max(rowTo_[row], index);
+    }
+    area_ = cover_ = 0;
+}
+
+inline void CoverageRasterizer::moveTo(std::int64_t x, std::int64_t y) {
+    setCell(truncated(x), truncated(y));
+    x_ = x;
+    y_ = y;
+    lastEy_ = subpixels(truncated(y));
+}
+
+// One row's part of an edge, cell by cell.
+void CoverageRasterizer::scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    std::int64_t dx = x2 - x1;
+    std::int64_t ex1 = truncated(x1);
+    const std::int64_t ex2 = truncated(x2);
+    const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+    if (y1 == y2) {
+        setCell(ex2, ey);
+        return;
+    }
+    if (ex1 == ex2) {
+        const std::int64_t delta = y2 - y1;
+        area_ += (fx1 + fx2) * delta;
+        cover_ += delta;
+        return;
+    }
+    std::int64_t p = (kOnePixel - fx1) * (y2 - y1), first = kOnePixel, incr = 1;
+    if (dx < 0) {
+        p = fx1 * (y2 - y1);
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    std::int64_t delta = p / dx, mod = p % dx;
+    if (mod < 0) {
+        --delta;
+        mod += dx;
+    }
+    area_ += (fx1 + first) * delta;
+    cover_ += delta;
+    ex1 += incr;
+    setCell(ex1, ey);
+    y1 += delta;
+    if (ex1 != ex2) {
+        p = kOnePixel * (y2 - y1 + delta);
+        std::int64_t lift = p / dx, rem = p % dx;
+        if (rem < 0) {
+            --lift;
+            rem += dx;
+        }
+        mod -= dx;
+        while (ex1 != ex2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= dx;
+                ++delta;
+            }
+            area_ += kOnePixel * delta;
+            cover_ += delta;
+            y1 += delta;
+            ex1 += incr;
+            setCell(ex1, ey);
+        }
+    }
+    delta = y2 - y1;
+    area_ += (fx2 + kOnePixel - first) * delta;
+    cover_ += delta;
+}
+
+void CoverageRasterizer::lineTo(std::int64_t toX, std::int64_t toY) {
+    std::int64_t ey1 = truncated(lastEy_);
+    const std::int64_t ey2 = truncated(toY);
+    const std::int64_t fy1 = y_ - lastEy_, fy2 = toY - subpixels(ey2);
+    const std::int64_t dx = toX - x_;
+    std::int64_t dy = toY - y_;
+    const std::int64_t low = std::min(ey1, ey2) - clip_.top(), high = std::max(ey1, ey2) - clip_.top();
+    if (low < height_ && high >= 0) {
+        top_ = std::min(top_, int(std::max<std::int64_t>(low, 0)));
+        bottom_ = std::max(bottom_, int(std::min<std::int64_t>(high, height_ - 1)));
+    }
+    if (low >= height_ || high < 0) {
+        // Wholly above or below the clip.
+    } else if (ey1 == ey2) {
+        scanline(ey1, x_, fy1, toX, fy2);
+    } else if (dx == 0) {
+        // Upright: the same offset in every cell of the column.
+        const std::int64_t ex = truncated(x_);
+        const std::int64_t twoFx = (x_ - subpixels(ex)) << 1;
+        std::int64_t first = kOnePixel, incr = 1;
+        if (dy < 0) {
+            first = 0;
+            incr = -1;
+        }
+        std::int64_t delta = first - fy1;
+        area_ += twoFx * delta;
+        cover_ += delta;
+        ey1 += incr;
+        setCell(ex, ey1);
+        delta = first + first - kOnePixel;
+        const std::int64_t area = twoFx * delta;
+        while (ey1 != ey2) {
+            area_ += area;
+            cover_ += delta;
+            ey1 += incr;
+            setCell(ex, ey1);
+        }
+        delta = fy2 - kOnePixel + first;
+        area_ += twoFx * delta;
+        cover_ += delta;
+    } else {
+        std::int64_t p = (kOnePixel - fy1) * dx, first = kOnePixel, incr = 1;
+        if (dy < 0) {
+            p = fy1 * dx;
+            first = 0;
+            incr = -1;
+            dy = -dy;
+        }
+        std::int64_t delta = p / dy, mod = p % dy;
+        if (mod < 0) {
+            --delta;
+            mod += dy;
+        }
+        std::int64_t x = x_ + delta;
+        scanline(ey1, x_, fy1, x, first);
+        ey1 += incr;
+        setCell(truncated(x), ey1);
+        if (ey1 != ey2) {
+            p = kOnePixel * dx;
+            std::int64_t lift = p / dy, rem = p % dy;
+            if (rem < 0) {
+                --lift;
+                rem += dy;
+            }
+            mod -= dy;
+            while (ey1 != ey2) {
+                delta = lift;
+                mod += rem;
+                if (mod >= 0) {
+                    mod -= dy;
+                    ++delta;
+                }
+                const std::int64_t x2 = x + delta;
+                scanline(ey1, x, kOnePixel - first, x2, first);
+                x = x2;
+                ey1 += incr;
+                setCell(truncated(x), ey1);
+            }
+        }
+        scanline(ey1, x, kOnePixel - first, toX, fy2);
+    }
+    x_ = toX;
+    y_ = toY;
+    lastEy_ = subpixels(ey2);
+}
+
+namespace {
+
+// A pixel's coverage (0-255) from its signed area, as the engine finds it.
+template <bool oddEven> inline QRgb coverageOf(std::int64_t area) {
+    int coverage = int(area >> (kPixelBits * 2 + 1 - 8));
+    if (coverage < 0) coverage = -coverage;
+    if constexpr (oddEven) {
+        coverage &= 511;
+        if (coverage > 256) coverage = 512 - coverage;
+        else if (coverage == 256) coverage = 255;
+    } else if (coverage >= 256) {
+        coverage = 255;
+    }
+    return QRgb(coverage) << 24;
+}
+
+} // namespace
+
+void CoverageRasterizer::blend(QImage &image, QRgb color) {
+    keepCell();
+    valid_ = false;
+    if (oddEven_) sweep<true>(image, color);
+    else sweep<false>(image, color);
+}
+
+template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color) {
+    const QRgb premultiplied = qPremultiply(color);
+    const size_t stride = size_t(width_ + 1);
+    QRgb *coverage = cellStore().coverage.data();
+    for (int row = top_; row <= bottom_; ++row) {
+        int &from = rowFrom_[row], &to = rowTo_[row];
+        if (to < 0) continue;
+        Cell *cells = cells_ + size_t(row) * stride;
+        std::int64_t cover = 0;
+        // The place left of the clip carries cover only.
+        if (from == 0) {
+            cover = cells[0].cover;
+            cells[0] = {0, 0};
+        }
+        const int first = std::max(from, 1);
+        for (int i = first; i <= to; ++i) {
+            cover += cells[i].cover;
+            coverage[i - 1] = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
+            cells[i] = {0, 0};
+        }
+        int end = to;
+        // Cover left over runs to the clip's right edge: the shape goes on beyond it.
+        if (cover != 0 && end < width_) {
+            std::fill(coverage + end, coverage + width_, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+            end = width_;
+        }
+        const int start = first - 1;
+        if (end > start) {
+            QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(clip_.top() + row)) + clip_.left();
+            blendCoverageRow(out + start, coverage + start, end - start, premultiplied);
+        }
+        from = INT32_MAX;
+        to = -1;
+    }
+    top_ = height_;
+    bottom_ = -1;
+}
+
+} // namespace tovran
+
+#undef TOVRAN_ALWAYS_INLINE

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRect>
+#include <QTransform>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovran {
+
+// Antialiased fills laid straight onto a tile image, pixel for pixel as
+// QPainter's raster engine lays them: the same fixed-point edges, the same
+// cell arithmetic and coverage per pixel, the same blend. Qt keeps each row's
+// cells in a sorted list, so a row crossed by many edges (a shade area of
+// thousands of corners, a road network's outline) costs by the square of its
+// edges; here every cell of the clip has its place, and a shape costs by its
+// edges and the pixels it covers.
+//
+// A shape is any number of rings and paths, filled as one path would be; its
+// coordinates are the painter's, taken to pixels by a transform that scales
+// and moves only.
+class CoverageRasterizer {
+public:
+    // Whether shapes drawn with this transform (the painter's, to device
+    // pixels) can be laid on here.
+    static bool suits(const QTransform &toDevice);
+    // Whether a shape within these device bounds can: the engine clips
+    // shapes reaching far beyond any tile before it fills them.
+    static bool reaches(const QRectF &device);
+
+    // Starts a shape within `clip` (device pixels, inside the image).
+    void begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule);
+    // A ring; closed back to its first corner.
+    void addRing(const QPolygonF &ring);
+    // Every subpath of a path, curves flattened as the raster engine does.
+    void addPath(const QPainterPath &path);
+    // Lays `color` (not premultiplied) onto `image` through the shape's
+    // coverage, and forgets the shape.
+    void blend(QImage &image, QRgb color);
+
+private:
+    struct Cell {
+        std::int32_t cover;
+        std::int32_t area;
+    };
+    void moveTo(std::int64_t x, std::int64_t y);
+    void lineTo(std::int64_t x, std::int64_t y);
+    void scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
+    void setCell(std::int64_t ex, std::int64_t ey);
+    void keepCell();
+    template <bool oddEven> void sweep(QImage &image, QRgb color);
+
+    QRect clip_;
+    int width_ = 0, height_ = 0;
+    double scale_ = 1, dx_ = 0, dy_ = 0;
+    bool oddEven_ = false;
+    Cell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
+    int *rowFrom_ = nullptr;  // each row's first and last cell with anything in it
+    int *rowTo_ = nullptr;
+    int top_ = 0, bottom_ = -1;  // the rows with anything in them
+    // The cell being gathered, and what it gathered.
+    std::int64_t ex_ = 0, ey_ = 0;
+    bool valid_ = false;
+    std::int64_t area_ = 0, cover_ = 0;
+    // Where the edges got to, in 24.8 fixed point.
+    std::int64_t x_ = 0, y_ = 0, lastEy_ = 0;
+    QPolygonF ring_;
+};
+
+} // namespace tovran

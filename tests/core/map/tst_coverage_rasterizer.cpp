@@ -1,0 +1,204 @@
+#include "core/map/vector/coverage_rasterizer.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+
+using namespace tovran;
+
+namespace {
+
+// A tile with something under the paint already, so that the blend shows.
+QImage backdrop(qreal ratio) {
+    QImage image(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRectF(0, 0, 256, 512), QColor(30, 90, 160, 200));
+    painter.fillRect(QRectF(300, 100, 150, 300), QColor(240, 230, 200));
+    return image;
+}
+
+// Rings of a kind, in tile pixels, from a fixed seed.
+QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
+    QRandomGenerator random(seed);
+    const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
+    QList<QPolygonF> rings;
+    if (kind == QLatin1String("stars")) {
+        // Self-crossing rings of odd corners at any offset, some reaching past the tile.
+        for (int ring = 0; ring < 6; ++ring) {
+            QPolygonF star;
+            const QPointF centre(between(-60, 570), between(-60, 570));
+            const double radius = between(40, 300);
+            for (int i = 0; i < 7; ++i) {
+                const double angle = 2 * M_PI * (i * 3 % 7) / 7 + between(0, 0.3);
+                star << centre + radius * QPointF(std::cos(angle), std::sin(angle));
+            }
+            rings << star;
+        }
+    } else if (kind == QLatin1String("houses")) {
+        // Many small rings, some sharing walls or a fraction of a pixel apart.
+        for (int i = 0; i < 300; ++i) {
+            const QPointF at(between(-10, 515), between(-10, 515));
+            const double w = between(0.3, 14), h = between(0.3, 14);
+            rings << QPolygonF({at, at + QPointF(w, between(-1, 1)), at + QPointF(w, h), at + QPointF(0, h)});
+            if (i % 10 == 0) rings << QPolygonF({at + QPointF(w, 0), at + QPointF(2 * w, 0), at + QPointF(2 * w, h), at + QPointF(w, h)});
+        }
+    } else if (kind == QLatin1String("shades")) {
+        // Few rings of thousands of corners, far larger than the tile.
+        for (int ring = 0; ring < 3; ++ring) {
+            QPolygonF shade;
+            const QPointF centre(between(0, 512), between(0, 512));
+            const double radius = between(300, 2500);
+            for (int i = 0; i < 3000; ++i) {
+                const double angle = 2 * M_PI * i / 3000;
+                const double r = radius * (1 + 0.2 * std::sin(5 * angle + ring) + 0.03 * std::sin(61 * angle));
+                shade << centre + r * QPointF(std::cos(angle), std::sin(angle));
+            }
+            rings << shade;
+        }
+    } else if (kind == QLatin1String("upright")) {
+        // Edges on whole and half pixels, upright and level, and a ring of no area.
+        rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
+              << QPolygonF({QPointF(200, 200), QPointF(300, 200), QPointF(250, 200)})
+              << QPolygonF(QRectF(-100, 400.125, 1000, 20.75));
+    }
+    return rings;
+}
+
+QPainterPath pathOf(const QList<QPolygonF> &rings, Qt::FillRule rule) {
+    QPainterPath path;
+    path.setFillRule(rule);
+    for (const QPolygonF &ring : rings) path.addPolygon(ring);
+    return path;
+}
+
+QRect deviceClip(const QRectF &clip, qreal ratio) {
+    return QRectF(clip.topLeft() * ratio, clip.size() * ratio).toRect();
+}
+
+} // namespace
+
+class TestCoverageRasterizer : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Rings filled here must give the pixels QPainter gives the same path,
+    // at any pixel ratio, fill rule, clip and colour.
+    void fill_samePixelsAsPainter_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRectF>("clip");
+        QTest::addColumn<QColor>("color");
+        const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
+        const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
+        for (const QString kind : {"stars", "houses", "shades", "upright"}) {
+            for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
+                const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
+                QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;
+                QTest::newRow(name + ", ratio 2, opaque") << kind << rule << qreal(2) << tile << opaque;
+                QTest::newRow(name + ", ratio 1.5, square") << kind << rule << qreal(1.5) << QRectF(0, 0, 256, 256) << seeThrough;
+                QTest::newRow(name + ", square") << kind << rule << qreal(1) << square << opaque;
+            }
+        }
+    }
+
+    void fill_samePixelsAsPainter() {
+        QFETCH(QString, kind);
+        QFETCH(int, rule);
+        QFETCH(qreal, ratio);
+        QFETCH(QRectF, clip);
+        QFETCH(QColor, color);
+        const QList<QPolygonF> rings = ringsOf(kind, 17);
+        const auto fillRule = Qt::FillRule(rule);
+
+        QImage expected = backdrop(ratio);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(clip);
+        painter.fillPath(pathOf(rings, fillRule), color);
+        QVERIFY(CoverageRasterizer::suits(painter.deviceTransform()));
+        const QTransform toDevice = painter.deviceTransform();
+        painter.end();
+
+        QImage drawn = backdrop(ratio);
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(deviceClip(clip, ratio), toDevice, fillRule);
+        for (const QPolygonF &ring : rings) rasterizer.addRing(ring);
+        rasterizer.blend(drawn, color.rgba());
+        QCOMPARE(drawn, expected);
+
+        // Nothing is left behind for the next shape.
+        rasterizer.begin(deviceClip(clip, ratio), toDevice, fillRule);
+        rasterizer.blend(drawn, color.rgba());
+        QCOMPARE(drawn, expected);
+    }
+
+    // A line's outline from Qt's stroker, filled here, gives the pixels of
+    // stroking the line, round caps and joins flattened as Qt flattens them.
+    void stroke_samePixelsAsPainter_data() {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("join");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 2.0, 1.25}) {
+            const QByteArray at = ", ratio " + QByteArray::number(ratio);
+            QTest::newRow("round" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 1.25 << ratio;
+            QTest::newRow("round, wide" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 9.5 << ratio;
+            QTest::newRow("flat, miter" + at) << int(Qt::FlatCap) << int(Qt::MiterJoin) << 3.0 << ratio;
+            QTest::newRow("square, bevel" + at) << int(Qt::SquareCap) << int(Qt::BevelJoin) << 6.0 << ratio;
+        }
+    }
+
+    void stroke_samePixelsAsPainter() {
+        QFETCH(int, cap);
+        QFETCH(int, join);
+        QFETCH(double, width);
+        QFETCH(qreal, ratio);
+        QRandomGenerator random(5);
+        QPen pen(QColor(200, 180, 40, 170), width);
+        pen.setCapStyle(Qt::PenCapStyle(cap));
+        pen.setJoinStyle(Qt::PenJoinStyle(join));
+        QList<QPainterPath> lines;
+        for (int line = 0; line < 5; ++line) {
+            QPainterPath path;
+            path.moveTo(-40 + random.bounded(600.0), -40 + random.bounded(600.0));
+            for (int i = 0; i < 6; ++i) path.lineTo(-40 + random.bounded(600.0), -40 + random.bounded(600.0));
+            lines << path;
+        }
+        QPainterPath all;
+        for (const QPainterPath &line : lines) all.addPath(line);
+
+        QImage expected = backdrop(ratio);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.strokePath(all, pen);
+        const QTransform toDevice = painter.deviceTransform();
+        painter.end();
+
+        QImage drawn = backdrop(ratio);
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        const QPainterPathStroker stroker(pen);
+        for (const QPainterPath &line : lines) rasterizer.addPath(stroker.createStroke(line));
+        rasterizer.blend(drawn, pen.color().rgba());
+        QCOMPARE(drawn, expected);
+    }
+
+    void suitsAndReaches() {
+        QVERIFY(CoverageRasterizer::suits(QTransform()));
+        QVERIFY(CoverageRasterizer::suits(QTransform::fromScale(2, 2).translate(3, -4)));
+        QVERIFY(!CoverageRasterizer::suits(QTransform::fromScale(2, 1)));
+        QVERIFY(!CoverageRasterizer::suits(QTransform::fromScale(-1, -1)));
+        QVERIFY(!CoverageRasterizer::suits(QTransform().rotate(30)));
+        QVERIFY(CoverageRasterizer::reaches(QRectF(-5000, -5000, 60000, 60000)));
+        QVERIFY(!CoverageRasterizer::reaches(QRectF(0, 0, 1e7, 10)));
+    }
+};
+
+QTEST_MAIN(TestCoverageRasterizer)
+#include "tst_coverage_rasterizer.moc"
