@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -211,7 +212,7 @@ struct Cubic {
 // Each thread's cells, kept zeroed between shapes, and a row of coverage.
 struct CellStore {
     std::vector<std::int64_t> cells;  // two 32-bit counts each
-    std::vector<int> rowFrom, rowTo;
+    std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<QRgb> coverage;
 };
 
@@ -242,14 +243,12 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     CellStore &s = cellStore();
     const size_t cells = size_t(width_ + 1) * size_t(height_);
     if (s.cells.size() < cells) s.cells.resize(cells, 0);
-    if (s.rowFrom.size() < size_t(height_)) {
-        s.rowFrom.resize(size_t(height_), INT32_MAX);
-        s.rowTo.resize(size_t(height_), -1);
-    }
+    wordsPerRow_ = (width_ + 1 + 63) / 64;
+    const size_t words = size_t(wordsPerRow_) * size_t(height_);
+    if (s.marks.size() < words) s.marks.resize(words, 0);
     if (s.coverage.size() < size_t(width_)) s.coverage.resize(size_t(width_));
     cells_ = reinterpret_cast<Cell *>(s.cells.data());
-    rowFrom_ = s.rowFrom.data();
-    rowTo_ = s.rowTo.data();
+    marks_ = s.marks.data();
     top_ = height_;
     bottom_ = -1;
     ex_ = ey_ = std::numeric_limits<std::int64_t>::min();  // no cell yet
@@ -318,8 +317,7 @@ void CoverageRasterizer::keepCell() {
         // Sums wrap as the engine's 32-bit ones do.
         cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area_));
         cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover_));
-        rowFrom_[row] = std::min(rowFrom_[row], index);
-        rowTo_[row] = std::max(rowTo_[row], index);
+        marks_[size_t(row) * size_t(wordsPerRow_) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
     }
     area_ = cover_ = 0;
 }
@@ -493,6 +491,15 @@ template <bool oddEven> inline QRgb coverageOf(std::int64_t area) {
     return QRgb(coverage) << 24;
 }
 
+// The same coverage for a run of pixels.
+inline void fillRun(QRgb *to, QRgb *end, QRgb value) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i values = _mm_set1_epi32(int(value));
+    for (; to + 4 <= end; to += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(to), values);
+#endif
+    while (to < end) *to++ = value;
+}
+
 } // namespace
 
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
@@ -507,34 +514,47 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
     const size_t stride = size_t(width_ + 1);
     QRgb *coverage = cellStore().coverage.data();
     for (int row = top_; row <= bottom_; ++row) {
-        int &from = rowFrom_[row], &to = rowTo_[row];
-        if (to < 0) continue;
+        std::uint64_t *marks = marks_ + size_t(row) * size_t(wordsPerRow_);
+        int firstWord = 0, lastWord = wordsPerRow_ - 1;
+        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
+        if (firstWord > lastWord) continue;
+        while (marks[lastWord] == 0) --lastWord;
+        const int from = firstWord * 64 + std::countr_zero(marks[firstWord]);
+        const int to = lastWord * 64 + 63 - std::countl_zero(marks[lastWord]);
         Cell *cells = cells_ + size_t(row) * stride;
+        // Only the cells with anything in them are visited; the pixels
+        // between share the cover carried in.
         std::int64_t cover = 0;
-        // The place left of the clip carries cover only.
-        if (from == 0) {
-            cover = cells[0].cover;
-            cells[0] = {0, 0};
-        }
-        const int first = std::max(from, 1);
-        for (int i = first; i <= to; ++i) {
-            cover += cells[i].cover;
-            coverage[i - 1] = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
-            cells[i] = {0, 0};
+        QRgb carried = 0;
+        int next = std::max(from, 1);  // the first pixel's cell not yet given its coverage
+        for (int word = firstWord; word <= lastWord; ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;
+            while (bits) {
+                const int i = word * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                cover += cells[i].cover;
+                // The place left of the clip carries cover only.
+                if (i > 0) {
+                    fillRun(coverage + next - 1, coverage + i - 1, carried);
+                    coverage[i - 1] = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
+                    next = i + 1;
+                }
+                carried = coverageOf<oddEven>(cover * (kOnePixel * 2));
+                cells[i] = {0, 0};
+            }
         }
         int end = to;
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
         if (cover != 0 && end < width_) {
-            std::fill(coverage + end, coverage + width_, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+            fillRun(coverage + end, coverage + width_, carried);
             end = width_;
         }
-        const int start = first - 1;
+        const int start = std::max(from, 1) - 1;
         if (end > start) {
             QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(clip_.top() + row)) + clip_.left();
             blendCoverageRow(out + start, coverage + start, end - start, premultiplied);
         }
-        from = INT32_MAX;
-        to = -1;
     }
     top_ = height_;
     bottom_ = -1;

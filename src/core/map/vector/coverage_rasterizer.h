@@ -58,8 +58,8 @@ private:
     double scale_ = 1, dx_ = 0, dy_ = 0;
     bool oddEven_ = false;
     Cell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
-    int *rowFrom_ = nullptr;  // each row's first and last cell with anything in it
-    int *rowTo_ = nullptr;
+    std::uint64_t *marks_ = nullptr;  // a bit for each cell with anything in it
+    int wordsPerRow_ = 0;
     int top_ = 0, bottom_ = -1;  // the rows with anything in them
     // The cell being gathered, and what it gathered.
     std::int64_t ex_ = 0, ey_ = 0;

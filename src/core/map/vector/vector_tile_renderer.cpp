@@ -387,11 +387,17 @@ struct TileRaster {
 bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
                QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0) {
     const QRectF clip = raster.toDevice.inverted().mapRect(QRectF(raster.clip));
+    // Nothing outside the rings' bounds is covered: the cells of a small
+    // shape are kept close together.
+    QRectF bounds;
     for (size_t i = from; i < to; ++i) {
-        if (!CoverageRasterizer::reaches(raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach))))
-            return false;
+        const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
+        if (!CoverageRasterizer::reaches(device)) return false;
+        bounds |= device;
     }
-    rasterizer.begin(raster.clip, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
+    const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty()) return true;
+    rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
