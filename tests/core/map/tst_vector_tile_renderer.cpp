@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextLayout>
 
@@ -564,6 +565,80 @@ private slots:
         contour.setCapStyle(Qt::FlatCap);
         contour.setJoinStyle(Qt::MiterJoin);
         expected.painter.strokePath(wholeLayerPath(*tile->layer(QStringLiteral("contour"))), contour);
+        QCOMPARE(drawn, expected.finished());
+    }
+
+    // Roads over a land fill: opaque lines as Qt strokes each one, see-through
+    // lines as one stroke of the layer; lines of two corners with flat or
+    // square ends included, which Qt strokes by a rasterizer of their own.
+    void render_linesAsQtStrokesThem_data() {
+        QTest::addColumn<QString>("cap");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("twoCornersOnly");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QByteArray at = ratio == 1 ? "" : ", ratio 2";
+            QTest::newRow("butt, opaque" + at) << "butt" << "#a8c8e8" << 2.0 << false << ratio;
+            QTest::newRow("round, opaque, thin" + at) << "round" << "#ffffff" << 1.25 << false << ratio;
+            QTest::newRow("square, see-through" + at) << "square" << "rgba(120,90,60,0.35)" << 3.5 << false << ratio;
+            QTest::newRow("butt, see-through, two corners only" + at)
+                << "butt" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio;
+            QTest::newRow("round, see-through, two corners only" + at)
+                << "round" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio;
+        }
+    }
+
+    void render_linesAsQtStrokesThem() {
+        QFETCH(QString, cap);
+        QFETCH(QString, color);
+        QFETCH(double, width);
+        QFETCH(bool, twoCornersOnly);
+        QFETCH(qreal, ratio);
+        QRandomGenerator random(9);
+        std::vector<tovran::test::TestFeature> roads;
+        for (int i = 0; i < 40; ++i) {
+            tovran::test::TestFeature road{2, {}, {}};
+            const int corners = twoCornersOnly || i % 3 == 0 ? 2 : 2 + i % 5;
+            for (int c = 0; c < corners; ++c) road.points.push_back({random.bounded(-300, 4400), random.bounded(-300, 4400)});
+            roads.push_back(road);
+        }
+        const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
+            {{"land", {{3, {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}, {}}}}, {"road", roads}})));
+        const QImage drawn = drawnWith(
+            tile,
+            "{\"id\":\"land\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"land\",\"paint\":{\"fill-color\":\"#f4f1ea\"}},"
+            "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"layout\":{\"line-cap\":\"" +
+                cap.toStdString() + "\",\"line-join\":\"" + (cap == "round" ? "round" : "miter") +
+                "\"},\"paint\":{\"line-color\":\"" + color.toStdString() + "\",\"line-width\":" + std::to_string(width) + "}}",
+            ratio);
+
+        ExpectedTile expected(ratio);
+        expected.painter.fillRect(QRectF(0, 0, 512, 512), QColor(0xf4, 0xf1, 0xea));
+        QColor lineColor;
+        lineColor.setNamedColor(color.startsWith("rgba") ? QStringLiteral("#59785a3c") : color);
+        QPen pen(lineColor, width);
+        pen.setCapStyle(cap == "round" ? Qt::RoundCap : cap == "square" ? Qt::SquareCap : Qt::FlatCap);
+        pen.setJoinStyle(cap == "round" ? Qt::RoundJoin : Qt::MiterJoin);
+        expected.painter.setPen(pen);
+        const MvtLayer &layer = *tile->layer(QStringLiteral("road"));
+        if (lineColor.alpha() == 255) {
+            for (const auto &feature : layer.features) {
+                QPainterPath path;
+                QPolygonF line;
+                for (const QPointF point : feature.parts().front()) line << point / 8;
+                path.addPolygon(line);
+                expected.painter.drawPath(path);
+            }
+        } else {
+            QPainterPath all;
+            for (const auto &feature : layer.features) {
+                QPolygonF line;
+                for (const QPointF point : feature.parts().front()) line << point / 8;
+                all.addPolygon(line);
+            }
+            expected.painter.drawPath(all);
+        }
         QCOMPARE(drawn, expected.finished());
     }
 

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -390,6 +391,12 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together.
     QRectF bounds;
+    // Qt strokes a path of nothing but two-cornered lines with flat or square
+    // ends by another rasterizer, with pixels of its own.
+    if (pen && pen->capStyle() != Qt::RoundCap &&
+        std::all_of(shapes.rings.begin() + qsizetype(from), shapes.rings.begin() + qsizetype(to),
+                    [](const QPolygonF &ring) { return ring.size() == 2; }))
+        return false;
     for (size_t i = from; i < to; ++i) {
         const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
         if (!CoverageRasterizer::reaches(device)) return false;
