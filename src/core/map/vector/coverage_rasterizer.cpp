@@ -154,6 +154,19 @@ constexpr double kCoordinateLimit = 1 << 20;
 
 std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
+
+// Quotient rounded down and the remainder that goes with it (0 to d - 1).
+struct Division {
+    std::int64_t quotient, remainder;
+};
+Division floorDivided(std::int64_t p, std::int64_t d) {
+    Division out{p / d, p % d};
+    if (out.remainder < 0) {
+        --out.quotient;
+        out.remainder += d;
+    }
+    return out;
+}
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
 // A cubic curve flattened as Qt's painter paths do, to within `threshold`.
@@ -352,11 +365,7 @@ void CoverageRasterizer::scanline(std::int64_t ey, std::int64_t x1, std::int64_t
         incr = -1;
         dx = -dx;
     }
-    std::int64_t delta = p / dx, mod = p % dx;
-    if (mod < 0) {
-        --delta;
-        mod += dx;
-    }
+    auto [delta, mod] = floorDivided(p, dx);
     area_ += (fx1 + first) * delta;
     cover_ += delta;
     ex1 += incr;
@@ -364,11 +373,7 @@ void CoverageRasterizer::scanline(std::int64_t ey, std::int64_t x1, std::int64_t
     y1 += delta;
     if (ex1 != ex2) {
         p = kOnePixel * (y2 - y1 + delta);
-        std::int64_t lift = p / dx, rem = p % dx;
-        if (rem < 0) {
-            --lift;
-            rem += dx;
-        }
+        const auto [lift, rem] = floorDivided(p, dx);
         mod -= dx;
         while (ex1 != ex2) {
             delta = lift;
@@ -437,22 +442,14 @@ void CoverageRasterizer::lineTo(std::int64_t toX, std::int64_t toY) {
             incr = -1;
             dy = -dy;
         }
-        std::int64_t delta = p / dy, mod = p % dy;
-        if (mod < 0) {
-            --delta;
-            mod += dy;
-        }
+        auto [delta, mod] = floorDivided(p, dy);
         std::int64_t x = x_ + delta;
         scanline(ey1, x_, fy1, x, first);
         ey1 += incr;
         setCell(truncated(x), ey1);
         if (ey1 != ey2) {
             p = kOnePixel * dx;
-            std::int64_t lift = p / dy, rem = p % dy;
-            if (rem < 0) {
-                --lift;
-                rem += dy;
-            }
+            const auto [lift, rem] = floorDivided(p, dy);
             mod -= dy;
             while (ey1 != ey2) {
                 delta = lift;
