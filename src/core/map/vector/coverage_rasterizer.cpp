@@ -524,6 +524,12 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
         std::int64_t cover = 0;
         QRgb carried = 0;
         int next = std::max(from, 1);  // the first pixel's cell not yet given its coverage
+        // Pixels are laid on in runs; a stretch of nothing between shapes ends one.
+        QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(clip_.top() + row)) + clip_.left();
+        int runStart = next - 1;
+        const auto layRun = [&](int end) {
+            if (end > runStart) blendCoverageRow(out + runStart, coverage + runStart, end - runStart, premultiplied);
+        };
         for (int word = firstWord; word <= lastWord; ++word) {
             std::uint64_t bits = marks[word];
             marks[word] = 0;
@@ -533,7 +539,12 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
                 cover += cells[i].cover;
                 // The place left of the clip carries cover only.
                 if (i > 0) {
-                    fillRun(coverage + next - 1, coverage + i - 1, carried);
+                    if (carried == 0 && i - 1 > next - 1) {
+                        layRun(next - 1);
+                        runStart = i - 1;
+                    } else {
+                        fillRun(coverage + next - 1, coverage + i - 1, carried);
+                    }
                     coverage[i - 1] = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
                     next = i + 1;
                 }
@@ -547,11 +558,7 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
             fillRun(coverage + end, coverage + width_, carried);
             end = width_;
         }
-        const int start = std::max(from, 1) - 1;
-        if (end > start) {
-            QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(clip_.top() + row)) + clip_.left();
-            blendCoverageRow(out + start, coverage + start, end - start, premultiplied);
-        }
+        layRun(end);
     }
     top_ = height_;
     bottom_ = -1;

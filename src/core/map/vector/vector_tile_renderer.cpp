@@ -228,6 +228,12 @@ struct Shapes {
     }
 };
 
+std::vector<size_t> everyRing(const Shapes &shapes) {
+    std::vector<size_t> all(shapes.rings.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
+}
+
 template <typename Key>
 Shapes &shapesFor(std::vector<std::pair<Key, Shapes>> &groups, const Key &key) {
     for (auto &group : groups)
@@ -299,8 +305,7 @@ void paintShapes(const Shapes &shapes, int tileSize, double reach, bool squaresA
         for (const size_t i : chosen) corners += shapes.rings[i].size();
         return corners;
     };
-    std::vector<size_t> all(shapes.rings.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    const std::vector<size_t> all = everyRing(shapes);
     if (shapes.rings.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
         paint(shapes.path(all), nullptr);
         return;
@@ -497,11 +502,19 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const QPen outline(QColor::fromRgba(key.outline), 1);
         if (raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 &&
             fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.fill)) {
-            if (qAlpha(key.outline) > 0) {
-                paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
-                    clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
-                });
+            if (qAlpha(key.outline) == 0) continue;
+            // An outline of a pixel or less is drawn as hairlines, segment by
+            // segment: one path of every ring is the same picture.
+            if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
+                painter.strokePath(shapes.path(everyRing(shapes)), outline);
+                continue;
             }
+            const QPainterPathStroker stroker(outline);
+            if (fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.outline, &stroker, 2 * outline.widthF() + 2))
+                continue;
+            paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
+                clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
+            });
             continue;
         }
         paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
