@@ -191,7 +191,7 @@ struct Cubic {
         second->y2 = (second->y3 + c) * .5;
         first->y4 = second->y1 = (first->y3 + second->y2) * .5;
     }
-    void flattenInto(QPolygonF &out, double threshold) const {
+    void flattenInto(std::vector<QPointF> &out, double threshold) const {
         Cubic stack[10];
         int levels[10];
         stack[0] = *this;
@@ -211,7 +211,7 @@ struct Cubic {
                 length = 1.;
             }
             if (distance < threshold * length || levels[top] == 0) {
-                out << QPointF(b->x4, b->y4);
+                out.emplace_back(b->x4, b->y4);
                 --top;
             } else {
                 b->split(b + 1, b);
@@ -269,34 +269,36 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     area_ = cover_ = 0;
 }
 
-void CoverageRasterizer::addRing(const QPolygonF &ring) {
-    if (ring.size() < 2) return;
-    const QPointF *points = ring.constData();
+void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
+
+void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
+    if (count < 2) return;
     const auto fixedX = [this](double x) { return toFixed(scale_ * x + dx_); };
     const auto fixedY = [this](double y) { return toFixed(scale_ * y + dy_); };
     const std::int64_t startX = fixedX(points[0].x()), startY = fixedY(points[0].y());
     moveTo(startX, startY);
-    for (qsizetype i = 1; i < ring.size(); ++i) lineTo(fixedX(points[i].x()), fixedY(points[i].y()));
+    for (qsizetype i = 1; i < count; ++i) lineTo(fixedX(points[i].x()), fixedY(points[i].y()));
     lineTo(startX, startY);
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
     // Curves are flattened before the transform, finer by its scale.
     const double threshold = 0.25 / scale_;
-    ring_.resize(0);
+    ring_.clear();
+    const auto closeRing = [this] { addPoints(ring_.data(), qsizetype(ring_.size())); };
     const int count = path.elementCount();
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element &e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            addRing(ring_);
-            ring_.resize(0);
-            ring_ << QPointF(e.x, e.y);
+            closeRing();
+            ring_.clear();
+            ring_.emplace_back(e.x, e.y);
             break;
-        case QPainterPath::LineToElement: ring_ << QPointF(e.x, e.y); break;
+        case QPainterPath::LineToElement: ring_.emplace_back(e.x, e.y); break;
         case QPainterPath::CurveToElement: {
-            if (i + 2 >= count || ring_.isEmpty()) return;
-            const QPointF from = ring_.last();
+            if (i + 2 >= count || ring_.empty()) return;
+            const QPointF from = ring_.back();
             const QPainterPath::Element &c2 = path.elementAt(i + 1), &to = path.elementAt(i + 2);
             Cubic{from.x(), from.y(), e.x, e.y, c2.x, c2.y, to.x, to.y}.flattenInto(ring_, threshold);
             i += 2;
@@ -305,7 +307,7 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
         default: break;
         }
     }
-    addRing(ring_);
+    closeRing();
 }
 
 // The cell an edge is in: what was gathered for the last one is kept. Cells

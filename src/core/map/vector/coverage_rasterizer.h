@@ -46,6 +46,7 @@ private:
         std::int32_t cover;
         std::int32_t area;
     };
+    void addPoints(const QPointF *points, qsizetype count);
     void moveTo(std::int64_t x, std::int64_t y);
     void lineTo(std::int64_t x, std::int64_t y);
     void scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -67,7 +68,7 @@ private:
     std::int64_t area_ = 0, cover_ = 0;
     // Where the edges got to, in 24.8 fixed point.
     std::int64_t x_ = 0, y_ = 0, lastEy_ = 0;
-    QPolygonF ring_;
+    std::vector<QPointF> ring_;  // a path's subpath, flattened
 };
 
 } // namespace tovran

@@ -384,6 +384,7 @@ struct TileRaster {
     QImage *image;
     QRect clip;
     QTransform toDevice;
+    QRectF logicalClip;  // the clip in the painter's coordinates
 };
 
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
@@ -392,7 +393,7 @@ struct TileRaster {
 // add no coverage inside it and are passed over.
 bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
                QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0) {
-    const QRectF clip = raster.toDevice.inverted().mapRect(QRectF(raster.clip));
+    const QRectF &clip = raster.logicalClip;
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together.
     QRectF bounds;
@@ -446,7 +447,7 @@ std::optional<TileRaster> tileRaster(QPainter &painter) {
         clip &= device.toRect();
     }
     if (clip.isEmpty()) return std::nullopt;
-    return TileRaster{image, clip, toDevice};
+    return TileRaster{image, clip, toDevice, toDevice.inverted().mapRect(QRectF(clip))};
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
