@@ -131,8 +131,14 @@ private slots:
         rasterizer.blend(drawn, color.rgba());
         QCOMPARE(drawn, expected);
 
-        // Nothing is left behind for the next shape.
+        // Nothing is left behind for the next shape, by a shape laid on or by
+        // one started and given up.
         rasterizer.begin(deviceClip(clip, ratio), toDevice, fillRule);
+        rasterizer.blend(drawn, color.rgba());
+        QCOMPARE(drawn, expected);
+        rasterizer.begin(deviceClip(clip, ratio), toDevice, fillRule);
+        for (const QPolygonF &ring : rings) rasterizer.addRing(ring);
+        rasterizer.begin(QRect(0, 0, 64, 64), toDevice, fillRule);
         rasterizer.blend(drawn, color.rgba());
         QCOMPARE(drawn, expected);
     }

@@ -22,6 +22,13 @@
 
 namespace tovran {
 
+// A pixel's share of the edges crossing it: how far they climb within it
+// (cover) and the area they leave to their right, in the engine's units.
+struct CoverageCell {
+    std::int32_t cover = 0;
+    std::int32_t area = 0;
+};
+
 namespace {
 
 // Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
@@ -154,6 +161,7 @@ constexpr double kCoordinateLimit = 1 << 20;
 
 std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
+std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
 // Quotient rounded down and the remainder that goes with it (0 to d - 1).
 struct Division {
@@ -167,9 +175,9 @@ Division floorDivided(std::int64_t p, std::int64_t d) {
     }
     return out;
 }
-std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
-// A cubic curve flattened as Qt's painter paths do, to within `threshold`.
+// A cubic curve flattened into lines as the raster engine flattens a path's
+// curves, to within `threshold`.
 struct Cubic {
     double x1, y1, x2, y2, x3, y3, x4, y4;
     // The halves; `second` may be this curve, so it is written in this order.
@@ -224,7 +232,7 @@ struct Cubic {
 
 // Each thread's cells, kept zeroed between shapes, and a row of coverage.
 struct CellStore {
-    std::vector<std::int64_t> cells;  // two 32-bit counts each
+    std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<QRgb> coverage;
 };
@@ -245,7 +253,23 @@ bool CoverageRasterizer::reaches(const QRectF &device) {
            device.bottom() < kCoordinateLimit;
 }
 
+CoverageRasterizer::~CoverageRasterizer() { discard(); }
+
+// Clears what a shape left that was never laid on: the cells are shared by
+// every shape the thread draws.
+void CoverageRasterizer::discard() {
+    if (!cells_) return;
+    const size_t stride = size_t(width_ + 1);
+    for (int row = top_; row <= bottom_; ++row) {
+        std::fill_n(marks_ + size_t(row) * size_t(wordsPerRow_), wordsPerRow_, 0);
+        std::fill_n(cells_ + size_t(row) * stride, stride, CoverageCell{});
+    }
+    top_ = height_;
+    bottom_ = -1;
+}
+
 void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule) {
+    discard();
     clip_ = clip;
     width_ = clip.width();
     height_ = std::max(0, clip.height());
@@ -255,12 +279,12 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     oddEven_ = rule == Qt::OddEvenFill;
     CellStore &s = cellStore();
     const size_t cells = size_t(width_ + 1) * size_t(height_);
-    if (s.cells.size() < cells) s.cells.resize(cells, 0);
+    if (s.cells.size() < cells) s.cells.resize(cells);
     wordsPerRow_ = (width_ + 1 + 63) / 64;
     const size_t words = size_t(wordsPerRow_) * size_t(height_);
     if (s.marks.size() < words) s.marks.resize(words, 0);
     if (s.coverage.size() < size_t(width_)) s.coverage.resize(size_t(width_));
-    cells_ = reinterpret_cast<Cell *>(s.cells.data());
+    cells_ = s.cells.data();
     marks_ = s.marks.data();
     top_ = height_;
     bottom_ = -1;
@@ -328,7 +352,7 @@ void CoverageRasterizer::keepCell() {
     if (valid_ && (area_ | cover_)) {
         const int row = int(ey_);
         const int index = int(ex_ + 1);
-        Cell &cell = cells_[size_t(row) * size_t(width_ + 1) + size_t(index)];
+        CoverageCell &cell = cells_[size_t(row) * size_t(width_ + 1) + size_t(index)];
         // Sums wrap as the engine's 32-bit ones do.
         cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area_));
         cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover_));
@@ -520,7 +544,7 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
         while (marks[lastWord] == 0) --lastWord;
         const int from = firstWord * 64 + std::countr_zero(marks[firstWord]);
         const int to = lastWord * 64 + 63 - std::countl_zero(marks[lastWord]);
-        Cell *cells = cells_ + size_t(row) * stride;
+        CoverageCell *cells = cells_ + size_t(row) * stride;
         // Only the cells with anything in them are visited; the pixels
         // between share the cover carried in.
         std::int64_t cover = 0;

@@ -11,6 +11,8 @@
 
 namespace tovran {
 
+struct CoverageCell;
+
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
 // QPainter's raster engine lays them: the same fixed-point edges, the same
 // cell arithmetic and coverage per pixel, the same blend. Qt keeps each row's
@@ -24,6 +26,11 @@ namespace tovran {
 // and moves only.
 class CoverageRasterizer {
 public:
+    CoverageRasterizer() = default;
+    CoverageRasterizer(const CoverageRasterizer &) = delete;
+    CoverageRasterizer &operator=(const CoverageRasterizer &) = delete;
+    ~CoverageRasterizer();
+
     // Whether shapes drawn with this transform (the painter's, to device
     // pixels) can be laid on here.
     static bool suits(const QTransform &toDevice);
@@ -42,11 +49,8 @@ public:
     void blend(QImage &image, QRgb color);
 
 private:
-    struct Cell {
-        std::int32_t cover;
-        std::int32_t area;
-    };
     void addPoints(const QPointF *points, qsizetype count);
+    void discard();
     void moveTo(std::int64_t x, std::int64_t y);
     void lineTo(std::int64_t x, std::int64_t y);
     void scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
@@ -58,7 +62,7 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1, dx_ = 0, dy_ = 0;
     bool oddEven_ = false;
-    Cell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
+    CoverageCell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
     std::uint64_t *marks_ = nullptr;  // a bit for each cell with anything in it
     int wordsPerRow_ = 0;
     int top_ = 0, bottom_ = -1;  // the rows with anything in them
