@@ -469,18 +469,22 @@ private slots:
         QTest::addColumn<bool>("antialias");
         QTest::addColumn<double>("opacity");
         QTest::addColumn<qreal>("ratio");
-        QTest::newRow("antialiased") << true << 0.7 << qreal(1);
-        QTest::newRow("aliased") << false << 0.7 << qreal(1);
-        QTest::newRow("opaque") << true << 1.0 << qreal(1);
+        QTest::addColumn<QPointF>("translate");
+        QTest::newRow("antialiased") << true << 0.7 << qreal(1) << QPointF();
+        QTest::newRow("aliased") << false << 0.7 << qreal(1) << QPointF();
+        QTest::newRow("opaque") << true << 1.0 << qreal(1) << QPointF();
         // Outlines of two device pixels are stroked, not drawn as hairlines.
-        QTest::newRow("antialiased, ratio 2") << true << 0.7 << qreal(2);
-        QTest::newRow("opaque, ratio 2") << true << 1.0 << qreal(2);
+        QTest::newRow("antialiased, ratio 2") << true << 0.7 << qreal(2) << QPointF();
+        QTest::newRow("opaque, ratio 2") << true << 1.0 << qreal(2) << QPointF();
+        QTest::newRow("moved") << true << 0.7 << qreal(1) << QPointF(3.5, -2.25);
+        QTest::newRow("moved, ratio 2") << true << 0.7 << qreal(2) << QPointF(-7.125, 5);
     }
 
     void render_manyRingsAsOneFill() {
         QFETCH(bool, antialias);
         QFETCH(double, opacity);
         QFETCH(qreal, ratio);
+        QFETCH(QPointF, translate);
         std::vector<tovran::test::TestFeature> buildings;
         for (int row = 0; row < 24; ++row) {
             for (int column = 0; column < 24; ++column) {
@@ -505,10 +509,15 @@ private slots:
         const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
                                              "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":" + std::to_string(opacity) +
                                              ",\"fill-outline-color\":\"#202020\","
-                                             "\"fill-antialias\":" + std::string(antialias ? "true" : "false") + "}}",
+                                             "\"fill-antialias\":" + std::string(antialias ? "true" : "false") +
+                                             (translate.isNull() ? std::string()
+                                                                 : ",\"fill-translate\":[" + std::to_string(translate.x()) + "," +
+                                                                       std::to_string(translate.y()) + "]") +
+                                             "}}",
                                        ratio);
 
         ExpectedTile expected(ratio);
+        expected.painter.translate(translate);
         expected.painter.setRenderHint(QPainter::Antialiasing, antialias);
         const QPainterPath path = wholeLayerPath(tile->layers.front());
         QColor fill(0x80, 0x60, 0x40);
