@@ -393,16 +393,15 @@ struct TileRaster {
 // add no coverage inside it and are passed over.
 bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
                QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0) {
-    const QRectF &clip = raster.logicalClip;
-    // Nothing outside the rings' bounds is covered: the cells of a small
-    // shape are kept close together.
-    QRectF bounds;
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
     if (pen && pen->capStyle() != Qt::RoundCap &&
         std::all_of(shapes.rings.begin() + qsizetype(from), shapes.rings.begin() + qsizetype(to),
                     [](const QPolygonF &ring) { return ring.size() == 2; }))
         return false;
+    // Nothing outside the rings' bounds is covered: the cells of a small
+    // shape are kept close together.
+    QRectF bounds;
     for (size_t i = from; i < to; ++i) {
         const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
         if (!CoverageRasterizer::reaches(device)) return false;
@@ -410,6 +409,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     }
     const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (area.isEmpty()) return true;
+    const QRectF &clip = raster.logicalClip;
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
