@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+// For the step every cell of every edge takes, which compilers otherwise
+// leave out of line.
 #if defined(__GNUC__)
 #define TOVRAN_ALWAYS_INLINE __attribute__((always_inline)) inline
 #elif defined(_MSC_VER)

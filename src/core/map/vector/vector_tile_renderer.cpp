@@ -426,7 +426,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
 }
 
 // The tile image, when paint can be laid straight onto it.
-QImage *seeThroughTarget(QPainter &painter) {
+QImage *layableTile(QPainter &painter) {
     auto *image = dynamic_cast<QImage *>(painter.device());
     return image && image->format() == QImage::Format_ARGB32_Premultiplied && painter.opacity() == 1 &&
                    painter.compositionMode() == QPainter::CompositionMode_SourceOver
@@ -435,7 +435,7 @@ QImage *seeThroughTarget(QPainter &painter) {
 }
 
 std::optional<TileRaster> tileRaster(QPainter &painter) {
-    QImage *image = seeThroughTarget(painter);
+    QImage *image = layableTile(painter);
     if (!image || !painter.testRenderHint(QPainter::Antialiasing)) return std::nullopt;
     const QTransform toDevice = painter.deviceTransform();
     if (!CoverageRasterizer::suits(toDevice)) return std::nullopt;
@@ -580,7 +580,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    QImage *tile = seeThroughTarget(painter);
+    QImage *tile = layableTile(painter);
     const std::optional<TileRaster> raster = tileRaster(painter);
     CoverageRasterizer rasterizer;
     for (const auto &[lineKey, shapes] : groups) {
