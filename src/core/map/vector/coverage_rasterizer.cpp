@@ -31,6 +31,15 @@ struct CoverageCell {
     std::int32_t area = 0;
 };
 
+// A cell of a tall shape, kept in its band until the shape is laid on: its
+// row within the band, its place in the row, and what it gathered.
+struct KeptCell {
+    std::int32_t row;
+    std::int32_t index;
+    std::int32_t cover;
+    std::int32_t area;
+};
+
 namespace {
 
 // Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
@@ -63,35 +72,18 @@ __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channe
     return _mm256_srli_epi16(t, 8);
 }
 
-__attribute__((target("avx2"))) int blendRowWide(QRgb *out, QRgb *coverage, int count, QRgb color) {
+// A run of wholly covered pixels: the colour, and what it leaves of each pixel.
+__attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
     int x = 0;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i shades = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
-    const __m256i whole = _mm256_set1_epi32(-1);
-    const __m256i keepWhole = _mm256_set1_epi16(short(255 - qAlpha(color)));
+    const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
     for (; x + 8 <= count; x += 8) {
-        const __m256i covered = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(coverage + x));
-        if (_mm256_testz_si256(covered, covered)) continue;
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(coverage + x), zero);
         __m256i *target = reinterpret_cast<__m256i *>(out + x);
         const __m256i pixels = _mm256_loadu_si256(target);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, whole)) == -1) {
-            const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepWhole),
-                                                     scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepWhole));
-            _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
-            continue;
-        }
-        __m256i alpha = _mm256_srli_epi32(covered, 24);
-        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
-        const __m256i low = scaledChannelsWide(shades, _mm256_unpacklo_epi32(alpha, alpha));
-        const __m256i high = scaledChannelsWide(shades, _mm256_unpackhi_epi32(alpha, alpha));
-        const __m256i keepLow = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xff), 0xff));
-        const __m256i keepHigh = _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xff), 0xff));
-        const __m256i keptLow = scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keepLow);
-        const __m256i keptHigh = scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keepHigh);
-        _mm256_storeu_si256(target, _mm256_packus_epi16(_mm256_add_epi16(low, keptLow), _mm256_add_epi16(high, keptHigh)));
+        const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
+                                                 scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+        _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
     }
     return x;
 }
@@ -102,56 +94,28 @@ bool hasWideLanes() {
 }
 #endif
 
-// Lays a premultiplied colour onto a row of pixels through the alpha of a
-// row of coverage, as the raster engine's source-over of a solid colour does
-// with a span's coverage; the coverage is cleared on the way.
-void blendCoverageRow(QRgb *out, QRgb *coverage, int count, QRgb color) {
+// Lays a premultiplied colour onto a run of pixels, as the raster engine's
+// source-over of a solid colour does: a pixel covered by `c` takes the
+// colour scaled by c, so a run of one coverage is a run of that colour.
+void blendSolidRow(QRgb *out, int count, QRgb color) {
     int x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool wide = hasWideLanes();
-    if (wide) x = blendRowWide(out, coverage, count, color);
+    if (wide) x = blendSolidWide(out, count, color);
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
-    // Four pixels at a time; most groups of four are wholly outside the shapes.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i shades = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
-    // Inside the shapes every pixel is wholly covered: the colour and what it keeps are known.
-    const __m128i whole = _mm_set1_epi32(-1);
-    const __m128i keepWhole = _mm_set1_epi16(short(255 - qAlpha(color)));
+    const __m128i keep = _mm_set1_epi16(short(255 - qAlpha(color)));
     const __m128i colors = _mm_set1_epi32(int(color));
     for (; x + 4 <= count; x += 4) {
-        const __m128i covered = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coverage + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, zero)) == 0xffff) continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(coverage + x), zero);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(covered, whole)) == 0xffff) {
-            __m128i *target = reinterpret_cast<__m128i *>(out + x);
-            const __m128i pixels = _mm_loadu_si128(target);
-            const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepWhole),
-                                                  scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepWhole));
-            _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
-            continue;
-        }
-        __m128i alpha = _mm_srli_epi32(covered, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        const __m128i low = scaledChannels(shades, _mm_unpacklo_epi32(alpha, alpha));
-        const __m128i high = scaledChannels(shades, _mm_unpackhi_epi32(alpha, alpha));
-        const __m128i keepLow = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff));
-        const __m128i keepHigh = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff));
         __m128i *target = reinterpret_cast<__m128i *>(out + x);
         const __m128i pixels = _mm_loadu_si128(target);
-        const __m128i keptLow = scaledChannels(_mm_unpacklo_epi8(pixels, zero), keepLow);
-        const __m128i keptHigh = scaledChannels(_mm_unpackhi_epi8(pixels, zero), keepHigh);
-        _mm_storeu_si128(target, _mm_packus_epi16(_mm_add_epi16(low, keptLow), _mm_add_epi16(high, keptHigh)));
+        const __m128i kept = _mm_packus_epi16(scaledChannels(_mm_unpacklo_epi8(pixels, zero), keep),
+                                              scaledChannels(_mm_unpackhi_epi8(pixels, zero), keep));
+        _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
     }
 #endif
-    for (; x < count; ++x) {
-        const uint c = qAlpha(coverage[x]);
-        if (c == 0) continue;
-        coverage[x] = 0;
-        const QRgb shade = scaledPixel(color, c);
-        out[x] = shade + scaledPixel(out[x], 255 - qAlpha(shade));
-    }
+    for (; x < count; ++x) out[x] = color + scaledPixel(out[x], 255 - qAlpha(color));
 }
 
 // The raster engine's edges: device pixels in 26.6 fixed point, rounded to
@@ -232,11 +196,15 @@ struct Cubic {
     }
 };
 
-// Each thread's cells, kept zeroed between shapes, and a row of coverage.
+// A shape's cells are summed where the processor's nearer caches hold them:
+// a shape taller than this is gathered band by band.
+constexpr size_t kGridBytes = 128 * 1024;
+
+// Each thread's cells, kept zeroed between shapes.
 struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
-    std::vector<QRgb> coverage;
+    std::vector<std::vector<KeptCell>> bands;
 };
 
 CellStore &cellStore() {
@@ -261,6 +229,12 @@ CoverageRasterizer::~CoverageRasterizer() { discard(); }
 // every shape the thread draws.
 void CoverageRasterizer::discard() {
     if (!cells_) return;
+    if (bands_) {
+        for (int band = top_ >> bandShift_; band <= bottom_ >> bandShift_; ++band) bands_[band].clear();
+        top_ = height_;
+        bottom_ = -1;
+        return;
+    }
     const size_t stride = size_t(width_ + 1);
     for (int row = top_; row <= bottom_; ++row) {
         std::fill_n(marks_ + size_t(row) * size_t(wordsPerRow_), wordsPerRow_, 0);
@@ -280,12 +254,23 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     dy_ = toDevice.dy();
     oddEven_ = rule == Qt::OddEvenFill;
     CellStore &s = cellStore();
-    const size_t cells = size_t(width_ + 1) * size_t(height_);
+    const size_t stride = size_t(width_ + 1);
+    // Rows held by the grid at once: all of them, or a band of a power of two.
+    int gridRows = height_;
+    bands_ = nullptr;
+    bandShift_ = 0;
+    if (stride * size_t(height_) * sizeof(CoverageCell) > kGridBytes) {
+        while (bandShift_ < 30 && stride * (size_t(2) << bandShift_) * sizeof(CoverageCell) <= kGridBytes) ++bandShift_;
+        gridRows = 1 << bandShift_;
+        const size_t bands = size_t((height_ + gridRows - 1) >> bandShift_);
+        if (s.bands.size() < bands) s.bands.resize(bands);
+        bands_ = s.bands.data();
+    }
+    const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
-    wordsPerRow_ = (width_ + 1 + 63) / 64;
-    const size_t words = size_t(wordsPerRow_) * size_t(height_);
+    wordsPerRow_ = int((stride + 63) / 64);
+    const size_t words = size_t(wordsPerRow_) * size_t(gridRows);
     if (s.marks.size() < words) s.marks.resize(words, 0);
-    if (s.coverage.size() < size_t(width_)) s.coverage.resize(size_t(width_));
     cells_ = s.cells.data();
     marks_ = s.marks.data();
     top_ = height_;
@@ -350,10 +335,17 @@ TOVRAN_ALWAYS_INLINE void CoverageRasterizer::setCell(std::int64_t ex, std::int6
     valid_ = ey >= 0 && ey < height_ && ex < width_;
 }
 
-void CoverageRasterizer::keepCell() {
+TOVRAN_ALWAYS_INLINE void CoverageRasterizer::keepCell() {
     if (valid_ && (area_ | cover_)) {
         const int row = int(ey_);
         const int index = int(ex_ + 1);
+        if (bands_) {
+            // Summed into the grid when its band is laid on.
+            bands_[row >> bandShift_].push_back(
+                {row & ((1 << bandShift_) - 1), index, std::int32_t(cover_), std::int32_t(area_)});
+            area_ = cover_ = 0;
+            return;
+        }
         CoverageCell &cell = cells_[size_t(row) * size_t(width_ + 1) + size_t(index)];
         // Sums wrap as the engine's 32-bit ones do.
         cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area_));
@@ -503,7 +495,7 @@ void CoverageRasterizer::lineTo(std::int64_t toX, std::int64_t toY) {
 namespace {
 
 // A pixel's coverage (0-255) from its signed area, as the engine finds it.
-template <bool oddEven> inline QRgb coverageOf(std::int64_t area) {
+template <bool oddEven> inline uint coverageOf(std::int64_t area) {
     int coverage = int(area >> (kPixelBits * 2 + 1 - 8));
     if (coverage < 0) coverage = -coverage;
     if constexpr (oddEven) {
@@ -513,16 +505,20 @@ template <bool oddEven> inline QRgb coverageOf(std::int64_t area) {
     } else if (coverage >= 256) {
         coverage = 255;
     }
-    return QRgb(coverage) << 24;
+    return uint(coverage);
 }
 
-// The same coverage for a run of pixels.
-inline void fillRun(QRgb *to, QRgb *end, QRgb value) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i values = _mm_set1_epi32(int(value));
-    for (; to + 4 <= end; to += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(to), values);
-#endif
-    while (to < end) *to++ = value;
+// A run of pixels of one coverage.
+inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
+    if (coverage == 0 || count <= 0) return;
+    const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
+    // Most runs are a pixel or a few: the edges of a shape, and thin lines.
+    if (count < 8) {
+        const uint keep = 255 - qAlpha(shade);
+        for (int x = 0; x < count; ++x) out[x] = shade + scaledPixel(out[x], keep);
+        return;
+    }
+    blendSolidRow(out, count, shade);
 }
 
 } // namespace
@@ -530,34 +526,52 @@ inline void fillRun(QRgb *to, QRgb *end, QRgb value) {
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
     keepCell();
     valid_ = false;
-    if (oddEven_) sweep<true>(image, color);
-    else sweep<false>(image, color);
+    const auto sweepRows = [&](int first, int last, int gridTop) {
+        if (oddEven_) sweep<true>(image, color, first, last, gridTop);
+        else sweep<false>(image, color, first, last, gridTop);
+    };
+    if (!bands_) {
+        sweepRows(top_, bottom_, 0);
+    } else {
+        const int rows = 1 << bandShift_;
+        const size_t stride = size_t(width_ + 1);
+        for (int band = top_ >> bandShift_; band <= bottom_ >> bandShift_; ++band) {
+            std::vector<KeptCell> &kept = bands_[band];
+            if (kept.empty()) continue;
+            for (const KeptCell &k : kept) {
+                CoverageCell &cell = cells_[size_t(k.row) * stride + size_t(k.index)];
+                cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k.area));
+                cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k.cover));
+                marks_[size_t(k.row) * size_t(wordsPerRow_) + size_t(k.index >> 6)] |= std::uint64_t(1) << (k.index & 63);
+            }
+            kept.clear();
+            const int first = band * rows;
+            sweepRows(std::max(first, top_), std::min(first + rows - 1, bottom_), first);
+        }
+    }
+    top_ = height_;
+    bottom_ = -1;
 }
 
-template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color) {
+template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
     const QRgb premultiplied = qPremultiply(color);
     const size_t stride = size_t(width_ + 1);
-    QRgb *coverage = cellStore().coverage.data();
-    for (int row = top_; row <= bottom_; ++row) {
-        std::uint64_t *marks = marks_ + size_t(row) * size_t(wordsPerRow_);
+    // Asking the image for each row would ask it each time whether it is shared.
+    uchar *const pixels = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::uint64_t *marks = marks_ + size_t(row - gridTop) * size_t(wordsPerRow_);
         int firstWord = 0, lastWord = wordsPerRow_ - 1;
         while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
         if (firstWord > lastWord) continue;
         while (marks[lastWord] == 0) --lastWord;
-        const int from = firstWord * 64 + std::countr_zero(marks[firstWord]);
-        const int to = lastWord * 64 + 63 - std::countl_zero(marks[lastWord]);
-        CoverageCell *cells = cells_ + size_t(row) * stride;
+        CoverageCell *cells = cells_ + size_t(row - gridTop) * stride;
+        QRgb *out = reinterpret_cast<QRgb *>(pixels + (clip_.top() + row) * bytesPerLine) + clip_.left();
         // Only the cells with anything in them are visited; the pixels
-        // between share the cover carried in.
+        // between share the cover carried in. Cell i holds pixel i - 1.
         std::int64_t cover = 0;
-        QRgb carried = 0;
-        int next = std::max(from, 1);  // the first pixel's cell not yet given its coverage
-        // Pixels are laid on in runs; a stretch of nothing between shapes ends one.
-        QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(clip_.top() + row)) + clip_.left();
-        int runStart = next - 1;
-        const auto layRun = [&](int end) {
-            if (end > runStart) blendCoverageRow(out + runStart, coverage + runStart, end - runStart, premultiplied);
-        };
+        uint carried = 0;
+        int next = 0;  // the first pixel not yet given its coverage
         for (int word = firstWord; word <= lastWord; ++word) {
             std::uint64_t bits = marks[word];
             marks[word] = 0;
@@ -567,29 +581,17 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
                 cover += cells[i].cover;
                 // The place left of the clip carries cover only.
                 if (i > 0) {
-                    if (carried == 0 && i - 1 > next - 1) {
-                        layRun(next - 1);
-                        runStart = i - 1;
-                    } else {
-                        fillRun(coverage + next - 1, coverage + i - 1, carried);
-                    }
-                    coverage[i - 1] = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
-                    next = i + 1;
+                    blendRun(out + next, i - 1 - next, premultiplied, carried);
+                    blendRun(out + i - 1, 1, premultiplied, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                    next = i;
                 }
                 carried = coverageOf<oddEven>(cover * (kOnePixel * 2));
                 cells[i] = {0, 0};
             }
         }
-        int end = to;
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0 && end < width_) {
-            fillRun(coverage + end, coverage + width_, carried);
-            end = width_;
-        }
-        layRun(end);
+        if (cover != 0) blendRun(out + next, width_ - next, premultiplied, carried);
     }
-    top_ = height_;
-    bottom_ = -1;
 }
 
 } // namespace tovran

@@ -12,6 +12,7 @@
 namespace tovran {
 
 struct CoverageCell;
+struct KeptCell;
 
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
 // QPainter's raster engine lays them: the same fixed-point edges, the same
@@ -56,7 +57,7 @@ private:
     void scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
     void setCell(std::int64_t ex, std::int64_t ey);
     void keepCell();
-    template <bool oddEven> void sweep(QImage &image, QRgb color);
+    template <bool oddEven> void sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop);
 
     QRect clip_;
     int width_ = 0, height_ = 0;
@@ -64,6 +65,9 @@ private:
     bool oddEven_ = false;
     CoverageCell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
     std::uint64_t *marks_ = nullptr;  // a bit for each cell with anything in it
+    // A tall shape's cells wait in bands of 2^bandShift_ rows for the grid.
+    std::vector<KeptCell> *bands_ = nullptr;
+    int bandShift_ = 0;
     int wordsPerRow_ = 0;
     int top_ = 0, bottom_ = -1;  // the rows with anything in them
     // The cell being gathered, and what it gathered.
