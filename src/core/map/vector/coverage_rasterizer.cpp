@@ -212,6 +212,181 @@ CellStore &cellStore() {
     return s;
 }
 
+// The walk along a shape's edges, cell by cell, as the engine walks them. It
+// runs on a copy of the rasterizer's walk in locals (see addPoints).
+
+// What was gathered for the cell the walk leaves is kept in the grid.
+TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if (w.valid && (w.area | w.cover)) {
+        const int row = int(w.ey);
+        const int index = int(w.ex + 1);
+        if (w.bands) {
+            // Summed into the grid when its band is laid on.
+            w.bands[row >> w.bandShift].push_back(
+                {row & ((1 << w.bandShift) - 1), index, std::int32_t(w.cover), std::int32_t(w.area)});
+            w.area = w.cover = 0;
+            return;
+        }
+        CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
+        // Sums wrap as the engine's 32-bit ones do.
+        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(w.area));
+        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(w.cover));
+        w.marks[size_t(row) * size_t(w.wordsPerRow) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
+    }
+    w.area = w.cover = 0;
+}
+
+// The cell an edge is in: what was gathered for the last one is kept. Cells
+// left of the clip share one place that carries their cover; those right of
+// it and above or below add nothing.
+TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
+    ey -= w.top;
+    ex -= w.left;
+    if (ex < 0) ex = -1;
+    if (ex == w.ex && ey == w.ey) return;
+    keepCell(w);
+    w.ex = ex;
+    w.ey = ey;
+    w.valid = ey >= 0 && ey < w.height && ex < w.width;
+}
+
+TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
+    setCell(w, truncated(x), truncated(y));
+    w.x = x;
+    w.y = y;
+    w.lastEy = subpixels(truncated(y));
+}
+
+// One row's part of an edge, cell by cell.
+TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    std::int64_t dx = x2 - x1;
+    std::int64_t ex1 = truncated(x1);
+    const std::int64_t ex2 = truncated(x2);
+    const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+    if (y1 == y2) {
+        setCell(w, ex2, ey);
+        return;
+    }
+    if (ex1 == ex2) {
+        const std::int64_t delta = y2 - y1;
+        w.area += (fx1 + fx2) * delta;
+        w.cover += delta;
+        return;
+    }
+    std::int64_t p = (kOnePixel - fx1) * (y2 - y1), first = kOnePixel, incr = 1;
+    if (dx < 0) {
+        p = fx1 * (y2 - y1);
+        first = 0;
+        incr = -1;
+        dx = -dx;
+    }
+    auto [delta, mod] = floorDivided(p, dx);
+    w.area += (fx1 + first) * delta;
+    w.cover += delta;
+    ex1 += incr;
+    setCell(w, ex1, ey);
+    y1 += delta;
+    if (ex1 != ex2) {
+        p = kOnePixel * (y2 - y1 + delta);
+        const auto [lift, rem] = floorDivided(p, dx);
+        mod -= dx;
+        while (ex1 != ex2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= dx;
+                ++delta;
+            }
+            w.area += kOnePixel * delta;
+            w.cover += delta;
+            y1 += delta;
+            ex1 += incr;
+            setCell(w, ex1, ey);
+        }
+    }
+    delta = y2 - y1;
+    w.area += (fx2 + kOnePixel - first) * delta;
+    w.cover += delta;
+}
+
+TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    std::int64_t ey1 = truncated(w.lastEy);
+    const std::int64_t ey2 = truncated(toY);
+    const std::int64_t fy1 = w.y - w.lastEy, fy2 = toY - subpixels(ey2);
+    const std::int64_t dx = toX - w.x;
+    std::int64_t dy = toY - w.y;
+    const std::int64_t low = std::min(ey1, ey2) - w.top, high = std::max(ey1, ey2) - w.top;
+    if (low < w.height && high >= 0) {
+        w.firstRow = std::min(w.firstRow, int(std::max<std::int64_t>(low, 0)));
+        w.lastRow = std::max(w.lastRow, int(std::min<std::int64_t>(high, w.height - 1)));
+    }
+    if (low >= w.height || high < 0) {
+        // Wholly above or below the clip.
+    } else if (ey1 == ey2) {
+        scanline(w, ey1, w.x, fy1, toX, fy2);
+    } else if (dx == 0) {
+        // Upright: the same offset in every cell of the column.
+        const std::int64_t ex = truncated(w.x);
+        const std::int64_t twoFx = (w.x - subpixels(ex)) << 1;
+        std::int64_t first = kOnePixel, incr = 1;
+        if (dy < 0) {
+            first = 0;
+            incr = -1;
+        }
+        std::int64_t delta = first - fy1;
+        w.area += twoFx * delta;
+        w.cover += delta;
+        ey1 += incr;
+        setCell(w, ex, ey1);
+        delta = first + first - kOnePixel;
+        const std::int64_t area = twoFx * delta;
+        while (ey1 != ey2) {
+            w.area += area;
+            w.cover += delta;
+            ey1 += incr;
+            setCell(w, ex, ey1);
+        }
+        delta = fy2 - kOnePixel + first;
+        w.area += twoFx * delta;
+        w.cover += delta;
+    } else {
+        std::int64_t p = (kOnePixel - fy1) * dx, first = kOnePixel, incr = 1;
+        if (dy < 0) {
+            p = fy1 * dx;
+            first = 0;
+            incr = -1;
+            dy = -dy;
+        }
+        auto [delta, mod] = floorDivided(p, dy);
+        std::int64_t x = w.x + delta;
+        scanline(w, ey1, w.x, fy1, x, first);
+        ey1 += incr;
+        setCell(w, truncated(x), ey1);
+        if (ey1 != ey2) {
+            p = kOnePixel * dx;
+            const auto [lift, rem] = floorDivided(p, dy);
+            mod -= dy;
+            while (ey1 != ey2) {
+                delta = lift;
+                mod += rem;
+                if (mod >= 0) {
+                    mod -= dy;
+                    ++delta;
+                }
+                const std::int64_t x2 = x + delta;
+                scanline(w, ey1, x, kOnePixel - first, x2, first);
+                x = x2;
+                ey1 += incr;
+                setCell(w, truncated(x), ey1);
+            }
+        }
+        scanline(w, ey1, x, kOnePixel - first, toX, fy2);
+    }
+    w.x = toX;
+    w.y = toY;
+    w.lastEy = subpixels(ey2);
+}
+
 } // namespace
 
 bool CoverageRasterizer::suits(const QTransform &toDevice) {
@@ -228,68 +403,77 @@ CoverageRasterizer::~CoverageRasterizer() { discard(); }
 // Clears what a shape left that was never laid on: the cells are shared by
 // every shape the thread draws.
 void CoverageRasterizer::discard() {
-    if (!cells_) return;
-    if (bands_) {
-        for (int band = top_ >> bandShift_; band <= bottom_ >> bandShift_; ++band) bands_[band].clear();
-        top_ = height_;
-        bottom_ = -1;
-        return;
+    EdgeWalk &w = walk_;
+    if (!w.cells) return;
+    if (w.bands) {
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) w.bands[band].clear();
+    } else {
+        const size_t stride = size_t(w.width + 1);
+        for (int row = w.firstRow; row <= w.lastRow; ++row) {
+            std::fill_n(w.marks + size_t(row) * size_t(w.wordsPerRow), w.wordsPerRow, 0);
+            std::fill_n(w.cells + size_t(row) * stride, stride, CoverageCell{});
+        }
     }
-    const size_t stride = size_t(width_ + 1);
-    for (int row = top_; row <= bottom_; ++row) {
-        std::fill_n(marks_ + size_t(row) * size_t(wordsPerRow_), wordsPerRow_, 0);
-        std::fill_n(cells_ + size_t(row) * stride, stride, CoverageCell{});
-    }
-    top_ = height_;
-    bottom_ = -1;
+    w.firstRow = w.height;
+    w.lastRow = -1;
 }
 
 void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule) {
     discard();
-    clip_ = clip;
-    width_ = clip.width();
-    height_ = std::max(0, clip.height());
     scale_ = toDevice.m11();
     dx_ = toDevice.dx();
     dy_ = toDevice.dy();
     oddEven_ = rule == Qt::OddEvenFill;
+    EdgeWalk &w = walk_;
+    w.left = clip.left();
+    w.top = clip.top();
+    w.width = clip.width();
+    w.height = std::max(0, clip.height());
     CellStore &s = cellStore();
-    const size_t stride = size_t(width_ + 1);
+    const size_t stride = size_t(w.width + 1);
     // Rows held by the grid at once: all of them, or a band of a power of two.
-    int gridRows = height_;
-    bands_ = nullptr;
-    bandShift_ = 0;
-    if (stride * size_t(height_) * sizeof(CoverageCell) > kGridBytes) {
-        while (bandShift_ < 30 && stride * (size_t(2) << bandShift_) * sizeof(CoverageCell) <= kGridBytes) ++bandShift_;
-        gridRows = 1 << bandShift_;
-        const size_t bands = size_t((height_ + gridRows - 1) >> bandShift_);
+    int gridRows = w.height;
+    w.bands = nullptr;
+    w.bandShift = 0;
+    if (stride * size_t(w.height) * sizeof(CoverageCell) > kGridBytes) {
+        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
+        gridRows = 1 << w.bandShift;
+        const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
-        bands_ = s.bands.data();
+        w.bands = s.bands.data();
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
-    wordsPerRow_ = int((stride + 63) / 64);
-    const size_t words = size_t(wordsPerRow_) * size_t(gridRows);
+    w.wordsPerRow = int((stride + 63) / 64);
+    const size_t words = size_t(w.wordsPerRow) * size_t(gridRows);
     if (s.marks.size() < words) s.marks.resize(words, 0);
-    cells_ = s.cells.data();
-    marks_ = s.marks.data();
-    top_ = height_;
-    bottom_ = -1;
-    ex_ = ey_ = std::numeric_limits<std::int64_t>::min();  // no cell yet
-    valid_ = false;
-    area_ = cover_ = 0;
+    w.cells = s.cells.data();
+    w.marks = s.marks.data();
+    w.firstRow = w.height;
+    w.lastRow = -1;
+    w.ex = w.ey = std::numeric_limits<std::int64_t>::min();  // no cell yet
+    w.valid = false;
+    w.area = w.cover = 0;
 }
 
 void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
     if (count < 2) return;
-    const auto fixedX = [this](double x) { return toFixed(scale_ * x + dx_); };
-    const auto fixedY = [this](double y) { return toFixed(scale_ * y + dy_); };
+    const double scale = scale_, dx = dx_, dy = dy_;
+    const auto fixedX = [=](double x) { return toFixed(scale * x + dx); };
+    const auto fixedY = [=](double y) { return toFixed(scale * y + dy); };
+    // Walked in a local copy: a store into the cells could otherwise be a
+    // store into the walk itself, and each step would go through memory.
+    EdgeWalk w = walk_;
     const std::int64_t startX = fixedX(points[0].x()), startY = fixedY(points[0].y());
-    moveTo(startX, startY);
-    for (qsizetype i = 1; i < count; ++i) lineTo(fixedX(points[i].x()), fixedY(points[i].y()));
-    lineTo(startX, startY);
+    moveTo(w, startX, startY);
+    // The last step closes the ring.
+    for (qsizetype i = 1; i <= count; ++i) {
+        if (i < count) lineTo(w, fixedX(points[i].x()), fixedY(points[i].y()));
+        else lineTo(w, startX, startY);
+    }
+    walk_ = w;
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
@@ -319,177 +503,6 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
         }
     }
     closeRing();
-}
-
-// The cell an edge is in: what was gathered for the last one is kept. Cells
-// left of the clip share one place that carries their cover; those right of
-// it and above or below add nothing.
-TOVRAN_ALWAYS_INLINE void CoverageRasterizer::setCell(std::int64_t ex, std::int64_t ey) {
-    ey -= clip_.top();
-    ex -= clip_.left();
-    if (ex < 0) ex = -1;
-    if (ex == ex_ && ey == ey_) return;
-    keepCell();
-    ex_ = ex;
-    ey_ = ey;
-    valid_ = ey >= 0 && ey < height_ && ex < width_;
-}
-
-TOVRAN_ALWAYS_INLINE void CoverageRasterizer::keepCell() {
-    if (valid_ && (area_ | cover_)) {
-        const int row = int(ey_);
-        const int index = int(ex_ + 1);
-        if (bands_) {
-            // Summed into the grid when its band is laid on.
-            bands_[row >> bandShift_].push_back(
-                {row & ((1 << bandShift_) - 1), index, std::int32_t(cover_), std::int32_t(area_)});
-            area_ = cover_ = 0;
-            return;
-        }
-        CoverageCell &cell = cells_[size_t(row) * size_t(width_ + 1) + size_t(index)];
-        // Sums wrap as the engine's 32-bit ones do.
-        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area_));
-        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover_));
-        marks_[size_t(row) * size_t(wordsPerRow_) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
-    }
-    area_ = cover_ = 0;
-}
-
-inline void CoverageRasterizer::moveTo(std::int64_t x, std::int64_t y) {
-    setCell(truncated(x), truncated(y));
-    x_ = x;
-    y_ = y;
-    lastEy_ = subpixels(truncated(y));
-}
-
-// One row's part of an edge, cell by cell.
-void CoverageRasterizer::scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-    std::int64_t dx = x2 - x1;
-    std::int64_t ex1 = truncated(x1);
-    const std::int64_t ex2 = truncated(x2);
-    const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
-    if (y1 == y2) {
-        setCell(ex2, ey);
-        return;
-    }
-    if (ex1 == ex2) {
-        const std::int64_t delta = y2 - y1;
-        area_ += (fx1 + fx2) * delta;
-        cover_ += delta;
-        return;
-    }
-    std::int64_t p = (kOnePixel - fx1) * (y2 - y1), first = kOnePixel, incr = 1;
-    if (dx < 0) {
-        p = fx1 * (y2 - y1);
-        first = 0;
-        incr = -1;
-        dx = -dx;
-    }
-    auto [delta, mod] = floorDivided(p, dx);
-    area_ += (fx1 + first) * delta;
-    cover_ += delta;
-    ex1 += incr;
-    setCell(ex1, ey);
-    y1 += delta;
-    if (ex1 != ex2) {
-        p = kOnePixel * (y2 - y1 + delta);
-        const auto [lift, rem] = floorDivided(p, dx);
-        mod -= dx;
-        while (ex1 != ex2) {
-            delta = lift;
-            mod += rem;
-            if (mod >= 0) {
-                mod -= dx;
-                ++delta;
-            }
-            area_ += kOnePixel * delta;
-            cover_ += delta;
-            y1 += delta;
-            ex1 += incr;
-            setCell(ex1, ey);
-        }
-    }
-    delta = y2 - y1;
-    area_ += (fx2 + kOnePixel - first) * delta;
-    cover_ += delta;
-}
-
-void CoverageRasterizer::lineTo(std::int64_t toX, std::int64_t toY) {
-    std::int64_t ey1 = truncated(lastEy_);
-    const std::int64_t ey2 = truncated(toY);
-    const std::int64_t fy1 = y_ - lastEy_, fy2 = toY - subpixels(ey2);
-    const std::int64_t dx = toX - x_;
-    std::int64_t dy = toY - y_;
-    const std::int64_t low = std::min(ey1, ey2) - clip_.top(), high = std::max(ey1, ey2) - clip_.top();
-    if (low < height_ && high >= 0) {
-        top_ = std::min(top_, int(std::max<std::int64_t>(low, 0)));
-        bottom_ = std::max(bottom_, int(std::min<std::int64_t>(high, height_ - 1)));
-    }
-    if (low >= height_ || high < 0) {
-        // Wholly above or below the clip.
-    } else if (ey1 == ey2) {
-        scanline(ey1, x_, fy1, toX, fy2);
-    } else if (dx == 0) {
-        // Upright: the same offset in every cell of the column.
-        const std::int64_t ex = truncated(x_);
-        const std::int64_t twoFx = (x_ - subpixels(ex)) << 1;
-        std::int64_t first = kOnePixel, incr = 1;
-        if (dy < 0) {
-            first = 0;
-            incr = -1;
-        }
-        std::int64_t delta = first - fy1;
-        area_ += twoFx * delta;
-        cover_ += delta;
-        ey1 += incr;
-        setCell(ex, ey1);
-        delta = first + first - kOnePixel;
-        const std::int64_t area = twoFx * delta;
-        while (ey1 != ey2) {
-            area_ += area;
-            cover_ += delta;
-            ey1 += incr;
-            setCell(ex, ey1);
-        }
-        delta = fy2 - kOnePixel + first;
-        area_ += twoFx * delta;
-        cover_ += delta;
-    } else {
-        std::int64_t p = (kOnePixel - fy1) * dx, first = kOnePixel, incr = 1;
-        if (dy < 0) {
-            p = fy1 * dx;
-            first = 0;
-            incr = -1;
-            dy = -dy;
-        }
-        auto [delta, mod] = floorDivided(p, dy);
-        std::int64_t x = x_ + delta;
-        scanline(ey1, x_, fy1, x, first);
-        ey1 += incr;
-        setCell(truncated(x), ey1);
-        if (ey1 != ey2) {
-            p = kOnePixel * dx;
-            const auto [lift, rem] = floorDivided(p, dy);
-            mod -= dy;
-            while (ey1 != ey2) {
-                delta = lift;
-                mod += rem;
-                if (mod >= 0) {
-                    mod -= dy;
-                    ++delta;
-                }
-                const std::int64_t x2 = x + delta;
-                scanline(ey1, x, kOnePixel - first, x2, first);
-                x = x2;
-                ey1 += incr;
-                setCell(truncated(x), ey1);
-            }
-        }
-        scanline(ey1, x, kOnePixel - first, toX, fy2);
-    }
-    x_ = toX;
-    y_ = toY;
-    lastEy_ = subpixels(ey2);
 }
 
 namespace {
@@ -524,49 +537,52 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
 } // namespace
 
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
-    keepCell();
-    valid_ = false;
+    keepCell(walk_);
+    walk_.valid = false;
+    const EdgeWalk &w = walk_;
     const auto sweepRows = [&](int first, int last, int gridTop) {
         if (oddEven_) sweep<true>(image, color, first, last, gridTop);
         else sweep<false>(image, color, first, last, gridTop);
     };
-    if (!bands_) {
-        sweepRows(top_, bottom_, 0);
+    if (!w.bands) {
+        sweepRows(w.firstRow, w.lastRow, 0);
     } else {
-        const int rows = 1 << bandShift_;
-        const size_t stride = size_t(width_ + 1);
-        for (int band = top_ >> bandShift_; band <= bottom_ >> bandShift_; ++band) {
-            std::vector<KeptCell> &kept = bands_[band];
+        const int rows = 1 << w.bandShift;
+        const size_t stride = size_t(w.width + 1);
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
+            std::vector<KeptCell> &kept = w.bands[band];
             if (kept.empty()) continue;
             for (const KeptCell &k : kept) {
-                CoverageCell &cell = cells_[size_t(k.row) * stride + size_t(k.index)];
+                CoverageCell &cell = w.cells[size_t(k.row) * stride + size_t(k.index)];
                 cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k.area));
                 cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k.cover));
-                marks_[size_t(k.row) * size_t(wordsPerRow_) + size_t(k.index >> 6)] |= std::uint64_t(1) << (k.index & 63);
+                w.marks[size_t(k.row) * size_t(w.wordsPerRow) + size_t(k.index >> 6)] |= std::uint64_t(1) << (k.index & 63);
             }
             kept.clear();
             const int first = band * rows;
-            sweepRows(std::max(first, top_), std::min(first + rows - 1, bottom_), first);
+            sweepRows(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);
         }
     }
-    top_ = height_;
-    bottom_ = -1;
+    walk_.firstRow = walk_.height;
+    walk_.lastRow = -1;
 }
 
 template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
     const QRgb premultiplied = qPremultiply(color);
-    const size_t stride = size_t(width_ + 1);
+    const EdgeWalk &w = walk_;
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
+    const size_t stride = size_t(width + 1);
     // Asking the image for each row would ask it each time whether it is shared.
     uchar *const pixels = image.bits();
     const qsizetype bytesPerLine = image.bytesPerLine();
     for (int row = firstRow; row <= lastRow; ++row) {
-        std::uint64_t *marks = marks_ + size_t(row - gridTop) * size_t(wordsPerRow_);
-        int firstWord = 0, lastWord = wordsPerRow_ - 1;
+        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
+        int firstWord = 0, lastWord = wordsPerRow - 1;
         while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
         if (firstWord > lastWord) continue;
         while (marks[lastWord] == 0) --lastWord;
-        CoverageCell *cells = cells_ + size_t(row - gridTop) * stride;
-        QRgb *out = reinterpret_cast<QRgb *>(pixels + (clip_.top() + row) * bytesPerLine) + clip_.left();
+        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
+        QRgb *out = reinterpret_cast<QRgb *>(pixels + (w.top + row) * bytesPerLine) + w.left;
         // Only the cells with anything in them are visited; the pixels
         // between share the cover carried in. Cell i holds pixel i - 1.
         std::int64_t cover = 0;
@@ -590,7 +606,7 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
             }
         }
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0) blendRun(out + next, width_ - next, premultiplied, carried);
+        if (cover != 0) blendRun(out + next, width - next, premultiplied, carried);
     }
 }
 

@@ -14,6 +14,24 @@ namespace tovran {
 struct CoverageCell;
 struct KeptCell;
 
+// Where a shape's edges have got to, and the grid their cells gather in.
+struct EdgeWalk {
+    // The clip, in device pixels.
+    int left = 0, top = 0, width = 0, height = 0;
+    CoverageCell *cells = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
+    std::uint64_t *marks = nullptr;  // a bit for each cell with anything in it
+    int wordsPerRow = 0;
+    std::vector<KeptCell> *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
+    int bandShift = 0;
+    int firstRow = 0, lastRow = -1;  // the rows with anything in them
+    // The cell being gathered, and what it gathered.
+    std::int64_t ex = 0, ey = 0;
+    bool valid = false;
+    std::int64_t area = 0, cover = 0;
+    // Where the edges got to, in 24.8 fixed point.
+    std::int64_t x = 0, y = 0, lastEy = 0;
+};
+
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
 // QPainter's raster engine lays them: the same fixed-point edges, the same
 // cell arithmetic and coverage per pixel, the same blend. Qt keeps each row's
@@ -52,30 +70,11 @@ public:
 private:
     void addPoints(const QPointF *points, qsizetype count);
     void discard();
-    void moveTo(std::int64_t x, std::int64_t y);
-    void lineTo(std::int64_t x, std::int64_t y);
-    void scanline(std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
-    void setCell(std::int64_t ex, std::int64_t ey);
-    void keepCell();
     template <bool oddEven> void sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop);
 
-    QRect clip_;
-    int width_ = 0, height_ = 0;
     double scale_ = 1, dx_ = 0, dy_ = 0;
     bool oddEven_ = false;
-    CoverageCell *cells_ = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
-    std::uint64_t *marks_ = nullptr;  // a bit for each cell with anything in it
-    // A tall shape's cells wait in bands of 2^bandShift_ rows for the grid.
-    std::vector<KeptCell> *bands_ = nullptr;
-    int bandShift_ = 0;
-    int wordsPerRow_ = 0;
-    int top_ = 0, bottom_ = -1;  // the rows with anything in them
-    // The cell being gathered, and what it gathered.
-    std::int64_t ex_ = 0, ey_ = 0;
-    bool valid_ = false;
-    std::int64_t area_ = 0, cover_ = 0;
-    // Where the edges got to, in 24.8 fixed point.
-    std::int64_t x_ = 0, y_ = 0, lastEy_ = 0;
+    EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
 };
 
