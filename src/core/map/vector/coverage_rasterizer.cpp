@@ -165,32 +165,35 @@ struct Cubic {
         second->y2 = (second->y3 + c) * .5;
         first->y4 = second->y1 = (first->y3 + second->y2) * .5;
     }
+    // The curve being looked at stays in locals; the second halves wait.
     void flattenInto(std::vector<QPointF> &out, double threshold) const {
-        Cubic stack[10];
-        int levels[10];
-        stack[0] = *this;
-        levels[0] = 9;
-        int top = 0;
-        while (top >= 0) {
-            Cubic *b = &stack[top];
-            const double y4y1 = b->y4 - b->y1, x4x1 = b->x4 - b->x1;
+        Cubic waiting[9];
+        int waitingLevels[9];
+        int count = 0;
+        Cubic b = *this;
+        int level = 9;
+        for (;;) {
+            const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
             double length = std::abs(x4x1) + std::abs(y4y1);
             double distance;
             if (length > 1.) {
-                distance = std::abs(x4x1 * (b->y1 - b->y2) - y4y1 * (b->x1 - b->x2)) +
-                           std::abs(x4x1 * (b->y1 - b->y3) - y4y1 * (b->x1 - b->x3));
+                distance = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+                           std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
             } else {
-                distance = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) +
-                           std::abs(b->y1 - b->y3);
+                distance = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
                 length = 1.;
             }
-            if (distance < threshold * length || levels[top] == 0) {
-                out.emplace_back(b->x4, b->y4);
-                --top;
+            if (distance < threshold * length || level == 0) {
+                out.emplace_back(b.x4, b.y4);
+                if (count == 0) return;
+                --count;
+                b = waiting[count];
+                level = waitingLevels[count];
             } else {
-                b->split(b + 1, b);
-                levels[top + 1] = --levels[top];
-                ++top;
+                Cubic first;
+                b.split(&first, &waiting[count]);
+                waitingLevels[count++] = --level;
+                b = first;
             }
         }
     }
