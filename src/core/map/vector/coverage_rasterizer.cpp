@@ -42,17 +42,6 @@ struct KeptCell {
 
 namespace {
 
-// Source-over of a premultiplied pixel scaled by `alpha` (0-255), with the
-// rounding Qt's raster engine uses, so that pixels blended here match the
-// ones it blends.
-inline QRgb scaledPixel(QRgb pixel, uint alpha) {
-    quint32 low = (pixel & 0xff00ff) * alpha;
-    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
-    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return high | low;
-}
-
 #if defined(__SSE2__) || defined(_M_X64)
 // The same for eight channels in sixteen-bit lanes.
 inline __m128i scaledChannels(__m128i channels, __m128i alphas) {

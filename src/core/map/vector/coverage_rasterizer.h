@@ -14,6 +14,16 @@ namespace tovran {
 struct CoverageCell;
 struct KeptCell;
 
+// A premultiplied pixel scaled by `alpha` (0-255), rounded as QPainter's
+// raster engine rounds it: pixels blended with it match the ones it blends.
+inline QRgb scaledPixel(QRgb pixel, uint alpha) {
+    quint32 low = (pixel & 0xff00ff) * alpha;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 high = ((pixel >> 8) & 0xff00ff) * alpha;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
 // Where a shape's edges have got to, and the grid their cells gather in.
 struct EdgeWalk {
     // The clip, in device pixels.

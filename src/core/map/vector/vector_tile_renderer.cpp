@@ -760,10 +760,9 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
     return out;
 }
 
-// A colour laid on through a coverage mask, as filling the shape would.
-QImage tinted(const QImage &coverage, const QColor &color) {
-    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(coverage.devicePixelRatio());
+// A colour laid through a coverage mask onto `onto` (of the mask's size), as
+// filling the glyphs would: source-over, rounded as the raster engine does.
+void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
     const QRgb rgba = color.rgba();
     QRgb shades[256];
     for (int c = 0; c < 256; ++c) {
@@ -773,10 +772,14 @@ QImage tinted(const QImage &coverage, const QColor &color) {
     const int width = coverage.width();
     for (int y = 0; y < coverage.height(); ++y) {
         const uchar *in = coverage.constScanLine(y);
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = shades[in[x]];
+        QRgb *line = reinterpret_cast<QRgb *>(onto.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb shade = shades[in[x]];
+            const uint alpha = qAlpha(shade);
+            if (alpha == 255) line[x] = shade;
+            else if (alpha != 0) line[x] = shade + scaledPixel(line[x], 255 - alpha);
+        }
     }
-    return out;
 }
 
 // A label's lines measured: the size of its picture is known before it is
@@ -819,18 +822,13 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     const std::vector<double> &advances = plan.advances;
     const double margin = plan.margin, width = plan.width, lineHeight = plan.lineHeight;
     const qreal ratio = plan.ratio;
-    QImage image(plan.pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return image;
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
     // The glyphs are drawn once, from the font's own glyph cache (filling
     // their outlines cost more than the rest of a label); halo and text are
     // both made from that coverage. A see-through image keeps the glyphs'
     // antialiasing grey, so its alpha is the coverage.
-    QImage glyphs(image.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage glyphs(plan.pixels, QImage::Format_ARGB32_Premultiplied);
+    if (glyphs.isNull()) return glyphs;
     glyphs.setDevicePixelRatio(ratio);
     glyphs.fill(Qt::transparent);
     QPainter mask(&glyphs);
@@ -842,9 +840,17 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     }
     mask.end();
     const QImage coverage = glyphs.convertToFormat(QImage::Format_Alpha8);
-    if (style.haloWidth > 0 && style.halo.alpha() > 0)
-        painter.drawImage(QPointF(0, 0), haloAround(coverage, style.haloWidth * ratio, style.halo));
-    painter.drawImage(QPointF(0, 0), tinted(coverage, style.color));
+    // The text over its halo, laid together as two pictures drawn one over the other would be.
+    QImage image;
+    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
+        image = haloAround(coverage, style.haloWidth * ratio, style.halo);
+        image.setDevicePixelRatio(ratio);
+    } else {
+        image = QImage(plan.pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+    }
+    layTinted(image, coverage, style.color);
     return image;
 }
 
