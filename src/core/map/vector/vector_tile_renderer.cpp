@@ -999,6 +999,20 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         const QString placement = layer.text(QStringLiteral("symbol-placement"), context, QStringLiteral("point"));
         const bool alongLine = placement != QLatin1String("point") && feature.type != MvtGeometryType::point;
 
+        // Where the symbol may go in this tile: a point, or spots along the line with room for it.
+        struct Spot {
+            QPointF point;
+            double angle = 0;
+        };
+        std::vector<Spot> spots;
+        // A point's place does not hang on the label's size: a label with no
+        // place in this tile is never measured.
+        if (!alongLine) {
+            for (const auto &anchor : pointAnchors(feature))
+                if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
+            if (spots.empty()) continue;
+        }
+
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
         QImage textPicture;
         QString key;
@@ -1037,12 +1051,6 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         }
         const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
 
-        // Where the symbol may go in this tile: a point, or spots along the line with room for it.
-        struct Spot {
-            QPointF point;
-            double angle = 0;
-        };
-        std::vector<Spot> spots;
         if (alongLine) {
             const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
             for (const auto &part : feature.parts()) {
@@ -1051,11 +1059,8 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
-        } else {
-            for (const auto &anchor : pointAnchors(feature))
-                if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
+            if (spots.empty()) continue;
         }
-        if (spots.empty()) continue;
         if (plan && hasText) {
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
