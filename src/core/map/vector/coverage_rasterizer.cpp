@@ -122,7 +122,7 @@ std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 struct Division {
     std::int64_t quotient, remainder;
 };
-Division floorDivided(std::int64_t p, std::int64_t d) {
+TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
     Division out{p / d, p % d};
     if (out.remainder < 0) {
         --out.quotient;
@@ -517,6 +517,11 @@ template <bool oddEven> inline uint coverageOf(std::int64_t area) {
 inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
     if (coverage == 0 || count <= 0) return;
     const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
+    // An opaque shade leaves nothing of the pixels under it: they need not be read.
+    if (qAlpha(shade) == 255) {
+        std::fill_n(out, count, shade);
+        return;
+    }
     // Most runs are a pixel or a few: the edges of a shape, and thin lines.
     if (count < 8) {
         const uint keep = 255 - qAlpha(shade);
