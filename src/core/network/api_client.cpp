@@ -352,6 +352,12 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
+    // Qt may finish a reply whose connection closed before the length the
+    // server announced as if the body were whole: the rest of it was lost on
+    // the way. (A compressed body is announced by its compressed length.)
+    if (const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        announced.isValid() && reply->rawHeader("content-encoding").isEmpty() && bodyBytes < announced.toLongLong())
+        throw ApiException::lostAnswer(networkSentence, QStringLiteral("The reply ended before its announced length."));
     Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
     if (chunks.size() == 1) {
         received.reply.body = std::move(chunks.first());
