@@ -519,7 +519,12 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
     const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
     // An opaque shade leaves nothing of the pixels under it: they need not be read.
     if (qAlpha(shade) == 255) {
-        std::fill_n(out, count, shade);
+        int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128i shades = _mm_set1_epi32(int(shade));
+        for (; x + 4 <= count; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), shades);
+#endif
+        for (; x < count; ++x) out[x] = shade;
         return;
     }
     // Most runs are a pixel or a few: the edges of a shape, and thin lines.
