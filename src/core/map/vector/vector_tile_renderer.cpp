@@ -413,13 +413,15 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     if (area.isEmpty()) return true;
     const QRectF &clip = raster.logicalClip;
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
+    // One path for every line: cleared, it keeps its room.
+    thread_local QPainterPath line;
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
             rasterizer.addRing(shapes.rings[i]);
             continue;
         }
-        QPainterPath line;
+        line.clear();
         line.addPolygon(shapes.rings[i]);
         rasterizer.addPath(pen->createStroke(line));
     }
