@@ -7,12 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 namespace tovran {
@@ -791,9 +789,7 @@ void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
 struct TextPlan {
     QStringList lines;
     QFont font;
-    // Each line shaped once: measured and drawn from the same glyphs.
-    std::vector<std::shared_ptr<QTextLayout>> layouts;
-    std::vector<double> advances;
+    std::vector<double> advances;  // each advance shapes the line anew: measured once
     double width = 0;
     double lineHeight = 0;
     double margin = 0;
@@ -810,19 +806,10 @@ TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal rati
     plan.font = style.font;
     if (style.letterSpacing != 0)
         plan.font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
+    const QFontMetricsF metrics(plan.font);
     plan.margin = std::ceil(style.haloWidth) + 1;
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    for (const auto &line : lines) {
-        auto layout = std::make_shared<QTextLayout>(line, plan.font);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);  // else the shaping is thrown away when the line is laid out
-        layout->beginLayout();
-        const QTextLine shaped = layout->createLine();
-        layout->endLayout();
-        plan.layouts.push_back(layout);
-        plan.width = std::max(plan.width, plan.advances.emplace_back(shaped.isValid() ? shaped.horizontalAdvance() : 0));
-    }
+    for (const auto &line : lines)
+        plan.width = std::max(plan.width, plan.advances.emplace_back(metrics.horizontalAdvance(line)));
     plan.lineHeight = style.size * 1.2;
     const double height = plan.lineHeight * double(lines.size());
     plan.pixels = QSize(int(std::ceil((plan.width + 2 * plan.margin) * ratio)),
@@ -851,10 +838,7 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     mask.setPen(Qt::black);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double x = margin + (width - advances[size_t(i)]) / 2;
-        const QTextLayout &layout = *plan.layouts[size_t(i)];
-        if (layout.lineCount() == 0) continue;
-        const double baseline = margin + lineHeight * double(i) + ascentShift;
-        layout.draw(&mask, QPointF(x, baseline - layout.lineAt(0).ascent()));
+        mask.drawText(QPointF(x, margin + lineHeight * double(i) + ascentShift), lines[i]);
     }
     mask.end();
     const QImage coverage = glyphs.convertToFormat(QImage::Format_Alpha8);
