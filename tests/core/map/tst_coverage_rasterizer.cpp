@@ -141,6 +141,9 @@ private slots:
         rasterizer.begin(QRect(0, 0, 64, 64), toDevice, fillRule);
         rasterizer.blend(drawn, color.rgba());
         QCOMPARE(drawn, expected);
+        rasterizer.begin(deviceClip(clip, ratio), toDevice, fillRule);
+        rasterizer.blend(drawn, color.rgba());
+        QCOMPARE(drawn, expected);
     }
 
     // A line's outline from Qt's stroker, filled here, gives the pixels of
