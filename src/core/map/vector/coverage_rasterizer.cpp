@@ -43,7 +43,7 @@ struct KeptCell {
 namespace {
 
 #if defined(__SSE2__) || defined(_M_X64)
-// The same for eight channels in sixteen-bit lanes.
+// scaledPixel for eight channels in sixteen-bit lanes.
 inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
     __m128i t = _mm_mullo_epi16(channels, alphas);
     t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
@@ -52,16 +52,15 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// Eight pixels at a time where the processor has 256-bit integer lanes, with
-// the arithmetic of the four-pixel blend below, each 128-bit half as one.
-// Returns how many pixels it laid on.
+// The same for sixteen channels, each 128-bit half as one.
 __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
     __m256i t = _mm256_mullo_epi16(channels, alphas);
     t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
     return _mm256_srli_epi16(t, 8);
 }
 
-// A run of wholly covered pixels: the colour, and what it leaves of each pixel.
+// blendSolidRow eight pixels at a time, where the processor has 256-bit
+// integer lanes. Returns how many pixels it laid on.
 __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
     int x = 0;
     const __m256i zero = _mm256_setzero_si256();
