@@ -175,6 +175,16 @@ int main(int argc, char *argv[]) {
             }
             QCoreApplication::processEvents();
         } while (!basemap->lastPaintComplete() && wait.elapsed() < 60000);
+        // The boundaries' and the markers' pictures are drawn on workers after
+        // the first frames, which draw them straight onto the view: the frames
+        // measured and saved are those of the view once it has settled.
+        for (int turn = 0; turn < 100 && (turn < 6 || !boundaries->isPictureSteady() || boundaries->isDrawingPicture());
+             ++turn) {
+            view.render(&frame);
+            QEventLoop settle;
+            QTimer::singleShot(50, &settle, &QEventLoop::quit);
+            settle.exec();
+        }
         const auto measure = [&] {
             std::vector<double> times;
             for (int i = 0; i < 40; ++i) {
