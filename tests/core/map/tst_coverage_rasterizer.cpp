@@ -153,12 +153,16 @@ private slots:
         QTest::addColumn<int>("join");
         QTest::addColumn<double>("width");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRectF>("clip");
+        const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         for (const qreal ratio : {1.0, 2.0, 1.25}) {
             const QByteArray at = ", ratio " + QByteArray::number(ratio);
-            QTest::newRow("round" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 1.25 << ratio;
-            QTest::newRow("round, wide" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 9.5 << ratio;
-            QTest::newRow("flat, miter" + at) << int(Qt::FlatCap) << int(Qt::MiterJoin) << 3.0 << ratio;
-            QTest::newRow("square, bevel" + at) << int(Qt::SquareCap) << int(Qt::BevelJoin) << 6.0 << ratio;
+            QTest::newRow("round" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 1.25 << ratio << tile;
+            QTest::newRow("round, wide" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 9.5 << ratio << tile;
+            QTest::newRow("flat, miter" + at) << int(Qt::FlatCap) << int(Qt::MiterJoin) << 3.0 << ratio << tile;
+            QTest::newRow("square, bevel" + at) << int(Qt::SquareCap) << int(Qt::BevelJoin) << 6.0 << ratio << tile;
+            // Curves cut by the clip on every side.
+            QTest::newRow("round, square" + at) << int(Qt::RoundCap) << int(Qt::RoundJoin) << 1.25 << ratio << square;
         }
     }
 
@@ -167,6 +171,7 @@ private slots:
         QFETCH(int, join);
         QFETCH(double, width);
         QFETCH(qreal, ratio);
+        QFETCH(QRectF, clip);
         QRandomGenerator random(5);
         QPen pen(QColor(200, 180, 40, 170), width);
         pen.setCapStyle(Qt::PenCapStyle(cap));
@@ -184,14 +189,14 @@ private slots:
         QImage expected = backdrop(ratio);
         QPainter painter(&expected);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.setClipRect(clip);
         painter.strokePath(all, pen);
         const QTransform toDevice = painter.deviceTransform();
         painter.end();
 
         QImage drawn = backdrop(ratio);
         CoverageRasterizer rasterizer;
-        rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        rasterizer.begin(deviceClip(clip, ratio), toDevice, Qt::WindingFill);
         const QPainterPathStroker stroker(pen);
         for (const QPainterPath &line : lines) rasterizer.addPath(stroker.createStroke(line));
         rasterizer.blend(drawn, pen.color().rgba());

@@ -231,8 +231,6 @@ TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
 // left of the clip share one place that carries their cover; those right of
 // it and above or below add nothing.
 TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
-    ey -= w.top;
-    ex -= w.left;
     if (ex < 0) ex = -1;
     if (ex == w.ex && ey == w.ey) return;
     keepCell(w);
@@ -302,11 +300,25 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
 
 TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
     std::int64_t ey1 = truncated(w.lastEy);
+    // Most edges of a flattened curve stay within the cell they start in,
+    // which is the walk's cell (one outside the clip gathers nothing).
+    if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
+        if (ey1 >= 0 && ey1 < w.height) {
+            w.firstRow = std::min(w.firstRow, int(ey1));
+            w.lastRow = std::max(w.lastRow, int(ey1));
+        }
+        const std::int64_t delta = toY - w.y;
+        w.area += ((w.x & (kOnePixel - 1)) + (toX & (kOnePixel - 1))) * delta;
+        w.cover += delta;
+        w.x = toX;
+        w.y = toY;
+        return;
+    }
     const std::int64_t ey2 = truncated(toY);
     const std::int64_t fy1 = w.y - w.lastEy, fy2 = toY - subpixels(ey2);
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
-    const std::int64_t low = std::min(ey1, ey2) - w.top, high = std::max(ey1, ey2) - w.top;
+    const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
     if (low < w.height && high >= 0) {
         w.firstRow = std::min(w.firstRow, int(std::max<std::int64_t>(low, 0)));
         w.lastRow = std::max(w.lastRow, int(std::min<std::int64_t>(high, w.height - 1)));
@@ -452,8 +464,10 @@ void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constDa
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
     if (count < 2) return;
     const double scale = scale_, dx = dx_, dy = dy_;
-    const auto fixedX = [=](double x) { return toFixed(scale * x + dx); };
-    const auto fixedY = [=](double y) { return toFixed(scale * y + dy); };
+    // Walked from the clip's top left corner: whole pixels move no fraction.
+    const std::int64_t left = subpixels(walk_.left), top = subpixels(walk_.top);
+    const auto fixedX = [=](double x) { return toFixed(scale * x + dx) - left; };
+    const auto fixedY = [=](double y) { return toFixed(scale * y + dy) - top; };
     // Walked in a local copy: a store into the cells could otherwise be a
     // store into the walk itself, and each step would go through memory.
     EdgeWalk w = walk_;

@@ -34,6 +34,7 @@ struct EdgeWalk {
     std::vector<KeptCell> *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
     int bandShift = 0;
     int firstRow = 0, lastRow = -1;  // the rows with anything in them
+    // Positions are counted from the clip's top left corner.
     // The cell being gathered, and what it gathered.
     std::int64_t ex = 0, ey = 0;
     bool valid = false;
