@@ -298,6 +298,40 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.cover += delta;
 }
 
+// An edge across rows that is not upright, row by row; `rise` is how far it
+// climbs or falls. The direction is known when compiled, so a row's own part
+// of the edge needs no test of it.
+template <bool down>
+TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t fy1, std::int64_t fy2,
+                                      std::int64_t dx, std::int64_t rise, std::int64_t toX) {
+    constexpr std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
+    std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
+    auto [delta, mod] = floorDivided(p, rise);
+    std::int64_t x = w.x + delta;
+    scanline(w, ey1, w.x, fy1, x, first);
+    ey1 += incr;
+    setCell(w, truncated(x), ey1);
+    if (ey1 != ey2) {
+        p = kOnePixel * dx;
+        const auto [lift, rem] = floorDivided(p, rise);
+        mod -= rise;
+        while (ey1 != ey2) {
+            delta = lift;
+            mod += rem;
+            if (mod >= 0) {
+                mod -= rise;
+                ++delta;
+            }
+            const std::int64_t x2 = x + delta;
+            scanline(w, ey1, x, kOnePixel - first, x2, first);
+            x = x2;
+            ey1 += incr;
+            setCell(w, truncated(x), ey1);
+        }
+    }
+    scanline(w, ey1, x, kOnePixel - first, toX, fy2);
+}
+
 TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
     std::int64_t ey1 = truncated(w.lastEy);
     // Most edges of a flattened curve stay within the cell they start in,
@@ -352,38 +386,10 @@ TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
         w.cover += delta;
+    } else if (dy > 0) {
+        slantedRows<true>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
     } else {
-        std::int64_t p = (kOnePixel - fy1) * dx, first = kOnePixel, incr = 1;
-        if (dy < 0) {
-            p = fy1 * dx;
-            first = 0;
-            incr = -1;
-            dy = -dy;
-        }
-        auto [delta, mod] = floorDivided(p, dy);
-        std::int64_t x = w.x + delta;
-        scanline(w, ey1, w.x, fy1, x, first);
-        ey1 += incr;
-        setCell(w, truncated(x), ey1);
-        if (ey1 != ey2) {
-            p = kOnePixel * dx;
-            const auto [lift, rem] = floorDivided(p, dy);
-            mod -= dy;
-            while (ey1 != ey2) {
-                delta = lift;
-                mod += rem;
-                if (mod >= 0) {
-                    mod -= dy;
-                    ++delta;
-                }
-                const std::int64_t x2 = x + delta;
-                scanline(w, ey1, x, kOnePixel - first, x2, first);
-                x = x2;
-                ey1 += incr;
-                setCell(w, truncated(x), ey1);
-            }
-        }
-        scanline(w, ey1, x, kOnePixel - first, toX, fy2);
+        slantedRows<false>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
     }
     w.x = toX;
     w.y = toY;
