@@ -203,6 +203,72 @@ private slots:
         QCOMPARE(drawn, expected);
     }
 
+    // A single segment with round caps gives the pixels of the outline Qt's
+    // stroker makes of it: long and short, upright and level, on whole and
+    // eighth pixels, far out of the tile, and too short to have ends.
+    void roundCappedLine_samePixelsAsStroker_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<double>("reach");  // how far past the tile the lines go
+        for (const qreal ratio : {1.0, 2.0, 1.25}) {
+            const QByteArray at = ", ratio " + QByteArray::number(ratio);
+            QTest::newRow("thin" + at) << 1.25 << ratio << 40.0;
+            QTest::newRow("wide" + at) << 9.5 << ratio << 40.0;
+            QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0;
+            QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0;
+        }
+    }
+
+    void roundCappedLine_samePixelsAsStroker() {
+        QFETCH(double, width);
+        QFETCH(qreal, ratio);
+        QFETCH(double, reach);
+        QRandomGenerator random(11);
+        const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
+        QList<QLineF> lines;
+        for (int i = 0; i < 400; ++i) {
+            const QPointF from(between(-reach, 512 + reach), between(-reach, 512 + reach));
+            switch (i % 6) {
+            case 0: lines << QLineF(from, QPointF(between(-reach, 512 + reach), between(-reach, 512 + reach))); break;
+            case 1: lines << QLineF(from, from + QPointF(between(-4, 4), between(-4, 4))); break;
+            case 2: lines << QLineF(from, QPointF(from.x(), between(-40, 552))); break;
+            case 3: lines << QLineF(from, QPointF(between(-40, 552), from.y())); break;
+            case 4: {
+                const QPointF eighths(std::round(from.x() * 8) / 8, std::round(from.y() * 8) / 8);
+                lines << QLineF(eighths, eighths + QPointF(random.bounded(-40, 40) / 8.0, random.bounded(-40, 40) / 8.0));
+                break;
+            }
+            default: lines << QLineF(from, from + QPointF(between(-1e-9, 1e-9), between(-1e-9, 1e-9))); break;
+            }
+        }
+        QPen pen(QColor(200, 180, 40, 170), width);
+        pen.setCapStyle(Qt::RoundCap);
+        const QPainterPathStroker stroker(pen);
+        const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+        // Each line laid on by itself, as opaque roads are, so that a
+        // difference in any one of them shows.
+        QImage expected = backdrop(ratio), drawn = backdrop(ratio);
+        CoverageRasterizer rasterizer;
+        for (const QLineF &line : lines) {
+            QPainterPath path(line.p1());
+            path.lineTo(line.p2());
+            rasterizer.begin(expected.rect(), toDevice, Qt::WindingFill);
+            rasterizer.addPath(stroker.createStroke(path));
+            rasterizer.blend(expected, pen.color().rgba());
+            rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+            const bool taken = CoverageRasterizer::takesRoundCappedLine(line.p1(), line.p2());
+            if (line.length() > 1e-3) QVERIFY(taken);
+            if (line.length() < 1e-8) QVERIFY(!taken);
+            if (taken) {
+                rasterizer.addRoundCappedLine(line.p1(), line.p2(), width);
+            } else {
+                rasterizer.addPath(stroker.createStroke(path));
+            }
+            rasterizer.blend(drawn, pen.color().rgba());
+        }
+        QCOMPARE(drawn, expected);
+    }
+
     void suitsAndReaches() {
         QVERIFY(CoverageRasterizer::suits(QTransform()));
         QVERIFY(CoverageRasterizer::suits(QTransform::fromScale(2, 2).translate(3, -4)));

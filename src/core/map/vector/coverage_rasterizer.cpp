@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include <QLineF>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -514,6 +516,63 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
         }
     }
     closeRing();
+}
+
+namespace {
+
+// The stroker's bezier constant for a quarter circle.
+constexpr double kQuarterCircle = 0.5522847498;
+
+// The round cap Qt's stroker lays around `focal`, from the end of the side
+// `along` to `next`, the start of the other side: its two quarter curves as
+// the stroker finds them, with the same line arithmetic in the same order.
+void addRoundCap(std::vector<QPointF> &ring, const QLineF &along, const QPointF &focal, const QPointF &next, double halfWidth,
+                 double threshold) {
+    QLineF first = along;
+    first.translate(first.dx(), first.dy());
+    first.setLength(kQuarterCircle * halfWidth);
+    QLineF second(focal, along.p2());
+    second.translate(-second.dy(), second.dx());
+    second.setLength(kQuarterCircle * halfWidth);
+    const QPointF start = ring.back();
+    Cubic{start.x(), start.y(), first.x2(), first.y2(), second.x2(), second.y2(), second.x1(), second.y1()}.flattenInto(
+        ring, threshold);
+    const QPointF tip = second.p1();
+    second.translate(-second.dx(), -second.dy());
+    first.translate(next.x() - first.x1(), next.y() - first.y1());
+    Cubic{tip.x(), tip.y(), second.x1(), second.y1(), first.x2(), first.y2(), first.x1(), first.y1()}.flattenInto(ring,
+                                                                                                                   threshold);
+}
+
+} // namespace
+
+bool CoverageRasterizer::takesRoundCappedLine(const QPointF &from, const QPointF &to) {
+    // The stroker drops a line whose ends compare equal within a few parts in
+    // 10^12 of their size; this stays far clear of that.
+    const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
+    return QLineF(from, to).length() > 1e-6 * (1 + size);
+}
+
+void CoverageRasterizer::addRoundCappedLine(const QPointF &from, const QPointF &to, double width) {
+    const double halfWidth = width / 2;
+    const double threshold = 0.25 / scale_;
+    // Each side is offset along its own direction's normal.
+    QLineF normal = QLineF(from, to).normalVector();
+    normal.setLength(halfWidth);
+    QLineF back = QLineF(to, from).normalVector();
+    back.setLength(halfWidth);
+    const QPointF start(from.x() + normal.dx(), from.y() + normal.dy()), sideEnd(to.x() + normal.dx(), to.y() + normal.dy());
+    const QPointF backStart(to.x() + back.dx(), to.y() + back.dy()), backEnd(from.x() + back.dx(), from.y() + back.dy());
+    ring_.clear();
+    ring_.push_back(start);
+    ring_.push_back(sideEnd);
+    addRoundCap(ring_, QLineF(start, sideEnd), to, backStart, halfWidth, threshold);
+    // The cap ends where the other side starts, give or take its last bit:
+    // the other side runs from where it ends.
+    const QPointF capEnd = ring_.back();
+    ring_.push_back(backEnd);
+    addRoundCap(ring_, QLineF(capEnd, backEnd), from, start, halfWidth, threshold);
+    addPoints(ring_.data(), qsizetype(ring_.size()));
 }
 
 namespace {

@@ -74,6 +74,13 @@ public:
     void addRing(const QPolygonF &ring);
     // Every subpath of a path, curves flattened as the raster engine does.
     void addPath(const QPainterPath &path);
+    // A line of two corners stroked with round caps by a pen `width` wide:
+    // the outline Qt's stroker gives it, point for point, filled as addPath
+    // fills it, without a path built and taken apart again.
+    void addRoundCappedLine(const QPointF &from, const QPointF &to, double width);
+    // Whether addRoundCappedLine draws this line: one too short for Qt's
+    // stroker to tell its ends apart is left to the stroker.
+    static bool takesRoundCappedLine(const QPointF &from, const QPointF &to);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);

@@ -413,14 +413,22 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // One path for every line: cleared, it keeps its room.
     thread_local QPainterPath line;
+    // Most lines of a dense city tile are single segments: with round caps,
+    // their outline is found without the stroker.
+    const bool roundCaps = pen && pen->capStyle() == Qt::RoundCap && pen->dashPattern().isEmpty();
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
             rasterizer.addRing(shapes.rings[i]);
             continue;
         }
+        const QPolygonF &ring = shapes.rings[i];
+        if (roundCaps && ring.size() == 2 && CoverageRasterizer::takesRoundCappedLine(ring[0], ring[1])) {
+            rasterizer.addRoundCappedLine(ring[0], ring[1], pen->width());
+            continue;
+        }
         line.clear();
-        line.addPolygon(shapes.rings[i]);
+        line.addPolygon(ring);
         rasterizer.addPath(pen->createStroke(line));
     }
     rasterizer.blend(*raster.image, color);
