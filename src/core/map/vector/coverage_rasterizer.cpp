@@ -136,58 +136,118 @@ TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
 // curves, to within `threshold`.
 struct Cubic {
     double x1, y1, x2, y2, x3, y3, x4, y4;
-    // The halves; `second` may be this curve, so it is written in this order.
-    void split(Cubic *first, Cubic *second) const {
-        double c = (x2 + x3) * .5;
-        first->x2 = (x1 + x2) * .5;
-        second->x3 = (x3 + x4) * .5;
-        first->x1 = x1;
-        second->x4 = x4;
-        first->x3 = (first->x2 + c) * .5;
-        second->x2 = (second->x3 + c) * .5;
-        first->x4 = second->x1 = (first->x3 + second->x2) * .5;
-        c = (y2 + y3) * .5;
-        first->y2 = (y1 + y2) * .5;
-        second->y3 = (y3 + y4) * .5;
-        first->y1 = y1;
-        second->y4 = y4;
-        first->y3 = (first->y2 + c) * .5;
-        second->y2 = (second->y3 + c) * .5;
-        first->y4 = second->y1 = (first->y3 + second->y2) * .5;
-    }
-    // The curve being looked at stays in locals; the second halves wait.
-    void flattenInto(std::vector<QPointF> &out, double threshold) const {
-        Cubic waiting[9];
-        int waitingLevels[9];
-        int count = 0;
-        Cubic b = *this;
-        int level = 9;
-        for (;;) {
-            const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
-            double length = std::abs(x4x1) + std::abs(y4y1);
-            double distance;
-            if (length > 1.) {
-                distance = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
-                           std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
-            } else {
-                distance = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
-                length = 1.;
-            }
-            if (distance < threshold * length || level == 0) {
-                out.emplace_back(b.x4, b.y4);
-                if (count == 0) return;
-                --count;
-                b = waiting[count];
-                level = waitingLevels[count];
-            } else {
-                Cubic first;
-                b.split(&first, &waiting[count]);
-                waitingLevels[count++] = --level;
-                b = first;
-            }
+    void flattenInto(std::vector<QPointF> &out, double threshold) const;
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The curve's corners as (x, y) pairs: x and y are split with the same
+// arithmetic, so each step works on both at once.
+struct CubicPoints {
+    __m128d p1, p2, p3, p4;
+};
+
+void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
+    const __m128d half = _mm_set1_pd(.5);
+    const auto mid = [half](__m128d a, __m128d b) { return _mm_mul_pd(_mm_add_pd(a, b), half); };
+    const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    // The curve being looked at stays in registers; the second halves wait.
+    CubicPoints waiting[9];
+    int waitingLevels[9];
+    int count = 0;
+    CubicPoints b{_mm_set_pd(y1, x1), _mm_set_pd(y2, x2), _mm_set_pd(y3, x3), _mm_set_pd(y4, x4)};
+    int level = 9;
+    for (;;) {
+        const __m128d d41 = _mm_sub_pd(b.p4, b.p1);  // (x4 - x1, y4 - y1)
+        const __m128d d12 = _mm_sub_pd(b.p1, b.p2), d13 = _mm_sub_pd(b.p1, b.p3);
+        const __m128d size = _mm_and_pd(d41, noSign);
+        double length = _mm_cvtsd_f64(size) + _mm_cvtsd_f64(_mm_unpackhi_pd(size, size));
+        double distance;
+        if (length > 1.) {
+            // (x4x1 * (y1 - y2), y4y1 * (x1 - x2)), the same for the third corner.
+            const __m128d c2 = _mm_mul_pd(d41, _mm_shuffle_pd(d12, d12, 1));
+            const __m128d c3 = _mm_mul_pd(d41, _mm_shuffle_pd(d13, d13, 1));
+            const __m128d cross = _mm_and_pd(_mm_sub_pd(_mm_unpacklo_pd(c2, c3), _mm_unpackhi_pd(c2, c3)), noSign);
+            distance = _mm_cvtsd_f64(cross) + _mm_cvtsd_f64(_mm_unpackhi_pd(cross, cross));
+        } else {
+            const __m128d a2 = _mm_and_pd(d12, noSign), a3 = _mm_and_pd(d13, noSign);
+            distance = _mm_cvtsd_f64(a2) + _mm_cvtsd_f64(_mm_unpackhi_pd(a2, a2)) + _mm_cvtsd_f64(a3) +
+                       _mm_cvtsd_f64(_mm_unpackhi_pd(a3, a3));
+            length = 1.;
+        }
+        if (distance < threshold * length || level == 0) {
+            QPointF &point = out.emplace_back();
+            _mm_storeu_pd(reinterpret_cast<double *>(&point), b.p4);
+            if (count == 0) return;
+            --count;
+            b = waiting[count];
+            level = waitingLevels[count];
+        } else {
+            // The halves; the second waits, the first is looked at next.
+            const __m128d c = mid(b.p2, b.p3);
+            CubicPoints &second = waiting[count];
+            second.p4 = b.p4;
+            second.p3 = mid(b.p3, b.p4);
+            second.p2 = mid(second.p3, c);
+            b.p2 = mid(b.p1, b.p2);
+            b.p3 = mid(b.p2, c);
+            b.p4 = second.p1 = mid(b.p3, second.p2);
+            waitingLevels[count++] = --level;
         }
     }
-};
+}
+#else
+// The halves; `second` may be `whole`, so it is written in this order.
+void split(const Cubic &whole, Cubic *first, Cubic *second) {
+    double c = (whole.x2 + whole.x3) * .5;
+    first->x2 = (whole.x1 + whole.x2) * .5;
+    second->x3 = (whole.x3 + whole.x4) * .5;
+    first->x1 = whole.x1;
+    second->x4 = whole.x4;
+    first->x3 = (first->x2 + c) * .5;
+    second->x2 = (second->x3 + c) * .5;
+    first->x4 = second->x1 = (first->x3 + second->x2) * .5;
+    c = (whole.y2 + whole.y3) * .5;
+    first->y2 = (whole.y1 + whole.y2) * .5;
+    second->y3 = (whole.y3 + whole.y4) * .5;
+    first->y1 = whole.y1;
+    second->y4 = whole.y4;
+    first->y3 = (first->y2 + c) * .5;
+    second->y2 = (second->y3 + c) * .5;
+    first->y4 = second->y1 = (first->y3 + second->y2) * .5;
+}
+
+void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
+    Cubic waiting[9];
+    int waitingLevels[9];
+    int count = 0;
+    Cubic b = *this;
+    int level = 9;
+    for (;;) {
+        const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+        double length = std::abs(x4x1) + std::abs(y4y1);
+        double distance;
+        if (length > 1.) {
+            distance = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+                       std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+        } else {
+            distance = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
+            length = 1.;
+        }
+        if (distance < threshold * length || level == 0) {
+            out.emplace_back(b.x4, b.y4);
+            if (count == 0) return;
+            --count;
+            b = waiting[count];
+            level = waitingLevels[count];
+        } else {
+            Cubic first;
+            split(b, &first, &waiting[count]);
+            waitingLevels[count++] = --level;
+            b = first;
+        }
+    }
+}
+#endif
 
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape taller than this is gathered band by band.
