@@ -674,6 +674,14 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
     blendSolidRow(out, count, shade);
 }
 
+// One pixel of a given coverage: most pixels a shape's edges cross.
+inline void blendPixel(QRgb *out, QRgb color, uint coverage) {
+    if (coverage == 0) return;
+    const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
+    const uint keep = 255 - qAlpha(shade);
+    *out = keep == 0 ? shade : shade + scaledPixel(*out, keep);
+}
+
 } // namespace
 
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
@@ -738,7 +746,7 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
                 // The place left of the clip carries cover only.
                 if (i > 0) {
                     blendRun(out + next, i - 1 - next, premultiplied, carried);
-                    blendRun(out + i - 1, 1, premultiplied, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                    blendPixel(out + i - 1, premultiplied, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
                     next = i;
                 }
                 carried = coverageOf<oddEven>(cover * (kOnePixel * 2));
