@@ -132,6 +132,29 @@ TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
     return out;
 }
 
+// Whole steps of `whole / divisor` along an edge, the remainders carried
+// from one to the next as the engine carries them (`carried` starts from the
+// remainder of the first, partial, step).
+struct EvenSteps {
+    std::int64_t lift, rem, carried, divisor;
+    TOVRAN_ALWAYS_INLINE EvenSteps(std::int64_t whole, std::int64_t divisor, std::int64_t firstRemainder)
+        : divisor(divisor) {
+        const Division d = floorDivided(whole, divisor);
+        lift = d.quotient;
+        rem = d.remainder;
+        carried = firstRemainder - divisor;
+    }
+    TOVRAN_ALWAYS_INLINE std::int64_t next() {
+        std::int64_t step = lift;
+        carried += rem;
+        if (carried >= 0) {
+            carried -= divisor;
+            ++step;
+        }
+        return step;
+    }
+};
+
 // A cubic curve flattened into lines as the raster engine flattens a path's
 // curves, to within `threshold`.
 struct Cubic {
@@ -338,16 +361,9 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     setCell(w, ex1, ey);
     y1 += delta;
     if (ex1 != ex2) {
-        p = kOnePixel * (y2 - y1 + delta);
-        const auto [lift, rem] = floorDivided(p, dx);
-        mod -= dx;
+        EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
         while (ex1 != ex2) {
-            delta = lift;
-            mod += rem;
-            if (mod >= 0) {
-                mod -= dx;
-                ++delta;
-            }
+            delta = steps.next();
             w.area += kOnePixel * delta;
             w.cover += delta;
             y1 += delta;
@@ -367,24 +383,16 @@ template <bool down>
 TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t fy1, std::int64_t fy2,
                                       std::int64_t dx, std::int64_t rise, std::int64_t toX) {
     constexpr std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
-    std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
+    const std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
     auto [delta, mod] = floorDivided(p, rise);
     std::int64_t x = w.x + delta;
     scanline(w, ey1, w.x, fy1, x, first);
     ey1 += incr;
     setCell(w, truncated(x), ey1);
     if (ey1 != ey2) {
-        p = kOnePixel * dx;
-        const auto [lift, rem] = floorDivided(p, rise);
-        mod -= rise;
+        EvenSteps steps(kOnePixel * dx, rise, mod);
         while (ey1 != ey2) {
-            delta = lift;
-            mod += rem;
-            if (mod >= 0) {
-                mod -= rise;
-                ++delta;
-            }
-            const std::int64_t x2 = x + delta;
+            const std::int64_t x2 = x + steps.next();
             scanline(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
