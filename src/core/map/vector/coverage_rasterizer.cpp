@@ -168,6 +168,7 @@ struct Cubic {
 struct CubicPoints {
     __m128d p1, p2, p3, p4;
 };
+static_assert(sizeof(QPointF) == 2 * sizeof(double), "a point is stored as an (x, y) pair of doubles");
 
 void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
     const __m128d half = _mm_set1_pd(.5);
