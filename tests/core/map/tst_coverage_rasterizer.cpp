@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace tovran;
 
@@ -203,10 +204,13 @@ private slots:
         QCOMPARE(drawn, expected);
     }
 
-    // A single segment with round caps gives the pixels of the outline Qt's
-    // stroker makes of it: long and short, upright and level, on whole and
-    // eighth pixels, far out of the tile, and too short to have ends.
-    void roundCappedLine_samePixelsAsStroker_data() {
+    // A line with round caps and joins gives the pixels of the outline Qt's
+    // stroker makes of it: single segments long and short, upright and
+    // level, on whole and eighth pixels, far out of the tile; lines turning
+    // sharply or hardly at all, going straight on and straight back, with
+    // segments shorter than the pen is wide. Lines that close on themselves,
+    // or have a segment too short to have ends, are left to the stroker.
+    void roundLine_samePixelsAsStroker_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<double>("reach");  // how far past the tile the lines go
@@ -219,53 +223,79 @@ private slots:
         }
     }
 
-    void roundCappedLine_samePixelsAsStroker() {
+    void roundLine_samePixelsAsStroker() {
         QFETCH(double, width);
         QFETCH(qreal, ratio);
         QFETCH(double, reach);
         QRandomGenerator random(11);
         const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
-        QList<QLineF> lines;
+        const auto anywhere = [&] { return QPointF(between(-reach, 512 + reach), between(-reach, 512 + reach)); };
+        QList<QPolygonF> lines;
         for (int i = 0; i < 400; ++i) {
-            const QPointF from(between(-reach, 512 + reach), between(-reach, 512 + reach));
+            const QPointF from = anywhere();
             switch (i % 6) {
-            case 0: lines << QLineF(from, QPointF(between(-reach, 512 + reach), between(-reach, 512 + reach))); break;
-            case 1: lines << QLineF(from, from + QPointF(between(-4, 4), between(-4, 4))); break;
-            case 2: lines << QLineF(from, QPointF(from.x(), between(-40, 552))); break;
-            case 3: lines << QLineF(from, QPointF(between(-40, 552), from.y())); break;
+            case 0: lines << QPolygonF({from, anywhere()}); break;
+            case 1: lines << QPolygonF({from, from + QPointF(between(-4, 4), between(-4, 4))}); break;
+            case 2: lines << QPolygonF({from, QPointF(from.x(), between(-40, 552))}); break;
+            case 3: lines << QPolygonF({from, QPointF(between(-40, 552), from.y())}); break;
             case 4: {
                 const QPointF eighths(std::round(from.x() * 8) / 8, std::round(from.y() * 8) / 8);
-                lines << QLineF(eighths, eighths + QPointF(random.bounded(-40, 40) / 8.0, random.bounded(-40, 40) / 8.0));
+                lines << QPolygonF({eighths, eighths + QPointF(random.bounded(-40, 40) / 8.0, random.bounded(-40, 40) / 8.0)});
                 break;
             }
-            default: lines << QLineF(from, from + QPointF(between(-1e-9, 1e-9), between(-1e-9, 1e-9))); break;
+            default: lines << QPolygonF({from, from + QPointF(between(-1e-9, 1e-9), between(-1e-9, 1e-9))}); break;
             }
+        }
+        for (int i = 0; i < 400; ++i) {
+            QPolygonF line{anywhere()};
+            const int corners = 3 + i % 6;
+            while (line.size() < corners) {
+                const QPointF last = line.back(), before = line.size() > 1 ? line[line.size() - 2] : last + QPointF(1, 2);
+                switch ((i + line.size()) % 7) {
+                case 0: line << anywhere(); break;
+                case 1: line << last + QPointF(between(-5, 5), between(-5, 5)); break;
+                case 2: line << last + (last - before) * between(0.2, 2) + QPointF(between(-0.01, 0.01), between(-0.01, 0.01)); break;
+                case 3: line << last + (last - before); break;  // straight on
+                case 4: line << before; break;                  // straight back
+                case 5: line << last + QPointF(random.bounded(-30, 30) / 8.0, random.bounded(-30, 30) / 8.0); break;
+                default: line << last + QPointF(between(-40, 40), between(-40, 40)); break;
+                }
+            }
+            if (i % 25 == 0) line << line.front();  // closed
+            if (i % 25 == 1) line.insert(2, line[1] + QPointF(1e-10, 0));  // a segment with no length
+            lines << line;
         }
         QPen pen(QColor(200, 180, 40, 170), width);
         pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
         const QPainterPathStroker stroker(pen);
         const QTransform toDevice = QTransform::fromScale(ratio, ratio);
         // Each line laid on by itself, as opaque roads are, so that a
         // difference in any one of them shows.
         QImage expected = backdrop(ratio), drawn = backdrop(ratio);
         CoverageRasterizer rasterizer;
-        for (const QLineF &line : lines) {
-            QPainterPath path(line.p1());
-            path.lineTo(line.p2());
+        int taken = 0;
+        for (const QPolygonF &line : lines) {
+            double shortest = std::numeric_limits<double>::max();
+            for (qsizetype i = 1; i < line.size(); ++i) shortest = std::min(shortest, QLineF(line[i - 1], line[i]).length());
+            QPainterPath path;
+            path.addPolygon(line);
             rasterizer.begin(expected.rect(), toDevice, Qt::WindingFill);
             rasterizer.addPath(stroker.createStroke(path));
             rasterizer.blend(expected, pen.color().rgba());
             rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
-            const bool taken = CoverageRasterizer::takesRoundCappedLine(line.p1(), line.p2());
-            if (line.length() > 1e-3) QVERIFY(taken);
-            if (line.length() < 1e-8) QVERIFY(!taken);
-            if (taken) {
-                rasterizer.addRoundCappedLine(line.p1(), line.p2(), width);
+            const bool takes = CoverageRasterizer::takesRoundLine(line);
+            if (line.front() == line.back() || shortest < 1e-8) QVERIFY(!takes);
+            else if (shortest > 1e-3) QVERIFY(takes);
+            if (takes) {
+                rasterizer.addRoundLine(line, width);
+                ++taken;
             } else {
                 rasterizer.addPath(stroker.createStroke(path));
             }
             rasterizer.blend(drawn, pen.color().rgba());
         }
+        QVERIFY(taken > lines.size() * 3 / 4);
         QCOMPARE(drawn, expected);
     }
 

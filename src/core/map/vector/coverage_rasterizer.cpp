@@ -592,55 +592,126 @@ namespace {
 // The stroker's bezier constant for a quarter circle.
 constexpr double kQuarterCircle = 0.5522847498;
 
-// The round cap Qt's stroker lays around `focal`, from the end of the side
-// `along` to `next`, the start of the other side: its two quarter curves as
-// the stroker finds them, with the same line arithmetic in the same order.
-void addRoundCap(std::vector<QPointF> &ring, const QLineF &along, const QPointF &focal, const QPointF &next, double halfWidth,
-                 double threshold) {
-    QLineF first = along;
-    first.translate(first.dx(), first.dy());
-    first.setLength(kQuarterCircle * halfWidth);
-    QLineF second(focal, along.p2());
-    second.translate(-second.dy(), second.dx());
-    second.setLength(kQuarterCircle * halfWidth);
-    const QPointF start = ring.back();
-    Cubic{start.x(), start.y(), first.x2(), first.y2(), second.x2(), second.y2(), second.x1(), second.y1()}.flattenInto(
-        ring, threshold);
-    const QPointF tip = second.p1();
-    second.translate(-second.dx(), -second.dy());
-    first.translate(next.x() - first.x1(), next.y() - first.y1());
-    Cubic{tip.x(), tip.y(), second.x1(), second.y1(), first.x2(), first.y2(), first.x1(), first.y1()}.flattenInto(ring,
-                                                                                                                   threshold);
-}
-
-} // namespace
-
-bool CoverageRasterizer::takesRoundCappedLine(const QPointF &from, const QPointF &to) {
-    // The stroker drops a line whose ends compare equal within a few parts in
-    // 10^12 of their size; this stays far clear of that.
+// Whether two ends of a segment are apart by Qt's measure: the stroker
+// drops a segment whose ends compare equal within a few parts in 10^12 of
+// their size; this stays far clear of that.
+bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
     return QLineF(from, to).length() > 1e-6 * (1 + size);
 }
 
-void CoverageRasterizer::addRoundCappedLine(const QPointF &from, const QPointF &to, double width) {
-    const double halfWidth = width / 2;
-    const double threshold = 0.25 / scale_;
-    // Each side is offset along its own direction's normal.
+// A side of a line: the segment moved half the pen's width along its normal.
+QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
     normal.setLength(halfWidth);
-    QLineF back = QLineF(to, from).normalVector();
-    back.setLength(halfWidth);
-    const QPointF start(from.x() + normal.dx(), from.y() + normal.dy()), sideEnd(to.x() + normal.dx(), to.y() + normal.dy());
-    const QPointF backStart(to.x() + back.dx(), to.y() + back.dy()), backEnd(from.x() + back.dx(), from.y() + back.dy());
+    return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
+}
+
+// The outline Qt's stroker gives a line with round caps and joins, laid into
+// a ring point by point as addPath would flatten that outline: the same
+// points, found with the same line arithmetic in the same order. Like the
+// stroker, it steers by the last two points it gave, including those the
+// path leaves out for being equal to the point before.
+class RoundOutline {
+public:
+    RoundOutline(std::vector<QPointF> &ring, QPainterPath &arc, double halfWidth, double threshold)
+        : ring_(ring), arc_(arc), halfWidth_(halfWidth), threshold_(threshold) {}
+
+    void moveTo(const QPointF &p) {
+        ring_.push_back(p);
+        back2_ = back1_;
+        back1_ = p;
+    }
+    void lineTo(const QPointF &p) {
+        back2_ = back1_;
+        back1_ = p;
+        if (ring_.back() == p) return;
+        ring_.push_back(p);
+    }
+    void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
+        const QPointF start = ring_.back();
+        Cubic{start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()}.flattenInto(ring_, threshold_);
+        back2_ = c2;
+        back1_ = end;
+    }
+    // Around `focal` from the side just drawn to `next`, the start of the other side.
+    void cap(const QPointF &focal, const QPointF &next) {
+        const QLineF along(back2_, back1_);
+        QLineF first = along;
+        first.translate(first.dx(), first.dy());
+        first.setLength(kQuarterCircle * halfWidth_);
+        QLineF second(focal, along.p2());
+        second.translate(-second.dy(), second.dx());
+        second.setLength(kQuarterCircle * halfWidth_);
+        cubicTo(first.p2(), second.p2(), second.p1());
+        second.translate(-second.dx(), -second.dy());
+        first.translate(next.x() - first.x1(), next.y() - first.y1());
+        cubicTo(second.p1(), first.p2(), first.p1());
+    }
+    // Around the corner `focal` onto the side `next`: through the corner on the
+    // inside of a turn, an arc on the outside, which Qt's path arc gives.
+    void join(const QPointF &focal, const QLineF &next) {
+        const QLineF previous(back2_, back1_);
+        if (previous.p2() == next.p1()) return;
+        const QLineF shortCut(previous.p2(), next.p1());
+        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
+            next.length() > halfWidth_) {
+            lineTo(focal);
+            lineTo(next.p1());
+            return;
+        }
+        const double from = previous.angle(), to = next.angle();
+        arc_.clear();
+        arc_.moveTo(previous.p2());
+        arc_.arcTo(QRectF(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2), from + 90,
+                   -std::abs(to - from));
+        for (int i = 1; i + 2 < arc_.elementCount(); ++i) {
+            if (arc_.elementAt(i).type != QPainterPath::CurveToElement) continue;
+            cubicTo(arc_.elementAt(i), arc_.elementAt(i + 1), arc_.elementAt(i + 2));
+            i += 2;
+        }
+        lineTo(next.p1());
+    }
+
+private:
+    std::vector<QPointF> &ring_;
+    QPainterPath &arc_;
+    const double halfWidth_, threshold_;
+    QPointF back2_, back1_;
+};
+
+} // namespace
+
+bool CoverageRasterizer::takesRoundLine(const QPolygonF &line) {
+    if (line.size() < 2 || line.front() == line.back()) return false;  // a closed line is stroked as a loop
+    for (qsizetype i = 1; i < line.size(); ++i)
+        if (!apart(line[i - 1], line[i])) return false;
+    return true;
+}
+
+void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
+    const double halfWidth = width / 2;
+    const qsizetype n = line.size();
     ring_.clear();
-    ring_.push_back(start);
-    ring_.push_back(sideEnd);
-    addRoundCap(ring_, QLineF(start, sideEnd), to, backStart, halfWidth, threshold);
-    // The cap ends where the other side starts, give or take its last bit:
-    // the other side runs from where it ends.
-    const QPointF capEnd = ring_.back();
-    ring_.push_back(backEnd);
-    addRoundCap(ring_, QLineF(capEnd, backEnd), from, start, halfWidth, threshold);
+    RoundOutline outline(ring_, arc_, halfWidth, 0.25 / scale_);
+    // Along one side, round the far end, back along the other side, round the start.
+    const QLineF first = sideOf(line[0], line[1], halfWidth);
+    outline.moveTo(first.p1());
+    outline.lineTo(first.p2());
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const QLineF next = sideOf(line[i], line[i + 1], halfWidth);
+        outline.join(line[i], next);
+        outline.lineTo(next.p2());
+    }
+    const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
+    outline.cap(line[n - 1], back.p1());
+    outline.lineTo(back.p2());
+    for (qsizetype i = n - 2; i >= 1; --i) {
+        const QLineF next = sideOf(line[i], line[i - 1], halfWidth);
+        outline.join(line[i], next);
+        outline.lineTo(next.p2());
+    }
+    outline.cap(line[0], first.p1());
     addPoints(ring_.data(), qsizetype(ring_.size()));
 }
 

@@ -74,13 +74,14 @@ public:
     void addRing(const QPolygonF &ring);
     // Every subpath of a path, curves flattened as the raster engine does.
     void addPath(const QPainterPath &path);
-    // A line of two corners stroked with round caps by a pen `width` wide:
-    // the outline Qt's stroker gives it, point for point, filled as addPath
-    // fills it, without a path built and taken apart again.
-    void addRoundCappedLine(const QPointF &from, const QPointF &to, double width);
-    // Whether addRoundCappedLine draws this line: one too short for Qt's
-    // stroker to tell its ends apart is left to the stroker.
-    static bool takesRoundCappedLine(const QPointF &from, const QPointF &to);
+    // A line stroked with round caps and joins by a pen `width` wide: the
+    // outline Qt's stroker gives it, point for point, filled as addPath fills
+    // it, without the stroker's path built and taken apart again.
+    void addRoundLine(const QPolygonF &line, double width);
+    // Whether addRoundLine draws this line: a closed one, or one with a
+    // segment too short for Qt's stroker to tell its ends apart, is left to
+    // the stroker.
+    static bool takesRoundLine(const QPolygonF &line);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);
@@ -94,6 +95,7 @@ private:
     bool oddEven_ = false;
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
+    QPainterPath arc_;           // a round join's arc, kept for its room
 };
 
 } // namespace tovran

@@ -413,9 +413,10 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // One path for every line: cleared, it keeps its room.
     thread_local QPainterPath line;
-    // Most lines of a dense city tile are single segments: with round caps,
-    // their outline is found without the stroker.
+    // Lines with round caps and joins, the roads of most styles, are outlined
+    // without the stroker; so is a single segment with round caps.
     const bool roundCaps = pen && pen->capStyle() == Qt::RoundCap && pen->dashPattern().isEmpty();
+    const bool roundJoins = pen && pen->joinStyle() == Qt::RoundJoin;
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
@@ -423,8 +424,8 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
             continue;
         }
         const QPolygonF &ring = shapes.rings[i];
-        if (roundCaps && ring.size() == 2 && CoverageRasterizer::takesRoundCappedLine(ring[0], ring[1])) {
-            rasterizer.addRoundCappedLine(ring[0], ring[1], pen->width());
+        if (roundCaps && (roundJoins || ring.size() == 2) && CoverageRasterizer::takesRoundLine(ring)) {
+            rasterizer.addRoundLine(ring, pen->width());
             continue;
         }
         line.clear();
