@@ -421,6 +421,34 @@ private slots:
         QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
     }
 
+    // A road name longer than its road is not placed, the first time or from
+    // the size kept of it; the same name small enough to fit is.
+    void labels_alongLineSizeKeptPerStyle() {
+        const auto placed = [](double textSize) {
+            TileRenderRequest request;
+            request.style = VectorStyle::fromJson(Json::parse(
+                "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+                "\"layers\":[{\"id\":\"road\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"road\","
+                "\"layout\":{\"text-field\":\"{name}\",\"symbol-placement\":\"line\",\"text-size\":" +
+                std::to_string(textSize) + "}}]}"));
+            request.tile = {14, 100, 200};
+            // 100 pixels of road.
+            request.vectors.insert(QStringLiteral("city"),
+                                   {std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
+                                        {{"road", {{2, {{1000, 2048}, {1800, 2048}}, {{"name", "San Roque Quarter Avenue"}}}}}}))),
+                                    request.tile});
+            return renderVectorTile(request).symbols.size();
+        };
+        LabelImageCache::shared().clear();
+        QCOMPARE(placed(16), size_t(0));
+        QCOMPARE(placed(16), size_t(0));
+        QCOMPARE(placed(5), size_t(1));
+        QCOMPARE(placed(16), size_t(0));
+        LabelImageCache::shared().clear();
+        QCOMPARE(placed(5), size_t(1));
+        QCOMPARE(placed(16), size_t(0));
+    }
+
     // The halo widens the glyphs by its width on every side, at any pixel ratio.
     void labels_haloWidensTheGlyphsByItsWidth_data() {
         QTest::addColumn<double>("haloWidth");

@@ -4,7 +4,13 @@
 
 namespace tovran {
 
-LabelImageCache::LabelImageCache(qint64 maxBytes) { images_.setMaxCost(qsizetype(std::max<qint64>(1, maxBytes / 1024))); }
+// Sizes kept: a dense city tile measures a few hundred names.
+constexpr qsizetype kKeptSizes = 8192;
+
+LabelImageCache::LabelImageCache(qint64 maxBytes) {
+    images_.setMaxCost(qsizetype(std::max<qint64>(1, maxBytes / 1024)));
+    sizes_.setMaxCost(kKeptSizes);
+}
 
 LabelImageCache &LabelImageCache::shared() {
     static LabelImageCache cache;
@@ -22,9 +28,21 @@ void LabelImageCache::insert(const QString &key, const QImage &image) {
     images_.insert(key, new QImage(image), qsizetype(std::max<qint64>(1, image.sizeInBytes() / 1024)));
 }
 
+std::optional<QSize> LabelImageCache::findSize(const QString &key) const {
+    QMutexLocker lock(&mutex_);
+    const QSize *pixels = sizes_.object(key);
+    return pixels ? std::optional<QSize>(*pixels) : std::nullopt;
+}
+
+void LabelImageCache::insertSize(const QString &key, QSize pixels) {
+    QMutexLocker lock(&mutex_);
+    sizes_.insert(key, new QSize(pixels));
+}
+
 void LabelImageCache::clear() {
     QMutexLocker lock(&mutex_);
     images_.clear();
+    sizes_.clear();
 }
 
 qint64 LabelImageCache::bytes() const {

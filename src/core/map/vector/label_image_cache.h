@@ -3,7 +3,10 @@
 #include <QCache>
 #include <QImage>
 #include <QMutex>
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace tovran {
 
@@ -23,12 +26,18 @@ public:
     // A null image when absent.
     QImage find(const QString &key) const;
     void insert(const QString &key, const QImage &image);
+    // A label measured but not drawn (a road name longer than its road
+    // within the tile) would be measured again by every redraw and
+    // neighbouring tile: its size in pixels is kept under the same key.
+    std::optional<QSize> findSize(const QString &key) const;
+    void insertSize(const QString &key, QSize pixels);
     void clear();
     qint64 bytes() const;
 
 private:
     mutable QMutex mutex_;
     QCache<QString, QImage> images_;  // cost in KiB
+    QCache<QString, QSize> sizes_;
 };
 
 } // namespace tovran

@@ -1012,20 +1012,25 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         QImage textPicture;
         QString key;
         std::optional<TextPlan> plan;
+        std::optional<QSize> textPixels;  // the picture's size, known before it is drawn
+        const auto measure = [&] {
+            const QFontMetricsF metrics(symbol.font);
+            const QStringList lines = alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
+                                                : wrapped(text, metrics, symbol.maxWidth * symbol.size);
+            plan = planText(lines, symbol, ratio);
+        };
         if (!text.isEmpty()) {
             key = labelKey(text, symbol, alongLine, ratio);
             textPicture = labels.find(key);
-            if (textPicture.isNull()) {
-                const QFontMetricsF metrics(symbol.font);
-                const QStringList lines =
-                    alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
-                              : wrapped(text, metrics, symbol.maxWidth * symbol.size);
-                plan = planText(lines, symbol, ratio);
+            if (!textPicture.isNull()) {
+                textPixels = textPicture.size();
+            } else if (!(textPixels = labels.findSize(key))) {
+                measure();
+                textPixels = plan->pixels;
             }
         }
-        const bool hasText = !textPicture.isNull() || (plan && !plan->pixels.isEmpty());
-        const QSizeF textSize = !textPicture.isNull() ? textPicture.deviceIndependentSize()
-                                                      : (hasText ? plan->size() : QSizeF());
+        const bool hasText = textPixels && !textPixels->isEmpty();
+        const QSizeF textSize = hasText ? QSizeF(*textPixels) / ratio : QSizeF();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
         if (!alongLine && hasText) {
             const QString anchor = layer.text(QStringLiteral("text-anchor"), context, QStringLiteral("center"));
@@ -1054,9 +1059,13 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
-            if (spots.empty()) continue;
+            if (spots.empty()) {
+                if (plan && hasText) labels.insertSize(key, plan->pixels);
+                continue;
+            }
         }
-        if (plan && hasText) {
+        if (textPicture.isNull() && hasText) {
+            if (!plan) measure();
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
         }
