@@ -208,8 +208,9 @@ private slots:
     // stroker makes of it: single segments long and short, upright and
     // level, on whole and eighth pixels, far out of the tile; lines turning
     // sharply or hardly at all, going straight on and straight back, with
-    // segments shorter than the pen is wide. Lines that close on themselves,
-    // or have a segment too short to have ends, are left to the stroker.
+    // segments shorter than the pen is wide, and loops. Lines with a segment
+    // too short to have ends, or ending a hair short of a loop, are left to
+    // the stroker.
     void roundLine_samePixelsAsStroker_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<qreal>("ratio");
@@ -261,8 +262,9 @@ private slots:
                 default: line << last + QPointF(between(-40, 40), between(-40, 40)); break;
                 }
             }
-            if (i % 25 == 0) line << line.front();  // closed
+            if (i % 5 == 0) line << line.front();  // a loop
             if (i % 25 == 1) line.insert(2, line[1] + QPointF(1e-10, 0));  // a segment with no length
+            if (i % 25 == 2) line << line.front() + QPointF(line.front().x() * 1e-14, 0);  // a hair short of a loop
             lines << line;
         }
         QPen pen(QColor(200, 180, 40, 170), width);
@@ -285,7 +287,8 @@ private slots:
             rasterizer.blend(expected, pen.color().rgba());
             rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
             const bool takes = CoverageRasterizer::takesRoundLine(line);
-            if (line.front() == line.back() || shortest < 1e-8) QVERIFY(!takes);
+            const bool hairShort = line.front() == line.back() && line.front().x() != line.back().x();
+            if (hairShort || shortest < 1e-8) QVERIFY(!takes);
             else if (shortest > 1e-3) QVERIFY(takes);
             if (takes) {
                 rasterizer.addRoundLine(line, width);

@@ -683,7 +683,11 @@ private:
 } // namespace
 
 bool CoverageRasterizer::takesRoundLine(const QPolygonF &line) {
-    if (line.size() < 2 || line.front() == line.back()) return false;  // a closed line is stroked as a loop
+    if (line.size() < 2) return false;
+    // The stroker takes a line that ends where it starts, by its measure, for
+    // a loop; one ending a hair away from its start is left to it.
+    const QPointF &start = line.front(), &end = line.back();
+    if (start == end && (start.x() != end.x() || start.y() != end.y())) return false;
     for (qsizetype i = 1; i < line.size(); ++i)
         if (!apart(line[i - 1], line[i])) return false;
     return true;
@@ -694,7 +698,8 @@ void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
     const qsizetype n = line.size();
     ring_.clear();
     RoundOutline outline(ring_, arc_, halfWidth, 0.25 / scale_);
-    // Along one side, round the far end, back along the other side, round the start.
+    // Along one side, round the far end, back along the other side, round the
+    // start.
     const QLineF first = sideOf(line[0], line[1], halfWidth);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
@@ -704,14 +709,24 @@ void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
         outline.lineTo(next.p2());
     }
     const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
-    outline.cap(line[n - 1], back.p1());
+    // A loop has no ends: each side is a ring of its own, joined where it closes.
+    const bool loop = line.front() == line.back();
+    if (loop) {
+        outline.join(line[n - 1], first);
+        addPoints(ring_.data(), qsizetype(ring_.size()));
+        ring_.clear();
+        outline.moveTo(back.p1());
+    } else {
+        outline.cap(line[n - 1], back.p1());
+    }
     outline.lineTo(back.p2());
     for (qsizetype i = n - 2; i >= 1; --i) {
         const QLineF next = sideOf(line[i], line[i - 1], halfWidth);
         outline.join(line[i], next);
         outline.lineTo(next.p2());
     }
-    outline.cap(line[0], first.p1());
+    if (loop) outline.join(line[0], back);
+    else outline.cap(line[0], first.p1());
     addPoints(ring_.data(), qsizetype(ring_.size()));
 }
 

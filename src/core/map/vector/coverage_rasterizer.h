@@ -78,9 +78,8 @@ public:
     // outline Qt's stroker gives it, point for point, filled as addPath fills
     // it, without the stroker's path built and taken apart again.
     void addRoundLine(const QPolygonF &line, double width);
-    // Whether addRoundLine draws this line: a closed one, or one with a
-    // segment too short for Qt's stroker to tell its ends apart, is left to
-    // the stroker.
+    // Whether addRoundLine draws this line: one with a segment too short for
+    // Qt's stroker to tell its ends apart is left to the stroker.
     static bool takesRoundLine(const QPolygonF &line);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
