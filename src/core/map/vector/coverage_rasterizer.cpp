@@ -105,7 +105,7 @@ void blendSolidRow(QRgb *out, int count, QRgb color) {
         _mm_storeu_si128(target, _mm_add_epi8(colors, kept));
     }
 #endif
-    for (; x < count; ++x) out[x] = color + scaledPixel(out[x], 255 - qAlpha(color));
+    for (; x < count; ++x) out[x] = overPixel(color, out[x]);
 }
 
 // The raster engine's edges: device pixels in 26.6 fixed point, rounded to
@@ -220,24 +220,27 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
     }
 }
 #else
-// The halves; `second` may be `whole`, so it is written in this order.
+// One coordinate of a curve's halves: the first half's second and third
+// corners, the middle they share, and the second half's second and third.
+struct HalvedAxis {
+    double first2, first3, middle, second2, second3;
+};
+HalvedAxis halved(double a1, double a2, double a3, double a4) {
+    const double c = (a2 + a3) * .5;
+    HalvedAxis h;
+    h.first2 = (a1 + a2) * .5;
+    h.second3 = (a3 + a4) * .5;
+    h.first3 = (h.first2 + c) * .5;
+    h.second2 = (h.second3 + c) * .5;
+    h.middle = (h.first3 + h.second2) * .5;
+    return h;
+}
+
 void split(const Cubic &whole, Cubic *first, Cubic *second) {
-    double c = (whole.x2 + whole.x3) * .5;
-    first->x2 = (whole.x1 + whole.x2) * .5;
-    second->x3 = (whole.x3 + whole.x4) * .5;
-    first->x1 = whole.x1;
-    second->x4 = whole.x4;
-    first->x3 = (first->x2 + c) * .5;
-    second->x2 = (second->x3 + c) * .5;
-    first->x4 = second->x1 = (first->x3 + second->x2) * .5;
-    c = (whole.y2 + whole.y3) * .5;
-    first->y2 = (whole.y1 + whole.y2) * .5;
-    second->y3 = (whole.y3 + whole.y4) * .5;
-    first->y1 = whole.y1;
-    second->y4 = whole.y4;
-    first->y3 = (first->y2 + c) * .5;
-    second->y2 = (second->y3 + c) * .5;
-    first->y4 = second->y1 = (first->y3 + second->y2) * .5;
+    const HalvedAxis x = halved(whole.x1, whole.x2, whole.x3, whole.x4);
+    const HalvedAxis y = halved(whole.y1, whole.y2, whole.y3, whole.y4);
+    *first = {whole.x1, whole.y1, x.first2, y.first2, x.first3, y.first3, x.middle, y.middle};
+    *second = {x.middle, y.middle, x.second2, y.second2, x.second3, y.second3, whole.x4, whole.y4};
 }
 
 void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
@@ -289,6 +292,22 @@ CellStore &cellStore() {
     return s;
 }
 
+// What an edge gathered in a cell, added to the grid's cell and marked.
+TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
+    CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
+    // Sums wrap as the engine's 32-bit ones do.
+    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
+    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
+    w.marks[size_t(row) * size_t(w.wordsPerRow) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
+}
+
+// The rows an edge reaches, from `low` to `high`, noted as rows with anything in them.
+TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int64_t low, std::int64_t high) {
+    if (low >= w.height || high < 0) return;
+    w.firstRow = std::min(w.firstRow, int(std::max<std::int64_t>(low, 0)));
+    w.lastRow = std::max(w.lastRow, int(std::min<std::int64_t>(high, w.height - 1)));
+}
+
 // The walk along a shape's edges, cell by cell, as the engine walks them. It
 // runs on a copy of the rasterizer's walk in locals (see addPoints).
 
@@ -304,11 +323,7 @@ TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
             w.area = w.cover = 0;
             return;
         }
-        CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
-        // Sums wrap as the engine's 32-bit ones do.
-        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(w.area));
-        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(w.cover));
-        w.marks[size_t(row) * size_t(w.wordsPerRow) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
+        addToGrid(w, row, index, w.cover, w.area);
     }
     w.area = w.cover = 0;
 }
@@ -424,10 +439,7 @@ TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
-    if (low < w.height && high >= 0) {
-        w.firstRow = std::min(w.firstRow, int(std::max<std::int64_t>(low, 0)));
-        w.lastRow = std::max(w.lastRow, int(std::min<std::int64_t>(high, w.height - 1)));
-    }
+    touchRows(w, low, high);
     if (low >= w.height || high < 0) {
         // Wholly above or below the clip.
     } else if (ey1 == ey2) {
@@ -762,8 +774,7 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
     }
     // Most runs are a pixel or a few: the edges of a shape, and thin lines.
     if (count < 8) {
-        const uint keep = 255 - qAlpha(shade);
-        for (int x = 0; x < count; ++x) out[x] = shade + scaledPixel(out[x], keep);
+        for (int x = 0; x < count; ++x) out[x] = overPixel(shade, out[x]);
         return;
     }
     blendSolidRow(out, count, shade);
@@ -772,9 +783,7 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
 // One pixel of a given coverage: most pixels a shape's edges cross.
 inline void blendPixel(QRgb *out, QRgb color, uint coverage) {
     if (coverage == 0) return;
-    const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
-    const uint keep = 255 - qAlpha(shade);
-    *out = keep == 0 ? shade : shade + scaledPixel(*out, keep);
+    *out = overPixel(coverage == 255 ? color : scaledPixel(color, coverage), *out);
 }
 
 } // namespace
@@ -791,16 +800,10 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
         sweepRows(w.firstRow, w.lastRow, 0);
     } else {
         const int rows = 1 << w.bandShift;
-        const size_t stride = size_t(w.width + 1);
         for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
             std::vector<KeptCell> &kept = w.bands[band];
             if (kept.empty()) continue;
-            for (const KeptCell &k : kept) {
-                CoverageCell &cell = w.cells[size_t(k.row) * stride + size_t(k.index)];
-                cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k.area));
-                cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k.cover));
-                w.marks[size_t(k.row) * size_t(w.wordsPerRow) + size_t(k.index >> 6)] |= std::uint64_t(1) << (k.index & 63);
-            }
+            for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
             kept.clear();
             const int first = band * rows;
             sweepRows(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);

@@ -24,6 +24,13 @@ inline QRgb scaledPixel(QRgb pixel, uint alpha) {
     return high | low;
 }
 
+// A premultiplied `shade` laid source-over onto `under`, as the raster
+// engine lays it.
+inline QRgb overPixel(QRgb shade, QRgb under) {
+    const uint keep = 255 - qAlpha(shade);
+    return keep == 0 ? shade : shade + scaledPixel(under, keep);
+}
+
 // Where a shape's edges have got to, and the grid their cells gather in.
 struct EdgeWalk {
     // The clip, in device pixels.

@@ -784,12 +784,8 @@ void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
     for (int y = 0; y < coverage.height(); ++y) {
         const uchar *in = coverage.constScanLine(y);
         QRgb *line = reinterpret_cast<QRgb *>(onto.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb shade = shades[in[x]];
-            const uint alpha = qAlpha(shade);
-            if (alpha == 255) line[x] = shade;
-            else if (alpha != 0) line[x] = shade + scaledPixel(line[x], 255 - alpha);
-        }
+        for (int x = 0; x < width; ++x)
+            if (const QRgb shade = shades[in[x]]; qAlpha(shade) != 0) line[x] = overPixel(shade, line[x]);
     }
 }
 
