@@ -277,6 +277,9 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
 #endif
 
 // A shape's cells are summed where the processor's nearer caches hold them:
+// How far inside the clip a point must be for the walk to skip its tests:
+// more than the rounding to the engine's 1/64 pixel.
+constexpr double kInsideMargin = 1.0 / 32;
 // a shape taller than this is gathered band by band.
 constexpr size_t kGridBytes = 128 * 1024;
 
@@ -302,18 +305,24 @@ TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::
 }
 
 // The rows an edge reaches, from `low` to `high`, noted as rows with anything in them.
-TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int64_t low, std::int64_t high) {
+template <bool inside> TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int64_t low, std::int64_t high) {
+    if constexpr (inside) {
+        w.firstRow = std::min(w.firstRow, int(low));
+        w.lastRow = std::max(w.lastRow, int(high));
+        return;
+    }
     if (low >= w.height || high < 0) return;
     w.firstRow = std::min(w.firstRow, int(std::max<std::int64_t>(low, 0)));
     w.lastRow = std::max(w.lastRow, int(std::min<std::int64_t>(high, w.height - 1)));
 }
 
 // The walk along a shape's edges, cell by cell, as the engine walks them. It
-// runs on a copy of the rasterizer's walk in locals (see addPoints).
+// runs on a copy of the rasterizer's walk in locals (see addPoints). A walk
+// `inside` the clip has every cell in it, so it tests none.
 
 // What was gathered for the cell the walk leaves is kept in the grid.
-TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
-    if (w.valid && (w.area | w.cover)) {
+template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if ((inside || w.valid) && (w.area | w.cover)) {
         const int row = int(w.ey);
         const int index = int(w.ex + 1);
         if (w.bands) {
@@ -331,30 +340,32 @@ TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
 // The cell an edge is in: what was gathered for the last one is kept. Cells
 // left of the clip share one place that carries their cover; those right of
 // it and above or below add nothing.
-TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
-    if (ex < 0) ex = -1;
+template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
+    if constexpr (!inside)
+        if (ex < 0) ex = -1;
     if (ex == w.ex && ey == w.ey) return;
-    keepCell(w);
+    keepCell<inside>(w);
     w.ex = ex;
     w.ey = ey;
-    w.valid = ey >= 0 && ey < w.height && ex < w.width;
+    if constexpr (!inside) w.valid = ey >= 0 && ey < w.height && ex < w.width;
 }
 
-TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
-    setCell(w, truncated(x), truncated(y));
+template <bool inside> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
+    setCell<inside>(w, truncated(x), truncated(y));
     w.x = x;
     w.y = y;
     w.lastEy = subpixels(truncated(y));
 }
 
 // One row's part of an edge, cell by cell.
+template <bool inside>
 TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     std::int64_t dx = x2 - x1;
     std::int64_t ex1 = truncated(x1);
     const std::int64_t ex2 = truncated(x2);
     const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
     if (y1 == y2) {
-        setCell(w, ex2, ey);
+        setCell<inside>(w, ex2, ey);
         return;
     }
     if (ex1 == ex2) {
@@ -374,7 +385,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.area += (fx1 + first) * delta;
     w.cover += delta;
     ex1 += incr;
-    setCell(w, ex1, ey);
+    setCell<inside>(w, ex1, ey);
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
@@ -384,7 +395,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
             w.cover += delta;
             y1 += delta;
             ex1 += incr;
-            setCell(w, ex1, ey);
+            setCell<inside>(w, ex1, ey);
         }
     }
     delta = y2 - y1;
@@ -395,35 +406,35 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
 // An edge across rows that is not upright, row by row; `rise` is how far it
 // climbs or falls. The direction is known when compiled, so a row's own part
 // of the edge needs no test of it.
-template <bool down>
+template <bool inside, bool down>
 TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t fy1, std::int64_t fy2,
                                       std::int64_t dx, std::int64_t rise, std::int64_t toX) {
     constexpr std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
     const std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
     auto [delta, mod] = floorDivided(p, rise);
     std::int64_t x = w.x + delta;
-    scanline(w, ey1, w.x, fy1, x, first);
+    scanline<inside>(w, ey1, w.x, fy1, x, first);
     ey1 += incr;
-    setCell(w, truncated(x), ey1);
+    setCell<inside>(w, truncated(x), ey1);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
-            scanline(w, ey1, x, kOnePixel - first, x2, first);
+            scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
-            setCell(w, truncated(x), ey1);
+            setCell<inside>(w, truncated(x), ey1);
         }
     }
-    scanline(w, ey1, x, kOnePixel - first, toX, fy2);
+    scanline<inside>(w, ey1, x, kOnePixel - first, toX, fy2);
 }
 
-TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
     std::int64_t ey1 = truncated(w.lastEy);
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
     if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
-        if (ey1 >= 0 && ey1 < w.height) {
+        if (inside || (ey1 >= 0 && ey1 < w.height)) {
             w.firstRow = std::min(w.firstRow, int(ey1));
             w.lastRow = std::max(w.lastRow, int(ey1));
         }
@@ -439,11 +450,11 @@ TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
-    touchRows(w, low, high);
-    if (low >= w.height || high < 0) {
+    touchRows<inside>(w, low, high);
+    if (!inside && (low >= w.height || high < 0)) {
         // Wholly above or below the clip.
     } else if (ey1 == ey2) {
-        scanline(w, ey1, w.x, fy1, toX, fy2);
+        scanline<inside>(w, ey1, w.x, fy1, toX, fy2);
     } else if (dx == 0) {
         // Upright: the same offset in every cell of the column.
         const std::int64_t ex = truncated(w.x);
@@ -457,22 +468,22 @@ TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY
         w.area += twoFx * delta;
         w.cover += delta;
         ey1 += incr;
-        setCell(w, ex, ey1);
+        setCell<inside>(w, ex, ey1);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
         while (ey1 != ey2) {
             w.area += area;
             w.cover += delta;
             ey1 += incr;
-            setCell(w, ex, ey1);
+            setCell<inside>(w, ex, ey1);
         }
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
         w.cover += delta;
     } else if (dy > 0) {
-        slantedRows<true>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
+        slantedRows<inside, true>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
     } else {
-        slantedRows<false>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
+        slantedRows<inside, false>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
     }
     w.x = toX;
     w.y = toY;
@@ -550,24 +561,55 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
 
 void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
 
-void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
-    if (count < 2) return;
-    const double scale = scale_, dx = dx_, dy = dy_;
-    // Walked from the clip's top left corner: whole pixels move no fraction.
-    const std::int64_t left = subpixels(walk_.left), top = subpixels(walk_.top);
-    const auto fixedX = [=](double x) { return toFixed(scale * x + dx) - left; };
-    const auto fixedY = [=](double y) { return toFixed(scale * y + dy) - top; };
-    // Walked in a local copy: a store into the cells could otherwise be a
-    // store into the walk itself, and each step would go through memory.
-    EdgeWalk w = walk_;
-    const std::int64_t startX = fixedX(points[0].x()), startY = fixedY(points[0].y());
-    moveTo(w, startX, startY);
+namespace {
+
+// Where a device coordinate falls, in the engine's units from the clip's
+// top left corner: whole pixels move no fraction.
+struct ToFixed {
+    double scale, dx, dy;
+    std::int64_t left, top;
+    std::int64_t x(double v) const { return toFixed(scale * v + dx) - left; }
+    std::int64_t y(double v) const { return toFixed(scale * v + dy) - top; }
+};
+
+// A ring walked on a copy of the walk held in locals: a store into the
+// cells could otherwise be a store into the walk itself, and each step
+// would go through memory.
+template <bool inside> EdgeWalk walked(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to) {
+    const std::int64_t startX = to.x(points[0].x()), startY = to.y(points[0].y());
+    moveTo<inside>(w, startX, startY);
     // The last step closes the ring.
     for (qsizetype i = 1; i <= count; ++i) {
-        if (i < count) lineTo(w, fixedX(points[i].x()), fixedY(points[i].y()));
-        else lineTo(w, startX, startY);
+        if (i < count) lineTo<inside>(w, to.x(points[i].x()), to.y(points[i].y()));
+        else lineTo<inside>(w, startX, startY);
     }
-    walk_ = w;
+    return w;
+}
+
+} // namespace
+
+void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
+    if (count < 2) return;
+    const ToFixed to{scale_, dx_, dy_, subpixels(walk_.left), subpixels(walk_.top)};
+    // Most shapes lie wholly inside the clip, a road's outline within its own
+    // bounds: their walk need not test each cell. A point that is not a
+    // number is not inside.
+    const double leftmost = walk_.left + kInsideMargin, topmost = walk_.top + kInsideMargin;
+    const double right = walk_.left + walk_.width - kInsideMargin, bottom = walk_.top + walk_.height - kInsideMargin;
+    bool inside = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double x = to.scale * points[i].x() + to.dx, y = to.scale * points[i].y() + to.dy;
+        inside &= x >= leftmost && x <= right && y >= topmost && y <= bottom;
+    }
+    if (!inside) {
+        walk_ = walked<false>(walk_, points, count, to);
+        return;
+    }
+    // What the cell before gathered may lie outside.
+    keepCell(walk_);
+    walk_.area = walk_.cover = 0;
+    walk_ = walked<true>(walk_, points, count, to);
+    walk_.valid = true;
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
@@ -758,10 +800,32 @@ template <bool oddEven> inline uint coverageOf(std::int64_t area) {
     return uint(coverage);
 }
 
+// A colour scaled by every coverage, 0 to 255. A layer lays one colour on
+// shape after shape: the last few colours' shades are kept, each thread its own.
+const QRgb *shadesOf(QRgb color) {
+    constexpr int kept = 8;
+    struct Shades {
+        QRgb colors[kept] = {};
+        QRgb shades[kept][256] = {};
+        int count = 0, next = 0;
+    };
+    thread_local Shades s;
+    for (int i = 0; i < s.count; ++i)
+        if (s.colors[i] == color) return s.shades[i];
+    const int slot = s.next;
+    s.next = (s.next + 1) % kept;
+    s.count = std::min(s.count + 1, kept);
+    s.colors[slot] = color;
+    QRgb *shades = s.shades[slot];
+    for (uint coverage = 0; coverage < 255; ++coverage) shades[coverage] = scaledPixel(color, coverage);
+    shades[255] = color;
+    return shades;
+}
+
 // A run of pixels of one coverage.
-inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
+inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     if (coverage == 0 || count <= 0) return;
-    const QRgb shade = coverage == 255 ? color : scaledPixel(color, coverage);
+    const QRgb shade = shades[coverage];
     // An opaque shade leaves nothing of the pixels under it: they need not be read.
     if (qAlpha(shade) == 255) {
         int x = 0;
@@ -781,9 +845,9 @@ inline void blendRun(QRgb *out, int count, QRgb color, uint coverage) {
 }
 
 // One pixel of a given coverage: most pixels a shape's edges cross.
-inline void blendPixel(QRgb *out, QRgb color, uint coverage) {
+inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
     if (coverage == 0) return;
-    *out = overPixel(coverage == 255 ? color : scaledPixel(color, coverage), *out);
+    *out = overPixel(shades[coverage], *out);
 }
 
 } // namespace
@@ -814,7 +878,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
 }
 
 template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
-    const QRgb premultiplied = qPremultiply(color);
+    const QRgb *const shades = shadesOf(qPremultiply(color));
     const EdgeWalk &w = walk_;
     const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(width + 1);
@@ -843,8 +907,8 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
                 cover += cells[i].cover;
                 // The place left of the clip carries cover only.
                 if (i > 0) {
-                    blendRun(out + next, i - 1 - next, premultiplied, carried);
-                    blendPixel(out + i - 1, premultiplied, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                    blendRun(out + next, i - 1 - next, shades, carried);
+                    blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
                     next = i;
                 }
                 carried = coverageOf<oddEven>(cover * (kOnePixel * 2));
@@ -852,7 +916,7 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
             }
         }
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0) blendRun(out + next, width - next, premultiplied, carried);
+        if (cover != 0) blendRun(out + next, width - next, shades, carried);
     }
 }
 
