@@ -103,21 +103,23 @@ bool near(const QColor &a, const QColor &b, int tolerance = 6) {
 }
 
 // One place label; the paint and layout given as JSON object members.
-std::shared_ptr<VectorStyle> labelStyle(const std::string &paint, const std::string &layout) {
+std::shared_ptr<VectorStyle> labelStyle(const std::string &paint, const std::string &layout,
+                                        const std::string &field = "{name}") {
     return VectorStyle::fromJson(Json::parse(
         "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
         "\"layers\":[{\"id\":\"place\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
-        "\"layout\":{\"text-field\":\"{name}\"" + layout + "},\"paint\":{" + paint + "}}]}"));
+        "\"layout\":{\"text-field\":\"" + field + "\"" + layout + "},\"paint\":{" + paint + "}}]}"));
 }
 
-QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1) {
+QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1,
+                    const std::vector<std::pair<std::string, std::string>> &tags = {{"name", "San Roque Quarter"}}) {
     TileRenderRequest request;
     request.style = style;
     request.tile = {14, 100, 200};
     request.pixelRatio = ratio;
     request.vectors.insert(QStringLiteral("city"),
                            {std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
-                                {{"place", {{1, {{2048, 2048}}, {{"name", "San Roque Quarter"}}}}}}))),
+                                {{"place", {{1, {{2048, 2048}}, tags}}}}))),
                             request.tile});
     const RenderedTile rendered = renderVectorTile(request);
     return rendered.symbols.size() == 1 ? rendered.symbols.front().image : QImage();
@@ -419,6 +421,33 @@ private slots:
         QCOMPARE(labelPicture(after, ratioAfter), fresh);
         // And back: the first look is still drawn as it was.
         QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
+    }
+
+    // A label's text puts each feature's property in place of its name in
+    // braces; braces around no name, or left open, are text.
+    void labels_textTakesFeatureProperties_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one name") << "{name}" << "San Roque Quarter";
+        QTest::newRow("two names and text") << "{name} ({ref})" << "San Roque Quarter (12)";
+        QTest::newRow("no such property") << "{population}Santa Cruz" << "Santa Cruz";
+        QTest::newRow("empty braces") << "{} {ref}" << "{} 12";
+        QTest::newRow("left open") << "{ref} {name" << "12 {name";
+        QTest::newRow("brace within a name") << "{{ref}" << "";
+    }
+
+    void labels_textTakesFeatureProperties() {
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const std::vector<std::pair<std::string, std::string>> tags{{"name", "San Roque Quarter"}, {"ref", "12"}};
+        const QImage drawn = labelPicture(labelStyle("", "", field.toStdString()), 1, tags);
+        if (expected.isEmpty()) {
+            QVERIFY(drawn.isNull());
+            return;
+        }
+        // The expected text holds no token, so it is drawn as it stands.
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, labelPicture(labelStyle("", "", expected.toStdString()), 1, tags));
     }
 
     // A road name longer than its road is not placed, the first time or from

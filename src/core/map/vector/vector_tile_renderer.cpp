@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -885,18 +884,22 @@ QString labelKey(const QString &text, const SymbolStyle &style, bool alongLine, 
 }
 
 QString replaceTokens(const QString &text, const MvtLayer &data, const MvtFeature &feature) {
-    if (!text.contains(QLatin1Char('{'))) return text;
-    static const QRegularExpression token(QStringLiteral("\\{([^}]+)\\}"));
+    qsizetype open = text.indexOf(QLatin1Char('{'));
+    if (open < 0) return text;
+    // A token is a name of at least one character between braces; a "{}" is text.
     QString out;
     qsizetype last = 0;
-    auto it = token.globalMatch(text);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        out += text.mid(last, match.capturedStart() - last);
-        if (const auto *value = data.property(feature, match.captured(1))) out += value->toText();
-        last = match.capturedEnd();
+    for (; open >= 0; open = text.indexOf(QLatin1Char('{'), open + 1)) {
+        const qsizetype close = text.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0) break;
+        if (close == open + 1) continue;
+        out += QStringView(text).mid(last, open - last);
+        if (const auto *value = data.property(feature, text.mid(open + 1, close - open - 1))) out += value->toText();
+        last = close + 1;
+        open = close;
     }
-    return out + text.mid(last);
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 // Where a point-placed symbol of a feature goes, in extent units.
