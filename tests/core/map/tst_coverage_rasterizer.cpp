@@ -103,6 +103,9 @@ private slots:
                 QTest::newRow(name + ", ratio 2, opaque") << kind << rule << qreal(2) << tile << opaque;
                 QTest::newRow(name + ", ratio 1.5, square") << kind << rule << qreal(1.5) << QRectF(0, 0, 256, 256) << seeThrough;
                 QTest::newRow(name + ", square") << kind << rule << qreal(1) << square << opaque;
+                // Red 212 at alpha 169 premultiplies to 141 in the engine, to 140 by qPremultiply.
+                QTest::newRow(name + ", premultiplied as the engine does") << kind << rule << qreal(1) << tile
+                                                                           << QColor(212, 60, 20, 169);
             }
         }
     }

@@ -8,6 +8,7 @@
 #endif
 
 #include <QLineF>
+#include <QRgba64>
 
 #include <algorithm>
 #include <bit>
@@ -878,7 +879,9 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
 }
 
 template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
-    const QRgb *const shades = shadesOf(qPremultiply(color));
+    // The engine premultiplies in sixteen bits a channel and rounds back to
+    // eight: a few colours come out a step above qPremultiply's.
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
     const EdgeWalk &w = walk_;
     const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(width + 1);
