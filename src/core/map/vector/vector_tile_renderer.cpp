@@ -1,6 +1,7 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
 #include "core/map/vector/coverage_rasterizer.h"
+#include "core/map/vector/hairline_stroker.h"
 #include "core/map/vector/label_image_cache.h"
 
 #include <QFontMetricsF>
@@ -517,7 +518,12 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             // An outline of a pixel or less is drawn as hairlines, segment by
             // segment: one path of every ring is the same picture.
             if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
-                painter.strokePath(shapes.path(everyRing(shapes)), outline);
+                if (HairlineStroker::suits(painter, *raster->image, outline)) {
+                    HairlineStroker hairlines(painter, *raster->image, outline);
+                    for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                } else {
+                    painter.strokePath(shapes.path(everyRing(shapes)), outline);
+                }
                 continue;
             }
             const QPainterPathStroker stroker(outline);
@@ -615,10 +621,12 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         // A miter reaches out as far as the pen is wide (Qt's miter limit is
         // twice half the width), and antialiasing a pixel further.
         const double reach = pen.widthF() * 2 + 2;
-        // Solid wide lines are laid on as the fill of their outlines; hairlines
-        // and dashes are Qt's own.
+        // Solid lines are laid on straight: wide ones as the fill of their
+        // outlines, hairlines as the engine draws them. Dashes are Qt's own.
         std::optional<QPainterPathStroker> outline;
         if (raster && !hairline && dashes.size() < 2) outline.emplace(pen);
+        std::optional<HairlineStroker> hairlines;
+        if (hairline && HairlineStroker::suits(painter, *tile, pen)) hairlines.emplace(painter, *tile, pen);
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
             // Opaque lines are stroked one by one: only the antialiased edges where they
             // cross can differ from one stroke of the whole network, at a fraction of its cost.
@@ -628,6 +636,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             for (size_t i = 0; i < shapes.rings.size(); ++i) {
                 if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
                 if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach)) continue;
+                if (hairlines) {
+                    hairlines->addLine(shapes.rings[i]);
+                    continue;
+                }
                 QPainterPath path;
                 path.addPolygon(shapes.rings[i]);
                 painter.drawPath(path);

@@ -1,0 +1,198 @@
+#include "core/map/vector/hairline_stroker.h"
+
+#include "core/map/vector/coverage_rasterizer.h"
+
+#include <QRgba64>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace tovran {
+
+namespace {
+
+// The ends of a segment a cap lengthens.
+constexpr int kCapBegin = 1;
+constexpr int kCapEnd = 2;
+
+int swappedCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
+
+int toF26Dot6(double v) { return int(v * 64.); }
+
+// A 16.16 quotient, in 64 bits where the dividend would overflow.
+int f16Dot16Divided(int x, int y) {
+    if (std::abs(x) > 0x7fff) return int(qint64(x) * (1 << 16) / y);
+    return x * (1 << 16) / y;
+}
+
+// The engine's clip of a segment to a pixel around the image on the left
+// and top and two on the right and bottom; true when nothing is left.
+bool clippedAway(double &x1, double &y1, double &x2, double &y2, double xmax, double ymax) {
+    constexpr double xmin = -1, ymin = -1;
+    if (x1 < xmin) {
+        if (x2 <= xmin) return true;
+        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+        x1 = xmin;
+    } else if (x1 > xmax) {
+        if (x2 >= xmax) return true;
+        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+        x1 = xmax;
+    }
+    if (x2 < xmin) {
+        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+        x2 = xmin;
+    } else if (x2 > xmax) {
+        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+        x2 = xmax;
+    }
+    if (y1 < ymin) {
+        if (y2 <= ymin) return true;
+        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+        y1 = ymin;
+    } else if (y1 > ymax) {
+        if (y2 >= ymax) return true;
+        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+        y1 = ymax;
+    }
+    if (y2 < ymin) {
+        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+        y2 = ymin;
+    } else if (y2 > ymax) {
+        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+        y2 = ymax;
+    }
+    return false;
+}
+
+// The rectangle of whole device pixels `painter` is clipped to, the image's
+// own when it is not clipped; empty when the clip is any other shape.
+QRect clipOf(const QPainter &painter, const QImage &image) {
+    if (!painter.hasClipping()) return image.rect();
+    const QRectF device = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    if (QRectF(device.toRect()) != device || painter.clipRegion().rectCount() != 1) return {};
+    return image.rect() & device.toRect();
+}
+
+} // namespace
+
+bool HairlineStroker::suits(const QPainter &painter, const QImage &image, const QPen &pen) {
+    const QTransform toDevice = painter.deviceTransform();
+    return painter.device() == &image && image.format() == QImage::Format_ARGB32_Premultiplied &&
+           painter.testRenderHint(QPainter::Antialiasing) && !clipOf(painter, image).isEmpty() && painter.opacity() == 1 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver && pen.style() == Qt::SolidLine &&
+           pen.brush().style() == Qt::SolidPattern && !pen.isCosmetic() && pen.widthF() > 0 &&
+           CoverageRasterizer::suits(toDevice) && pen.widthF() * toDevice.m11() <= 1;
+}
+
+HairlineStroker::HairlineStroker(const QPainter &painter, QImage &image, const QPen &pen)
+    : bits_(image.bits()), bytesPerLine_(image.bytesPerLine()), width_(image.width()), height_(image.height()),
+      clip_(clipOf(painter, image)), toDevice_(painter.deviceTransform()), caps_(pen.capStyle() != Qt::FlatCap) {
+    // A pen thinner than a pixel covers its pixels by its width: in 256ths.
+    const uint opacity = uint(std::clamp(int(256 * pen.widthF() * toDevice_.m11()), 0, 256));
+    const QRgba64 color = pen.color().rgba64().premultiplied();
+    if (painter.hasClipping()) {
+        // Clipped, the engine takes the faintness into the colour, sixteen bits a channel.
+        const auto faint = [opacity](quint16 channel) { return quint16((channel * opacity) >> 8); };
+        const QRgb faintColor =
+            QRgba64::fromRgba64(faint(color.red()), faint(color.green()), faint(color.blue()), faint(color.alpha())).toArgb32();
+        for (uint coverage = 0; coverage < 256; ++coverage) shades_[coverage] = scaledPixel(faintColor, coverage);
+    } else {
+        // Unclipped, into each pixel's coverage.
+        const QRgb color32 = color.toArgb32();
+        for (uint coverage = 0; coverage < 256; ++coverage) shades_[coverage] = scaledPixel(color32, (coverage * opacity) >> 8);
+    }
+}
+
+void HairlineStroker::addLine(const QPolygonF &line) {
+    // Like a path, the line passes over points that are not numbers.
+    const auto finite = [](const QPointF &p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
+    qsizetype first = 0, last = line.size() - 1;
+    while (first <= last && !finite(line[first])) ++first;
+    while (last > first && !finite(line[last])) --last;
+    if (last <= first) return;
+    const bool closed = line[last].x() == line[first].x() && line[last].y() == line[first].y();
+    int caps = !closed && caps_ ? kCapBegin : 0;
+    QPointF from = toDevice_.map(line[first]);
+    for (qsizetype i = first + 1; i <= last; ++i) {
+        if (!finite(line[i])) continue;
+        const QPointF to = toDevice_.map(line[i]);
+        if (!closed && caps_ && i == last) caps |= kCapEnd;
+        segment(from.x(), from.y(), to.x(), to.y(), caps);
+        from = to;
+        caps = 0;
+    }
+}
+
+inline void HairlineStroker::pixel(int x, int y, uint coverage) {
+    if (x < clip_.left() || x > clip_.right() || y < clip_.top() || y > clip_.bottom()) return;
+    QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+    *out = overPixel(shades_[coverage], *out);
+}
+
+// One segment in device pixels, stepped along its longer axis: at each step
+// two pixels across it share what it covers.
+void HairlineStroker::segment(double rx1, double ry1, double rx2, double ry2, int caps) {
+    if (clippedAway(rx1, ry1, rx2, ry2, width_ + 1, height_ + 1)) return;
+    int x1 = toF26Dot6(rx1), y1 = toF26Dot6(ry1), x2 = toF26Dot6(rx2), y2 = toF26Dot6(ry2);
+    const int dx = x2 - x1, dy = y2 - y1;
+    const bool steep = std::abs(dx) < std::abs(dy);
+    if (!steep && dx == 0) return;
+    if (!steep) {
+        // Shallow: stepped along x, the pair one over the other.
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    // From here `y` runs along the segment and `x` across it, as for a steep one.
+    const int increment = f16Dot16Divided(x2 - x1, y2 - y1);
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        caps = swappedCaps(caps);
+    }
+    int across = (x1 - 32) * (1 << 10);  // 16.16, the pair's left edge
+    across -= (((y1 & 63) - 32) * increment) >> 6;
+    if (caps & kCapBegin) {
+        y1 -= 32;
+        across -= increment >> 1;
+    }
+    if (caps & kCapEnd) y2 += 32;
+    int at = y1 >> 6;
+    const int end = y2 >> 6;
+    int startShare, endShare;  // in 64ths of a pixel
+    if (at == end) {
+        startShare = y2 - y1;
+        endShare = 0;
+    } else {
+        startShare = 64 - (y1 & 63);
+        endShare = y2 & 63;
+    }
+    const auto walk = [&](auto &&lay) {
+        uint alpha = quint16(across) >> 8;
+        lay(at, across >> 16, ((255 - alpha) * uint(startShare)) >> 6, (alpha * uint(startShare)) >> 6);
+        across += increment;
+        for (++at; at < end; ++at) {
+            alpha = quint16(across) >> 8;
+            lay(at, across >> 16, 255 - alpha, alpha);
+            across += increment;
+        }
+        if (endShare) {
+            alpha = quint16(across) >> 8;
+            lay(at, across >> 16, ((255 - alpha) * uint(endShare)) >> 6, (alpha * uint(endShare)) >> 6);
+        }
+    };
+    if (steep) {
+        walk([this](int y, int x, uint left, uint right) {
+            pixel(x, y, left);
+            pixel(x + 1, y, right);
+        });
+    } else {
+        walk([this](int x, int y, uint upper, uint lower) {
+            pixel(x, y, upper);
+            pixel(x, y + 1, lower);
+        });
+    }
+}
+
+} // namespace tovran
