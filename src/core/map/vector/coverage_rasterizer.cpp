@@ -1,5 +1,7 @@
 #include "core/map/vector/coverage_rasterizer.h"
 
+#include "core/map/vector/path_arc.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -644,8 +646,6 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
-// The stroker's bezier constant for a quarter circle.
-constexpr double kQuarterCircle = 0.5522847498;
 
 // Whether two ends of a segment are apart by Qt's measure: the stroker
 // drops a segment whose ends compare equal within a few parts in 10^12 of
@@ -669,8 +669,8 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
 // path leaves out for being equal to the point before.
 class RoundOutline {
 public:
-    RoundOutline(std::vector<QPointF> &ring, QPainterPath &arc, double halfWidth, double threshold)
-        : ring_(ring), arc_(arc), halfWidth_(halfWidth), threshold_(threshold) {}
+    RoundOutline(std::vector<QPointF> &ring, double halfWidth, double threshold)
+        : ring_(ring), halfWidth_(halfWidth), threshold_(threshold) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -704,7 +704,7 @@ public:
         cubicTo(second.p1(), first.p2(), first.p1());
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
-    // inside of a turn, an arc on the outside, which Qt's path arc gives.
+    // inside of a turn, on the outside Qt's path arc.
     void join(const QPointF &focal, const QLineF &next) {
         const QLineF previous(back2_, back1_);
         if (previous.p2() == next.p1()) return;
@@ -716,21 +716,30 @@ public:
             return;
         }
         const double from = previous.angle(), to = next.angle();
-        arc_.clear();
-        arc_.moveTo(previous.p2());
-        arc_.arcTo(QRectF(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2), from + 90,
-                   -std::abs(to - from));
-        for (int i = 1; i + 2 < arc_.elementCount(); ++i) {
-            if (arc_.elementAt(i).type != QPainterPath::CurveToElement) continue;
-            cubicTo(arc_.elementAt(i), arc_.elementAt(i + 1), arc_.elementAt(i + 2));
-            i += 2;
+        const QRectF around(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2);
+        PathArc points;
+        const int count = pathArc(around, from + 90, -std::abs(to - from), points);
+        // A path leaves out a curve that does not move from the point before
+        // it: the side's end, or the arc's start where the path lines to it.
+        // Only a curve of next to no length needs that point.
+        QPointF last;
+        for (int i = 0; i < count; ++i) {
+            const QPointF &c1 = points[size_t(3 * i)], &c2 = points[size_t(3 * i + 1)], &end = points[size_t(3 * i + 2)];
+            if (c1 == c2 && c2 == end) {
+                if (i == 0) {
+                    const QPointF start = pathArcPoint(around, from + 90);
+                    last = start == previous.p2() ? previous.p2() : start;
+                }
+                if (last == c1) continue;
+            }
+            cubicTo(c1, c2, end);
+            last = end;
         }
         lineTo(next.p1());
     }
 
 private:
     std::vector<QPointF> &ring_;
-    QPainterPath &arc_;
     const double halfWidth_, threshold_;
     QPointF back2_, back1_;
 };
@@ -752,7 +761,7 @@ void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
     const double halfWidth = width / 2;
     const qsizetype n = line.size();
     ring_.clear();
-    RoundOutline outline(ring_, arc_, halfWidth, 0.25 / scale_);
+    RoundOutline outline(ring_, halfWidth, 0.25 / scale_);
     // Along one side, round the far end, back along the other side, round the
     // start.
     const QLineF first = sideOf(line[0], line[1], halfWidth);

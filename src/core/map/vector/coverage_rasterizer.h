@@ -101,7 +101,6 @@ private:
     bool oddEven_ = false;
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
-    QPainterPath arc_;           // a round join's arc, kept for its room
 };
 
 } // namespace tovran

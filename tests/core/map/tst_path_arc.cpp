@@ -1,0 +1,90 @@
+#include "core/map/vector/path_arc.h"
+
+#include <QLineF>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+
+using namespace tovran;
+
+class TestPathArc : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The curves must be QPainterPath::arcTo's to the bit: the round joins of
+    // road outlines are Qt's stroker's only if they are. Arcs as joins ask
+    // for them (angles of lines, a quarter turn on, turning back by up to a
+    // whole turn), and others of any start and sweep.
+    void arc_samePointsAsPainterPath_data() {
+        QTest::addColumn<bool>("asJoins");
+        QTest::newRow("as joins ask") << true;
+        QTest::newRow("any start and sweep") << false;
+    }
+
+    void arc_samePointsAsPainterPath() {
+        QFETCH(bool, asJoins);
+        QRandomGenerator random(asJoins ? 5 : 6);
+        const QPointF axes[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {3, -4}};
+        int compared = 0;
+        for (int k = 0; k < 20000; ++k) {
+            const double radius = k % 4 == 0 ? 0.25 * random.bounded(40) : 0.05 + 10 * random.generateDouble();
+            const QRectF rect(random.generateDouble() * 600 - 44 - radius, random.generateDouble() * 600 - 44 - radius,
+                              2 * radius, (asJoins || k % 3) ? 2 * radius : radius);
+            double start, sweep;
+            if (asJoins) {
+                QLineF from(0, 0, random.generateDouble() * 2 - 1, random.generateDouble() * 2 - 1);
+                QLineF to(0, 0, random.generateDouble() * 2 - 1, random.generateDouble() * 2 - 1);
+                if (k % 5 == 1) to = QLineF(0, 0, from.dx() + 1e-3 * (random.generateDouble() - 0.5), from.dy());
+                if (k % 7 == 2) to = from;
+                if (k % 11 == 3) from = QLineF(QPointF(), axes[random.bounded(7)]);
+                if (k % 13 == 4) to = QLineF(QPointF(), axes[random.bounded(7)]);
+                if (k % 17 == 5) to = QLineF(0, 0, -from.dx(), -from.dy() + 1e-9 * random.bounded(3));
+                start = from.angle() + 90;
+                sweep = -std::abs(to.angle() - from.angle());
+            } else {
+                start = k % 9 == 0 ? 90.0 * (random.bounded(9) - 4) : random.generateDouble() * 1000 - 500;
+                sweep = k % 10 == 0 ? 90.0 * (random.bounded(11) - 5) : random.generateDouble() * 900 - 450;
+                if (k % 23 == 0) start = 0, sweep = k % 2 ? 360 : -360;
+            }
+            QPainterPath path(rect.center());
+            path.arcTo(rect, start, sweep);
+            PathArc curves;
+            const int count = pathArc(rect, start, sweep, curves);
+            // arcTo lines to the arc's start, then lays its curves; a curve
+            // that does not move is left out of a path.
+            int at = 1;
+            if (path.elementCount() > 1 && path.elementAt(1).type == QPainterPath::LineToElement) ++at;
+            QPointF last(path.elementAt(at - 1).x, path.elementAt(at - 1).y);
+            for (int i = 0; i < count; ++i) {
+                const QPointF &c1 = curves[size_t(3 * i)], &c2 = curves[size_t(3 * i + 1)], &end = curves[size_t(3 * i + 2)];
+                if (last == c1 && c1 == c2 && c2 == end) continue;
+                QVERIFY(at + 2 < path.elementCount());
+                for (const QPointF &point : {c1, c2, end}) {
+                    const QPainterPath::Element e = path.elementAt(at++);
+                    QCOMPARE(e.x, point.x());
+                    QCOMPARE(e.y, point.y());
+                }
+                last = end;
+                ++compared;
+            }
+            QCOMPARE(at, path.elementCount());
+        }
+        QVERIFY(compared > 20000);
+    }
+
+    // Where the path lines to before its curves, and where they end.
+    void arc_endsWhereThePathsDo() {
+        const QRectF rect(10.5, -3.25, 7, 7);
+        for (const auto &[start, sweep] : {std::pair{30.0, -200.0}, {123.4, 90.0}, {-45.0, -300.0}, {270.0, 15.5}}) {
+            QPainterPath path(QPointF(-100, -100));
+            path.arcTo(rect, start, sweep);
+            QCOMPARE(QPointF(path.elementAt(1).x, path.elementAt(1).y), pathArcPoint(rect, start));
+            QCOMPARE(path.currentPosition(), pathArcPoint(rect, start + sweep));
+        }
+    }
+};
+
+QTEST_MAIN(TestPathArc)
+#include "tst_path_arc.moc"
