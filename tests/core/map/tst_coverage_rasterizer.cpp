@@ -207,30 +207,39 @@ private slots:
         QCOMPARE(drawn, expected);
     }
 
-    // A line with round caps and joins gives the pixels of the outline Qt's
-    // stroker makes of it: single segments long and short, upright and
+    // A line with round or flat ends and round or miter joins gives the
+    // pixels of the outline Qt's stroker makes of it: single segments long and short, upright and
     // level, on whole and eighth pixels, far out of the tile; lines turning
     // sharply or hardly at all, going straight on and straight back, with
     // segments shorter than the pen is wide, and loops. Lines with a segment
     // too short to have ends, or ending a hair short of a loop, are left to
     // the stroker.
-    void roundLine_samePixelsAsStroker_data() {
+    void line_samePixelsAsStroker_data() {
         QTest::addColumn<double>("width");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<double>("reach");  // how far past the tile the lines go
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("join");
+        const int round = Qt::RoundCap, flat = Qt::FlatCap, roundJoin = Qt::RoundJoin, miter = Qt::MiterJoin;
         for (const qreal ratio : {1.0, 2.0, 1.25}) {
             const QByteArray at = ", ratio " + QByteArray::number(ratio);
-            QTest::newRow("thin" + at) << 1.25 << ratio << 40.0;
-            QTest::newRow("wide" + at) << 9.5 << ratio << 40.0;
-            QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0;
-            QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0;
+            QTest::newRow("thin" + at) << 1.25 << ratio << 40.0 << round << roundJoin;
+            QTest::newRow("wide" + at) << 9.5 << ratio << 40.0 << round << roundJoin;
+            QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0 << round << roundJoin;
+            QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0 << round << roundJoin;
+            QTest::newRow("flat ends, miter joins" + at) << 1.25 << ratio << 40.0 << flat << miter;
+            QTest::newRow("flat ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << flat << miter;
+            QTest::newRow("round ends, miter joins" + at) << 3.0 << ratio << 40.0 << round << miter;
+            QTest::newRow("flat ends, round joins" + at) << 3.0 << ratio << 40.0 << flat << roundJoin;
         }
     }
 
-    void roundLine_samePixelsAsStroker() {
+    void line_samePixelsAsStroker() {
         QFETCH(double, width);
         QFETCH(qreal, ratio);
         QFETCH(double, reach);
+        QFETCH(int, cap);
+        QFETCH(int, join);
         QRandomGenerator random(11);
         const auto between = [&random](double low, double high) { return low + random.bounded(high - low); };
         const auto anywhere = [&] { return QPointF(between(-reach, 512 + reach), between(-reach, 512 + reach)); };
@@ -271,8 +280,8 @@ private slots:
             lines << line;
         }
         QPen pen(QColor(200, 180, 40, 170), width);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::PenCapStyle(cap));
+        pen.setJoinStyle(Qt::PenJoinStyle(join));
         const QPainterPathStroker stroker(pen);
         const QTransform toDevice = QTransform::fromScale(ratio, ratio);
         // Each line laid on by itself, as opaque roads are, so that a
@@ -289,12 +298,12 @@ private slots:
             rasterizer.addPath(stroker.createStroke(path));
             rasterizer.blend(expected, pen.color().rgba());
             rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
-            const bool takes = CoverageRasterizer::takesRoundLine(line);
+            const bool takes = CoverageRasterizer::outlines(line, stroker);
             const bool hairShort = line.front() == line.back() && line.front().x() != line.back().x();
             if (hairShort || shortest < 1e-8) QVERIFY(!takes);
             else if (shortest > 1e-3) QVERIFY(takes);
             if (takes) {
-                rasterizer.addRoundLine(line, width);
+                rasterizer.addLine(line, stroker);
                 ++taken;
             } else {
                 rasterizer.addPath(stroker.createStroke(path));
@@ -303,6 +312,25 @@ private slots:
         }
         QVERIFY(taken > lines.size() * 3 / 4);
         QCOMPARE(drawn, expected);
+    }
+
+    // Square ends, bevelled joins and dashes are the stroker's.
+    void outlines_onlyWhatItDrawsAsTheStrokerDoes() {
+        const QPolygonF segment({QPointF(10, 10), QPointF(40, 30)}), bent({QPointF(10, 10), QPointF(40, 30), QPointF(60, 10)});
+        const auto stroker = [](Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+            QPen pen(Qt::black, 3);
+            pen.setCapStyle(cap);
+            pen.setJoinStyle(join);
+            return QPainterPathStroker(pen);
+        };
+        QVERIFY(CoverageRasterizer::outlines(bent, stroker(Qt::FlatCap, Qt::MiterJoin)));
+        QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::SquareCap, Qt::MiterJoin)));
+        QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::RoundCap, Qt::BevelJoin)));
+        QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::FlatCap, Qt::SvgMiterJoin)));
+        QVERIFY(CoverageRasterizer::outlines(segment, stroker(Qt::RoundCap, Qt::BevelJoin)));  // no join to make
+        QPainterPathStroker dashed = stroker(Qt::FlatCap, Qt::MiterJoin);
+        dashed.setDashPattern(Qt::DashLine);
+        QVERIFY(!CoverageRasterizer::outlines(bent, dashed));
     }
 
     void suitsAndReaches() {

@@ -10,6 +10,7 @@
 #endif
 
 #include <QLineF>
+#include <QPainterPathStroker>
 #include <QRgba64>
 
 #include <algorithm>
@@ -662,15 +663,17 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
 }
 
-// The outline Qt's stroker gives a line with round caps and joins, laid into
-// a ring point by point as addPath would flatten that outline: the same
-// points, found with the same line arithmetic in the same order. Like the
-// stroker, it steers by the last two points it gave, including those the
-// path leaves out for being equal to the point before.
-class RoundOutline {
+// The outline Qt's stroker gives a line with round or flat caps and round or
+// miter joins, laid into a ring point by point as addPath would flatten that
+// outline: the same points, found with the same line arithmetic in the same
+// order. Like the stroker, it steers by the last two points it gave,
+// including those the path leaves out for being equal to the point before.
+class LineOutline {
 public:
-    RoundOutline(std::vector<QPointF> &ring, double halfWidth, double threshold)
-        : ring_(ring), halfWidth_(halfWidth), threshold_(threshold) {}
+    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold)
+        : ring_(ring), halfWidth_(pen.width() / 2), miterLength_(pen.width() * pen.miterLimit()),
+          roundCaps_(pen.capStyle() == Qt::RoundCap), roundJoins_(pen.joinStyle() == Qt::RoundJoin),
+          threshold_(threshold) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -689,8 +692,17 @@ public:
         back2_ = c2;
         back1_ = end;
     }
-    // Around `focal` from the side just drawn to `next`, the start of the other side.
-    void cap(const QPointF &focal, const QPointF &next) {
+    // Around `focal` from the side just drawn onto `next`, the other side.
+    void cap(const QPointF &focal, const QLineF &next) {
+        if (!roundCaps_) {
+            // Straight across; the stroker first steps back to the line's end
+            // where the last turn folded the side over it.
+            const QLineF previous(back2_, back1_);
+            if (previous.p2() == next.p1()) return;
+            if (turnsInside(previous, next)) lineTo(focal);
+            lineTo(next.p1());
+            return;
+        }
         const QLineF along(back2_, back1_);
         QLineF first = along;
         first.translate(first.dx(), first.dy());
@@ -700,14 +712,20 @@ public:
         second.setLength(kQuarterCircle * halfWidth_);
         cubicTo(first.p2(), second.p2(), second.p1());
         second.translate(-second.dx(), -second.dy());
-        first.translate(next.x() - first.x1(), next.y() - first.y1());
+        first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
-    // inside of a turn, on the outside Qt's path arc.
+    // inside of a turn; on the outside Qt's path arc, or the sides run on to
+    // where they meet, cut off where that is too far.
     void join(const QPointF &focal, const QLineF &next) {
         const QLineF previous(back2_, back1_);
         if (previous.p2() == next.p1()) return;
+        if (!roundJoins_) {
+            miter(focal, previous, next);
+            return;
+        }
+        // The stroker's test for a round join is a little looser than for others.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
             next.length() > halfWidth_) {
@@ -739,15 +757,48 @@ public:
     }
 
 private:
+    // Whether the side turns inwards onto `next`: they cross, or the way
+    // across from one to the other turns back on the side.
+    static bool turnsInside(const QLineF &previous, const QLineF &next) {
+        const QLineF shortCut(previous.p2(), next.p1());
+        const double angle = shortCut.angleTo(previous);
+        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection ||
+               (angle > 90 && !qFuzzyCompare(angle, 90.0));
+    }
+
+    void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+        QPointF corner;
+        const QLineF::IntersectionType meeting = previous.intersects(next, &corner);
+        if (meeting == QLineF::BoundedIntersection || turnsInside(previous, next)) {
+            lineTo(focal);
+        } else if (meeting == QLineF::NoIntersection || QLineF(previous.p2(), corner).length() > miterLength_) {
+            QLineF on(previous);
+            on.setLength(miterLength_);
+            on.translate(previous.dx(), previous.dy());
+            QLineF back(next);
+            back.setLength(miterLength_);
+            back.translate(-back.dx(), -back.dy());
+            lineTo(on.p2());
+            lineTo(back.p1());
+        } else {
+            lineTo(corner);
+        }
+        lineTo(next.p1());
+    }
+
     std::vector<QPointF> &ring_;
-    const double halfWidth_, threshold_;
+    const double halfWidth_, miterLength_;
+    const bool roundCaps_, roundJoins_;
+    const double threshold_;
     QPointF back2_, back1_;
 };
 
 } // namespace
 
-bool CoverageRasterizer::takesRoundLine(const QPolygonF &line) {
-    if (line.size() < 2) return false;
+bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
+    if (line.size() < 2 || !pen.dashPattern().isEmpty() || !(pen.width() > 0)) return false;
+    if (pen.capStyle() != Qt::RoundCap && pen.capStyle() != Qt::FlatCap) return false;
+    if (pen.joinStyle() != Qt::RoundJoin && pen.joinStyle() != Qt::MiterJoin && line.size() > 2) return false;
     // The stroker takes a line that ends where it starts, by its measure, for
     // a loop; one ending a hair away from its start is left to it.
     const QPointF &start = line.front(), &end = line.back();
@@ -757,13 +808,13 @@ bool CoverageRasterizer::takesRoundLine(const QPolygonF &line) {
     return true;
 }
 
-void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
-    const double halfWidth = width / 2;
+void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroker &pen) {
+    const double halfWidth = pen.width() / 2;
     const qsizetype n = line.size();
     ring_.clear();
-    RoundOutline outline(ring_, halfWidth, 0.25 / scale_);
-    // Along one side, round the far end, back along the other side, round the
-    // start.
+    LineOutline outline(ring_, pen, 0.25 / scale_);
+    // Along one side, around the far end, back along the other side, around
+    // the start.
     const QLineF first = sideOf(line[0], line[1], halfWidth);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
@@ -781,7 +832,7 @@ void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
         ring_.clear();
         outline.moveTo(back.p1());
     } else {
-        outline.cap(line[n - 1], back.p1());
+        outline.cap(line[n - 1], back);
     }
     outline.lineTo(back.p2());
     for (qsizetype i = n - 2; i >= 1; --i) {
@@ -790,7 +841,7 @@ void CoverageRasterizer::addRoundLine(const QPolygonF &line, double width) {
         outline.lineTo(next.p2());
     }
     if (loop) outline.join(line[0], back);
-    else outline.cap(line[0], first.p1());
+    else outline.cap(line[0], first);
     addPoints(ring_.data(), qsizetype(ring_.size()));
 }
 

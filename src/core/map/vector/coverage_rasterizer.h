@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QRect>
 #include <QTransform>
@@ -81,13 +82,14 @@ public:
     void addRing(const QPolygonF &ring);
     // Every subpath of a path, curves flattened as the raster engine does.
     void addPath(const QPainterPath &path);
-    // A line stroked with round caps and joins by a pen `width` wide: the
-    // outline Qt's stroker gives it, point for point, filled as addPath fills
-    // it, without the stroker's path built and taken apart again.
-    void addRoundLine(const QPolygonF &line, double width);
-    // Whether addRoundLine draws this line: one with a segment too short for
+    // A line stroked by `pen`: the outline Qt's stroker gives it, point for
+    // point, filled as addPath fills it, without the stroker's path built and
+    // taken apart again.
+    void addLine(const QPolygonF &line, const QPainterPathStroker &pen);
+    // Whether addLine draws this line with this pen: a solid pen with round or
+    // flat caps and round or miter joins. A line with a segment too short for
     // Qt's stroker to tell its ends apart is left to the stroker.
-    static bool takesRoundLine(const QPolygonF &line);
+    static bool outlines(const QPolygonF &line, const QPainterPathStroker &pen);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);

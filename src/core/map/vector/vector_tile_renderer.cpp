@@ -413,10 +413,8 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // One path for every line: cleared, it keeps its room.
     thread_local QPainterPath line;
-    // Lines with round caps and joins, the roads of most styles, are outlined
-    // without the stroker; so is a single segment with round caps.
-    const bool roundCaps = pen && pen->capStyle() == Qt::RoundCap && pen->dashPattern().isEmpty();
-    const bool roundJoins = pen && pen->joinStyle() == Qt::RoundJoin;
+    // Lines with round or flat ends and round or miter joins, the roads,
+    // rivers and contours of most styles, are outlined without the stroker.
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
@@ -424,8 +422,8 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
             continue;
         }
         const QPolygonF &ring = shapes.rings[i];
-        if (roundCaps && (roundJoins || ring.size() == 2) && CoverageRasterizer::takesRoundLine(ring)) {
-            rasterizer.addRoundLine(ring, pen->width());
+        if (CoverageRasterizer::outlines(ring, *pen)) {
+            rasterizer.addLine(ring, *pen);
             continue;
         }
         line.clear();
