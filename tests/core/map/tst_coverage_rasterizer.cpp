@@ -1,4 +1,5 @@
 #include "core/map/vector/coverage_rasterizer.h"
+#include "support/tile_backdrop.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -11,16 +12,7 @@ using namespace tovran;
 
 namespace {
 
-// A tile with something under the paint already, so that the blend shows.
-QImage backdrop(qreal ratio) {
-    QImage image(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.fillRect(QRectF(0, 0, 256, 512), QColor(30, 90, 160, 200));
-    painter.fillRect(QRectF(300, 100, 150, 300), QColor(240, 230, 200));
-    return image;
-}
+QImage backdrop(qreal ratio) { return tovran::test::tileBackdrop(QSize(512, 512), ratio); }
 
 // Rings of a kind, in tile pixels, from a fixed seed.
 QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {

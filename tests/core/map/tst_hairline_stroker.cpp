@@ -1,4 +1,5 @@
 #include "core/map/vector/hairline_stroker.h"
+#include "support/tile_backdrop.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,16 +13,7 @@ using namespace tovran;
 
 namespace {
 
-// Something under the lines already, so that the blend shows.
-QImage backdrop(qreal ratio) {
-    QImage image(QSize(160, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.fillRect(QRectF(0, 0, 80, 120), QColor(30, 90, 160, 200));
-    painter.fillRect(QRectF(90, 20, 50, 70), QColor(240, 230, 200));
-    return image;
-}
+QImage backdrop(qreal ratio) { return tovran::test::tileBackdrop(QSize(160, 120), ratio); }
 
 // Lines of a few corners over and past the image: some closed, some with a
 // corner given twice or a hair apart, some level or upright, some on whole

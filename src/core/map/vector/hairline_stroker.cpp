@@ -27,41 +27,24 @@ int f16Dot16Divided(int x, int y) {
     return x * (1 << 16) / y;
 }
 
-// The engine's clip of a segment to a pixel around the image on the left
-// and top and two on the right and bottom; true when nothing is left.
-bool clippedAway(double &x1, double &y1, double &x2, double &y2, double xmax, double ymax) {
-    constexpr double xmin = -1, ymin = -1;
-    if (x1 < xmin) {
-        if (x2 <= xmin) return true;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax) return true;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
+// The engine's clip of a segment along one axis to [low, high], the other
+// coordinate moved along with it; true when nothing is left.
+bool clippedAway(double &a1, double &b1, double &a2, double &b2, double low, double high) {
+    if (a1 < low) {
+        if (a2 <= low) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (low - a1);
+        a1 = low;
+    } else if (a1 > high) {
+        if (a2 >= high) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (high - a1);
+        a1 = high;
     }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin) return true;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax) return true;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
+    if (a2 < low) {
+        b2 += (b2 - b1) / (a2 - a1) * (low - a2);
+        a2 = low;
+    } else if (a2 > high) {
+        b2 += (b2 - b1) / (a2 - a1) * (high - a2);
+        a2 = high;
     }
     return false;
 }
@@ -134,7 +117,9 @@ inline void HairlineStroker::pixel(int x, int y, uint coverage) {
 // One segment in device pixels, stepped along its longer axis: at each step
 // two pixels across it share what it covers.
 void HairlineStroker::segment(double rx1, double ry1, double rx2, double ry2, int caps) {
-    if (clippedAway(rx1, ry1, rx2, ry2, width_ + 1, height_ + 1)) return;
+    // Clipped as the engine clips, to a pixel around the image on the left and
+    // top and two on the right and bottom, across then down.
+    if (clippedAway(rx1, ry1, rx2, ry2, -1, width_ + 1) || clippedAway(ry1, rx1, ry2, rx2, -1, height_ + 1)) return;
     int x1 = toF26Dot6(rx1), y1 = toF26Dot6(ry1), x2 = toF26Dot6(rx2), y2 = toF26Dot6(ry2);
     const int dx = x2 - x1, dy = y2 - y1;
     const bool steep = std::abs(dx) < std::abs(dy);
