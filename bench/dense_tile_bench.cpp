@@ -7,7 +7,7 @@
 // (drawn again) on one worker thread; each city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
-//                         [--runs N] [--out DIR] [--cold]
+//                         [--runs N] [--out DIR] [--cold] [--ratio R]
 //                         [--only generated-omt|city-omt|terrain|chicago|sanfrancisco|bangkok|compressed]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
@@ -15,6 +15,7 @@
 //   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
 //   --cold           forgets the drawn labels before each draw of the densest tile
+//   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
 //   --compare        compares two such folders picture by picture
 // Style documents name their vector source as they like: the first vector
 // source of the style receives the tile.
@@ -52,6 +53,7 @@ struct Options {
     QString only;
     int runs = 15;
     bool cold = false;
+    double ratio = 1;
 };
 
 struct Stats {
@@ -223,6 +225,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         TileRenderRequest request;
         request.style = style;
         request.tile = tiles[index].id;
+        request.pixelRatio = options.ratio;
         request.vectors.insert(source, {decoded[index], tiles[index].id});
         return request;
     };
@@ -359,6 +362,7 @@ int main(int argc, char *argv[]) {
         else if (arg == QLatin1String("--only")) options.only = value, ++i;
         else if (arg == QLatin1String("--cold")) options.cold = true;
         else if (arg == QLatin1String("--runs")) options.runs = std::max(1, value.toInt()), ++i;
+        else if (arg == QLatin1String("--ratio")) options.ratio = std::clamp(value.toDouble(), 0.5, 4.0), ++i;
         else {
             std::fprintf(stderr, "Unknown argument %s; see the head of bench/dense_tile_bench.cpp.\n", qPrintable(arg));
             return 2;

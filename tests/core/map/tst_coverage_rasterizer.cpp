@@ -223,6 +223,8 @@ private slots:
             QTest::newRow("flat ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << flat << miter;
             QTest::newRow("round ends, miter joins" + at) << 3.0 << ratio << 40.0 << round << miter;
             QTest::newRow("flat ends, round joins" + at) << 3.0 << ratio << 40.0 << flat << roundJoin;
+            QTest::newRow("square ends, bevelled joins" + at) << 2.0 << ratio << 40.0 << int(Qt::SquareCap) << int(Qt::BevelJoin);
+            QTest::newRow("square ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << int(Qt::SquareCap) << miter;
         }
     }
 
@@ -306,7 +308,7 @@ private slots:
         QCOMPARE(drawn, expected);
     }
 
-    // Square ends, bevelled joins and dashes are the stroker's.
+    // SVG's miters and dashes are the stroker's.
     void outlines_onlyWhatItDrawsAsTheStrokerDoes() {
         const QPolygonF segment({QPointF(10, 10), QPointF(40, 30)}), bent({QPointF(10, 10), QPointF(40, 30), QPointF(60, 10)});
         const auto stroker = [](Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
@@ -316,10 +318,9 @@ private slots:
             return QPainterPathStroker(pen);
         };
         QVERIFY(CoverageRasterizer::outlines(bent, stroker(Qt::FlatCap, Qt::MiterJoin)));
-        QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::SquareCap, Qt::MiterJoin)));
-        QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::RoundCap, Qt::BevelJoin)));
+        QVERIFY(CoverageRasterizer::outlines(bent, stroker(Qt::SquareCap, Qt::BevelJoin)));
         QVERIFY(!CoverageRasterizer::outlines(bent, stroker(Qt::FlatCap, Qt::SvgMiterJoin)));
-        QVERIFY(CoverageRasterizer::outlines(segment, stroker(Qt::RoundCap, Qt::BevelJoin)));  // no join to make
+        QVERIFY(CoverageRasterizer::outlines(segment, stroker(Qt::RoundCap, Qt::SvgMiterJoin)));  // no join to make
         QPainterPathStroker dashed = stroker(Qt::FlatCap, Qt::MiterJoin);
         dashed.setDashPattern(Qt::DashLine);
         QVERIFY(!CoverageRasterizer::outlines(bent, dashed));

@@ -663,8 +663,8 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
 }
 
-// The outline Qt's stroker gives a line with round or flat caps and round or
-// miter joins, laid into a ring point by point as addPath would flatten that
+// The outline Qt's stroker gives a line with round, flat or square caps and
+// round, miter or bevel joins, laid into a ring point by point as addPath would flatten that
 // outline: the same points, found with the same line arithmetic in the same
 // order. Like the stroker, it steers by the last two points it gave,
 // including those the path leaves out for being equal to the point before.
@@ -672,7 +672,7 @@ class LineOutline {
 public:
     LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold)
         : ring_(ring), halfWidth_(pen.width() / 2), miterLength_(pen.width() * pen.miterLimit()),
-          roundCaps_(pen.capStyle() == Qt::RoundCap), roundJoins_(pen.joinStyle() == Qt::RoundJoin),
+          cap_(pen.capStyle()), join_(pen.joinStyle()),
           threshold_(threshold) {}
 
     void moveTo(const QPointF &p) {
@@ -694,11 +694,27 @@ public:
     }
     // Around `focal` from the side just drawn onto `next`, the other side.
     void cap(const QPointF &focal, const QLineF &next) {
-        if (!roundCaps_) {
-            // Straight across; the stroker first steps back to the line's end
-            // where the last turn folded the side over it.
+        if (cap_ != Qt::RoundCap) {
             const QLineF previous(back2_, back1_);
             if (previous.p2() == next.p1()) return;
+            if (cap_ == Qt::SquareCap) {
+                // Out half the pen's width, across, and back.
+                QLineF out(previous);
+                if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
+                    out = QLineF(previous.p2(), previous.p1());
+                else
+                    out.translate(out.dx(), out.dy());
+                out.setLength(halfWidth_);
+                QLineF in(next.p2(), next.p1());
+                in.translate(in.dx(), in.dy());
+                in.setLength(halfWidth_);
+                lineTo(out.p2());
+                lineTo(in.p2());
+                lineTo(in.p1());
+                return;
+            }
+            // Straight across; the stroker first steps back to the line's end
+            // where the last turn folded the side over it.
             if (turnsInside(previous, next)) lineTo(focal);
             lineTo(next.p1());
             return;
@@ -721,8 +737,13 @@ public:
     void join(const QPointF &focal, const QLineF &next) {
         const QLineF previous(back2_, back1_);
         if (previous.p2() == next.p1()) return;
-        if (!roundJoins_) {
+        if (join_ == Qt::MiterJoin) {
             miter(focal, previous, next);
+            return;
+        }
+        if (join_ == Qt::BevelJoin) {
+            if (turnsInside(previous, next)) lineTo(focal);
+            lineTo(next.p1());
             return;
         }
         // The stroker's test for a round join is a little looser than for others.
@@ -788,7 +809,8 @@ private:
 
     std::vector<QPointF> &ring_;
     const double halfWidth_, miterLength_;
-    const bool roundCaps_, roundJoins_;
+    const Qt::PenCapStyle cap_;
+    const Qt::PenJoinStyle join_;
     const double threshold_;
     QPointF back2_, back1_;
 };
@@ -797,8 +819,8 @@ private:
 
 bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
     if (line.size() < 2 || !pen.dashPattern().isEmpty() || !(pen.width() > 0)) return false;
-    if (pen.capStyle() != Qt::RoundCap && pen.capStyle() != Qt::FlatCap) return false;
-    if (pen.joinStyle() != Qt::RoundJoin && pen.joinStyle() != Qt::MiterJoin && line.size() > 2) return false;
+    const Qt::PenJoinStyle join = pen.joinStyle();
+    if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin && line.size() > 2) return false;
     // The stroker takes a line that ends where it starts, by its measure, for
     // a loop; one ending a hair away from its start is left to it.
     const QPointF &start = line.front(), &end = line.back();

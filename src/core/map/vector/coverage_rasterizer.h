@@ -86,9 +86,9 @@ public:
     // point, filled as addPath fills it, without the stroker's path built and
     // taken apart again.
     void addLine(const QPolygonF &line, const QPainterPathStroker &pen);
-    // Whether addLine draws this line with this pen: a solid pen with round or
-    // flat caps and round or miter joins. A line with a segment too short for
-    // Qt's stroker to tell its ends apart is left to the stroker.
+    // Whether addLine draws this line with this pen: a solid pen with round,
+    // miter or bevel joins. A line with a segment too short for Qt's stroker
+    // to tell its ends apart is left to the stroker.
     static bool outlines(const QPolygonF &line, const QPainterPathStroker &pen);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.

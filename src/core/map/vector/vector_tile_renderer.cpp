@@ -413,8 +413,8 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // One path for every line: cleared, it keeps its room.
     thread_local QPainterPath line;
-    // Lines with round or flat ends and round or miter joins, the roads,
-    // rivers and contours of most styles, are outlined without the stroker.
+    // Solid lines, the roads, rivers and contours of most styles and the
+    // outlines of buildings, are outlined without the stroker.
     for (size_t i = from; i < to; ++i) {
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
