@@ -280,10 +280,10 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
 }
 #endif
 
-// A shape's cells are summed where the processor's nearer caches hold them:
 // How far inside the clip a point must be for the walk to skip its tests:
 // more than the rounding to the engine's 1/64 pixel.
 constexpr double kInsideMargin = 1.0 / 32;
+// A shape's cells are summed where the processor's nearer caches hold them:
 // a shape taller than this is gathered band by band.
 constexpr size_t kGridBytes = 128 * 1024;
 
@@ -647,7 +647,6 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
-
 // Whether two ends of a segment are apart by Qt's measure: the stroker
 // drops a segment whose ends compare equal within a few parts in 10^12 of
 // their size; this stays far clear of that.
@@ -664,16 +663,16 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
 }
 
 // The outline Qt's stroker gives a line with round, flat or square caps and
-// round, miter or bevel joins, laid into a ring point by point as addPath would flatten that
-// outline: the same points, found with the same line arithmetic in the same
-// order. Like the stroker, it steers by the last two points it gave,
-// including those the path leaves out for being equal to the point before.
+// round, miter or bevel joins, laid into a ring point by point as addPath
+// would flatten that outline: the same points, found with the same line
+// arithmetic in the same order. Like the stroker, it steers by the last two
+// points it gave, including those the path leaves out for being equal to the
+// point before.
 class LineOutline {
 public:
     LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold)
         : ring_(ring), halfWidth_(pen.width() / 2), miterLength_(pen.width() * pen.miterLimit()),
-          cap_(pen.capStyle()), join_(pen.joinStyle()),
-          threshold_(threshold) {}
+          cap_(pen.capStyle()), join_(pen.joinStyle()), threshold_(threshold) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -746,7 +745,9 @@ public:
             lineTo(next.p1());
             return;
         }
-        // The stroker's test for a round join is a little looser than for others.
+        // For a round join the stroker cuts through the corner only on a
+        // clearer turn than for the others, and only onto a side longer than
+        // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
             next.length() > halfWidth_) {
