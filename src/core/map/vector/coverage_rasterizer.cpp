@@ -982,7 +982,6 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
         // Only the cells with anything in them are visited; the pixels
         // between share the cover carried in. Cell i holds pixel i - 1.
         std::int64_t cover = 0;
-        uint carried = 0;
         int next = 0;  // the first pixel not yet given its coverage
         for (int word = firstWord; word <= lastWord; ++word) {
             std::uint64_t bits = marks[word];
@@ -990,19 +989,20 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
             while (bits) {
                 const int i = word * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
+                const std::int64_t carried = cover;
                 cover += cells[i].cover;
                 // The place left of the clip carries cover only.
                 if (i > 0) {
-                    blendRun(out + next, i - 1 - next, shades, carried);
+                    // Most cells lie next to the one before: no run between.
+                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
                     blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
                     next = i;
                 }
-                carried = coverageOf<oddEven>(cover * (kOnePixel * 2));
                 cells[i] = {0, 0};
             }
         }
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0) blendRun(out + next, width - next, shades, carried);
+        if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
     }
 }
 
