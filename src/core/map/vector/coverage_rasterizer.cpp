@@ -1,5 +1,6 @@
 #include "core/map/vector/coverage_rasterizer.h"
 
+#include "core/map/vector/line_length.h"
 #include "core/map/vector/path_arc.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -647,18 +648,27 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
+// QPointF's own comparison (equal within a part in 10^12), kept inline: the
+// outline compares points at every step.
+TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
+    const auto same = [](double p, double q) {
+        return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+    };
+    return same(a.x(), b.x()) && same(a.y(), b.y());
+}
+
 // Whether two ends of a segment are apart by Qt's measure: the stroker
 // drops a segment whose ends compare equal within a few parts in 10^12 of
 // their size; this stays far clear of that.
 bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
-    return QLineF(from, to).length() > 1e-6 * (1 + size);
+    return lineLength(QLineF(from, to)) > 1e-6 * (1 + size);
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
 QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
-    normal.setLength(halfWidth);
+    setLineLength(normal, halfWidth);
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
 }
 
@@ -682,7 +692,7 @@ public:
     void lineTo(const QPointF &p) {
         back2_ = back1_;
         back1_ = p;
-        if (ring_.back() == p) return;
+        if (samePoint(ring_.back(), p)) return;
         ring_.push_back(p);
     }
     void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
@@ -695,7 +705,7 @@ public:
     void cap(const QPointF &focal, const QLineF &next) {
         if (cap_ != Qt::RoundCap) {
             const QLineF previous(back2_, back1_);
-            if (previous.p2() == next.p1()) return;
+            if (samePoint(previous.p2(), next.p1())) return;
             if (cap_ == Qt::SquareCap) {
                 // Out half the pen's width, across, and back.
                 QLineF out(previous);
@@ -703,10 +713,10 @@ public:
                     out = QLineF(previous.p2(), previous.p1());
                 else
                     out.translate(out.dx(), out.dy());
-                out.setLength(halfWidth_);
+                setLineLength(out, halfWidth_);
                 QLineF in(next.p2(), next.p1());
                 in.translate(in.dx(), in.dy());
-                in.setLength(halfWidth_);
+                setLineLength(in, halfWidth_);
                 lineTo(out.p2());
                 lineTo(in.p2());
                 lineTo(in.p1());
@@ -721,10 +731,10 @@ public:
         const QLineF along(back2_, back1_);
         QLineF first = along;
         first.translate(first.dx(), first.dy());
-        first.setLength(kQuarterCircle * halfWidth_);
+        setLineLength(first, kQuarterCircle * halfWidth_);
         QLineF second(focal, along.p2());
         second.translate(-second.dy(), second.dx());
-        second.setLength(kQuarterCircle * halfWidth_);
+        setLineLength(second, kQuarterCircle * halfWidth_);
         cubicTo(first.p2(), second.p2(), second.p1());
         second.translate(-second.dx(), -second.dy());
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
@@ -735,7 +745,7 @@ public:
     // where they meet, cut off where that is too far.
     void join(const QPointF &focal, const QLineF &next) {
         const QLineF previous(back2_, back1_);
-        if (previous.p2() == next.p1()) return;
+        if (samePoint(previous.p2(), next.p1())) return;
         if (join_ == Qt::MiterJoin) {
             miter(focal, previous, next);
             return;
@@ -750,7 +760,7 @@ public:
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
-            next.length() > halfWidth_) {
+            lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
             return;
@@ -765,12 +775,12 @@ public:
         QPointF last;
         for (int i = 0; i < count; ++i) {
             const QPointF &c1 = points[size_t(3 * i)], &c2 = points[size_t(3 * i + 1)], &end = points[size_t(3 * i + 2)];
-            if (c1 == c2 && c2 == end) {
+            if (samePoint(c1, c2) && samePoint(c2, end)) {
                 if (i == 0) {
                     const QPointF start = pathArcPoint(around, from + 90);
-                    last = start == previous.p2() ? previous.p2() : start;
+                    last = samePoint(start, previous.p2()) ? previous.p2() : start;
                 }
-                if (last == c1) continue;
+                if (samePoint(last, c1)) continue;
             }
             cubicTo(c1, c2, end);
             last = end;
@@ -793,12 +803,12 @@ private:
         const QLineF::IntersectionType meeting = previous.intersects(next, &corner);
         if (meeting == QLineF::BoundedIntersection || turnsInside(previous, next)) {
             lineTo(focal);
-        } else if (meeting == QLineF::NoIntersection || QLineF(previous.p2(), corner).length() > miterLength_) {
+        } else if (meeting == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
             QLineF on(previous);
-            on.setLength(miterLength_);
+            setLineLength(on, miterLength_);
             on.translate(previous.dx(), previous.dy());
             QLineF back(next);
-            back.setLength(miterLength_);
+            setLineLength(back, miterLength_);
             back.translate(-back.dx(), -back.dy());
             lineTo(on.p2());
             lineTo(back.p1());
@@ -825,7 +835,7 @@ bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStrok
     // The stroker takes a line that ends where it starts, by its measure, for
     // a loop; one ending a hair away from its start is left to it.
     const QPointF &start = line.front(), &end = line.back();
-    if (start == end && (start.x() != end.x() || start.y() != end.y())) return false;
+    if (samePoint(start, end) && (start.x() != end.x() || start.y() != end.y())) return false;
     for (qsizetype i = 1; i < line.size(); ++i)
         if (!apart(line[i - 1], line[i])) return false;
     return true;
@@ -848,7 +858,7 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
     }
     const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
     // A loop has no ends: each side is a ring of its own, joined where it closes.
-    const bool loop = line.front() == line.back();
+    const bool loop = samePoint(line.front(), line.back());
     if (loop) {
         outline.join(line[n - 1], first);
         addPoints(ring_.data(), qsizetype(ring_.size()));
