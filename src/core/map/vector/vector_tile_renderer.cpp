@@ -8,6 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -722,6 +729,72 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
     return lines;
 }
 
+struct HaloTap {
+    qsizetype offset;
+    qint16 gain;
+};
+
+#if !defined(__SSE2__) && !defined(_M_X64)
+// One halo row's values (see haloAround), sixteen pixels a block: each
+// block's strongest tap is kept in registers while every tap is read.
+void haloRow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
+    for (int at = 0; at < span; at += 16) {
+        qint16 strongest[16] = {};
+        for (size_t t = 0; t < count; ++t) {
+            const uchar *from = row + taps[t].offset + at;
+            for (int i = 0; i < 16; ++i)
+                if (from[i] != 0) strongest[i] = std::max(strongest[i], qint16(taps[t].gain + from[i]));
+        }
+        std::copy(strongest, strongest + 16, best + at);
+    }
+}
+#else
+// A block's value from one tap: the coverage read there plus the tap's
+// gain, where anything is covered.
+inline __m128i tapped(__m128i coverage, __m128i gain) {
+    return _mm_andnot_si128(_mm_cmpeq_epi16(coverage, _mm_setzero_si128()), _mm_add_epi16(coverage, gain));
+}
+
+void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int at = 0; at < span; at += 16) {
+        __m128i low = zero, high = zero;
+        for (size_t t = 0; t < count; ++t) {
+            const __m128i coverage = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at));
+            const __m128i gain = _mm_set1_epi16(taps[t].gain);
+            low = _mm_max_epi16(low, tapped(_mm_unpacklo_epi8(coverage, zero), gain));
+            high = _mm_max_epi16(high, tapped(_mm_unpackhi_epi8(coverage, zero), gain));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 8), high);
+    }
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same a block at once, where the processor has 256-bit integer lanes.
+__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, qint16 *best,
+                                                 int span) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (int at = 0; at < span; at += 16) {
+        __m256i strongest = zero;
+        for (size_t t = 0; t < count; ++t) {
+            const __m256i coverage =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at)));
+            const __m256i given = _mm256_andnot_si256(_mm256_cmpeq_epi16(coverage, zero),
+                                                      _mm256_add_epi16(coverage, _mm256_set1_epi16(taps[t].gain)));
+            strongest = _mm256_max_epi16(strongest, given);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), strongest);
+    }
+}
+
+bool haloHasWideLanes() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 // A label's halo: its glyphs widened by `radius` pixels, the area a
 // round-joined pen of twice that width would cover along their outline, found
 // from the glyphs' antialiased coverage. Stroking the outline itself was most
@@ -731,51 +804,65 @@ QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double ma
 QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
     const int reach = int(std::ceil(radius + 1));
     const int width = coverage.width(), height = coverage.height();
-    // Rows are worked in blocks of sixteen pixels, one tap at a time: plain
-    // loops the compiler turns into vector code, where a search per pixel
-    // cannot be. Values are in 255ths: radius - distance + coverage.
+    // Rows are worked in blocks of sixteen pixels held in vector lanes, every
+    // tap read for a block before the next: a search per pixel could not be
+    // held so. Values are in 255ths: radius - distance + coverage.
     constexpr int block = 16;
     const int span = (width + block - 1) / block * block;
     // The coverage with a border of `reach` empty pixels (and rows filled out
     // to whole blocks), so no tap needs a bounds check.
     const qsizetype stride = span + 2 * reach;
     std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&padded[size_t((y + reach) * stride + reach)], coverage.constScanLine(y), size_t(width));
-    struct Tap {
-        qsizetype offset;
-        qint16 gain;
-    };
-    std::vector<Tap> taps;
-    for (int dy = -reach; dy <= reach; ++dy)
+    // A tap from a row with nothing on it gives no pixel anything: most of a
+    // label's picture is margin and the rows above and below its letters.
+    std::vector<char> inked(size_t(height + 2 * reach), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar *from = coverage.constScanLine(y);
+        std::memcpy(&padded[size_t((y + reach) * stride + reach)], from, size_t(width));
+        inked[size_t(y + reach)] = std::any_of(from, from + width, [](uchar c) { return c != 0; });
+    }
+    // Taps by the row they read, from -reach to reach.
+    std::vector<HaloTap> taps;
+    std::vector<size_t> rowStarts;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        rowStarts.push_back(taps.size());
         for (int dx = -reach; dx <= reach; ++dx)
             if (const double d = std::hypot(dx, dy); d < radius + 1)
                 taps.push_back({dy * stride + dx, qint16(std::lround((radius - d) * 255))});
+    }
+    rowStarts.push_back(taps.size());
+    // The halo's pixel for each strength, clamped to opaque.
     const QRgb rgba = color.rgba();
+    const int alpha = qAlpha(rgba);
     QRgb shades[256];
-    for (int alpha = 0; alpha < 256; ++alpha)
-        shades[alpha] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+    for (int strength = 0; strength < 256; ++strength) {
+        const int a = (strength * alpha + 127) / 255;
+        shades[strength] = a == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), a));
+    }
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(coverage.devicePixelRatio());
     std::vector<qint16> best(static_cast<size_t>(span));
-    const int alpha = qAlpha(rgba);
+    std::vector<HaloTap> active;
+    const auto haloOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (haloHasWideLanes()) return &haloRowWide;
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+        return &haloRowNarrow;
+#else
+        return &haloRow;
+#endif
+    };
+    static const auto rowOf = haloOf();
     for (int y = 0; y < height; ++y) {
-        std::fill(best.begin(), best.end(), qint16(0));
-        const qsizetype row = (y + reach) * stride + reach;
-        for (const Tap &tap : taps) {
-            const uchar *__restrict from = &padded[size_t(row + tap.offset)];
-            qint16 *__restrict into = best.data();
-            const qint16 gain = tap.gain;
-            for (int at = 0; at < span; at += block)
-                for (int i = at; i < at + block; ++i) {
-                    const qint16 c = from[i];
-                    const qint16 given = c != 0 ? qint16(gain + c) : qint16(0);
-                    into[i] = std::max(into[i], given);
-                }
-        }
+        active.clear();
+        for (int dy = -reach; dy <= reach; ++dy)
+            if (inked[size_t(y + reach + dy)])
+                active.insert(active.end(), taps.begin() + qsizetype(rowStarts[size_t(dy + reach)]),
+                              taps.begin() + qsizetype(rowStarts[size_t(dy + reach + 1)]));
+        rowOf(&padded[size_t((y + reach) * stride + reach)], active.data(), active.size(), best.data(), span);
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            line[x] = shades[(std::min<int>(255, best[size_t(x)]) * alpha + 127) / 255];
+        for (int x = 0; x < width; ++x) line[x] = shades[std::min<int>(255, best[size_t(x)])];
     }
     return out;
 }
