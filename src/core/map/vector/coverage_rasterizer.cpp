@@ -2,6 +2,7 @@
 
 #include "core/map/vector/line_length.h"
 #include "core/map/vector/path_arc.h"
+#include "core/map/vector/wide_lanes.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -82,11 +83,6 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
     }
     return x;
 }
-
-bool hasWideLanes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // Lays a premultiplied colour onto a run of pixels, as the raster engine's
@@ -95,8 +91,7 @@ bool hasWideLanes() {
 void blendSolidRow(QRgb *out, int count, QRgb color) {
     int x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = hasWideLanes();
-    if (wide) x = blendSolidWide(out, count, color);
+    if (hasWideLanes()) x = blendSolidWide(out, count, color);
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();

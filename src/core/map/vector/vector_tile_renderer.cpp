@@ -3,6 +3,7 @@
 #include "core/map/vector/coverage_rasterizer.h"
 #include "core/map/vector/hairline_stroker.h"
 #include "core/map/vector/label_image_cache.h"
+#include "core/map/vector/wide_lanes.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -788,11 +789,6 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), strongest);
     }
 }
-
-bool haloHasWideLanes() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // A label's halo: its glyphs widened by `radius` pixels, the area a
@@ -845,7 +841,7 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
     std::vector<HaloTap> active;
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (haloHasWideLanes()) return &haloRowWide;
+        if (hasWideLanes()) return &haloRowWide;
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
         return &haloRowNarrow;
