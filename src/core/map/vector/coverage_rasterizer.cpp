@@ -586,6 +586,43 @@ template <bool inside> EdgeWalk walked(EdgeWalk w, const QPointF *points, qsizet
     return w;
 }
 
+// A ring that crosses the clip's edge: the edges between two corners inside
+// the clip lie wholly inside it (the clip is a rectangle) and are walked
+// without the tests; only those reaching out pay for them. A large shape
+// that the clip cuts, a hillshade's or a forest's, is mostly the former.
+struct Inner {
+    double left, top, right, bottom;
+};
+EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to, const Inner &inner) {
+    const auto isInside = [&inner](double x, double y) {
+        return x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom;
+    };
+    const double startDx = to.scale * points[0].x() + to.dx, startDy = to.scale * points[0].y() + to.dy;
+    const std::int64_t startX = toFixed(startDx) - to.left, startY = toFixed(startDy) - to.top;
+    const bool startInside = isInside(startDx, startDy);
+    moveTo<false>(w, startX, startY);
+    bool fromInside = startInside;
+    for (qsizetype i = 1; i <= count; ++i) {
+        std::int64_t x = startX, y = startY;
+        bool toInside = startInside;
+        if (i < count) {
+            const double dx = to.scale * points[i].x() + to.dx, dy = to.scale * points[i].y() + to.dy;
+            x = toFixed(dx) - to.left;
+            y = toFixed(dy) - to.top;
+            toInside = isInside(dx, dy);
+        }
+        if (fromInside && toInside) {
+            lineTo<true>(w, x, y);
+            // The walk is in a cell of the clip: what it gathers is kept.
+            w.valid = true;
+        } else {
+            lineTo<false>(w, x, y);
+        }
+        fromInside = toInside;
+    }
+    return w;
+}
+
 } // namespace
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
@@ -602,7 +639,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
         inside &= x >= leftmost && x <= right && y >= topmost && y <= bottom;
     }
     if (!inside) {
-        walk_ = walked<false>(walk_, points, count, to);
+        walk_ = walkedAcross(walk_, points, count, to, Inner{leftmost, topmost, right, bottom});
         return;
     }
     // What the cell before gathered may lie outside.
