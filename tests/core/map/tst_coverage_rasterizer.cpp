@@ -40,7 +40,8 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             if (i % 10 == 0) rings << QPolygonF({at + QPointF(w, 0), at + QPointF(2 * w, 0), at + QPointF(2 * w, h), at + QPointF(w, h)});
         }
     } else if (kind == QLatin1String("shades")) {
-        // Few rings of thousands of corners, far larger than the tile.
+        // Few rings of thousands of corners, far larger than the tile: more
+        // edges in one shape than are laid on eight pixels at a time.
         for (int ring = 0; ring < 3; ++ring) {
             QPolygonF shade;
             const QPointF centre(between(0, 512), between(0, 512));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 // For the step every cell of every edge takes, which compilers otherwise
@@ -279,6 +280,11 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
 // How far inside the clip a point must be for the walk to skip its tests:
 // more than the rounding to the engine's 1/64 pixel.
 constexpr double kInsideMargin = 1.0 / 32;
+// A shape of fewer edges than this keeps every sum of its cells, and every
+// pixel's cover less its area, within 32 bits: an edge adds at most a pixel's
+// height of cover to a row and 2 * 256 * 256 of area to a cell, so such sums
+// stay under 2^18 a edge. Its cells can be laid on in 32-bit lanes.
+constexpr qsizetype kMostEdgesInLanes = 8192;
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape taller than this is gathered band by band.
 constexpr size_t kGridBytes = 128 * 1024;
@@ -527,6 +533,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     dx_ = toDevice.dx();
     dy_ = toDevice.dy();
     oddEven_ = rule == Qt::OddEvenFill;
+    edges_ = 0;
     EdgeWalk &w = walk_;
     w.left = clip.left();
     w.top = clip.top();
@@ -627,6 +634,7 @@ EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const 
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
     if (count < 2) return;
+    edges_ += count;
     const ToFixed to{scale_, dx_, dy_, subpixels(walk_.left), subpixels(walk_.top)};
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell. A point that is not a
@@ -976,6 +984,133 @@ inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
     *out = overPixel(shades[coverage], *out);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight cells from `cells` laid onto the eight pixels from `out` (cell i
+// holds pixel i - 1), with the cover carried in: every pixel takes the
+// coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
+// carried to it, so runs and single pixels come out alike. The cells are
+// cleared. Returns the cover carried out. Exact while the shape's sums stay
+// within 32 bits (see kMostEdgesInLanes).
+template <bool oddEven>
+__attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
+                                                              const QRgb *shades) {
+    static_assert(sizeof(CoverageCell) == 8 && offsetof(CoverageCell, cover) == 0, "cells are (cover, area) pairs");
+    auto *from = reinterpret_cast<__m256i *>(cells);
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
+    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
+    _mm256_storeu_si256(from, _mm256_setzero_si256());
+    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
+    __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
+    // The cover carried to each cell: sums within each half, then the first
+    // half's sum added to the second.
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
+    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
+    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
+    cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
+    // coverageOf, lane by lane.
+    __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
+    coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
+    if constexpr (oddEven) {
+        coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+    }
+    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    // overPixel with each pixel's shade; the shade of no coverage is nothing
+    // at all, which leaves a pixel as it was.
+    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), coverage, 4);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+    const __m256i zero = _mm256_setzero_si256();
+    auto *target = reinterpret_cast<__m256i *>(out);
+    const __m256i pixels = _mm256_loadu_si256(target);
+    const __m256i kept =
+        _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                            scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+    _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
+    return _mm256_extract_epi32(cover, 7);
+}
+#endif
+
+// The image's rows, where a shape is laid on.
+struct RowsOut {
+    uchar *pixels;
+    qsizetype bytesPerLine;
+};
+
+// Lays the rows' cells on and clears them. Only the cells with anything in
+// them are visited; the pixels between share the cover carried in. In `wide`
+// lanes, eight cells are laid on together from each cell found.
+template <bool oddEven, bool wide>
+TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
+                                    int gridTop) {
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
+    const size_t stride = size_t(width + 1);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
+        int firstWord = 0, lastWord = wordsPerRow - 1;
+        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
+        if (firstWord > lastWord) continue;
+        while (marks[lastWord] == 0) --lastWord;
+        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
+        QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
+        // Cell i holds pixel i - 1.
+        std::int64_t cover = 0;
+        int next = 0;  // the first pixel not yet given its coverage
+        [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
+        for (int word = firstWord; word <= lastWord; ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;
+            const int base = word * 64;
+            const auto dropDone = [&] {
+                if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
+            };
+            if constexpr (wide) dropDone();
+            while (bits) {
+                const int i = base + std::countr_zero(bits);
+#if defined(__GNUC__) && defined(__x86_64__)
+                // The place left of the clip has no pixel; eight cells must end within the row.
+                if constexpr (wide) {
+                    if (i > 0 && i + 8 <= width + 1) {
+                        if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                        next = i + 7;
+                        done = i + 8;
+                        dropDone();
+                        continue;
+                    }
+                }
+#endif
+                bits &= bits - 1;
+                const std::int64_t carried = cover;
+                cover += cells[i].cover;
+                // The place left of the clip carries cover only.
+                if (i > 0) {
+                    // Most cells lie next to the one before: no run between.
+                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                    blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                    next = i;
+                }
+                cells[i] = {0, 0};
+                done = i + 1;
+            }
+        }
+        // Cover left over runs to the clip's right edge: the shape goes on beyond it.
+        if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool oddEven>
+__attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
+                                                   int firstRow, int lastRow, int gridTop) {
+    sweepRows<oddEven, true>(w, image, shades, firstRow, lastRow, gridTop);
+}
+#endif
+
 } // namespace
 
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
@@ -1007,45 +1142,15 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
     // The engine premultiplies in sixteen bits a channel and rounds back to
     // eight: a few colours come out a step above qPremultiply's.
     const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
-    const EdgeWalk &w = walk_;
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(width + 1);
     // Asking the image for each row would ask it each time whether it is shared.
-    uchar *const pixels = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    for (int row = firstRow; row <= lastRow; ++row) {
-        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
-        int firstWord = 0, lastWord = wordsPerRow - 1;
-        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
-        if (firstWord > lastWord) continue;
-        while (marks[lastWord] == 0) --lastWord;
-        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
-        QRgb *out = reinterpret_cast<QRgb *>(pixels + (w.top + row) * bytesPerLine) + w.left;
-        // Only the cells with anything in them are visited; the pixels
-        // between share the cover carried in. Cell i holds pixel i - 1.
-        std::int64_t cover = 0;
-        int next = 0;  // the first pixel not yet given its coverage
-        for (int word = firstWord; word <= lastWord; ++word) {
-            std::uint64_t bits = marks[word];
-            marks[word] = 0;
-            while (bits) {
-                const int i = word * 64 + std::countr_zero(bits);
-                bits &= bits - 1;
-                const std::int64_t carried = cover;
-                cover += cells[i].cover;
-                // The place left of the clip carries cover only.
-                if (i > 0) {
-                    // Most cells lie next to the one before: no run between.
-                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                    blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
-                    next = i;
-                }
-                cells[i] = {0, 0};
-            }
-        }
-        // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+    const RowsOut rows{image.bits(), image.bytesPerLine()};
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (edges_ < kMostEdgesInLanes && hasWideLanes()) {
+        sweepRowsWide<oddEven>(walk_, rows, shades, firstRow, lastRow, gridTop);
+        return;
     }
+#endif
+    sweepRows<oddEven, false>(walk_, rows, shades, firstRow, lastRow, gridTop);
 }
 
 } // namespace tovran

@@ -101,6 +101,7 @@ private:
 
     double scale_ = 1, dx_ = 0, dy_ = 0;
     bool oddEven_ = false;
+    qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
 };
