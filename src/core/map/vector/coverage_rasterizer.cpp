@@ -632,21 +632,28 @@ EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const 
 
 } // namespace
 
-void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count) {
+bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, double reach) const {
+    // A point that is not a number is not inside.
+    const double leftmost = walk_.left + kInsideMargin + reach, topmost = walk_.top + kInsideMargin + reach;
+    const double right = walk_.left + walk_.width - kInsideMargin - reach;
+    const double bottom = walk_.top + walk_.height - kInsideMargin - reach;
+    bool inside = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double x = scale_ * points[i].x() + dx_, y = scale_ * points[i].y() + dy_;
+        inside &= x >= leftmost && x <= right && y >= topmost && y <= bottom;
+    }
+    return inside;
+}
+
+void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool knownInside) {
     if (count < 2) return;
     edges_ += count;
     const ToFixed to{scale_, dx_, dy_, subpixels(walk_.left), subpixels(walk_.top)};
     // Most shapes lie wholly inside the clip, a road's outline within its own
-    // bounds: their walk need not test each cell. A point that is not a
-    // number is not inside.
+    // bounds: their walk need not test each cell.
     const double leftmost = walk_.left + kInsideMargin, topmost = walk_.top + kInsideMargin;
     const double right = walk_.left + walk_.width - kInsideMargin, bottom = walk_.top + walk_.height - kInsideMargin;
-    bool inside = true;
-    for (qsizetype i = 0; i < count; ++i) {
-        const double x = to.scale * points[i].x() + to.dx, y = to.scale * points[i].y() + to.dy;
-        inside &= x >= leftmost && x <= right && y >= topmost && y <= bottom;
-    }
-    if (!inside) {
+    if (!knownInside && !withinInside(points, count, 0)) {
         walk_ = walkedAcross(walk_, points, count, to, Inner{leftmost, topmost, right, bottom});
         return;
     }
@@ -884,6 +891,14 @@ bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStrok
 void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroker &pen) {
     const double halfWidth = pen.width() / 2;
     const qsizetype n = line.size();
+    // Every corner of the outline lies near a corner of the line: half the
+    // pen away on a side or a round join or cap, a little more at a square
+    // cap's corners, at most a miter's length further at a miter join. A line
+    // that far inside the clip has its outline inside, tested corner by corner
+    // on the line's few corners rather than the outline's many (a pixel spare
+    // for the arithmetic).
+    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
+    const bool inside = withinInside(line.constData(), n, reach * scale_);
     ring_.clear();
     LineOutline outline(ring_, pen, 0.25 / scale_);
     // Along one side, around the far end, back along the other side, around
@@ -901,7 +916,7 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
     const bool loop = samePoint(line.front(), line.back());
     if (loop) {
         outline.join(line[n - 1], first);
-        addPoints(ring_.data(), qsizetype(ring_.size()));
+        addPoints(ring_.data(), qsizetype(ring_.size()), inside);
         ring_.clear();
         outline.moveTo(back.p1());
     } else {
@@ -915,7 +930,7 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
     }
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
-    addPoints(ring_.data(), qsizetype(ring_.size()));
+    addPoints(ring_.data(), qsizetype(ring_.size()), inside);
 }
 
 namespace {

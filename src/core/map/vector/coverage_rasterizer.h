@@ -95,7 +95,11 @@ public:
     void blend(QImage &image, QRgb color);
 
 private:
-    void addPoints(const QPointF *points, qsizetype count);
+    // `knownInside`: the caller knows every point lies inside the clip (see withinInside).
+    void addPoints(const QPointF *points, qsizetype count, bool knownInside = false);
+    // Whether every point, widened by `reach` device pixels, lies far enough
+    // inside the clip for a walk that tests no cell.
+    bool withinInside(const QPointF *points, qsizetype count, double reach) const;
     void discard();
     template <bool oddEven> void sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop);
 
