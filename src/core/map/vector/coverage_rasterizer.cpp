@@ -283,7 +283,7 @@ constexpr double kInsideMargin = 1.0 / 32;
 // A shape of fewer edges than this keeps every sum of its cells, and every
 // pixel's cover less its area, within 32 bits: an edge adds at most a pixel's
 // height of cover to a row and 2 * 256 * 256 of area to a cell, so such sums
-// stay under 2^18 a edge. Its cells can be laid on in 32-bit lanes.
+// stay under 2^18 an edge. Its cells can be laid on in 32-bit lanes.
 constexpr qsizetype kMostEdgesInLanes = 8192;
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape taller than this is gathered band by band.
@@ -575,9 +575,25 @@ namespace {
 struct ToFixed {
     double scale, dx, dy;
     std::int64_t left, top;
-    std::int64_t x(double v) const { return toFixed(scale * v + dx) - left; }
-    std::int64_t y(double v) const { return toFixed(scale * v + dy) - top; }
+    // The device coordinate, and where it falls.
+    double deviceX(double v) const { return scale * v + dx; }
+    double deviceY(double v) const { return scale * v + dy; }
+    std::int64_t fixedX(double device) const { return toFixed(device) - left; }
+    std::int64_t fixedY(double device) const { return toFixed(device) - top; }
+    std::int64_t x(double v) const { return fixedX(deviceX(v)); }
+    std::int64_t y(double v) const { return fixedY(deviceY(v)); }
 };
+
+// The device pixels far enough inside the clip for a walk that tests no
+// cell, less `reach` on every side.
+struct Inner {
+    double left, top, right, bottom;
+    bool contains(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+Inner innerOf(const EdgeWalk &w, double reach) {
+    return {w.left + kInsideMargin + reach, w.top + kInsideMargin + reach, w.left + w.width - kInsideMargin - reach,
+            w.top + w.height - kInsideMargin - reach};
+}
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
@@ -597,26 +613,20 @@ template <bool inside> EdgeWalk walked(EdgeWalk w, const QPointF *points, qsizet
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-struct Inner {
-    double left, top, right, bottom;
-};
 EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to, const Inner &inner) {
-    const auto isInside = [&inner](double x, double y) {
-        return x >= inner.left && x <= inner.right && y >= inner.top && y <= inner.bottom;
-    };
-    const double startDx = to.scale * points[0].x() + to.dx, startDy = to.scale * points[0].y() + to.dy;
-    const std::int64_t startX = toFixed(startDx) - to.left, startY = toFixed(startDy) - to.top;
-    const bool startInside = isInside(startDx, startDy);
+    const double startDx = to.deviceX(points[0].x()), startDy = to.deviceY(points[0].y());
+    const std::int64_t startX = to.fixedX(startDx), startY = to.fixedY(startDy);
+    const bool startInside = inner.contains(startDx, startDy);
     moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
     for (qsizetype i = 1; i <= count; ++i) {
         std::int64_t x = startX, y = startY;
         bool toInside = startInside;
         if (i < count) {
-            const double dx = to.scale * points[i].x() + to.dx, dy = to.scale * points[i].y() + to.dy;
-            x = toFixed(dx) - to.left;
-            y = toFixed(dy) - to.top;
-            toInside = isInside(dx, dy);
+            const double dx = to.deviceX(points[i].x()), dy = to.deviceY(points[i].y());
+            x = to.fixedX(dx);
+            y = to.fixedY(dy);
+            toInside = inner.contains(dx, dy);
         }
         if (fromInside && toInside) {
             lineTo<true>(w, x, y);
@@ -634,14 +644,10 @@ EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const 
 
 bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, double reach) const {
     // A point that is not a number is not inside.
-    const double leftmost = walk_.left + kInsideMargin + reach, topmost = walk_.top + kInsideMargin + reach;
-    const double right = walk_.left + walk_.width - kInsideMargin - reach;
-    const double bottom = walk_.top + walk_.height - kInsideMargin - reach;
+    const Inner inner = innerOf(walk_, reach);
     bool inside = true;
-    for (qsizetype i = 0; i < count; ++i) {
-        const double x = scale_ * points[i].x() + dx_, y = scale_ * points[i].y() + dy_;
-        inside &= x >= leftmost && x <= right && y >= topmost && y <= bottom;
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        inside &= inner.contains(scale_ * points[i].x() + dx_, scale_ * points[i].y() + dy_);
     return inside;
 }
 
@@ -651,10 +657,8 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     const ToFixed to{scale_, dx_, dy_, subpixels(walk_.left), subpixels(walk_.top)};
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
-    const double leftmost = walk_.left + kInsideMargin, topmost = walk_.top + kInsideMargin;
-    const double right = walk_.left + walk_.width - kInsideMargin, bottom = walk_.top + walk_.height - kInsideMargin;
     if (!knownInside && !withinInside(points, count, 0)) {
-        walk_ = walkedAcross(walk_, points, count, to, Inner{leftmost, topmost, right, bottom});
+        walk_ = walkedAcross(walk_, points, count, to, innerOf(walk_, 0));
         return;
     }
     // What the cell before gathered may lie outside.
