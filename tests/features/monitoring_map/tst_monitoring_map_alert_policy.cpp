@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(items[1].value, std::optional<QString>(QStringLiteral("1 minute ago")));
     }
 
+    void statusWordsBeyondTheFirstFewAreStillCounted() {
+        // Many distinct words come first; the ones that count come after, and
+        // again in other cases, mixed among them.
+        QList<MapStationModel> stations;
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray word = "state-" + QByteArray::number(i);
+            stations << station(word.constData(), word.constData());
+        }
+        for (const char *word : {"offline", "state-3", "Stale", "OFFLINE", "state-11", "Offline", "delayed"})
+            stations << station(word, word);
+        const auto items = build(stations);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].title, QStringLiteral("3 station(s) offline"));
+        QCOMPARE(items[1].title, QStringLiteral("2 station(s) delayed"));
+    }
+
     void ageLabels() {
         QCOMPARE(MonitoringMapAlertPolicy::ageLabel(std::nullopt), QStringLiteral("No recent reading"));
         QCOMPARE(MonitoringMapAlertPolicy::ageLabel(0), QStringLiteral("0 minute ago"));

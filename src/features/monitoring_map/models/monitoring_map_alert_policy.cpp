@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 
 namespace tovran {
 
@@ -30,21 +31,46 @@ void keepHighest(const MapStationModel *&best, const MapStationModel &station,
     if (value && (!best || *value > *(best->*reading))) best = &station;
 }
 
+enum class StatusKind { other, offline, delayed };
+
+StatusKind statusKindOf(const QString &status) {
+    const QString word = status.toLower();
+    if (word == QLatin1String("offline")) return StatusKind::offline;
+    if (word == QLatin1String("warning") || word == QLatin1String("delayed") || word == QLatin1String("stale"))
+        return StatusKind::delayed;
+    return StatusKind::other;
+}
+
+// A network has a handful of distinct status words, mixed in any order: each
+// is lowered and matched once, not once for each of thousands of stations.
+class StatusKinds {
+public:
+    StatusKind of(const QString &status) {
+        for (int i = 0; i < count_; ++i)
+            if (words_[i] == status) return kinds_[i];
+        const StatusKind kind = statusKindOf(status);
+        if (count_ < kMostWords) {
+            words_[count_] = status;
+            kinds_[count_++] = kind;
+        }
+        return kind;
+    }
+
+private:
+    static constexpr int kMostWords = 8;
+    std::array<QString, kMostWords> words_;
+    std::array<StatusKind, kMostWords> kinds_{};
+    int count_ = 0;
+};
+
 NetworkScan scanNetwork(const QList<MapStationModel> &stations) {
     NetworkScan scan;
-    // A network has a handful of distinct words: each is lowered once, not
-    // once for each of thousands of stations.
-    QString lastWord;
-    QString status;
+    StatusKinds kinds;
     for (const auto &station : stations) {
-        if (station.status != lastWord || status.isNull()) {
-            lastWord = station.status;
-            status = station.status.toLower();
-        }
-        if (status == QLatin1String("offline")) {
+        const StatusKind kind = kinds.of(station.status);
+        if (kind == StatusKind::offline) {
             if (!scan.offline++) scan.firstOffline = &station;
-        } else if (status == QLatin1String("warning") || status == QLatin1String("delayed") ||
-                   status == QLatin1String("stale")) {
+        } else if (kind == StatusKind::delayed) {
             if (!scan.delayed++) scan.firstDelayed = &station;
         }
         if (station.qcStatus == 0 && !scan.unvalidated++) scan.firstUnvalidated = &station;
