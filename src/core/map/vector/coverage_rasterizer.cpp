@@ -583,6 +583,9 @@ struct ToFixed {
     std::int64_t x(double v) const { return fixedX(deviceX(v)); }
     std::int64_t y(double v) const { return fixedY(deviceY(v)); }
 };
+ToFixed toFixedFor(double scale, double dx, double dy, const EdgeWalk &w) {
+    return {scale, dx, dy, subpixels(w.left), subpixels(w.top)};
+}
 
 // The device pixels far enough inside the clip for a walk that tests no
 // cell, less `reach` on every side.
@@ -644,17 +647,17 @@ EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const 
 
 bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, double reach) const {
     // A point that is not a number is not inside.
+    const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     const Inner inner = innerOf(walk_, reach);
     bool inside = true;
-    for (qsizetype i = 0; i < count; ++i)
-        inside &= inner.contains(scale_ * points[i].x() + dx_, scale_ * points[i].y() + dy_);
+    for (qsizetype i = 0; i < count; ++i) inside &= inner.contains(to.deviceX(points[i].x()), to.deviceY(points[i].y()));
     return inside;
 }
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool knownInside) {
     if (count < 2) return;
     edges_ += count;
-    const ToFixed to{scale_, dx_, dy_, subpixels(walk_.left), subpixels(walk_.top)};
+    const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
     if (!knownInside && !withinInside(points, count, 0)) {
