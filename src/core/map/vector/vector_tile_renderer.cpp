@@ -901,8 +901,21 @@ TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal rati
     plan.lines = lines;
     plan.ratio = ratio;
     plan.font = style.font;
-    if (style.letterSpacing != 0)
-        plan.font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * style.size);
+    if (style.letterSpacing != 0) {
+        // A font changed here is a font of its own, which looks up its glyph
+        // engines anew through every family of its fallback chain: the
+        // labels of a layer share the last one made.
+        thread_local QFont lastBase, lastSpaced;
+        thread_local double lastSpacing = 0;
+        const double spacing = style.letterSpacing * style.size;
+        if (lastSpacing != spacing || !(lastBase == style.font)) {
+            lastBase = style.font;
+            lastSpacing = spacing;
+            lastSpaced = style.font;
+            lastSpaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        }
+        plan.font = lastSpaced;
+    }
     const QFontMetricsF metrics(plan.font);
     plan.margin = std::ceil(style.haloWidth) + 1;
     for (const auto &line : lines)
@@ -912,6 +925,66 @@ TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal rati
     plan.pixels = QSize(int(std::ceil((plan.width + 2 * plan.margin) * ratio)),
                         int(std::ceil((height + 2 * plan.margin) * ratio)));
     return plan;
+}
+
+// Each thread draws its labels' glyphs on one canvas, with one painter kept
+// open: a painter given a font works with a copy of it, and each copy looks up
+// its glyph engines anew, through every family of the fallback chain, the
+// first time it shapes text. Kept open, the painter does so once a font.
+struct GlyphCanvas {
+    QImage image;
+    QPainter painter;  // after the image: ended before the image goes
+    QFont font;
+    bool hasFont = false;
+
+    // Whether the canvas holds a label this size, made ready for it.
+    bool fits(const QSize &pixels, qreal ratio) {
+        if (painter.isActive() && image.devicePixelRatio() == ratio && image.width() >= pixels.width() &&
+            image.height() >= pixels.height())
+            return true;
+        if (painter.isActive()) painter.end();
+        hasFont = false;
+        // Grown in steps, so that labels a little larger do not each make a new one.
+        const auto grown = [](int wanted, int had) { return std::max(had, (wanted + 63) / 64 * 64); };
+        image = QImage(QSize(grown(pixels.width(), image.isNull() ? 0 : image.width()),
+                             grown(pixels.height(), image.isNull() ? 0 : image.height())),
+                       QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return false;
+        image.setDevicePixelRatio(ratio);
+        if (!painter.begin(&image)) return false;
+        painter.setPen(Qt::black);
+        return true;
+    }
+    // The label's corner cleared: glyphs of an earlier label may reach into it.
+    void clear(const QSize &pixels) {
+        for (int y = 0; y < pixels.height(); ++y)
+            std::memset(image.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
+    }
+    void useFont(const QFont &wanted) {
+        if (hasFont && wanted == font) return;
+        font = wanted;
+        hasFont = true;
+        painter.setFont(wanted);
+    }
+    // The glyphs' coverage in the label's corner: the alpha of what was drawn.
+    QImage coverage(const QSize &pixels) const {
+        QImage out(pixels, QImage::Format_Alpha8);
+        out.setDevicePixelRatio(image.devicePixelRatio());
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            uchar *line = out.scanLine(y);
+            for (int x = 0; x < pixels.width(); ++x) line[x] = uchar(qAlpha(in[x]));
+        }
+        return out;
+    }
+};
+
+// The largest the kept canvas grows to: a megabyte.
+constexpr QSize kKeptCanvas(1024, 256);
+
+GlyphCanvas &glyphCanvas() {
+    thread_local GlyphCanvas canvas;
+    return canvas;
 }
 
 QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
@@ -926,19 +999,20 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     // their outlines cost more than the rest of a label); halo and text are
     // both made from that coverage. A see-through image keeps the glyphs'
     // antialiasing grey, so its alpha is the coverage.
-    QImage glyphs(plan.pixels, QImage::Format_ARGB32_Premultiplied);
-    if (glyphs.isNull()) return glyphs;
-    glyphs.setDevicePixelRatio(ratio);
-    glyphs.fill(Qt::transparent);
-    QPainter mask(&glyphs);
-    mask.setFont(font);
-    mask.setPen(Qt::black);
+    if (plan.pixels.isEmpty()) return QImage();
+    // A rare long label gets a canvas of its own, not kept: the kept one
+    // stays small.
+    GlyphCanvas own;
+    const bool keptFits = plan.pixels.width() <= kKeptCanvas.width() && plan.pixels.height() <= kKeptCanvas.height();
+    GlyphCanvas &canvas = keptFits ? glyphCanvas() : own;
+    if (!canvas.fits(plan.pixels, ratio)) return QImage();
+    canvas.clear(plan.pixels);
+    canvas.useFont(font);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double x = margin + (width - advances[size_t(i)]) / 2;
-        mask.drawText(QPointF(x, margin + lineHeight * double(i) + ascentShift), lines[i]);
+        canvas.painter.drawText(QPointF(x, margin + lineHeight * double(i) + ascentShift), lines[i]);
     }
-    mask.end();
-    const QImage coverage = glyphs.convertToFormat(QImage::Format_Alpha8);
+    const QImage coverage = canvas.coverage(plan.pixels);
     // The text over its halo, laid together as two pictures drawn one over the other would be.
     QImage image;
     if (style.haloWidth > 0 && style.halo.alpha() > 0) {
