@@ -1,5 +1,6 @@
 #include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 
+#include "core/utils/release_on_worker.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
@@ -501,7 +502,8 @@ void MonitoringMapLiveCard::rebuildLegend(const QString &signature, const std::o
     if ((legend_ || legendSource_) && signature == legendSignature_) return;
     legendSignature_ = signature;
     delete legend_;
-    legendSource_.reset();
+    // After a refresh this holds the last of the old network's stations.
+    if (legendSource_) releaseOnWorker(*std::exchange(legendSource_, std::nullopt));
     legendKey_ = key;
     legendButton_->setVisible(key.has_value());
     if (!key) {
