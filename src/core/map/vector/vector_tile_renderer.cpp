@@ -934,8 +934,7 @@ TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal rati
 struct GlyphCanvas {
     QImage image;
     QPainter painter;  // after the image: ended before the image goes
-    QFont font;
-    bool hasFont = false;
+    std::optional<QFont> font;  // the painter's, once given
 
     // Whether the canvas holds a label this size, made ready for it.
     bool fits(const QSize &pixels, qreal ratio) {
@@ -943,7 +942,7 @@ struct GlyphCanvas {
             image.height() >= pixels.height())
             return true;
         if (painter.isActive()) painter.end();
-        hasFont = false;
+        font.reset();
         // Grown in steps, so that labels a little larger do not each make a new one.
         const auto grown = [](int wanted, int had) { return std::max(had, (wanted + 63) / 64 * 64); };
         image = QImage(QSize(grown(pixels.width(), image.isNull() ? 0 : image.width()),
@@ -961,9 +960,8 @@ struct GlyphCanvas {
             std::memset(image.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
     }
     void useFont(const QFont &wanted) {
-        if (hasFont && wanted == font) return;
+        if (font && *font == wanted) return;
         font = wanted;
-        hasFont = true;
         painter.setFont(wanted);
     }
     // The glyphs' coverage in the label's corner: the alpha of what was drawn.
@@ -1002,9 +1000,9 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     if (plan.pixels.isEmpty()) return QImage();
     // A rare long label gets a canvas of its own, not kept: the kept one
     // stays small.
-    GlyphCanvas own;
+    std::optional<GlyphCanvas> own;
     const bool keptFits = plan.pixels.width() <= kKeptCanvas.width() && plan.pixels.height() <= kKeptCanvas.height();
-    GlyphCanvas &canvas = keptFits ? glyphCanvas() : own;
+    GlyphCanvas &canvas = keptFits ? glyphCanvas() : own.emplace();
     if (!canvas.fits(plan.pixels, ratio)) return QImage();
     canvas.clear(plan.pixels);
     canvas.useFont(font);
