@@ -411,6 +411,26 @@ private slots:
         QVERIFY(tile.chart()->readOutAt(spot).first().startsWith(QStringLiteral("Humidity: ")));
     }
 
+    // Temperatures closer together than their floating-point resolution can
+    // tell steps apart: the tile still draws, with only the range's ends as ticks.
+    void trendTile_valuesBeyondResolutionStillDraw() {
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        FakeTrends trends;
+        const QString key = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::sixHours);
+        auto hostile = trend(OperationsCenterTrendWindow::sixHours, 6);
+        for (int i = 0; i < hostile->observations.size(); ++i) hostile->observations[i].temp = i % 2 ? 1e17 + 16 : 1e17;
+        trends.snapshots[key] = {hostile, std::nullopt, false, true};
+        trends.states[key] = State::ready;
+        OperationsCenterLiveTrendStationWidget tile(item(Type::temperature, QStringLiteral("VAL-01"), {}, 3, 3), &live,
+                                                    &trends);
+        showAt(tile, {420, 300});
+        const auto &model = tile.chart()->model();
+        QVERIFY(!model.message());
+        QCOMPARE(model.valueTicks().size(), 2);
+        QVERIFY(!tile.grab().isNull());
+    }
+
     void alertsTile_listsRowsAndKeepsThemThroughFailures() {
         FakeAlerts alerts;
         alerts.loaded = false;

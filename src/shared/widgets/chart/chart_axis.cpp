@@ -32,18 +32,42 @@ std::optional<int> chartNearestIndex(qreal x, int count, qreal left, qreal width
     return std::clamp(int(std::round(offset / width * (count - 1))), 0, count - 1);
 }
 
-QList<double> chartAlignedTicks(double start, double end, double interval) {
+namespace {
+// The whole multiples of `step` strictly between `lower` and `upper`, each
+// worked out from its index rather than by adding steps, so neither a step
+// that does not move a large value nor a count beyond chartMostTicks can keep
+// the loop going. Empty when there would be more than that.
+QList<double> multiplesBetween(double lower, double upper, double step) {
+    if (!(step > 0) || !std::isfinite(step)) return {};
+    const double first = std::floor(lower / step) + 1;
+    const double last = std::ceil(upper / step) - 1;
+    if (!std::isfinite(first) || !std::isfinite(last)) return {};
+    if (last < first) return {};
+    if (!(last - first < chartMostTicks)) return {};
     QList<double> ticks;
-    if (!(interval > 0) || !(start < end)) return ticks;
-    double tick = std::floor(start / interval) * interval;
-    if (tick <= start) tick += interval;
-    for (; tick < end; tick += interval) ticks << tick;
+    for (int index = 0; index <= int(last - first); ++index) {
+        const double tick = (first + index) * step;
+        // Indices past the values' resolution land on a multiple already taken.
+        if (!(tick > lower && tick < upper)) continue;
+        if (!ticks.isEmpty() && !(tick > ticks.last())) continue;
+        ticks << tick;
+    }
     return ticks;
+}
+} // namespace
+
+QList<double> chartAlignedTicks(double start, double end, double interval) {
+    if (!(start < end)) return {};
+    return multiplesBetween(start, end, interval);
 }
 
 QList<double> chartValueTicks(double lower, double upper, int count) {
+    if (!std::isfinite(lower) || !std::isfinite(upper)) return {};
     if (!(lower < upper)) return {lower};
-    const double rough = (upper - lower) / std::max(1, count - 1);
+    const int parts = std::clamp(count, 2, chartMostTicks) - 1;
+    // The span of two far-apart finite values may not be finite: then divided first.
+    const double span = upper - lower;
+    const double rough = std::isfinite(span) ? span / parts : upper / parts - lower / parts;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
@@ -52,10 +76,9 @@ QList<double> chartValueTicks(double lower, double upper, int count) {
     }
     QList<double> ticks{lower};
     const double margin = step * 0.5;
-    for (double tick = std::ceil(lower / step) * step; tick < upper; tick += step) {
+    for (const double tick : multiplesBetween(lower, upper, step)) {
         if (tick - lower < margin || upper - tick < margin) continue;
-        // Round away the binary noise of repeated addition.
-        ticks << std::round(tick / step) * step;
+        ticks << tick;
     }
     ticks << upper;
     return ticks;

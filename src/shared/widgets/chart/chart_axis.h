@@ -32,14 +32,23 @@ private:
 qreal chartIndexX(int index, int count, qreal left, qreal width);
 std::optional<int> chartNearestIndex(qreal x, int count, qreal left, qreal width);
 
+// The most ticks an axis helper returns. The bounds come from outside data:
+// a step below a value's floating-point resolution never moves a tick, and a
+// tiny step over a wide range would ask for billions of them.
+constexpr int chartMostTicks = 1000;
+
 // The whole multiples of `interval` counted from zero that lie strictly
 // between `start` and `end`: time ticks counted from the epoch fall on the
-// same clock times whatever window is shown.
+// same clock times whatever window is shown. None when that would take more
+// than chartMostTicks or the values cannot be told apart.
 QList<double> chartAlignedTicks(double start, double end, double interval);
 
 // Value ticks for an axis from `lower` to `upper`: both ends and the round
 // steps (1, 2 or 5 times a power of ten) between them, about `count` in all.
 // A step within half a step of an end would crowd its label and is left out.
+// Only the ends when the range cannot be split at the values' resolution;
+// `lower` alone for an empty or reversed range; none for a bound that is
+// not finite.
 QList<double> chartValueTicks(double lower, double upper, int count = 5);
 
 // Left edge of a label `textWidth` wide centred on `x`, kept within [left, right].
