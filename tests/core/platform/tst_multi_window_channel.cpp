@@ -45,6 +45,29 @@ private slots:
                                  runTask(main.invokeOperationsCenterData(QStringLiteral("operations_center.alert_snapshot"))));
     }
 
+    // A position or size beyond any desktop is never converted: the window
+    // is centred at its smallest instead.
+    void configureSecondaryWindow_outOfRangeNumbersCentre() {
+        QWidget centred;
+        QWidget hostile;
+        MultiWindowRegistry &registry = MultiWindowRegistry::instance();
+        const QString centredId = registry.registerWindow(QStringLiteral("{}"));
+        const QString hostileId = registry.registerWindow(QStringLiteral("{}"));
+        registry.attachWidget(centredId, &centred);
+        registry.attachWidget(hostileId, &hostile);
+        runTask(WindowsMultiWindowService(centredId)
+                    .configureSecondaryWindow(QStringLiteral("A"), 0, 0, std::nullopt, std::nullopt, false));
+        runTask(WindowsMultiWindowService(hostileId)
+                    .configureSecondaryWindow(QStringLiteral("B"), 1e300, -1e300, 24, -1e300, false));
+        QCOMPARE(hostile.size(), QSize(520, 340));
+        QCOMPARE(hostile.pos(), centred.pos());
+        runTask(WindowsMultiWindowService(hostileId)
+                    .configureSecondaryWindow(QStringLiteral("B"), 800, 600, 40.4, -2147483672.0, false));
+        QCOMPARE(hostile.size(), QSize(800, 600));
+        // Centred as well; QRect's centre rounds by a pixel with the size.
+        QVERIFY((hostile.frameGeometry().center() - centred.frameGeometry().center()).manhattanLength() <= 4);
+    }
+
     void createWindow_givesIdAndArgumentToTheNewWindow() {
         QString builtFor;
         MultiWindowRegistry::instance().setWindowFactory([&](const QString &id) { builtFor = id; });

@@ -45,6 +45,8 @@ class TestWindowsDisplayInfo : public QObject {
 private slots:
     void fromJson_refusesWithFixedMessage_data();
     void fromJson_refusesWithFixedMessage();
+    void fromJson_numbersBeyondAnyDesktop_data();
+    void fromJson_numbersBeyondAnyDesktop();
     void fromJson_readsPrimaryFlag_data();
     void fromJson_readsPrimaryFlag();
     void fromJson_readsTolerantValues();
@@ -74,6 +76,34 @@ void TestWindowsDisplayInfo::fromJson_refusesWithFixedMessage() {
     QFETCH(QString, json);
     QFETCH(QString, message);
     QCOMPARE(failureOf(parse(json)), message);
+}
+
+// Work areas become window coordinates: a number too large for them is
+// refused before any conversion, as a text or a number, in either direction.
+void TestWindowsDisplayInfo::fromJson_numbersBeyondAnyDesktop_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("work area top -1e300") << "work_area_y" << "-1e300" << false;
+    QTest::newRow("work area left 1e300") << "work_area_x" << "1e300" << false;
+    QTest::newRow("work area left past int") << "work_area_x" << "2147483648" << false;
+    QTest::newRow("work area width as text") << "work_area_width" << R"("1e20")" << false;
+    QTest::newRow("work area height largest negative") << "work_area_height" << "-9223372036854775808" << false;
+    QTest::newRow("width unsigned huge") << "width" << "18446744073709551615" << false;
+    QTest::newRow("height just beyond") << "height" << "16777215.5" << false;
+    QTest::newRow("top at the largest") << "work_area_y" << "16777215" << true;
+    QTest::newRow("left at the smallest") << "work_area_x" << "-16777215" << true;
+    QTest::newRow("fraction kept") << "work_area_y" << "-0.5" << true;
+}
+
+void TestWindowsDisplayInfo::fromJson_numbersBeyondAnyDesktop() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    const QByteArray name = key.toLatin1();
+    const QString failure = failureOf(displayWith(name.constData(), value));
+    QCOMPARE(failure, accepted ? QString() : QStringLiteral("Windows display field \"%1\" is invalid.").arg(key));
 }
 
 void TestWindowsDisplayInfo::fromJson_readsPrimaryFlag_data() {

@@ -1,14 +1,17 @@
 #include "core/platform/windows/windows_display_info.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovran {
 
 namespace {
 double requiredReal(const Json &object, const char *key) {
-    // Non-finite texts ("inf", "nan") are refused with the rest: no window
-    // can be placed from them.
-    if (const auto number = jsonToNumber(jsonMember(object, key))) return *number;
+    // Non-finite texts ("inf", "nan") and numbers beyond any desktop are
+    // refused with the rest: no window can be placed from them, and turning
+    // them into window coordinates would overflow.
+    const auto number = jsonToNumber(jsonMember(object, key));
+    if (number && std::abs(*number) <= WindowsDisplayInfo::largestExtent) return *number;
     throw WindowsDisplayFormatException(
         QStringLiteral("Windows display field \"%1\" is invalid.").arg(QLatin1String(key)));
 }

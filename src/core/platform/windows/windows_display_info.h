@@ -25,6 +25,10 @@ private:
 // launch argument.
 class WindowsDisplayInfo {
 public:
+    // The largest coordinate or size a record may hold, in either direction:
+    // the largest extent Qt gives a window (QWIDGETSIZE_MAX).
+    static constexpr double largestExtent = 16777215;
+
     WindowsDisplayInfo(QString id, std::optional<QString> name, double width, double height, double workAreaX,
                        double workAreaY, double workAreaWidth, double workAreaHeight,
                        std::optional<double> scaleFactor, bool isPrimary);

@@ -1,13 +1,26 @@
 #include "shared/platform/windows/windows_multi_window_service.h"
 
 #include "shared/platform/windows/window_control.h"
+#include "core/json/json.h"
+#include "core/platform/windows/windows_display_info.h"
 
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tovran {
+
+namespace {
+// Window coordinates are whole pixels; a value beyond them gives none rather
+// than an undefined conversion.
+std::optional<int> pixels(double value) {
+    const auto whole = truncatedInteger(std::round(value));
+    if (!whole || std::abs(*whole) > qint64(WindowsDisplayInfo::largestExtent)) return std::nullopt;
+    return int(*whole);
+}
+} // namespace
 
 const QString WindowsMultiWindowService::dataChannel = QStringLiteral("tovran_operations_center_data");
 
@@ -107,14 +120,17 @@ QCoro::Task<void> WindowsMultiWindowService::configureSecondaryWindow(QString ti
     co_await control.ensureInitialized();
     co_await control.setTitle(title);
     co_await control.setMinimumSize(QSize(520, 340));
-    co_await control.setSize(QSize(qRound(width), qRound(height)));
+    // A size beyond any desktop leaves the window at its smallest.
+    co_await control.setSize(QSize(pixels(width).value_or(0), pixels(height).value_or(0)));
     co_await control.setTitleBarStyle(TitleBarStyle::normal, true);
     co_await control.setResizable(true);
     co_await control.setMaximizable(true);
     co_await control.setMinimizable(true);
     co_await control.setClosable(true);
-    if (positionX && positionY) {
-        co_await control.setPosition(QPoint(qRound(*positionX), qRound(*positionY)));
+    const auto x = positionX ? pixels(*positionX) : std::nullopt;
+    const auto y = positionY ? pixels(*positionY) : std::nullopt;
+    if (x && y) {
+        co_await control.setPosition(QPoint(*x, *y));
     } else {
         co_await control.center();
     }
