@@ -18,6 +18,13 @@ PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QLabel(parent) {
 
 namespace {
 
+// The last tip written as markup here, so that one already escaped is never
+// escaped twice.
+QString &lastEscapedToolTip() {
+    static QString text;
+    return text;
+}
+
 // The item view whose viewport this is, if any: item views take their tooltips
 // from the model or the delegate, not from the widget's own toolTip().
 QAbstractItemView *viewOfViewport(QObject *object) {
@@ -39,7 +46,7 @@ protected:
         const QString text = widget->toolTip();
         // An empty tooltip, or one Qt would show as plain text anyway, takes the usual way.
         if (text.isEmpty() || !Qt::mightBeRichText(text)) return false;
-        showPlain(help->globalPos(), text, widget, QRect(), widget->toolTipDuration());
+        showPlainToolTip(help->globalPos(), text, widget, QRect(), widget->toolTipDuration());
         return true;
     }
 
@@ -57,25 +64,31 @@ private:
         if (!QToolTip::isVisible()) return true;
         const QString text = QToolTip::text();
         // A tip we already escaped stays as it is, or it would be escaped twice.
-        if (text.isEmpty() || text == lastShown_ || !Qt::mightBeRichText(text)) return true;
+        if (text.isEmpty() || text == lastEscapedToolTip() || !Qt::mightBeRichText(text)) return true;
         const QModelIndex index = view->indexAt(help->pos());
         const QRect item = index.isValid() ? view->visualRect(index) : QRect();
         const QRect area = item.isValid() ? QRect(viewport->mapTo(view, item.topLeft()), item.size()) : QRect();
-        showPlain(help->globalPos(), text, view, area, -1);
+        showPlainToolTip(help->globalPos(), text, view, area, -1);
         return true;
     }
 
-    void showPlain(const QPoint &at, const QString &text, QWidget *widget, const QRect &area, int duration) {
-        // Escaped inside a paragraph, so the tip renders the characters themselves.
-        lastShown_ = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-        QToolTip::showText(at, lastShown_, widget, area, duration);
-    }
-
     bool inItemView_ = false;
-    QString lastShown_;
 };
 
 } // namespace
+
+void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget, const QRect &area,
+                      int msecDisplayTime) {
+    // A tip Qt would show as plain text anyway keeps its usual look.
+    if (text.isEmpty() || !Qt::mightBeRichText(text)) {
+        QToolTip::showText(globalPos, text, widget, area, msecDisplayTime);
+        return;
+    }
+    // Escaped inside a paragraph, line breaks kept, so the tip renders the
+    // characters themselves.
+    lastEscapedToolTip() = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    QToolTip::showText(globalPos, lastEscapedToolTip(), widget, area, msecDisplayTime);
+}
 
 void installPlainToolTips() {
     auto *application = qApp;

@@ -19,4 +19,11 @@ public:
 // application, this shows each tooltip as the plain text it was given.
 void installPlainToolTips();
 
+// Shows a tooltip at a point as the characters it holds, lines kept apart:
+// the way for a widget that shows a tip of its own (a map marker, a button
+// painted inside a row) instead of through its toolTip(). Never call
+// QToolTip::showText with outside text.
+void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget = nullptr,
+                      const QRect &area = QRect(), int msecDisplayTime = -1);
+
 } // namespace tovran

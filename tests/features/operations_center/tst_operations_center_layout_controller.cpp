@@ -187,19 +187,20 @@ private slots:
         QCOMPARE(controller->workspaceMode(), Mode::view);
     }
 
-    // A tile saved with a key its type does not take loads without it, and
-    // can still be configured and saved.
-    void strayConfigurationKeys_areDroppedFromTheDraft() {
+    // Configuration keys this client does not know (a newer client's, or a
+    // station on a tile that takes none) survive a load and a save unchanged,
+    // and the tile can still be configured.
+    void unknownConfigurationKeys_surviveLoadAndSave() {
         saveElsewhere("POST", "/admin/operations-center/layouts",
                       doc("{'name': 'Wall', 'items': ["
                           "{'id': 't', 'widget_type': 'temperature', 'x': 0, 'y': 0, 'width': 3, 'height': 3,"
                           " 'config': {'station_id': 'IVALMO01', 'options': {'trend_window': '6h', 'layer': 'wind'}}},"
                           "{'id': 'a', 'widget_type': 'active_alerts', 'x': 3, 'y': 0, 'width': 4, 'height': 4,"
-                          " 'config': {'station_id': 'IVALMO01', 'options': {'alert_type': 'wind'}}}]}"));
+                          " 'config': {'station_id': 'IVALMO01', 'options': {'alert_type': 'wind', 'sound': {'on': true}}}}]}"));
         auto controller = newController();
         QVERIFY(runTask(controller->loadLayouts()));
-        QCOMPARE(controller->draftItems().at(0).config().optionKeys(), QStringList{"trend_window"});
-        QVERIFY(!controller->draftItems().at(1).config().stationId());
+        QCOMPARE(controller->draftItems().at(0).config().optionKeys(), (QStringList{"trend_window", "layer"}));
+        QCOMPARE(controller->draftItems().at(1).config().stationId(), std::optional<QString>("IVALMO01"));
         QVERIFY(!controller->hasUnsavedChanges());
 
         // What the station dialog hands back: every current option, the window set.
@@ -208,10 +209,20 @@ private slots:
         options["trend_window"] = "24h";
         QVERIFY(controller->updateWidgetConfiguration(
             QStringLiteral("t"), OperationsCenterWidgetConfig(QStringLiteral("IVALMO01"), options)));
+        QVERIFY(controller->hasUnsavedChanges());
+        // A key the change itself brings is still checked.
+        options["barangay_id"] = 4;
+        QVERIFY(!controller->updateWidgetConfiguration(
+            QStringLiteral("t"), OperationsCenterWidgetConfig(QStringLiteral("IVALMO01"), options)));
+        QCOMPARE(errorOf(*controller),
+                 QStringLiteral("Unsupported configuration parameter \"barangay_id\" for temperature."));
+
         QVERIFY(runTask(controller->saveDraft()));
         const auto &saved = controller->selectedLayout()->items();
-        QCOMPARE(str(saved.at(0).config().options()), str(doc("{'trend_window': '24h'}")));
-        QVERIFY(!saved.at(1).config().stationId());
+        QCOMPARE(str(saved.at(0).config().options()), str(doc("{'trend_window': '24h', 'layer': 'wind'}")));
+        QCOMPARE(saved.at(1).config().stationId(), std::optional<QString>("IVALMO01"));
+        QCOMPARE(str(saved.at(1).config().options()), str(doc("{'alert_type': 'wind', 'sound': {'on': true}}")));
+        QVERIFY(!controller->hasUnsavedChanges());
     }
 
     void editing_refusesWithItsSentences() {

@@ -102,6 +102,11 @@ void TestOperationsCenterLayoutModel::layoutReading_refusesWithFixedMessage_data
     QTest::newRow("width beyond int")
         << layoutWith(R"({"id": "a", "widget_type": "wind", "x": 0, "y": 0, "width": 4294967300, "height": 3})")
         << R"(Operations Center layout item field "width" must be an integer.)";
+    // Rows past the canvas's reach, where its pixel arithmetic would overflow.
+    QTest::newRow("y far down") << layoutWith(item("a", "wind", 0, 2147483000, 4, 3))
+                                << R"(Operations Center layout item field "y" must be an integer.)";
+    QTest::newRow("y plus height past the last row") << layoutWith(item("a", "wind", 0, 16777214, 4, 3))
+                                                     << R"(Operations Center layout item field "height" must be an integer.)";
     QTest::newRow("x negative") << layoutWith(item("a", "wind", -1, 0, 4, 3))
                                 << "Operations Center grid coordinates cannot be negative.";
     QTest::newRow("height zero") << layoutWith(item("a", "wind", 0, 0, 4, 0))
@@ -172,6 +177,9 @@ void TestOperationsCenterLayoutModel::itemReading_normalisesValues_data() {
     QTest::newRow("station trimmed, numeric station")
         << R"({"id": "e", "widget_type": "temperature", "x": 0, "y": 0, "width": 3, "height": 3, "config": {"station_id": 12, "options": null}})"
         << R"({"id":"e","widget_type":"temperature","x":0,"y":0,"width":3,"height":3,"is_pinned":false,"is_locked":false,"config":{"station_id":"12","options":{}}})";
+    QTest::newRow("down to the last row")
+        << R"({"id": "g", "widget_type": "wind", "x": 0, "y": 16777213, "width": 4, "height": 3})"
+        << R"({"id":"g","widget_type":"wind","x":0,"y":16777213,"width":4,"height":3,"is_pinned":false,"is_locked":false,"config":{"station_id":null,"options":{}}})";
     // On its own an item is not held to the grid or the size limits.
     QTest::newRow("alone, beyond grid and limits")
         << R"({"id": "f", "widget_type": "temperature", "x": 11, "y": 0, "width": 9, "height": 9})"

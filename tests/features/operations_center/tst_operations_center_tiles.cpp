@@ -5,6 +5,7 @@
 #include "features/operations_center/widgets/operations_center_live_monitoring_map_widget.h"
 #include "features/operations_center/widgets/operations_center_live_station_widget.h"
 #include "features/operations_center/widgets/operations_center_live_trend_station_widget.h"
+#include "features/operations_center/widgets/operations_center_map_tile_rules.h"
 #include "features/operations_center/widgets/operations_center_trend_line_chart.h"
 #include "features/operations_center/widgets/operations_center_widget_frame.h"
 #include "shared/map/map_view.h"
@@ -13,14 +14,18 @@
 #include "shared/widgets/motion.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace tovran;
 
@@ -526,6 +531,25 @@ private slots:
         QCOMPARE(tile.description().state, State::empty);
         QCOMPARE(*tile.description().message, QStringLiteral("The configured station is not currently mappable. Its "
                                                              "saved configuration remains valid."));
+    }
+
+    // A marker's tip names a station as whoever registered it typed it, one
+    // line for the name and one for each value.
+    void mapTile_markerTipShowsTheStationNameAsTyped() {
+        FakeLive live;
+        live.list = {station(QStringLiteral("VAL-01"))};
+        live.list[0].stationName = QStringLiteral("<b>North</b> <font color=red>Hill</font>");
+        OperationsCenterLiveMonitoringMapWidget tile(item(Type::liveMonitoringMap, {}, {}, 8, 6), &live);
+        showAt(tile, {720, 420});
+        QVERIFY(tile.mapView());
+        const QPoint marker = tile.mapView()->viewport().toScreen({14.6, 121.0}).toPoint();
+        QHelpEvent hover(QEvent::ToolTip, marker, tile.mapView()->mapToGlobal(marker));
+        QApplication::sendEvent(tile.mapView(), &hover);
+        QVERIFY(QToolTip::isVisible());
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QCOMPARE(shown.split(QLatin1Char('\n')).first(), QStringLiteral("<b>North</b> <font color=red>Hill</font> — VAL-01"));
+        QCOMPARE(shown, operationsCenterMapTooltipText(live.list[0], std::nullopt));
+        QToolTip::hideText();
     }
 
     void pollerTick_repaintsOnlyTilesWhoseDataChanged() {

@@ -109,6 +109,27 @@ const QString catalogJson = QStringLiteral(
     "'alert_types':[{'value':'heat_index','label':'Heat index'}],"
     "'trend_windows':[{'value':'6h','label':'6 hours'},{'value':'24h','label':'24 hours'}]}");
 
+// A handler that re-renders the widget that called it, which replaces the
+// inputs holding the handler, and then notes whether its own captures were
+// destroyed meanwhile. It reaches the widget and the notes through these, not
+// through captures of its own.
+std::function<void()> rerenderNow;
+bool handlerRan = false;
+bool handlerReleased = false;
+bool releasedWhileRunning = false;
+struct HandlerProbe {
+    ~HandlerProbe() { handlerReleased = true; }
+};
+
+template <typename... Args>
+std::function<void(Args...)> rerenderingHandler() {
+    return [probe = std::make_shared<HandlerProbe>()](Args...) {
+        rerenderNow();
+        releasedWhileRunning = handlerReleased;
+        handlerRan = true;
+    };
+}
+
 } // namespace
 
 // The workspace screens: the canvas by mouse and keyboard, the library, the
@@ -240,6 +261,55 @@ private slots:
         QVERIFY(canvas->gesture().isIdle());
         QTest::mouseRelease(corner, Qt::LeftButton, {}, QPoint(9 + 81, 9 + 90));
         QVERIFY(calls.log.isEmpty());
+    }
+
+    // Every control whose handler re-renders the widget it sits in: the
+    // handler runs to its end with everything it captured.
+    void handlers_outliveTheRenderTheyCause_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("library toggle") << "operations-center-library-toggle";
+        QTest::newRow("library entry") << "operations-center-library-wind";
+        QTest::newRow("tile header button") << "operations-center-send-to-display-a";
+        QTest::newRow("press that selects") << "press";
+        QTest::newRow("arrow key") << "arrow";
+    }
+    void handlers_outliveTheRenderTheyCause() {
+        QFETCH(QString, control);
+        handlerRan = handlerReleased = releasedWhileRunning = false;
+        OperationsCenterWidgetLibrary library;
+        OperationsCenterStaticWorkspace canvas{OperationsCenterTileSources{}};
+        if (control.startsWith(QStringLiteral("operations-center-library"))) {
+            OperationsCenterWidgetLibrary::Inputs inputs;
+            if (control.endsWith(QStringLiteral("toggle"))) inputs.toggle = rerenderingHandler<>();
+            else inputs.add = rerenderingHandler<Type>();
+            library.setInputs(std::move(inputs));
+            library.show();
+            rerenderNow = [&library] { library.setInputs({}); };
+            QTest::mouseClick(library.findChild<QAbstractButton *>(control), Qt::LeftButton);
+        } else {
+            OperationsCenterWorkspaceActions actions;
+            if (control == QStringLiteral("press")) actions.select = rerenderingHandler<const QString &>();
+            else if (control == QStringLiteral("arrow")) actions.move = rerenderingHandler<const QString &, int, int>();
+            else actions.sendToDisplay = rerenderingHandler<const QString &>();
+            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, std::nullopt, std::move(actions)});
+            canvas.setAvailableSize(960, 0);
+            canvas.show();
+            QApplication::setActiveWindow(&canvas);
+            rerenderNow = [&canvas] { canvas.setInputs({{tile("b", Type::wind, 0, 0, 4, 3)}, true, std::nullopt, {}}); };
+            auto *tileWidget = canvas.tileWidget(QStringLiteral("a"));
+            if (control == QStringLiteral("press")) {
+                QTest::mouseClick(tileWidget->content(), Qt::LeftButton, {}, QPoint(40, 60));
+            } else if (control == QStringLiteral("arrow")) {
+                tileWidget->setFocus();
+                QTest::keyClick(tileWidget, Qt::Key_Right);
+            } else {
+                QTest::mouseClick(canvas.findChild<QToolButton *>(control), Qt::LeftButton);
+            }
+        }
+        rerenderNow = nullptr;
+        QVERIFY(handlerRan);
+        QVERIFY(!releasedWhileRunning);
+        QVERIFY(handlerReleased); // and let go of once it returned
     }
 
     void library_heldTilesCountsAndEditModeOnly() {

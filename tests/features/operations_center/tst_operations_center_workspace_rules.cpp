@@ -259,6 +259,21 @@ private slots:
         QCOMPARE(availability.edit, edit);
     }
 
+    // A layout's name is typed by a user: placeholders in it stay as typed.
+    void layoutEntry_showsTheNameAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain") << "Depot" << "Depot · v3";
+        QTest::newRow("placeholder") << "Plan %1 night" << "Plan %1 night · v3";
+        QTest::newRow("placeholders") << "%2 then %1" << "%2 then %1 · v3";
+    }
+    void layoutEntry_showsTheNameAsTyped() {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QCOMPARE(operationsCenterLayoutEntryLabel(OperationsCenterLayout(QStringLiteral("7"), name, std::nullopt, 3, {})),
+                 label);
+    }
+
     void toolbar_controlsFollowTheWorkspace() {
         OperationsCenterToolbarInputs inputs;
         auto state = operationsCenterToolbarState(inputs);

@@ -18,7 +18,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QToolTip>
 #include <QtMath>
 #include <QVBoxLayout>
 
@@ -166,7 +165,7 @@ AdminSidebarItem::AdminSidebarItem(Kind kind, const QString &icon, const QString
     connect(&tooltipDelay_, &QTimer::timeout, this, [this] {
         if (!underMouse() || toolTip().isEmpty()) return;
         // Above the tile, not under the pointer.
-        QToolTip::showText(mapToGlobal(QPoint(0, -34)), toolTip(), this, rect());
+        showPlainToolTip(mapToGlobal(QPoint(0, -34)), toolTip(), this, rect());
     });
 }
 

@@ -97,15 +97,14 @@ QString OperationsCenterLayoutController::newWidgetInstanceId() const {
     return widgetInstanceId(bytes);
 }
 
-// The draft holds only configuration keys its tiles' types accept, and it is
-// compared with the server copy read the same way: a saved stray key is
-// dropped without counting as a change, and goes with the next save.
+// The draft takes the saved tiles as they are, configuration keys this client
+// does not know included: they go back unchanged with the next save.
 void OperationsCenterLayoutController::applyServerLayout(const OperationsCenterLayout &layout) {
     selectedLayout_ = layout;
     hasDraft_ = true;
     draftName_ = layout.name();
     draftDescription_ = layout.description();
-    draftItems_ = withAllowedConfiguration(layout.items());
+    draftItems_ = layout.items();
     unplacedItems_.clear();
     selectedWidgetInstanceId_.reset();
 }
@@ -127,7 +126,7 @@ bool OperationsCenterLayoutController::hasUnsavedChanges() const {
     if (!selectedLayout_) return true;
     if (draftName_.trimmed() != selectedLayout_->name().trimmed()) return true;
     if (trimmedOrNone(draftDescription_) != trimmedOrNone(selectedLayout_->description())) return true;
-    return !sameItems(draftItems_, withAllowedConfiguration(selectedLayout_->items()));
+    return !sameItems(draftItems_, selectedLayout_->items());
 }
 
 QCoro::Task<bool> OperationsCenterLayoutController::loadLayouts(bool discardUnsavedChanges) {
@@ -396,11 +395,10 @@ bool OperationsCenterLayoutController::updateWidgetConfiguration(const QString &
     if (at < 0) return refuse(kNotInWorkspace);
     const Item &item = draftItems_.at(at);
     const OperationsCenterWidgetConfig wanted(config.stationId(), config.options());
-    QStringList keys;
-    if (wanted.stationId()) keys << QStringLiteral("station_id");
-    keys << wanted.optionKeys();
     try {
-        OperationsCenterWidgetRegistry::validateConfigurationKeys(keys, item.type());
+        // Only what this change sets is checked: what the tile was saved with stays.
+        OperationsCenterWidgetRegistry::validateConfigurationKeys(changedConfigurationKeys(item.config(), wanted),
+                                                                  item.type());
     } catch (const OperationsCenterFormatException &failure) {
         return refuse(failure.message());
     }

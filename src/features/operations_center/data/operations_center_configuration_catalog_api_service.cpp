@@ -20,10 +20,13 @@ OperationsCenterConfigurationCatalog OperationsCenterConfigurationCatalogApiServ
         [&] { return OperationsCenterConfigurationCatalog::fromJson(data); });
 }
 
+// Every registered station and active barangay: read on a worker, as the
+// station map is.
 QCoro::Task<OperationsCenterConfigurationCatalog> OperationsCenterConfigurationCatalogApiService::fetchCatalog() {
-    auto request = client().getJson(ApiConfig::apiUri(QStringLiteral("/admin/operations-center/options")));
-    const Json reply = co_await std::move(request);
-    co_return readReply(reply);
+    auto request = client().getBody(ApiConfig::apiUri(QStringLiteral("/admin/operations-center/options")));
+    ApiReplyBody reply = co_await std::move(request);
+    auto reading = readReplyOnWorker(std::move(reply), &readReply);
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

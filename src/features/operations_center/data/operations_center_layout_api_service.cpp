@@ -66,10 +66,13 @@ QList<OperationsCenterLayout> OperationsCenterLayoutApiService::readLayoutList(c
     return layouts;
 }
 
+// Every saved workspace with all its tiles: read on a worker, as every list
+// reply is, since its length is the server's to choose.
 QCoro::Task<QList<OperationsCenterLayout>> OperationsCenterLayoutApiService::fetchLayouts() {
-    auto request = client().getJson(ApiConfig::apiUri(kLayoutsPath));
-    const Json reply = co_await std::move(request);
-    co_return readLayoutList(reply);
+    auto request = client().getBody(ApiConfig::apiUri(kLayoutsPath));
+    ApiReplyBody reply = co_await std::move(request);
+    auto reading = readReplyOnWorker(std::move(reply), &readLayoutList);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<OperationsCenterLayout>

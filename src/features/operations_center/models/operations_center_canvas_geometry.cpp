@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovran {
 
@@ -20,6 +21,13 @@ QRectF OperationsCenterCanvasGeometry::cellRect(int x, int y, int width, int hei
 QRectF OperationsCenterCanvasGeometry::itemRect(const OperationsCenterLayoutItem &item) const {
     return cellRect(item.x(), item.y(), item.width(), item.height());
 }
+
+// Read layouts end above this row, and a drag or a key takes a tile only a
+// few rows further: their canvas fits in int with room to spare.
+static_assert((qint64(OperationsCenterLayoutItem::maximumBottomRow) + 1'000'000) *
+                      OperationsCenterCanvasGeometry::rowPitch <=
+                  std::numeric_limits<int>::max(),
+              "the canvas down to the lowest row a layout may reach must fit in int");
 
 int OperationsCenterCanvasGeometry::heightForRows(int rows) { return rows * rowHeight + (rows - 1) * gutter; }
 

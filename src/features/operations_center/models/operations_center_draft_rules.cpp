@@ -1,7 +1,5 @@
 #include "features/operations_center/models/operations_center_draft_rules.h"
 
-#include "features/operations_center/models/operations_center_widget_registry.h"
-
 namespace tovran::operations_center_draft {
 
 bool jsonDeepEquals(const Json &a, const Json &b) {
@@ -42,24 +40,16 @@ bool sameItems(const QList<OperationsCenterLayoutItem> &a, const QList<Operation
     return true;
 }
 
-OperationsCenterLayoutItem withAllowedConfiguration(const OperationsCenterLayoutItem &item) {
-    const QStringList &allowed = OperationsCenterWidgetRegistry::resolve(item.type()).allowedConfigurationKeys;
-    const auto &config = item.config();
-    const bool keepsStation = allowed.contains(QStringLiteral("station_id"));
-    Json options = Json::object();
-    for (auto it = config.options().begin(); it != config.options().end(); ++it) {
-        if (allowed.contains(qs(it.key()))) options[it.key()] = it.value();
+QStringList changedConfigurationKeys(const OperationsCenterWidgetConfig &current,
+                                     const OperationsCenterWidgetConfig &wanted) {
+    QStringList keys;
+    if (wanted.stationId() && wanted.stationId() != current.stationId()) keys << QStringLiteral("station_id");
+    const Json &held = current.options();
+    for (auto it = wanted.options().begin(); it != wanted.options().end(); ++it) {
+        const auto before = held.find(it.key());
+        if (before == held.end() || !jsonDeepEquals(*before, it.value())) keys << qs(it.key());
     }
-    if (options.size() == config.options().size() && (keepsStation || !config.stationId())) return item;
-    return item.withConfig(
-        OperationsCenterWidgetConfig(keepsStation ? config.stationId() : std::nullopt, std::move(options)));
-}
-
-QList<OperationsCenterLayoutItem> withAllowedConfiguration(const QList<OperationsCenterLayoutItem> &items) {
-    QList<OperationsCenterLayoutItem> result;
-    result.reserve(items.size());
-    for (const auto &item : items) result << withAllowedConfiguration(item);
-    return result;
+    return keys;
 }
 
 QString widgetInstanceId(std::array<quint8, 16> bytes) {

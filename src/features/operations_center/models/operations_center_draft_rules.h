@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -22,12 +23,12 @@ bool sameConfiguration(const OperationsCenterWidgetConfig &a, const OperationsCe
 bool sameItem(const OperationsCenterLayoutItem &a, const OperationsCenterLayoutItem &b);
 bool sameItems(const QList<OperationsCenterLayoutItem> &a, const QList<OperationsCenterLayoutItem> &b);
 
-// The item with only the configuration keys its type accepts: a station is
-// dropped where "station_id" is not accepted, and so is every stray option.
-// A tile saved with a key its type refuses could otherwise never be
-// configured again, since every configuration change is checked key by key.
-OperationsCenterLayoutItem withAllowedConfiguration(const OperationsCenterLayoutItem &item);
-QList<OperationsCenterLayoutItem> withAllowedConfiguration(const QList<OperationsCenterLayoutItem> &items);
+// The keys a new configuration adds or gives another value, in the order it
+// holds them ("station_id" first). Keys a tile already holds unchanged are
+// not among them, also those this client does not know: a layout saved by a
+// newer client keeps them, and its tiles can still be configured.
+QStringList changedConfigurationKeys(const OperationsCenterWidgetConfig &current,
+                                     const OperationsCenterWidgetConfig &wanted);
 
 // A lower-case version-4 UUID (8-4-4-4-12 hexadecimal digits) made of sixteen
 // random bytes, with the version and variant bits set.

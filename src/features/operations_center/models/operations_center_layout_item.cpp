@@ -6,10 +6,12 @@
 namespace tovran {
 
 namespace {
+QString gridIntegerMessage(const char *key) {
+    return QStringLiteral("Operations Center layout item field \"%1\" must be an integer.").arg(QLatin1String(key));
+}
+
 int readGridInteger(const Json &object, const char *key) {
-    return operations_center_json::gridInteger(
-        jsonMember(object, key),
-        QStringLiteral("Operations Center layout item field \"%1\" must be an integer.").arg(QLatin1String(key)));
+    return operations_center_json::gridInteger(jsonMember(object, key), gridIntegerMessage(key));
 }
 } // namespace
 
@@ -36,6 +38,9 @@ OperationsCenterLayoutItem OperationsCenterLayoutItem::fromJson(const Json &obje
     if (width < 1 || height < 1) {
         throw OperationsCenterFormatException(QStringLiteral("Operations Center widget dimensions must be positive."));
     }
+    // A row past the canvas's reach is refused as a number beyond int is.
+    if (y >= maximumBottomRow) throw OperationsCenterFormatException(gridIntegerMessage("y"));
+    if (height > maximumBottomRow - y) throw OperationsCenterFormatException(gridIntegerMessage("height"));
     const Json &config = jsonMember(object, "config");
     if (!config.is_null() && !config.is_object()) {
         throw OperationsCenterFormatException(QStringLiteral("Operations Center widget config must be an object."));

@@ -11,6 +11,11 @@ namespace tovran {
 // One tile placed on the grid. A value: every change makes a new item.
 class OperationsCenterLayoutItem {
 public:
+    // The lowest row a tile may reach, its y plus its height. The canvas works
+    // rows out in pixels as int; far below this it would overflow, and no one
+    // scrolls to such a row anyway.
+    static constexpr int maximumBottomRow = 16'777'216;
+
     OperationsCenterLayoutItem(QString id, OperationsCenterWidgetType type, int x, int y, int width, int height,
                                bool isPinned = false, bool isLocked = false,
                                OperationsCenterWidgetConfig config = OperationsCenterWidgetConfig::empty());

@@ -47,7 +47,7 @@ OperationsCenterActionAvailability operationsCenterActionAvailability(bool busy,
 }
 
 QString operationsCenterLayoutEntryLabel(const OperationsCenterLayout &layout) {
-    return QStringLiteral("%1 · v%2").arg(layout.name()).arg(layout.version());
+    return QStringLiteral("%1 · v%2").arg(layout.name(), QString::number(layout.version()));
 }
 
 OperationsCenterToolbarState operationsCenterToolbarState(const OperationsCenterToolbarInputs &inputs) {

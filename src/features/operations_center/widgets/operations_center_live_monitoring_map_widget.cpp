@@ -7,6 +7,7 @@
 #include "features/operations_center/widgets/operations_center_map_tile_rules.h"
 #include "shared/map/map_view.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHelpEvent>
@@ -126,7 +127,7 @@ protected:
                 const QPointF centre = viewport.toScreen(it->position);
                 const QRectF box(centre - QPointF(size.width() / 2, size.height() / 2), size);
                 if (box.contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), it->tooltip, map_);
+                    showPlainToolTip(help->globalPos(), it->tooltip, map_);
                     return true;
                 }
             }

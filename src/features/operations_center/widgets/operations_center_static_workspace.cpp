@@ -1,6 +1,7 @@
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
 
 #include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/widgets/operations_center_handler_call.h"
 #include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/form_widgets.h"
@@ -233,7 +234,7 @@ OperationsCenterCanvasTile::OperationsCenterCanvasTile(OperationsCenterStaticWor
     QPointer<OperationsCenterStaticWorkspace> host(canvas);
     auto act = [host, id](std::function<void(const QString &)> OperationsCenterWorkspaceActions::*member) {
         return [host, id, member] {
-            if (host && (host->inputs().actions.*member)) (host->inputs().actions.*member)(id);
+            if (host) callHandler(host->inputs().actions.*member, id);
         };
     };
 
@@ -387,7 +388,7 @@ bool OperationsCenterCanvasTile::eventFilter(QObject *watched, QEvent *event) {
         if (added->isWidgetType()) watch(added);
     } else if (event->type() == QEvent::MouseButtonPress && !isGestureControl(watched)) {
         const auto &inputs = canvas_->inputs();
-        if (inputs.editMode && inputs.actions.select && canvas_->gesture().isIdle()) inputs.actions.select(item_.id());
+        if (inputs.editMode && canvas_->gesture().isIdle()) callHandler(inputs.actions.select, item_.id());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -426,8 +427,8 @@ void OperationsCenterCanvasTile::focusInEvent(QFocusEvent *event) {
     // to the front must not change the selection.
     const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
                             event->reason() == Qt::ShortcutFocusReason;
-    if (byKeyboard && inputs.editMode && inputs.actions.select && !selected_ && canvas_->gesture().isIdle())
-        inputs.actions.select(item_.id());
+    if (byKeyboard && inputs.editMode && !selected_ && canvas_->gesture().isIdle())
+        callHandler(inputs.actions.select, item_.id());
     if (self) outline_->update();
 }
 
@@ -649,12 +650,12 @@ bool OperationsCenterStaticWorkspace::stepTile(const QString &id, int columns, i
     if (resize) {
         const auto rect = operations_center_canvas::keyboardResize(*item, columns, rows);
         if (!rect || !inputs_.actions.resize) return false;
-        inputs_.actions.resize(item->id(), rect->x, rect->y, rect->width, rect->height);
+        callHandler(inputs_.actions.resize, item->id(), rect->x, rect->y, rect->width, rect->height);
         return true;
     }
     const auto rect = operations_center_canvas::keyboardMove(*item, columns, rows);
     if (!rect || !inputs_.actions.move) return false;
-    inputs_.actions.move(item->id(), rect->x, rect->y);
+    callHandler(inputs_.actions.move, item->id(), rect->x, rect->y);
     return true;
 }
 

@@ -134,10 +134,8 @@ void OperationsCenterWidgetStateView::paintEvent(QPaintEvent *) {
     if (state_ == OperationsCenterWidgetState::ready) return;
     const AppUiTheme theme = AppUiTheme::of(this);
     const QString look = QStringLiteral("%1|%2|%3|%4")
-                             .arg(int(state_))
-                             .arg(message())
-                             .arg(theme.key())
-                             .arg(isCompact());
+                             .arg(QString::number(int(state_)), message(), theme.key(),
+                                  QString::number(int(isCompact())));
     QPainter painter(this);
     picture_.draw(painter, this, look, [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -264,11 +262,9 @@ void OperationsCenterWidgetFrame::updateAccessibleText() {
 void OperationsCenterWidgetFrame::paintEvent(QPaintEvent *) {
     const AppUiTheme theme = AppUiTheme::of(this);
     const QString look = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                             .arg(description_.title, description_.subtitle)
-                             .arg(int(description_.state))
-                             .arg(isHeaderCompact())
-                             .arg(trailing_ ? trailing_->x() : -1)
-                             .arg(theme.key());
+                             .arg(description_.title, description_.subtitle, QString::number(int(description_.state)),
+                                  QString::number(int(isHeaderCompact())),
+                                  QString::number(trailing_ ? trailing_->x() : -1), theme.key());
     QPainter painter(this);
     chrome_.draw(painter, this, look, [this](QPainter &p) { paintChrome(p); });
 }

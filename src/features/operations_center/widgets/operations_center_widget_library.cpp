@@ -2,6 +2,7 @@
 
 #include "features/operations_center/models/operations_center_widget_registry.h"
 #include "features/operations_center/models/operations_center_workspace_rules.h"
+#include "features/operations_center/widgets/operations_center_handler_call.h"
 #include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "features/operations_center/widgets/operations_center_placeholder_widget.h"
 #include "shared/theme/app_ui_theme.h"
@@ -224,7 +225,7 @@ void OperationsCenterWidgetLibrary::rebuildFrame() {
     toggle->setObjectName(QStringLiteral("operations-center-library-toggle"));
     toggle->setLabel(collapsed ? QStringLiteral("Show monitoring objects") : QStringLiteral("Hide monitoring objects"));
     connect(toggle, &QToolButton::clicked, this, [this] {
-        if (inputs_.toggle) inputs_.toggle();
+        callHandler(inputs_.toggle);
     });
     if (collapsed) {
         headerRow->addWidget(toggle, 0, Qt::AlignCenter);
@@ -250,7 +251,7 @@ void OperationsCenterWidgetLibrary::rebuildFrame() {
     for (const auto &definition : OperationsCenterWidgetRegistry::definitions()) {
         auto *entry = new LibraryEntry(definition, collapsed);
         connect(entry, &QAbstractButton::clicked, this, [this, entry] {
-            if (entry->isAddable() && inputs_.add) inputs_.add(entry->type());
+            if (entry->isAddable()) callHandler(inputs_.add, entry->type());
         });
         list->addWidget(entry);
     }

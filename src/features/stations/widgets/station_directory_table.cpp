@@ -5,6 +5,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QHelpEvent>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QCursor>
 
 #include <tuple>
@@ -231,14 +231,14 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 bool StationDirectoryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) {
     switch (hitAt(option.rect, event->pos())) {
-    case Hit::edit: QToolTip::showText(event->globalPos(), editToolTip(), view); return true;
-    case Hit::remove: QToolTip::showText(event->globalPos(), deleteToolTip(), view); return true;
+    case Hit::edit: showPlainToolTip(event->globalPos(), editToolTip(), view); return true;
+    case Hit::remove: showPlainToolTip(event->globalPos(), deleteToolTip(), view); return true;
     default: break;
     }
     // Names and IDs that did not fit show in full.
     const QString title = index.data(StationDirectoryModel::titleRole).toString();
     const QString stationId = index.data(StationDirectoryModel::stationIdRole).toString();
-    QToolTip::showText(event->globalPos(), title == stationId ? title : title + QLatin1Char('\n') + stationId, view);
+    showPlainToolTip(event->globalPos(), title == stationId ? title : title + QLatin1Char('\n') + stationId, view);
     return true;
 }
 
