@@ -1,7 +1,10 @@
 #include "shared/map/map_view.h"
 
+#include "shared/theme/app_ui_theme.h"
+
 #include <QFutureWatcher>
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPaintEngine>
@@ -22,6 +25,8 @@ constexpr double dragThreshold = 4.0;
 constexpr qint64 velocityWindowMs = 80;
 // Pixels per millisecond.
 constexpr double maxFlingSpeed = 8.0;
+// An arrow key moves the map by this share of the view's shorter side.
+constexpr double keyPanShare = 0.2;
 
 double normalizedBearing(double bearing) {
     double value = std::fmod(bearing, 360.0);
@@ -40,6 +45,9 @@ MapView::MapView(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::WheelFocus);
+    // The view draws its own focus ring inside its edges: a ring around it
+    // would fall outside a map that fills its parent.
+    setProperty("ownFocusIndicator", true);
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     moveClock_.start();
@@ -86,6 +94,7 @@ void MapView::stopAnimation() {
     if (!animation_) return;
     auto *animation = animation_;
     animation_ = nullptr;
+    zoomGoal_.reset();
     animation->stop();
     animation->deleteLater();
 }
@@ -343,6 +352,13 @@ void MapView::paintEvent(QPaintEvent *event) {
         layer->paint(painter, current);
         painter.restore();
     }
+    if (hasFocus() && showsFocus_) {
+        painter.setClipping(false);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppUiTheme::of(this).primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+    }
 }
 
 void MapView::setCoveredRegion(const QRegion &region) {
@@ -387,7 +403,16 @@ void MapView::animateZoomAround(const QPointF &anchor, double zoom) {
         stopAnimation();
         emit interactionFinished();
     });
+    zoomGoal_ = goal;
     prepareLayersFor(zoomedAround(anchor, goal, camera_.bearing));
+}
+
+void MapView::panBy(const QPointF &screenDelta) {
+    stopAnimation();
+    const QPointF centerScreen(width() / 2.0, height() / 2.0);
+    const QPointF centerWorld = viewport().screenToWorld().map(centerScreen + screenDelta);
+    applyCamera({WebMercator::unproject(centerWorld, camera_.zoom), camera_.zoom, camera_.bearing});
+    emit interactionFinished();
 }
 
 QPointF MapView::velocity() const {
@@ -495,6 +520,42 @@ void MapView::wheelEvent(QWheelEvent *event) {
     // One notch is half a zoom level; touchpads send fractions of a notch.
     zoomAround(event->position(), camera_.zoom + angle.y() / 240.0, camera_.bearing);
     event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent *event) {
+    // Shortcuts with Ctrl or Alt belong to the window, not to the map.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QWidget::keyPressEvent(event);
+    const double step = std::max(1.0, std::min(width(), height()) * keyPanShare);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    // A key repeated while a zoom still runs steps on from where it goes;
+    // a fractional zoom steps to the next whole level in that direction.
+    const double zoom = zoomGoal_.value_or(camera_.zoom);
+    switch (event->key()) {
+    case Qt::Key_Left: panBy({-step, 0}); break;
+    case Qt::Key_Right: panBy({step, 0}); break;
+    case Qt::Key_Up: panBy({0, -step}); break;
+    case Qt::Key_Down: panBy({0, step}); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: animateZoomAround(centre, std::floor(zoom + 1e-6) + 1); break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: animateZoomAround(centre, std::ceil(zoom - 1e-6) - 1); break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void MapView::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    // Coming back to the window keeps what the view showed before.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        showsFocus_ = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;
+    update();
+}
+
+void MapView::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool MapView::event(QEvent *event) {

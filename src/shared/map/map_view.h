@@ -19,7 +19,8 @@ class QVariantAnimation;
 namespace tovran {
 
 // The tiled map view: a Web Mercator camera with fractional zoom and rotation,
-// layers drawn in order under widget overlays, and mouse, wheel and gesture input.
+// layers drawn in order under widget overlays, and mouse, wheel, gesture and
+// keyboard input (with the focus, the arrows pan and + and - zoom).
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -83,6 +84,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -101,6 +105,7 @@ private:
     // Tells the layers where an animation ends, so they can get ready for it.
     void prepareLayersFor(const MapCamera &goal);
     void animateZoomAround(const QPointF &anchor, double zoom);
+    void panBy(const QPointF &screenDelta);
     void startFling(QPointF velocity);
     void placeOverlays();
     QPointF velocity() const;
@@ -124,6 +129,12 @@ private:
     QList<MapLayer *> layers_;
     QList<Overlay> overlays_;
     QVariantAnimation *animation_ = nullptr;
+    // Where the running zoom animation ends: a key pressed again meanwhile
+    // steps on from there, not from a level passed on the way.
+    std::optional<double> zoomGoal_;
+    // The focus came from the keyboard (or was placed by the program), so
+    // the view shows it with a ring; a click does not.
+    bool showsFocus_ = false;
 
     // The lowest layers (under the markers) as last painted, kept while the
     // camera, the size, the background and those layers stay as they are: a

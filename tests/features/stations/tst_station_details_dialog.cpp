@@ -346,12 +346,19 @@ private slots:
         QTRY_COMPARE(dialog->state(), StationDetailsDialog::State::loaded);
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(dialog->closeButton()));
         QVERIFY(dialog->closeButton()->isDefault());
-        QCOMPARE(dialog->locationMap()->mapView()->focusPolicy(), Qt::NoFocus);
-        // Tab goes between the two ways out and nowhere else.
-        QTest::keyClick(dialog->closeButton(), Qt::Key_Tab);
-        QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(dialog->closeIconButton()));
-        QTest::keyClick(dialog->closeIconButton(), Qt::Key_Tab);
+        // Tab goes between the two ways out and the map, whose arrows pan it.
+        MapView *map = dialog->locationMap()->mapView();
+        QSet<QWidget *> stops;
+        for (int i = 0; i < 3; ++i) {
+            stops << dialog->focusWidget();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        }
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(dialog->closeButton()));
+        QCOMPARE(stops, (QSet<QWidget *>{dialog->closeButton(), dialog->closeIconButton(), map}));
+        map->setFocus(Qt::TabFocusReason);
+        const LatLng before = map->camera().center;
+        QTest::keyClick(map, Qt::Key_Right);
+        QVERIFY(map->camera().center.longitude > before.longitude);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
     }

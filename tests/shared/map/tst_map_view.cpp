@@ -2,8 +2,10 @@
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/tile_id.h"
+#include "shared/theme/app_ui_theme.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTest>
@@ -219,6 +221,77 @@ private slots:
         QApplication::sendEvent(&view, &wheel);
         QCOMPARE(view.camera().zoom, zoom + 0.5);
         QVERIFY(QLineF(view.viewport().toScreen(anchor), QPointF(50, 60)).length() < 1e-6);
+    }
+
+    // With the focus, the arrows move the map by a fifth of its shorter side
+    // (north stays up whatever the bearing), + and - step a whole zoom level
+    // about the centre, and a key pressed during a zoom steps on from its goal.
+    void keyboard_arrowsPanPlusMinusZoom_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPointF>("moved");  // where the old centre is now, from the new centre
+        QTest::newRow("left") << int(Qt::Key_Left) << QPointF(60, 0);
+        QTest::newRow("right") << int(Qt::Key_Right) << QPointF(-60, 0);
+        QTest::newRow("up") << int(Qt::Key_Up) << QPointF(0, 60);
+        QTest::newRow("down") << int(Qt::Key_Down) << QPointF(0, -60);
+    }
+    void keyboard_arrowsPanPlusMinusZoom() {
+        QFETCH(int, key);
+        QFETCH(QPointF, moved);
+        MapView view;
+        view.resize(400, 300);
+        view.setCamera({{14.2, 121.15}, 14, 0});
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setFocus(Qt::TabFocusReason);
+        const LatLng before = view.camera().center;
+        QTest::keyClick(&view, Qt::Key(key));
+        const QPointF now = view.viewport().toScreen(before) - QPointF(200, 150);
+        QVERIFY2(QLineF(now, moved).length() < 1e-6, qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+
+        QSignalSpy finished(&view, &MapView::interactionFinished);
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QVERIFY(finished.wait());
+        QCOMPARE(view.camera().zoom, 16.0);
+        const LatLng centre = view.camera().center;
+        view.setCamera({centre, 15.4, 0});
+        QTest::keyClick(&view, Qt::Key_Minus);
+        QVERIFY(finished.wait());
+        QCOMPARE(view.camera().zoom, 15.0);
+        QVERIFY(QLineF(view.viewport().toScreen(centre), QPointF(200, 150)).length() < 1e-6);
+        // Keys it has no use for, and shortcuts, go on to the window.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&view, &tab);
+        QVERIFY(!tab.isAccepted());
+        QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &shortcut);
+        QVERIFY(!shortcut.isAccepted());
+    }
+
+    // A map shows keyboard focus with a ring inside its own edges, where a
+    // map filling its parent keeps it visible; a click gives focus without one.
+    void keyboardFocus_showsARingInsideTheView() {
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto &view = *new MapView(&window);
+        view.setGeometry(0, 40, 200, 150);
+        view.addLayer(new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240)));
+        window.resize(200, 190);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        const QImage plain = frameOf(view);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(view.hasFocus());
+        const QImage ringed = frameOf(view);
+        QCOMPARE(ringed.pixelColor(2, 75), AppUiTheme::of(&view).primary);
+        QCOMPARE(ringed.pixelColor(100, 75), plain.pixelColor(100, 75));
+        before->setFocus();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 75));
+        QVERIFY(view.hasFocus());
+        QCOMPARE(frameOf(view).pixelColor(2, 75), plain.pixelColor(2, 75));
     }
 
     // A quick drag glides on after release unless glides are off; with wheel

@@ -73,7 +73,6 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
       map_(new MapView(this)), polygons_(new PolygonLayer), labels_(new MarkerLayer) {
     setObjectName(QStringLiteral("citizenMapPage"));
     map_->setCamera({cityCentre(), CitizenMapChoropleth::cityZoom, 0});
-    map_->setFocusPolicy(Qt::ClickFocus);
     map_->addLayer(new RasterTileLayer);
     map_->addLayer(polygons_);
     map_->addLayer(labels_);

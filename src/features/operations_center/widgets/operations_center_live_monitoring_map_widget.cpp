@@ -83,7 +83,9 @@ public:
         if (!map_) {
             map_ = new MapView(this);
             map_->setRotationEnabled(false);
-            map_->setFocusPolicy(Qt::NoFocus);
+            // Reached with Tab only: a click on the map focuses the tile, whose
+            // arrow keys move it on the canvas.
+            map_->setFocusPolicy(Qt::TabFocus);
             map_->setGeometry(rect());
             map_->addLayer(new RasterTileLayer);
             markerLayer_ = new MarkerLayer;

@@ -93,8 +93,8 @@ void StationLocationMap::setCoordinates(const Json &latitude, const Json &longit
         map_->setRotationEnabled(false);
         map_->setFlingEnabled(false);
         map_->setWheelZoomEnabled(false);
-        // Nothing here answers keys: tabbing passes over the map.
-        map_->setFocusPolicy(Qt::NoFocus);
+        // The wheel scrolls the dialog, so the map takes no focus from it.
+        map_->setFocusPolicy(Qt::StrongFocus);
         map_->setMaxZoom(19);
         tiles_ = new RasterTileLayer;
         map_->addLayer(tiles_);
