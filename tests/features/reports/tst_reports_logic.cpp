@@ -832,18 +832,26 @@ private slots:
         QCOMPARE(run.error(), std::nullopt);
     }
 
-    void run_disposedMidRequestStaysQuiet() {
-        generateReply_.silent = true;
+    // Leaving the builder while a run is out neither aborts it (the server
+    // makes the report anyway) nor reports it: it finishes unseen, and its
+    // service lets go of itself once answered.
+    void run_leftMidRequest_finishesUnseen() {
+        generateReply_.delayMs = 100;
         auto builder = loadedBuilder();
-        auto run = std::make_unique<ReportBuilderRunController>();
+        auto *service = new ReportsApiService;
+        const QPointer<ReportsApiService> held(service);
+        auto run = std::make_unique<ReportBuilderRunController>(service);
         QSignalSpy changed(run.get(), &ReportBuilderRunController::changed);
         auto generating = run->generate(*builder);
         QCOMPARE(changed.count(), 1);
         run->dispose();
-        run->dispose();
-        QCOMPARE(runTask(std::move(generating)), std::nullopt);
+        run.reset();
+        QVERIFY(held);
+        const auto report = runTask(std::move(generating));
+        QVERIFY(report);
+        QCOMPARE(report->reportNumber, QStringLiteral("RPT-31"));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(run->isGenerating());
+        QTRY_VERIFY(!held);
     }
 };
 
