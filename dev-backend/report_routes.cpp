@@ -214,7 +214,7 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
     if (!validator.passes()) return validator.failureReply();
 
     const QDateTime now = state.now();
-    job.reportNumber = store.nextReportNumber(now);
+    job.reportNumber = store.reserveReportNumber(now);
     job.title = report->title;
     job.templateId = report->id;
     job.scopeType = QString::fromLatin1(scope->key);
@@ -383,6 +383,7 @@ public:
                 QHttpServerResponse reply = messageReply(QStringLiteral("The report could not be generated."),
                                                          Status::InternalServerError);
                 Account *caller = state.account(callerId);
+                store->releaseReportNumber(prepared->job.reportNumber);
                 if (artifact && caller) {
                     GeneratedReport record = std::move(prepared->record);
                     record.file = artifact->bytes;

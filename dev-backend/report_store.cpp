@@ -116,7 +116,15 @@ QString ReportStore::nextReportNumber(const QDateTime &now) const {
     int sequence = 0;
     for (const GeneratedReport &report : reports)
         if (report.reportNumber.startsWith(prefix)) sequence = std::max(sequence, report.reportNumber.mid(prefix.size()).toInt());
+    for (const QString &number : reservedReportNumbers)
+        if (number.startsWith(prefix)) sequence = std::max(sequence, number.mid(prefix.size()).toInt());
     return prefix + QStringLiteral("%1").arg(sequence + 1, 4, 10, QLatin1Char('0'));
+}
+
+QString ReportStore::reserveReportNumber(const QDateTime &now) {
+    QString number = nextReportNumber(now);
+    reservedReportNumbers << number;
+    return number;
 }
 
 Json reportTemplateJson(const ReportTemplate &report, const Account &caller) {

@@ -86,6 +86,9 @@ struct ReportStore {
     std::vector<ReportTemplate> templates;
     std::vector<GeneratedReport> reports;
     qint64 nextReportId = 1;
+    // Numbers of runs accepted and still being made: a run that overlaps one
+    // of them must not take its number (nor, with it, its file name).
+    QStringList reservedReportNumbers;
 
     // Seeded from ":/dev-backend/seed/report_templates.json": the system templates and the demo
     // users' own custom templates.
@@ -98,8 +101,12 @@ struct ReportStore {
     ReportTemplate *customTemplate(const QString &uuid, const Account &account);
     const ReportTemplate *activeTemplate(const QString &id, const Account &account) const;
     GeneratedReport *report(qint64 id);
-    // "RPT-20260311-0003": the third report of that city day.
+    // "RPT-20260311-0003": the third report of that city day, counting the
+    // runs still being made.
     QString nextReportNumber(const QDateTime &now) const;
+    // Takes the next number for a run that was just accepted, until it is released.
+    QString reserveReportNumber(const QDateTime &now);
+    void releaseReportNumber(const QString &number) { reservedReportNumbers.removeOne(number); }
 };
 
 bool isAdministrator(const Account &account);

@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -496,6 +499,34 @@ private slots:
         QCOMPARE(text(exported.data()["sha256"]), text(report["file_sha256"]));
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(), text(report["file_sha256"]));
         QVERIFY(bytes.startsWith("Station ID,Station,Barangay,Period Start,Period End,Readings,"));
+    }
+
+    // Both runs are accepted before either is made: each keeps a number (and a
+    // file name) of its own.
+    void overlappingRuns_getNumbersOfTheirOwn() {
+        const Json body = merged(runBody("rainfall_summary", "barangay", Json::array(), "hourly", rainfallStatistics(), "csv"),
+                                 {{"barangay_id", 3}});
+        QNetworkAccessManager network;
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 2; ++i) {
+            QNetworkRequest request(QUrl(backend().baseUrl() + QStringLiteral("/api/admin/reports/generate")));
+            request.setRawHeader("Accept", "application/json");
+            request.setRawHeader("Content-Type", "application/json");
+            request.setRawHeader("Authorization", "Bearer " + staff_.toUtf8());
+            replies << network.post(request, QByteArray::fromStdString(body.dump()));
+        }
+        for (QNetworkReply *reply : replies)
+            if (!reply->isFinished()) QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(10000));
+        QSet<std::string> numbers;
+        for (QNetworkReply *reply : replies) {
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+            numbers << text(Json::parse(reply->readAll().toStdString())["data"]["report_number"]);
+            delete reply;
+        }
+        QCOMPARE(numbers, (QSet<std::string>{"RPT-20260311-0001", "RPT-20260311-0002"}));
+        // A failed or finished run gives its reservation back: the next is the third.
+        const auto next = send("POST", QStringLiteral("/admin/reports/generate"), staff_, body);
+        COMPARE_JSON(next.data()["report_number"], Json("RPT-20260311-0003"));
     }
 };
 

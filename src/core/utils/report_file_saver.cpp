@@ -18,13 +18,53 @@ namespace {
 // Beyond this many files of one name the folder is not one a person keeps.
 constexpr int maxNumberedNames = 9999;
 
+// Both Linux and Windows refuse names over 255 (Windows counts UTF-16 units,
+// never more than UTF-8 bytes); the save file writes first under the name
+// followed by ".XXXXXX", which must fit as well.
+constexpr qsizetype maxNameBytes = 255 - 7;
+// A longer tail after the last dot is part of the name, not a type to keep.
+constexpr qsizetype maxKeptExtension = 16;
+
+qsizetype utf8Size(QStringView text) { return text.toUtf8().size(); }
+
+// `stem` cut at a character boundary so that it and `tail` fit the limit.
+QString fitted(QString stem, const QString &tail) {
+    const qsizetype budget = maxNameBytes - utf8Size(tail);
+    if (utf8Size(stem) <= budget) return stem + tail;
+    qsizetype bytes = 0;
+    qsizetype kept = 0;
+    while (kept < stem.size()) {
+        const qsizetype step = stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() ? 2 : 1;
+        const qsizetype size = utf8Size(QStringView(stem).mid(kept, step));
+        if (bytes + size > budget) break;
+        bytes += size;
+        kept += step;
+    }
+    stem.truncate(kept);
+    return stem + tail;
+}
+
+// Where the kept extension starts; the size when there is none.
+qsizetype extensionStart(const QString &fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || fileName.size() - dot > maxKeptExtension) return fileName.size();
+    return dot;
+}
+
 // "report.pdf", then "report (2).pdf", "report (3).pdf"...
 QString numberedName(const QString &fileName, int number) {
-    if (number == 1) return fileName;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = QStringLiteral(" (%1)").arg(number);
-    if (dot <= 0) return fileName + suffix;
-    return fileName.left(dot) + suffix + fileName.mid(dot);
+    const qsizetype dot = extensionStart(fileName);
+    const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);
+    return fitted(fileName.left(dot), suffix + fileName.mid(dot));
+}
+
+// Names Windows gives to devices, with any extension: "nul.csv" is the null device.
+bool isReservedDeviceName(const QString &fileName) {
+    static const QRegularExpression device(QStringLiteral(R"(^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Windows ignores what follows the first dot, and trailing blanks before it.
+    const QString base = fileName.section(QLatin1Char('.'), 0, 0);
+    return device.match(base).hasMatch();
 }
 
 struct Written {
@@ -85,7 +125,17 @@ QString ReportFileSaver::sanitizeFilename(const QString &fileName) {
     }
     cleaned += name.mid(from);
     if (cleaned == QLatin1String(".")) cleaned = QStringLiteral("_");
-    return cleaned;
+
+    // Invisible format characters (a right-to-left override shows
+    // "report\u202Egpj.exe" as "reportexe.jpg") say nothing a reader could see.
+    cleaned.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    // Windows drops trailing dots and blanks, so the saved name would differ
+    // from the one reported, and the numbered names would never be free.
+    while (!cleaned.isEmpty() && (cleaned.back() == QLatin1Char('.') || cleaned.back().isSpace())) cleaned.chop(1);
+    if (cleaned.isEmpty()) return cleaned;
+    // A leading dot hides the file on Linux; a device name opens the device on Windows.
+    if (cleaned.front() == QLatin1Char('.') || isReservedDeviceName(cleaned)) cleaned.prepend(QLatin1Char('_'));
+    return numberedName(cleaned, 1);
 }
 
 QString ReportFileSaver::targetDirectory() {

@@ -21,6 +21,10 @@ public:
     // characters Windows refuses become "_", each run of white space one "_",
     // other control characters "_", and in each run of dots all but the last
     // dot "_" (a lone "." too), so the name never holds a separator or "..".
+    // Invisible format characters go, trailing dots are cut, a leading dot or
+    // a Windows device name (CON, nul.csv) gets a "_" before it, and the name
+    // is cut to 248 UTF-8 bytes keeping its extension (the save writes
+    // under the name and a 7-byte suffix first, within the 255 every system allows).
     static QString sanitizeFilename(const QString &fileName);
 
     // USERPROFILE (or, when unset, HOME) followed by Downloads when that folder

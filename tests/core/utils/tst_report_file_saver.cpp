@@ -78,13 +78,31 @@ private slots:
         QTest::newRow("white space runs") << "a \t b\r\n\nc.csv" << "a_b_c.csv";
         QTest::newRow("leading and trailing blanks") << "  report.pdf " << "_report.pdf_";
         QTest::newRow("control characters") << QStringLiteral("a\u0001b\u007F.pdf") << "a_b_.pdf";
-        QTest::newRow("parent folder") << ".." << "_.";
+        QTest::newRow("parent folder") << ".." << "_";
         QTest::newRow("current folder") << "." << "_";
         QTest::newRow("climbing path") << "../../etc/passwd" << "_.__._etc_passwd";
         QTest::newRow("windows climbing path") << "..\\..\\Windows\\win.ini" << "_.__._Windows_win.ini";
         QTest::newRow("doubled dot keeps the extension") << "report..pdf" << "report_.pdf";
-        QTest::newRow("hidden file stays") << ".env" << ".env";
+        QTest::newRow("leading dot is not hidden") << ".env" << "_.env";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("device name") << "CON" << "_CON";
+        QTest::newRow("device name with extension") << "nul.csv" << "_nul.csv";
+        QTest::newRow("numbered device name") << "Com1.report.pdf" << "_Com1.report.pdf";
+        QTest::newRow("device name inside a word") << "console.csv" << "console.csv";
+        QTest::newRow("trailing dot") << "report.csv." << "report.csv";
+        QTest::newRow("trailing blanks and dots") << "report . ." << "report_._";
+        QTest::newRow("right-to-left override") << QStringLiteral("report\u202Egpj.exe") << "reportgpj.exe";
+        QTest::newRow("isolates and zero widths") << QStringLiteral("\u2066a\u200Bb\uFEFF\u2069.pdf") << "ab.pdf";
+        QTest::newRow("only invisible") << QStringLiteral("\u202E\u200B") << "";
+        QTest::newRow("long ascii keeps its extension")
+            << QString(300, QLatin1Char('r')) + ".xlsx" << QString(243, QLatin1Char('r')) + ".xlsx";
+        // Three UTF-8 bytes each: 81 fit in 244 bytes, and none is split.
+        QTest::newRow("long wide characters")
+            << QString(200, QChar(0x65E5)) + ".pdf" << QString(81, QChar(0x65E5)) + ".pdf";
+        // A surrogate pair is kept or cut whole.
+        QTest::newRow("long surrogate pairs")
+            << QString::fromUcs4(std::u32string(100, U'\U0001F327').c_str()) + ".csv"
+            << QString::fromUcs4(std::u32string(61, U'\U0001F327').c_str()) + ".csv";
     }
 
     void sanitizeFilename() {
@@ -94,6 +112,7 @@ private slots:
         QCOMPARE(result, cleaned);
         QVERIFY(!result.contains(QLatin1Char('/')) && !result.contains(QLatin1Char('\\')));
         QVERIFY(!result.contains(QLatin1String("..")));
+        QVERIFY(result.toUtf8().size() <= 255);
     }
 
     void saveFile_writesIntoDownloadsAndReturnsThePath() {
@@ -116,7 +135,10 @@ private slots:
         QTest::newRow("numbered ones taken") << "report.pdf" << QStringList{"report.pdf", "report (2).pdf"}
                                              << "report (3).pdf";
         QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (2)";
-        QTest::newRow("hidden file") << ".env" << QStringList{".env"} << ".env (2)";
+        QTest::newRow("hidden file") << ".env" << QStringList{"_.env"} << "_ (2).env";
+        QTest::newRow("longest name numbered stays in the limit")
+            << QString(244, QLatin1Char('n')) + ".pdf" << QStringList{QString(244, QLatin1Char('n')) + ".pdf"}
+            << QString(240, QLatin1Char('n')) + " (2).pdf";
         QTest::newRow("double extension numbers the last") << "data.tar.gz" << QStringList{"data.tar.gz"}
                                                            << "data.tar (2).gz";
         QTest::newRow("a folder holds the name") << "taken" << QStringList{"taken/"} << "taken (2)";

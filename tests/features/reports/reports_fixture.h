@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <QMap>
+
 #include <functional>
+#include <utility>
 
 namespace tovran::test {
 
@@ -46,6 +49,12 @@ struct ReportsWorld {
 
     // Answers wait this long.
     int delayMs = 0;
+    // A create or clone of this name is refused as a duplicate.
+    QString refuseName;
+    // The next change is made, and its answer lost on the way back.
+    bool loseNextAnswer = false;
+    // What each Idempotency-Key made, sent again when the key comes back.
+    QMap<QByteArray, Json> madeUnderKey;
     // The status of every GET of these paths (0: answer normally).
     std::function<int(const RecordedRequest &)> failWith;
 
@@ -87,6 +96,10 @@ struct ReportsWorld {
                     {"is_archived", r.archived},
                     {"download_ready", true},
                     {"can_archive", true}};
+    }
+    ScriptedResponse changed(ScriptedResponse response) {
+        response.dropConnection = std::exchange(loseNextAnswer, false);
+        return response;
     }
     static ScriptedResponse data(const Json &payload) {
         return ScriptedResponse::json(200, QByteArray::fromStdString(Json{{"data", payload}}.dump()));
@@ -170,6 +183,25 @@ struct ReportsWorld {
             return data(list);
         }
         const QStringList parts = rest.split(QLatin1Char('/'));
+        const bool creates = method == "POST" && (rest == QLatin1String("templates") || parts.value(2) == QLatin1String("clone"));
+        if (creates) {
+            const QByteArray key = request.headers.value("idempotency-key");
+            if (!key.isEmpty() && madeUnderKey.contains(key)) return data(madeUnderKey[key]);
+            const Json body = Json::parse(request.body.toStdString());
+            const QString name = QString::fromStdString(body.value("name", std::string("Copy")));
+            if (!refuseName.isEmpty() && name == refuseName)
+                return ScriptedResponse::json(
+                    422, QByteArrayLiteral("{\"message\":\"The given data was invalid.\",\"errors\":{\"name\":[\"The name has "
+                                           "already been taken.\"]}}"));
+            Template made;
+            made.id = QStringLiteral("custom_%1").arg(templates.size() + 1);
+            made.uuid = QStringLiteral("u-%1").arg(templates.size() + 1);
+            made.title = name;
+            templates << made;
+            const Json json = templateJson(made);
+            if (!key.isEmpty()) madeUnderKey[key] = json;
+            return changed(data(json));
+        }
         if (parts.value(0) == QLatin1String("templates") && parts.size() >= 2) {
             for (auto &t : templates) {
                 if (t.uuid != parts[1]) continue;
@@ -181,8 +213,9 @@ struct ReportsWorld {
                 if (method == "PATCH" && action == QLatin1String("archive")) t.archived = body["is_archived"].get<bool>();
                 if (method == "DELETE" && action.isEmpty()) t.trashed = true;
                 if (method == "POST" && action == QLatin1String("restore")) t.trashed = t.archived = false;
+                if (method == "PUT" && action.isEmpty()) t.title = QString::fromStdString(body.value("name", std::string()));
                 ++t.version;
-                return data(templateJson(t));
+                return changed(data(templateJson(t)));
             }
         }
         if (parts.value(0) == QLatin1String("generated") && parts.value(2) == QLatin1String("archive")) {

@@ -8,9 +8,11 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -422,6 +424,41 @@ private slots:
 
     // ---- Builder controller ----
 
+    // On a machine set to another zone, "now" and the month's start are the
+    // city's still, and the "+08:00" stamps name the instant the clock gave.
+    void builder_initialPeriod_onTheCitysClock_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("Manila") << QByteArray("Asia/Manila");
+    }
+
+    void builder_initialPeriod_onTheCitysClock() {
+        QFETCH(QByteArray, zone);
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", saved);
+            tzset();
+        });
+        // 20:30 UTC on 31 March is 04:30 on 1 April in the city; the clock
+        // answers in the machine's zone, as the system clock does.
+        const qint64 seconds = QDateTime(QDate(2026, 3, 31), QTime(20, 30, 45), Qt::UTC).toSecsSinceEpoch();
+        const QDateTime instant = QDateTime::fromSecsSinceEpoch(seconds);
+        ReportBuilderController builder(nullptr, [instant] { return instant; });
+        QCOMPARE(ReportRunRequestModel::fixedOffsetDateTime(builder.periodStartAt()),
+                 QStringLiteral("2026-04-01T00:00:00+08:00"));
+        QCOMPARE(ReportRunRequestModel::fixedOffsetDateTime(builder.periodEndAt()),
+                 QStringLiteral("2026-04-01T04:30:00+08:00"));
+        QCOMPARE(builder.periodEndAt().toSecsSinceEpoch(), seconds - 45);
+        // A time the user picks is the city's too.
+        builder.setPeriodEndAt(QDateTime(QDate(2026, 4, 1), QTime(12, 0)));
+        QCOMPARE(ReportRunRequestModel::fixedOffsetDateTime(builder.periodEndAt()),
+                 QStringLiteral("2026-04-01T12:00:00+08:00"));
+        QCOMPARE(builder.periodEndAt().toSecsSinceEpoch(), seconds - 45 + 27000);
+    }
+
     void builder_initialPeriodFromTheClock_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QDateTime>("start");
@@ -832,18 +869,26 @@ private slots:
         QCOMPARE(run.error(), std::nullopt);
     }
 
-    void run_disposedMidRequestStaysQuiet() {
-        generateReply_.silent = true;
+    // Leaving the builder while a run is out neither aborts it (the server
+    // makes the report anyway) nor reports it: it finishes unseen, and its
+    // service lets go of itself once answered.
+    void run_leftMidRequest_finishesUnseen() {
+        generateReply_.delayMs = 100;
         auto builder = loadedBuilder();
-        auto run = std::make_unique<ReportBuilderRunController>();
+        auto *service = new ReportsApiService;
+        const QPointer<ReportsApiService> held(service);
+        auto run = std::make_unique<ReportBuilderRunController>(service);
         QSignalSpy changed(run.get(), &ReportBuilderRunController::changed);
         auto generating = run->generate(*builder);
         QCOMPARE(changed.count(), 1);
         run->dispose();
-        run->dispose();
-        QCOMPARE(runTask(std::move(generating)), std::nullopt);
+        run.reset();
+        QVERIFY(held);
+        const auto report = runTask(std::move(generating));
+        QVERIFY(report);
+        QCOMPARE(report->reportNumber, QStringLiteral("RPT-31"));
         QCOMPARE(changed.count(), 1);
-        QVERIFY(run->isGenerating());
+        QTRY_VERIFY(!held);
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,6 +407,90 @@ private slots:
         w.find("reports-tab-generatedReports")->click();
         QTRY_VERIFY(!builder);
         QVERIFY(w.page->generatedReportsWorkspace()->isVisible());
+    }
+
+    // A create stays open until the server answered: a refusal is shown in
+    // the dialog with everything typed; a lost answer says it may have been
+    // saved and reloads the list, and the retry of the same dialog carries
+    // the same key, so the template is made once. Focus then goes to its row.
+    void templateCreate_keepsTheDialogUntilSaved() {
+        world_.refuseName = QStringLiteral("Heat Watch");
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-new-template")->click();
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = dialogButton("report-template-save")));
+        auto *dialog = qobject_cast<ReportTemplateEditorDialog *>(openDialog());
+        QVERIFY(dialog);
+        const QString description(2000, QLatin1Char('d'));
+        dialog->nameField()->setText(QStringLiteral("Heat Watch"));
+        dialog->descriptionField()->setPlainText(description);
+        dialog->metricChip("rainfall_total")->click();
+        save->click();
+        QTRY_VERIFY(dialog->errorText().contains("The name has already been taken."));
+        QVERIFY(dialog->isVisible() && !dialog->isSending());
+        QCOMPARE(dialog->descriptionField()->toPlainText(), description);
+        QVERIFY(dialog->metricChip("rainfall_total")->isChecked());
+
+        dialog->nameField()->setText(QStringLiteral("Rain Watch"));
+        world_.loseNextAnswer = true;
+        save->click();
+        QTRY_VERIFY(dialog->errorText().contains("The template may have been saved"));
+        QVERIFY(dialog->isVisible());
+        QTRY_VERIFY(w.find<QWidget>("reports-template-row-custom_4"));
+
+        save->click();
+        QTRY_VERIFY(!openDialog());
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template created."));
+        QList<QByteArray> keys;
+        for (const RecordedRequest &request : server_->requests())
+            if (request.method == "POST" && request.path.endsWith("/templates")) keys << request.headers.value("idempotency-key");
+        QCOMPARE(keys.size(), 3);
+        QVERIFY(keys[1] != keys[0]);
+        QCOMPARE(keys[2], keys[1]);
+        QCOMPARE(world_.templates.size(), 4);
+        QWidget *row = w.find<QWidget>("reports-template-row-custom_4");
+        QVERIFY(row);
+        QTRY_VERIFY2(w.window.focusWidget() && row->isAncestorOf(w.window.focusWidget()),
+                     qPrintable(w.window.focusWidget() ? w.window.focusWidget()->objectName() : QStringLiteral("none")));
+        const QRect shown(row->mapTo(w.page->templatesWorkspace(), QPoint()), row->size());
+        QVERIFY(w.page->templatesWorkspace()->rect().contains(shown.center()));
+    }
+
+    // An edit refused over someone else's change stays open with the
+    // server's reason; giving up then says nothing more.
+    void templateEdit_refused_staysOpenWithTheReason() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        world_.templates[1].version = 5;
+        w.find("reports-template-edit-custom_heat")->click();
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = dialogButton("report-template-save")));
+        auto *dialog = qobject_cast<ReportTemplateEditorDialog *>(openDialog());
+        dialog->nameField()->setText(QStringLiteral("Heat Watch 2"));
+        save->click();
+        QTRY_COMPARE(dialog->errorText(), QStringLiteral("The template was changed by someone else."));
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Heat Watch 2"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(!w.snackBar->isShowing());
+    }
+
+    // Leaving the page while a download is out neither aborts it nor shows
+    // its outcome on the next page: the file is saved, quietly.
+    void download_pageLeft_savesQuietly() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        world_.reports[0].fileName = QStringLiteral("left-behind.pdf");
+        world_.delayMs = 200;
+        w.find("generated-report-download-7")->click();
+        QTRY_COMPARE(w.find("generated-report-download-7")->text(), QStringLiteral("Saving..."));
+        delete w.page;
+        QVERIFY(server_->settle());
+        const QString file = QDir(home_.path()).filePath(QStringLiteral("Downloads/left-behind.pdf"));
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QVERIFY(!w.snackBar->isShowing());
     }
 
     void templateArchive_ofSomeoneElses_asksTheOverride_andSendsIt() {

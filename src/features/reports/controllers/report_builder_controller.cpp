@@ -8,6 +8,8 @@ namespace tovran {
 
 namespace {
 
+constexpr int cityUtcOffsetSeconds = 8 * 3600;
+
 const QString citywide = QStringLiteral("citywide");
 const QString barangayScope = QStringLiteral("barangay");
 const QString stationsScope = QStringLiteral("stations");
@@ -38,11 +40,16 @@ bool sameListing(const QList<ReportTemplateModel> &left, const QList<ReportTempl
 ReportBuilderController::ReportBuilderController(ReportBuilderApiService *service, Clock clock, QObject *parent)
     : QObject(parent), service_(service ? service : new ReportBuilderApiService) {
     service_->setParent(this);
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    // "Now" and the month's start are the city's, not the machine's zone's.
+    const QDateTime now = (clock ? clock() : QDateTime::currentDateTimeUtc()).toOffsetFromUtc(cityUtcOffsetSeconds);
     const QDate today = now.date();
-    periodStartAt_ = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    periodStartAt_ = cityDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
     const QTime time = now.time();
-    periodEndAt_ = QDateTime(today, QTime(time.hour(), time.minute()));
+    periodEndAt_ = cityDateTime(today, QTime(time.hour(), time.minute()));
+}
+
+QDateTime ReportBuilderController::cityDateTime(const QDate &date, const QTime &time) {
+    return QDateTime(date, time, Qt::OffsetFromUTC, cityUtcOffsetSeconds);
 }
 
 ReportBuilderController::~ReportBuilderController() { dispose(); }
@@ -126,14 +133,17 @@ void ReportBuilderController::setTemplateId(const QString &id) {
     notify();
 }
 
-void ReportBuilderController::setPeriodStartAt(const QDateTime &value) {
+void ReportBuilderController::setPeriodStartAt(const QDateTime &chosen) {
+    // The fields are what the user chose, on the city's clock.
+    const QDateTime value = cityDateTime(chosen.date(), chosen.time());
     if (!value.isValid() || value == periodStartAt_) return;
     periodStartAt_ = value;
     if (!(periodEndAt_ > periodStartAt_)) periodEndAt_ = periodStartAt_.addSecs(3600);
     notify();
 }
 
-void ReportBuilderController::setPeriodEndAt(const QDateTime &value) {
+void ReportBuilderController::setPeriodEndAt(const QDateTime &chosen) {
+    const QDateTime value = cityDateTime(chosen.date(), chosen.time());
     if (!value.isValid() || !(value > periodStartAt_) || value == periodEndAt_) return;
     periodEndAt_ = value;
     notify();

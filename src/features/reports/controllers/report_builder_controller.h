@@ -24,7 +24,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Takes ownership of the service (creates one when none is given). The
-    // period is set once, from the clock at construction.
+    // period is set once, from the clock at construction, on the city's
+    // clock whatever zone the machine is set to.
     explicit ReportBuilderController(ReportBuilderApiService *service = nullptr, Clock clock = {},
                                      QObject *parent = nullptr);
     ~ReportBuilderController() override;
@@ -35,6 +36,11 @@ public:
     const QList<ReportTemplateModel> &templates() const { return templates_; }
     const std::optional<QString> &selectedTemplateId() const { return selectedTemplateId_; }
     std::optional<ReportTemplateModel> selectedTemplate() const;
+    // The city's wall time (+08:00, Asia/Manila keeps no daylight saving) of
+    // a date and time the user chose: the period's bounds are held so, and
+    // their instant agrees with the "+08:00" stamp the run request writes.
+    static QDateTime cityDateTime(const QDate &date, const QTime &time);
+
     const QDateTime &periodStartAt() const { return periodStartAt_; }
     const QDateTime &periodEndAt() const { return periodEndAt_; }
     const QString &scope() const { return scope_; }

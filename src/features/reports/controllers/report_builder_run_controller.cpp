@@ -59,7 +59,9 @@ ReportBuilderRunController::~ReportBuilderRunController() { dispose(); }
 void ReportBuilderRunController::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    service_->dispose();
+    // A run already sent is made by the server whatever the user does next:
+    // it finishes rather than being reported as failed.
+    service_->release();
 }
 
 void ReportBuilderRunController::notify() {

@@ -1,5 +1,6 @@
 #include "features/reports/controllers/reports_controller.h"
 
+#include "core/network/api_exception.h"
 #include "core/network/first_failure.h"
 #include "core/utils/report_file_saver.h"
 #include "features/reports/models/reports_exception.h"
@@ -49,7 +50,13 @@ ReportsController::~ReportsController() { dispose(); }
 void ReportsController::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    service_->dispose();
+    // A change or download already sent finishes: leaving the page must not
+    // turn it into a failure the server never had.
+    service_->release();
+}
+
+void ReportsController::endTemplateAction() {
+    if (!disposed_) service_->endCreateActions();
 }
 
 void ReportsController::notify() {
@@ -172,6 +179,17 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
             templates_ = std::move(active);
             error_ = QStringLiteral("The template change was saved, but the template catalog could not be refreshed. ") +
                      reportsFailureText(std::current_exception());
+        }
+    } else if (isAnswerLost(failure)) {
+        error_ = lostAnswerSentence(QStringLiteral("The template may have been saved"));
+        // The list read again shows whether it was.
+        try {
+            auto refresh = service_->fetchTemplates(false);
+            auto active = co_await std::move(refresh);
+            if (!self || disposed_) co_return saved;
+            templates_ = std::move(active);
+        } catch (...) {
+            if (!self || disposed_) co_return saved;
         }
     } else {
         error_ = reportsFailureText(failure);

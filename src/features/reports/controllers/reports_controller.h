@@ -64,6 +64,11 @@ public:
     // The full path of the saved file, or none.
     QCoro::Task<std::optional<QString>> exportReport(GeneratedReportModel report);
 
+    // The form of a create or clone closed (saved or given up): a later one
+    // is a new action with an Idempotency-Key of its own, while a retry from
+    // the same open form after a lost answer reuses the key.
+    void endTemplateAction();
+
     void dispose();
     bool isDisposed() const { return disposed_; }
 

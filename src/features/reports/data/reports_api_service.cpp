@@ -110,6 +110,28 @@ void ReportsApiService::dispose() {
     client_->close();
 }
 
+void ReportsApiService::release() {
+    if (sending_ == 0) {
+        dispose();
+        return;
+    }
+    released_ = true;
+    // Outlives its owner until the last sent request has its answer.
+    setParent(nullptr);
+}
+
+void ReportsApiService::endCreateActions() {
+    createKey_.reset();
+    cloneKey_.reset();
+}
+
+ReportsApiService::Sending::Sending(ReportsApiService *service) : service_(service) { ++service->sending_; }
+
+ReportsApiService::Sending::~Sending() {
+    if (!service_) return;
+    if (--service_->sending_ == 0 && service_->released_) service_->deleteLater();
+}
+
 QList<ReportTemplateModel> ReportsApiService::readTemplatesReply(const Json &reply) {
     return readList<ReportTemplateModel>(reply, QStringLiteral("The report templates response is invalid."),
                                          QStringLiteral("A report template response item is invalid."));
@@ -167,6 +189,7 @@ QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() 
 QCoro::Task<Json> ReportsApiService::postCreating(IdempotencyKey ReportsApiService::*action, QUrl uri, Json body,
                                                   Json keyContent) {
     QPointer<ReportsApiService> self(this);
+    const Sending sending(this);
     HttpHeaders headers = idempotencyHeader((this->*action).forRequest(keyContent.is_null() ? body : keyContent));
     auto request = client_->postJson(std::move(uri), std::move(body), std::move(headers));
     Json reply = co_await std::move(request);
@@ -187,6 +210,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::updateTemplate(qint64 expect
                                                                    QString templateUuid) {
     const QString uuid = checkedUuid(templateUuid);
     checkVersion(expectedVersion);
+    const Sending sending(this);
     auto request = client_->putJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplate(uuid)),
                                     payload.toUpdateJson(expectedVersion));
     const Json reply = co_await std::move(request);
@@ -200,6 +224,7 @@ QCoro::Task<void> ReportsApiService::trashTemplate(bool administrativeOverride, 
     Json body = Json::object();
     body["expected_version"] = expectedVersion;
     body["administrative_override"] = administrativeOverride;
+    const Sending sending(this);
     auto request = client_->deleteJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplate(uuid)), std::move(body));
     co_await std::move(request);
 }
@@ -213,6 +238,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::setTemplateArchived(bool adm
     body["is_archived"] = archived;
     body["expected_version"] = expectedVersion;
     body["administrative_override"] = administrativeOverride;
+    const Sending sending(this);
     auto request = client_->patchJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplateArchive(uuid)), std::move(body));
     const Json reply = co_await std::move(request);
     co_return parseTemplate(reply, QStringLiteral("The report template archive response is invalid."));
@@ -225,6 +251,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::setTemplateVisibility(qint64
     Json body = Json::object();
     body["is_public"] = isPublic;
     body["expected_version"] = expectedVersion;
+    const Sending sending(this);
     auto request =
         client_->patchJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplateVisibility(uuid)), std::move(body));
     const Json reply = co_await std::move(request);
@@ -252,6 +279,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::restoreTemplate(bool adminis
     Json body = Json::object();
     body["expected_version"] = expectedVersion;
     body["administrative_override"] = administrativeOverride;
+    const Sending sending(this);
     auto request = client_->postJson(ApiConfig::apiUri(ApiRoutes::adminReportTemplateRestore(uuid)), std::move(body));
     const Json reply = co_await std::move(request);
     co_return parseTemplate(reply, QStringLiteral("The restored report template response is invalid."));
@@ -271,6 +299,7 @@ QCoro::Task<GeneratedReportModel> ReportsApiService::setGeneratedReportArchived(
     // Generated reports are office records: whoever may archive one may do
     // so for any author.
     body["administrative_override"] = true;
+    const Sending sending(this);
     auto request =
         client_->patchJson(ApiConfig::apiUri(ApiRoutes::adminGeneratedReportArchive(reportId)), std::move(body));
     const Json reply = co_await std::move(request);
@@ -280,6 +309,8 @@ QCoro::Task<GeneratedReportModel> ReportsApiService::setGeneratedReportArchived(
 
 QCoro::Task<ReportExportModel> ReportsApiService::exportReportData(qint64 reportId) {
     checkReportId(reportId);
+    // The user asked for the file: it is saved even when the page was left meanwhile.
+    const Sending sending(this);
     auto request = client_->getBody(ApiConfig::apiUri(ApiRoutes::adminReportExportData(reportId)));
     ApiReplyBody body = co_await std::move(request);
     // An artifact of megabytes in base64 is read off the window thread too.

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <QCoroTask>
 
@@ -66,8 +67,27 @@ public:
 
     void dispose();
     bool isDisposed() const { return disposed_; }
+    // What an owner that goes away calls in place of dispose(): a change,
+    // run or download already sent is not aborted (the server may act on it
+    // whatever the user does next) but finishes, unseen, and the service then
+    // deletes itself. Reads still in flight end with it.
+    void release();
+    // The form of a create or clone closed: its next request is a new action.
+    void endCreateActions();
 
 private:
+    // Held while a request that must not be aborted is in flight.
+    class Sending {
+    public:
+        explicit Sending(ReportsApiService *service);
+        ~Sending();
+        Sending(const Sending &) = delete;
+        Sending &operator=(const Sending &) = delete;
+
+    private:
+        QPointer<ReportsApiService> service_;
+    };
+
     // POSTs a create under the key of its action (`keyContent`, or the body,
     // names what the action makes).
     QCoro::Task<Json> postCreating(IdempotencyKey ReportsApiService::*action, QUrl uri, Json body,
@@ -78,6 +98,8 @@ private:
     IdempotencyKey cloneKey_;
     IdempotencyKey generateKey_;
     bool disposed_ = false;
+    bool released_ = false;
+    int sending_ = 0;
 };
 
 } // namespace tovran

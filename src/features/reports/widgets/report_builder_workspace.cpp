@@ -451,7 +451,7 @@ QCoro::Task<void> ReportBuilderWorkspace::choosePeriod(bool start) {
                                               this, current.time());
     const auto time = co_await std::move(timePick);
     if (!self || !time) co_return;
-    const QDateTime value(*date, QTime(time->hour(), time->minute()));
+    const QDateTime value = ReportBuilderController::cityDateTime(*date, QTime(time->hour(), time->minute()));
     if (start) {
         controller_->setPeriodStartAt(value);
         co_return;

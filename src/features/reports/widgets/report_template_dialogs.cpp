@@ -3,6 +3,7 @@
 #include "features/reports/widgets/reports_view_rules.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/form_widgets.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextCursor>
@@ -160,6 +162,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
             chip->setChecked(selected_.contains(metric));
             connect(chip, &QPushButton::clicked, this, [this, metric] { toggleMetric(metric); });
             flow->addWidget(chip);
+            inputs_ << chip;
         }
         column->addWidget(chips);
     }
@@ -190,6 +193,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
         toggle->setAccessibleName(QStringLiteral("Share with TOVRAN users"));
         toggle->setChecked(isPublic_);
         connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { isPublic_ = on; });
+        inputs_ << toggle;
         row->addWidget(toggle, 0, Qt::AlignVCenter);
         column->addLayout(row);
     }
@@ -206,7 +210,9 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     // Nothing could be chosen, so nothing could be saved.
     submit_->setEnabled(!chipMetrics_.isEmpty());
     connect(submit_, &QPushButton::clicked, this, &ReportTemplateEditorDialog::submit);
+    busy_ = new ButtonBusyIndicator(submit_);
     auto *cancel = cancelButton(this);
+    cancel_ = cancel;
     outer->addLayout(actionRow(cancel, submit_));
     setAnswerButtons(submit_, cancel, Kind::ordinary);
     // Enter walks name, description and category, then saves; in the
@@ -238,7 +244,41 @@ void ReportTemplateEditorDialog::toggleMetric(const QString &metric) {
     showError(std::nullopt);
 }
 
+void ReportTemplateEditorDialog::reject() {
+    // The request is out: its answer decides, not the Escape key.
+    if (!sending_) ConfirmationDialog::reject();
+}
+
+void ReportTemplateEditorDialog::setSending(bool sending) {
+    sending_ = sending;
+    name_->setReadOnly(sending);
+    description_->setReadOnly(sending);
+    category_->setReadOnly(sending);
+    for (QWidget *input : std::as_const(inputs_)) input->setEnabled(!sending);
+    cancel_->setEnabled(!sending);
+    submit_->setEnabled(!sending && !chipMetrics_.isEmpty());
+    busy_->setBusy(sending);
+}
+
+QCoro::Task<void> ReportTemplateEditorDialog::deliver(ReportTemplateUpsertPayload payload) {
+    QPointer<ReportTemplateEditorDialog> self(this);
+    showError(std::nullopt);
+    setSending(true);
+    auto sending = send_(payload);
+    const std::optional<QString> refusal = co_await std::move(sending);
+    if (!self || isBeingDestroyed()) co_return;
+    setSending(false);
+    if (refusal) {
+        showError(*refusal);
+        submit_->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
+    if (onSubmitted_) onSubmitted_(payload);
+    closeWith(true);
+}
+
 void ReportTemplateEditorDialog::submit() {
+    if (sending_) return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
         showError(QStringLiteral("Enter a template name."));
@@ -256,13 +296,18 @@ void ReportTemplateEditorDialog::submit() {
     payload.category = category_->text();
     payload.metrics = metrics;
     payload.isPublic = isPublic_;
+    if (send_) {
+        deliver(std::move(payload));
+        return;
+    }
     if (onSubmitted_) onSubmitted_(payload);
     closeWith(true);
 }
 
 QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ReportTemplateEditorDialog::ask(
-    QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing) {
+    QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing, Send send) {
     auto *dialog = new ReportTemplateEditorDialog(std::move(availableMetrics), std::move(editing), parent);
+    dialog->setSend(std::move(send));
     auto result = std::make_shared<std::optional<ReportTemplateUpsertPayload>>();
     dialog->onSubmitted_ = [result](ReportTemplateUpsertPayload payload) { *result = std::move(payload); };
     auto task = showModalAsync<bool>(dialog);
@@ -293,7 +338,9 @@ ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &
     confirm_->setObjectName(QStringLiteral("report-template-clone-confirm"));
     styleButton(confirm_, ButtonKind::filled, QStringLiteral("content_copy"));
     connect(confirm_, &QPushButton::clicked, this, &ReportTemplateCloneDialog::submit);
+    busy_ = new ButtonBusyIndicator(confirm_);
     auto *cancel = cancelButton(this);
+    cancel_ = cancel;
     column->addSpacing(6);
     column->addLayout(actionRow(cancel, confirm_));
     setAnswerButtons(confirm_, cancel, Kind::ordinary);
@@ -304,18 +351,55 @@ ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &
 
 QString ReportTemplateCloneDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
+void ReportTemplateCloneDialog::reject() {
+    if (!sending_) ConfirmationDialog::reject();
+}
+
+void ReportTemplateCloneDialog::setSending(bool sending) {
+    sending_ = sending;
+    name_->setReadOnly(sending);
+    cancel_->setEnabled(!sending);
+    confirm_->setEnabled(!sending);
+    busy_->setBusy(sending);
+}
+
+QCoro::Task<void> ReportTemplateCloneDialog::deliver(QString name) {
+    QPointer<ReportTemplateCloneDialog> self(this);
+    error_->hide();
+    setSending(true);
+    auto sending = send_(name);
+    const std::optional<QString> refusal = co_await std::move(sending);
+    if (!self || isBeingDestroyed()) co_return;
+    setSending(false);
+    if (refusal) {
+        error_->setText(*refusal);
+        error_->show();
+        confirm_->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
+    closeWith(name);
+}
+
 void ReportTemplateCloneDialog::submit() {
+    if (sending_) return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
         error_->setText(QStringLiteral("Enter a name for the cloned template."));
         error_->show();
         return;
     }
+    if (send_) {
+        deliver(name);
+        return;
+    }
     closeWith(name);
 }
 
-QCoro::Task<std::optional<QString>> ReportTemplateCloneDialog::ask(QWidget *parent, ReportTemplateModel source) {
-    auto task = showModalAsync<QString>(new ReportTemplateCloneDialog(source, parent));
+QCoro::Task<std::optional<QString>> ReportTemplateCloneDialog::ask(QWidget *parent, ReportTemplateModel source,
+                                                                   Send send) {
+    auto *dialog = new ReportTemplateCloneDialog(source, parent);
+    dialog->setSend(std::move(send));
+    auto task = showModalAsync<QString>(dialog);
     co_return co_await std::move(task);
 }
 

@@ -21,18 +21,35 @@ namespace tovran {
 class FlowLayout;
 class ToggleSwitch;
 
+// Sends a dialog's result and answers with the sentence to show in the
+// dialog when the server refused it or its answer was lost; none when saved.
+template <typename Value>
+using ReportTemplateSend = std::function<QCoro::Task<std::optional<QString>>(Value)>;
+
+class ButtonBusyIndicator;
+
 // Creates a custom report template or edits one: name, description,
-// category, weather variables and, at creation only, sharing. Hands back the
+// category, weather variables and, at creation only, sharing. With a send
+// action the dialog stays open until the server answered, and a refusal is
+// shown in it with everything typed kept; without one it hands back the
 // payload and sends nothing itself.
 class ReportTemplateEditorDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
+    using Send = ReportTemplateSend<ReportTemplateUpsertPayload>;
+
     // `editing` none creates a template.
     ReportTemplateEditorDialog(QStringList availableMetrics, std::optional<ReportTemplateModel> editing,
                                QWidget *parent = nullptr);
 
+    // The payload once saved (or chosen, without `send`); none when cancelled.
     static QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ask(QWidget *parent, QStringList availableMetrics,
-                                                                       std::optional<ReportTemplateModel> editing);
+                                                                       std::optional<ReportTemplateModel> editing,
+                                                                       Send send = {});
+
+    void setSend(Send send) { send_ = std::move(send); }
+    bool isSending() const { return sending_; }
+    void reject() override;
 
     QLineEdit *nameField() const { return name_; }
     QPlainTextEdit *descriptionField() const { return description_; }
@@ -46,8 +63,15 @@ public:
 private:
     void toggleMetric(const QString &metric);
     void showError(const std::optional<QString> &message);
+    QCoro::Task<void> deliver(ReportTemplateUpsertPayload payload);
+    void setSending(bool sending);
 
     bool editing_;
+    Send send_;
+    bool sending_ = false;
+    ButtonBusyIndicator *busy_ = nullptr;
+    QList<QWidget *> inputs_;
+    QPushButton *cancel_ = nullptr;
     QStringList chipMetrics_;
     QSet<QString> selected_;
     bool isPublic_ = false;
@@ -59,24 +83,37 @@ private:
     std::function<void(ReportTemplateUpsertPayload)> onSubmitted_;
 };
 
-// Asks the name of a private copy of a template.
+// Asks the name of a private copy of a template; with a send action it
+// stays open until the copy is made, as the editor does.
 class ReportTemplateCloneDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
+    using Send = ReportTemplateSend<QString>;
+
     explicit ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent = nullptr);
 
     // The new name, trimmed and not empty, or none when cancelled.
-    static QCoro::Task<std::optional<QString>> ask(QWidget *parent, ReportTemplateModel source);
+    static QCoro::Task<std::optional<QString>> ask(QWidget *parent, ReportTemplateModel source, Send send = {});
 
     QLineEdit *nameField() const { return name_; }
     QPushButton *confirmButton() const { return confirm_; }
     QString errorText() const;
     void submit();
+    void setSend(Send send) { send_ = std::move(send); }
+    bool isSending() const { return sending_; }
+    void reject() override;
 
 private:
+    QCoro::Task<void> deliver(QString name);
+    void setSending(bool sending);
+
     QLineEdit *name_;
     QLabel *error_;
     QPushButton *confirm_;
+    QPushButton *cancel_ = nullptr;
+    ButtonBusyIndicator *busy_ = nullptr;
+    Send send_;
+    bool sending_ = false;
 };
 
 } // namespace tovran

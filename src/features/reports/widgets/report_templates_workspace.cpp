@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace tovran {
 
@@ -363,6 +364,33 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
     return card;
 }
 
+QWidget *ReportTemplatesWorkspace::templateRow(const QString &templateId) const {
+    QWidget *holder = rowsScroll_->widget();
+    return holder ? holder->findChild<QWidget *>(QStringLiteral("reports-template-row-") + templateId) : nullptr;
+}
+
+void ReportTemplatesWorkspace::focusTemplateRow(const ReportTemplateModel &model) {
+    if (view_ != TemplateLibraryView::active) setView(TemplateLibraryView::active);
+    QWidget *row = templateRow(model.id);
+    if (!row) return;
+    // The rows were just built again: place them before scrolling to one.
+    if (QWidget *holder = rowsScroll_->widget(); holder && holder->layout()) {
+        const int viewportHeight = rowsScroll_->viewport()->height();
+        holder->resize(rowsScroll_->viewport()->width(), qMax(holder->sizeHint().height(), viewportHeight));
+        holder->layout()->activate();
+    }
+    QWidget *target = row;
+    for (QPushButton *button : row->findChildren<QPushButton *>()) {
+        if (button->isEnabled() && button->focusPolicy() & Qt::TabFocus) {
+            target = button;
+            break;
+        }
+    }
+    if (target == row) row->setFocusPolicy(Qt::ClickFocus);
+    target->setFocus(Qt::OtherFocusReason);
+    rowsScroll_->ensureWidgetVisible(row, 0, 12);
+}
+
 void ReportTemplatesWorkspace::showOperationResult(bool succeeded, const QString &success, const QString &failure) {
     auto *host = SnackBarHost::of(this);
     if (!host) return;
@@ -370,6 +398,29 @@ void ReportTemplatesWorkspace::showOperationResult(bool succeeded, const QString
     host->show(succeeded ? success : failure,
                succeeded ? SnackBarHost::successColor : SnackBarHost::failureColor, SnackBarHost::defaultDurationMs);
 }
+
+namespace {
+
+using SavedTemplate = std::shared_ptr<std::optional<ReportTemplateModel>>;
+
+// Runs one change for an open dialog: none when saved (kept in `saved`),
+// else the sentence the dialog shows: the controller's reason (a refusal, or
+// that a lost answer may have saved it), or `fallback`.
+QCoro::Task<std::optional<QString>> sendTemplateChange(
+    QPointer<ReportsController> controller, std::function<QCoro::Task<std::optional<ReportTemplateModel>>()> call,
+    SavedTemplate saved, QString fallback) {
+    if (!controller || controller->isDisposed()) co_return fallback;
+    auto task = call();
+    auto result = co_await std::move(task);
+    if (result) {
+        *saved = std::move(result);
+        co_return std::nullopt;
+    }
+    if (!controller || controller->isDisposed()) co_return fallback;
+    co_return controller->error().value_or(fallback);
+}
+
+} // namespace
 
 QCoro::Task<void> ReportTemplatesWorkspace::createTemplate() {
     QPointer<ReportTemplatesWorkspace> self(this);
@@ -380,42 +431,56 @@ QCoro::Task<void> ReportTemplatesWorkspace::createTemplate() {
                                            "and try again."));
         co_return;
     }
-    auto dialog = ReportTemplateEditorDialog::ask(this, metrics, std::nullopt);
-    const auto payload = co_await std::move(dialog);
-    if (!self || !payload || !controller_) co_return;
-    auto call = controller_->createTemplate(*payload);
-    const auto saved = co_await std::move(call);
-    if (!self) co_return;
-    showOperationResult(saved.has_value(), QStringLiteral("Report template created."),
-                        QStringLiteral("The report template could not be created. Review the workspace error and try "
-                                       "again."));
+    auto saved = std::make_shared<std::optional<ReportTemplateModel>>();
+    QPointer<ReportsController> controller = controller_;
+    auto send = [controller, saved](ReportTemplateUpsertPayload payload) {
+        return sendTemplateChange(
+            controller,
+            [controller, payload] { return controller->createTemplate(payload); }, saved,
+            QStringLiteral("The report template could not be created. Review the workspace error and try again."));
+    };
+    auto dialog = ReportTemplateEditorDialog::ask(this, metrics, std::nullopt, send);
+    co_await std::move(dialog);
+    if (controller) controller->endTemplateAction();
+    if (!self || !*saved) co_return;
+    showOperationResult(true, QStringLiteral("Report template created."), QString());
+    focusTemplateRow(**saved);
 }
 
 QCoro::Task<void> ReportTemplatesWorkspace::editTemplate(ReportTemplateModel model) {
     if (!model.governance.canEdit) co_return;
     QPointer<ReportTemplatesWorkspace> self(this);
-    auto dialog = ReportTemplateEditorDialog::ask(this, availableMetrics(), model);
-    const auto payload = co_await std::move(dialog);
-    if (!self || !payload || !controller_) co_return;
-    auto call = controller_->updateTemplate(model, *payload);
-    const auto saved = co_await std::move(call);
-    if (!self) co_return;
-    showOperationResult(saved.has_value(), QStringLiteral("Report template updated."),
-                        QStringLiteral("The report template could not be updated. It may have changed after it was "
-                                       "loaded."));
+    auto saved = std::make_shared<std::optional<ReportTemplateModel>>();
+    QPointer<ReportsController> controller = controller_;
+    auto send = [controller, saved, model](ReportTemplateUpsertPayload payload) {
+        return sendTemplateChange(
+            controller,
+            [controller, model, payload] { return controller->updateTemplate(model, payload); }, saved,
+            QStringLiteral("The report template could not be updated. It may have changed after it was loaded."));
+    };
+    auto dialog = ReportTemplateEditorDialog::ask(this, availableMetrics(), model, send);
+    co_await std::move(dialog);
+    if (!self || !*saved) co_return;
+    showOperationResult(true, QStringLiteral("Report template updated."), QString());
+    focusTemplateRow(**saved);
 }
 
 QCoro::Task<void> ReportTemplatesWorkspace::cloneTemplate(ReportTemplateModel model) {
     if (model.governance.system || !model.governance.uuid) co_return;
     QPointer<ReportTemplatesWorkspace> self(this);
-    auto dialog = ReportTemplateCloneDialog::ask(this, model);
-    const auto name = co_await std::move(dialog);
-    if (!self || !name || !controller_) co_return;
-    auto call = controller_->cloneTemplate(model, *name);
-    const auto saved = co_await std::move(call);
-    if (!self) co_return;
-    showOperationResult(saved.has_value(), QStringLiteral("Private template copy created."),
-                        QStringLiteral("The report template could not be cloned."));
+    auto saved = std::make_shared<std::optional<ReportTemplateModel>>();
+    QPointer<ReportsController> controller = controller_;
+    auto send = [controller, saved, model](QString name) {
+        return sendTemplateChange(
+            controller, [controller, model, name] { return controller->cloneTemplate(model, name); }, saved,
+            QStringLiteral("The report template could not be cloned."));
+    };
+    auto dialog = ReportTemplateCloneDialog::ask(this, model, send);
+    co_await std::move(dialog);
+    if (controller) controller->endTemplateAction();
+    if (!self || !*saved) co_return;
+    showOperationResult(true, QStringLiteral("Private template copy created."), QString());
+    focusTemplateRow(**saved);
 }
 
 QCoro::Task<void> ReportTemplatesWorkspace::changeVisibility(ReportTemplateModel model) {
@@ -536,6 +601,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::restoreTemplateFromTrash(ReportTempl
     if (!self) co_return;
     showOperationResult(restored.has_value(), QStringLiteral("Report template restored."),
                         QStringLiteral("The report template could not be restored."));
+    if (restored) focusTemplateRow(*restored);
 }
 
 } // namespace tovran

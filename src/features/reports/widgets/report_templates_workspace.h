@@ -49,6 +49,13 @@ public:
     QCoro::Task<void> moveTemplateToTrash(ReportTemplateModel model);
     QCoro::Task<void> restoreTemplateFromTrash(ReportTemplateModel model);
 
+    // The row of the template with this key, when it is shown.
+    QWidget *templateRow(const QString &templateId) const;
+    // Puts focus on a changed template's row (its first action, or the row
+    // when it has none) and scrolls it into view; in the Active view, where
+    // created, edited, cloned and restored templates are.
+    void focusTemplateRow(const ReportTemplateModel &model);
+
 signals:
     void buildNewReport();
 
