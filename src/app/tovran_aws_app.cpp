@@ -50,7 +50,7 @@ TovranAwsApp::TovranAwsApp(QWidget *window, Options options, QObject *parent)
     installer_ = options_.installerService ? options_.installerService() : new WindowsUpdateInstallerService;
     installer_->setParent(this);
 
-    window_->setWindowTitle(QStringLiteral("TOVRAN AWS"));
+    window_->setWindowTitle(applicationTitle());
     window_->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     navigator_ = new Navigator(window_);
     auto *layout = new QVBoxLayout(window_);
@@ -168,6 +168,9 @@ void TovranAwsApp::render() {
     if (!rootBuilt_ || next != root_) {
         rootBuilt_ = true;
         root_ = next;
+        // The console's operations mode retitles the window; whatever shows
+        // after it (the landing once signed out) carries the application's own.
+        if (next != RootScreen::adminConsole) window_->setWindowTitle(applicationTitle());
         navigator_->setRoot(buildRootScreen(next));
         emit rootChanged(next);
     }
@@ -177,6 +180,8 @@ void TovranAwsApp::render() {
         scheduleOptionalUpdateDialog();
     }
 }
+
+QString TovranAwsApp::applicationTitle() { return QStringLiteral("TOVRAN AWS"); }
 
 QWidget *TovranAwsApp::buildRootScreen(RootScreen screen) {
     switch (screen) {

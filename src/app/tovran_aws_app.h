@@ -41,6 +41,8 @@ public:
 
     static const QString installedVersion;
     static constexpr int installedBuild = 2;
+    // The main window's title whenever the console's operations mode is not on.
+    static QString applicationTitle();
 
     // `window` is the main window; the app fills it and owns nothing above it.
     explicit TovranAwsApp(QWidget *window, Options options = Options(), QObject *parent = nullptr);

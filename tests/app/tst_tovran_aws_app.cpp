@@ -325,6 +325,26 @@ private slots:
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
     }
 
+    // Operations mode retitles the window; the landing after signing out does not keep that title.
+    void signOutFromTheConsole_givesTheLandingTheApplicationsTitle() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QCOMPARE(window.windowTitle(), TovranAwsApp::applicationTitle());
+        QVERIFY(runTask(app.authController()->login(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        window.setWindowTitle(QStringLiteral("TOVRAN - Zavadav Oderovaviz Evevod"));
+        runTask(app.authController()->logout());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QCOMPARE(window.windowTitle(), TovranAwsApp::applicationTitle());
+    }
+
     // The backend forgot the session: the failed view's "Sign in again" signs
     // out here and opens sign-in over the landing.
     void refusedSession_signInAgain_opensSignIn() {

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace tovran {
 
-// Below this the landing's and the console's layouts run out of room.
-inline constexpr QSize mainWindowMinimumSize{960, 600};
+// Every window of the application goes down to this; below 900 the responder
+// and citizen apps switch to their narrow layouts, and pages scroll rather
+// than shrink.
+inline constexpr QSize mainWindowMinimumSize{520, 340};
 
 // The frame a window manager adds around a window (title bar above, borders
 // round it), assumed until the real one is known once the window is shown.

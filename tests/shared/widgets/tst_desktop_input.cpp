@@ -576,15 +576,17 @@ private slots:
         QTest::addColumn<QSize>("minimum");
         const QMargins openbox(1, 21, 1, 5);
         QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << assumedWindowFrame << QPoint(312, 96)
-                                   << QSize(1280, 800) << QSize(960, 600);
+                                   << QSize(1280, 800) << QSize(520, 340);
         QTest::newRow("1366x768 with a panel") << QRect(0, 28, 1366, 740) << assumedWindowFrame << QPoint(35, 28)
-                                               << QSize(1280, 692) << QSize(960, 600);
+                                               << QSize(1280, 692) << QSize(520, 340);
         QTest::newRow("1366x768 openbox") << QRect(0, 0, 1366, 768) << openbox << QPoint(42, 0) << QSize(1280, 742)
-                                          << QSize(960, 600);
+                                          << QSize(520, 340);
         QTest::newRow("1280x800 openbox") << QRect(0, 0, 1280, 800) << openbox << QPoint(0, 0) << QSize(1278, 774)
-                                          << QSize(960, 600);
+                                          << QSize(520, 340);
         QTest::newRow("tiny screen") << QRect(0, 0, 800, 500) << assumedWindowFrame << QPoint(0, 0)
-                                     << QSize(784, 452) << QSize(784, 452);
+                                     << QSize(784, 452) << QSize(520, 340);
+        QTest::newRow("screen smaller than the minimum") << QRect(0, 0, 500, 360) << assumedWindowFrame
+                                                         << QPoint(0, 0) << QSize(484, 312) << QSize(484, 312);
     }
     void firstWindow_fitsTheScreensFreeArea() {
         QFETCH(QRect, available);
