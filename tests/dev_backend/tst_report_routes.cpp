@@ -320,6 +320,10 @@ private slots:
         QTest::newRow("grouping not offered") << with({{"format", "xlsx"}, {"xlsx", {{"sheet_grouping", "weekly"}}}})
                                              << "xlsx.sheet_grouping";
         QTest::newRow("period without offset text") << with({{"period_start_at", "yesterday"}}) << "period_start_at";
+        // Quality statuses that a 32-bit cast would read as "passed" (1).
+        QTest::newRow("status 2^32 + 1") << with({{"qc_filter", {1, 4294967297LL}}}) << "qc_filter.1";
+        QTest::newRow("status 1 - 2^32") << with({{"qc_filter", {-4294967295LL}}}) << "qc_filter.0";
+        QTest::newRow("status 2^64 - 2^32 + 1") << with({{"qc_filter", {18446744069414584321ULL}}}) << "qc_filter.0";
     }
     void generate_refusesInvalidRuns() {
         QFETCH(QByteArray, body);
