@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace devbackend {
 namespace {
@@ -27,21 +28,38 @@ double squaredDistance(double lat1, double lng1, double lat2, double lng2) {
     return east * east + north * north;
 }
 
-// The barangay's own reporting station first; the nearest one otherwise (ties go to the first listed).
+// A station that has not gone silent: its newest reading is at most an hour old.
+bool reporting(const StationAtMoment &station) { return station.telemetry.status != TelemetryStatus::offline; }
+
+// The barangay's own reporting station first; the nearest reporting one otherwise (ties go to the
+// first listed). A silent station's last values are not the barangay's weather now: they would
+// read as current on the map. Only when no station reports at all does the barangay keep its own
+// (or the nearest) station, whose status then says it is offline.
 std::size_t stationFor(const Barangay &barangay, const NetworkSnapshot &network) {
-    for (std::size_t i = 0; i < network.stations.size(); ++i)
-        if (network.stations[i].station.barangayId == barangay.id) return i;
-    std::size_t nearest = 0;
-    double best = INFINITY;
-    for (std::size_t i = 0; i < network.stations.size(); ++i) {
-        const WeatherStation &station = network.stations[i].station;
-        const double d = squaredDistance(barangay.latitude, barangay.longitude, station.latitude, station.longitude);
-        if (d < best) {
-            best = d;
-            nearest = i;
+    const auto nearest = [&](bool reportingOnly) -> std::optional<std::size_t> {
+        std::optional<std::size_t> found;
+        double best = INFINITY;
+        for (std::size_t i = 0; i < network.stations.size(); ++i) {
+            if (reportingOnly && !reporting(network.stations[i])) continue;
+            const WeatherStation &station = network.stations[i].station;
+            const double d = squaredDistance(barangay.latitude, barangay.longitude, station.latitude, station.longitude);
+            if (d < best) {
+                best = d;
+                found = i;
+            }
         }
-    }
-    return nearest;
+        return found;
+    };
+    const auto own = [&](bool reportingOnly) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < network.stations.size(); ++i)
+            if (network.stations[i].station.barangayId == barangay.id && (!reportingOnly || reporting(network.stations[i])))
+                return i;
+        return std::nullopt;
+    };
+    if (const auto station = own(true)) return *station;
+    if (const auto station = nearest(true)) return *station;
+    if (const auto station = own(false)) return *station;
+    return nearest(false).value_or(0);
 }
 
 std::pair<const char *, const char *> statusWords(TelemetryStatus status) {

@@ -127,7 +127,7 @@ const ReportKeyLabel *findKey(std::span<const ReportKeyLabel> options, const QSt
 
 std::span<const ReportQcStatus> reportQcStatuses() { return kQcStatuses; }
 
-const ReportQcStatus *reportQcStatus(int value) {
+const ReportQcStatus *reportQcStatus(qint64 value) {
     for (const ReportQcStatus &status : kQcStatuses)
         if (status.value == value) return &status;
     return nullptr;

@@ -58,7 +58,8 @@ struct ReportQcStatus {
     const char *label;
 };
 std::span<const ReportQcStatus> reportQcStatuses();
-const ReportQcStatus *reportQcStatus(int value);
+// Takes the request's whole number: a narrowing cast would turn 4294967297 into "passed".
+const ReportQcStatus *reportQcStatus(qint64 value);
 
 // The catalog document of GET /admin/reports/options.
 Json reportOptionsJson(const BackendState &state);

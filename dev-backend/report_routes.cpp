@@ -106,7 +106,7 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
     const auto stationIds = readIntegers(body, "weather_station_ids", validator,
                                          [&](qint64 id) { return state.stations.station(id) != nullptr; });
     const auto qcFilter = readIntegers(body, "qc_filter", validator,
-                                       [](qint64 value) { return reportQcStatus(int(value)) != nullptr; });
+                                       [](qint64 value) { return reportQcStatus(value) != nullptr; });
     if (!validator.passes()) return validator.failureReply();
 
     RunRequest run;

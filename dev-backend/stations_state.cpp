@@ -10,11 +10,8 @@ namespace {
 
 constexpr qint64 kSlotSeconds = StationsState::observationMinutes * 60;
 constexpr qint64 kWeekSeconds = qint64(StationsState::historyDays) * 86400;
-// A series keeps a day more than a week, so history reads of the last day cut into it as well.
-constexpr qint64 kKeptSeconds = kWeekSeconds + 86400;
-// An earlier moment up to this far before the kept series is reached by adding this much in
-// front; anything further back starts a series afresh.
-constexpr qint64 kReachBackSeconds = 86400;
+// The most history kept: beyond it the records start again a week before now.
+constexpr qint64 kMaxHistorySeconds = qint64(StationsState::maxHistoryDays) * 86400;
 
 qint64 localDay(qint64 epochSeconds) {
     const qint64 local = epochSeconds + kCityUtcOffsetSeconds;
@@ -123,36 +120,54 @@ QDateTime StationsState::floorToSlot(const QDateTime &moment) {
 
 QDateTime StationsState::lastPollAt(const QDateTime &now) { return floorToSlot(now); }
 
+qint64 StationsState::historyStartFor(qint64 nowSlot) {
+    return localDay(nowSlot) * 86400 - kCityUtcOffsetSeconds - kWeekSeconds + kSlotSeconds;
+}
+
 StationReadings StationsState::observations(const WeatherStation &station, const QDateTime &now) {
+    const qint64 nowSlot = floorToSlot(now).toSecsSinceEpoch();
     const qint64 newest = floorToSlot(now.addSecs(-qint64(station.reportingLagMinutes) * 60)).toSecsSinceEpoch();
-    const qint64 oldest = floorToSlot(now).toSecsSinceEpoch() - kWeekSeconds + kSlotSeconds;
+    const qint64 weekStart = historyStartFor(nowSlot);
+    if (!historyStart_ || nowSlot - *historyStart_ > kMaxHistorySeconds) {
+        historyStart_ = weekStart;
+        historyEnd_ = nowSlot;
+    } else if (weekStart < *historyStart_) {
+        if (historyEnd_ - weekStart > kMaxHistorySeconds) {
+            // Far before the records: this one answer reads a week of its own, and the kept
+            // history stays as it is.
+            if (newest < weekStart) return {};
+            auto alone = std::make_shared<const StationSeries>(
+                StationSeries{weekStart, makeReadings(station, weekStart, newest, nullptr)});
+            return StationReadings(alone, std::span<const Observation>(alone->observations));
+        }
+        historyStart_ = weekStart;
+    }
+    historyEnd_ = std::max(historyEnd_, nowSlot);
+    const qint64 oldest = *historyStart_;
     if (newest < oldest) return {};
+
     auto &kept = series_[station.stationId];
     const bool none = !kept || kept->observations.empty();
     const qint64 first = none ? 0 : kept->firstSlot;
     const qint64 last = none ? 0 : slotOf(kept->observations.back());
-    if (none || oldest < first - kReachBackSeconds || oldest > last) {
+    if (none || last < oldest || first > newest) {
         kept = std::make_shared<const StationSeries>(StationSeries{oldest, makeReadings(station, oldest, newest, nullptr)});
-    } else if (oldest < first || newest > last) {
+    } else if (first != oldest || newest > last) {
         // Never changed in place: whoever holds the old series keeps reading it undisturbed.
         StationSeries grown;
-        // Reaching back, take the whole day at once: history is read a step at a time.
-        if (oldest < first) grown.observations = makeReadings(station, first - kReachBackSeconds, first - kSlotSeconds, nullptr);
-        auto keptFrom = kept->observations.begin();
-        if (newest > last) {
-            const qint64 keepFrom = newest - kKeptSeconds + kSlotSeconds;
-            if (keepFrom > first) keptFrom += std::min<qint64>((keepFrom - first) / kSlotSeconds, kept->observations.size());
-        }
+        grown.firstSlot = oldest;
+        if (oldest < first) grown.observations = makeReadings(station, oldest, first - kSlotSeconds, nullptr);
+        const auto keptFrom = kept->observations.begin() + (oldest > first ? (oldest - first) / kSlotSeconds : 0);
         grown.observations.insert(grown.observations.end(), keptFrom, kept->observations.end());
-        const auto later = makeReadings(station, last + kSlotSeconds, newest, &kept->observations.back());
-        grown.observations.insert(grown.observations.end(), later.begin(), later.end());
-        grown.firstSlot = slotOf(grown.observations.front());
+        if (newest > last) {
+            const auto later = makeReadings(station, last + kSlotSeconds, newest, &kept->observations.back());
+            grown.observations.insert(grown.observations.end(), later.begin(), later.end());
+        }
         kept = std::make_shared<const StationSeries>(std::move(grown));
     }
     const auto &all = kept->observations;
-    const auto from = size_t((oldest - kept->firstSlot) / kSlotSeconds);
-    const auto to = size_t((newest - kept->firstSlot) / kSlotSeconds);
-    return StationReadings(kept, std::span<const Observation>(all).subspan(from, to - from + 1));
+    const auto count = size_t((newest - oldest) / kSlotSeconds + 1);
+    return StationReadings(kept, std::span<const Observation>(all).first(count));
 }
 
 const Observation *StationsState::latestObservation(const WeatherStation &station, const QDateTime &now) {

@@ -95,14 +95,19 @@ private:
 };
 
 // The stations and their observation history. Observations are not stored from a seed but made
-// by the weather model, five minutes apart, for the week before "now". They are made once and
-// kept: each station's series grows as the clock moves on (so a server left running keeps
-// reporting), reaches back when an earlier moment is asked for, and every read cuts its week out of
-// it. Every read takes "now" explicitly, so tests pin it through the backend's clock.
+// by the weather model at the fixed five-minute instants of the clock (multiples of 300 s since the
+// epoch). The records begin at the first city midnight a week before the earliest moment the server
+// has stood at and run on from there: a period that has passed reads the same readings whatever
+// "now" is, in every route and every format. Each station's series is made once and kept: it grows
+// as the clock moves on (so a server left running keeps reporting) and reaches back when an earlier
+// moment is asked for. Every read takes "now" explicitly, so tests pin it through the backend's
+// clock.
 class StationsState {
 public:
     static constexpr int observationMinutes = 5;
     static constexpr int historyDays = 7;
+    // The records never hold more than this; past it they begin again a week before now.
+    static constexpr int maxHistoryDays = 40;
 
     static StationsState fromSeed(const Json &list);
 
@@ -112,7 +117,8 @@ public:
     const WeatherStation *stationByStationId(const QString &stationId) const;  // case-insensitive
     std::vector<const WeatherStation *> activeStations() const;
 
-    // The readings that have reached the backend by `now`, oldest first, at most a week back. Safe
+    // The readings that have reached the backend by `now`, oldest first, from the start of the
+    // records (at least a week back). Safe
     // to hold and read on any thread; only taking them belongs to the server's thread.
     StationReadings observations(const WeatherStation &station, const QDateTime &now);
     // The pointers below stay valid until the station's kept series next grows or starts afresh,
@@ -132,7 +138,13 @@ public:
     static QString utcText(const QDateTime &moment);   // "2026-03-07T13:05:00Z"
 
 private:
+    // The first five-minute instant of the records for a moment: just after the city midnight a
+    // week before its day, so the oldest day is a whole one.
+    static qint64 historyStartFor(qint64 nowSlot);
+
     std::map<QString, std::shared_ptr<const StationSeries>> series_;  // by station ID
+    std::optional<qint64> historyStart_;  // seconds since the epoch, the same for every station
+    qint64 historyEnd_ = 0;               // the latest instant asked for
 };
 
 } // namespace devbackend

@@ -114,12 +114,13 @@ private slots:
         QCOMPARE(str(item("IVALMO01")["last_obs_time_utc"]), QStringLiteral("2026-03-11T09:20:00Z"));
     }
 
-    void history_coversOneWeekOfFiveMinuteReadings() {
+    // Seven whole city days and today's readings so far.
+    void history_coversAWeekOfWholeDaysOfFiveMinuteReadings() {
         auto &stations = state().stations;
         const auto &list = stations.observations(station("IVALMO01"), kNow);
-        QCOMPARE(int(list.size()), 7 * 24 * 12);
+        QCOMPARE(int(list.size()), 7 * 24 * 12 + 200);
         QCOMPARE(list.back().obsTimeUtc, QDateTime(QDate(2026, 3, 11), QTime(8, 40), Qt::UTC));
-        QCOMPARE(list.front().obsTimeUtc.secsTo(list.back().obsTimeUtc), qint64(7 * 86400 - 300));
+        QCOMPARE(list.front().obsTimeUtc, QDateTime(QDate(2026, 3, 3), QTime(16, 5), Qt::UTC));  // 00:05 in Manila
         // Extending the series as time passes gives the readings a fresh series would have.
         const auto later = kNow.addSecs(5 * 3600);
         const auto extended = stations.observations(station("IVALMO01"), later);

@@ -323,6 +323,10 @@ private slots:
         QTest::newRow("grouping not offered") << with({{"format", "xlsx"}, {"xlsx", {{"sheet_grouping", "weekly"}}}})
                                              << "xlsx.sheet_grouping";
         QTest::newRow("period without offset text") << with({{"period_start_at", "yesterday"}}) << "period_start_at";
+        // Quality statuses that a 32-bit cast would read as "passed" (1).
+        QTest::newRow("status 2^32 + 1") << with({{"qc_filter", {1, 4294967297LL}}}) << "qc_filter.1";
+        QTest::newRow("status 1 - 2^32") << with({{"qc_filter", {-4294967295LL}}}) << "qc_filter.0";
+        QTest::newRow("status 2^64 - 2^32 + 1") << with({{"qc_filter", {18446744069414584321ULL}}}) << "qc_filter.0";
     }
     void generate_refusesInvalidRuns() {
         QFETCH(QByteArray, body);
@@ -437,8 +441,8 @@ private slots:
         QVERIFY(march[10][6].is_number());
     }
 
-    // A month of five-minute readings: the rows are the week the stand-in holds, and a station that
-    // went silent stops short of it.
+    // A month of five-minute readings: the rows are the records the stand-in holds (whole days from a
+    // week before now), and a station that went silent stops short of them.
     void csv_readsBackQuotedAndShowsGapsOverAMonth() {
         devbackend::WeatherStation &hall = state().stations.stations[0];
         hall.stationName = QStringLiteral("City Hall, \"Roof\" Mast");
@@ -450,11 +454,12 @@ private slots:
         QVERIFY2(rows.is_array(), csv.dump().c_str());
         COMPARE_JSON(rows[0], Json({"Station ID", "Station", "Barangay", "Observed At", "Rainfall (mm)", "Rain Rate (mm/h)"}));
         COMPARE_JSON(rows[1][1], "City Hall, \"Roof\" Mast");
-        COMPARE_JSON(rows[1][3], "2026-03-04T16:45:00+08:00");  // the first reading the stand-in holds
+        COMPARE_JSON(rows[1][3], "2026-03-04T00:05:00+08:00");  // the first reading the stand-in holds
         COMPARE_JSON(csv["widths"], Json({6}));
         COMPARE_JSON(csv["stations"], Json({"IVALMO01", "IVALMO19"}));
-        // A week of five-minute readings for the punctual station; the silent one's last 53 hours are missing.
-        COMPARE_JSON(csv["count"], 1 + 2016 + (2016 - 53 * 12));
+        // Seven whole days and today's 16 h 40 min of five-minute readings for the punctual station;
+        // the silent one's last 53 hours are missing.
+        COMPARE_JSON(csv["count"], 1 + 2216 + (2216 - 53 * 12));
     }
 
     void generatedReports_archiveRestoreExportAndRepeat() {

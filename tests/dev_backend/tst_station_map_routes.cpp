@@ -118,8 +118,9 @@ private slots:
         QVERIFY(later.body["data"] == live.body["data"]);
     }
 
-    // Each barangay reads its own station, or the nearest one when it has none (or its station is
-    // disabled), with the very figures the station map shows at the same moment.
+    // Each barangay reads its own reporting station, or the nearest reporting one when it has none
+    // (or its station is disabled or silent), with the very figures the station map shows at the
+    // same moment.
     void citizenLayers_matchTheStationMap() {
         const auto reply = get(QStringLiteral("/citizen/map/layers"), tokenFor("citizen@tovran.demo"));
         QCOMPARE(reply.status, 200);
@@ -127,6 +128,7 @@ private slots:
         const Json &layers = reply.data()["layers"];
         QCOMPARE(layers.size(), state().barangays.size());
         const Json stations = get(QStringLiteral("/stations/map"), staffToken_).data();
+        const auto reporting = [](const Json &station) { return station["status"] != "offline"; };
 
         int borrowed = 0;
         for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -136,11 +138,12 @@ private slots:
             QCOMPARE(str(row["barangay"]["name"]), barangay.name);
             const Json *station = nullptr;
             for (const auto &candidate : stations)
-                if (str(candidate["neighborhood"]) == barangay.name) station = &candidate;
+                if (!station && str(candidate["neighborhood"]) == barangay.name && reporting(candidate)) station = &candidate;
             if (!station) {
                 ++borrowed;
                 double best = 1e9;
                 for (const auto &candidate : stations) {
+                    if (!reporting(candidate)) continue;
                     const double dLat = candidate["latitude"].get<double>() - barangay.latitude;
                     const double dLng = (candidate["longitude"].get<double>() - barangay.longitude) * 0.9695;
                     if (dLat * dLat + dLng * dLng < best) {
@@ -159,11 +162,29 @@ private slots:
             QVERIFY2(values["rainfall_total_mm"] == reading["precip_total"], qPrintable(where));
             QVERIFY2(values["wind_speed_kph"] == reading["wind_speed"], qPrintable(where));
             QVERIFY2(row["observed_at"] == reading["obs_time_utc"], qPrintable(where));
+            QVERIFY2(row["status"] != "offline", qPrintable(where));
             // The citizen map hides where stations are.
             QVERIFY(!row.contains("station_id") && !row.contains("latitude"));
         }
-        // Ten barangays have no station and one station is disabled.
-        QCOMPARE(borrowed, 11);
+        // Ten barangays have no station, one station is disabled and two have gone silent.
+        QCOMPARE(borrowed, 13);
+    }
+
+    // Maharlika's own station went silent 53 hours ago: its last rain and heat index are not the
+    // barangay's weather now.
+    void citizenLayers_silentStation_givesWayToTheNearestReporting() {
+        const Json stations = get(QStringLiteral("/stations/map"), staffToken_).data();
+        const Json &ridge = *rowOf(stations, "IVALMO19");
+        QCOMPARE(str(ridge["status"]), QStringLiteral("offline"));
+        const Json layers = get(QStringLiteral("/citizen/map/layers"), tokenFor("citizen@tovran.demo")).data()["layers"];
+        const Json *maharlika = nullptr;
+        for (const auto &row : layers)
+            if (row["barangay"]["name"] == "Maharlika") maharlika = &row;
+        QVERIFY(maharlika);
+        QCOMPARE(str((*maharlika)["status"]), QStringLiteral("online"));
+        QVERIFY((*maharlika)["observed_at"] != ridge["latest_reading"]["obs_time_utc"]);
+        const QDateTime observed = QDateTime::fromString(str((*maharlika)["observed_at"]), Qt::ISODate);
+        QVERIFY2(observed.secsTo(kNow) <= 15 * 60, qPrintable(str((*maharlika)["observed_at"])));
     }
 
     void citizenLayers_refusals_data() {
