@@ -401,7 +401,16 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
         return basemap && basemap->tileLayer() && basemap->tileLayer()->isIdle() &&
                basemap->tileLayer()->lastPaintComplete();
     };
-    runEventsFor(20000, basemapReady);
+    // The page fits the city into view with an animated move that starts
+    // once the boundaries are in: the opening camera is the one it comes to
+    // rest at, not wherever the move happens to be when the basemap is ready.
+    MapCamera last{};
+    for (int check = 0; check < 20; ++check) {
+        runEventsFor(20000, [&] { return !view->isInteracting() && basemapReady(); });
+        runEventsFor(300, [&] { return view->isInteracting(); });
+        if (!view->isInteracting() && view->camera() == last) break;
+        last = view->camera();
+    }
     const MapCamera opened = view->camera();
     std::printf("Live page 1920x1080, %d stations, the map repainted with its floating controls, %d panned frames:\n",
                 count, frames);

@@ -105,6 +105,7 @@ QList<OperationsCenterLayoutItem> twelveTiles(const QStringList &stations) {
 } // namespace
 
 int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 40;
     int idleSeconds = 3;
