@@ -245,10 +245,10 @@ private slots:
         main.loadLive();
         main.loadAlerts();
         refreshBoth();
-        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data, updated 2 min "
-                                                                     "ago. Server down.")));
-        QCOMPARE(alertNotice(), std::optional<QString>(QStringLiteral("Showing last known alert data, updated 2 min "
-                                                                      "ago. Server down.")));
+        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data. Server down. Last "
+                                                                     "updated 2 min ago.")));
+        QCOMPARE(alertNotice(), std::optional<QString>(QStringLiteral("Showing last known alert data. Server down. Last "
+                                                                      "updated 2 min ago.")));
         QCOMPARE(live.stationById(QStringLiteral("IVALMO01"))->minutesSinceLastReading, std::optional<qint64>(6));
 
         main.liveService->failure.reset();
@@ -262,8 +262,8 @@ private slots:
         // copy is older than two refresh intervals when it is relayed.
         now = now.addSecs(90);
         refreshBoth();
-        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data, updated 1 min "
-                                                                     "ago. No newer data has arrived.")));
+        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data. No newer data has "
+                                                                     "arrived. Last updated 1 min ago.")));
     }
 
     void trendSnapshot_roundTrip() {

@@ -590,15 +590,15 @@ private slots:
         QVERIFY(changes.wait(1000));
         QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<qint64>(6));
         QCOMPARE(notice(), std::optional<QString>(QStringLiteral(
-                               "Showing last known station data, updated 2 min ago. No newer data has arrived.")));
+                               "Showing last known station data. No newer data has arrived. Last updated 2 min ago.")));
 
         // A refresh that fails says why; the next success clears it.
         now = now.addSecs(-120);
         QVERIFY(!notice());
         stationReplies_ = {ScriptedResponse::json(500, "{}"), ScriptedResponse::json(200, stations)};
         runTask(poller.refresh());
-        QCOMPARE(notice(), std::optional<QString>(QStringLiteral("Showing last known station data, updated <1 min "
-                                                                 "ago. The server encountered an internal error.")));
+        QCOMPARE(notice(), std::optional<QString>(QStringLiteral("Showing last known station data. The server encountered an "
+                                                                 "internal error. Last updated <1 min ago.")));
         QCOMPARE(poller.stations().size(), 1);
         runTask(poller.refresh());
         QVERIFY(!notice());

@@ -44,11 +44,11 @@ QString operationsCenterAgoText(qint64 minutes) {
 
 std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age) {
     if (operationsCenterDataIsCurrent(age)) return std::nullopt;
-    QString notice = QStringLiteral("Showing last known ") + what + QStringLiteral(" data");
-    if (const auto minutes = operationsCenterMinutesSinceUpdate(age))
-        notice += QStringLiteral(", updated ") + operationsCenterAgoText(*minutes);
-    notice += QStringLiteral(". ");
+    // The alert tile's sentence, for every tile, and since when.
+    QString notice = QStringLiteral("Showing last known ") + what + QStringLiteral(" data. ");
     notice += age.failure ? *age.failure : QStringLiteral("No newer data has arrived.");
+    if (const auto minutes = operationsCenterMinutesSinceUpdate(age))
+        notice += QStringLiteral(" Last updated ") + operationsCenterAgoText(*minutes) + QLatin1Char('.');
     return notice;
 }
 

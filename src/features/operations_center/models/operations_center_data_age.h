@@ -44,7 +44,8 @@ std::optional<qint64> operationsCenterReadingAgeNow(const std::optional<qint64> 
 // "<1 min ago", "4 min ago", "2 h 5 min ago".
 QString operationsCenterAgoText(qint64 minutes);
 // What a tile says over data that is not current: "Showing last known <what>
-// data, updated 4 min ago." and then why; none while the data is current.
+// data. ", why, and "Last updated 4 min ago." when that is known; none while
+// the data is current.
 std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age);
 
 } // namespace tovran
