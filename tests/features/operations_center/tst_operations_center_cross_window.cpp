@@ -258,12 +258,17 @@ private slots:
         refreshBoth();
         QVERIFY(!liveNotice() && !alertNotice());
 
-        // The main window stops getting answers without a failure yet: its
-        // copy is older than two refresh intervals when it is relayed.
+        // The main window's copy is judged by the main window's beat (an
+        // hour here), not by the detached window's own.
         now = now.addSecs(90);
         refreshBoth();
+        QVERIFY(!liveNotice());
+        // The main window stops getting answers without a failure yet: its
+        // copy is older than two of its refresh intervals when it is relayed.
+        now = now.addSecs(2 * 3600);
+        refreshBoth();
         QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data. No newer data has "
-                                                                     "arrived. Last updated 1 min ago.")));
+                                                                     "arrived. Last updated 2 h 1 min ago.")));
     }
 
     void trendSnapshot_roundTrip() {

@@ -89,11 +89,11 @@ private slots:
         QTest::newRow("clock set back") << -30 << -1 << "Server down."
                                         << "Showing last known station data. Server down. Last updated <1 min ago.";
         // Relayed: judged by its age when it came and by how long ago it came.
-        QTest::newRow("relayed on time") << 100 << 50 << none << none;
+        QTest::newRow("relayed on time") << 62 << 3 << none << none;
         QTest::newRow("relayed already old")
-            << 100 << 30 << none << "Showing last known station data. No newer data has arrived. Last updated 1 min ago.";
+            << 100 << 3 << none << "Showing last known station data. No newer data has arrived. Last updated 1 min ago.";
         QTest::newRow("relay stopped")
-            << 70 << 65 << none << "Showing last known station data. No newer data has arrived. Last updated 1 min ago.";
+            << 20 << 5 << none << "Showing last known station data. No newer data has arrived. Last updated <1 min ago.";
     }
     void dataAge_noticeOverDataThatIsNotCurrent() {
         QFETCH(int, updatedSecondsAgo);
@@ -104,7 +104,12 @@ private slots:
         age.now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
         age.refreshInterval = std::chrono::seconds(30);
         if (updatedSecondsAgo != -1) age.updatedAt = age.now.addSecs(-updatedSecondsAgo);
-        if (receivedSecondsAgo != -1) age.receivedAt = age.now.addSecs(-receivedSecondsAgo);
+        if (receivedSecondsAgo != -1) {
+            age.receivedAt = age.now.addSecs(-receivedSecondsAgo);
+            // The relaying window refreshes every 30 s, this one every 2 s.
+            age.refreshInterval = std::chrono::seconds(2);
+            age.sourceRefreshInterval = std::chrono::seconds(30);
+        }
         if (!failure.isEmpty()) age.failure = failure;
         QCOMPARE(operationsCenterNotCurrentNotice(QStringLiteral("station"), age).value_or(QString()), notice);
         QCOMPARE(operationsCenterDataIsCurrent(age), notice.isEmpty());

@@ -37,6 +37,7 @@ Json readyReply(const QDateTime &nowUtc, const char *payloadKey, Json payload) {
 // when that arrived, and why the main window's newest refresh failed.
 Json withOrigin(Json reply, const OperationsCenterAnswerPoller &poller) {
     reply["updated_at_utc"] = operationsCenterUtcJson(poller.dataAge().updatedAt);
+    reply["refresh_interval_ms"] = qint64(poller.refreshInterval().count());
     const auto &error = poller.error();
     reply["refresh_error"] =
         error ? Json{{"message", ss(error->message())},
@@ -208,6 +209,8 @@ OperationsCenterRelayedOrigin OperationsCenterCrossWindowDataBridge::readOrigin(
         const QDateTime at = QDateTime::fromString(qs(updated.get<std::string>()), Qt::ISODateWithMs);
         if (at.isValid()) origin.updatedAt = at.toUTC();
     }
+    if (const auto interval = jsonToInteger(jsonMember(reply, "refresh_interval_ms")); interval && *interval > 0)
+        origin.refreshInterval = std::chrono::milliseconds(*interval);
     const Json &error = jsonMember(reply, "refresh_error");
     if (error.is_object()) {
         const QString message = jsonToText(jsonMember(error, "message")).trimmed();

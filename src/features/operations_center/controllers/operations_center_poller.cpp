@@ -52,6 +52,7 @@ OperationsCenterDataAge OperationsCenterAnswerPoller::dataAge() const {
     age.receivedAt = receivedAt_;
     if (hasLoaded_ && error_) age.failure = error_->message();
     age.refreshInterval = refreshInterval();
+    age.sourceRefreshInterval = sourceRefreshInterval_;
     age.now = clock_();
     return age;
 }
@@ -100,6 +101,7 @@ QCoro::Task<void> OperationsCenterAnswerPoller::refresh() {
         const QDateTime now = clock_();
         updatedAt_ = origin_ ? origin_->updatedAt : std::optional<QDateTime>(now);
         receivedAt_ = origin_ ? std::optional<QDateTime>(now) : std::nullopt;
+        sourceRefreshInterval_ = origin_ ? origin_->refreshInterval : std::chrono::milliseconds(0);
         error_ = origin_ ? origin_->failure : std::nullopt;
         origin_.reset();
         if (!ageTimer_.isActive()) ageTimer_.start();

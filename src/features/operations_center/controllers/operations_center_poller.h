@@ -107,6 +107,7 @@ private:
     Clock clock_;
     std::optional<QDateTime> updatedAt_;
     std::optional<QDateTime> receivedAt_;
+    std::chrono::milliseconds sourceRefreshInterval_{0};
     std::optional<OperationsCenterRelayedOrigin> origin_;
     QTimer ageTimer_;
 };

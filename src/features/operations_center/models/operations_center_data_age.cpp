@@ -14,10 +14,14 @@ bool operationsCenterDataIsCurrent(const OperationsCenterDataAge &age) {
     if (age.failure) return false;
     if (!age.updatedAt || age.refreshInterval.count() <= 0 || !age.now.isValid()) return true;
     const qint64 limit = kMissedRefreshes * age.refreshInterval.count();
-    // Relayed data is judged by its age when it came and by how long ago it
-    // came, not by the two added: each window refreshes on its own beat.
-    if (age.receivedAt)
-        return age.updatedAt->msecsTo(*age.receivedAt) <= limit && age.receivedAt->msecsTo(age.now) <= limit;
+    // Relayed data is judged by its age when it came, against the relaying
+    // window's beat, and by how long ago it came, against this one's: each
+    // window refreshes on its own.
+    if (age.receivedAt) {
+        const qint64 sourceLimit = kMissedRefreshes * age.sourceRefreshInterval.count();
+        const bool currentWhenRelayed = sourceLimit <= 0 || age.updatedAt->msecsTo(*age.receivedAt) <= sourceLimit;
+        return currentWhenRelayed && age.receivedAt->msecsTo(age.now) <= limit;
+    }
     return age.updatedAt->msecsTo(age.now) <= limit;
 }
 

@@ -14,7 +14,8 @@ namespace tovran {
 // it last arrived, the newest refresh's failure, how often it is refreshed
 // and the moment it is looked at. Data older than two refresh intervals is
 // not current either, so a refresh that hangs shows as plainly as one that
-// fails; relayed data also when it was that old as it was relayed.
+// fails; relayed data also when it was older than two of the relaying
+// window's intervals as it was relayed.
 struct OperationsCenterDataAge {
     // In UTC; none before anything arrived, or when the source cannot tell.
     std::optional<QDateTime> updatedAt;
@@ -22,7 +23,10 @@ struct OperationsCenterDataAge {
     // window fetched it itself.
     std::optional<QDateTime> receivedAt;
     std::optional<QString> failure;
+    // How often this window refreshes, and how often the window that relayed
+    // the data refreshes its own copy.
     std::chrono::milliseconds refreshInterval{0};
+    std::chrono::milliseconds sourceRefreshInterval{0};
     QDateTime now;
 
     bool operator==(const OperationsCenterDataAge &) const = default;
@@ -33,6 +37,7 @@ struct OperationsCenterDataAge {
 struct OperationsCenterRelayedOrigin {
     std::optional<QDateTime> updatedAt;
     std::optional<ApiException> failure;
+    std::chrono::milliseconds refreshInterval{0};
 };
 
 bool operationsCenterDataIsCurrent(const OperationsCenterDataAge &age);
