@@ -529,7 +529,9 @@ private slots:
         const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
         QCOMPARE(shown.split(QLatin1Char('\n')).first(), QStringLiteral("<b>North</b> <font color=red>Hill</font> — VAL-01"));
         QCOMPARE(shown, operationsCenterMapTooltipText(live.list[0], std::nullopt));
+        // Gone before the map it points at is.
         QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // Every tile over live data keeps it through a failed refresh and says,
