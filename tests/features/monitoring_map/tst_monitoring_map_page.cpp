@@ -110,6 +110,10 @@ private slots:
         QVERIFY(page->updatingChip()->isVisible());
         QTRY_VERIFY(page->updateFailedChip()->isVisible());
         QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        // The green LIVE pill is lit only while updates succeed.
+        const auto lit = [&] { return page->timeline()->liveButton()->styleSheet().contains(QStringLiteral("#15803D")); };
+        QVERIFY(!lit());
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
         QVERIFY(!page->updatingChip()->isVisible());
         QVERIFY(page->liveCard()->isVisible());
         QVERIFY(!page->errorCard()->isVisible());
@@ -118,6 +122,7 @@ private slots:
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
         auto again = page->controller()->loadStations({false, std::nullopt, true});
         QTRY_VERIFY(!page->updateFailedChip()->isVisible());
+        QVERIFY(lit());
     }
 
     // History fails as visibly as live: the chip names the moment the map

@@ -2,6 +2,7 @@
 #include "core/network/api_exception.h"
 #include "features/alerts/data/alert_center_api_service.h"
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
+#include "features/operations_center/controllers/operations_center_bridge_services.h"
 #include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
 #include "features/operations_center/controllers/operations_center_trend_controller.h"
@@ -203,6 +204,71 @@ private slots:
         main.loadLive();
         QVERIFY(main.live->error());
         QCOMPARE(runTask(detached.fetchLiveStations()), main.live->stations());
+    }
+
+    // A detached window's data is as current as the main window's copy: the
+    // main window's failure and its copy's age travel with each snapshot, the
+    // age keeps advancing, and recovery clears the notice.
+    void detachedPollers_tellHowCurrentTheMainWindowsCopyIs() {
+        MainWindow main;
+        QDateTime now(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+        const auto clock = [&now] { return now; };
+        main.live->setClock(clock);
+        main.alerts->setClock(clock);
+        main.liveService->stations = {station(QStringLiteral("IVALMO01"), 30.5)};
+        main.loadLive();
+        main.loadAlerts();
+        main.serve();
+        auto bridge = std::make_shared<OperationsCenterCrossWindowDataBridge>(WindowsMultiWindowService(QStringLiteral("1")));
+        OperationsCenterLiveDataController live(new OperationsCenterBridgeLiveDataApiService(bridge),
+                                                std::chrono::seconds(30));
+        OperationsCenterAlertDataController alerts(new OperationsCenterBridgeAlertDataApiService(bridge),
+                                                   std::chrono::seconds(30));
+        live.setClock(clock);
+        alerts.setClock(clock);
+        const auto refreshBoth = [&] {
+            runTask(live.refresh());
+            runTask(alerts.refresh());
+        };
+        const auto liveNotice = [&] { return operationsCenterNotCurrentNotice(QStringLiteral("station"), live.dataAge()); };
+        const auto alertNotice = [&] { return operationsCenterNotCurrentNotice(QStringLiteral("alert"), alerts.dataAge()); };
+
+        now = now.addSecs(20);
+        refreshBoth();
+        QCOMPARE(live.dataAge().updatedAt, std::optional<QDateTime>(now.addSecs(-20)));
+        QVERIFY(!liveNotice() && !alertNotice());
+
+        // The main window's refreshes fail: its detached windows say so, over the kept data.
+        main.liveService->failure = ApiException(QStringLiteral("Server down."), 500);
+        main.alertService->failure = main.liveService->failure;
+        now = now.addSecs(100);
+        main.loadLive();
+        main.loadAlerts();
+        refreshBoth();
+        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data. Server down. Last "
+                                                                     "updated 2 min ago.")));
+        QCOMPARE(alertNotice(), std::optional<QString>(QStringLiteral("Showing last known alert data. Server down. Last "
+                                                                      "updated 2 min ago.")));
+        QCOMPARE(live.stationById(QStringLiteral("IVALMO01"))->minutesSinceLastReading, std::optional<qint64>(6));
+
+        main.liveService->failure.reset();
+        main.alertService->failure.reset();
+        main.loadLive();
+        main.loadAlerts();
+        refreshBoth();
+        QVERIFY(!liveNotice() && !alertNotice());
+
+        // The main window's copy is judged by the main window's beat (an
+        // hour here), not by the detached window's own.
+        now = now.addSecs(90);
+        refreshBoth();
+        QVERIFY(!liveNotice());
+        // The main window stops getting answers without a failure yet: its
+        // copy is older than two of its refresh intervals when it is relayed.
+        now = now.addSecs(2 * 3600);
+        refreshBoth();
+        QCOMPARE(liveNotice(), std::optional<QString>(QStringLiteral("Showing last known station data. No newer data has "
+                                                                     "arrived. Last updated 2 h 1 min ago.")));
     }
 
     void trendSnapshot_roundTrip() {

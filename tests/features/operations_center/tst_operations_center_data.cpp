@@ -566,6 +566,45 @@ private slots:
         QVERIFY(!poller.error()->statusCode());
     }
 
+    // The shown data's age advances with the clock, and data older than two
+    // refresh intervals, or kept through a failed refresh, is not current
+    // until a refresh succeeds again.
+    void livePoller_ageAdvancesAndDataTurnsNotCurrent() {
+        const QByteArray stations = stationsReply("[{'station_id': 'ST-1', 'status': 'online', "
+                                                  "'minutes_since_last_reading': 4}]");
+        stationReplies_ = {ScriptedResponse::json(200, stations)};
+        OperationsCenterLiveDataController poller(new OperationsCenterLiveDataApiService,
+                                                  std::chrono::milliseconds(30000));
+        QDateTime now(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+        poller.setClock([&now] { return now; });
+        poller.setAgeTickInterval(std::chrono::milliseconds(5));
+        const auto notice = [&] { return operationsCenterNotCurrentNotice(QStringLiteral("station"), poller.dataAge()); };
+        runTask(poller.refresh());
+        QCOMPARE(poller.dataAge().updatedAt, std::optional<QDateTime>(now));
+        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<qint64>(4));
+        QVERIFY(!notice());
+
+        // Time passes without a refresh: the age follows, and the tiles hear of it.
+        QSignalSpy changes(&poller, &OperationsCenterLiveDataController::changed);
+        now = now.addSecs(150);
+        QVERIFY(changes.wait(1000));
+        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<qint64>(6));
+        QCOMPARE(notice(), std::optional<QString>(QStringLiteral(
+                               "Showing last known station data. No newer data has arrived. Last updated 2 min ago.")));
+
+        // A refresh that fails says why; the next success clears it.
+        now = now.addSecs(-120);
+        QVERIFY(!notice());
+        stationReplies_ = {ScriptedResponse::json(500, "{}"), ScriptedResponse::json(200, stations)};
+        runTask(poller.refresh());
+        QCOMPARE(notice(), std::optional<QString>(QStringLiteral("Showing last known station data. The server encountered an "
+                                                                 "internal error. Last updated <1 min ago.")));
+        QCOMPARE(poller.stations().size(), 1);
+        runTask(poller.refresh());
+        QVERIFY(!notice());
+        QCOMPARE(poller.dataAge().updatedAt, std::optional<QDateTime>(now));
+    }
+
     // ---- The alert poller ----
 
     void alertPoller_keepsTheLastGoodAlerts() {

@@ -1,3 +1,4 @@
+#include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/widgets/operations_center_alerts_tile_rules.h"
 #include "features/operations_center/widgets/operations_center_map_tile_rules.h"
 #include "features/operations_center/widgets/operations_center_station_tile_rules.h"
@@ -69,6 +70,51 @@ class TestOperationsCenterTileRules : public QObject {
     Q_OBJECT
 
 private slots:
+    // When data stops being current, and what the tiles say over it.
+    void dataAge_noticeOverDataThatIsNotCurrent_data() {
+        QTest::addColumn<int>("updatedSecondsAgo");  // -1: not known
+        QTest::addColumn<int>("receivedSecondsAgo"); // -1: fetched by this window
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("notice");
+        const QString none;
+        QTest::newRow("fresh") << 20 << -1 << none << none;
+        QTest::newRow("two intervals exactly") << 60 << -1 << none << none;
+        QTest::newRow("older than two intervals")
+            << 61 << -1 << none << "Showing last known station data. No newer data has arrived. Last updated 1 min ago.";
+        QTest::newRow("failed refresh")
+            << 10 << -1 << "Server down." << "Showing last known station data. Server down. Last updated <1 min ago.";
+        QTest::newRow("failure, time unknown") << -1 << -1 << "Server down." << "Showing last known station data. Server down.";
+        QTest::newRow("hours") << 7500 << -1 << none
+                               << "Showing last known station data. No newer data has arrived. Last updated 2 h 5 min ago.";
+        QTest::newRow("clock set back") << -30 << -1 << "Server down."
+                                        << "Showing last known station data. Server down. Last updated <1 min ago.";
+        // Relayed: judged by its age when it came and by how long ago it came.
+        QTest::newRow("relayed on time") << 62 << 3 << none << none;
+        QTest::newRow("relayed already old")
+            << 100 << 3 << none << "Showing last known station data. No newer data has arrived. Last updated 1 min ago.";
+        QTest::newRow("relay stopped")
+            << 20 << 5 << none << "Showing last known station data. No newer data has arrived. Last updated <1 min ago.";
+    }
+    void dataAge_noticeOverDataThatIsNotCurrent() {
+        QFETCH(int, updatedSecondsAgo);
+        QFETCH(int, receivedSecondsAgo);
+        QFETCH(QString, failure);
+        QFETCH(QString, notice);
+        OperationsCenterDataAge age;
+        age.now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+        age.refreshInterval = std::chrono::seconds(30);
+        if (updatedSecondsAgo != -1) age.updatedAt = age.now.addSecs(-updatedSecondsAgo);
+        if (receivedSecondsAgo != -1) {
+            age.receivedAt = age.now.addSecs(-receivedSecondsAgo);
+            // The relaying window refreshes every 30 s, this one every 2 s.
+            age.refreshInterval = std::chrono::seconds(2);
+            age.sourceRefreshInterval = std::chrono::seconds(30);
+        }
+        if (!failure.isEmpty()) age.failure = failure;
+        QCOMPARE(operationsCenterNotCurrentNotice(QStringLiteral("station"), age).value_or(QString()), notice);
+        QCOMPARE(operationsCenterDataIsCurrent(age), notice.isEmpty());
+    }
+
     // --- Frame ---------------------------------------------------------------
 
     void frameBody_followsStateAndKeepFlag_data() {

@@ -250,24 +250,24 @@ private slots:
         frame.setContent(content);
         showAt(frame, {460, 300});
         frame.setDescription({QStringLiteral("Temperature"), QStringLiteral("   "), State::ready,
-                              QStringLiteral("never shown"), true, false});
+                              QStringLiteral("never shown"), true, false, std::nullopt});
         QVERIFY(content->isVisible());
         QVERIFY(!frame.stateView()->isVisible());
         QCOMPARE(frame.accessibleName(), QStringLiteral("Temperature"));
         QCOMPARE(frame.accessibleDescription(), QStringLiteral("Ready"));
 
-        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, false});
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, false, std::nullopt});
         QVERIFY(!content->isVisible());
         QCOMPARE(shownTexts(frame.stateView()),
                  (QStringList{"Delayed", "Data is delayed. Verify the latest observation timestamp.", "Retry"}));
-        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, true});
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::delayed, std::nullopt, true, true, std::nullopt});
         QVERIFY(content->isVisible());
         QCOMPARE(frame.accessibleDescription(), QStringLiteral("Delayed"));
 
-        frame.setDescription({QStringLiteral("Temperature"), {}, State::unauthorized, std::nullopt, true, true});
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::unauthorized, std::nullopt, true, true, std::nullopt});
         QVERIFY(frame.stateView()->isVisible());
         QVERIFY(!frame.stateView()->retryButton()->isVisible());
-        frame.setDescription({QStringLiteral("Temperature"), {}, State::serverError, QStringLiteral("Boom."), true, true});
+        frame.setDescription({QStringLiteral("Temperature"), {}, State::serverError, QStringLiteral("Boom."), true, true, std::nullopt});
         QVERIFY(frame.stateView()->retryButton()->isVisible());
         QSignalSpy retried(&frame, &OperationsCenterWidgetFrame::retryRequested);
         QTest::mouseClick(frame.stateView()->retryButton(), Qt::LeftButton);
@@ -549,7 +549,50 @@ private slots:
         const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
         QCOMPARE(shown.split(QLatin1Char('\n')).first(), QStringLiteral("<b>North</b> <font color=red>Hill</font> — VAL-01"));
         QCOMPARE(shown, operationsCenterMapTooltipText(live.list[0], std::nullopt));
+        // Gone before the map it points at is.
         QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // Every tile over live data keeps it through a failed refresh and says,
+    // over it, that it is not current; the next success clears that.
+    void liveTiles_sayWhenTheirDataIsNotCurrent_data() {
+        QTest::addColumn<Type>("type");
+        QTest::newRow("station status") << Type::stationStatus;
+        QTest::newRow("trend") << Type::temperature;
+        QTest::newRow("map") << Type::liveMonitoringMap;
+    }
+    void liveTiles_sayWhenTheirDataIsNotCurrent() {
+        QFETCH(Type, type);
+        FakeLive live;
+        live.list = {station(QStringLiteral("VAL-01"))};
+        FakeTrends trends;
+        std::unique_ptr<OperationsCenterWidgetFrame> tile;
+        if (type == Type::liveMonitoringMap)
+            tile = std::make_unique<OperationsCenterLiveMonitoringMapWidget>(item(type, {}, {}, 8, 6), &live);
+        else if (type == Type::temperature)
+            tile = std::make_unique<OperationsCenterLiveTrendStationWidget>(item(type, QStringLiteral("VAL-01")), &live,
+                                                                           &trends);
+        else
+            tile = std::make_unique<OperationsCenterLiveStationWidget>(item(type, QStringLiteral("VAL-01")), &live);
+        showAt(*tile, {720, 420});
+        QVERIFY(tile->noticeText().isEmpty());
+
+        live.failure = ApiException(QStringLiteral("Server down."), 500);
+        emit live.changed();
+        const QString notice = QStringLiteral("Showing last known station data. Server down.");
+        QCOMPARE(tile->noticeText(), notice);
+        QVERIFY(tile->isShowingContent());
+        QVERIFY(shownTexts(tile.get()).contains(notice));
+        // The content moves down under it, within the body.
+        QVERIFY(tile->content()->geometry().top() > tile->bodyRect().top());
+        keepPictures(tile.get(), QStringLiteral("not-current-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+        live.failure.reset();
+        emit live.changed();
+        QVERIFY(tile->noticeText().isEmpty());
+        QVERIFY(!shownTexts(tile.get()).contains(notice));
+        QCOMPARE(tile->content()->geometry().top(), tile->bodyRect().top());
     }
 
     void pollerTick_repaintsOnlyTilesWhoseDataChanged() {

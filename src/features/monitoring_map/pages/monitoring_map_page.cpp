@@ -363,7 +363,7 @@ void MonitoringMapPage::render() {
 
     const bool mapShown = !loading && !failed;
     statusRow_->setVisible(mapShown);
-    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime());
+    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime(), c.isLiveUpdateFailed());
     // History fails as visibly as live: the chip says which network is still
     // on screen, and the cause is one hover away.
     const QString failedText = mapUpdateFailedText(

@@ -136,7 +136,7 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
         KeptControlLook::keep(control);
 }
 
-void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &timelineTime) {
+void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &timelineTime, bool updatesFailing) {
     time_ = timelineTime;
     // The drop-downs follow every hand-over: a choice the page brought back
     // (a time after now) shows the time it kept. Entries turn choosable as
@@ -146,7 +146,9 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     offerOnlyThePast(timelineTime);
     // The page hands its state over on every change, twice in each refresh;
     // new icons and a style sheet restyle and repaint the bar.
-    const Look look{isLive, isPlaying, timelineTime.date(), timelineTime.time().hour()};
+    // Green says the network shown is current: never next to "Update failed".
+    const bool lit = isLive && !updatesFailing;
+    const Look look{isLive, lit, isPlaying, timelineTime.date(), timelineTime.time().hour()};
     if (look == look_) return;
     look_ = look;
     play_->setIcon(MaterialIcon::icon(isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
@@ -160,7 +162,7 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     live_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid transparent; border-radius: 17px;"
                        " padding: 0 12px; } QPushButton:focus { border: 1px solid white; }")
-            .arg(isLive ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
+            .arg(lit ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
     adjustSize();
 }
 

@@ -27,14 +27,17 @@ QString timelineDateLabel(const QDate &date);
 QPoint clampTimelineOffset(const QPoint &offset);
 
 // The time bar at the bottom of the map: play or pause, date, hour and minute
-// of the shown moment, LIVE or HIST, and a handle to drag the bar aside.
+// of the shown moment, LIVE (lit green while live updates succeed) or HIST,
+// and a handle to drag the bar aside.
 class MapTimelineControl : public QWidget {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     explicit MapTimelineControl(Clock clock, QWidget *parent = nullptr);
 
-    void setState(bool isLive, bool isPlaying, const QDateTime &timelineTime);
+    // `updatesFailing`: the live network could not be refreshed, so the LIVE
+    // pill is not lit.
+    void setState(bool isLive, bool isPlaying, const QDateTime &timelineTime, bool updatesFailing = false);
 
     QToolButton *playButton() const { return play_; }
     QPushButton *dateButton() const { return date_; }
@@ -63,6 +66,7 @@ private:
     // What the bar's buttons and labels were last set to show.
     struct Look {
         bool isLive = false;
+        bool isLit = false;
         bool isPlaying = false;
         QDate date;
         int hour = -1;

@@ -1,6 +1,7 @@
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
 
 #include "features/alerts/data/alert_center_api_service.h"
+#include "features/operations_center/controllers/operations_center_bridge_services.h"
 
 namespace tovran {
 
@@ -31,7 +32,12 @@ QList<OperationalAlertModel> OperationsCenterAlertDataController::operationalAle
 QCoro::Task<std::function<void()>> OperationsCenterAlertDataController::fetchAnswer() {
     auto fetch = service_->fetchAlertCenter();
     AlertCenterDataModel data = co_await std::move(fetch);
-    co_return [this, data = std::move(data)] { data_ = data; };
+    co_return [this, data = std::move(data)] {
+        data_ = data;
+        // A detached window's alerts are the main window's copy.
+        if (const auto *relayed = dynamic_cast<const OperationsCenterRelayedService *>(service_))
+            if (const auto origin = relayed->lastOrigin()) keepOrigin(*origin);
+    };
 }
 
 } // namespace tovran

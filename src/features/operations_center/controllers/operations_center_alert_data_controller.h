@@ -33,6 +33,7 @@ public:
 
     bool hasLoaded() const override { return OperationsCenterAnswerPoller::hasLoaded(); }
     const std::optional<ApiException> &error() const override { return OperationsCenterAnswerPoller::error(); }
+    OperationsCenterDataAge dataAge() const override { return OperationsCenterAnswerPoller::dataAge(); }
     QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) override;
     void requestRefresh() override;
 

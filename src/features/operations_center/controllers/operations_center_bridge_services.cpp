@@ -2,6 +2,8 @@
 
 #include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 
+#include <QPointer>
+
 namespace tovran {
 
 // Each call keeps the bridge alive until its answer is read, whatever
@@ -13,8 +15,11 @@ OperationsCenterBridgeLiveDataApiService::OperationsCenterBridgeLiveDataApiServi
 
 QCoro::Task<QList<OperationsCenterLiveStation>> OperationsCenterBridgeLiveDataApiService::fetchStations() {
     const auto bridge = bridge_;
-    auto call = bridge->fetchLiveStations();
-    co_return co_await std::move(call);
+    QPointer<OperationsCenterBridgeLiveDataApiService> self(this);
+    auto call = bridge->fetchRelayedLiveStations();
+    auto relayed = co_await std::move(call);
+    if (self) self->origin_ = relayed.origin;
+    co_return std::move(relayed.value);
 }
 
 OperationsCenterBridgeTrendDataApiService::OperationsCenterBridgeTrendDataApiService(
@@ -34,8 +39,11 @@ OperationsCenterBridgeAlertDataApiService::OperationsCenterBridgeAlertDataApiSer
 
 QCoro::Task<AlertCenterDataModel> OperationsCenterBridgeAlertDataApiService::fetchAlertCenter() {
     const auto bridge = bridge_;
-    auto call = bridge->fetchAlertCenter();
-    co_return co_await std::move(call);
+    QPointer<OperationsCenterBridgeAlertDataApiService> self(this);
+    auto call = bridge->fetchRelayedAlertCenter();
+    auto relayed = co_await std::move(call);
+    if (self) self->origin_ = relayed.origin;
+    co_return std::move(relayed.value);
 }
 
 } // namespace tovran

@@ -33,6 +33,28 @@ Json readyReply(const QDateTime &nowUtc, const char *payloadKey, Json payload) {
     return reply;
 }
 
+// A detached window's data is no more current than the main window's copy:
+// when that arrived, and why the main window's newest refresh failed.
+Json withOrigin(Json reply, const OperationsCenterAnswerPoller &poller) {
+    reply["updated_at_utc"] = operationsCenterUtcJson(poller.dataAge().updatedAt);
+    reply["refresh_interval_ms"] = qint64(poller.refreshInterval().count());
+    const auto &error = poller.error();
+    reply["refresh_error"] =
+        error ? Json{{"message", ss(error->message())},
+                     {"status_code", error->statusCode() ? Json(*error->statusCode()) : Json(nullptr)}}
+              : Json(nullptr);
+    return reply;
+}
+
+std::optional<int> statusCodeOf(const Json &code) {
+    std::optional<qint64> status;
+    if (code.is_number()) status = code.is_number_float() ? truncatedInteger(code.get<double>()) : jsonToInteger(code);
+    else if (code.is_string()) status = jsonToInteger(code);
+    if (status && *status >= std::numeric_limits<int>::min() && *status <= std::numeric_limits<int>::max())
+        return int(*status);
+    return std::nullopt;
+}
+
 Json notReady(const std::optional<ApiException> &error, const QString &fallback) {
     Json reply = Json::object();
     reply["ready"] = false;
@@ -50,7 +72,7 @@ Json liveSnapshot(const OperationsCenterLiveDataController *live, const QDateTim
     if (!live->hasLoaded()) return notReady(live->error(), fallback);
     Json stations = Json::array();
     for (const auto &station : live->stations()) stations.push_back(operationsCenterLiveStationJson(station));
-    return readyReply(nowUtc, "stations", std::move(stations));
+    return withOrigin(readyReply(nowUtc, "stations", std::move(stations)), *live);
 }
 
 Json trendSnapshot(const OperationsCenterTrendController *trends, const Json &arguments, const QDateTime &nowUtc) {
@@ -79,7 +101,8 @@ Json alertSnapshot(const OperationsCenterAlertDataController *alerts, const QDat
     const QString fallback = QStringLiteral("Main Operations Center is still loading active alerts.");
     if (!alerts) return notReady(std::nullopt, fallback);
     if (!alerts->hasLoaded()) return notReady(alerts->error(), fallback);
-    return readyReply(nowUtc, "data", operationsCenterAlertCenterJson(alerts->operationalAlerts(), nowUtc));
+    return withOrigin(readyReply(nowUtc, "data", operationsCenterAlertCenterJson(alerts->operationalAlerts(), nowUtc)),
+                      *alerts);
 }
 
 QCoro::Task<QString> answered(QString reply) { co_return reply; }
@@ -91,15 +114,7 @@ const Json &payloadOf(const Json &reply, const char *key, const QString &fallbac
     const Json &ready = jsonMember(map, "ready");
     if (!(ready.is_boolean() && ready.get<bool>())) {
         const QString message = jsonToText(jsonMember(map, "message")).trimmed();
-        const Json &code = jsonMember(map, "status_code");
-        std::optional<qint64> status;
-        if (code.is_number()) status = code.is_number_float() ? truncatedInteger(code.get<double>()) : jsonToInteger(code);
-        else if (code.is_string()) status = jsonToInteger(code);
-        std::optional<int> statusCode;
-        if (status && *status >= std::numeric_limits<int>::min() && *status <= std::numeric_limits<int>::max()) {
-            statusCode = int(*status);
-        }
-        throw ApiException(message.isEmpty() ? fallback : message, statusCode);
+        throw ApiException(message.isEmpty() ? fallback : message, statusCodeOf(jsonMember(map, "status_code")));
     }
     const Json &payload = jsonMember(map, key);
     if (key == std::string_view("stations") ? !payload.is_array() : !payload.is_object()) throw ApiException(invalid);
@@ -187,6 +202,25 @@ AlertCenterDataModel OperationsCenterCrossWindowDataBridge::readAlertReply(const
                                                 [&] { return AlertCenterDataModel::fromJson(data); });
 }
 
+OperationsCenterRelayedOrigin OperationsCenterCrossWindowDataBridge::readOrigin(const Json &reply) {
+    OperationsCenterRelayedOrigin origin;
+    const Json &updated = jsonMember(reply, "updated_at_utc");
+    if (updated.is_string()) {
+        const QDateTime at = QDateTime::fromString(qs(updated.get<std::string>()), Qt::ISODateWithMs);
+        if (at.isValid()) origin.updatedAt = at.toUTC();
+    }
+    if (const auto interval = jsonToInteger(jsonMember(reply, "refresh_interval_ms")); interval && *interval > 0)
+        origin.refreshInterval = std::chrono::milliseconds(*interval);
+    const Json &error = jsonMember(reply, "refresh_error");
+    if (error.is_object()) {
+        const QString message = jsonToText(jsonMember(error, "message")).trimmed();
+        origin.failure = ApiException(
+            message.isEmpty() ? QStringLiteral("Main Operations Center could not refresh its data.") : message,
+            statusCodeOf(jsonMember(error, "status_code")));
+    }
+    return origin;
+}
+
 // The replies are read after the call returns without touching the bridge:
 // a detached window may close while its request waits.
 QCoro::Task<QList<OperationsCenterLiveStation>> OperationsCenterCrossWindowDataBridge::fetchLiveStations() {
@@ -208,6 +242,21 @@ QCoro::Task<AlertCenterDataModel> OperationsCenterCrossWindowDataBridge::fetchAl
     auto call = service_.invokeOperationsCenterData(alertSnapshotMethod);
     const QString reply = co_await std::move(call);
     co_return readAlertReply(parsedReply(reply));
+}
+
+QCoro::Task<OperationsCenterRelayed<QList<OperationsCenterLiveStation>>>
+OperationsCenterCrossWindowDataBridge::fetchRelayedLiveStations() {
+    auto call = service_.invokeOperationsCenterData(liveSnapshotMethod);
+    const QString text = co_await std::move(call);
+    const Json reply = parsedReply(text);
+    co_return OperationsCenterRelayed<QList<OperationsCenterLiveStation>>{readLiveReply(reply), readOrigin(reply)};
+}
+
+QCoro::Task<OperationsCenterRelayed<AlertCenterDataModel>> OperationsCenterCrossWindowDataBridge::fetchRelayedAlertCenter() {
+    auto call = service_.invokeOperationsCenterData(alertSnapshotMethod);
+    const QString text = co_await std::move(call);
+    const Json reply = parsedReply(text);
+    co_return OperationsCenterRelayed<AlertCenterDataModel>{readAlertReply(reply), readOrigin(reply)};
 }
 
 } // namespace tovran

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "features/alerts/models/alert_center_models.h"
+#include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/models/operations_center_live_station.h"
 #include "features/operations_center/models/operations_center_station_trend.h"
 #include "features/operations_center/models/operations_center_trend_window.h"
@@ -21,6 +22,13 @@ namespace tovran {
 class OperationsCenterAlertDataController;
 class OperationsCenterLiveDataController;
 class OperationsCenterTrendController;
+
+// An answer relayed by the main window, and how current it was there.
+template <typename T>
+struct OperationsCenterRelayed {
+    T value;
+    OperationsCenterRelayedOrigin origin;
+};
 
 // Both ends of the channel over which detached tile windows get their data.
 // The main window answers from what its own pollers hold at that moment and
@@ -66,11 +74,17 @@ public:
     QCoro::Task<QList<OperationsCenterLiveStation>> fetchLiveStations();
     QCoro::Task<OperationsCenterStationTrend> fetchTrend(QString stationId, OperationsCenterTrendWindow window);
     QCoro::Task<AlertCenterDataModel> fetchAlertCenter();
+    // The same answers with how current the main window's copy was.
+    QCoro::Task<OperationsCenterRelayed<QList<OperationsCenterLiveStation>>> fetchRelayedLiveStations();
+    QCoro::Task<OperationsCenterRelayed<AlertCenterDataModel>> fetchRelayedAlertCenter();
 
     // How a detached window reads each reply.
     static QList<OperationsCenterLiveStation> readLiveReply(const Json &reply);
     static OperationsCenterStationTrend readTrendReply(const Json &reply);
     static AlertCenterDataModel readAlertReply(const Json &reply);
+    // When the main window's copy arrived there and its newest refresh's
+    // failure; a reply from before these were sent tells neither.
+    static OperationsCenterRelayedOrigin readOrigin(const Json &reply);
 
 private:
     WindowsMultiWindowService service_;

@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "features/alerts/models/alert_center_models.h"
+#include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/models/operations_center_live_station.h"
 #include "features/operations_center/models/operations_center_trend_query.h"
 #include "features/operations_center/models/operations_center_widget_state.h"
@@ -26,6 +27,13 @@ public:
     virtual ~OperationsCenterChangeSource() = default;
     // Runs `onChanged` in `context` after every change, until `context` goes.
     virtual QMetaObject::Connection subscribe(QObject *context, std::function<void()> onChanged) = 0;
+
+protected:
+    static OperationsCenterDataAge failureOnlyAge(bool hasLoaded, const std::optional<ApiException> &error) {
+        OperationsCenterDataAge age;
+        if (hasLoaded && error) age.failure = error->message();
+        return age;
+    }
 };
 
 class OperationsCenterLiveDataSource : public virtual OperationsCenterChangeSource {
@@ -38,6 +46,9 @@ public:
     virtual std::optional<QString> messageForStation(const QString &stationId) const = 0;
     // Fetches at once; the tiles' retry.
     virtual void requestRefresh() = 0;
+    // How current the stations are; a source that keeps no time tells only
+    // whether its newest refresh failed.
+    virtual OperationsCenterDataAge dataAge() const { return failureOnlyAge(hasLoaded(), error()); }
 };
 
 class OperationsCenterTrendSource : public virtual OperationsCenterChangeSource {
@@ -57,6 +68,8 @@ public:
     virtual const std::optional<ApiException> &error() const = 0;
     virtual QList<OperationalAlertModel> operationalAlerts() const = 0;
     virtual void requestRefresh() = 0;
+    // How current the alerts are, as for live data.
+    virtual OperationsCenterDataAge dataAge() const { return failureOnlyAge(hasLoaded(), error()); }
 };
 
 } // namespace tovran

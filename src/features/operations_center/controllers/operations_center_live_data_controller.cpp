@@ -1,5 +1,6 @@
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
 
+#include "features/operations_center/controllers/operations_center_bridge_services.h"
 #include "features/operations_center/data/operations_center_live_data_api_service.h"
 
 namespace tovran {
@@ -27,7 +28,12 @@ void OperationsCenterLiveDataController::requestRefresh() { auto running = refre
 QCoro::Task<std::function<void()>> OperationsCenterLiveDataController::fetchAnswer() {
     auto fetch = service_->fetchStations();
     QList<OperationsCenterLiveStation> stations = co_await std::move(fetch);
-    co_return [this, stations = std::move(stations)] { keepStations(stations); };
+    co_return [this, stations = std::move(stations)] {
+        keepStations(stations);
+        // A detached window's stations are the main window's copy.
+        if (const auto *relayed = dynamic_cast<const OperationsCenterRelayedService *>(service_))
+            if (const auto origin = relayed->lastOrigin()) keepOrigin(*origin);
+    };
 }
 
 void OperationsCenterLiveDataController::keepStations(const QList<OperationsCenterLiveStation> &stations) {
@@ -53,7 +59,10 @@ OperationsCenterLiveDataController::stationById(const QString &stationId) const 
     if (id.isEmpty()) return std::nullopt;
     const auto found = indexById_.constFind(id);
     if (found == indexById_.cend()) return std::nullopt;
-    return stations_.at(*found);
+    // The reading has aged since it arrived: tiles show its age now.
+    OperationsCenterLiveStation station = stations_.at(*found);
+    station.minutesSinceLastReading = operationsCenterReadingAgeNow(station.minutesSinceLastReading, dataAge());
+    return station;
 }
 
 OperationsCenterWidgetState OperationsCenterLiveDataController::stateForStation(const QString &stationId) const {

@@ -33,6 +33,7 @@ public:
 
     bool hasLoaded() const override { return OperationsCenterAnswerPoller::hasLoaded(); }
     const std::optional<ApiException> &error() const override { return OperationsCenterAnswerPoller::error(); }
+    OperationsCenterDataAge dataAge() const override { return OperationsCenterAnswerPoller::dataAge(); }
     // The stations of the last success, in the backend's order.
     const QList<OperationsCenterLiveStation> &stations() const override { return stations_; }
     // By trimmed ID in any case; none for a blank or unknown ID.

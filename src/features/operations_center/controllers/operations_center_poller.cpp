@@ -37,7 +37,35 @@ void OperationsCenterPoller::notify() {
 
 OperationsCenterAnswerPoller::OperationsCenterAnswerPoller(std::chrono::milliseconds refreshInterval,
                                                            QString fallbackSentence, QObject *parent)
-    : OperationsCenterPoller(refreshInterval, parent), fallbackSentence_(std::move(fallbackSentence)) {}
+    : OperationsCenterPoller(refreshInterval, parent), fallbackSentence_(std::move(fallbackSentence)),
+      clock_([] { return QDateTime::currentDateTimeUtc(); }) {
+    ageTimer_.setInterval(defaultAgeTickInterval);
+    connect(&ageTimer_, &QTimer::timeout, this, [this] {
+        if (isDisposed()) ageTimer_.stop();
+        else notify();
+    });
+}
+
+OperationsCenterDataAge OperationsCenterAnswerPoller::dataAge() const {
+    OperationsCenterDataAge age;
+    age.updatedAt = updatedAt_;
+    age.receivedAt = receivedAt_;
+    if (hasLoaded_ && error_) age.failure = error_->message();
+    age.refreshInterval = refreshInterval();
+    age.sourceRefreshInterval = sourceRefreshInterval_;
+    age.now = clock_();
+    return age;
+}
+
+void OperationsCenterAnswerPoller::setClock(Clock clock) {
+    if (clock) clock_ = std::move(clock);
+}
+
+void OperationsCenterAnswerPoller::setAgeTickInterval(std::chrono::milliseconds interval) {
+    ageTimer_.setInterval(interval);
+}
+
+void OperationsCenterAnswerPoller::keepOrigin(const OperationsCenterRelayedOrigin &origin) { origin_ = origin; }
 
 QCoro::Task<void> OperationsCenterAnswerPoller::firstRefresh() { return refresh(); }
 
@@ -66,9 +94,17 @@ QCoro::Task<void> OperationsCenterAnswerPoller::refresh() {
     if (!self || isDisposed()) co_return;
 
     if (!failure) {
+        origin_.reset();
         keep();
         hasLoaded_ = true;
-        error_.reset();
+        // A relayed answer is as current as the window it came from.
+        const QDateTime now = clock_();
+        updatedAt_ = origin_ ? origin_->updatedAt : std::optional<QDateTime>(now);
+        receivedAt_ = origin_ ? std::optional<QDateTime>(now) : std::nullopt;
+        sourceRefreshInterval_ = origin_ ? origin_->refreshInterval : std::chrono::milliseconds(0);
+        error_ = origin_ ? origin_->failure : std::nullopt;
+        origin_.reset();
+        if (!ageTimer_.isActive()) ageTimer_.start();
     } else {
         try {
             std::rethrow_exception(failure);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/network/api_exception.h"
+#include "features/operations_center/models/operations_center_data_age.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
@@ -60,6 +62,9 @@ private:
 class OperationsCenterAnswerPoller : public OperationsCenterPoller {
     Q_OBJECT
 public:
+    using Clock = std::function<QDateTime()>;
+    static constexpr std::chrono::milliseconds defaultAgeTickInterval{15000};
+
     // One fetch. Tiles call it for their retry action.
     QCoro::Task<void> refresh();
 
@@ -68,9 +73,24 @@ public:
     bool hasLoaded() const { return hasLoaded_; }
     const std::optional<ApiException> &error() const { return error_; }
 
+    // When the answer shown arrived (for a relayed answer, when it arrived in
+    // the window that relayed it) and whether the newest refresh failed, as
+    // of now.
+    OperationsCenterDataAge dataAge() const;
+    // UTC "now"; the system clock unless set.
+    void setClock(Clock clock);
+    // How often, once an answer arrived, the poller notifies so that tiles
+    // show its age advancing and notice when it stops being current.
+    void setAgeTickInterval(std::chrono::milliseconds interval);
+
 protected:
     // `fallbackSentence` stands for failures that are no ApiException.
     OperationsCenterAnswerPoller(std::chrono::milliseconds refreshInterval, QString fallbackSentence, QObject *parent);
+
+    // Called by what `fetchAnswer` returns when the answer was relayed from
+    // another window: its arrival there and that window's newest failure
+    // stand for this answer's own.
+    void keepOrigin(const OperationsCenterRelayedOrigin &origin);
 
     // Fetches one answer and returns what keeps it; failures are thrown. What
     // it returns runs only while the poller is alive and not disposed.
@@ -84,6 +104,12 @@ private:
     bool isRefreshing_ = false;
     bool hasLoaded_ = false;
     std::optional<ApiException> error_;
+    Clock clock_;
+    std::optional<QDateTime> updatedAt_;
+    std::optional<QDateTime> receivedAt_;
+    std::chrono::milliseconds sourceRefreshInterval_{0};
+    std::optional<OperationsCenterRelayedOrigin> origin_;
+    QTimer ageTimer_;
 };
 
 } // namespace tovran

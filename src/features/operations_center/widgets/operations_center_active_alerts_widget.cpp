@@ -31,7 +31,6 @@ constexpr int rowGap = 6;
 QFont rowTitleFont() { return uiFont(13, QFont::Bold); }
 QFont rowSeverityFont() { return uiFont(11, QFont::Bold); }
 QFont rowTextFont() { return uiFont(12); }
-QFont bannerFont() { return uiFont(11); }
 
 class AlertRowsModel : public QAbstractListModel {
 public:
@@ -117,7 +116,7 @@ public:
 
 } // namespace
 
-// The banner over the scrolling list of rows.
+// The scrolling list of rows; a notice over it is the frame's.
 class OperationsCenterActiveAlertsList : public QWidget {
 public:
     explicit OperationsCenterActiveAlertsList(QWidget *parent)
@@ -135,59 +134,18 @@ public:
         view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     }
 
-    void setData(QList<AlertRow> rows, const QString &banner) {
-        model_->setRows(std::move(rows));
-        if (banner != banner_) {
-            banner_ = banner;
-            arrange();
-            update();
-        }
-    }
+    void setRows(QList<AlertRow> rows) { model_->setRows(std::move(rows)); }
 
     QListView *view() const { return view_; }
-    const QString &banner() const { return banner_; }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { arrange(); }
-
-    void paintEvent(QPaintEvent *) override {
-        if (banner_.isEmpty()) return;
-        const AppUiTheme theme = AppUiTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = bannerRect();
-        p.setPen(Qt::NoPen);
-        p.setBrush(theme.dangerSurface);
-        p.drawRoundedRect(box, 4, 4);
-        p.setPen(theme.danger);
-        p.setFont(bannerFont());
-        const QFontMetricsF metrics(bannerFont());
-        const QStringList lines = bannerLines();
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(box.left() + 8, box.top() + 6 + i * metrics.lineSpacing(), box.width() - 16,
-                              metrics.lineSpacing()),
-                       Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
+    void resizeEvent(QResizeEvent *) override {
+        view_->setGeometry(5, 5, std::max(0, width() - 10), std::max(0, height() - 10));
     }
 
 private:
-    QStringList bannerLines() const {
-        return elidedLines(banner_, bannerFont(), std::max(0, width() - 16 - 16), 2);
-    }
-    QRectF bannerRect() const {
-        if (banner_.isEmpty()) return {};
-        const qreal height = bannerLines().size() * QFontMetricsF(bannerFont()).lineSpacing() + 12;
-        return QRectF(8, 8, std::max(0, width() - 16), height);
-    }
-    void arrange() {
-        const QRectF banner = bannerRect();
-        const int top = banner.isNull() ? 5 : int(std::ceil(banner.bottom())) + 3;
-        view_->setGeometry(5, top, std::max(0, width() - 10), std::max(0, height() - top - 5));
-        setAccessibleName(banner_);
-    }
-
     AlertRowsModel *model_;
     QListView *view_;
-    QString banner_;
 };
 
 OperationsCenterActiveAlertsWidget::OperationsCenterActiveAlertsWidget(OperationsCenterLayoutItem item,
@@ -211,7 +169,7 @@ void OperationsCenterActiveAlertsWidget::setItem(const OperationsCenterLayoutIte
 
 QListView *OperationsCenterActiveAlertsWidget::listView() const { return list_->view(); }
 
-QString OperationsCenterActiveAlertsWidget::bannerText() const { return list_->banner(); }
+QString OperationsCenterActiveAlertsWidget::bannerText() const { return noticeText(); }
 
 void OperationsCenterActiveAlertsWidget::rebuild() {
     const QString title = QStringLiteral("Active Alerts");
@@ -239,11 +197,9 @@ void OperationsCenterActiveAlertsWidget::rebuild() {
             rows << AlertRow{alert.title, label(alert.severity), operationsCenterAlertSeverityColor(alert.severity),
                              operationsCenterAlertKindLine(alert), operationsCenterAlertDetailLine(alert)};
         }
-        const QString banner = alerts_->error()
-                                   ? QStringLiteral("Showing last known alert data. ") + alerts_->error()->message()
-                                   : QString();
-        list_->setData(std::move(rows), banner);
+        list_->setRows(std::move(rows));
     }
+    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("alert"), alerts_->dataAge());
     setDescription(frame);
 }
 

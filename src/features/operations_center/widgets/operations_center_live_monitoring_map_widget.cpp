@@ -223,6 +223,7 @@ void OperationsCenterLiveMonitoringMapWidget::rebuild() {
     for (const auto &station : filtered)
         if (operationsCenterMapStationHasCoordinates(station)) mappable << station;
     frame.subtitle = operationsCenterMapSubtitle(barangayId, layer, stationId, filtered);
+    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge());
     if (mappable.isEmpty()) {
         frame.state = OperationsCenterWidgetState::empty;
         frame.message = stationId ? QStringLiteral("The configured station is not currently mappable. "

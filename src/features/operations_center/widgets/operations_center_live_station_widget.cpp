@@ -94,7 +94,9 @@ void OperationsCenterLiveStationWidget::rebuild() {
         operationsCenterLiveStationView(item_.type(), *stationId, liveData_->stationById(*stationId),
                                         liveData_->stateForStation(*stationId), liveData_->messageForStation(*stationId));
     if (view.reading) value_->setReading(*view.reading);
-    setDescription(view.frame);
+    OperationsCenterWidgetFrameDescription frame = view.frame;
+    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge());
+    setDescription(frame);
 }
 
 } // namespace tovran

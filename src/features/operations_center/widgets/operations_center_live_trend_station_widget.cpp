@@ -328,6 +328,7 @@ void OperationsCenterLiveTrendStationWidget::rebuild() {
     }
     data.hasHistoryRetry = snapshot.error && !operationsCenterTrendErrorSpeaksForTile(facts.trendErrorCode);
     content_->setData(data);
+    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge());
     setDescription(frame);
 }
 

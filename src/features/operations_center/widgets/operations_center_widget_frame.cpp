@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace tovran {
 
 namespace {
@@ -31,7 +33,59 @@ qreal badgeWidth(OperationsCenterWidgetState state) {
     return QFontMetricsF(badgeFont()).horizontalAdvance(operationsCenterStatePresentation(state).label) + 18;
 }
 
+QFont noticeFont() { return uiFont(11); }
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Notice
+
+// Up to two lines on the danger tone, inset in the body's top.
+class OperationsCenterNoticeBanner : public QWidget {
+public:
+    explicit OperationsCenterNoticeBanner(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    const QString &text() const { return text_; }
+    void setText(const QString &text) {
+        if (text == text_) return;
+        text_ = text;
+        setAccessibleName(text_);
+        update();
+    }
+    // With its margins: 8 around the box, 6 inside it.
+    int heightFor(int width) const {
+        if (text_.isEmpty()) return 0;
+        return int(std::ceil(linesFor(width).size() * QFontMetricsF(noticeFont()).lineSpacing())) + 12 + 8;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (text_.isEmpty()) return;
+        const AppUiTheme theme = AppUiTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(8, 8, std::max(0, width() - 16), std::max(0, height() - 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.dangerSurface);
+        p.drawRoundedRect(box, 4, 4);
+        p.setPen(theme.danger);
+        p.setFont(noticeFont());
+        const QFontMetricsF metrics(noticeFont());
+        const QStringList lines = linesFor(width());
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(box.left() + 8, box.top() + 6 + i * metrics.lineSpacing(), box.width() - 16,
+                              metrics.lineSpacing()),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
+    }
+
+private:
+    QStringList linesFor(int width) const { return elidedLines(text_, noticeFont(), std::max(0, width - 32), 2); }
+
+    QString text_;
+};
 
 // ---------------------------------------------------------------------------
 // State view
@@ -165,7 +219,8 @@ void OperationsCenterWidgetStateView::paintEvent(QPaintEvent *) {
 // Frame
 
 OperationsCenterWidgetFrame::OperationsCenterWidgetFrame(QWidget *parent)
-    : QWidget(parent), stateView_(new OperationsCenterWidgetStateView(this)) {
+    : QWidget(parent), stateView_(new OperationsCenterWidgetStateView(this)),
+      notice_(new OperationsCenterNoticeBanner(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     connect(stateView_, &OperationsCenterWidgetStateView::retryRequested, this,
             &OperationsCenterWidgetFrame::retryRequested);
@@ -178,10 +233,13 @@ void OperationsCenterWidgetFrame::setDescription(const OperationsCenterWidgetFra
     if (description == description_) return;
     description_ = description;
     stateView_->setState(description_.state, description_.message, description_.hasRetry);
+    notice_->setText(description_.notice.value_or(QString()));
     arrange();
     updateAccessibleText();
     update(QRect(0, 0, width(), headerHeight + 1));
 }
+
+QString OperationsCenterWidgetFrame::noticeText() const { return notice_->text(); }
 
 void OperationsCenterWidgetFrame::setContent(QWidget *content) {
     if (content_ == content) return;
@@ -230,7 +288,12 @@ bool OperationsCenterWidgetFrame::eventFilter(QObject *watched, QEvent *event) {
 
 void OperationsCenterWidgetFrame::arrange() {
     const bool showContent = isShowingContent() && content_;
-    const QRect body = bodyRect();
+    QRect body = bodyRect();
+    const int noticeHeight = notice_->heightFor(body.width());
+    notice_->setGeometry(body.left(), body.top(), body.width(), noticeHeight);
+    notice_->setVisible(noticeHeight > 0);
+    notice_->raise();
+    body.setTop(body.top() + noticeHeight);
     if (content_) {
         content_->setGeometry(body);
         content_->setVisible(showContent);

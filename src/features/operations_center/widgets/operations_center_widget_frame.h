@@ -11,6 +11,7 @@ class QPushButton;
 namespace tovran {
 
 class BusySpinner;
+class OperationsCenterNoticeBanner;
 
 // Why a tile shows no trustworthy content, in the fixed vocabulary of the
 // tile states: icon (a spinner while loading), label, message and, where
@@ -58,7 +59,7 @@ private:
 
 // The card every tile draws in: a header with title, subtitle, state badge
 // and the host's controls, a divider, and a body that is either the tile's
-// content or the state view. The tile hands it a new description whenever
+// content or the state view, under a notice while the data is not current. The tile hands it a new description whenever
 // its data changes; an equal one costs nothing, so a poller tick repaints
 // only the tiles whose data changed.
 class OperationsCenterWidgetFrame : public QWidget {
@@ -81,6 +82,8 @@ public:
     bool isHeaderCompact() const;
     bool isBadgeShown() const { return !isHeaderCompact(); }
     OperationsCenterWidgetStateView *stateView() const { return stateView_; }
+    // The notice shown over the body, empty when the data is current.
+    QString noticeText() const;
     // The rectangle the body fills, in the frame's coordinates.
     QRect bodyRect() const;
 
@@ -101,6 +104,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<QWidget> trailing_;
     OperationsCenterWidgetStateView *stateView_;
+    OperationsCenterNoticeBanner *notice_;
     KeptPicture chrome_;
 };
 

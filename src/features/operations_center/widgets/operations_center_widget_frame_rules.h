@@ -41,6 +41,8 @@ struct OperationsCenterWidgetFrameDescription {
     bool hasRetry = false;
     // Delayed, offline and stale data stay on screen under their badge.
     bool keepChildWhenDegraded = false;
+    // Over data that is not current: a sentence that says so and since when.
+    std::optional<QString> notice;
 
     bool operator==(const OperationsCenterWidgetFrameDescription &) const = default;
 };
