@@ -199,15 +199,59 @@ private slots:
         auto *locked = canvas->tileWidget(QStringLiteral("l"));
         locked->setFocus(Qt::TabFocusReason);
         QCOMPARE(calls.log, QStringList{"select l"});
+        canvas->setInputs({canvas->inputs().items, true, QStringLiteral("l"), calls.actions()});
         QTest::keyClick(locked, Qt::Key_Left);
         QTest::keyClick(locked, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    // A configured tile is made anew: the new one takes over the focus, also
+    // when a dialog held the window's focus meanwhile, and no neighbour is
+    // selected on the way. The arrows move only the selected tile.
+    void canvas_configuredTileKeepsTheFocusAndOnlyTheSelectedTileMoves() {
+        Calls calls;
+        const auto items = [](const QString &station) {
+            return QList<Item>{tile("a", Type::temperature, 0, 0, 3, 3, false, OperationsCenterWidgetConfig(station)),
+                               tile("b", Type::temperature, 3, 0, 3, 3)};
+        };
+        auto canvas = canvasWith(items(QStringLiteral("ST-1")), true, calls, QStringLiteral("a"));
+        QPointer<OperationsCenterCanvasTile> old = canvas->tileWidget(QStringLiteral("a"));
+        old->setFocus(Qt::TabFocusReason);
+        QVERIFY(old->hasFocus());
+
+        canvas->setInputs({items(QStringLiteral("ST-2")), true, QStringLiteral("a"), calls.actions()});
+        auto *configured = canvas->tileWidget(QStringLiteral("a"));
+        QVERIFY(configured != old.data());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(configured));
+        QTest::keyClick(configured, Qt::Key_Right);
+        QCOMPARE(calls.log, QStringList{"move a 1,0"});
+
+        // The same with the focus in a dialog while the tile is made anew.
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        canvas->setInputs({items(QStringLiteral("ST-3")), true, QStringLiteral("a"), calls.actions()});
+        dialog.hide();
+        QApplication::setActiveWindow(canvas.get());
+        QVERIFY(QTest::qWaitForWindowActive(canvas.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(canvas->tileWidget(QStringLiteral("a"))));
+        QCOMPARE(calls.log, QStringList{"move a 1,0"});
+
+        // A tile focused without being selected (a press on its grip) is
+        // selected by the first arrow, not moved.
+        calls.log.clear();
+        auto *other = canvas->tileWidget(QStringLiteral("b"));
+        other->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(other, Qt::Key_Left);
+        QCOMPARE(calls.log, QStringList{"select b"});
     }
 
     void canvas_headerControlsFollowModeSelectionAndLock() {
         Calls calls;
         const QList<Item> items{tile("a", Type::liveMonitoringMap, 0, 0, 8, 6), tile("l", Type::wind, 8, 0, 4, 3, true)};
         auto canvas = canvasWith(items, false, calls);
+        canvas->setAvailableSize(1500, 0);  // room for every control in the headers
         // View mode: only sending to a display and the locked mark.
         QVERIFY(shown(canvas.get(), "operations-center-send-to-display-a"));
         QVERIFY(!shown(canvas.get(), "operations-center-drag-handle-a"));
@@ -244,6 +288,57 @@ private slots:
         // Pressing the content of a tile selects it.
         QTest::mouseClick(canvas->tileWidget(QStringLiteral("l"))->content(), Qt::LeftButton, {}, QPoint(40, 60));
         QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    // A selected tile too narrow for its five header controls keeps its title
+    // readable: what does not fit goes into its menu (the lock first, sending
+    // last), where it does the same; the menu and the grip stay.
+    void canvas_narrowTileFoldsHeaderControlsIntoItsMenu_data() {
+        QTest::addColumn<int>("canvasWidth");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("inHeader");
+        const QStringList all{"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"};
+        const QStringList fewest{"lifecycle-menu", "drag-handle"};
+        QTest::newRow("3 columns at 1366") << 960 << 3 << fewest;
+        QTest::newRow("4 columns at 1366") << 960 << 4 << fewest;
+        QTest::newRow("3 columns at 1920") << 1500 << 3 << QStringList{"send-to-display", "lifecycle-menu", "drag-handle"};
+        QTest::newRow("4 columns at 1920") << 1500 << 4 << all;
+        QTest::newRow("8 columns at 1366") << 960 << 8 << all;
+    }
+    void canvas_narrowTileFoldsHeaderControlsIntoItsMenu() {
+        QFETCH(int, canvasWidth);
+        QFETCH(int, columns);
+        QFETCH(QStringList, inHeader);
+        Calls calls;
+        auto canvas = canvasWith({tile("a", Type::stationStatus, 0, 0, columns, 3)}, true, calls, QStringLiteral("a"));
+        canvas->setAvailableSize(canvasWidth, 0);
+        QApplication::processEvents();  // the header places its controls on their layout's request
+        auto *tileWidget = canvas->tileWidget(QStringLiteral("a"));
+        QStringList shownControls;
+        int controlsLeft = tileWidget->width();
+        for (const char *name : {"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"}) {
+            auto *control = canvas->findChild<QWidget *>(QStringLiteral("operations-center-%1-a").arg(QLatin1String(name)));
+            if (!control->isVisibleTo(canvas.get())) continue;
+            shownControls << name;
+            controlsLeft = std::min(controlsLeft, control->mapTo(tileWidget, QPoint(0, 0)).x());
+        }
+        QCOMPARE(shownControls, inHeader);
+        // The title starts at most 46 pixels in, and a wide header's badge
+        // takes up to 100: what is left holds "Station Status".
+        QVERIFY2(controlsLeft - 46 - (tileWidget->width() >= 300 ? 100 : 0) >= 90,
+                 qPrintable(QStringLiteral("controls start at %1 of %2").arg(controlsLeft).arg(tileWidget->width())));
+
+        auto *menu = canvas->findChild<QMenu *>(QStringLiteral("operations-center-lifecycle-menu-popup-a"));
+        for (const char *name : {"unplace", "send-to-display", "lock-toggle"}) {
+            auto *entry = menu->findChild<QAction *>(QStringLiteral("operations-center-menu-%1-a").arg(QLatin1String(name)));
+            QCOMPARE(entry->isVisible(), !inHeader.contains(QLatin1String(name)));
+            if (entry->isVisible()) entry->trigger();
+        }
+        QStringList expected;
+        if (!inHeader.contains(QStringLiteral("unplace"))) expected << "unplace a";
+        if (!inHeader.contains(QStringLiteral("send-to-display"))) expected << "send a";
+        if (!inHeader.contains(QStringLiteral("lock-toggle"))) expected << "lock a";
+        QCOMPARE(calls.log, expected);
     }
 
     void canvas_resizeFromACornerSnapsAndCancels() {
@@ -456,9 +551,12 @@ private slots:
         QVERIFY(page->showsProgress());
         QTRY_VERIFY(!page->controller()->isLoading());
 
-        // No layouts yet.
+        // No layouts yet; the empty page's sentence shows whole.
         auto *toolbar = page->toolbar();
         QVERIFY(page->showsEmptyWorkspace());
+        auto *sentence = page->findChild<QLabel *>(QStringLiteral("operationsCenterNoWorkspaceText"));
+        QVERIFY(sentence->height() >= sentence->heightForWidth(sentence->width()));
+        QCOMPARE(sentence->width(), 520);
         QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("No saved workspaces"));
         QVERIFY(!toolbar->selector()->isEnabled());
         for (auto *button : {toolbar->viewButton(), toolbar->editButton(), toolbar->saveButton(), toolbar->discardButton()})
@@ -512,6 +610,11 @@ private slots:
         QCOMPARE(page->modeBadgeText(), QStringLiteral("VIEW"));
         QCOMPARE(page->headerVersion(), QStringLiteral("Version 1"));
         QCOMPARE(toolbar->selector()->currentText(), QStringLiteral("New Operations Center Workspace · v1"));
+        // Too long for the selector, the name is cut short and the version stays.
+        const QString selectorText = toolbar->selectorShownText();
+        QVERIFY2(selectorText.startsWith(QStringLiteral("New Operations")) && selectorText.endsWith(QStringLiteral("… · v1")),
+                 qPrintable(selectorText));
+        QVERIFY(toolbar->selector()->fontMetrics().horizontalAdvance(selectorText) < toolbar->selector()->width() - 30);
         QVERIFY(!page->hasWorkToLose());
         QVERIFY(runTask(page->confirmLeaving()));
 
