@@ -64,6 +64,12 @@ public:
     // document where the reply allows, with the same outcome.
     static QList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
     static QList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
+    // An export reply read and its artifact decoded, with the same outcome
+    // as reading the document and calling bytes(). The base64 text is taken
+    // straight from the reply's bytes and the reply is let go (`reply` is
+    // emptied) before decoding, so the peak stays near three times the
+    // artifact, not eight.
+    static ReportExportModel readExportBody(ApiReplyBody &reply);
 
     void dispose();
     bool isDisposed() const { return disposed_; }
