@@ -368,6 +368,29 @@ private slots:
         }
     }
 
+    // A list longer than a page keeps says how many were left out; a reply
+    // read as a document (not UTF-8 JSON) says only that more were.
+    void service_longList_countsWhatWasLeftOut_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<qsizetype>("leftOut");
+        QTest::newRow("read straight") << QByteArray("application/json") << qsizetype(2);
+        QTest::newRow("read as a document") << QByteArray("application/json; charset=iso-8859-1") << qsizetype(-1);
+    }
+
+    void service_longList_countsWhatWasLeftOut() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(qsizetype, leftOut);
+        QByteArray reply = "{\"data\":[";
+        for (int id = 1; id <= 5002; ++id) reply += (id > 1 ? ",{\"id\":" : "{\"id\":") + QByteArray::number(id) + "}";
+        reply += "]}";
+        const auto reports = ReportsApiService::readRecentReportsBody({reply, contentType});
+        QCOMPARE(reports.size(), 5000);
+        QCOMPARE(reports.last().id, qint64(5000));
+        QCOMPARE(reports.leftOut, leftOut);
+        const auto exact = ReportsApiService::readRecentReportsBody({"{\"data\":[{\"id\":1}]}", contentType});
+        QCOMPARE(exact.leftOut, qsizetype(0));
+    }
+
     // The export read straight from the reply's bytes ends as reading the
     // document and decoding it would, whatever the reply holds.
     void service_exportReadAgreesWithTheDocument_data() {

@@ -10,6 +10,7 @@
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/report_templates_workspace.h"
 #include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
 #include "reports_fixture.h"
 #include "shared/platform/folder_opener.h"
 #include "shared/theme/app_theme.h"
@@ -297,6 +298,14 @@ private slots:
 
     // ---- Dialogs ----
 
+    void listLeftOutSentence() {
+        QCOMPARE(listLeftOutText(5000, 0, QStringLiteral("reports")), std::nullopt);
+        QCOMPARE(listLeftOutText(5000, 1234, QStringLiteral("reports")),
+                 QStringLiteral("Only the first 5,000 reports are listed here; 1,234 more were left out."));
+        QCOMPARE(listLeftOutText(5000, -1, QStringLiteral("templates")),
+                 QStringLiteral("Only the first 5,000 templates are listed here; the server holds more that were left out."));
+    }
+
     void editorDialog_checksNameAndVariables_andHandsBackSortedKeys() {
         ReportTemplateEditorDialog dialog({"wind_speed", "rainfall_total"}, std::nullopt);
         QCOMPARE(dialog.categoryField()->text(), QStringLiteral("Custom"));
@@ -367,12 +376,21 @@ private slots:
         auto *state = w.find<StateView>("reportTemplatesState");
         QCOMPARE(state->kind(), StateView::Kind::failed);
         QVERIFY(state->title() != QStringLiteral("No active templates"));
+        // Counters without data are unknown, not zero.
+        const QString dash = QStringLiteral("\u2014");
+        QCOMPARE(w.find<QPushButton>("reports-template-view-active")->text(), QStringLiteral("Active  ") + dash);
+        QCOMPARE(w.find<QPushButton>("reports-template-view-trash")->text(), QStringLiteral("Trash  ") + dash);
+        for (auto *overview : w.page->findChildren<ReportOverviewPanel *>()) {
+            QCOMPARE(overview->metricValue(0), dash);
+            QCOMPARE(overview->metricValue(1), dash);
+        }
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
         w.find("reportsErrorRetry")->click();
         QVERIFY(w.loaded());
         QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
+        QTRY_COMPARE(w.find<QPushButton>("reports-template-view-trash")->text(), QStringLiteral("Trash  0"));
     }
 
     void page_header_turnsCompactBelow1000() {

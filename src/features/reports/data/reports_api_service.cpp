@@ -151,15 +151,27 @@ QList<GeneratedReportModel> ReportsApiService::readRecentReportsReply(const Json
 
 namespace {
 
+// Keeps the first entries of a list read from a document that was allowed
+// one more than a page keeps: one more says entries were left out.
 template <typename Model>
-QList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
-    if (const auto entries = readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept)) {
+ReportList<Model> keptOfDocument(QList<Model> models) {
+    if (models.size() <= qsizetype(maxListEntriesKept)) return ReportList<Model>(std::move(models));
+    models.resize(qsizetype(maxListEntriesKept));
+    return ReportList<Model>(std::move(models), -1);
+}
+
+template <typename Model>
+ReportList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
+    std::size_t listed = 0;
+    if (const auto entries =
+            readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept, &listed)) {
         QList<Model> models;
         models.reserve(qsizetype(entries->size()));
         for (const Json &entry : *entries) models << Model::fromJson(entry);
-        return models;
+        const qsizetype leftOut = qsizetype(listed) - models.size();
+        return ReportList<Model>(std::move(models), leftOut);
     }
-    return readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept));
+    return keptOfDocument(readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept + 1)));
 }
 
 } // namespace
@@ -396,11 +408,11 @@ ReportExportModel ReportsApiService::readExportBody(ApiReplyBody &reply) {
     return model;
 }
 
-QList<ReportTemplateModel> ReportsApiService::readTemplatesBody(const ApiReplyBody &reply) {
+ReportList<ReportTemplateModel> ReportsApiService::readTemplatesBody(const ApiReplyBody &reply) {
     return readListBody<ReportTemplateModel>(reply, &ReportsApiService::readTemplatesReply);
 }
 
-QList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const ApiReplyBody &reply) {
+ReportList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const ApiReplyBody &reply) {
     return readListBody<GeneratedReportModel>(reply, &ReportsApiService::readRecentReportsReply);
 }
 
@@ -411,17 +423,19 @@ QCoro::Task<ReportSummaryModel> ReportsApiService::fetchSummary() {
 }
 
 // The lists are read on a worker, as every list reply is: their length is the server's to choose.
-QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplates(bool includeArchived) {
+QCoro::Task<ReportList<ReportTemplateModel>> ReportsApiService::fetchTemplates(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/templates"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
     auto reading = runOnWorker([body = std::move(body)] { return readTemplatesBody(body); });
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() {
+QCoro::Task<ReportList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() {
     auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/admin/reports/templates/trash")));
     ApiReplyBody body = co_await std::move(request);
-    auto reading = readReplyOnWorker(std::move(body), &readTrashReply, maxListEntriesKept);
+    auto reading = readReplyOnWorker(
+        std::move(body), [](const Json &reply) { return keptOfDocument(readTrashReply(reply)); },
+        maxListEntriesKept + 1);
     co_return co_await std::move(reading);
 }
 
@@ -524,7 +538,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::restoreTemplate(bool adminis
     co_return parseTemplate(reply, QStringLiteral("The restored report template response is invalid."));
 }
 
-QCoro::Task<QList<GeneratedReportModel>> ReportsApiService::fetchRecentReports(bool includeArchived) {
+QCoro::Task<ReportList<GeneratedReportModel>> ReportsApiService::fetchRecentReports(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/recent"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
     auto reading = runOnWorker([body = std::move(body)] { return readRecentReportsBody(body); });
