@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -391,6 +392,41 @@ private slots:
         QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
         QTRY_COMPARE(w.find<QPushButton>("reports-template-view-trash")->text(), QStringLiteral("Trash  0"));
+    }
+
+    // The Refresh icon takes the theme's text colour, also when the theme
+    // changed while a refresh was running, and in the compact header.
+    void page_refreshIcon_followsTheTheme_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("switchWhileBusy");
+        QTest::newRow("wide, switched when idle") << 1366 << false;
+        QTest::newRow("wide, switched while refreshing") << 1366 << true;
+        QTest::newRow("compact, switched while refreshing") << 990 << true;
+    }
+
+    void page_refreshIcon_followsTheTheme() {
+        QFETCH(int, width);
+        QFETCH(bool, switchWhileBusy);
+        PageWindow w(QSize(width, 768), false);
+        QVERIFY(w.loaded());
+        if (switchWhileBusy) {
+            world_.delayMs = 150;
+            w.page->refreshReports();
+            QTRY_VERIFY(w.page->controller()->isLoading());
+        }
+        AppTheme::apply(&w.window, AppTheme::darkTheme());
+        QVERIFY(w.loaded());
+        QTest::qWait(20);
+        const auto found = w.page->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^reports-refresh")));
+        QCOMPARE(found.size(), 1);
+        QPushButton *refresh = found.first();
+        QVERIFY(refresh && refresh->isEnabled());
+        const QImage icon = refresh->icon().pixmap(18).toImage();
+        QColor ink(0, 0, 0, 0);
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (icon.pixelColor(x, y).alpha() > ink.alpha()) ink = icon.pixelColor(x, y);
+        QVERIFY2(ink.lightnessF() > 0.6, qPrintable(ink.name()));
     }
 
     void page_header_turnsCompactBelow1000() {
