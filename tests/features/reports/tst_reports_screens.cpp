@@ -14,6 +14,7 @@
 #include "reports_fixture.h"
 #include "shared/platform/folder_opener.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -298,6 +300,44 @@ private slots:
     }
 
     // ---- Dialogs ----
+
+    // The builder's time dialog takes typed digits: "12" sets the hour, as
+    // it opens, and the minutes follow.
+    void timeDialog_typedDigitsSetTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("12") << "12" << QTime(12, 30);
+        QTest::newRow("1245") << "1245" << QTime(12, 45);
+        QTest::newRow("9") << "9" << QTime(21, 30);
+        QTest::newRow("12 after a click into the hour") << "click 12" << QTime(12, 30);
+        QTest::newRow("15 after a click into the minutes") << "click minutes 15" << QTime(16, 15);
+    }
+
+    void timeDialog_typedDigitsSetTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        PageWindow w;
+        auto pick = TimePickerDialog::pickFor(QStringLiteral("Report start time"), &w.window, QTime(16, 30));
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        auto *editor = dialog->findChild<QTimeEdit *>(QStringLiteral("timePickerEditor"));
+        QTRY_VERIFY(editor->hasFocus());
+        if (typed.startsWith(QLatin1String("click"))) {
+            // Where the section's text is: the editor's own line, from its left.
+            auto *line = editor->findChild<QLineEdit *>();
+            // A click that leaves the caret inside the section: after "4", or after "4:3".
+            const int index = typed.contains(QLatin1String("minutes")) ? 3 : 1;
+            int x = 0;
+            while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) < index) ++x;
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x + 1, line->height() / 2));
+            typed = typed.section(QLatin1Char(' '), -1);
+        }
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->time(), time);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(runTask(std::move(pick)), std::nullopt);
+    }
 
     void listLeftOutSentence() {
         QCOMPARE(listLeftOutText(5000, 0, QStringLiteral("reports")), std::nullopt);
