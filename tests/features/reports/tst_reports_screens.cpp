@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -374,6 +376,35 @@ private slots:
         QVERIFY(!dialog.metricChip("rainfall_total")->isChecked());
         QCOMPARE(dialog.submitButton()->text(), QStringLiteral("Save Changes"));
         QVERIFY(!dialog.findChild<QWidget *>("report-template-public-switch"));
+    }
+
+    // Every row of variable chips shows whole, the last one too: the dialog is
+    // as high as its content with the chips wrapped at its width.
+    void editorDialog_showsEveryChipRowWhole() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1366, 768);
+        window.show();
+        QStringList metrics;
+        for (const char *metric : {"air_temperature", "relative_humidity", "heat_index", "dew_point", "rainfall_total",
+                                   "rain_rate", "wind_speed", "wind_gust", "wind_direction", "pressure_relative",
+                                   "pressure_absolute", "solar_radiation", "uv_index", "soil_moisture", "soil_temperature",
+                                   "battery_voltage"})
+            metrics << QString::fromLatin1(metric);
+        ReportTemplateEditorDialog dialog(metrics, std::nullopt, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::processEvents();
+        savePicture(&dialog, QStringLiteral("editor-many-chips"));
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // The form fits in the dialog's 620 at this window size: nothing to scroll to.
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        for (const QString &metric : metrics) {
+            QPushButton *chip = dialog.metricChip(metric);
+            const QRect shown(chip->mapTo(scroll->viewport(), QPoint()), chip->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(metric));
+        }
     }
 
     void editorDialog_withoutCatalog_cannotSubmit() {
