@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -790,6 +791,31 @@ private slots:
     }
 
     // Tab goes through every control of the header and the library.
+    // Ticking the first station shows "Clear All" in a place kept for it:
+    // the list under the pointer does not move.
+    void stationDialog_clearAllKeepsItsPlace() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        QTRY_VERIFY(w.find("report-builder-scope-stations"));
+        QTRY_VERIFY(w.find("report-builder-scope-stations")->isEnabled());
+        w.find("report-builder-scope-stations")->click();
+        w.page->builderWorkspace()->chooseStations();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        auto *first = dialog->findChild<QCheckBox *>(QStringLiteral("report-builder-station-1"));
+        QVERIFY(first);
+        const QPoint before = first->mapTo(dialog, QPoint());
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, first->height() / 2));
+        QTRY_VERIFY(dialogButton(QStringLiteral("Clear All")) || first->isChecked());
+        QVERIFY(first->isChecked());
+        QApplication::processEvents();
+        QCOMPARE(first->mapTo(dialog, QPoint()), before);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QCoreApplication::processEvents();
+    }
+
     void page_tabReachesEveryControl() {
         PageWindow w;
         QVERIFY(w.loaded());
