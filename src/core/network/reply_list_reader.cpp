@@ -70,11 +70,12 @@ std::optional<simdjson::dom::array> replyDataList(simdjson::dom::parser &parser,
 
 std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
                                                       std::span<const std::string_view> members,
-                                                      std::size_t maxEntries) {
+                                                      std::size_t maxEntries, std::size_t *listed) {
     simdjson::dom::parser parser;
     const auto data = replyDataList(parser, body, contentType);
     if (!data) return std::nullopt;
     const simdjson::dom::array list = *data;
+    if (listed) *listed = list.size();
     std::vector<Json> entries;
     entries.reserve(std::min(list.size(), maxEntries));
     for (const element entry : list) {

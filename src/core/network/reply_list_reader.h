@@ -21,8 +21,9 @@ namespace tovran {
 // is not an object, a number beyond 64 bits): the caller then decodes the
 // reply as a document, which also yields the right failure. At most
 // `maxEntries` entries are read, as the document keeps at most so many.
+// `listed`, when given, receives how many entries the list held in all.
 std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
                                                       std::span<const std::string_view> members,
-                                                      std::size_t maxEntries);
+                                                      std::size_t maxEntries, std::size_t *listed = nullptr);
 
 } // namespace tovran

@@ -27,8 +27,10 @@ void ButtonBusyIndicator::setBusy(bool busy) {
         timer_.start();
     } else {
         timer_.stop();
-        button_->setProperty("busyIcon", false);
+        // The icon back first: its keeper redraws it when the property
+        // clears, should the theme have changed while the spinner showed.
         button_->setIcon(savedIcon_);
+        button_->setProperty("busyIcon", false);
     }
 }
 

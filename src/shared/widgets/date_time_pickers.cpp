@@ -8,7 +8,9 @@
 #include <QCalendarWidget>
 #include <QTextCharFormat>
 #include <QToolButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -17,6 +19,32 @@
 namespace tovran {
 
 namespace {
+
+// A click leaves the caret inside a section of a time field, where a typed
+// digit would make the text invalid and be refused ("4|:30" and "1" gives
+// "41:30"): the clicked section is selected instead, so digits replace it,
+// as when the field is reached with Tab.
+class SectionOnClick : public QObject {
+public:
+    SectionOnClick(QDateTimeEdit *editor, QLineEdit *line) : QObject(editor), editor_(editor) {
+        line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        // The line places the caret first; the section is chosen from it.
+        static_cast<QWidget *>(watched)->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        if (editor_->currentSection() != QDateTimeEdit::NoSection)
+            editor_->setSelectedSection(editor_->currentSection());
+        return true;
+    }
+
+private:
+    QDateTimeEdit *editor_;
+};
 
 // Title, the picker, then "Cancel" and "OK" at the right; OK is the default
 // button so Enter confirms.
@@ -120,6 +148,7 @@ TimePickerDialog::TimePickerDialog(QTime initial, QWidget *parent, const QString
     editor_->setFont(uiFont(20, QFont::Bold));
     editor_->setMinimumHeight(44);
     editor_->setMinimumWidth(200);
+    if (auto *line = editor_->findChild<QLineEdit *>()) new SectionOnClick(editor_, line);
     QVBoxLayout *column = nullptr;
     QPushButton *ok = frame(this, helpText.isEmpty() ? QStringLiteral("Select time") : helpText, editor_, column);
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(editor_->time()); });

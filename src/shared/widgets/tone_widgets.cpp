@@ -206,6 +206,11 @@ protected:
         case QEvent::StyleChange:
         case QEvent::PaletteChange:
         case QEvent::Show: apply(static_cast<QPushButton *>(watched)); break;
+        // A busy spinner held the icon: the theme may have changed meanwhile.
+        case QEvent::DynamicPropertyChange:
+            if (static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "busyIcon")
+                apply(static_cast<QPushButton *>(watched));
+            break;
         default: break;
         }
         return false;

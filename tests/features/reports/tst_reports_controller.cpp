@@ -88,6 +88,20 @@ private slots:
         QVERIFY(!controller.error());
     }
 
+    // More reports than a page keeps: the controller says how many were left
+    // out of each list, active and archived, instead of dropping them unseen.
+    void loadReports_longLists_sayWhatWasLeftOut() {
+        world_.reports.clear();
+        for (qint64 id = 1; id <= 5003; ++id)
+            world_.reports << ReportsWorld::Report{id, QStringLiteral("RPT-%1").arg(id), id > 5001};
+        ReportsController controller;
+        runTask(controller.loadReports());
+        QCOMPARE(controller.recentReports().size(), 5000);
+        QCOMPARE(controller.leftOut().recentReports, 1);
+        QCOMPARE(controller.leftOut().archivedReports, 3);
+        QCOMPARE(controller.leftOut().templates, 0);
+    }
+
     void loadReports_oneFailure_storesNothing_data() {
         QTest::addColumn<QByteArray>("failing");
         QTest::newRow("summary") << QByteArray("/summary");

@@ -368,6 +368,98 @@ private slots:
         }
     }
 
+    // A list longer than a page keeps says how many were left out; a reply
+    // read as a document (not UTF-8 JSON) says only that more were.
+    void service_longList_countsWhatWasLeftOut_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<qsizetype>("leftOut");
+        QTest::newRow("read straight") << QByteArray("application/json") << qsizetype(2);
+        QTest::newRow("read as a document") << QByteArray("application/json; charset=iso-8859-1") << qsizetype(-1);
+    }
+
+    void service_longList_countsWhatWasLeftOut() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(qsizetype, leftOut);
+        QByteArray reply = "{\"data\":[";
+        for (int id = 1; id <= 5002; ++id) reply += (id > 1 ? ",{\"id\":" : "{\"id\":") + QByteArray::number(id) + "}";
+        reply += "]}";
+        const auto reports = ReportsApiService::readRecentReportsBody({reply, contentType});
+        QCOMPARE(reports.size(), 5000);
+        QCOMPARE(reports.last().id, qint64(5000));
+        QCOMPARE(reports.leftOut, leftOut);
+        const auto exact = ReportsApiService::readRecentReportsBody({"{\"data\":[{\"id\":1}]}", contentType});
+        QCOMPARE(exact.leftOut, qsizetype(0));
+    }
+
+    // The export read straight from the reply's bytes ends as reading the
+    // document and decoding it would, whatever the reply holds.
+    void service_exportReadAgreesWithTheDocument_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("contentType");
+        const QByteArray json("application/json");
+        const QByteArray pdf = QByteArray("%PDF-1.7 report").toBase64();
+        QTest::newRow("usual") << "{\"data\":{\"filename\":\"r.pdf\",\"mime_type\":\"application/pdf\",\"content_encoding\":\"base64\","
+                                  "\"content_base64\":\"" + pdf + "\",\"size_bytes\":15}}" << json;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF{\"data\":{\"content_base64\":\"" + pdf + "\"}}" << json;
+        QTest::newRow("encoding in capitals with blanks") << "{\"data\":{\"content_encoding\":\" BASE64 \",\"content_base64\":\"" + pdf + "\"}}" << json;
+        QTest::newRow("encoding hex") << "{\"data\":{\"content_encoding\":\"hex\",\"content_base64\":\"" + pdf + "\"}}" << json;
+        QTest::newRow("encoding after the content") << "{\"data\":{\"content_base64\":\"" + pdf + "\",\"content_encoding\":\"hex\"}}" << json;
+        QTest::newRow("blank content") << QByteArray("{\"data\":{\"content_base64\":\" \\n \"}}") << json;
+        QTest::newRow("no content") << QByteArray("{\"data\":{\"filename\":7}}") << json;
+        QTest::newRow("not base64") << QByteArray("{\"data\":{\"content_base64\":\"ab$d\"}}") << json;
+        QTest::newRow("content a number") << QByteArray("{\"data\":{\"content_base64\":1234}}") << json;
+        QTest::newRow("content beyond ASCII") << QByteArray("{\"data\":{\"content_base64\":\"\\u00e9AAA\"}}") << json;
+        QTest::newRow("content nested") << QByteArray("{\"data\":{\"content_base64\":[\"QUJD\"]}}") << json;
+        QTest::newRow("content repeated, last wins")
+            << "{\"data\":{\"content_base64\":\"" + pdf + "\",\"content_base64\":\"QUJD\"}}" << json;
+        QTest::newRow("content then null") << "{\"data\":{\"content_base64\":\"" + pdf + "\",\"content_base64\":null}}" << json;
+        QTest::newRow("data repeated, last wins")
+            << "{\"data\":{\"content_base64\":\"" + pdf + "\",\"filename\":\"a\"},\"data\":{\"content_base64\":\"QUJD\"}}" << json;
+        QTest::newRow("same key deeper") << "{\"data\":{\"meta\":{\"content_base64\":\"QUJD\"},\"content_base64\":\"" + pdf + "\"}}" << json;
+        QTest::newRow("data a list") << QByteArray("{\"data\":[]}") << json;
+        QTest::newRow("data missing") << QByteArray("{\"message\":\"ok\"}") << json;
+        QTest::newRow("root a list") << QByteArray("[]") << json;
+        QTest::newRow("broken") << "{\"data\":{\"content_base64\":\"" + pdf << json;
+        QTest::newRow("not JSON content type") << "{\"data\":{\"content_base64\":\"" + pdf + "\"}}" << QByteArray("text/html");
+    }
+
+    void service_exportReadAgreesWithTheDocument() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, contentType);
+        const auto describe = [](const auto &read) {
+            try {
+                const ReportExportModel model = read();
+                return QStringList{model.fileName, model.mimeType, model.contentEncoding,
+                                   QString::fromLatin1(model.bytes().toHex())}
+                    .join(QLatin1Char('|'));
+            } catch (const ApiException &failure) {
+                return QStringLiteral("api: ") + failure.message();
+            } catch (const ReportsException &failure) {
+                return QStringLiteral("reports: ") + failure.message();
+            }
+        };
+        ApiReplyBody body{reply, contentType};
+        const QString direct = describe([&] { return ReportsApiService::readExportBody(body); });
+        const QString document = describe([&] {
+            const Json document = ApiClient::decodeReply(reply, contentType);
+            const Json data = document.is_object() ? document.value("data", Json()) : Json();
+            if (!data.is_object()) throw ApiException(QStringLiteral("The report export response is invalid."));
+            return ReportExportModel::fromJson(data);
+        });
+        QCOMPARE(direct, document);
+    }
+
+    // The usual reply is let go once read, before the artifact is decoded.
+    void service_exportRead_letsTheReplyGo() {
+        const QByteArray content(3000, 'x');
+        ApiReplyBody body{QByteArray(), QByteArray("application/json"),
+                          {QByteArray("{\"data\":{\"filename\":\"a.csv\",\"content_base64\":\""),
+                           content.toBase64(), QByteArray("\"}}")}};
+        const ReportExportModel model = ReportsApiService::readExportBody(body);
+        QCOMPARE(model.bytes(), content);
+        QVERIFY(body.body.isEmpty() && body.pieces.isEmpty());
+    }
+
     void service_directTemplateReadKeepsEveryMember() {
         const QByteArray reply =
             "{\"data\":[{\"id\":\"t\",\"title\":\"T\",\"subtitle\":\"S\",\"description\":\"D\",\"category\":\"C\","

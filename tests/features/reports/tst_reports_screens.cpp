@@ -10,9 +10,11 @@
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/report_templates_workspace.h"
 #include "features/reports/widgets/reports_view_rules.h"
+#include "features/reports/widgets/reports_workspace_parts.h"
 #include "reports_fixture.h"
 #include "shared/platform/folder_opener.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -21,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,6 +32,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -297,6 +304,52 @@ private slots:
 
     // ---- Dialogs ----
 
+    // The builder's time dialog takes typed digits: "12" sets the hour, as
+    // it opens, and the minutes follow.
+    void timeDialog_typedDigitsSetTheField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("12") << "12" << QTime(12, 30);
+        QTest::newRow("1245") << "1245" << QTime(12, 45);
+        QTest::newRow("9") << "9" << QTime(21, 30);
+        QTest::newRow("12 after a click into the hour") << "click 12" << QTime(12, 30);
+        QTest::newRow("15 after a click into the minutes") << "click minutes 15" << QTime(16, 15);
+    }
+
+    void timeDialog_typedDigitsSetTheField() {
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        PageWindow w;
+        auto pick = TimePickerDialog::pickFor(QStringLiteral("Report start time"), &w.window, QTime(16, 30));
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        auto *editor = dialog->findChild<QTimeEdit *>(QStringLiteral("timePickerEditor"));
+        QTRY_VERIFY(editor->hasFocus());
+        if (typed.startsWith(QLatin1String("click"))) {
+            // Where the section's text is: the editor's own line, from its left.
+            auto *line = editor->findChild<QLineEdit *>();
+            // A click that leaves the caret inside the section: after "4", or after "4:3".
+            const int index = typed.contains(QLatin1String("minutes")) ? 3 : 1;
+            int x = 0;
+            while (x < line->width() && line->cursorPositionAt(QPoint(x, line->height() / 2)) < index) ++x;
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x + 1, line->height() / 2));
+            typed = typed.section(QLatin1Char(' '), -1);
+        }
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->time(), time);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(runTask(std::move(pick)), std::nullopt);
+    }
+
+    void listLeftOutSentence() {
+        QCOMPARE(listLeftOutText(5000, 0, QStringLiteral("reports")), std::nullopt);
+        QCOMPARE(listLeftOutText(5000, 1234, QStringLiteral("reports")),
+                 QStringLiteral("Only the first 5,000 reports are listed here; 1,234 more were left out."));
+        QCOMPARE(listLeftOutText(5000, -1, QStringLiteral("templates")),
+                 QStringLiteral("Only the first 5,000 templates are listed here; the server holds more that were left out."));
+    }
+
     void editorDialog_checksNameAndVariables_andHandsBackSortedKeys() {
         ReportTemplateEditorDialog dialog({"wind_speed", "rainfall_total"}, std::nullopt);
         QCOMPARE(dialog.categoryField()->text(), QStringLiteral("Custom"));
@@ -324,6 +377,35 @@ private slots:
         QVERIFY(!dialog.metricChip("rainfall_total")->isChecked());
         QCOMPARE(dialog.submitButton()->text(), QStringLiteral("Save Changes"));
         QVERIFY(!dialog.findChild<QWidget *>("report-template-public-switch"));
+    }
+
+    // Every row of variable chips shows whole, the last one too: the dialog is
+    // as high as its content with the chips wrapped at its width.
+    void editorDialog_showsEveryChipRowWhole() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1366, 768);
+        window.show();
+        QStringList metrics;
+        for (const char *metric : {"air_temperature", "relative_humidity", "heat_index", "dew_point", "rainfall_total",
+                                   "rain_rate", "wind_speed", "wind_gust", "wind_direction", "pressure_relative",
+                                   "pressure_absolute", "solar_radiation", "uv_index", "soil_moisture", "soil_temperature",
+                                   "battery_voltage"})
+            metrics << QString::fromLatin1(metric);
+        ReportTemplateEditorDialog dialog(metrics, std::nullopt, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::processEvents();
+        savePicture(&dialog, QStringLiteral("editor-many-chips"));
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // The form fits in the dialog's 620 at this window size: nothing to scroll to.
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        for (const QString &metric : metrics) {
+            QPushButton *chip = dialog.metricChip(metric);
+            const QRect shown(chip->mapTo(scroll->viewport(), QPoint()), chip->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(metric));
+        }
     }
 
     void editorDialog_withoutCatalog_cannotSubmit() {
@@ -367,12 +449,56 @@ private slots:
         auto *state = w.find<StateView>("reportTemplatesState");
         QCOMPARE(state->kind(), StateView::Kind::failed);
         QVERIFY(state->title() != QStringLiteral("No active templates"));
+        // Counters without data are unknown, not zero.
+        const QString dash = QStringLiteral("\u2014");
+        QCOMPARE(w.find<QPushButton>("reports-template-view-active")->text(), QStringLiteral("Active  ") + dash);
+        QCOMPARE(w.find<QPushButton>("reports-template-view-trash")->text(), QStringLiteral("Trash  ") + dash);
+        for (auto *overview : w.page->findChildren<ReportOverviewPanel *>()) {
+            QCOMPARE(overview->metricValue(0), dash);
+            QCOMPARE(overview->metricValue(1), dash);
+        }
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
         w.find("reportsErrorRetry")->click();
         QVERIFY(w.loaded());
         QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
+        QTRY_COMPARE(w.find<QPushButton>("reports-template-view-trash")->text(), QStringLiteral("Trash  0"));
+    }
+
+    // The Refresh icon takes the theme's text colour, also when the theme
+    // changed while a refresh was running, and in the compact header.
+    void page_refreshIcon_followsTheTheme_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("switchWhileBusy");
+        QTest::newRow("wide, switched when idle") << 1366 << false;
+        QTest::newRow("wide, switched while refreshing") << 1366 << true;
+        QTest::newRow("compact, switched while refreshing") << 990 << true;
+    }
+
+    void page_refreshIcon_followsTheTheme() {
+        QFETCH(int, width);
+        QFETCH(bool, switchWhileBusy);
+        PageWindow w(QSize(width, 768), false);
+        QVERIFY(w.loaded());
+        if (switchWhileBusy) {
+            world_.delayMs = 150;
+            w.page->refreshReports();
+            QTRY_VERIFY(w.page->controller()->isLoading());
+        }
+        AppTheme::apply(&w.window, AppTheme::darkTheme());
+        QVERIFY(w.loaded());
+        QTest::qWait(20);
+        const auto found = w.page->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^reports-refresh")));
+        QCOMPARE(found.size(), 1);
+        QPushButton *refresh = found.first();
+        QVERIFY(refresh && refresh->isEnabled());
+        const QImage icon = refresh->icon().pixmap(18).toImage();
+        QColor ink(0, 0, 0, 0);
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (icon.pixelColor(x, y).alpha() > ink.alpha()) ink = icon.pixelColor(x, y);
+        QVERIFY2(ink.lightnessF() > 0.6, qPrintable(ink.name()));
     }
 
     void page_header_turnsCompactBelow1000() {
@@ -665,6 +791,31 @@ private slots:
     }
 
     // Tab goes through every control of the header and the library.
+    // Ticking the first station shows "Clear All" in a place kept for it:
+    // the list under the pointer does not move.
+    void stationDialog_clearAllKeepsItsPlace() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        QTRY_VERIFY(w.find("report-builder-scope-stations"));
+        QTRY_VERIFY(w.find("report-builder-scope-stations")->isEnabled());
+        w.find("report-builder-scope-stations")->click();
+        w.page->builderWorkspace()->chooseStations();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        auto *first = dialog->findChild<QCheckBox *>(QStringLiteral("report-builder-station-1"));
+        QVERIFY(first);
+        const QPoint before = first->mapTo(dialog, QPoint());
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, first->height() / 2));
+        QTRY_VERIFY(dialogButton(QStringLiteral("Clear All")) || first->isChecked());
+        QVERIFY(first->isChecked());
+        QApplication::processEvents();
+        QCOMPARE(first->mapTo(dialog, QPoint()), before);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QCoreApplication::processEvents();
+    }
+
     void page_tabReachesEveryControl() {
         PageWindow w;
         QVERIFY(w.loaded());

@@ -87,6 +87,9 @@ QCoro::Task<void> ReportsController::loadReports() {
         loadFailure_ = first->text;
     } else {
         summary_ = std::move(summary);
+        leftOut_.templates = templates->leftOut;
+        leftOut_.recentReports = recent->leftOut;
+        leftOut_.archivedReports = withArchived->leftOut;
         templates_ = std::move(*templates);
         recentReports_ = std::move(*recent);
         archivedReports_ = onlyArchived(*withArchived);
@@ -102,15 +105,20 @@ QCoro::Task<ReportsController::TemplateLists> ReportsController::fetchTemplateLi
     auto activeTask = service_->fetchTemplates(false);
     lists.active = co_await std::move(activeTask);
     auto withArchivedTask = service_->fetchTemplates(true);
-    const QList<ReportTemplateModel> withArchived = co_await std::move(withArchivedTask);
+    const ReportList<ReportTemplateModel> withArchived = co_await std::move(withArchivedTask);
     for (const auto &model : withArchived)
         if (model.governance.isArchived && !model.governance.deletedAt) lists.archived << model;
+    lists.archived.leftOut = withArchived.leftOut;
     auto trashTask = service_->fetchTemplateTrash();
     lists.trash = co_await std::move(trashTask);
     co_return lists;
 }
 
 void ReportsController::storeTemplateLists(TemplateLists lists) {
+    hasTemplateLifecycle_ = true;
+    leftOut_.templates = lists.active.leftOut;
+    leftOut_.archivedTemplates = lists.archived.leftOut;
+    leftOut_.templateTrash = lists.trash.leftOut;
     templates_ = std::move(lists.active);
     archivedTemplates_ = std::move(lists.archived);
     templateTrash_ = std::move(lists.trash);
@@ -164,6 +172,7 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
             auto refresh = service_->fetchTemplates(false);
             auto active = co_await std::move(refresh);
             if (!self || disposed_) co_return saved;
+            leftOut_.templates = active.leftOut;
             templates_ = std::move(active);
         } catch (...) {
             if (!self || disposed_) co_return saved;
@@ -187,6 +196,7 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
             auto refresh = service_->fetchTemplates(false);
             auto active = co_await std::move(refresh);
             if (!self || disposed_) co_return saved;
+            leftOut_.templates = active.leftOut;
             templates_ = std::move(active);
         } catch (...) {
             if (!self || disposed_) co_return saved;
@@ -320,6 +330,8 @@ QCoro::Task<bool> ReportsController::setGeneratedReportArchived(GeneratedReportM
         auto withArchivedTask = service_->fetchRecentReports(true);
         auto withArchived = co_await std::move(withArchivedTask);
         if (!self || disposed_) co_return true;
+        leftOut_.recentReports = recent.leftOut;
+        leftOut_.archivedReports = withArchived.leftOut;
         recentReports_ = std::move(recent);
         archivedReports_ = onlyArchived(withArchived);
     } catch (...) {

@@ -38,6 +38,19 @@ public:
     QList<ReportTemplateModel> templateTrash() const { return templateTrash_; }
     QList<GeneratedReportModel> recentReports() const { return recentReports_; }
     QList<GeneratedReportModel> archivedReports() const { return archivedReports_; }
+    // How many entries each list's reply held beyond the ones a page keeps
+    // (-1: more, of a number not known); the archived ones come from the
+    // lists that include archived entries.
+    struct LeftOut {
+        qsizetype templates = 0;
+        qsizetype archivedTemplates = 0;
+        qsizetype templateTrash = 0;
+        qsizetype recentReports = 0;
+        qsizetype archivedReports = 0;
+    };
+    const LeftOut &leftOut() const { return leftOut_; }
+    // Whether the archived and Trash template lists were ever read.
+    bool hasTemplateLifecycle() const { return hasTemplateLifecycle_; }
 
     // The summary and the active and archived lists, all four requests together.
     QCoro::Task<void> loadReports();
@@ -77,9 +90,9 @@ signals:
 
 private:
     struct TemplateLists {
-        QList<ReportTemplateModel> active;
-        QList<ReportTemplateModel> archived;
-        QList<ReportTemplateModel> trash;
+        ReportList<ReportTemplateModel> active;
+        ReportList<ReportTemplateModel> archived;
+        ReportList<ReportTemplateModel> trash;
     };
 
     void notify();
@@ -105,6 +118,8 @@ private:
     QList<ReportTemplateModel> templates_;
     QList<GeneratedReportModel> recentReports_;
     QList<GeneratedReportModel> archivedReports_;
+    LeftOut leftOut_;
+    bool hasTemplateLifecycle_ = false;
 };
 
 // The saved-but-not-current notice of a generated report's archive or restore.

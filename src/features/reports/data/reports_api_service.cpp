@@ -10,6 +10,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace tovran {
 
 namespace {
@@ -144,24 +151,268 @@ QList<GeneratedReportModel> ReportsApiService::readRecentReportsReply(const Json
 
 namespace {
 
+// Keeps the first entries of a list read from a document that was allowed
+// one more than a page keeps: one more says entries were left out.
 template <typename Model>
-QList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
-    if (const auto entries = readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept)) {
+ReportList<Model> keptOfDocument(QList<Model> models) {
+    if (models.size() <= qsizetype(maxListEntriesKept)) return ReportList<Model>(std::move(models));
+    models.resize(qsizetype(maxListEntriesKept));
+    return ReportList<Model>(std::move(models), -1);
+}
+
+template <typename Model>
+ReportList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
+    std::size_t listed = 0;
+    if (const auto entries =
+            readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept, &listed)) {
         QList<Model> models;
         models.reserve(qsizetype(entries->size()));
         for (const Json &entry : *entries) models << Model::fromJson(entry);
-        return models;
+        const qsizetype leftOut = qsizetype(listed) - models.size();
+        return ReportList<Model>(std::move(models), leftOut);
     }
-    return readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept));
+    return keptOfDocument(readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept + 1)));
 }
 
 } // namespace
 
-QList<ReportTemplateModel> ReportsApiService::readTemplatesBody(const ApiReplyBody &reply) {
+namespace {
+
+// Where the raw text of the artifact's base64 string lies in the reply.
+struct ContentSpan {
+    // Set by the reader once "content_base64" was named inside "data": the
+    // next string is to be passed over.
+    bool armed = false;
+    // The string just passed over, as it stands in the reply.
+    std::optional<std::string_view> skipped;
+};
+
+bool isBase64Character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// Walks the reply's bytes for the parser. When armed, it hands the parser
+// the artifact's string as an empty one and notes where its text lies, so
+// that the parser never copies (and twice over-allocates) the megabytes of
+// base64: the text is decoded straight from the reply. A string holding
+// anything but base64 characters (an escape, a blank) is handed over as it
+// is, and read the usual way.
+class SkippingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    SkippingIterator(const char *at, const char *end, ContentSpan *span) : at_(at), end_(end), span_(span) {}
+    const char &operator*() const { return *at_; }
+    SkippingIterator &operator++() {
+        if (span_->armed) step();
+        else ++at_;
+        return *this;
+    }
+    bool operator==(const SkippingIterator &other) const { return at_ == other.at_; }
+    bool operator!=(const SkippingIterator &other) const { return at_ != other.at_; }
+
+private:
+    void step() {
+        const char c = *at_;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':') {
+            ++at_;
+            return;
+        }
+        span_->armed = false;
+        if (c != '"') {
+            ++at_;
+            return;
+        }
+        const char *text = at_ + 1;
+        const char *close = text;
+        while (close != end_ && isBase64Character(*close)) ++close;
+        if (close == end_ || *close != '"') {
+            ++at_;
+            return;
+        }
+        span_->skipped = std::string_view(text, std::size_t(close - text));
+        at_ = close;
+    }
+
+    const char *at_;
+    const char *end_;
+    ContentSpan *span_;
+};
+
+// Reads an export reply's "data" members without building a document: the
+// base64 text is moved out of the parser rather than copied into a JSON
+// value, a QString and a Latin-1 copy. Any reply of an unusual shape (the
+// payload not an object, a member nested, a deep or broken document) is left
+// to the document reader, which gives it its usual outcome.
+class ExportReplyReader : public nlohmann::json_sax<Json> {
+public:
+    explicit ExportReplyReader(ContentSpan *span) : span_(span) {}
+    bool usable() const { return !unusual_ && dataIsObject_; }
+    Json fields = Json::object();
+    // The artifact's text: where it lies in the reply, or a copy when it
+    // could not be passed over.
+    std::optional<std::string_view> contentSpan;
+    std::optional<std::string> content;
+
+    bool null() override { return scalar(Json(nullptr)); }
+    bool boolean(bool value) override { return scalar(Json(value)); }
+    bool number_integer(number_integer_t value) override { return scalar(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(Json(value)); }
+    bool number_float(number_float_t value, const string_t &) override { return scalar(Json(value)); }
+    bool string(string_t &value) override {
+        if (inData() && key2_ == "content_base64") {
+            fields.erase("content_base64");
+            contentSpan = std::exchange(span_->skipped, std::nullopt);
+            if (contentSpan) content.reset();
+            else content = std::move(value);
+            return true;
+        }
+        return scalar(Json(value));
+    }
+    bool binary(binary_t &) override { return scalar(Json(nullptr)); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t &name) override {
+        if (depth_ == 1) key1_ = name;
+        if (depth_ == 2) key2_ = name;
+        span_->armed = inData() && key2_ == "content_base64";
+        span_->skipped.reset();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override {
+        unusual_ = true;
+        return false;
+    }
+
+private:
+    static bool isExportMember(const std::string &name) {
+        return name == "filename" || name == "mime_type" || name == "content_encoding" || name == "content_base64";
+    }
+    bool inData() const { return depth_ == 2 && dataOpen_; }
+    bool scalar(Json value) {
+        if (depth_ == 0) unusual_ = true;
+        if (depth_ == 1 && key1_ == "data") unusual_ = true;
+        if (inData() && isExportMember(key2_)) {
+            if (key2_ == "content_base64") {
+                content.reset();
+                contentSpan.reset();
+            }
+            fields[key2_] = std::move(value);
+        }
+        return !unusual_;
+    }
+    bool open(bool object) {
+        if (depth_ == 0 && !object) unusual_ = true;
+        if (depth_ == 1 && key1_ == "data") {
+            if (!object) unusual_ = true;
+            // A repeated "data" wins over the earlier one, as in a document.
+            dataOpen_ = dataIsObject_ = true;
+            fields = Json::object();
+            content.reset();
+            contentSpan.reset();
+        }
+        if (inData() && isExportMember(key2_)) unusual_ = true;
+        if (++depth_ > maxJsonDepth) unusual_ = true;
+        return !unusual_;
+    }
+    bool close() {
+        if (depth_ == 2) dataOpen_ = false;
+        --depth_;
+        return true;
+    }
+
+    ContentSpan *span_;
+    int depth_ = 0;
+    std::string key1_;
+    std::string key2_;
+    bool dataOpen_ = false;
+    bool dataIsObject_ = false;
+    bool unusual_ = false;
+};
+
+bool isAsciiBlank(const std::string &text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+bool isAscii(const std::string &text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+const QString exportSentence = QStringLiteral("The report export response is invalid.");
+
+ReportExportModel readExportDocument(const QByteArray &body, const QByteArray &contentType) {
+    ReportExportModel model =
+        ReportExportModel::fromJson(requireObject(ApiClient::decodeReply(body, contentType), exportSentence));
+    model.decodedContent = model.bytes();
+    model.contentBase64.clear();
+    return model;
+}
+
+} // namespace
+
+ReportExportModel ReportsApiService::readExportBody(ApiReplyBody &reply) {
+    if (!reply.pieces.isEmpty()) {
+        reply.body = reply.whole();
+        reply.pieces.clear();
+    }
+    ContentSpan span;
+    ExportReplyReader reader(&span);
+    if (ApiClient::isUtf8Json(reply.contentType)) {
+        const char *begin = reply.body.constData();
+        const char *end = begin + reply.body.size();
+        if (std::string_view(begin, std::size_t(end - begin)).starts_with("\xEF\xBB\xBF")) begin += 3;
+        Json::sax_parse(SkippingIterator(begin, end, &span), SkippingIterator(end, end, &span), &reader,
+                        nlohmann::detail::input_format_t::json, true);
+    }
+    // Text beyond ASCII is what the document reader turns into QString rules.
+    if (!reader.usable() || (reader.content && !isAscii(*reader.content)))
+        return readExportDocument(reply.body, reply.contentType);
+
+    ReportExportModel model = ReportExportModel::fromJson(reader.fields);
+    if (!reader.content && !reader.contentSpan) {
+        reply = ApiReplyBody();
+        model.decodedContent = model.bytes();
+        model.contentBase64.clear();
+        return model;
+    }
+    if (model.contentEncoding.trimmed().toLower() != QLatin1String("base64"))
+        throw ReportsFormatException(QStringLiteral("Unsupported report export content encoding."));
+    // The text decoded where it lies: in the reply, or in the parser's copy
+    // (the reply is let go first then).
+    std::string copied;
+    std::string_view text;
+    if (reader.contentSpan) {
+        text = *reader.contentSpan;
+    } else {
+        reply = ApiReplyBody();
+        copied = std::move(*reader.content);
+        reader.content.reset();
+        text = copied;
+    }
+    if (text.empty() || (!reader.contentSpan && isAsciiBlank(copied))) {
+        model.decodedContent = QByteArray();
+        return model;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                                  QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    reply = ApiReplyBody();
+    if (!decoded) throw ReportsFormatException(QStringLiteral("The report export content is not valid base64."));
+    model.decodedContent = std::move(*decoded);
+    return model;
+}
+
+ReportList<ReportTemplateModel> ReportsApiService::readTemplatesBody(const ApiReplyBody &reply) {
     return readListBody<ReportTemplateModel>(reply, &ReportsApiService::readTemplatesReply);
 }
 
-QList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const ApiReplyBody &reply) {
+ReportList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const ApiReplyBody &reply) {
     return readListBody<GeneratedReportModel>(reply, &ReportsApiService::readRecentReportsReply);
 }
 
@@ -172,17 +423,19 @@ QCoro::Task<ReportSummaryModel> ReportsApiService::fetchSummary() {
 }
 
 // The lists are read on a worker, as every list reply is: their length is the server's to choose.
-QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplates(bool includeArchived) {
+QCoro::Task<ReportList<ReportTemplateModel>> ReportsApiService::fetchTemplates(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/templates"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
     auto reading = runOnWorker([body = std::move(body)] { return readTemplatesBody(body); });
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() {
+QCoro::Task<ReportList<ReportTemplateModel>> ReportsApiService::fetchTemplateTrash() {
     auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/admin/reports/templates/trash")));
     ApiReplyBody body = co_await std::move(request);
-    auto reading = readReplyOnWorker(std::move(body), &readTrashReply, maxListEntriesKept);
+    auto reading = readReplyOnWorker(
+        std::move(body), [](const Json &reply) { return keptOfDocument(readTrashReply(reply)); },
+        maxListEntriesKept + 1);
     co_return co_await std::move(reading);
 }
 
@@ -285,7 +538,7 @@ QCoro::Task<ReportTemplateModel> ReportsApiService::restoreTemplate(bool adminis
     co_return parseTemplate(reply, QStringLiteral("The restored report template response is invalid."));
 }
 
-QCoro::Task<QList<GeneratedReportModel>> ReportsApiService::fetchRecentReports(bool includeArchived) {
+QCoro::Task<ReportList<GeneratedReportModel>> ReportsApiService::fetchRecentReports(bool includeArchived) {
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/recent"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
     auto reading = runOnWorker([body = std::move(body)] { return readRecentReportsBody(body); });
@@ -311,12 +564,14 @@ QCoro::Task<ReportExportModel> ReportsApiService::exportReportData(qint64 report
     checkReportId(reportId);
     // The user asked for the file: it is saved even when the page was left meanwhile.
     const Sending sending(this);
-    auto request = client_->getBody(ApiConfig::apiUri(ApiRoutes::adminReportExportData(reportId)));
-    ApiReplyBody body = co_await std::move(request);
-    // An artifact of megabytes in base64 is read off the window thread too.
-    auto reading = readReplyOnWorker(std::move(body), [](const Json &reply) {
-        return ReportExportModel::fromJson(requireObject(reply, QStringLiteral("The report export response is invalid.")));
-    });
+    // In the pieces it arrived in: joining megabytes is the worker's to do.
+    auto request =
+        client_->getBody(ApiConfig::apiUri(ApiRoutes::adminReportExportData(reportId)), BodyPieces::asArrived);
+    ApiReplyBody received = co_await std::move(request);
+    auto body = std::make_shared<ApiReplyBody>(std::move(received));
+    // An artifact of megabytes in base64 is read and decoded off the window
+    // thread, and the reply is let go there as soon as it was read.
+    auto reading = runOnWorker([body] { return readExportBody(*body); });
     co_return co_await std::move(reading);
 }
 

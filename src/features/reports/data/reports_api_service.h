@@ -21,6 +21,16 @@ namespace tovran {
 
 class AuthenticatedApiClient;
 
+// A list as its reply gave it, at most the entries a page keeps, and how
+// many more the reply held (-1: more, of a number not known). A list of the
+// kept entries wherever a plain list is wanted.
+template <typename Model>
+struct ReportList : QList<Model> {
+    ReportList() = default;
+    ReportList(QList<Model> kept, qsizetype leftOut = 0) : QList<Model>(std::move(kept)), leftOut(leftOut) {}
+    qsizetype leftOut = 0;
+};
+
 // The Reports page's gateway to "/admin/reports/": the summary, the governed
 // template library, the generated reports, exports and new runs, over a
 // client of its own. Every failure is an ApiException users may read, or a
@@ -34,8 +44,8 @@ public:
     ~ReportsApiService() override;
 
     QCoro::Task<ReportSummaryModel> fetchSummary();
-    QCoro::Task<QList<ReportTemplateModel>> fetchTemplates(bool includeArchived = false);
-    QCoro::Task<QList<ReportTemplateModel>> fetchTemplateTrash();
+    QCoro::Task<ReportList<ReportTemplateModel>> fetchTemplates(bool includeArchived = false);
+    QCoro::Task<ReportList<ReportTemplateModel>> fetchTemplateTrash();
     // Creates and clones sent again after a lost answer carry the same
     // "Idempotency-Key", so the server answers with what it already made.
     QCoro::Task<ReportTemplateModel> createTemplate(ReportTemplateUpsertPayload payload);
@@ -49,7 +59,7 @@ public:
     QCoro::Task<ReportTemplateModel> cloneTemplate(std::optional<QString> name, QString templateUuid);
     QCoro::Task<ReportTemplateModel> restoreTemplate(bool administrativeOverride, qint64 expectedVersion,
                                                      QString templateUuid);
-    QCoro::Task<QList<GeneratedReportModel>> fetchRecentReports(bool includeArchived = false);
+    QCoro::Task<ReportList<GeneratedReportModel>> fetchRecentReports(bool includeArchived = false);
     QCoro::Task<GeneratedReportModel> setGeneratedReportArchived(bool archived, qint64 reportId);
     QCoro::Task<ReportExportModel> exportReportData(qint64 reportId);
     // A run sent again after a lost answer carries the same key: the server
@@ -62,8 +72,14 @@ public:
     static QList<GeneratedReportModel> readRecentReportsReply(const Json &reply);
     // The same, from the reply's bytes: rows are read without a whole
     // document where the reply allows, with the same outcome.
-    static QList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
-    static QList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
+    static ReportList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
+    static ReportList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
+    // An export reply read and its artifact decoded, with the same outcome
+    // as reading the document and calling bytes(). The base64 text is taken
+    // straight from the reply's bytes and the reply is let go (`reply` is
+    // emptied) before decoding, so the peak stays near three times the
+    // artifact, not eight.
+    static ReportExportModel readExportBody(ApiReplyBody &reply);
 
     void dispose();
     bool isDisposed() const { return disposed_; }

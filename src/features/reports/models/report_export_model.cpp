@@ -30,6 +30,7 @@ QString extensionOfMimeType(const QString &mimeType) {
 } // namespace
 
 QByteArray ReportExportModel::bytes() const {
+    if (decodedContent) return *decodedContent;
     if (contentEncoding.trimmed().toLower() != QLatin1String("base64"))
         throw ReportsFormatException(QStringLiteral("Unsupported report export content encoding."));
     if (contentBase64.trimmed().isEmpty()) return QByteArray();

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace tovran {
 
 struct GeneratedReportModel;
@@ -16,6 +18,10 @@ struct ReportExportModel {
     QString mimeType = QStringLiteral("application/octet-stream");
     QString contentEncoding = QStringLiteral("base64");
     QString contentBase64;
+    // The artifact once its reader decoded it (off the UI thread, without
+    // holding the text and the bytes in several forms at once); bytes() then
+    // hands it back as it is.
+    std::optional<QByteArray> decodedContent;
 
     // The decoded content. Throws ReportsFormatException for an encoding
     // other than base64 or content that is not valid base64.

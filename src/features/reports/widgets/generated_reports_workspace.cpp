@@ -1,5 +1,6 @@
 #include "features/reports/widgets/generated_reports_workspace.h"
 
+#include "core/network/reply_on_worker.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/widgets/reports_view_rules.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
@@ -7,6 +8,8 @@
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/load_state.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
@@ -89,6 +92,13 @@ GeneratedReportsWorkspace::GeneratedReportsWorkspace(ReportsController *controll
     header->addWidget(toggle, 0, Qt::AlignTop);
     column->addLayout(header);
 
+    leftOutNote_ = new ToneLabel(QString(), uiFont(12.5, QFont::DemiBold), mutedTone());
+    leftOutNote_->setObjectName(QStringLiteral("generatedReportsLeftOut"));
+    leftOutNote_->setTextFormat(Qt::PlainText);
+    leftOutNote_->setWordWrap(true);
+    leftOutNote_->hide();
+    column->addWidget(leftOutNote_);
+
     listStack_ = new QStackedWidget;
     emptyState_ = new StateView;
     emptyState_->setObjectName(QStringLiteral("generatedReportsState"));
@@ -124,8 +134,16 @@ void GeneratedReportsWorkspace::render(const PageState &state) {
     const auto active = controller_->recentReports();
     const auto archived = controller_->archivedReports();
     const auto &summary = controller_->summary();
-    overview_->setMetricValues({QString::number(summary ? summary->generatedToday : 0),
-                                QString::number(active.size()), QString::number(archived.size())});
+    // Before the first load went through the counts are unknown, not zero.
+    const bool loaded = summary.has_value();
+    overview_->setMetricValues({countText(summary ? summary->generatedToday : 0, loaded),
+                                countText(active.size(), loaded), countText(archived.size(), loaded)});
+    const auto &leftOut = controller_->leftOut();
+    const auto note = listLeftOutText(qsizetype(maxListEntriesKept),
+                                      state.showArchived ? leftOut.archivedReports : leftOut.recentReports,
+                                      QStringLiteral("reports"));
+    leftOutNote_->setText(note.value_or(QString()));
+    leftOutNote_->setVisible(note.has_value());
     heading_->setTexts(state.showArchived ? QStringLiteral("Archived Generated Reports")
                                           : QStringLiteral("Active Generated Reports"),
                        state.showArchived ? QStringLiteral("Restore a report before its one-year removal deadline.")

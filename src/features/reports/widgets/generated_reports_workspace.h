@@ -9,6 +9,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -54,6 +55,7 @@ private:
     ReportPanelHeading *heading_;
     QPushButton *activeSegment_;
     QPushButton *archivedSegment_;
+    QLabel *leftOutNote_ = nullptr;
     QStackedWidget *listStack_;
     StateView *emptyState_;
     QScrollArea *rowsScroll_;

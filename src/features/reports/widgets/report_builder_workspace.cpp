@@ -100,6 +100,11 @@ public:
         clear_ = new QPushButton(QStringLiteral("Clear All"));
         styleButton(clear_, ButtonKind::text);
         clear_->setAutoDefault(false);
+        // Hidden while nothing is chosen, in a place kept for it: the list
+        // must not move under the pointer when the first tick shows it.
+        QSizePolicy keepsPlace = clear_->sizePolicy();
+        keepsPlace.setRetainSizeWhenHidden(true);
+        clear_->setSizePolicy(keepsPlace);
         connect(clear_, &QPushButton::clicked, this, [this] {
             if (controller_) controller_->clearStationIds();
         });

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -222,9 +223,18 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     focusOnFirstShow(this, name_);
 
     // 720 wide, and as high as the content up to 620; a smaller window scrolls it.
+    // The content's height at the width it gets, with the chips wrapped
+    // there: its plain size hint lays every chip on one line and would leave
+    // the last rows below the dialog's edge.
     const QSize screen = parent ? parent->window()->size() : QSize(1366, 768);
-    const int contentHeight = qMin(620, content->sizeHint().height());
-    resize(qMin(720 + 48, qMax(420, screen.width() - 40)), qMin(contentHeight + 120, qMax(360, screen.height() - 40)));
+    const int width = qMin(720 + 48, qMax(420, screen.width() - 40));
+    const int contentWidth = width - 48 - scroll->verticalScrollBar()->sizeHint().width();
+    const int wrappedHeight = content->layout()->hasHeightForWidth() ? content->layout()->totalHeightForWidth(contentWidth)
+                                                                     : content->sizeHint().height();
+    const int contentHeight = qMin(620, wrappedHeight);
+    const int chrome = outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2 * outer->spacing() +
+                       outer->itemAt(0)->sizeHint().height() + submit_->sizeHint().height();
+    resize(width, qMin(contentHeight + chrome + 4, qMax(360, screen.height() - 40)));
 }
 
 QPushButton *ReportTemplateEditorDialog::metricChip(const QString &metric) const {

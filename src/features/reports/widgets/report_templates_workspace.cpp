@@ -1,5 +1,6 @@
 #include "features/reports/widgets/report_templates_workspace.h"
 
+#include "core/network/reply_on_worker.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
@@ -7,6 +8,8 @@
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/load_state.h"
+#include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
@@ -141,6 +144,13 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     progress_->setFixedHeight(2);
     column->addWidget(progress_);
 
+    leftOutNote_ = new ToneLabel(QString(), uiFont(12.5, QFont::DemiBold), mutedTone());
+    leftOutNote_->setObjectName(QStringLiteral("reportTemplatesLeftOut"));
+    leftOutNote_->setTextFormat(Qt::PlainText);
+    leftOutNote_->setWordWrap(true);
+    leftOutNote_->hide();
+    column->addWidget(leftOutNote_);
+
     listStack_ = new QStackedWidget;
     emptyState_ = new StateView;
     emptyState_->setObjectName(QStringLiteral("reportTemplatesState"));
@@ -203,15 +213,23 @@ void ReportTemplatesWorkspace::render() {
     const bool busy = isBusy();
     const auto active = controller_->templates();
     const auto &summary = controller_->summary();
-    overview_->setMetricValues({QString::number(summary ? summary->templatesCount : active.size()),
-                                QString::number(active.size()), QStringLiteral("Controlled")});
+    // Before the first load went through the counts are unknown, not zero.
+    const bool loaded = summary.has_value();
+    const bool lifecycle = controller_->hasTemplateLifecycle();
+    overview_->setMetricValues({countText(summary ? summary->templatesCount : active.size(), loaded),
+                                countText(active.size(), loaded), QStringLiteral("Controlled")});
     newTemplate_->setVisible(view_ == TemplateLibraryView::active);
     newTemplate_->setEnabled(!busy);
-    const int counts[] = {int(active.size()), int(controller_->archivedTemplates().size()),
-                          int(controller_->templateTrash().size())};
+    const QString counts[] = {countText(active.size(), loaded || lifecycle),
+                              countText(controller_->archivedTemplates().size(), lifecycle),
+                              countText(controller_->templateTrash().size(), lifecycle)};
+    const auto &leftOut = controller_->leftOut();
+    const qsizetype viewLeftOut[] = {leftOut.templates, leftOut.archivedTemplates, leftOut.templateTrash};
+    const auto note = listLeftOutText(qsizetype(maxListEntriesKept), viewLeftOut[int(view_)], QStringLiteral("templates"));
+    leftOutNote_->setText(note.value_or(QString()));
+    leftOutNote_->setVisible(note.has_value());
     for (int i = 0; i < viewButtons_.size(); ++i) {
-        viewButtons_[i]->setText(QStringLiteral("%1  %2").arg(QString::fromLatin1(viewDefinitions[i].label))
-                                     .arg(counts[i]));
+        viewButtons_[i]->setText(QString::fromLatin1(viewDefinitions[i].label) + QStringLiteral("  ") + counts[i]);
         viewButtons_[i]->setChecked(viewDefinitions[i].view == view_);
         viewButtons_[i]->setEnabled(!busy);
     }

@@ -79,6 +79,7 @@ private:
     QPushButton *newTemplate_;
     QList<QPushButton *> viewButtons_;
     QProgressBar *progress_;
+    QLabel *leftOutNote_;
     QStackedWidget *listStack_;
     StateView *emptyState_;
     QScrollArea *rowsScroll_;

@@ -89,6 +89,14 @@ QString restoreTemplateText(const std::optional<QDateTime> &purgeAt) {
            formatLifecycleTimestamp(*purgeAt) + QStringLiteral(".");
 }
 
+std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const QString &entries) {
+    if (leftOut == 0) return std::nullopt;
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QString shown = QStringLiteral("Only the first %1 %2 are listed here").arg(locale.toString(kept), entries);
+    if (leftOut < 0) return shown + QStringLiteral("; the server holds more that were left out.");
+    return shown + QStringLiteral("; %1 more were left out.").arg(locale.toString(leftOut));
+}
+
 QString generatedReportStatusLabel(const QString &status) {
     QString spaced = status.trimmed();
     spaced.replace(QLatin1Char('_'), QLatin1Char(' '));

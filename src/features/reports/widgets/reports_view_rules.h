@@ -100,6 +100,11 @@ QString restoreTemplateText(const std::optional<QDateTime> &purgeAt);
 // "ready_for_review" gives "Ready For Review"; a blank status gives "".
 QString generatedReportStatusLabel(const QString &status);
 
+// The sentence a list shows when its reply held more entries than a page
+// keeps (`leftOut` more; -1: more, of a number not known), naming what it
+// lists ("templates", "reports"); none when nothing was left out.
+std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const QString &entries);
+
 // The two buttons of a generated-report row.
 struct GeneratedReportButtons {
     bool showsArchive = false;
