@@ -6,16 +6,21 @@
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/pages/citizen_forecast_page.h"
 #include "features/citizen/pages/citizen_incident_report_page.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/pages/citizen_profile_page.h"
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_dashboard_sections.h"
+#include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_password_change_sheet.h"
 #include "features/citizen/widgets/citizen_profile_cards.h"
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
+#include "features/citizen/widgets/citizen_weather_maps_panel.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/focus_keeper.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
@@ -101,7 +106,65 @@ private slots:
         AppTheme::prepareApplication();
         MaterialIcon::loadFont();
         Motion::setDurationScale(0);
+        FocusRing::install();
+        FocusKeeper::install();
         QVERIFY(backend_.listen());
+    }
+
+    // After an action the focus stays on the control used, from the keyboard
+    // as from the mouse, and the page does not move under it.
+    void actions_leaveTheFocusOnTheControlUsed() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SignedInApp s(backend.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        QVERIFY(QTest::qWaitForWindowActive(s.w.window.get()));
+        CitizenForecastPage *dashboard = s.dashboard();
+        QTRY_COMPARE(dashboard->view(), CitizenForecastPage::View::forecast);
+        QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        dashboard->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dashboard->refreshButton(), Qt::Key_Space);
+        QVERIFY(s.app->homeController()->isRefreshing());
+        QTRY_VERIFY(!s.app->homeController()->isRefreshing());
+        QTRY_VERIFY(QApplication::focusWidget() == dashboard->refreshButton());
+        QCOMPARE(bar->value(), 0);
+
+        s.showTab(CitizenMobileApp::profileTab);
+        CitizenProfilePage *profile = s.profile();
+        ToggleSwitch *sound = profile->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        sound->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sound, Qt::Key_Space);
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Notification preference updated."));
+        QTRY_VERIFY(QApplication::focusWidget() == sound);
+        QVERIFY(!sound->isChecked());
+
+        QPushButton *change = profile->actionsCard()->changePasswordButton();
+        change->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(change, Qt::Key_Space);
+        QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
+        auto *sheet = openDialog<CitizenPasswordChangeSheet>();
+        QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
+        QTest::keyClicks(sheet->newField()->edit(), QStringLiteral("Valmorant2026"));
+        QTest::keyClicks(sheet->confirmationField()->edit(), QStringLiteral("Valmorant2026"));
+        QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
+        // The window comes back to the front with the focus where it was left.
+        s.w.window->activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget() == change);
+
+        s.showTab(CitizenMobileApp::mapTab);
+        auto *map = qobject_cast<CitizenMapPage *>(s.app->page(CitizenMobileApp::mapTab));
+        QWidget *weather = map->controlButton(QStringLiteral("Weather"));
+        weather->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(weather, Qt::Key_Space);
+        QTRY_VERIFY(map->isWeatherPanelOpen());
+        QAbstractButton *humidity = map->weatherPanel()->rowFor(CitizenMapLayerType::humidity);
+        humidity->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(humidity, Qt::Key_Space);
+        QVERIFY(!map->isWeatherPanelOpen());
+        QTRY_VERIFY(QApplication::focusWidget() == weather);
     }
 
     void dashboard_showsTheCityForecast_keepsItsPlace_andRefreshesWithF5() {
