@@ -9,6 +9,7 @@
 #include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/pages/citizen_profile_page.h"
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
+#include "features/citizen/widgets/citizen_card.h"
 #include "features/citizen/widgets/citizen_dashboard_sections.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_password_change_sheet.h"
@@ -23,8 +24,10 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/toggle_switch.h"
+#include "shared/widgets/window_fit.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -84,6 +87,9 @@ class TestCitizenMobileApp : public QObject {
     // A citizen signed in at `baseUrl` and the app shown in a phone-sized window.
     struct SignedInApp {
         explicit SignedInApp(const QString &baseUrl, QSize size = QSize(420, 860)) : w(baseUrl, size) {
+            // As the application's window: its content never holds it larger.
+            w.window->setMinimumSize(mainWindowMinimumSize.boundedTo(size));
+            w.window->resize(size);
             signedIn = runTask(w.auth->login(citizenEmail, citizenPassword));
             app = new CitizenMobileApp;
             w.navigator->push(app);
@@ -234,6 +240,82 @@ private slots:
         auto *report = qobject_cast<CitizenIncidentReportPage *>(s.app->page(CitizenMobileApp::reportTab));
         QVERIFY(report && report->isVisible());
         QVERIFY(!report->comingSoonButton()->isEnabled());
+    }
+
+    // Tab never leaves a control under the floating bar: the page scrolls it
+    // clear, with room to spare, on a short window as on a tall one.
+    void tab_bringsEveryControlClearOfTheFloatingBar_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("dashboard, phone") << int(CitizenMobileApp::dashboardTab) << QSize(420, 860);
+        QTest::newRow("dashboard, smallest window") << int(CitizenMobileApp::dashboardTab) << QSize(520, 340);
+        QTest::newRow("profile, laptop") << int(CitizenMobileApp::profileTab) << QSize(1366, 768);
+        QTest::newRow("profile, smallest window") << int(CitizenMobileApp::profileTab) << QSize(520, 340);
+    }
+    void tab_bringsEveryControlClearOfTheFloatingBar() {
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        SignedInApp s(backend_.baseUrl(), size);
+        QVERIFY(s.signedIn && s.shown);
+        QTRY_COMPARE(s.dashboard()->view(), CitizenForecastPage::View::forecast);
+        if (tab != CitizenMobileApp::dashboardTab) s.showTab(tab);
+        QCOMPARE(s.app->size(), size);
+        QWidget *page = s.app->page(tab);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->size(), page->size());
+        const QRect bar = s.app->navigationBar()->geometry();
+        const int clearBelow = s.app->height() - CitizenBottomNavigationBar::clearance;
+        QVERIFY(clearBelow < bar.top() + 16);
+        scroll->widget()->findChildren<QAbstractButton *>().first()->setFocus(Qt::TabFocusReason);
+        int checked = 0;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !scroll->widget()->isAncestorOf(focused)) continue;
+            const QRect box(focused->mapTo(s.app, QPoint(0, 0)), focused->size());
+            QVERIFY2(box.bottom() < clearBelow && box.top() >= 0,
+                     qPrintable(focused->accessibleName() + QLatin1Char(' ') + focused->objectName()));
+            ++checked;
+        }
+        QVERIFY(checked > 4);
+    }
+
+    // The daily strip's cards come right after the official pages in the Tab
+    // order, each brought whole into view in turn, and its chevrons stand
+    // beside the cards rather than over them.
+    void dailyStrip_reachesTheLastDayByKeyboard_andItsChevronsCoverNoCard() {
+        SignedInApp s(backend_.baseUrl(), QSize(1366, 768));
+        QVERIFY(s.signedIn && s.shown);
+        CitizenForecastPage *page = s.dashboard();
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        SideScrollRow *strip = page->dailySection()->strip();
+        QTRY_VERIFY(strip->hasMoreAfter());
+        const QList<CitizenCard *> cards = strip->widget()->findChildren<CitizenCard *>();
+        QCOMPARE(cards.size(), 7);
+        const auto boxIn = [strip](QWidget *card) { return QRect(card->mapTo(strip, QPoint(0, 0)), card->size()); };
+        const auto coversNoCard = [&] {
+            for (QWidget *edge : {strip->beforeEdge(), strip->afterEdge()}) {
+                if (edge->isHidden()) continue;
+                for (QWidget *card : cards) {
+                    if (edge->geometry().intersects(boxIn(card).intersected(strip->viewport()->geometry())))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(coversNoCard());
+
+        page->officialPagesSection()->cityGovernmentButton()->setFocus(Qt::TabFocusReason);
+        for (QWidget *card : cards) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() == card);
+            QVERIFY(strip->viewport()->geometry().contains(boxIn(card)));
+            QVERIFY(coversNoCard());
+        }
+        QVERIFY(!strip->hasMoreAfter());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!strip->widget()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void dashboard_failedFirstLoad_offersRetry_andOfficialPageFailureIsTold() {
