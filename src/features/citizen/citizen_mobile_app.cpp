@@ -17,7 +17,6 @@ namespace tovran {
 namespace {
 constexpr int barMaxWidth = 520;
 constexpr int barSideGap = 16;
-constexpr int barBottomGap = 10;
 } // namespace
 
 CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent), home_(new CitizenHomeController(this)) {
@@ -68,7 +67,7 @@ void CitizenMobileApp::placeBar() {
     // The bar's widget carries its shadow's room around the drawn bar.
     const int shadowRoom = (bar_->height() - CitizenBottomNavigationBar::barHeight) / 2;
     const int width = qMin(barMaxWidth, this->width() - 2 * barSideGap) + 2 * shadowRoom;
-    bar_->setGeometry((this->width() - width) / 2, height() - barBottomGap - bar_->height() + shadowRoom, width,
+    bar_->setGeometry((this->width() - width) / 2, height() - CitizenBottomNavigationBar::bottomGap - bar_->height() + shadowRoom, width,
                       bar_->height());
     bar_->raise();
 }

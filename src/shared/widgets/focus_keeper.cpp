@@ -2,8 +2,10 @@
 
 #include "shared/widgets/focus_ring.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace tovran {
@@ -29,9 +31,14 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
         if (widget->isEnabled() || widget->isWindow() || reason == Qt::ActiveWindowFocusReason ||
             reason == Qt::PopupFocusReason)
             break;
+        // A form busy as a whole disables its controls one by one, and the
+        // focus runs through them: the first is the one the user used.
+        if (parking_) break;
         left_ = widget;
         ringed_ = FocusRing::ringedWidget() == widget;
         parking_ = true;
+        // Qt scrolls to the control it hands the focus to only after this.
+        keepScrollPlaces(widget);
         // After Qt has finished handing the focus on.
         QMetaObject::invokeMethod(this, &FocusKeeper::park, Qt::QueuedConnection);
         break;
@@ -56,8 +63,26 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
+void FocusKeeper::keepScrollPlaces(QWidget *widget) {
+    places_.clear();
+    for (QWidget *up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
+            places_.append({area, area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()});
+    }
+}
+
+void FocusKeeper::restoreScrollPlaces() {
+    for (const ScrollPlace &place : std::as_const(places_)) {
+        if (!place.area) continue;
+        place.area->horizontalScrollBar()->setValue(place.horizontal);
+        place.area->verticalScrollBar()->setValue(place.vertical);
+    }
+    places_.clear();
+}
+
 void FocusKeeper::park() {
     parking_ = false;
+    restoreScrollPlaces();
     if (!left_ || left_->isEnabled()) {
         // Enabled again before the focus could rest: straight back to it.
         if (left_ && left_->isVisible() && left_->window()->isActiveWindow())

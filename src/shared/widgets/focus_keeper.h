@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace tovran {
@@ -12,8 +14,9 @@ namespace tovran {
 // disabled (a button busy with its request) to the next control in the
 // window, where the next Space or Enter would press something the user never
 // chose. Here the focus rests on the window meanwhile and returns to the
-// control when it is enabled again, unless the user has moved on. One filter
-// on the application covers every window.
+// control when it is enabled again, unless the user has moved on. Pages
+// that scrolled to show the control the focus passed through scroll back. One
+// filter on the application covers every window.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +29,17 @@ protected:
 private:
     using QObject::QObject;
     void park();
+    void keepScrollPlaces(QWidget *widget);
+    void restoreScrollPlaces();
+
+    struct ScrollPlace {
+        QPointer<QAbstractScrollArea> area;
+        int horizontal;
+        int vertical;
+    };
 
     QPointer<QWidget> left_;  // the control that lost the focus by being disabled
+    QList<ScrollPlace> places_;  // where the areas around it stood before the focus moved on
     bool parking_ = false;    // between losing the focus and resting it on the window
     bool ringed_ = false;     // the control showed the keyboard focus ring
 };

@@ -24,6 +24,13 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         const AppUiTheme ui = AppUiTheme::of(this);
+        const int icon = 18;
+        if (row_->edgesBeside()) {
+            const QRectF box((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon);
+            MaterialIcon::paint(&painter, box,
+                                before_ ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), ui.text);
+            return;
+        }
         QColor solid = ui.panel;
         QColor clear = solid;
         clear.setAlpha(0);
@@ -33,7 +40,6 @@ protected:
         fade.setColorAt(0.55, solid);
         fade.setColorAt(1, clear);
         painter.fillRect(rect(), fade);
-        const int icon = 18;
         const QRectF box(before_ ? 0 : width() - icon, (height() - icon) / 2.0, icon, icon);
         MaterialIcon::paint(&painter, box, before_ ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
                             ui.text);
@@ -78,9 +84,32 @@ QWidget *SideScrollRow::beforeEdge() const { return before_; }
 
 QWidget *SideScrollRow::afterEdge() const { return after_; }
 
+void SideScrollRow::setEdgesBeside(bool beside) {
+    if (beside_ == beside) return;
+    beside_ = beside;
+    updateRoom();
+    before_->update();
+    after_->update();
+}
+
 void SideScrollRow::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
+    updateRoom();
     updateEdges();
+}
+
+bool SideScrollRow::eventFilter(QObject *watched, QEvent *event) {
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize) updateRoom();
+    return handled;
+}
+
+void SideScrollRow::updateRoom() {
+    // Room is kept whenever the row overflows, wherever it is scrolled to, so
+    // that scrolling never changes what it scrolls.
+    const bool overflows = widget() && widget()->width() > width();
+    const int room = beside_ && overflows ? edgeWidth : 0;
+    if (viewportMargins() != QMargins(room, 0, room, 0)) setViewportMargins(room, 0, room, 0);
 }
 
 bool SideScrollRow::viewportEvent(QEvent *event) {
@@ -100,8 +129,9 @@ bool SideScrollRow::viewportEvent(QEvent *event) {
 
 void SideScrollRow::updateEdges() {
     const QRect area = viewport()->geometry();
-    before_->setGeometry(area.left(), area.top(), edgeWidth, area.height());
-    after_->setGeometry(area.right() + 1 - edgeWidth, area.top(), edgeWidth, area.height());
+    const int inset = beside_ ? 0 : edgeWidth;
+    before_->setGeometry(area.left() - edgeWidth + inset, area.top(), edgeWidth, area.height());
+    after_->setGeometry(area.right() + 1 - inset, area.top(), edgeWidth, area.height());
     before_->setVisible(hasMoreBefore());
     after_->setVisible(hasMoreAfter());
     before_->raise();

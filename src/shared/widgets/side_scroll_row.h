@@ -23,16 +23,24 @@ public:
     QWidget *beforeEdge() const;
     QWidget *afterEdge() const;
 
+    // The chevrons stand beside the row, in room of their own, instead of
+    // fading its ends: for rows of cards that a chevron would cover.
+    void setEdgesBeside(bool beside);
+    bool edgesBeside() const { return beside_; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateRoom();
     void updateEdges();
     void keepInView(QWidget *focused);
 
     SideScrollEdge *before_;
     SideScrollEdge *after_;
+    bool beside_ = false;
 };
 
 } // namespace tovran

@@ -14,7 +14,8 @@
 namespace tovran {
 
 // A modal dialog that closes with a value: a choice, a form's result. Closing
-// it any other way (Escape, the close button, reject()) gives no value.
+// it any other way (Escape, the close button, reject()) gives no value. The
+// control it was opened from gets the focus back when it closes.
 class ValueDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
     bool isBeingDestroyed() const { return destroying_; }
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 signals:
     // Once per dialog: when it closes, or when it is destroyed while open
@@ -35,6 +37,9 @@ signals:
 
 private:
     std::optional<QVariant> value_;
+    // The control the dialog was opened from: it has the focus again once the dialog closes.
+    QPointer<QWidget> opener_;
+    bool openerRinged_ = false;
     bool ended_ = false;
     bool destroying_ = false;
 };

@@ -6,20 +6,28 @@
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/pages/citizen_forecast_page.h"
 #include "features/citizen/pages/citizen_incident_report_page.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/pages/citizen_profile_page.h"
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
+#include "features/citizen/widgets/citizen_card.h"
 #include "features/citizen/widgets/citizen_dashboard_sections.h"
+#include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_password_change_sheet.h"
 #include "features/citizen/widgets/citizen_profile_cards.h"
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
+#include "features/citizen/widgets/citizen_weather_maps_panel.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/focus_keeper.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/toggle_switch.h"
+#include "shared/widgets/window_fit.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -79,6 +87,9 @@ class TestCitizenMobileApp : public QObject {
     // A citizen signed in at `baseUrl` and the app shown in a phone-sized window.
     struct SignedInApp {
         explicit SignedInApp(const QString &baseUrl, QSize size = QSize(420, 860)) : w(baseUrl, size) {
+            // As the application's window: its content never holds it larger.
+            w.window->setMinimumSize(mainWindowMinimumSize.boundedTo(size));
+            w.window->resize(size);
             signedIn = runTask(w.auth->login(citizenEmail, citizenPassword));
             app = new CitizenMobileApp;
             w.navigator->push(app);
@@ -101,7 +112,65 @@ private slots:
         AppTheme::prepareApplication();
         MaterialIcon::loadFont();
         Motion::setDurationScale(0);
+        FocusRing::install();
+        FocusKeeper::install();
         QVERIFY(backend_.listen());
+    }
+
+    // After an action the focus stays on the control used, from the keyboard
+    // as from the mouse, and the page does not move under it.
+    void actions_leaveTheFocusOnTheControlUsed() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SignedInApp s(backend.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        QVERIFY(QTest::qWaitForWindowActive(s.w.window.get()));
+        CitizenForecastPage *dashboard = s.dashboard();
+        QTRY_COMPARE(dashboard->view(), CitizenForecastPage::View::forecast);
+        QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        dashboard->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dashboard->refreshButton(), Qt::Key_Space);
+        QVERIFY(s.app->homeController()->isRefreshing());
+        QTRY_VERIFY(!s.app->homeController()->isRefreshing());
+        QTRY_VERIFY(QApplication::focusWidget() == dashboard->refreshButton());
+        QCOMPARE(bar->value(), 0);
+
+        s.showTab(CitizenMobileApp::profileTab);
+        CitizenProfilePage *profile = s.profile();
+        ToggleSwitch *sound = profile->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        sound->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sound, Qt::Key_Space);
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Notification preference updated."));
+        QTRY_VERIFY(QApplication::focusWidget() == sound);
+        QVERIFY(!sound->isChecked());
+
+        QPushButton *change = profile->actionsCard()->changePasswordButton();
+        change->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(change, Qt::Key_Space);
+        QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
+        auto *sheet = openDialog<CitizenPasswordChangeSheet>();
+        QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
+        QTest::keyClicks(sheet->newField()->edit(), QStringLiteral("Valmorant2026"));
+        QTest::keyClicks(sheet->confirmationField()->edit(), QStringLiteral("Valmorant2026"));
+        QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
+        // The window comes back to the front with the focus where it was left.
+        s.w.window->activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget() == change);
+
+        s.showTab(CitizenMobileApp::mapTab);
+        auto *map = qobject_cast<CitizenMapPage *>(s.app->page(CitizenMobileApp::mapTab));
+        QWidget *weather = map->controlButton(QStringLiteral("Weather"));
+        weather->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(weather, Qt::Key_Space);
+        QTRY_VERIFY(map->isWeatherPanelOpen());
+        QAbstractButton *humidity = map->weatherPanel()->rowFor(CitizenMapLayerType::humidity);
+        humidity->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(humidity, Qt::Key_Space);
+        QVERIFY(!map->isWeatherPanelOpen());
+        QTRY_VERIFY(QApplication::focusWidget() == weather);
     }
 
     void dashboard_showsTheCityForecast_keepsItsPlace_andRefreshesWithF5() {
@@ -171,6 +240,82 @@ private slots:
         auto *report = qobject_cast<CitizenIncidentReportPage *>(s.app->page(CitizenMobileApp::reportTab));
         QVERIFY(report && report->isVisible());
         QVERIFY(!report->comingSoonButton()->isEnabled());
+    }
+
+    // Tab never leaves a control under the floating bar: the page scrolls it
+    // clear, with room to spare, on a short window as on a tall one.
+    void tab_bringsEveryControlClearOfTheFloatingBar_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("dashboard, phone") << int(CitizenMobileApp::dashboardTab) << QSize(420, 860);
+        QTest::newRow("dashboard, smallest window") << int(CitizenMobileApp::dashboardTab) << QSize(520, 340);
+        QTest::newRow("profile, laptop") << int(CitizenMobileApp::profileTab) << QSize(1366, 768);
+        QTest::newRow("profile, smallest window") << int(CitizenMobileApp::profileTab) << QSize(520, 340);
+    }
+    void tab_bringsEveryControlClearOfTheFloatingBar() {
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        SignedInApp s(backend_.baseUrl(), size);
+        QVERIFY(s.signedIn && s.shown);
+        QTRY_COMPARE(s.dashboard()->view(), CitizenForecastPage::View::forecast);
+        if (tab != CitizenMobileApp::dashboardTab) s.showTab(tab);
+        QCOMPARE(s.app->size(), size);
+        QWidget *page = s.app->page(tab);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->size(), page->size());
+        const QRect bar = s.app->navigationBar()->geometry();
+        const int clearBelow = s.app->height() - CitizenBottomNavigationBar::clearance;
+        QVERIFY(clearBelow < bar.top() + 16);
+        scroll->widget()->findChildren<QAbstractButton *>().first()->setFocus(Qt::TabFocusReason);
+        int checked = 0;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !scroll->widget()->isAncestorOf(focused)) continue;
+            const QRect box(focused->mapTo(s.app, QPoint(0, 0)), focused->size());
+            QVERIFY2(box.bottom() < clearBelow && box.top() >= 0,
+                     qPrintable(focused->accessibleName() + QLatin1Char(' ') + focused->objectName()));
+            ++checked;
+        }
+        QVERIFY(checked > 4);
+    }
+
+    // The daily strip's cards come right after the official pages in the Tab
+    // order, each brought whole into view in turn, and its chevrons stand
+    // beside the cards rather than over them.
+    void dailyStrip_reachesTheLastDayByKeyboard_andItsChevronsCoverNoCard() {
+        SignedInApp s(backend_.baseUrl(), QSize(1366, 768));
+        QVERIFY(s.signedIn && s.shown);
+        CitizenForecastPage *page = s.dashboard();
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        SideScrollRow *strip = page->dailySection()->strip();
+        QTRY_VERIFY(strip->hasMoreAfter());
+        const QList<CitizenCard *> cards = strip->widget()->findChildren<CitizenCard *>();
+        QCOMPARE(cards.size(), 7);
+        const auto boxIn = [strip](QWidget *card) { return QRect(card->mapTo(strip, QPoint(0, 0)), card->size()); };
+        const auto coversNoCard = [&] {
+            for (QWidget *edge : {strip->beforeEdge(), strip->afterEdge()}) {
+                if (edge->isHidden()) continue;
+                for (QWidget *card : cards) {
+                    if (edge->geometry().intersects(boxIn(card).intersected(strip->viewport()->geometry())))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(coversNoCard());
+
+        page->officialPagesSection()->cityGovernmentButton()->setFocus(Qt::TabFocusReason);
+        for (QWidget *card : cards) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() == card);
+            QVERIFY(strip->viewport()->geometry().contains(boxIn(card)));
+            QVERIFY(coversNoCard());
+        }
+        QVERIFY(!strip->hasMoreAfter());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!strip->widget()->isAncestorOf(QApplication::focusWidget()));
     }
 
     void dashboard_failedFirstLoad_offersRetry_andOfficialPageFailureIsTold() {

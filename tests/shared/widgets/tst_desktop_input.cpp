@@ -389,6 +389,41 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field);
     }
 
+    // A form busy as a whole disables every control, and Qt hands the focus
+    // from one to the next, scrolling the page to each: the focus goes back
+    // to the control used, never the last one disabled, and the page stays.
+    void busyForm_givesTheFocusBackToTheControlUsed_andKeepsItsPlace() {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *used = new QPushButton(QStringLiteral("Alert sound"));
+        auto *other = new QPushButton(QStringLiteral("Email advisories"));
+        auto *far = new QPushButton(QStringLiteral("Sign out from all devices"));
+        column->addWidget(used);
+        column->addWidget(other);
+        column->addSpacing(900);
+        column->addWidget(far);
+        scroll->setWidget(page);
+        layout->addWidget(scroll);
+        window.resize(320, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        used->setFocus(Qt::TabFocusReason);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        for (QPushButton *button : {used, other, far}) button->setEnabled(false);
+        QTRY_COMPARE(QApplication::focusWidget(), &window);
+        QCOMPARE(bar->value(), 0);
+        for (QPushButton *button : {far, other, used}) button->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), used);
+        QCOMPARE(bar->value(), 0);
+    }
+
     // A long drop-down near the bottom of a laptop screen opens within the
     // screen and scrolls, instead of running off the edge at its full height.
     void longDropDown_opensWithinTheScreen_andScrolls() {

@@ -109,6 +109,7 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     blocks->addWidget(officialPages_);
     blocks->addSpacing(16);
     daily_ = new CitizenDailyForecastSection;
+    daily_->setTabPredecessor(officialPages_->cityGovernmentButton());
     blocks->addWidget(daily_);
     blocks->addSpacing(16);
     blocks->addWidget(citizenFullAttribution());

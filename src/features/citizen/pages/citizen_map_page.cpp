@@ -16,6 +16,7 @@
 #include "features/citizen/widgets/citizen_weather_maps_panel.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/map/map_view.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/state_view.h"
@@ -57,6 +58,16 @@ QWidget *statusBadge(const QString &icon, const QString &text, const char *objec
     row->addWidget(label);
     badge->hide();
     return badge;
+}
+
+// A panel that closes with the focus inside it (a layer just chosen, its
+// close button) hands the focus to the button that opens it; Qt would pass
+// it on to the next control in the window, the bottom bar's first tab.
+void handFocusToOpener(QWidget *panel, bool staysOpen, QWidget *opener) {
+    if (staysOpen || panel->isHidden()) return;
+    QWidget *focused = panel->window()->focusWidget();
+    if (!focused || !panel->isAncestorOf(focused)) return;
+    opener->setFocus(FocusRing::ringedWidget() == focused ? Qt::TabFocusReason : Qt::MouseFocusReason);
 }
 
 QString badgeText(const QWidget *badge) {
@@ -339,6 +350,8 @@ void CitizenMapPage::render() {
     controlButtons_[4]->setIconName(layersShown_ ? QStringLiteral("layers") : QStringLiteral("layers_clear"));
     weatherPanel_->setChosenLayer(layer_);
     guidePanel_->setLayer(layer_);
+    handFocusToOpener(weatherPanel_, weatherPanelOpen_, controlButtons_[2]);
+    handFocusToOpener(guidePanel_, guideOpen_, controlButtons_[3]);
     weatherPanel_->setVisible(weatherPanelOpen_);
     guidePanel_->setVisible(guideOpen_);
 

@@ -41,6 +41,10 @@ class CitizenBottomNavigationBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 62;
+    // Between the drawn bar and the window's bottom edge.
+    static constexpr int bottomGap = 10;
+    // How far above the window's bottom edge a control must end to be clear of the bar.
+    static constexpr int clearance = barHeight + bottomGap + 14;
 
     CitizenBottomNavigationBar(const QList<CitizenNavItem> &items, QWidget *parent = nullptr);
     void setSelectedIndex(int index);

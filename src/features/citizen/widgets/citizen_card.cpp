@@ -1,14 +1,17 @@
 #include "features/citizen/widgets/citizen_card.h"
 
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "shared/theme/readable_color.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -85,8 +88,46 @@ void paintCitizenBlueCard(QPainter &painter, const QRectF &box, const AppUiTheme
     painter.fillPath(shape, gradient);
 }
 
+namespace {
+
+// The tab pages run behind the floating bottom bar: a control that takes the
+// focus is scrolled clear of it, not only into the viewport, however the
+// focus came (Tab from the page or from the bar, or given back after an
+// action).
+class CitizenScrollArea : public QScrollArea {
+public:
+    static constexpr int topRoom = 16;
+
+    CitizenScrollArea() {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget() && widget()->isAncestorOf(now)) keepClearOfTheBar(now);
+        });
+    }
+
+protected:
+    // The focus change above has placed the control already; the scroll
+    // area's own margins would put it back under the bar.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+private:
+    void keepClearOfTheBar(QWidget *focused) {
+        const QRect box(focused->mapTo(widget(), QPoint(0, 0)), focused->size());
+        QScrollBar *bar = verticalScrollBar();
+        const int room = viewport()->height() - CitizenBottomNavigationBar::clearance - topRoom;
+        int value = bar->value();
+        const int end = box.y() + box.height();
+        if (end > value + viewport()->height() - CitizenBottomNavigationBar::clearance)
+            value = end + CitizenBottomNavigationBar::clearance - viewport()->height();
+        // A control taller than the room left shows its top.
+        if (box.top() < value + topRoom || box.height() > room) value = box.top() - topRoom;
+        bar->setValue(value);
+    }
+};
+
+} // namespace
+
 QScrollArea *citizenScrollingColumn(const QMargins &margins, int maxWidth, QVBoxLayout **column) {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new CitizenScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

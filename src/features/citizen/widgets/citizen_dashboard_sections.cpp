@@ -474,9 +474,10 @@ CitizenDailyForecastSection::CitizenDailyForecastSection(QWidget *parent) : QWid
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(10);
     row_->addStretch(1);
-    auto *strip = new DailyStripRow(content);
-    strip->setFixedHeight(164);
-    column->addWidget(strip);
+    strip_ = new DailyStripRow(content);
+    strip_->setFixedHeight(164);
+    strip_->setEdgesBeside(true);
+    column->addWidget(strip_);
 }
 
 void CitizenDailyForecastSection::setDays(const QList<CitizenDailyForecast> &days) {
@@ -524,6 +525,23 @@ void CitizenDailyForecastSection::setDays(const QList<CitizenDailyForecast> &day
     // The row scrolls a content of its own size: it grows with its cards.
     QWidget *content = row_->parentWidget();
     content->resize(content->sizeHint());
+    placeCardsInTabOrder();
+}
+
+void CitizenDailyForecastSection::setTabPredecessor(QWidget *control) {
+    tabPredecessor_ = control;
+    placeCardsInTabOrder();
+}
+
+void CitizenDailyForecastSection::placeCardsInTabOrder() {
+    // New widgets join the end of the window's Tab order, after the bottom
+    // bar: the cards go right after the control above the strip instead.
+    QWidget *before = tabPredecessor_;
+    if (!before) return;
+    for (QWidget *card : std::as_const(cards_)) {
+        QWidget::setTabOrder(before, card);
+        before = card;
+    }
 }
 
 QStringList CitizenDailyForecastSection::cardHeadings() const { return headings_; }

@@ -18,6 +18,7 @@ namespace tovran {
 
 class CitizenCard;
 class ElidedLabel;
+class SideScrollRow;
 
 // A fully rounded pill of an icon and one line of text, cut with an ellipsis
 // at its widest.
@@ -133,8 +134,16 @@ public:
     // The first two lines of each card ("Today", "Jun 12").
     QStringList cardHeadings() const;
 
+    SideScrollRow *strip() const { return strip_; }
+    // The control the cards follow in the Tab order.
+    void setTabPredecessor(QWidget *control);
+
 private:
+    void placeCardsInTabOrder();
+
     QHBoxLayout *row_;
+    SideScrollRow *strip_;
+    QPointer<QWidget> tabPredecessor_;
     QList<QWidget *> cards_;
     QStringList headings_;
 };
