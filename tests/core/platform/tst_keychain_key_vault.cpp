@@ -2,6 +2,7 @@
 #include "core/platform/keychain_key_vault.h"
 #include "support/test_helpers.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -65,7 +66,9 @@ private slots:
                         QStringLiteral("printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
                                        "&& echo \"$DBUS_SESSION_BUS_ADDRESS\" && exec cat")});
         QVERIFY2(session_.waitForStarted(5000), "dbus-run-session is missing (scripts/setup installs it)");
-        QVERIFY2(session_.waitForReadyRead(15000), session_.readAllStandardError().constData());
+        QDeadlineTimer deadline(15000);
+        while (!session_.canReadLine() && !deadline.hasExpired() && session_.state() == QProcess::Running)
+            session_.waitForReadyRead(int(deadline.remainingTime()));
         const QByteArray address = session_.readLine().trimmed();
         QVERIFY2(address.startsWith("unix:"), session_.readAllStandardError().constData());
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
