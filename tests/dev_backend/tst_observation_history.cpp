@@ -92,6 +92,15 @@ private slots:
         QCOMPARE(row[3], QByteArray("2026-03-04T00:00:00+08:00"));
         QCOMPARE(row[5], QByteArray("288"));
         QCOMPARE(row[7], QByteArray::number(first.heatIndexMax, 'f', 1));
+
+        // A look far before the records answers that moment and leaves them as they are.
+        const auto january = get(QStringLiteral("/stations/map?as_of=2026-01-05T12:00:00%2B08:00"), staff_);
+        QCOMPARE(january.status, 200);
+        for (const Json &station : january.data())
+            if (station["station_id"] == "IVALMO01")
+                QCOMPARE(QString::fromStdString(text(station["latest_reading"]["obs_time_utc"])),
+                         QStringLiteral("2026-01-05T04:00:00Z"));
+        QCOMPARE(QString::fromStdString(oldestDay("csv").snapshot), QString::fromStdString(first.snapshot));
     }
 };
 

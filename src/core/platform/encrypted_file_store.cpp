@@ -2,11 +2,15 @@
 
 #include "core/json/json.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QMutexLocker>
+#include <QPromise>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -42,8 +46,9 @@ bool writeAtomically(const QString &path, const QByteArray &bytes) {
 }
 } // namespace
 
-EncryptedFileStore::EncryptedFileStore(QString directory, std::chrono::milliseconds lockTimeout)
-    : directory_(std::move(directory)), lockTimeout_(lockTimeout) {}
+EncryptedFileStore::EncryptedFileStore(QString directory, std::chrono::milliseconds lockTimeout,
+                                       std::shared_ptr<SecretKeyVault> vault)
+    : directory_(std::move(directory)), lockTimeout_(lockTimeout), vault_(std::move(vault)) {}
 
 QString EncryptedFileStore::defaultDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -62,20 +67,33 @@ std::unique_ptr<QLockFile> EncryptedFileStore::lockStore() {
     return lock;
 }
 
-QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
+bool EncryptedFileStore::keptIsCurrent() {
     QMutexLocker lock(&mutex_);
+    return keptStamp_ && stampOf(dataFilePath()) == keptStamp_;
+}
+
+QCoro::Task<std::optional<QString>> EncryptedFileStore::read(QString key) {
     // The file is only ever replaced whole, never changed in place: while it
     // is the one the kept values came from, they are what it holds.
-    if (!keptStamp_ || stampOf(dataFilePath()) != keptStamp_) {
+    if (!keptIsCurrent()) {
+        // No file, no key needed: a first start asks the secret service nothing.
+        if (QFileInfo::exists(dataFilePath())) {
+            auto resolving = resolveKey(false);
+            co_await std::move(resolving);
+        }
+        QMutexLocker lock(&mutex_);
         const auto fileLock = lockStore();
         keep(load());
     }
+    QMutexLocker lock(&mutex_);
     const auto it = kept_.constFind(key);
     if (it == kept_.cend()) co_return std::nullopt;
     co_return *it;
 }
 
 QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
+    auto resolving = resolveKey(true);
+    co_await std::move(resolving);
     QMutexLocker lock(&mutex_);
     const auto fileLock = lockStore();
     auto values = load();
@@ -86,6 +104,10 @@ QCoro::Task<void> EncryptedFileStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> EncryptedFileStore::remove(QString key) {
+    if (QFileInfo::exists(dataFilePath())) {
+        auto resolving = resolveKey(false);
+        co_await std::move(resolving);
+    }
     QMutexLocker lock(&mutex_);
     const auto fileLock = lockStore();
     auto values = load();
@@ -172,6 +194,9 @@ std::optional<EncryptedFileStore::FileStamp> EncryptedFileStore::stampOf(const Q
 
 QByteArray EncryptedFileStore::key() { return {}; }
 
+// The data-protection API needs no key of ours.
+QCoro::Task<void> EncryptedFileStore::resolveKey(bool) { co_return; }
+
 QByteArray EncryptedFileStore::seal(const QByteArray &plain) {
     DATA_BLOB input{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE *>(const_cast<char *>(plain.data()))};
     DATA_BLOB output{};
@@ -211,6 +236,88 @@ std::optional<EncryptedFileStore::FileStamp> EncryptedFileStore::stampOf(const Q
                      nanoseconds(info.st_ctim)};
 }
 
+namespace {
+QByteArray randomKey() {
+    QByteArray fresh(keySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), keySize) != 1) {
+        throw std::runtime_error("No random key could be made for the secure store.");
+    }
+    return fresh;
+}
+} // namespace
+
+QCoro::Task<void> EncryptedFileStore::resolveKey(bool create) {
+    while (resolving_) {
+        const QFuture<void> pending = *resolving_;
+        co_await qCoro(pending).waitForFinished();
+    }
+    if (!vault_ || keyResolved_) co_return;
+    QPromise<void> promise;
+    resolving_ = promise.future();
+    promise.start();
+    const auto settle = qScopeGuard([&] {
+        resolving_.reset();
+        promise.finish();
+    });
+    const auto use = [this](const QByteArray &secret) {
+        QMutexLocker lock(&mutex_);
+        key_ = secret;
+        keyResolved_ = true;
+    };
+
+    if (!vault_->available()) {
+        // No secret service on this machine: the key file it is.
+        keyResolved_ = true;
+        co_return;
+    }
+    QFile keyFile(keyFilePath());
+    if (keyFile.exists()) {
+        // Replacing a key that is only unreadable for now would lose the store.
+        if (!keyFile.open(QIODevice::ReadOnly)) throw std::runtime_error("The secure store key could not be read.");
+        const QByteArray stored = keyFile.readAll();
+        keyFile.close();
+        if (stored.size() == keySize) {
+            // The key of an earlier version, or of a session without the service:
+            // it seals the data file, so it moves into the service as it is.
+            auto moving = vault_->write(stored);
+            const SecretKeyVault::Result moved = co_await std::move(moving);
+            if (moved.outcome == SecretKeyVault::Outcome::found && !QFile::remove(keyFilePath())) {
+                qWarning("The secure store key is kept by the secret service, but its old file could not be deleted.");
+            }
+            use(stored);
+            co_return;
+        }
+        // A broken key opens nothing: whatever it sealed is lost anyway.
+        QFile::remove(keyFilePath());
+    }
+    auto reading = vault_->read();
+    const SecretKeyVault::Result found = co_await std::move(reading);
+    if (found.outcome == SecretKeyVault::Outcome::found && found.secret.size() == keySize) {
+        use(found.secret);
+        co_return;
+    }
+    // Locked, refused or silent: the key may well be there, and a new one would
+    // lose the store.
+    if (found.outcome == SecretKeyVault::Outcome::failed) {
+        throw std::runtime_error("The secure store key could not be read.");
+    }
+    // No key yet (whatever was sealed without one is lost anyway).
+    if (!create) co_return;
+    const QByteArray fresh = randomKey();
+    auto writing = vault_->write(fresh);
+    const SecretKeyVault::Result kept = co_await std::move(writing);
+    if (kept.outcome != SecretKeyVault::Outcome::found) {
+        // The service runs but cannot keep it (no keyring to put it in, say):
+        // the file, as on a machine without one.
+        qWarning("The secret service could not keep the secure store key (%s); it is kept in a file instead.",
+                 qPrintable(kept.error));
+        if (!QDir().mkpath(directory_) || !writeAtomically(keyFilePath(), fresh)) {
+            throw std::runtime_error("The secure store key could not be written.");
+        }
+    }
+    use(fresh);
+}
+
 QByteArray EncryptedFileStore::key() {
     if (key_.size() == keySize) return key_;
     QFile file(keyFilePath());
@@ -224,10 +331,7 @@ QByteArray EncryptedFileStore::key() {
     }
     // No usable key: whatever was sealed with the old one is lost anyway.
     QFile::remove(dataFilePath());
-    QByteArray fresh(keySize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), keySize) != 1) {
-        throw std::runtime_error("No random key could be made for the secure store.");
-    }
+    const QByteArray fresh = randomKey();
     if (!QDir().mkpath(directory_) || !writeAtomically(keyFilePath(), fresh)) {
         throw std::runtime_error("The secure store key could not be written.");
     }

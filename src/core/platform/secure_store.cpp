@@ -1,6 +1,7 @@
 #include "core/platform/secure_store.h"
 
 #include "core/platform/encrypted_file_store.h"
+#include "core/platform/keychain_key_vault.h"
 
 #include <QMutex>
 
@@ -15,7 +16,15 @@ std::shared_ptr<SecureStore> &sharedStore() {
 
 std::shared_ptr<SecureStore> SecureStore::shared() {
     auto &store = sharedStore();
-    if (!store) store = std::make_shared<EncryptedFileStore>(EncryptedFileStore::defaultDirectory());
+    if (!store) {
+#ifdef Q_OS_WIN
+        store = std::make_shared<EncryptedFileStore>(EncryptedFileStore::defaultDirectory());
+#else
+        store = std::make_shared<EncryptedFileStore>(
+            EncryptedFileStore::defaultDirectory(), std::chrono::seconds(5),
+            std::make_shared<KeychainKeyVault>(QStringLiteral("TOVRAN AWS"), QStringLiteral("secure_store key")));
+#endif
+    }
     return store;
 }
 

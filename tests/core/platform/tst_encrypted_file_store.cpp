@@ -1,5 +1,8 @@
 #include "core/platform/encrypted_file_store.h"
+#include "core/platform/keychain_key_vault.h"
 #include "support/test_helpers.h"
+
+#include <QCoroTimer>
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +29,34 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A secret service in memory. Each answer comes from the event loop, as a real
+// one's does, so that requests can overlap.
+class FakeVault : public SecretKeyVault {
+public:
+    bool running = true;
+    QByteArray held;
+    bool readFails = false;
+    bool writeFails = false;
+    int reads = 0;
+    int writes = 0;
+
+    bool available() override { return running; }
+    QCoro::Task<Result> read() override {
+        ++reads;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (readFails) co_return Result{Outcome::failed, {}, QStringLiteral("The keyring is locked.")};
+        if (held.isNull()) co_return Result{Outcome::notFound, {}, {}};
+        co_return Result{Outcome::found, held, {}};
+    }
+    QCoro::Task<Result> write(QByteArray secret) override {
+        ++writes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (writeFails) co_return Result{Outcome::failed, {}, QStringLiteral("No keyring to keep it in.")};
+        held = secret;
+        co_return Result{Outcome::found, secret, {}};
+    }
+};
+
 constexpr auto othersMayAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
@@ -39,7 +70,11 @@ private:
     QString path() const { return dir_->path(); }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // No session bus, as on a headless machine (and never the desktop's own keyring).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovran-test-bus");
+    }
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
@@ -257,6 +292,112 @@ private slots:
         QVERIFY(QFile::rename(aside, file));
         EncryptedFileStore third(path());
         QCOMPARE(runTask(third.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+    }
+
+    // With a secret service the folder holds only the sealed data: reading the
+    // folder is not enough to open it.
+    void secretService_keepsTheKeyOutOfTheFolder() {
+        auto vault = std::make_shared<FakeVault>();
+        {
+            EncryptedFileStore store(path(), std::chrono::seconds(5), vault);
+            // Overlapping first writes make one key between them.
+            std::vector<QCoro::Task<void>> writes;
+            for (int i = 0; i < 5; ++i) writes.push_back(store.write(QStringLiteral("k%1").arg(i), QString::number(i)));
+            for (auto &write : writes) runTask(std::move(write));
+            QVERIFY(!QFileInfo::exists(store.keyFilePath()));
+            QVERIFY(QFileInfo::exists(store.dataFilePath()));
+        }
+        QCOMPARE(vault->held.size(), 32);
+        QCOMPARE(vault->writes, 1);
+        EncryptedFileStore restarted(path(), std::chrono::seconds(5), vault);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(runTask(restarted.read(QStringLiteral("k%1").arg(i))), std::optional<QString>(QString::number(i)));
+        QCOMPARE(QDir(path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A store written by the version that kept its key beside the data: the
+    // key moves into the secret service and its file goes. Until the service
+    // takes it, it stays where it is and still opens the store.
+    void oldKeyFile_movesIntoTheSecretService_data() {
+        QTest::addColumn<bool>("serviceTakesIt");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+    void oldKeyFile_movesIntoTheSecretService() {
+        QFETCH(bool, serviceTakesIt);
+        QByteArray oldKey;
+        {
+            EncryptedFileStore old(path());
+            runTask(old.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+            oldKey = fileBytes(old.keyFilePath());
+        }
+        QCOMPARE(oldKey.size(), 32);
+        auto vault = std::make_shared<FakeVault>();
+        vault->writeFails = !serviceTakesIt;
+        EncryptedFileStore store(path(), std::chrono::seconds(5), vault);
+        QCOMPARE(runTask(store.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+        QCOMPARE(QFileInfo::exists(store.keyFilePath()), !serviceTakesIt);
+        QCOMPARE(vault->held, serviceTakesIt ? oldKey : QByteArray());
+        runTask(store.write(QStringLiteral("theme_mode"), QStringLiteral("dark")));
+        EncryptedFileStore restarted(path(), std::chrono::seconds(5), vault);
+        QCOMPARE(runTask(restarted.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+        QCOMPARE(runTask(restarted.read(QStringLiteral("theme_mode"))), std::optional<QString>(QStringLiteral("dark")));
+    }
+
+    // Without a secret service (a bare or headless machine), or one that cannot
+    // keep the key, the key is kept in its 0600 file as before.
+    void noUsableSecretService_keepsTheKeyInItsFile_data() {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("no service") << false;
+        QTest::newRow("service cannot keep it") << true;
+    }
+    void noUsableSecretService_keepsTheKeyInItsFile() {
+        QFETCH(bool, running);
+        auto vault = std::make_shared<FakeVault>();
+        vault->running = running;
+        vault->writeFails = true;
+        {
+            EncryptedFileStore store(path(), std::chrono::seconds(5), vault);
+            runTask(store.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+            QCOMPARE(fileBytes(store.keyFilePath()).size(), 32);
+            QCOMPARE(QFile::permissions(store.keyFilePath()) & othersMayAccess, QFileDevice::Permissions());
+        }
+        QCOMPARE(vault->reads + vault->writes, running ? 2 : 0);
+        EncryptedFileStore restarted(path(), std::chrono::seconds(5), vault);
+        QCOMPARE(runTask(restarted.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+    }
+
+    // A service that runs but will not say (locked, refused, silent) may well
+    // hold the key: nothing is read as empty, no new key replaces it.
+    void secretServiceThatWillNotAnswer_failsWithoutLosingTheStore() {
+        auto vault = std::make_shared<FakeVault>();
+        {
+            EncryptedFileStore store(path(), std::chrono::seconds(5), vault);
+            runTask(store.write(QStringLiteral("tovran_auth_token"), QStringLiteral("abc")));
+        }
+        const QByteArray key = vault->held;
+        vault->readFails = true;
+        EncryptedFileStore locked(path(), std::chrono::seconds(5), vault);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(locked.read(QStringLiteral("tovran_auth_token"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(locked.write(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(locked.remove(QStringLiteral("tovran_auth_token"))));
+        QCOMPARE(vault->held, key);
+        QVERIFY(!QFileInfo::exists(locked.keyFilePath()));
+        vault->readFails = false;
+        QCOMPARE(runTask(locked.read(QStringLiteral("tovran_auth_token"))), std::optional<QString>(QStringLiteral("abc")));
+    }
+
+    // A session without a bus: the desktop's own vault says so at once rather
+    // than waiting on a service that is not there.
+    void keychainWithoutSessionBus_isUnavailable() {
+        KeychainKeyVault vault(QStringLiteral("TOVRAN AWS test"), QStringLiteral("secure_store key"),
+                               std::chrono::seconds(5));
+        QVERIFY(!vault.available());
+        EncryptedFileStore store(path(), std::chrono::seconds(5), std::make_shared<KeychainKeyVault>(
+                                                                     QStringLiteral("TOVRAN AWS test"),
+                                                                     QStringLiteral("secure_store key"), std::chrono::seconds(5)));
+        runTask(store.write(QStringLiteral("a"), QStringLiteral("1")));
+        QCOMPARE(fileBytes(store.keyFilePath()).size(), 32);
     }
 
     void writes_leaveNoTemporaryFiles() {
