@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
@@ -59,6 +60,10 @@ public:
     ~ReplyServer() override {
         quit();
         wait();
+    }
+    qsizetype bodySize() {
+        QMutexLocker lock(&mutex_);
+        return body_.size();
     }
     void setBody(QByteArray body) {
         QMutexLocker lock(&mutex_);
@@ -127,17 +132,18 @@ inline Json networkReply(const std::function<Json(int)> &makeStation, int count)
 // The live page at 1920x1080, shown once the server's network and the
 // boundaries are loaded; no refresh of its own during the bench.
 inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, const Json &reply, int count) {
-    server.setBody(QByteArray::fromStdString(reply.dump()));
+    if (!reply.is_null()) server.setBody(QByteArray::fromStdString(reply.dump()));
     MonitoringMapPage::Options options;
     options.liveRefreshMs = 3600 * 1000;
     auto page = std::make_unique<MonitoringMapPage>(options);
     page->resize(1920, 1080);
     page->show();
     MonitoringMapController *controller = page->controller();
-    runEventsFor(60000, [&] {
-        return controller->stations().size() == count && !controller->isLoading() &&
+    runEventsFor(120000, [&] {
+        return (controller->errorText() || controller->stations().size() == count) && !controller->isLoading() &&
                !page->liveCard()->isLoadingBoundaries();
     });
+    if (controller->errorText()) std::printf("  the page's load failed: %s\n", qPrintable(*controller->errorText()));
     return page;
 }
 
@@ -389,10 +395,31 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
 // floating over it repainted for each frame, at the camera the page opens
 // with (between whole zoom levels) and at zoom 13, with a layer or the city
 // focus on.
+// The process's resident memory now and at its highest, in megabytes.
+inline std::pair<double, double> residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return {0, 0};
+    double now = 0, peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const auto kilobytes = [&line] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; };
+        if (line.startsWith("VmRSS:")) now = kilobytes();
+        if (line.startsWith("VmHWM:")) peak = kilobytes();
+    }
+    return {now, peak};
+}
+
 inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames) {
     ReplyServer server;
     serveTo(server);
-    const auto shown = openLoadedPage(server, networkReply(makeStation, count), count);
+    // Served as text: the bench's own document of a large network would
+    // weigh on the memory measured.
+    server.setBody(QByteArray::fromStdString(networkReply(makeStation, count).dump()));
+    const auto [before, beforePeak] = residentMegabytes();
+    QElapsedTimer opening;
+    opening.start();
+    BlockProbe probe;
+    probe.start();
+    const auto shown = openLoadedPage(server, Json(), count);
     MonitoringMapPage &page = *shown;
     MonitoringMapController *controller = page.controller();
     MapView *view = page.liveCard()->mapView();
@@ -412,8 +439,13 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
         last = view->camera();
     }
     const MapCamera opened = view->camera();
-    std::printf("Live page 1920x1080, %d stations, the map repainted with its floating controls, %d panned frames:\n",
-                count, frames);
+    probe.stop();
+    const auto [open, openPeak] = residentMegabytes();
+    std::printf("Live page 1920x1080, %d stations (reply %.1f MB): opened and settled in %.1f s, longest UI-thread "
+                "block %.1f ms; resident memory %.0f MB with the map open (%.0f MB before the page, peak %.0f MB)\n",
+                count, double(server.bodySize()) / 1e6, double(opening.elapsed()) / 1000, probe.longestCpu(), open,
+                before, openPeak);
+    std::printf("  the map repainted with its floating controls, %d panned frames:\n", frames);
     struct Setup {
         const char *name;
         const char *layer;
