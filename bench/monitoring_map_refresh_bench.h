@@ -31,6 +31,8 @@
 
 #include <QCoroTask>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -414,6 +416,8 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     // Served as text: the bench's own document of a large network would
     // weigh on the memory measured.
     server.setBody(QByteArray::fromStdString(networkReply(makeStation, count).dump()));
+    // The document's heap, freed, goes back to the system before the count.
+    malloc_trim(0);
     const auto [before, beforePeak] = residentMegabytes();
     QElapsedTimer opening;
     opening.start();
@@ -433,7 +437,7 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     // rest at, not wherever the move happens to be when the basemap is ready.
     MapCamera last{};
     for (int check = 0; check < 20; ++check) {
-        runEventsFor(20000, [&] { return !view->isInteracting() && basemapReady(); });
+        runEventsFor(120000, [&] { return !view->isInteracting() && basemapReady() && !cardPreparing(page.liveCard()); });
         runEventsFor(300, [&] { return view->isInteracting(); });
         if (!view->isInteracting() && view->camera() == last) break;
         last = view->camera();
@@ -461,11 +465,25 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             runEventsFor(400);
             view->setCamera({opened.center, zoom, 0});
             const MapCamera start = view->camera();
-            // Settle: the pictures a pan reuses are drawn once the view stays put.
+            // Settle: the pictures a pan reuses are drawn once the view stays
+            // put, the markers' tiles too where a network is too large to
+            // keep a picture for each of its markers.
+            const auto markersSettled = [&] {
+                view->repaint();
+                MonitoringMapLiveCard *card = page.liveCard();
+                for (const MarkerLayer *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(),
+                                                 card->heatLabelLayer(), card->barangayLabelLayer()})
+                    if (layer->isVisible() && layer->isStandingIn()) return false;
+                return true;
+            };
             for (int i = 0; i < 3; ++i) {
                 view->repaint();
                 runEventsFor(20000, basemapReady);
             }
+            QElapsedTimer settling;
+            settling.start();
+            runEventsFor(120000, markersSettled);
+            const double settledMs = double(settling.elapsed());
             const auto pan = [&] {
                 std::vector<double> times;
                 for (int i = 0; i < frames; ++i) {
@@ -489,8 +507,9 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             for (QWidget *child : floating) child->hide();
             const Spread alone = pan();
             for (QWidget *child : floating) child->show();
-            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f), the map alone %.2f ms\n", zoom, setup.name,
-                        frame.median, frame.low, frame.high, alone.median);
+            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f), the map alone %.2f ms (markers' tiles in after "
+                        "%.0f ms)\n",
+                        zoom, setup.name, frame.median, frame.low, frame.high, alone.median, settledMs);
         }
     }
 }
