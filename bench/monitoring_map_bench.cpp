@@ -328,6 +328,8 @@ void zooms(MonitoringMapLiveCard &card, MonitoringMapLiveCardInputs inputs, QIma
 
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each figure as it comes, also into a pipe: a long run can be followed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     MaterialIcon::loadFont();
     const int stationCount = argc > 1 ? std::atoi(argv[1]) : 200;

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
@@ -29,6 +30,8 @@
 #include <QTimer>
 
 #include <QCoroTask>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <ctime>
@@ -59,6 +62,10 @@ public:
     ~ReplyServer() override {
         quit();
         wait();
+    }
+    qsizetype bodySize() {
+        QMutexLocker lock(&mutex_);
+        return body_.size();
     }
     void setBody(QByteArray body) {
         QMutexLocker lock(&mutex_);
@@ -127,17 +134,18 @@ inline Json networkReply(const std::function<Json(int)> &makeStation, int count)
 // The live page at 1920x1080, shown once the server's network and the
 // boundaries are loaded; no refresh of its own during the bench.
 inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, const Json &reply, int count) {
-    server.setBody(QByteArray::fromStdString(reply.dump()));
+    if (!reply.is_null()) server.setBody(QByteArray::fromStdString(reply.dump()));
     MonitoringMapPage::Options options;
     options.liveRefreshMs = 3600 * 1000;
     auto page = std::make_unique<MonitoringMapPage>(options);
     page->resize(1920, 1080);
     page->show();
     MonitoringMapController *controller = page->controller();
-    runEventsFor(60000, [&] {
-        return controller->stations().size() == count && !controller->isLoading() &&
+    runEventsFor(120000, [&] {
+        return (controller->errorText() || controller->stations().size() == count) && !controller->isLoading() &&
                !page->liveCard()->isLoadingBoundaries();
     });
+    if (controller->errorText()) std::printf("  the page's load failed: %s\n", qPrintable(*controller->errorText()));
     return page;
 }
 
@@ -389,10 +397,33 @@ inline void benchRefreshBlocking(const std::function<Json(int)> &makeStation, co
 // floating over it repainted for each frame, at the camera the page opens
 // with (between whole zoom levels) and at zoom 13, with a layer or the city
 // focus on.
+// The process's resident memory now and at its highest, in megabytes.
+inline std::pair<double, double> residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return {0, 0};
+    double now = 0, peak = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const auto kilobytes = [&line] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024; };
+        if (line.startsWith("VmRSS:")) now = kilobytes();
+        if (line.startsWith("VmHWM:")) peak = kilobytes();
+    }
+    return {now, peak};
+}
+
 inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames) {
     ReplyServer server;
     serveTo(server);
-    const auto shown = openLoadedPage(server, networkReply(makeStation, count), count);
+    // Served as text: the bench's own document of a large network would
+    // weigh on the memory measured.
+    server.setBody(QByteArray::fromStdString(networkReply(makeStation, count).dump()));
+    // The document's heap, freed, goes back to the system before the count.
+    malloc_trim(0);
+    const auto [before, beforePeak] = residentMegabytes();
+    QElapsedTimer opening;
+    opening.start();
+    BlockProbe probe;
+    probe.start();
+    const auto shown = openLoadedPage(server, Json(), count);
     MonitoringMapPage &page = *shown;
     MonitoringMapController *controller = page.controller();
     MapView *view = page.liveCard()->mapView();
@@ -406,14 +437,19 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     // rest at, not wherever the move happens to be when the basemap is ready.
     MapCamera last{};
     for (int check = 0; check < 20; ++check) {
-        runEventsFor(20000, [&] { return !view->isInteracting() && basemapReady(); });
+        runEventsFor(120000, [&] { return !view->isInteracting() && basemapReady() && !cardPreparing(page.liveCard()); });
         runEventsFor(300, [&] { return view->isInteracting(); });
         if (!view->isInteracting() && view->camera() == last) break;
         last = view->camera();
     }
     const MapCamera opened = view->camera();
-    std::printf("Live page 1920x1080, %d stations, the map repainted with its floating controls, %d panned frames:\n",
-                count, frames);
+    probe.stop();
+    const auto [open, openPeak] = residentMegabytes();
+    std::printf("Live page 1920x1080, %d stations (reply %.1f MB): opened and settled in %.1f s, longest UI-thread "
+                "block %.1f ms; resident memory %.0f MB with the map open (%.0f MB before the page, peak %.0f MB)\n",
+                count, double(server.bodySize()) / 1e6, double(opening.elapsed()) / 1000, probe.longestCpu(), open,
+                before, openPeak);
+    std::printf("  the map repainted with its floating controls, %d panned frames:\n", frames);
     struct Setup {
         const char *name;
         const char *layer;
@@ -429,11 +465,25 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             runEventsFor(400);
             view->setCamera({opened.center, zoom, 0});
             const MapCamera start = view->camera();
-            // Settle: the pictures a pan reuses are drawn once the view stays put.
+            // Settle: the pictures a pan reuses are drawn once the view stays
+            // put, the markers' tiles too where a network is too large to
+            // keep a picture for each of its markers.
+            const auto markersSettled = [&] {
+                view->repaint();
+                MonitoringMapLiveCard *card = page.liveCard();
+                for (const MarkerLayer *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(),
+                                                 card->heatLabelLayer(), card->barangayLabelLayer()})
+                    if (layer->isVisible() && layer->isStandingIn()) return false;
+                return true;
+            };
             for (int i = 0; i < 3; ++i) {
                 view->repaint();
                 runEventsFor(20000, basemapReady);
             }
+            QElapsedTimer settling;
+            settling.start();
+            runEventsFor(120000, markersSettled);
+            const double settledMs = double(settling.elapsed());
             const auto pan = [&] {
                 std::vector<double> times;
                 for (int i = 0; i < frames; ++i) {
@@ -457,8 +507,9 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             for (QWidget *child : floating) child->hide();
             const Spread alone = pan();
             for (QWidget *child : floating) child->show();
-            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f), the map alone %.2f ms\n", zoom, setup.name,
-                        frame.median, frame.low, frame.high, alone.median);
+            std::printf("  zoom %.2f, %-10s median %.2f ms (%.2f-%.2f), the map alone %.2f ms (markers' tiles in after "
+                        "%.0f ms)\n",
+                        zoom, setup.name, frame.median, frame.low, frame.high, alone.median, settledMs);
         }
     }
 }

@@ -7,10 +7,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace tovran {
@@ -47,6 +50,7 @@ QRectF boxAt(const QPointF &center, const QSizeF &size) {
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
+
 // Tiles of a large list's markers, in device pixels.
 constexpr int tileSize = 512;
 // How long the camera must keep its zoom and bearing before the tiles for
@@ -120,17 +124,54 @@ std::shared_ptr<const Placement> placementOf(const QList<MapMarker> &markers) {
     return placement;
 }
 
+// A marker's drawing at a pixel ratio, cropped to what it painted.
+Picture paintPicture(const MapMarker &marker, qreal ratio) {
+    QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    if (marker.paint) {
+        QPainter imagePainter(&image);
+        marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
+    }
+    const QRect painted = paintedBounds(image);
+    // Kept in device pixels: the layer draws them one to one.
+    QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
+    cropped.setDevicePixelRatio(1);
+    return {cropped, painted.topLeft()};
+}
+
+// What drawing a tile of a list made ready reads: where its markers are,
+// their kept pictures, and, where some were not kept, the markers and the
+// bits of those that were, to paint the others as a tile needs them.
+struct TileSource {
+    const Placement &placement;
+    const std::vector<Picture> &pictures;
+    const QBitArray *kept = nullptr;
+    const QList<MapMarker> *markers = nullptr;
+};
+
 // One tile of markers drawn from their pictures, in list order; null where
 // no picture reaches into it.
-QImage drawTile(const Frame &frame, const Placement &placement, const std::vector<Picture> &pictures, quint64 id,
-                std::vector<int> &found) {
+QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::vector<int> &found) {
+    const Placement &placement = source.placement;
     const QTransform transform = deviceTransform(frame);
     const QRect area(tileOrigin(id), QSize(tileSize, tileSize));
     placement.grid.query(worldAreaFor(transform, area, placement.largest, frame.ratio), found);
     QImage tile;
     QPainter painter;
+    Picture painted;
     for (const int i : found) {
-        const Picture &picture = pictures[size_t(i)];
+        const Picture *kept = &source.pictures[size_t(i)];
+        if (source.kept && !source.kept->testBit(i)) {
+            // Painted only for a marker whose box reaches into the tile.
+            const QSizeF &size = placement.sizes[size_t(i)];
+            if (!QRect(anchorOf(transform, placement.grid.point(i), size, frame.ratio), (size * frame.ratio).toSize())
+                     .intersects(area))
+                continue;
+            painted = paintPicture((*source.markers)[i], frame.ratio);
+            kept = &painted;
+        }
+        const Picture &picture = *kept;
         if (picture.image.isNull()) continue;
         const QRect rect(anchorOf(transform, placement.grid.point(i), placement.sizes[size_t(i)], frame.ratio) + picture.offset,
                          picture.image.size());
@@ -144,11 +185,26 @@ QImage drawTile(const Frame &frame, const Placement &placement, const std::vecto
     }
     return tile;
 }
+// The tiles `ids`, drawn side by side on the pool's threads: where pictures
+// are painted as the tiles need them, tens of thousands of them are seconds
+// of one thread's time. Tiles left when `cancelled` is set stay null.
+std::vector<QImage> drawTileSet(const Frame &frame, const TileSource &source, const std::vector<quint64> &ids,
+                              const std::atomic_bool &cancelled) {
+    std::vector<QImage> images(ids.size());
+    std::vector<size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    QtConcurrent::blockingMap(order, [&](size_t k) {
+        if (cancelled) return;
+        thread_local std::vector<int> found;
+        images[k] = drawTile(frame, source, ids[k], found);
+    });
+    return images;
+}
 } // namespace
 
 // A large list made ready on a worker: its pictures painted (reusing those
-// of the list before by content key), its placement, and the tiles of the
-// last frame's view.
+// of the list before by content key) as far as the kept bytes go, its
+// placement, and the tiles of the last frame's view.
 struct MarkerLayer::ListJob {
     std::atomic_bool cancelled{false};
     QList<MapMarker> markers;
@@ -156,11 +212,15 @@ struct MarkerLayer::ListJob {
     QHash<quint64, Picture> reusable;
     Frame frame;
     QRect view;
+    qint64 keptBytes = 0;
 
     std::shared_ptr<std::vector<Picture>> pictures;
+    QBitArray kept;
     QHash<quint64, Picture> byKey;
     std::shared_ptr<const Placement> placement;
     std::vector<std::pair<quint64, QImage>> tiles;
+
+    bool complete() const { return kept.count(true) == kept.size(); }
 
     void run() {
         paintAll();
@@ -174,29 +234,49 @@ struct MarkerLayer::ListJob {
     void paintAll() {
         placement = placementOf(markers);
         pictures = std::make_shared<std::vector<Picture>>(size_t(markers.size()));
+        kept = QBitArray(markers.size());
         byKey.reserve(markers.size());
+        qint64 bytes = 0;
+        const auto keep = [&bytes, this](const Picture &picture) {
+            const qint64 size = picture.image.sizeInBytes();
+            if (bytes + size > keptBytes) return false;
+            bytes += size;
+            return true;
+        };
         for (qsizetype i = 0; i < markers.size(); ++i) {
             if (cancelled) return;
             const MapMarker &marker = markers[i];
             Picture &picture = (*pictures)[size_t(i)];
-            if (marker.contentKey == 0) {
-                picture = paintPicture(marker, ratio);
+            if (marker.contentKey != 0) {
+                if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
+                    picture = *mine;
+                    kept.setBit(i);
+                    continue;
+                }
+                // Pictures at hand count towards the kept bytes too, so that
+                // what a list keeps stays bounded refresh after refresh.
+                const auto earlier = reusable.constFind(marker.contentKey);
+                if (earlier == reusable.constEnd() && bytes >= keptBytes) continue;
+                const Picture found = earlier != reusable.constEnd() ? *earlier : paintPicture(marker, ratio);
+                if (!keep(found)) continue;
+                picture = found;
+                kept.setBit(i);
+                byKey.insert(marker.contentKey, picture);
                 continue;
             }
-            if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
-                picture = *mine;
-                continue;
-            }
-            const auto earlier = reusable.constFind(marker.contentKey);
-            picture = earlier != reusable.constEnd() ? *earlier : paintPicture(marker, ratio);
-            byKey.insert(marker.contentKey, picture);
+            if (bytes >= keptBytes) continue;
+            const Picture painted = paintPicture(marker, ratio);
+            if (!keep(painted)) continue;
+            picture = painted;
+            kept.setBit(i);
         }
         if (frame.ratio != ratio || view.isEmpty()) return;
-        std::vector<int> found;
-        for (const quint64 id : tilesOver(view)) {
-            if (cancelled) return;
-            tiles.emplace_back(id, drawTile(frame, *placement, *pictures, id, found));
-        }
+        const bool whole = complete();
+        const TileSource source{*placement, *pictures, whole ? nullptr : &kept, whole ? nullptr : &markers};
+        const std::vector<quint64> ids = tilesOver(view);
+        std::vector<QImage> images = drawTileSet(frame, source, ids, cancelled);
+        if (cancelled) return;
+        for (size_t k = 0; k < ids.size(); ++k) tiles.emplace_back(ids[k], std::move(images[k]));
     }
 };
 
@@ -207,19 +287,20 @@ struct MarkerLayer::TileJob {
     quint64 generation = 0;
     std::shared_ptr<const std::vector<Picture>> pictures;
     std::shared_ptr<const Placement> placement;
+    // Set where the list keeps only some of its pictures.
+    std::optional<QBitArray> kept;
+    QList<MapMarker> markers;
     std::vector<quint64> ids;
     std::vector<QImage> images;
 
     void run() {
-        std::vector<int> found;
-        for (const quint64 id : ids) {
-            if (cancelled) break;
-            images.push_back(drawTile(frame, *placement, *pictures, id, found));
-        }
+        const TileSource source{*placement, *pictures, kept ? &*kept : nullptr, &markers};
+        images = drawTileSet(frame, source, ids, cancelled);
         // A new list may have replaced these meanwhile: the last hold on its
         // thousands of pictures is dropped here rather than on the UI thread.
         pictures.reset();
         placement.reset();
+        markers = {};
     }
 };
 
@@ -252,8 +333,8 @@ void MarkerLayer::showNow(QList<MapMarker> markers) {
     // their number: a refresh of a large network changes few of them, more
     // than the kept pictures can hold. A list replaced before it was ever
     // painted leaves the older ones in place.
-    QHash<quint64, Picture> outgoing = complete_ ? byKey_ : QHash<quint64, Picture>();
-    for (qsizetype i = 0; !complete_ && i < painted_.size() && i < shown_.size(); ++i)
+    QHash<quint64, Picture> outgoing = madeReady_ ? byKey_ : QHash<quint64, Picture>();
+    for (qsizetype i = 0; !madeReady_ && i < painted_.size() && i < shown_.size(); ++i)
         if (painted_.testBit(i) && shown_[i].contentKey != 0) outgoing.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
     if (!outgoing.isEmpty()) outgoing_ = std::move(outgoing);
     releaseLater();
@@ -261,7 +342,8 @@ void MarkerLayer::showNow(QList<MapMarker> markers) {
     pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
     painted_ = QBitArray(shown_.size());
     picturesRatio_ = imageRatio_;
-    complete_ = false;
+    madeReady_ = complete_ = false;
+    previous_ = {};
     placement_ = placementOf(shown_);
     byKey_.clear();
     ++generation_;
@@ -274,8 +356,9 @@ void MarkerLayer::startListJob(QList<MapMarker> markers) {
     auto job = std::make_shared<ListJob>();
     job->markers = std::move(markers);
     job->ratio = imageRatio_ > 0 ? imageRatio_ : (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    job->keptBytes = keptPictureBytes_;
     if (picturesRatio_ == job->ratio) {
-        if (complete_) {
+        if (madeReady_) {
             job->reusable = byKey_;
         } else {
             for (qsizetype i = 0; i < painted_.size() && i < shown_.size(); ++i)
@@ -306,12 +389,14 @@ void MarkerLayer::adoptList(ListJob &job) {
     releaseLater();
     shown_ = std::move(job.markers);
     pictures_ = std::move(job.pictures);
-    painted_ = QBitArray(shown_.size(), true);
+    complete_ = job.complete();
+    painted_ = std::move(job.kept);
     picturesRatio_ = job.ratio;
-    complete_ = true;
+    madeReady_ = true;
     placement_ = std::move(job.placement);
     byKey_ = std::move(job.byKey);
     ++generation_;
+    previous_ = {};
     tiles_ = {job.frame, generation_, {}};
     for (auto &[id, image] : job.tiles) tiles_.images.insert(id, std::move(image));
     emit changed();
@@ -328,21 +413,6 @@ void MarkerLayer::releaseLater() {
     pictures_ = std::make_shared<std::vector<Picture>>();
     placement_ = std::make_shared<Placement>();
     byKey_.clear();
-}
-
-MarkerLayer::Picture MarkerLayer::paintPicture(const MapMarker &marker, qreal ratio) {
-    QImage image((marker.size * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    if (marker.paint) {
-        QPainter imagePainter(&image);
-        marker.paint(imagePainter, QRectF(QPointF(0, 0), marker.size));
-    }
-    const QRect painted = paintedBounds(image);
-    // Kept in device pixels: the layer draws them one to one.
-    QImage cropped = painted.isEmpty() ? QImage() : image.copy(painted);
-    cropped.setDevicePixelRatio(1);
-    return {cropped, painted.topLeft()};
 }
 
 const MarkerLayer::Picture &MarkerLayer::pictureAt(qsizetype index) {
@@ -417,11 +487,12 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
         picturesRatio_ = ratio;
         pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
         painted_ = QBitArray(shown_.size());
-        const bool wasComplete = complete_;
-        complete_ = false;
+        const bool wasReady = madeReady_;
+        madeReady_ = complete_ = false;
         byKey_.clear();
         tiles_ = {};
-        if (wasComplete && !listJob_) startListJob(shown_);
+        previous_ = {};
+        if (wasReady && !listJob_) startListJob(shown_);
     }
     if (!prepared_.isEmpty() && !preparing_) {
         preparing_ = true;
@@ -435,10 +506,20 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     painter.save();
     // Device pixels from here: pictures and tiles are blitted one to one.
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
-    const bool tiled = complete_ && shown_.size() >= largeListSize;
+    const bool tiled = madeReady_ && shown_.size() >= largeListSize;
     const bool tilesReady = tiles_.frame == frame && tiles_.generation == generation_;
-    if (tiled && (steady || tilesReady)) drawTiles(painter, viewport);
-    else drawMarkers(painter, viewport);
+    standingIn_ = false;
+    if (tiled && (steady || tilesReady)) {
+        drawTiles(painter, viewport);
+    } else if (!tiled || complete_) {
+        drawMarkers(painter, viewport);
+    } else {
+        // Most pictures of this list are painted only where a tile needs
+        // them, on a worker: until the tiles of a new zoom come, those of
+        // the last one stand in, scaled.
+        retargetTiles();
+        drawStandIn(painter, viewport);
+    }
     painter.restore();
     if (tiled) scheduleTiles();
 }
@@ -462,8 +543,47 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
     }
 }
 
+void MarkerLayer::retargetTiles() {
+    if (tiles_.frame == lastFrame_ && tiles_.generation == generation_) return;
+    if (!complete_ && tiles_.generation == generation_ && tiles_.frame.ratio == lastFrame_.ratio &&
+        !tiles_.images.isEmpty())
+        previous_ = std::move(tiles_);
+    tiles_ = {lastFrame_, generation_, {}};
+}
+
+void MarkerLayer::drawStandIn(QPainter &painter, const MapViewport &viewport) {
+    standingIn_ = true;
+    if (previous_.images.isEmpty() || previous_.generation != generation_ || previous_.frame.ratio != lastFrame_.ratio)
+        return;
+    // From the earlier frame's device pixels to this one's, then onto the
+    // screen. Scaled without smoothing: it shows only while the view moves
+    // or waits for its tiles, and must cost no more than a frame.
+    const QPoint offset = screenOffset(lastFrame_, viewport);
+    const QTransform between = deviceTransform(previous_.frame).inverted() * deviceTransform(lastFrame_) *
+                               QTransform::fromTranslate(offset.x(), offset.y());
+    const QRect screen(lastView_.topLeft() + offset, lastView_.size());
+    painter.save();
+    painter.setWorldTransform(between, true);
+    for (auto it = previous_.images.cbegin(); it != previous_.images.cend(); ++it) {
+        const QRect origin(tileOrigin(it.key()), QSize(tileSize, tileSize));
+        if (!it->isNull() && between.mapRect(origin).intersects(screen)) painter.drawImage(origin.topLeft(), *it);
+    }
+    painter.restore();
+}
+
 void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
-    if (tiles_.frame != lastFrame_ || tiles_.generation != generation_) tiles_ = {lastFrame_, generation_, {}};
+    retargetTiles();
+    const auto over = tilesOver(lastView_);
+    // Tiles that must wait for a worker leave the stand-in on screen until all are in.
+    if (!complete_) {
+        if (std::all_of(over.begin(), over.end(), [this](quint64 id) { return tiles_.images.contains(id); })) {
+            if (!previous_.images.isEmpty()) releaseOnWorker(std::move(previous_.images));
+            previous_ = {};
+        } else if (!previous_.images.isEmpty()) {
+            drawStandIn(painter, viewport);
+            return;
+        }
+    }
     const QPoint offset = screenOffset(lastFrame_, viewport);
     // A clip of many rectangles (the controls floating over the map) sends
     // every blit down the painter's slow path: each tile is copied instead
@@ -472,10 +592,17 @@ void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     const bool pieces = open.rectCount() > 1;
     if (pieces) painter.setClipping(false);
     std::vector<int> found;
-    for (const quint64 id : tilesOver(lastView_)) {
+    for (const quint64 id : over) {
         auto it = tiles_.images.find(id);
-        // Past the tiles drawn ahead (a pan faster than the workers): drawn now.
-        if (it == tiles_.images.end()) it = tiles_.images.insert(id, drawTile(lastFrame_, *placement_, *pictures_, id, found));
+        // Past the tiles drawn ahead (a pan faster than the workers): drawn
+        // now, where every picture is at hand; otherwise a worker draws it.
+        if (it == tiles_.images.end()) {
+            if (!complete_) {
+                standingIn_ = true;
+                continue;
+            }
+            it = tiles_.images.insert(id, drawTile(lastFrame_, {*placement_, *pictures_}, id, found));
+        }
         if (it->isNull()) continue;
         const QPoint origin = tileOrigin(id) + offset;
         if (!pieces) {
@@ -488,7 +615,7 @@ void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     if (pieces) painter.setClipRegion(open);
     // Tiles far behind the pan are let go.
     const QRect kept = lastView_.adjusted(-2 * tileSize, -2 * tileSize, 2 * tileSize, 2 * tileSize);
-    if (tiles_.images.size() > 4 * qsizetype(tilesOver(lastView_).size())) {
+    if (tiles_.images.size() > 4 * qsizetype(over.size())) {
         for (auto it = tiles_.images.begin(); it != tiles_.images.end();) {
             if (QRect(tileOrigin(it.key()), QSize(tileSize, tileSize)).intersects(kept)) ++it;
             else it = tiles_.images.erase(it);
@@ -512,13 +639,17 @@ void MarkerLayer::scheduleTiles() {
 }
 
 void MarkerLayer::startTileJob() {
-    if (tileJob_ || !complete_ || shown_.size() < largeListSize || lastFrame_.ratio != picturesRatio_) return;
-    if (tiles_.frame != lastFrame_ || tiles_.generation != generation_) tiles_ = {lastFrame_, generation_, {}};
+    if (tileJob_ || !madeReady_ || shown_.size() < largeListSize || lastFrame_.ratio != picturesRatio_) return;
+    retargetTiles();
     auto job = std::make_shared<TileJob>();
     job->frame = lastFrame_;
     job->generation = generation_;
     job->pictures = pictures_;
     job->placement = placement_;
+    if (!complete_) {
+        job->kept = painted_;
+        job->markers = shown_;
+    }
     for (const quint64 id : tilesOver(lastView_.adjusted(-tileSize / 2, -tileSize / 2, tileSize / 2, tileSize / 2)))
         if (!tiles_.images.contains(id)) job->ids.push_back(id);
     if (job->ids.empty()) return;
@@ -530,6 +661,8 @@ void MarkerLayer::startTileJob() {
         if (!job->cancelled && job->frame == tiles_.frame && job->generation == tiles_.generation) {
             for (size_t i = 0; i < job->images.size(); ++i)
                 if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
+            // A list that keeps only some pictures waits for these to show.
+            if (!complete_) emit changed();
         }
         // Tiles drawn for a list or a zoom that has passed meanwhile are a
         // dozen megabytes: freeing them takes the UI thread milliseconds.

@@ -54,6 +54,13 @@ public:
     const QList<MapMarker> &markers() const { return markers_; }
     // Whether a large list handed over is still being made ready.
     bool isPreparingList() const { return listJob_ != nullptr; }
+    // The pictures a large list keeps, in bytes. Past them (tens of
+    // thousands of stations, each with a name card of its own) the rest are
+    // painted where a tile needs them and let go: kept, they took a gigabyte.
+    void setKeptPictureBytes(qint64 bytes) { keptPictureBytes_ = bytes; }
+    // Whether the last frame showed a large list's earlier tiles, or gaps,
+    // while workers draw the tiles of its view.
+    bool isStandingIn() const { return standingIn_; }
     // Paints the pictures of a list likely to come next (the same stations
     // with another layer on) a few at a time while the event loop is idle, so
     // that switching to it paints nothing. A new call replaces the old list.
@@ -114,7 +121,6 @@ private:
     // Index of the top-most interactive marker under the point, or -1.
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
-    static Picture paintPicture(const MapMarker &marker, qreal ratio);
     // The marker's picture, painted or taken from the kept ones on first use.
     const Picture &pictureAt(qsizetype index);
     void showNow(QList<MapMarker> markers);
@@ -122,6 +128,9 @@ private:
     void adoptList(ListJob &job);
     void drawMarkers(QPainter &painter, const MapViewport &viewport);
     void drawTiles(QPainter &painter, const MapViewport &viewport);
+    void drawStandIn(QPainter &painter, const MapViewport &viewport);
+    // Points the tiles at the last frame; the outgoing ones stand in meanwhile.
+    void retargetTiles();
     void scheduleTiles();
     void startTileJob();
     void releaseLater();
@@ -131,8 +140,11 @@ private:
     QList<MapMarker> shown_;
     std::shared_ptr<std::vector<Picture>> pictures_ = std::make_shared<std::vector<Picture>>();
     QBitArray painted_;
-    // Every picture of the shown list is painted (a large list made ready):
-    // workers may then draw tiles from them.
+    // The shown list was made ready by a worker (a large list): workers draw
+    // its tiles.
+    bool madeReady_ = false;
+    // Every picture of the shown list is painted and kept. A large list that
+    // is not keeps some (`painted_` tells which) and its tiles paint the rest.
     bool complete_ = false;
     std::shared_ptr<const Placement> placement_ = std::make_shared<Placement>();
     // The pictures of the shown large list by content key, for the next one.
@@ -140,6 +152,10 @@ private:
     quint64 generation_ = 0;
 
     Tiles tiles_;
+    // The tiles of an earlier zoom, shown scaled until the new ones are in.
+    Tiles previous_;
+    bool standingIn_ = false;
+    qint64 keptPictureBytes_ = 48LL * 1024 * 1024;
     Frame lastFrame_;
     QRect lastView_;
     QTimer *tileTimer_;

@@ -306,6 +306,14 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
                          tooLarge = true;
                          reply->abort();
                      });
+    // Progress is first told once body bytes arrive: a length announced past
+    // the limit is refused as soon as the headers say so.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&tooLarge, reply, maxBytes] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (tooLarge || !announced.isValid() || announced.toLongLong() <= maxBytes) return;
+        tooLarge = true;
+        reply->abort();
+    });
     // The body is taken as it arrives, a chunk at a time: reading a chunk
     // whole hands it over without a copy, where reading the finished body
     // copies every byte of it at once on this thread.
@@ -343,7 +351,7 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
     if (tooLarge || bodyBytes > maxBytes)
-        throw ApiException(invalidResponseSentence, std::nullopt, QStringLiteral("The reply is too large."));
+        throw ApiException(tooLargeSentence_, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {

@@ -85,6 +85,9 @@ public:
     static void setDefaultDeadlines(const ApiClientDeadlines &deadlines);
     void setMaxReplyBytes(qint64 bytes) { maxReplyBytes_ = bytes; }
     qint64 maxReplyBytes() const { return maxReplyBytes_; }
+    // What a reply over that limit fails with: by default the invalid-reply
+    // sentence, for a client whose replies are small by nature.
+    void setTooLargeSentence(QString sentence) { tooLargeSentence_ = std::move(sentence); }
 
     static QString statusMessage(int status);
     static QString extractErrorMessage(const Json &object, const QString &fallback);
@@ -128,6 +131,7 @@ private:
     std::vector<QPointer<QNetworkReply>> inFlight_;
     ApiClientDeadlines deadlines_;
     qint64 maxReplyBytes_ = defaultMaxReplyBytes;
+    QString tooLargeSentence_ = invalidResponseSentence;
     bool closed_ = false;
 };
 

@@ -8,8 +8,20 @@
 
 namespace tovran {
 
+namespace {
+// A station takes well under a kilobyte of the reply: room for networks of
+// tens of thousands of stations, and a refusal the user can read past that.
+constexpr qint64 maxStationMapReplyBytes = 64LL * 1024 * 1024;
+} // namespace
+
+const QString StationMapApiService::tooLargeSentence =
+    QStringLiteral("The station network is too large to show on the map: the server sent more than 64 MB.");
+
 StationMapApiService::StationMapApiService(QObject *parent)
-    : QObject(parent), client_(new AuthenticatedApiClient(this)) {}
+    : QObject(parent), client_(new AuthenticatedApiClient(this)) {
+    client_->client().setMaxReplyBytes(maxStationMapReplyBytes);
+    client_->client().setTooLargeSentence(tooLargeSentence);
+}
 
 StationMapApiService::~StationMapApiService() { dispose(); }
 

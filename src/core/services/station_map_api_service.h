@@ -30,6 +30,9 @@ public:
 
     // The "as_of" query value: UTC, milliseconds, trailing "Z".
     static QString formatAsOf(const QDateTime &moment);
+    // What a reply past the size the map takes fails with, as soon as its
+    // announced length shows it.
+    static const QString tooLargeSentence;
 
 private:
     AuthenticatedApiClient *client_;

@@ -185,6 +185,36 @@ private slots:
         QVERIFY(!direct.tapAt(view.toScreen({14.0, 121.0}) + QPointF(8, 0), view));
     }
 
+    // A large list whose pictures outgrow the bytes it keeps paints the rest
+    // where its tiles need them, on workers: its frames are those of a list
+    // that keeps every picture, at the first camera and, once the new tiles
+    // are in, after a zoom, during which the earlier tiles stand in.
+    void largeList_keepingFewPictures_showsWhatOneKeepingAllShows() {
+        auto paintedFew = std::make_shared<Painted>(), paintedAll = std::make_shared<Painted>();
+        MarkerLayer few, all;
+        few.setKeptPictureBytes(20000);
+        few.setMarkers(network(3000, 1, paintedFew));
+        all.setMarkers(network(3000, 1, paintedAll));
+        QTRY_VERIFY(!few.isPreparingList() && !all.isPreparingList());
+        QImage blank(200, 200, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::white);
+        for (const MapCamera &camera : {MapCamera{{14.0, 121.0}, 14, 0}, MapCamera{{14.0, 121.0}, 13.4, 0}}) {
+            const QImage first = render(few, camera);
+            if (camera.zoom != 14) {
+                QVERIFY(few.isStandingIn());
+                QVERIFY(largestChannelDifference(first, blank) > 100);
+            }
+            QTRY_VERIFY((render(few, camera), !few.isStandingIn()));
+            render(all, camera);
+            const int difference = largestChannelDifference(render(few, camera), render(all, camera));
+            QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+        }
+        // Each of the 360 looks painted once where all are kept; the few
+        // kept leave the others to be painted for each tile they reach.
+        QCOMPARE(paintedAll->count.load(), 360);
+        QCOMPARE_GT(paintedFew->count.load(), 2 * 360);
+    }
+
     // Under a clip of many rectangles (the controls floating over a map) the
     // tiles show exactly what they show unclipped where the clip is open, and
     // nothing where it is shut, on the formats a window paints on.

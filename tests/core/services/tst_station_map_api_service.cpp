@@ -6,6 +6,7 @@
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -73,6 +74,39 @@ private slots:
             QCOMPARE(error.message(), QStringLiteral("Not for you."));
             QCOMPARE(error.statusCode(), std::optional<int>(403));
         }
+    }
+
+    // A network of thousands of stations runs to megabytes: it is read whole
+    // well past the limit small replies have, and a reply past the map's own
+    // limit is refused as soon as its length is announced, in a sentence that
+    // says why, not after its body or a deadline.
+    void fetchStations_largeNetwork() {
+        QByteArray body = "{\"data\":[";
+        const QByteArray name(700, 'n');
+        const int count = 14000;
+        for (int i = 0; i < count; ++i)
+            body += (i ? "," : "") + QByteArray("{\"id\":") + QByteArray::number(i + 1) + ",\"station_id\":\"S" +
+                    QByteArray::number(i) + "\",\"station_name\":\"" + name + "\",\"latitude\":14.2,\"longitude\":121.1}";
+        body += "]}";
+        QVERIFY(body.size() > ApiClient(nullptr).maxReplyBytes());
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, body));
+        StationMapApiService service;
+        const auto stations = runTask(service.fetchStations());
+        QCOMPARE(stations.size(), count);
+        QCOMPARE(stations.last().stationId, QStringLiteral("S%1").arg(count - 1));
+
+        ScriptedResponse vast = ScriptedResponse::json(200, QByteArray(65 * 1024 * 1024, ' '));
+        vast.headersThenStallMs = 60000;
+        server_.route("GET", "/api/stations/map", vast);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            runTask(service.fetchStations(), 60000);
+            QFAIL("expected a failure");
+        } catch (const ApiException &error) {
+            QCOMPARE(error.message(), StationMapApiService::tooLargeSentence);
+        }
+        QCOMPARE_LT(clock.elapsed(), 5000);
     }
 
 private:

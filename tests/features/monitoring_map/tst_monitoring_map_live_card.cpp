@@ -1,4 +1,5 @@
 #include "features/monitoring_map/widgets/monitoring_map_live_card.h"
+#include "features/monitoring_map/widgets/monitoring_map_markers.h"
 #include "shared/map/open_free_map_basemap_layer.h"
 
 #include "shared/map/map_view.h"
@@ -98,6 +99,25 @@ class TestMonitoringMapLiveCard : public QObject {
     Q_OBJECT
 
 private slots:
+    // A network seen as dots paints one picture per status, whatever the
+    // stations are called; as name cards, each its own.
+    void stationDots_sharePicturesByLook() {
+        QList<MapStationModel> stations;
+        for (const auto &[name, status] : {std::pair{"Alpha", "online"}, {"Beta", "online"}, {"Gamma", "offline"}}) {
+            MapStationModel station;
+            station.stationName = QString::fromLatin1(name);
+            station.status = QString::fromLatin1(status);
+            station.latitude = 14.2;
+            station.longitude = 121.1;
+            stations << station;
+        }
+        const auto dots = MonitoringMapMarkers::stations(stations, false, false, {});
+        QCOMPARE(dots[0].contentKey, dots[1].contentKey);
+        QVERIFY(dots[0].contentKey != dots[2].contentKey);
+        const auto cards = MonitoringMapMarkers::stations(stations, true, false, {});
+        QVERIFY(cards[0].contentKey != cards[1].contentKey);
+    }
+
     // The city mask is kept as a picture between frames; a theme change, a
     // resize or a pan must never show the picture of before.
     void cityMask_followsTheme_resize_andPan() {

@@ -95,7 +95,10 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
             if (onTap) onTap(list[index]);
         };
         const QString name = station.stationName;
-        marker.contentKey = contentKey("station", name, status.rgba(), expanded, heatText.value_or(QString()));
+        // A dot's look is its status alone: a whole network of dots shares a
+        // handful of pictures, where its name in the key gave each its own.
+        marker.contentKey = contentKey("station", expanded ? name : QString(), status.rgba(), expanded,
+                                       heatText.value_or(QString()));
         marker.paint = [status, expanded, name, heatText](QPainter &painter, const QRectF &box) {
             painter.setRenderHint(QPainter::Antialiasing);
             const QPointF c = box.center();
