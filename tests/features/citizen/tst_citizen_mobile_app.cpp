@@ -13,6 +13,7 @@
 #include "features/citizen/widgets/citizen_profile_cards.h"
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
 #include "core/auth/auth_token_storage.h"
+#include "core/auth/session_refusal.h"
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
@@ -202,6 +203,58 @@ private slots:
         QCOMPARE(opener->opened.size(), 1);
         QCOMPARE(w.snackBar->currentText(), QStringLiteral("Unable to open the Facebook page."));
         UrlOpener::setShared(nullptr);
+    }
+
+    // With the backend down, Refresh and F5 keep the forecast and say it is
+    // not current since its last update, with a way to try again.
+    void dashboard_refreshWithBackendDown_saysNotCurrent_andTryAgainRecovers() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const QByteArray forecast = "{\"data\":{\"current\":{\"temperature_c\":29.5},\"daily\":[]}}";
+        server.route("GET", "/api/public/weather/valmorant/forecast", ScriptedResponse::json(200, forecast));
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        auto *home = new CitizenHomeController(w.window.get());
+        home->setClock([] { return QDateTime(QDate::currentDate(), QTime(7, 30)); });
+        auto *page = new CitizenForecastPage(home);
+        w.navigator->push(page);
+        QVERIFY(w.show());
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QVERIFY(page->notCurrentStrip()->isHidden());
+
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        server.route("GET", "/api/public/weather/valmorant/forecast", dropped);
+        page->refreshButton()->setFocus();
+        QTest::keyClick(page->refreshButton(), Qt::Key_F5);
+        QTRY_VERIFY(!home->isRefreshing());
+        QCOMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QCOMPARE(page->weatherCard()->temperatureText(), QStringLiteral("29.5°C"));
+        QVERIFY(page->notCurrentStrip()->isVisible());
+        QVERIFY2(page->notCurrentStrip()->message().startsWith(QStringLiteral("Not current (last updated 7:30 AM): ")),
+                 qPrintable(page->notCurrentStrip()->message()));
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
+
+        server.route("GET", "/api/public/weather/valmorant/forecast", ScriptedResponse::json(200, forecast));
+        QTest::mouseClick(page->notCurrentStrip()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->notCurrentStrip()->isHidden() && !home->isRefreshing());
+        QVERIFY(!home->errorText());
+    }
+
+    // The backend forgot the session: a preference change reads the one
+    // sentence for it and offers "Sign in again" with it.
+    void profile_refusedSession_offersSignInAgain() {
+        SignedInApp s(backend_.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::profileTab);
+        backend_.state().revokeTokensOf(backend_.state().accountByEmail(citizenEmail)->id);
+        ToggleSwitch *sound = s.profile()->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        const bool before = sound->isChecked();
+        QTest::mouseClick(sound, Qt::LeftButton);
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Your session has expired. Please sign in again."));
+        QVERIFY(s.w.snackBar->actionButton());
+        QCOMPARE(s.w.snackBar->actionButton()->text(), QStringLiteral("Sign in again"));
+        QCOMPARE(sound->isChecked(), before);
+        SessionRefusal::clear();
     }
 
     void profile_savesPreferences_andReadsThemBackAfterSigningInAgain() {
