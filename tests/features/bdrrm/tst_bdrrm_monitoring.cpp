@@ -4,6 +4,7 @@
 #include "core/map/marker_layer.h"
 #include "core/network/api_client.h"
 #include "core/platform/encrypted_file_store.h"
+#include "features/bdrrm/bdrrm_app.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "shared/widgets/state_view.h"
@@ -185,6 +186,47 @@ private slots:
         failure->actionButton()->click();
         QTRY_VERIFY(failure->offersSignInAgain());
         QCOMPARE(failure->actionButton()->text(), QStringLiteral("Sign in again"));
+    }
+
+    // The failure card shows its sentence and its button whole, in the
+    // largest common window and in the smallest the app allows.
+    void page_failureCard_showsItsSentenceAndButtonWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("smallest, 520x340") << QSize(520, 340);
+    }
+    void page_failureCard_showsItsSentenceAndButtonWhole() {
+        QFETCH(QSize, window);
+        AccountPageWindow w(window);
+        QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        w.backend.reset();
+        auto *app = new BdrrmApp;
+        QVERIFY(w.host(app));
+        app->select(BdrrmDestination::monitoring);
+        BdrrmMonitoringPage *page = app->monitoringPage();
+        QVERIFY(page);
+        auto *failure = page->findChild<StateView *>(QStringLiteral("monitoringFailure"));
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->isVisible());
+        QCoreApplication::processEvents();
+        QLabel *sentence = nullptr;
+        for (QLabel *label : failure->findChildren<QLabel *>())
+            if (label->text() == failure->text()) sentence = label;
+        QVERIFY(sentence && sentence->isVisible() && !failure->text().isEmpty());
+        const QRect shown = page->rect();
+        const auto whole = [&](QWidget *part) {
+            const QRect area(part->mapTo(page, QPoint(0, 0)), part->size());
+            return shown.contains(area) && part->width() >= part->minimumSizeHint().width() &&
+                   part->height() >= part->minimumSizeHint().height();
+        };
+        QVERIFY2(whole(sentence) && sentence->height() >= sentence->heightForWidth(sentence->width()),
+                 qPrintable(QStringLiteral("%1x%2").arg(sentence->width()).arg(sentence->height())));
+        QPushButton *button = failure->actionButton();
+        QVERIFY(button->isVisible());
+        QVERIFY2(whole(button) && button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(button->width()).arg(button->height())));
+        if (qEnvironmentVariableIsSet("TOVRAN_TEST_PICTURES"))
+            w.window->grab().save(QStringLiteral("%1/bdrrm-failure-%2x%3.png").arg(qEnvironmentVariable("TOVRAN_TEST_PICTURES")).arg(window.width()).arg(window.height()));
     }
 
     void page_withoutAssignment_requestsNothing() {

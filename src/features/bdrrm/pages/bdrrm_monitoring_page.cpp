@@ -162,8 +162,11 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
         auto task = controller_->loadStations();
         Q_UNUSED(task);
     });
+    // The card gives the margins; a sentence wraps at a readable width.
+    centerFailure_->layout()->setContentsMargins(0, 0, 0, 0);
     centerColumn->addWidget(centerFailure_);
     centerCard_ = new AppPanel(center, QMargins(20, 18, 20, 18));
+    centerCard_->setMinimumWidth(300);
     centerCard_->setMaximumWidth(360);
     map_->addOverlay(centerCard_, Qt::AlignCenter);
 
