@@ -164,6 +164,48 @@ private slots:
         page->stationSheet()->close();
     }
 
+    // With the backend down, the open sheet shows the reading's real age and
+    // that the page could not refresh; a refresh that goes through clears it.
+    void stationSheet_showsTheReadingsRealAge_andThatThePageCouldNotRefresh() {
+        QDateTime now(QDate::currentDate(), QTime(9, 0));
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        page->controller()->setClock([&now] { return now; });
+        QVERIFY(window.host(page));
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        const auto &stations = page->controller()->stations();
+        const auto reporting = std::find_if(stations.cbegin(), stations.cend(),
+                                            [](const BdrrmStationModel &s) { return s.minutesSinceLastReading.has_value(); });
+        QVERIFY(reporting != stations.cend());
+        const BdrrmStationModel station = *reporting;
+        const qint64 minutes = *station.minutesSinceLastReading;
+        page->showStationDetails(station);
+        QDialog *sheet = page->stationSheet();
+        QVERIFY(sheet);
+        auto *latest = sheet->findChild<QLabel *>(QStringLiteral("sheetLatestReading"));
+        auto *strip = sheet->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent"));
+        QVERIFY(latest && strip);
+        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes));
+        QVERIFY(strip->isHidden());
+
+        // Nothing listens on the discard port: the backend is down.
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
+        now = now.addSecs(5 * 60);
+        runTask(page->controller()->refreshStations());
+        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes + 5));
+        QVERIFY(strip->isVisibleTo(sheet));
+        QVERIFY2(strip->message().startsWith(QStringLiteral("Not current (last updated 9:00 AM): ")),
+                 qPrintable(strip->message()));
+        QCOMPARE(strip->actionButton()->text(), QStringLiteral("Try again"));
+
+        AppConfig::overrideCurrent(window.backend->baseUrl());
+        strip->actionButton()->click();
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->error());
+        QVERIFY(strip->isHidden());
+        sheet->close();
+    }
+
     // Without stations a failed load is a failure with its retry, never an
     // empty barangay; once the backend has forgotten the session, the retry
     // becomes "Sign in again".
@@ -225,8 +267,6 @@ private slots:
         QVERIFY(button->isVisible());
         QVERIFY2(whole(button) && button->width() >= button->sizeHint().width(),
                  qPrintable(QStringLiteral("%1x%2").arg(button->width()).arg(button->height())));
-        if (qEnvironmentVariableIsSet("TOVRAN_TEST_PICTURES"))
-            w.window->grab().save(QStringLiteral("%1/bdrrm-failure-%2x%3.png").arg(qEnvironmentVariable("TOVRAN_TEST_PICTURES")).arg(window.width()).arg(window.height()));
     }
 
     void page_withoutAssignment_requestsNothing() {
