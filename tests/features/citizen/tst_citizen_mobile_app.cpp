@@ -384,6 +384,45 @@ private slots:
         QVERIFY(!backend.state().accountByEmail(citizenEmail)->contactNumber.has_value());
     }
 
+    // The save went out and its answer was lost: the server may have applied
+    // it. The sheet says so and keeps what was typed; the profile is read again.
+    void profileSheet_lostAnswer_saysItMayHaveBeenSaved_andReadsTheProfileAgain() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/auth/me", ScriptedResponse::json(200, citizenUser(true)));
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        runTask(w.store->write(AuthTokenStorage::tokenKey, QStringLiteral("token-1")));
+        runTask(w.auth->initialize());
+        QVERIFY(w.auth->session());
+        auto *profile = new CitizenProfilePage;
+        w.navigator->push(profile);
+        QVERIFY(w.show());
+        QTest::mouseClick(profile->infoCard()->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<CitizenProfileEditSheet>());
+        auto *sheet = openDialog<CitizenProfileEditSheet>();
+
+        ScriptedResponse lost;
+        lost.dropConnection = true;
+        server.route("PUT", "/api/auth/profile", lost);
+        QByteArray applied = citizenUser(true);
+        applied.replace("Ana Reyes", "Ana R. Santos");
+        server.route("GET", "/api/auth/me", ScriptedResponse::json(200, applied));
+        sheet->nameField()->edit()->setText(QStringLiteral("Ana R. Santos"));
+        QTest::keyClicks(sheet->passwordField()->edit(), QStringLiteral("Secret12345"));
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->snackBar()->currentText(),
+                     QStringLiteral("The connection dropped before the server answered. The profile may have been "
+                                    "saved; it has been read again."));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->nameField()->text(), QStringLiteral("Ana R. Santos"));
+        QCOMPARE(w.auth->session()->name(), QStringLiteral("Ana R. Santos"));
+        int puts = 0;
+        for (const auto &request : server.requests()) puts += request.method == "PUT";
+        QCOMPARE(puts, 1);
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<CitizenProfileEditSheet>());
+    }
+
     void signOut_asksWithTheApplicationsOwnDialog_data() {
         QTest::addColumn<bool>("everywhere");
         QTest::addColumn<bool>("confirm");
