@@ -76,9 +76,30 @@ TovranAwsApp::~TovranAwsApp() {
     if (WindowControl::mainWindow() == window_) WindowControl::setMainWindow(nullptr);
 }
 
+namespace {
+
+// The page a home shows, as its own index.
+std::optional<int> homePage(QWidget *home) {
+    if (auto *console = qobject_cast<AdminDashboardScreen *>(home)) return console->selectedIndex();
+    if (auto *bdrrm = qobject_cast<BdrrmApp *>(home)) return int(bdrrm->current());
+    if (auto *citizen = qobject_cast<CitizenMobileApp *>(home)) return citizen->selectedTab();
+    return std::nullopt;
+}
+
+void openHomePage(QWidget *home, int page) {
+    if (auto *console = qobject_cast<AdminDashboardScreen *>(home)) console->selectDashboardPage(page);
+    else if (auto *bdrrm = qobject_cast<BdrrmApp *>(home)) bdrrm->select(BdrrmDestination(page));
+    else if (auto *citizen = qobject_cast<CitizenMobileApp *>(home)) citizen->select(page);
+}
+
+} // namespace
+
 QCoro::Task<void> TovranAwsApp::signInAgain() {
     QPointer<TovranAwsApp> self(this);
     if (auth_->isSubmitting()) co_return;
+    returnPlace_.reset();
+    if (const auto page = homePage(navigator_->widget(0)); page && auth_->session())
+        returnPlace_ = ReturnPlace{auth_->session()->id(), root_, *page};
     // Forgets the refused token here whatever the server answers; the root
     // then falls back to the landing screen, and sign-in opens over it.
     auto signOut = auth_->logout();
@@ -171,7 +192,14 @@ void TovranAwsApp::render() {
         // The console's operations mode retitles the window; whatever shows
         // after it (the landing once signed out) carries the application's own.
         if (next != RootScreen::adminConsole) window_->setWindowTitle(applicationTitle());
-        navigator_->setRoot(buildRootScreen(next));
+        QWidget *screen = buildRootScreen(next);
+        navigator_->setRoot(screen);
+        if (returnPlace_ && homePage(screen)) {
+            // Only the user who was sent to sign in again returns to their page.
+            if (returnPlace_->screen == next && auth_->session() && auth_->session()->id() == returnPlace_->userId)
+                openHomePage(screen, returnPlace_->page);
+            returnPlace_.reset();
+        }
         emit rootChanged(next);
     }
     refreshUpdatePage();

@@ -104,6 +104,14 @@ private:
     bool isInstallingUpdate_ = false;
     std::optional<double> updateProgress_;
     std::optional<QString> updateMessage_;
+    // Where the user was when the backend refused the session: after signing
+    // in again as the same user, the home opens there again.
+    struct ReturnPlace {
+        qint64 userId = 0;
+        RootScreen screen = RootScreen::landing;
+        int page = 0;
+    };
+    std::optional<ReturnPlace> returnPlace_;
 };
 
 } // namespace tovran

@@ -18,6 +18,7 @@
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/console/admin_dashboard_screen.h"
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
@@ -31,6 +32,7 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
+#include "support/fake_window_control.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -388,6 +390,74 @@ private slots:
         QVERIFY(!SessionRefusal::isRefused());
         AuthTokenStorage storage;
         QVERIFY(!runTask(storage.readToken()));
+    }
+
+    // Signing in again after the backend forgot the session brings the same
+    // user back to the page they were on, in each of the three homes.
+    void signInAgain_returnsToThePageItWasOn_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<RootScreen>("home");
+        QTest::addColumn<int>("page");
+        QTest::newRow("console") << "admin@tovran.demo" << "AdminDemo2025" << RootScreen::adminConsole
+                                 << AdminDashboardPage::alerts;
+        QTest::newRow("responder") << "bdrrm@tovran.demo" << "BdrrmDemo2025" << RootScreen::bdrrmApp
+                                   << int(BdrrmDestination::alerts);
+        QTest::newRow("citizen") << "citizen@tovran.demo" << "CitizenDemo2025" << RootScreen::citizenApp
+                                 << int(CitizenMobileApp::profileTab);
+    }
+    void signInAgain_returnsToThePageItWasOn() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(RootScreen, home);
+        QFETCH(int, page);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        TovranAwsApp::Options consoleOptions = options();
+        consoleOptions.adminHome = [] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            console.pageBuilder = [](int index, const AdminDashboardPageContext &) {
+                return new QLabel(QString::number(index));
+            };
+            return new AdminDashboardScreen(std::move(console));
+        };
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, consoleOptions);
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const auto shownPage = [&app]() -> int {
+            QWidget *root = app.navigator()->widget(0);
+            if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) return console->selectedIndex();
+            if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) return int(bdrrm->current());
+            if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) return citizen->selectedTab();
+            return -1;
+        };
+        QVERIFY(runTask(app.authController()->login(email, password)));
+        QTRY_COMPARE(app.rootScreen(), home);
+        QWidget *root = app.navigator()->widget(0);
+        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) console->selectDashboardPage(page);
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) bdrrm->select(BdrrmDestination(page));
+        if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) citizen->select(page);
+        QCOMPARE(shownPage(), page);
+
+        backend.state().revokeTokensOf(backend.state().accountByEmail(email)->id);
+        SessionRefusal::noteRefused();
+        SignInAgain::run(root);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QVERIFY(runTask(app.authController()->login(email, password)));
+        QTRY_COMPARE(app.rootScreen(), home);
+        QCOMPARE(shownPage(), page);
+
+        // Signed out and in again by choice: the home starts on its first page.
+        runTask(app.authController()->logout());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(email, password)));
+        QTRY_COMPARE(app.rootScreen(), home);
+        QCOMPARE(shownPage(), 0);
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

@@ -71,7 +71,7 @@ private slots:
         StationManagementController controller;
         runTask(controller.loadStations());
         QCOMPARE(controller.loadErrorMessage(),
-                 std::optional<QString>(QStringLiteral("Unauthenticated.")));
+                 std::optional<QString>(QStringLiteral("Your session has expired. Please sign in again.")));
         signIn("bdrrm@tovran.demo", "BdrrmDemo2025");
         QCOMPARE(failureOf(controller.verifyStation(QStringLiteral("IVALMO21"))),
                  QStringLiteral("403 This action is unauthorized."));

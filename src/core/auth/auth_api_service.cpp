@@ -1,5 +1,6 @@
 #include "core/auth/auth_api_service.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/config/api_config.h"
 #include "core/network/api_exception.h"
 
@@ -63,8 +64,9 @@ QCoro::Task<AuthSession> AuthApiService::registerCitizen(qint64 barangayId, QStr
 
 QCoro::Task<Json> AuthApiService::fetchAuthenticatedUser() {
     const QString token = co_await requireToken();
-    const Json reply =
-        co_await client_->getJson(ApiConfig::apiUri(QStringLiteral("/auth/me")), authorizationHeaders(token));
+    auto request =
+        awaitNotingRefusal(client_->getJson(ApiConfig::apiUri(QStringLiteral("/auth/me")), authorizationHeaders(token)));
+    const Json reply = co_await std::move(request);
     const Json &data = jsonMember(reply, "data");
     if (!data.is_object()) throw ApiException(QStringLiteral("The authenticated user response is invalid."));
     const Json &user = jsonMember(data, "user");
@@ -98,8 +100,9 @@ QCoro::Task<void> AuthApiService::changePassword(QString currentPassword, QStrin
     body["current_password"] = ss(currentPassword);
     body["password"] = ss(password);
     body["password_confirmation"] = ss(passwordConfirmation);
-    co_await client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/password")), body,
-                              authorizationHeaders(token));
+    auto request = awaitNotingRefusal(
+        client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/password")), body, authorizationHeaders(token)));
+    co_await std::move(request);
 }
 
 QCoro::Task<AuthSession> AuthApiService::updateSettings(std::optional<NotificationPreferences> notificationPreferences,
@@ -112,8 +115,9 @@ QCoro::Task<AuthSession> AuthApiService::updateSettings(std::optional<Notificati
         for (const auto &[key, enabled] : *notificationPreferences) preferences[ss(key)] = enabled;
         body["notification_preferences"] = preferences;
     }
-    const Json reply = co_await client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/settings")), body,
-                                                 authorizationHeaders(token));
+    auto request = awaitNotingRefusal(
+        client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/settings")), body, authorizationHeaders(token)));
+    const Json reply = co_await std::move(request);
     co_return co_await sessionFromUserResponse(reply);
 }
 
@@ -125,8 +129,9 @@ QCoro::Task<AuthSession> AuthApiService::updateProfile(QString contactNumber, QS
     body["email"] = ss(email.trimmed());
     body["contact_number"] = contactNumber.trimmed().isEmpty() ? Json(nullptr) : Json(ss(contactNumber.trimmed()));
     body["current_password"] = ss(currentPassword);
-    const Json reply = co_await client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/profile")), body,
-                                                 authorizationHeaders(token));
+    auto request = awaitNotingRefusal(
+        client_->putJson(ApiConfig::apiUri(QStringLiteral("/auth/profile")), body, authorizationHeaders(token)));
+    const Json reply = co_await std::move(request);
     co_return co_await sessionFromUserResponse(reply);
 }
 

@@ -124,6 +124,7 @@ QCoro::Task<bool> AuthController::runAction(Call call, QString fallback, bool dr
     if (isSubmitting_) co_return false;
     isSubmitting_ = true;
     errorMessage_.reset();
+    lastAnswerLost_ = false;
     notify();
     bool ok = false;
     try {
@@ -137,6 +138,7 @@ QCoro::Task<bool> AuthController::runAction(Call call, QString fallback, bool dr
     } catch (...) {
         if (!self || disposed_) co_return false;
         errorMessage_ = failureSentence(std::current_exception(), fallback);
+        lastAnswerLost_ = isAnswerLost(std::current_exception());
         if (dropSessionOnFailure) session_.reset();
     }
     isSubmitting_ = false;
@@ -193,8 +195,22 @@ QCoro::Task<bool> AuthController::updateProfile(QString contactNumber, QString c
     auto call = [=, this]() -> QCoro::Task<MaybeSession> {
         co_return co_await service_->updateProfile(contactNumber, currentPassword, email, name);
     };
+    QPointer<AuthController> self(this);
     auto task = runAction(std::move(call), QStringLiteral("The profile could not be updated."), false);
-    co_return co_await std::move(task);
+    const bool saved = co_await std::move(task);
+    if (!self || disposed_) co_return false;
+    if (saved || !lastAnswerLost_) co_return saved;
+    // The change may have reached the server although its answer never came:
+    // the profile is read again so that what is shown is what the server holds.
+    auto reading = refreshSession();
+    const bool read = co_await std::move(reading);
+    if (!self || disposed_) co_return false;
+    errorMessage_ = read ? QStringLiteral("The connection dropped before the server answered. The profile may have "
+                                          "been saved; it has been read again.")
+                         : QStringLiteral("The connection dropped before the server answered. The profile may have "
+                                          "been saved; check it once the connection is back.");
+    notify();
+    co_return false;
 }
 
 QCoro::Task<void> AuthController::runSignOut(bool everywhere) {

@@ -69,6 +69,8 @@ private:
     bool isInitializing_ = true;
     bool isSubmitting_ = false;
     std::optional<QString> errorMessage_;
+    // The last action's request went out but its answer never came.
+    bool lastAnswerLost_ = false;
     bool disposed_ = false;
     AuthApiService *service_;
     AuthTokenStorage storage_;

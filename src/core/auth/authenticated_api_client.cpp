@@ -20,21 +20,17 @@ QCoro::Task<HttpHeaders> AuthenticatedApiClient::authorizationHeaders() {
 namespace {
 
 // Runs one call with the session's headers and keeps SessionRefusal up to
-// date: a 401 marks the session refused; any other answer of the backend (a
-// refusal of the action included) shows the session is accepted.
+// date, a missing token counting as a refusal.
 template <typename T, typename Send>
 QCoro::Task<T> sendNotingRefusal(QCoro::Task<HttpHeaders> headersTask, Send send) {
+    HttpHeaders headers;
     try {
-        HttpHeaders headers = co_await std::move(headersTask);
-        auto task = send(std::move(headers));
-        T result = co_await std::move(task);
-        SessionRefusal::clear();
-        co_return result;
+        headers = co_await std::move(headersTask);
     } catch (const ApiException &error) {
-        if (error.statusCode() == 401) SessionRefusal::noteRefused();
-        else if (error.statusCode()) SessionRefusal::clear();
-        throw;
+        SessionRefusal::rethrowNoted(error);
     }
+    auto task = awaitNotingRefusal(send(std::move(headers)));
+    co_return co_await std::move(task);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/auth/session_refusal.h"
 
+#include "core/network/api_client.h"
+
 namespace tovran {
 
 SessionRefusal &SessionRefusal::instance() {
@@ -11,6 +13,15 @@ void SessionRefusal::set(bool refused) {
     if (refused_ == refused) return;
     refused_ = refused;
     emit changed();
+}
+
+void SessionRefusal::rethrowNoted(const ApiException &error) {
+    if (error.statusCode() == 401) {
+        noteRefused();
+        throw ApiException(ApiClient::statusMessage(401), 401, error.message());
+    }
+    if (error.statusCode()) clear();
+    throw;
 }
 
 } // namespace tovran

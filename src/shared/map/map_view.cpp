@@ -210,10 +210,16 @@ void MapView::placeOverlays() {
     for (const auto &overlay : overlays_) {
         if (!overlay.widget) continue;
         QWidget *widget = overlay.widget;
-        const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize());
+        const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
         const QRect area = rect().marginsRemoved(overlay.margins);
         QSize size = hint;
-        if (overlay.alignment == Qt::Alignment()) size = area.size();
+        if (overlay.alignment == Qt::Alignment()) {
+            size = area.size();
+        } else {
+            // Never wider than the view, and as tall as wrapped text needs at that width.
+            size.setWidth(std::max(0, std::min(hint.width(), area.width())));
+            if (widget->hasHeightForWidth()) size.setHeight(std::max(hint.height(), widget->heightForWidth(size.width())));
+        }
         QPoint position(area.left(), area.top());
         if (overlay.alignment & Qt::AlignRight) position.setX(area.right() - size.width() + 1);
         if (overlay.alignment & Qt::AlignHCenter) position.setX(area.left() + (area.width() - size.width()) / 2);
@@ -559,6 +565,9 @@ void MapView::focusOutEvent(QFocusEvent *event) {
 }
 
 bool MapView::event(QEvent *event) {
+    // An overlay whose content changed (a failure in place of a spinner)
+    // asks for a new size: it is placed again, not left clipped at the old one.
+    if (event->type() == QEvent::LayoutRequest) placeOverlays();
     if (event->type() == QEvent::Gesture) {
         auto *gestureEvent = static_cast<QGestureEvent *>(event);
         if (auto *pinch = static_cast<QPinchGesture *>(gestureEvent->gesture(Qt::PinchGesture))) {

@@ -1,8 +1,10 @@
 #include "shared/widgets/account_widgets.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/session_refusal.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -10,12 +12,22 @@
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tovran {
 
 void showAuthFailure(QWidget *page, const AuthController *auth, const QString &fallback) {
     const auto error = auth ? auth->errorMessage() : std::nullopt;
+    SnackBarHost *host = SnackBarHost::of(page);
+    // A change refused with the session cannot succeed by trying again: the
+    // message offers signing in again, as every failed view then does.
+    if (error && SessionRefusal::isRefused() && host) {
+        QPointer<QWidget> from(page);
+        host->show(*error, SnackBarHost::failureColor, 2 * SnackBarHost::defaultDurationMs,
+                   SnackBarHost::Action{QStringLiteral("Sign in again"), [from] { SignInAgain::run(from); }});
+        return;
+    }
     SnackBarHost::showMessage(page, error.value_or(fallback), SnackBarHost::failureColor);
 }
 

@@ -15,7 +15,8 @@ namespace tovran {
 
 class AuthController;
 
-// Shows the session controller's failure sentence, or `fallback` when it has none, as a red message.
+// Shows the session controller's failure sentence, or `fallback` when it has none, as a red message,
+// offering "Sign in again" when the backend refused the session.
 void showAuthFailure(QWidget *page, const AuthController *auth, const QString &fallback);
 
 // Colours of a button that does not follow its kind's theme colours (amber,

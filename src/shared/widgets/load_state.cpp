@@ -2,6 +2,8 @@
 
 #include "core/auth/session_refusal.h"
 
+#include <QLocale>
+
 namespace tovran {
 
 namespace {
@@ -11,7 +13,7 @@ SignInAgain::Handler &signInAgainHandler() {
 }
 } // namespace
 
-LoadPresentation presentLoad(const LoadFacts &facts) {
+LoadPresentation presentLoad(const LoadFacts &facts, const std::optional<QDateTime> &updatedAt) {
     LoadPresentation view;
     // A load under way without data is shown as loading, also when retrying after a failure.
     if (!facts.hasData && (facts.loading || !facts.failure)) return view;
@@ -23,7 +25,9 @@ LoadPresentation presentLoad(const LoadFacts &facts) {
     view.actionText = facts.sessionRefused ? QStringLiteral("Sign in again") : QStringLiteral("Try again");
     if (facts.hasData) {
         view.kind = LoadPresentation::Kind::notCurrent;
-        view.message = QStringLiteral("Not current: %1").arg(*facts.failure);
+        view.message = updatedAt ? QStringLiteral("Not current (last updated %1): %2")
+                                       .arg(lastUpdatedText(*updatedAt), *facts.failure)
+                                       : QStringLiteral("Not current: %1").arg(*facts.failure);
     } else {
         view.kind = LoadPresentation::Kind::failed;
         view.message = *facts.failure;
@@ -33,6 +37,13 @@ LoadPresentation presentLoad(const LoadFacts &facts) {
 
 LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure) {
     return {loading, hasData, failure, failure.has_value() && SessionRefusal::isRefused()};
+}
+
+QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime local = updatedAt.toLocalTime();
+    return english.toString(local, local.date() == now.toLocalTime().date() ? QStringLiteral("h:mm AP")
+                                                                             : QStringLiteral("MMM d, h:mm AP"));
 }
 
 QString countText(std::optional<qint64> count) {

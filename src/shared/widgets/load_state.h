@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -36,7 +37,8 @@ struct LoadPresentation {
     };
 
     Kind kind = Kind::loading;
-    // failed: the failure; notCurrent: "Not current: <failure>".
+    // failed: the failure; notCurrent: "Not current: <failure>", or with the
+    // time the data arrived, "Not current (last updated 3:41 PM): <failure>".
     QString message;
     // "Try again", or "Sign in again" after the backend refused the session.
     QString actionText;
@@ -46,10 +48,14 @@ struct LoadPresentation {
     friend bool operator==(const LoadPresentation &, const LoadPresentation &) = default;
 };
 
-LoadPresentation presentLoad(const LoadFacts &facts);
+// `updatedAt`, when the page keeps it, is when the data held last arrived.
+LoadPresentation presentLoad(const LoadFacts &facts, const std::optional<QDateTime> &updatedAt = std::nullopt);
 
 // The facts with `sessionRefused` read from the process's SessionRefusal.
 LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure);
+
+// "3:41 PM" for a moment of today, else "Dec 15, 3:41 PM".
+QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now = QDateTime::currentDateTime());
 
 // A counter's text: the count, or "—" while nothing was loaded.
 QString countText(std::optional<qint64> count);

@@ -1,7 +1,9 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_token_storage.h"
+#include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
+#include "backend_state.h"
 #include "dev_backend.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -193,6 +195,41 @@ private slots:
                                                   QStringLiteral("NewPassword2026"))));
         AuthController again;
         QVERIFY(runTask(again.login(adminEmail(), QStringLiteral("NewPassword2026"))));
+    }
+
+    // The backend forgot the session: every change reads the one sentence for
+    // it (not the server's "Unauthenticated."), and the refusal is recorded
+    // so that the screens offer "Sign in again".
+    void accountChange_refusedSession_readsOneSentence_andIsRecorded_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("settings") << 0;
+        QTest::newRow("profile") << 1;
+        QTest::newRow("password") << 2;
+    }
+    void accountChange_refusedSession_readsOneSentence_andIsRecorded() {
+        QFETCH(int, change);
+        AuthController controller;
+        QVERIFY(runTask(controller.login(adminEmail(), adminPassword())));
+        QVERIFY(!SessionRefusal::isRefused());
+        backend_->state().revokeTokensOf(backend_->state().accountByEmail(adminEmail())->id);
+        bool saved = true;
+        switch (change) {
+        case 0: saved = runTask(controller.updateSettings(std::nullopt, QStringLiteral("storm"))); break;
+        case 1:
+            saved = runTask(controller.updateProfile(QString(), adminPassword(), adminEmail(), QStringLiteral("A")));
+            break;
+        default:
+            saved = runTask(controller.changePassword(adminPassword(), QStringLiteral("NewPassword2026"),
+                                                      QStringLiteral("NewPassword2026")));
+        }
+        QVERIFY(!saved);
+        QCOMPARE(controller.errorMessage(),
+                 std::optional<QString>(QStringLiteral("Your session has expired. Please sign in again.")));
+        QVERIFY(SessionRefusal::isRefused());
+        // Still signed in here: the user chooses when to sign in again.
+        QVERIFY(controller.session().has_value());
+        runTask(controller.logout());
+        QVERIFY(!SessionRefusal::isRefused());
     }
 
     void registerCitizen_signsIn() {

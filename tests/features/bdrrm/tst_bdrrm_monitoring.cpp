@@ -4,6 +4,7 @@
 #include "core/map/marker_layer.h"
 #include "core/network/api_client.h"
 #include "core/platform/encrypted_file_store.h"
+#include "features/bdrrm/bdrrm_app.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "shared/widgets/state_view.h"
@@ -163,6 +164,48 @@ private slots:
         page->stationSheet()->close();
     }
 
+    // With the backend down, the open sheet shows the reading's real age and
+    // that the page could not refresh; a refresh that goes through clears it.
+    void stationSheet_showsTheReadingsRealAge_andThatThePageCouldNotRefresh() {
+        QDateTime now(QDate::currentDate(), QTime(9, 0));
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        page->controller()->setClock([&now] { return now; });
+        QVERIFY(window.host(page));
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        const auto &stations = page->controller()->stations();
+        const auto reporting = std::find_if(stations.cbegin(), stations.cend(),
+                                            [](const BdrrmStationModel &s) { return s.minutesSinceLastReading.has_value(); });
+        QVERIFY(reporting != stations.cend());
+        const BdrrmStationModel station = *reporting;
+        const qint64 minutes = *station.minutesSinceLastReading;
+        page->showStationDetails(station);
+        QDialog *sheet = page->stationSheet();
+        QVERIFY(sheet);
+        auto *latest = sheet->findChild<QLabel *>(QStringLiteral("sheetLatestReading"));
+        auto *strip = sheet->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent"));
+        QVERIFY(latest && strip);
+        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes));
+        QVERIFY(strip->isHidden());
+
+        // Nothing listens on the discard port: the backend is down.
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
+        now = now.addSecs(5 * 60);
+        runTask(page->controller()->refreshStations());
+        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes + 5));
+        QVERIFY(strip->isVisibleTo(sheet));
+        QVERIFY2(strip->message().startsWith(QStringLiteral("Not current (last updated 9:00 AM): ")),
+                 qPrintable(strip->message()));
+        QCOMPARE(strip->actionButton()->text(), QStringLiteral("Try again"));
+
+        AppConfig::overrideCurrent(window.backend->baseUrl());
+        strip->actionButton()->click();
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->error());
+        QVERIFY(strip->isHidden());
+        sheet->close();
+    }
+
     // Without stations a failed load is a failure with its retry, never an
     // empty barangay; once the backend has forgotten the session, the retry
     // becomes "Sign in again".
@@ -185,6 +228,45 @@ private slots:
         failure->actionButton()->click();
         QTRY_VERIFY(failure->offersSignInAgain());
         QCOMPARE(failure->actionButton()->text(), QStringLiteral("Sign in again"));
+    }
+
+    // The failure card shows its sentence and its button whole, in the
+    // largest common window and in the smallest the app allows.
+    void page_failureCard_showsItsSentenceAndButtonWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("smallest, 520x340") << QSize(520, 340);
+    }
+    void page_failureCard_showsItsSentenceAndButtonWhole() {
+        QFETCH(QSize, window);
+        AccountPageWindow w(window);
+        QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        w.backend.reset();
+        auto *app = new BdrrmApp;
+        QVERIFY(w.host(app));
+        app->select(BdrrmDestination::monitoring);
+        BdrrmMonitoringPage *page = app->monitoringPage();
+        QVERIFY(page);
+        auto *failure = page->findChild<StateView *>(QStringLiteral("monitoringFailure"));
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->isVisible());
+        QCoreApplication::processEvents();
+        QLabel *sentence = nullptr;
+        for (QLabel *label : failure->findChildren<QLabel *>())
+            if (label->text() == failure->text()) sentence = label;
+        QVERIFY(sentence && sentence->isVisible() && !failure->text().isEmpty());
+        const QRect shown = page->rect();
+        const auto whole = [&](QWidget *part) {
+            const QRect area(part->mapTo(page, QPoint(0, 0)), part->size());
+            return shown.contains(area) && part->width() >= part->minimumSizeHint().width() &&
+                   part->height() >= part->minimumSizeHint().height();
+        };
+        QVERIFY2(whole(sentence) && sentence->height() >= sentence->heightForWidth(sentence->width()),
+                 qPrintable(QStringLiteral("%1x%2").arg(sentence->width()).arg(sentence->height())));
+        QPushButton *button = failure->actionButton();
+        QVERIFY(button->isVisible());
+        QVERIFY2(whole(button) && button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(button->width()).arg(button->height())));
     }
 
     void page_withoutAssignment_requestsNothing() {

@@ -19,6 +19,8 @@
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 
+#include "backend_state.h"
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 #include "features/citizen/data/citizen_map_api_service.h"
 #include "features/citizen/models/citizen_map_choropleth.h"
@@ -27,6 +29,8 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QTest>
@@ -420,6 +424,116 @@ private slots:
         QVERIFY(!page->topCard()->refreshButton()->isEnabled() && page->topCard()->isRefreshShowingProgress());
         QTRY_VERIFY(!page->controller()->isRefreshing() && !weather.isRefreshing());
         QVERIFY(page->topCard()->refreshButton()->isEnabled() && !page->topCard()->isRefreshShowingProgress());
+    }
+
+    // Both replies of the citizen app that can grow large are read on a
+    // worker: with every worker held, an answer that has arrived waits, and
+    // the window goes on meanwhile.
+    void replies_areReadOnAWorker_data() {
+        QTest::addColumn<bool>("forecast");
+        QTest::newRow("forecast") << true;
+        QTest::newRow("map layers") << false;
+    }
+    void replies_areReadOnAWorker() {
+        QFETCH(bool, forecast);
+        tovran::test::ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/public/weather/valmorant/forecast",
+                     tovran::test::ScriptedResponse::json(200, "{\"data\":{\"current\":{\"temperature_c\":29.5}}}"));
+        server.route("GET", "/api/citizen/map/layers",
+                     tovran::test::ScriptedResponse::json(200, "{\"data\":{\"layers\":[{\"barangay\":{\"id\":3}}]}}"));
+        AppConfig::overrideCurrent(server.baseUrl());
+        // Every worker held until the end of the test, whatever it finds.
+        struct HeldWorkers {
+            QThreadPool *pool = QThreadPool::globalInstance();
+            int threads = pool->maxThreadCount();
+            QSemaphore gate;
+            HeldWorkers() {
+                pool->setMaxThreadCount(1);
+                pool->start([this] { gate.acquire(); });
+            }
+            ~HeldWorkers() {
+                gate.release();
+                pool->waitForDone();
+                pool->setMaxThreadCount(threads);
+            }
+        } held;
+        CitizenHomeController weather;
+        CitizenMapController map;
+        auto reading = forecast ? weather.loadForecast() : map.loadLayers(QStringLiteral("token"));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(server.settle());
+        QVERIFY(forecast ? weather.isLoading() : map.isLoading());
+        held.gate.release();
+        QTRY_VERIFY(forecast ? !weather.isLoading() : !map.isLoading());
+        QVERIFY(forecast ? weather.forecast().has_value() : map.summary().has_value());
+        if (forecast) QCOMPARE(weather.forecast()->current.temperature, std::optional<double>(29.5));
+        else QCOMPARE(map.summary()->layers.first().barangay.id, 3);
+        AppConfig::resetCurrent();
+    }
+
+    // The backend forgot the session: the map's refresh keeps the rows, says
+    // they are not current since when, and offers "Sign in again" in the one
+    // sentence for a refused session; F5 refreshes as the button does.
+    void page_refusedRefresh_keepsRows_saysNotCurrent_andOffersSignInAgain() {
+        AccountPageWindow w(QSize(420, 860));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        page->controller()->setClock([] { return QDateTime(QDate::currentDate(), QTime(9, 5)); });
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && weather.forecast());
+        QVERIFY(page->notCurrentStrip()->isHidden());
+        const auto rows = page->controller()->summary()->layers;
+
+        w.backend->state().revokeTokensOf(w.account(QStringLiteral("citizen@tovran.demo")).id);
+        page->mapView()->setFocus();
+        QTest::keyClick(page->mapView(), Qt::Key_F5);
+        QVERIFY(page->controller()->isRefreshing());
+        QTRY_VERIFY(!page->controller()->isRefreshing() && !weather.isRefreshing());
+        QCOMPARE(page->controller()->summary()->layers, rows);
+        QVERIFY(page->errorCard()->isHidden());
+        QVERIFY(page->notCurrentStrip()->isVisible());
+        QCOMPARE(page->notCurrentStrip()->message(),
+                 QStringLiteral("Not current (last updated 9:05 AM): Your session has expired. Please sign in again."));
+        QVERIFY(page->notCurrentStrip()->offersSignInAgain());
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Sign in again"));
+        QVERIFY(SessionRefusal::isRefused());
+        SessionRefusal::clear();
+    }
+
+    // The backend is down: the held rows stay, "Not current" with the time
+    // of the last update and "Try again", which clears it once it is back.
+    void page_refreshWithBackendDown_saysNotCurrent_andTryAgainRecovers() {
+        AccountPageWindow w(QSize(420, 860));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        weather.setClock([] { return QDateTime(QDate::currentDate(), QTime(14, 40)); });
+        auto *page = new CitizenMapPage(&weather);
+        page->controller()->setClock([] { return QDateTime(QDate::currentDate(), QTime(14, 41)); });
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(page->controller()->summary() && weather.forecast());
+        const QString temperature = page->topCard()->temperatureShown();
+
+        tovran::test::ScriptedServer down;
+        QVERIFY(down.listen());
+        down.handler = [](const tovran::test::RecordedRequest &) {
+            return tovran::test::ScriptedResponse::json(503, "{}");
+        };
+        AppConfig::overrideCurrent(down.baseUrl());
+        click(page->topCard()->refreshButton());
+        QTRY_VERIFY(!page->controller()->isRefreshing() && !weather.isRefreshing());
+        QCOMPARE(page->topCard()->temperatureShown(), temperature);
+        QVERIFY(page->notCurrentStrip()->isVisible());
+        // The older of the two updates: the forecast's.
+        QCOMPARE(page->notCurrentStrip()->message(),
+                 QStringLiteral("Not current (last updated 2:40 PM): The server is temporarily unavailable."));
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
+
+        AppConfig::overrideCurrent(w.backend->baseUrl());
+        click(page->notCurrentStrip()->actionButton());
+        QTRY_VERIFY(!page->controller()->isRefreshing() && !weather.isRefreshing());
+        QVERIFY(page->notCurrentStrip()->isHidden());
     }
 
     void page_failureShowsTheErrorCardWithRetry() {

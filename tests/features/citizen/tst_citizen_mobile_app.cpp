@@ -17,6 +17,7 @@
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
 #include "features/citizen/widgets/citizen_weather_maps_panel.h"
 #include "core/auth/auth_token_storage.h"
+#include "core/auth/session_refusal.h"
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
@@ -349,6 +350,58 @@ private slots:
         UrlOpener::setShared(nullptr);
     }
 
+    // With the backend down, Refresh and F5 keep the forecast and say it is
+    // not current since its last update, with a way to try again.
+    void dashboard_refreshWithBackendDown_saysNotCurrent_andTryAgainRecovers() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const QByteArray forecast = "{\"data\":{\"current\":{\"temperature_c\":29.5},\"daily\":[]}}";
+        server.route("GET", "/api/public/weather/valmorant/forecast", ScriptedResponse::json(200, forecast));
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        auto *home = new CitizenHomeController(w.window.get());
+        home->setClock([] { return QDateTime(QDate::currentDate(), QTime(7, 30)); });
+        auto *page = new CitizenForecastPage(home);
+        w.navigator->push(page);
+        QVERIFY(w.show());
+        QTRY_COMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QVERIFY(page->notCurrentStrip()->isHidden());
+
+        ScriptedResponse dropped;
+        dropped.dropConnection = true;
+        server.route("GET", "/api/public/weather/valmorant/forecast", dropped);
+        page->refreshButton()->setFocus();
+        QTest::keyClick(page->refreshButton(), Qt::Key_F5);
+        QTRY_VERIFY(!home->isRefreshing());
+        QCOMPARE(page->view(), CitizenForecastPage::View::forecast);
+        QCOMPARE(page->weatherCard()->temperatureText(), QStringLiteral("29.5°C"));
+        QVERIFY(page->notCurrentStrip()->isVisible());
+        QVERIFY2(page->notCurrentStrip()->message().startsWith(QStringLiteral("Not current (last updated 7:30 AM): ")),
+                 qPrintable(page->notCurrentStrip()->message()));
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
+
+        server.route("GET", "/api/public/weather/valmorant/forecast", ScriptedResponse::json(200, forecast));
+        QTest::mouseClick(page->notCurrentStrip()->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->notCurrentStrip()->isHidden() && !home->isRefreshing());
+        QVERIFY(!home->errorText());
+    }
+
+    // The backend forgot the session: a preference change reads the one
+    // sentence for it and offers "Sign in again" with it.
+    void profile_refusedSession_offersSignInAgain() {
+        SignedInApp s(backend_.baseUrl());
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::profileTab);
+        backend_.state().revokeTokensOf(backend_.state().accountByEmail(citizenEmail)->id);
+        ToggleSwitch *sound = s.profile()->preferencesCard()->switchFor(QStringLiteral("sound_enabled"));
+        const bool before = sound->isChecked();
+        QTest::mouseClick(sound, Qt::LeftButton);
+        QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Your session has expired. Please sign in again."));
+        QVERIFY(s.w.snackBar->actionButton());
+        QCOMPARE(s.w.snackBar->actionButton()->text(), QStringLiteral("Sign in again"));
+        QCOMPARE(sound->isChecked(), before);
+        SessionRefusal::clear();
+    }
+
     void profile_savesPreferences_andReadsThemBackAfterSigningInAgain() {
         SignedInApp s(backend_.baseUrl());
         QVERIFY(s.signedIn && s.shown);
@@ -474,6 +527,45 @@ private slots:
         QCOMPARE(s.profile()->headerCard()->nameText(), QStringLiteral("Maria Santos"));
         QCOMPARE(s.profile()->infoCard()->valueOf(QStringLiteral("Contact number")), QStringLiteral("Not provided"));
         QVERIFY(!backend.state().accountByEmail(citizenEmail)->contactNumber.has_value());
+    }
+
+    // The save went out and its answer was lost: the server may have applied
+    // it. The sheet says so and keeps what was typed; the profile is read again.
+    void profileSheet_lostAnswer_saysItMayHaveBeenSaved_andReadsTheProfileAgain() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/auth/me", ScriptedResponse::json(200, citizenUser(true)));
+        AuthScreenWindow w(server.baseUrl(), QSize(420, 860));
+        runTask(w.store->write(AuthTokenStorage::tokenKey, QStringLiteral("token-1")));
+        runTask(w.auth->initialize());
+        QVERIFY(w.auth->session());
+        auto *profile = new CitizenProfilePage;
+        w.navigator->push(profile);
+        QVERIFY(w.show());
+        QTest::mouseClick(profile->infoCard()->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog<CitizenProfileEditSheet>());
+        auto *sheet = openDialog<CitizenProfileEditSheet>();
+
+        ScriptedResponse lost;
+        lost.dropConnection = true;
+        server.route("PUT", "/api/auth/profile", lost);
+        QByteArray applied = citizenUser(true);
+        applied.replace("Ana Reyes", "Ana R. Santos");
+        server.route("GET", "/api/auth/me", ScriptedResponse::json(200, applied));
+        sheet->nameField()->edit()->setText(QStringLiteral("Ana R. Santos"));
+        QTest::keyClicks(sheet->passwordField()->edit(), QStringLiteral("Secret12345"));
+        QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->snackBar()->currentText(),
+                     QStringLiteral("The connection dropped before the server answered. The profile may have been "
+                                    "saved; it has been read again."));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->nameField()->text(), QStringLiteral("Ana R. Santos"));
+        QCOMPARE(w.auth->session()->name(), QStringLiteral("Ana R. Santos"));
+        int puts = 0;
+        for (const auto &request : server.requests()) puts += request.method == "PUT";
+        QCOMPARE(puts, 1);
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<CitizenProfileEditSheet>());
     }
 
     void signOut_asksWithTheApplicationsOwnDialog_data() {

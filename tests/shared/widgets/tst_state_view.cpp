@@ -83,6 +83,18 @@ private slots:
         QCOMPARE(shown.showsData(), kind == LoadPresentation::Kind::content || kind == LoadPresentation::Kind::notCurrent);
     }
 
+    // Held data says since when it is not current: the time alone today, the date too before.
+    void notCurrent_namesTheLastUpdate() {
+        const QDateTime now(QDate(2026, 3, 2), QTime(10, 0));
+        QCOMPARE(lastUpdatedText(QDateTime(QDate(2026, 3, 2), QTime(9, 5)), now), QStringLiteral("9:05 AM"));
+        QCOMPARE(lastUpdatedText(QDateTime(QDate(2026, 3, 1), QTime(21, 40)), now), QStringLiteral("Mar 1, 9:40 PM"));
+        const LoadPresentation shown = tovran::presentLoad(loadFacts(false, true, QStringLiteral("Down.")),
+                                                           QDateTime::currentDateTime().addSecs(-60));
+        QVERIFY2(shown.message.startsWith(QStringLiteral("Not current (last updated ")) &&
+                     shown.message.endsWith(QStringLiteral("): Down.")),
+                 qPrintable(shown.message));
+    }
+
     void counters_readDashWithoutData() {
         QCOMPARE(countText(0, true), QStringLiteral("0"));
         QCOMPARE(countText(0, false), QStringLiteral("\u2014"));

@@ -49,7 +49,10 @@ QCoro::Task<void> BdrrmMonitoringController::fetch(bool initial) {
         failure = QStringLiteral("The barangay monitoring data could not be refreshed.");
     }
     if (!self || self->isDisposed()) co_return;
-    if (ok) stations_ = std::move(fresh);
+    if (ok) {
+        stations_ = std::move(fresh);
+        updatedAt_ = clock_();
+    }
     error_ = failure;
     isFetching_ = false;
     isInitialLoading_ = false;

@@ -2,11 +2,13 @@
 
 #include "features/bdrrm/models/bdrrm_station_model.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tovran {
@@ -26,6 +28,10 @@ public:
     bool isInitialLoading() const { return isInitialLoading_; }
     bool isRefreshing() const { return isRefreshing_; }
     bool isFetching() const { return isFetching_; }
+    // When the stations held last arrived.
+    const std::optional<QDateTime> &updatedAt() const { return updatedAt_; }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    QDateTime now() const { return clock_(); }
 
     QCoro::Task<void> loadStations();
     QCoro::Task<void> refreshStations();
@@ -47,6 +53,8 @@ private:
     bool isRefreshing_ = false;
     std::optional<QString> error_;
     QList<BdrrmStationModel> stations_;
+    std::optional<QDateTime> updatedAt_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 
 } // namespace tovran

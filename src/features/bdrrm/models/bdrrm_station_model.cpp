@@ -2,6 +2,9 @@
 
 #include "core/json/lenient_json_reader.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tovran {
 
 namespace {
@@ -34,6 +37,15 @@ BdrrmStationModel BdrrmStationModel::fromJson(const Json &json) {
     model.qcStatus = lenient::wholeNumber(jsonMember(r, "qc_status"));
     model.minutesSinceLastReading = lenient::wholeNumber(jsonMember(json, "minutes_since_last_reading"));
     return model;
+}
+
+QString BdrrmStationModel::latestReadingText(const QDateTime &receivedAt, const QDateTime &now) const {
+    if (!minutesSinceLastReading) return QString();
+    const qint64 since = receivedAt.isValid() && now.isValid() ? std::max<qint64>(0, receivedAt.secsTo(now) / 60) : 0;
+    const qint64 minutes = *minutesSinceLastReading > std::numeric_limits<qint64>::max() - since
+                               ? std::numeric_limits<qint64>::max()
+                               : *minutesSinceLastReading + since;
+    return QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes);
 }
 
 QString BdrrmStationModel::statusLabel() const {

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,11 @@ struct BdrrmStationModel {
     static QString qualityLabel(std::optional<qint64> qc);
     // "--" when absent, else one decimal and the unit ("27.0°C", "1012.0 hPa").
     static QString formatValue(std::optional<double> value, const QString &unit);
+
+    // "Latest reading: 7 minute(s) ago": the age the list gave when it
+    // arrived at `receivedAt`, grown by the time since, so that a list the
+    // page could not refresh does not pass for a current one. Empty without an age.
+    QString latestReadingText(const QDateTime &receivedAt, const QDateTime &now) const;
 
     bool operator==(const BdrrmStationModel &) const = default;
 };

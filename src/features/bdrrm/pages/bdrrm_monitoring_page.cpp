@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tovran {
 
 namespace {
@@ -162,8 +164,11 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
         auto task = controller_->loadStations();
         Q_UNUSED(task);
     });
+    // The card gives the margins; a sentence wraps at a readable width.
+    centerFailure_->layout()->setContentsMargins(0, 0, 0, 0);
     centerColumn->addWidget(centerFailure_);
     centerCard_ = new AppPanel(center, QMargins(20, 18, 20, 18));
+    centerCard_->setMinimumWidth(300);
     centerCard_->setMaximumWidth(360);
     map_->addOverlay(centerCard_, Qt::AlignCenter);
 
@@ -358,6 +363,24 @@ void BdrrmMonitoringPage::render() {
                                 ? QIcon()
                                 : QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 20, AppUiTheme::of(this).primary)));
     renderMarkers();
+    renderSheet();
+}
+
+void BdrrmMonitoringPage::renderSheet() {
+    if (!sheet_ || !sheetLatest_ || !sheetNotCurrent_) return;
+    const auto &stations = controller_->stations();
+    const auto held = std::find_if(stations.cbegin(), stations.cend(),
+                                   [this](const BdrrmStationModel &s) { return s.stationId == sheetStationId_; });
+    if (held != stations.cend() && controller_->updatedAt()) {
+        const QString age = held->latestReadingText(*controller_->updatedAt(), controller_->now());
+        sheetLatest_->setText(age);
+        sheetLatest_->setVisible(!age.isEmpty());
+    } else {
+        sheetLatest_->setVisible(!sheetLatest_->text().isEmpty());
+    }
+    // The sheet says the page could not refresh, since when, and offers to try again.
+    sheetNotCurrent_->showFor(presentLoad(loadFacts(controller_->isFetching(), true, controller_->error()),
+                                          controller_->updatedAt()));
 }
 
 void BdrrmMonitoringPage::renderMarkers() {
@@ -419,6 +442,14 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     column->addWidget(name);
     column->addWidget(new ToneLabel(station.stationId + QStringLiteral(" • ") + station.neighborhood, uiFont(13),
                                     mutedTone()));
+    auto *notCurrent = new NotCurrentStrip;
+    notCurrent->setObjectName(QStringLiteral("sheetNotCurrent"));
+    connect(notCurrent, &NotCurrentStrip::actionTriggered, this, [this] {
+        auto task = controller_->refreshStations();
+        Q_UNUSED(task);
+    });
+    column->addWidget(notCurrent);
+    sheetNotCurrent_ = notCurrent;
     const QList<std::pair<QString, QString>> chips{
         {QStringLiteral("Status"), station.statusLabel()},
         {QStringLiteral("Quality"), BdrrmStationModel::qualityLabel(station.qcStatus)},
@@ -438,14 +469,10 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     constexpr int perRow = 3;
     for (int i = 0; i < chips.size(); ++i) grid->addWidget(readingChip(chips[i].first, chips[i].second), i / perRow, i % perRow);
     column->addLayout(grid);
-    if (station.minutesSinceLastReading) {
-        auto *latest = new ToneLabel(QStringLiteral("Latest reading: ") +
-                                         QString::number(*station.minutesSinceLastReading) +
-                                         QStringLiteral(" minute(s) ago"),
-                                     uiFont(12), mutedTone());
-        latest->setObjectName(QStringLiteral("sheetLatestReading"));
-        column->addWidget(latest);
-    }
+    auto *latest = new ToneLabel(QString(), uiFont(12), mutedTone());
+    latest->setObjectName(QStringLiteral("sheetLatestReading"));
+    column->addWidget(latest);
+    sheetLatest_ = latest;
     column->addStretch();
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -456,6 +483,13 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     outer->addWidget(scroll);
     sheet->resize(480, 460);
     sheet_ = sheet;
+    sheetStationId_ = station.stationId;
+    // The reading's age grows while the sheet is open, refreshed or not.
+    auto *ageTimer = new QTimer(sheet);
+    ageTimer->setInterval(30000);
+    connect(ageTimer, &QTimer::timeout, this, &BdrrmMonitoringPage::renderSheet);
+    ageTimer->start();
+    renderSheet();
     sheet->open();
 }
 

@@ -23,6 +23,7 @@ class BdrrmMonitoringController;
 class BusySpinner;
 class MapView;
 class MarkerLayer;
+class NotCurrentStrip;
 class PolygonLayer;
 class StateView;
 class ToneLabel;
@@ -84,6 +85,7 @@ private:
     void scheduleFocus();
     void render();
     void renderMarkers();
+    void renderSheet();
 
     bool active_;
     bool started_ = false;
@@ -111,6 +113,10 @@ private:
     QAbstractButton *refreshButton_;
     BusySpinner *refreshSpinner_;
     QPointer<QDialog> sheet_;
+    // What the open sheet shows that ages or goes stale.
+    QString sheetStationId_;
+    QPointer<ToneLabel> sheetLatest_;
+    QPointer<NotCurrentStrip> sheetNotCurrent_;
 };
 
 } // namespace tovran

@@ -60,7 +60,10 @@ QCoro::Task<void> CitizenHomeController::fetch(bool *flag) {
         failure = QStringLiteral("The weather forecast could not be read.");
     }
     if (!self || self->isDisposed()) co_return;
-    if (fresh) forecast_ = std::move(fresh);
+    if (fresh) {
+        forecast_ = std::move(fresh);
+        updatedAt_ = clock_();
+    }
     if (failure) errorText_ = failure;
     *flag = false;
     notify();

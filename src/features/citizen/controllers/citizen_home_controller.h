@@ -3,10 +3,12 @@
 #include "features/citizen/models/citizen_advisory_model.h"
 #include "features/citizen/models/citizen_forecast_model.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tovran {
@@ -26,6 +28,9 @@ public:
     bool isLoading() const { return isLoading_; }
     bool isRefreshing() const { return isRefreshing_; }
     const std::optional<QString> &errorText() const { return errorText_; }
+    // When the forecast held last arrived.
+    const std::optional<QDateTime> &updatedAt() const { return updatedAt_; }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
     // Derived anew on every call: empty without a forecast.
     QList<CitizenAdvisoryModel> advisories() const;
 
@@ -49,6 +54,8 @@ private:
     bool isRefreshing_ = false;
     std::optional<QString> errorText_;
     std::optional<CitizenForecastModel> forecast_;
+    std::optional<QDateTime> updatedAt_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 
 } // namespace tovran

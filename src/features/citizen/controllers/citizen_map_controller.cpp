@@ -60,7 +60,10 @@ QCoro::Task<void> CitizenMapController::read(QString token, bool CitizenMapContr
     }
     if (!self || self->isDisposed()) co_return;
     // Overlapping reads: whichever ends last decides the rows and the message.
-    if (fresh) summary_ = std::move(fresh);
+    if (fresh) {
+        summary_ = std::move(fresh);
+        updatedAt_ = clock_();
+    }
     errorMessage_ = failure;
     this->*flag = false;
     notify();

@@ -2,11 +2,13 @@
 
 #include "features/citizen/models/citizen_map_summary_model.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tovran {
@@ -25,6 +27,9 @@ public:
     bool isRefreshing() const { return refreshing_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
     const std::optional<CitizenMapSummaryModel> &summary() const { return summary_; }
+    // When the summary held last arrived.
+    const std::optional<QDateTime> &updatedAt() const { return updatedAt_; }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     // Ignored while a first read runs.
     QCoro::Task<void> loadLayers(QString token);
@@ -49,6 +54,8 @@ private:
     bool refreshing_ = false;
     std::optional<QString> errorMessage_;
     std::optional<CitizenMapSummaryModel> summary_;
+    std::optional<QDateTime> updatedAt_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 
 } // namespace tovran

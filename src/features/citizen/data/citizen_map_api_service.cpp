@@ -1,8 +1,10 @@
 #include "features/citizen/data/citizen_map_api_service.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/config/api_config.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
 namespace tovran {
 
@@ -26,9 +28,13 @@ QCoro::Task<CitizenMapSummaryModel> CitizenMapApiService::fetchMapLayers(QString
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty()) throw ApiException(QStringLiteral("Authentication is required."), 401);
     HttpHeaders headers{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + trimmed.toUtf8()}};
-    auto request = client_->getJson(ApiConfig::apiUri(QStringLiteral("/citizen/map/layers")), std::move(headers));
-    const Json reply = co_await std::move(request);
-    co_return parseReply(reply);
+    // A refused token is the session's refusal as on every other signed-in call.
+    auto request = awaitNotingRefusal(client_->getBody(
+        ApiConfig::apiUri(QStringLiteral("/citizen/map/layers")), std::move(headers), BodyPieces::asArrived));
+    ApiReplyBody body = co_await std::move(request);
+    // Read on a worker: a large reply would otherwise hold the window while it is decoded.
+    auto reading = readReplyOnWorker(std::move(body), &CitizenMapApiService::parseReply);
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

@@ -3,6 +3,7 @@
 #include "core/config/api_config.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/reply_on_worker.h"
 
 namespace tovran {
 
@@ -24,9 +25,12 @@ CitizenForecastModel CitizenWeatherApiService::parseReply(const Json &reply) {
 }
 
 QCoro::Task<CitizenForecastModel> CitizenWeatherApiService::fetchValmorantForecast() {
-    auto request = client_->getJson(ApiConfig::apiUri(QStringLiteral("/public/weather/valmorant/forecast")));
-    const Json reply = co_await std::move(request);
-    co_return parseReply(reply);
+    auto request = client_->getBody(ApiConfig::apiUri(QStringLiteral("/public/weather/valmorant/forecast")), {},
+                                    BodyPieces::asArrived);
+    ApiReplyBody body = co_await std::move(request);
+    // Read on a worker: a large reply would otherwise hold the window while it is decoded.
+    auto reading = readReplyOnWorker(std::move(body), &CitizenWeatherApiService::parseReply);
+    co_return co_await std::move(reading);
 }
 
 } // namespace tovran

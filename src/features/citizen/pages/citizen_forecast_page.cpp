@@ -76,6 +76,10 @@ CitizenForecastPage::CitizenForecastPage(CitizenHomeController *controller, QWid
     greeting_->addTrailing(refresh_);
     column->addWidget(greeting_);
     column->addSpacing(14);
+    notCurrent_ = new NotCurrentStrip;
+    notCurrent_->layout()->setContentsMargins(0, 0, 0, 10);
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, &CitizenForecastPage::refresh);
+    column->addWidget(notCurrent_);
 
     loading_ = loadingPlaceholders();
     column->addWidget(loading_);
@@ -163,6 +167,8 @@ void CitizenForecastPage::render() {
     const auto &forecast = controller_->forecast();
     greeting_->setGreeting(citizenWeatherGreeting(forecast, citizenCityHour(clock_())));
     view_ = viewFor(controller_->isLoading(), forecast.has_value(), controller_->errorText().has_value());
+    notCurrent_->showFor(presentLoad(loadFacts(controller_->isLoading(), forecast.has_value(), controller_->errorText()),
+                                     controller_->updatedAt()));
     loading_->setVisible(view_ == View::loading);
     errorCard_->setVisible(view_ == View::error);
     blocks_->setVisible(view_ == View::forecast);

@@ -20,6 +20,7 @@ class CitizenDailyForecastSection;
 class CitizenHomeController;
 class CitizenOfficialPagesSection;
 class CitizenWeatherGreetingHeader;
+class NotCurrentStrip;
 class StateView;
 class ToneLabel;
 
@@ -35,7 +36,8 @@ public:
     explicit CitizenForecastPage(CitizenHomeController *controller, QWidget *parent = nullptr);
 
     // Loading placeholders only before a first forecast; a failure shows only
-    // while nothing is held, so a failed refresh leaves the forecast up.
+    // while nothing is held, so a failed refresh leaves the forecast up (and
+    // the strip above it says since when).
     static View viewFor(bool loading, bool hasForecast, bool hasError);
 
     void setClock(Clock clock);
@@ -47,6 +49,8 @@ public:
     CitizenOfficialPagesSection *officialPagesSection() const { return officialPages_; }
     CitizenDailyForecastSection *dailySection() const { return daily_; }
     StateView *errorView() const { return errorView_; }
+    // Over a forecast held from before whose refresh failed.
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     QPushButton *refreshButton() const { return refresh_; }
     QScrollArea *scrollArea() const { return scroll_; }
     QString sourceNoteText() const;
@@ -66,6 +70,7 @@ private:
     CitizenWeatherGreetingHeader *greeting_;
     QPushButton *refresh_;
     ButtonBusyIndicator *refreshBusy_;
+    NotCurrentStrip *notCurrent_;
     QWidget *loading_;
     CitizenCard *errorCard_;
     StateView *errorView_;

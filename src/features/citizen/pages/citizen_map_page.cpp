@@ -26,6 +26,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,6 +147,12 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     connect(errorView_, &StateView::actionTriggered, this, &CitizenMapPage::runInitialDataLoad);
     errorLayout->addWidget(errorView_);
     errorCard_->hide();
+
+    notCurrent_ = new NotCurrentStrip(this);
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, &CitizenMapPage::refresh);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &CitizenMapPage::refresh);
 
     connect(controller_, &CitizenMapController::changed, this, &CitizenMapPage::render);
     if (weather_) connect(weather_, &CitizenHomeController::changed, this, &CitizenMapPage::render);
@@ -364,6 +371,16 @@ void CitizenMapPage::render() {
     if (failed)
         errorView_->setState(StateView::Kind::failed, QStringLiteral("Weather layers unavailable"),
                              *controller_->errorMessage(), QStringLiteral("Retry"), QStringLiteral("cloud_off"));
+    // The rows and the top card's weather held from before stay up after a
+    // failed refresh, said to be not current since the older of the two.
+    std::optional<QString> failure = controller_->errorMessage();
+    std::optional<QDateTime> updatedAt = controller_->updatedAt();
+    if (weather_ && weather_->errorText() && weather_->forecast()) {
+        if (!failure) failure = weather_->errorText();
+        if (!updatedAt || (weather_->updatedAt() && *weather_->updatedAt() < *updatedAt))
+            updatedAt = weather_->updatedAt();
+    }
+    notCurrent_->showFor(presentLoad(loadFacts(controller_->isLoading(), summary.has_value(), failure), updatedAt));
     renderMap();
     relayout();
 }
@@ -426,10 +443,16 @@ void CitizenMapPage::relayout() {
                                                                 ? errorCard_->heightForWidth(cardWidth)
                                                                 : errorCard_->sizeHint().height());
 
+    if (!notCurrent_->isHidden()) {
+        const int top = topCard_->geometry().bottom() + 9;
+        notCurrent_->setGeometry(edge, top, cardWidth, notCurrent_->sizeHint().height());
+        notCurrent_->raise();
+    }
+
     // Labels are not drawn under the cards and controls, so none shows through or over one.
     QRegion covered;
     for (QWidget *overlay : {static_cast<QWidget *>(topCard_), controls_, static_cast<QWidget *>(weatherPanel_),
-                             static_cast<QWidget *>(guidePanel_), errorCard_})
+                             static_cast<QWidget *>(guidePanel_), errorCard_, static_cast<QWidget *>(notCurrent_)})
         if (!overlay->isHidden()) covered += overlay->geometry();
     map_->setCoveredRegion(covered);
 

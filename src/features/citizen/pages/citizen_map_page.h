@@ -26,6 +26,7 @@ class CitizenMapTopInfoCard;
 class CitizenWeatherMapsPanel;
 class MapView;
 class MarkerLayer;
+class NotCurrentStrip;
 class PolygonLayer;
 class StateView;
 
@@ -52,6 +53,8 @@ public:
     CitizenMapControlButton *controlButton(const QString &label) const;
     StateView *errorView() const { return errorView_; }
     QWidget *errorCard() const { return errorCard_; }
+    // Over rows or a forecast held from before whose refresh failed.
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     // The visible status badges' texts, top first.
     QStringList badgeTexts() const;
 
@@ -131,6 +134,7 @@ private:
     QWidget *emptyBadge_;
     QWidget *errorCard_;
     StateView *errorView_;
+    NotCurrentStrip *notCurrent_;
 };
 
 } // namespace tovran
