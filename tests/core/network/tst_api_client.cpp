@@ -811,13 +811,14 @@ private slots:
         }
     }
 
-    // Only the session restore reacts to 401; the client keeps the token.
+    // Only the session restore reacts to 401; the client keeps the token, and
+    // a refused session reads the same whatever the server's own words.
     void authenticatedCall_refusedWith401_keepsStoredToken() {
         storeToken(QStringLiteral("abc"));
         answerAll(reply(401, "application/json", R"({"message":"Unauthenticated."})"));
         AuthenticatedApiClient client;
         const Outcome outcome = outcomeOf(client.getJson(uri()));
-        QCOMPARE(outcome.message, QStringLiteral("Unauthenticated."));
+        QCOMPARE(outcome.message, QStringLiteral("Your session has expired. Please sign in again."));
         QCOMPARE(outcome.status, std::optional<int>(401));
         QCOMPARE(runTask(store_->read(AuthTokenStorage::tokenKey)), std::optional<QString>(QStringLiteral("abc")));
     }

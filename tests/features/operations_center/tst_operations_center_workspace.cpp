@@ -386,7 +386,10 @@ private slots:
             if (control == QStringLiteral("press")) actions.select = rerenderingHandler<const QString &>();
             else if (control == QStringLiteral("arrow")) actions.move = rerenderingHandler<const QString &, int, int>();
             else actions.sendToDisplay = rerenderingHandler<const QString &>();
-            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, std::nullopt, std::move(actions)});
+            // The arrow keys move only the selected tile.
+            const std::optional<QString> selected =
+                control == QStringLiteral("arrow") ? std::optional(QStringLiteral("a")) : std::nullopt;
+            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, selected, std::move(actions)});
             canvas.setAvailableSize(960, 0);
             canvas.show();
             QApplication::setActiveWindow(&canvas);
