@@ -199,9 +199,52 @@ private slots:
         auto *locked = canvas->tileWidget(QStringLiteral("l"));
         locked->setFocus(Qt::TabFocusReason);
         QCOMPARE(calls.log, QStringList{"select l"});
+        canvas->setInputs({canvas->inputs().items, true, QStringLiteral("l"), calls.actions()});
         QTest::keyClick(locked, Qt::Key_Left);
         QTest::keyClick(locked, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    // A configured tile is made anew: the new one takes over the focus, also
+    // when a dialog held the window's focus meanwhile, and no neighbour is
+    // selected on the way. The arrows move only the selected tile.
+    void canvas_configuredTileKeepsTheFocusAndOnlyTheSelectedTileMoves() {
+        Calls calls;
+        const auto items = [](const QString &station) {
+            return QList<Item>{tile("a", Type::temperature, 0, 0, 3, 3, false, OperationsCenterWidgetConfig(station)),
+                               tile("b", Type::temperature, 3, 0, 3, 3)};
+        };
+        auto canvas = canvasWith(items(QStringLiteral("ST-1")), true, calls, QStringLiteral("a"));
+        QPointer<OperationsCenterCanvasTile> old = canvas->tileWidget(QStringLiteral("a"));
+        old->setFocus(Qt::TabFocusReason);
+        QVERIFY(old->hasFocus());
+
+        canvas->setInputs({items(QStringLiteral("ST-2")), true, QStringLiteral("a"), calls.actions()});
+        auto *configured = canvas->tileWidget(QStringLiteral("a"));
+        QVERIFY(configured != old.data());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(configured));
+        QTest::keyClick(configured, Qt::Key_Right);
+        QCOMPARE(calls.log, QStringList{"move a 1,0"});
+
+        // The same with the focus in a dialog while the tile is made anew.
+        QWidget dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        canvas->setInputs({items(QStringLiteral("ST-3")), true, QStringLiteral("a"), calls.actions()});
+        dialog.hide();
+        QApplication::setActiveWindow(canvas.get());
+        QVERIFY(QTest::qWaitForWindowActive(canvas.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(canvas->tileWidget(QStringLiteral("a"))));
+        QCOMPARE(calls.log, QStringList{"move a 1,0"});
+
+        // A tile focused without being selected (a press on its grip) is
+        // selected by the first arrow, not moved.
+        calls.log.clear();
+        auto *other = canvas->tileWidget(QStringLiteral("b"));
+        other->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(other, Qt::Key_Left);
+        QCOMPARE(calls.log, QStringList{"select b"});
     }
 
     void canvas_headerControlsFollowModeSelectionAndLock() {
@@ -291,7 +334,8 @@ private slots:
             if (control == QStringLiteral("press")) actions.select = rerenderingHandler<const QString &>();
             else if (control == QStringLiteral("arrow")) actions.move = rerenderingHandler<const QString &, int, int>();
             else actions.sendToDisplay = rerenderingHandler<const QString &>();
-            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, std::nullopt, std::move(actions)});
+            // Selected: the arrow keys move only the selected tile.
+            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, QStringLiteral("a"), std::move(actions)});
             canvas.setAvailableSize(960, 0);
             canvas.show();
             QApplication::setActiveWindow(&canvas);

@@ -18,6 +18,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tovran {
 
 namespace {
@@ -413,8 +415,15 @@ void OperationsCenterCanvasTile::keyPressEvent(QKeyEvent *event) {
     }
     const bool resize = event->modifiers().testFlag(Qt::ShiftModifier);
     // A key that cannot move the tile still belongs to it: the page must not scroll instead.
-    canvas_->stepTile(item_.id(), columns, rows, resize);
     event->accept();
+    // The keys move only the tile shown selected: a focused tile that is not
+    // (focus given by a press on its grip, say) is selected first.
+    const auto &inputs = canvas_->inputs();
+    if (!selected_) {
+        if (inputs.editMode && inputs.actions.select && canvas_->gesture().isIdle()) inputs.actions.select(item_.id());
+        return;
+    }
+    canvas_->stepTile(item_.id(), columns, rows, resize);
 }
 
 // The focused tile is the one the keys act on, so in edit mode it is the selected one too.
@@ -489,14 +498,21 @@ void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
         const auto &item = inputs_.items.at(i);
         const QString key = keyIdOf(item, i);
         QPointer<OperationsCenterCanvasTile> tile = tiles_.take(key);
-        if (tile && tile->needsNewContent(item)) {
-            tile->hide();
-            tile->deleteLater();
-            tile = nullptr;
-        }
+        QPointer<OperationsCenterCanvasTile> replaced;
+        if (tile && tile->needsNewContent(item)) replaced = std::exchange(tile, nullptr);
         if (!tile) {
             tile = new OperationsCenterCanvasTile(this, item, key);
             tile->show();
+        }
+        if (replaced) {
+            // A tile made anew (its configuration changed) keeps the focus
+            // its old self had, also while a dialog holds the window's focus:
+            // hidden first, the old one would pass it on to a neighbour.
+            const QWidget *focused = window()->focusWidget();
+            if (focused && (focused == replaced || replaced->isAncestorOf(focused)))
+                tile->setFocus(Qt::OtherFocusReason);
+            replaced->hide();
+            replaced->deleteLater();
         }
         tile->setItem(item, inputs_.editMode && !selected.isEmpty() && item.id().trimmed() == selected);
         tile->raise();
