@@ -228,6 +228,36 @@ private slots:
                  QStringLiteral("Are you sure you want to delete \"IVALMO04\"?"));
     }
 
+    // Up and Down go from row to row and pick the row they reach, as a click
+    // does: its highlight and console follow, the list scrolls to it, and Tab
+    // then reaches that row's buttons.
+    void arrowKeysPickRows_andTabReachesThatRowsButtons() {
+        QWidget window;
+        window.resize(1400, 560);
+        StationsPage *page = openPage(window);
+        page->resize(1400, 560);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        StationDirectoryTable *table = page->table();
+        table->setFocus(Qt::TabFocusReason);
+        QStringList picked;
+        for (const auto key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            picked << page->pickedStationId().value_or(QString());
+        }
+        QCOMPARE(picked, (QStringList{"IWXYZ02", "IVALMO03", "IVALMO04", "IVALMO05", "KIWANI06", "IVALMO05"}));
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->currentIndex().row(), 4);
+        QCOMPARE(page->console()->station()->stationId, QStringLiteral("IVALMO05"));
+        QVERIFY(table->stationModel()->data(table->stationModel()->index(4), StationDirectoryModel::selectedRole).toBool());
+        QVERIFY(table->viewport()->rect().contains(table->visualRect(table->stationModel()->index(4))));
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->focusedPart(), StationDirectoryDelegate::Hit::edit);
+        QCOMPARE(table->currentIndex().row(), 4);
+    }
+
     // Without the mouse: Tab goes row, edit, delete, then out of the list, and
     // Shift+Tab comes back to delete; the buttons' tooltips name their keys.
     void rowButtons_reachableWithTab_andNameTheirKeys() {

@@ -359,7 +359,14 @@ void StationDirectoryTable::keyPressEvent(QKeyEvent *event) {
         default: break;
         }
     }
+    const int before = currentIndex().row();
     QListView::keyPressEvent(event);
+    // The row the keys move to is picked, as a click picks it: the highlight
+    // and the console follow, and Tab goes on to that row's buttons.
+    const int after = currentIndex().row();
+    if (after != before) {
+        if (const StationManagementModel *moved = model_->stationAt(after)) emit stationPicked(*moved);
+    }
 }
 
 } // namespace tovran

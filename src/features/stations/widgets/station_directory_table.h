@@ -64,7 +64,8 @@ public:
 };
 
 // The directory's list: click a row to pick it, its buttons to edit or
-// delete; Enter picks, F2 edits and Delete deletes the current row. Tab goes
+// delete; Up and Down (and the other moving keys) pick the row they move to,
+// F2 edits and Delete deletes the current row. Tab goes
 // from the current row to its edit and delete buttons before leaving the list,
 // where Enter or Space presses the one with the focus.
 class StationDirectoryTable : public QListView {
