@@ -251,6 +251,7 @@ private slots:
         Calls calls;
         const QList<Item> items{tile("a", Type::liveMonitoringMap, 0, 0, 8, 6), tile("l", Type::wind, 8, 0, 4, 3, true)};
         auto canvas = canvasWith(items, false, calls);
+        canvas->setAvailableSize(1500, 0);  // room for every control in the headers
         // View mode: only sending to a display and the locked mark.
         QVERIFY(shown(canvas.get(), "operations-center-send-to-display-a"));
         QVERIFY(!shown(canvas.get(), "operations-center-drag-handle-a"));
@@ -287,6 +288,57 @@ private slots:
         // Pressing the content of a tile selects it.
         QTest::mouseClick(canvas->tileWidget(QStringLiteral("l"))->content(), Qt::LeftButton, {}, QPoint(40, 60));
         QCOMPARE(calls.log, QStringList{"select l"});
+    }
+
+    // A selected tile too narrow for its five header controls keeps its title
+    // readable: what does not fit goes into its menu (the lock first, sending
+    // last), where it does the same; the menu and the grip stay.
+    void canvas_narrowTileFoldsHeaderControlsIntoItsMenu_data() {
+        QTest::addColumn<int>("canvasWidth");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("inHeader");
+        const QStringList all{"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"};
+        const QStringList fewest{"lifecycle-menu", "drag-handle"};
+        QTest::newRow("3 columns at 1366") << 960 << 3 << fewest;
+        QTest::newRow("4 columns at 1366") << 960 << 4 << fewest;
+        QTest::newRow("3 columns at 1920") << 1500 << 3 << QStringList{"send-to-display", "lifecycle-menu", "drag-handle"};
+        QTest::newRow("4 columns at 1920") << 1500 << 4 << all;
+        QTest::newRow("8 columns at 1366") << 960 << 8 << all;
+    }
+    void canvas_narrowTileFoldsHeaderControlsIntoItsMenu() {
+        QFETCH(int, canvasWidth);
+        QFETCH(int, columns);
+        QFETCH(QStringList, inHeader);
+        Calls calls;
+        auto canvas = canvasWith({tile("a", Type::stationStatus, 0, 0, columns, 3)}, true, calls, QStringLiteral("a"));
+        canvas->setAvailableSize(canvasWidth, 0);
+        QApplication::processEvents();  // the header places its controls on their layout's request
+        auto *tileWidget = canvas->tileWidget(QStringLiteral("a"));
+        QStringList shownControls;
+        int controlsLeft = tileWidget->width();
+        for (const char *name : {"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"}) {
+            auto *control = canvas->findChild<QWidget *>(QStringLiteral("operations-center-%1-a").arg(QLatin1String(name)));
+            if (!control->isVisibleTo(canvas.get())) continue;
+            shownControls << name;
+            controlsLeft = std::min(controlsLeft, control->mapTo(tileWidget, QPoint(0, 0)).x());
+        }
+        QCOMPARE(shownControls, inHeader);
+        // The title starts at most 46 pixels in, and a wide header's badge
+        // takes up to 100: what is left holds "Station Status".
+        QVERIFY2(controlsLeft - 46 - (tileWidget->width() >= 300 ? 100 : 0) >= 90,
+                 qPrintable(QStringLiteral("controls start at %1 of %2").arg(controlsLeft).arg(tileWidget->width())));
+
+        auto *menu = canvas->findChild<QMenu *>(QStringLiteral("operations-center-lifecycle-menu-popup-a"));
+        for (const char *name : {"unplace", "send-to-display", "lock-toggle"}) {
+            auto *entry = menu->findChild<QAction *>(QStringLiteral("operations-center-menu-%1-a").arg(QLatin1String(name)));
+            QCOMPARE(entry->isVisible(), !inHeader.contains(QLatin1String(name)));
+            if (entry->isVisible()) entry->trigger();
+        }
+        QStringList expected;
+        if (!inHeader.contains(QStringLiteral("unplace"))) expected << "unplace a";
+        if (!inHeader.contains(QStringLiteral("send-to-display"))) expected << "send a";
+        if (!inHeader.contains(QStringLiteral("lock-toggle"))) expected << "lock a";
+        QCOMPARE(calls.log, expected);
     }
 
     void canvas_resizeFromACornerSnapsAndCancels() {

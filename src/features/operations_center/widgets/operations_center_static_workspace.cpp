@@ -3,6 +3,7 @@
 #include "features/operations_center/models/operations_center_widget_registry.h"
 #include "features/operations_center/widgets/operations_center_handler_call.h"
 #include "features/operations_center/widgets/operations_center_icon_button.h"
+#include "features/operations_center/widgets/operations_center_widget_frame_rules.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
@@ -270,6 +271,21 @@ OperationsCenterCanvasTile::OperationsCenterCanvasTile(OperationsCenterStaticWor
              QStringLiteral("Duplicate"), &OperationsCenterWorkspaceActions::duplicate);
     addEntry(QStringLiteral("operations-center-remove-permanently-%1"), QStringLiteral("delete"),
              QStringLiteral("Remove permanently"), &OperationsCenterWorkspaceActions::remove);
+    menu->addSeparator();
+    const auto addFolded = [&](const QString &key, const QString &icon, const QString &label,
+                               std::function<void(const QString &)> OperationsCenterWorkspaceActions::*member) {
+        QAction *entry = menu->addAction(MaterialIcon::icon(icon, 18, AppUiTheme::of(canvas).textMuted), label);
+        entry->setObjectName(key.arg(id));
+        entry->setVisible(false);
+        connect(entry, &QAction::triggered, this, act(member));
+        return entry;
+    };
+    unplaceEntry_ = addFolded(QStringLiteral("operations-center-menu-unplace-%1"), QStringLiteral("inventory_2"),
+                              QStringLiteral("Move to Unplaced Objects"), &OperationsCenterWorkspaceActions::unplace);
+    sendEntry_ = addFolded(QStringLiteral("operations-center-menu-send-to-display-%1"), QStringLiteral("screen_share"),
+                           QStringLiteral("Send to display"), &OperationsCenterWorkspaceActions::sendToDisplay);
+    lockEntry_ = addFolded(QStringLiteral("operations-center-menu-lock-toggle-%1"), QStringLiteral("lock"),
+                           QStringLiteral("Lock monitoring object"), &OperationsCenterWorkspaceActions::toggleLock);
     connect(menuButton, &QToolButton::clicked, this, [this, menuButton, menu] {
         refreshControls();
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
@@ -339,6 +355,26 @@ void OperationsCenterCanvasTile::refreshControls() {
     lockedMark_->setVisible(locked && (!selected_ || !actions.toggleLock));
     for (QWidget *corner : corners_) corner->setVisible(inputs.editMode && actions.resize && !locked && !dragging);
 
+    // A narrow tile keeps its title readable: the controls that do not fit
+    // beside it move into the menu, the lock first and sending last. The
+    // menu and the grip stay.
+    QList<std::pair<QWidget *, QAction *>> foldable;
+    for (const auto &control : {std::pair{lock_, lockEntry_}, std::pair{unplace_, unplaceEntry_}, std::pair{send_, sendEntry_}}) {
+        control.second->setVisible(false);
+        if (!control.first->isHidden()) foldable.append(control);
+    }
+    if (!menu_->isHidden()) {
+        const int kept = 1 + int(!handle_->isHidden() || !lockedMark_->isHidden());
+        const int folded = operationsCenterFoldedHeaderControls(width(), int(foldable.size()), kept);
+        for (int i = 0; i < folded; ++i) {
+            foldable.at(i).first->hide();
+            foldable.at(i).second->setVisible(true);
+        }
+    }
+    lockEntry_->setText(lock->toolTip());
+    lockEntry_->setIcon(MaterialIcon::icon(locked ? QStringLiteral("lock_open") : QStringLiteral("lock"), 18,
+                                           AppUiTheme::of(this).textMuted));
+
     if (auto *menu = menu_->findChild<QMenu *>()) {
         const auto entries = menu->actions();
         entries.at(0)->setEnabled(!definition.allowedConfigurationKeys.isEmpty() && bool(actions.configure));
@@ -353,6 +389,7 @@ void OperationsCenterCanvasTile::placeAt(const QRect &rect) {
 
 void OperationsCenterCanvasTile::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) refreshControls();
     const int right = width() - cornerSize;
     const int bottom = height() - cornerSize;
     for (QWidget *widget : corners_) {

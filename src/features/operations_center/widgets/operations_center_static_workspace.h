@@ -5,6 +5,7 @@
 #include "features/operations_center/models/operations_center_layout_item.h"
 #include "features/operations_center/widgets/operations_center_placeholder_widget.h"
 
+#include <QAction>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -146,6 +147,10 @@ private:
     QWidget *lock_ = nullptr;
     QWidget *handle_ = nullptr;
     QWidget *lockedMark_ = nullptr;
+    // The menu's entries for the header controls a narrow tile folds into it.
+    QAction *unplaceEntry_ = nullptr;
+    QAction *sendEntry_ = nullptr;
+    QAction *lockEntry_ = nullptr;
     QList<QWidget *> corners_;
     QWidget *outline_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "features/operations_center/widgets/operations_center_widget_frame_rules.h"
 
+#include <algorithm>
+
 namespace tovran {
 
 namespace {
@@ -114,6 +116,23 @@ QString operationsCenterStateMessage(OperationsCenterWidgetState state, const st
 
 bool operationsCenterStateInvitesRetry(OperationsCenterWidgetState state) {
     return state == OperationsCenterWidgetState::serverError || state == OperationsCenterWidgetState::rateLimited;
+}
+
+int operationsCenterFoldedHeaderControls(qreal tileWidth, int foldable, int kept) {
+    constexpr qreal control = 30;
+    constexpr qreal gap = 4;
+    // Enough for a title such as "Station Status" in the header's bold type.
+    constexpr qreal titleRoom = 120;
+    // The title's start and the paddings on either side of the controls.
+    constexpr qreal paddings = 46;
+    constexpr qreal badgeRoom = 100;
+    const qreal badge = operationsCenterHeaderIsCompact(true, tileWidth) ? 0 : badgeRoom;
+    for (int folded = 0; folded < foldable; ++folded) {
+        const int shown = foldable - folded + kept;
+        const qreal controls = shown * control + std::max(0, shown - 1) * gap;
+        if (tileWidth - controls - badge - paddings >= titleRoom) return folded;
+    }
+    return std::max(0, foldable);
 }
 
 } // namespace tovran

@@ -66,4 +66,9 @@ QString operationsCenterStateMessage(OperationsCenterWidgetState state, const st
 // The offer of "Retry" that the tiles make: only where another try may help.
 bool operationsCenterStateInvitesRetry(OperationsCenterWidgetState state);
 
+// How many of the `foldable` 30-pixel header controls of a tile `tileWidth`
+// wide move into its menu: the fewest that leave the title room to be read
+// beside the badge and the `kept` controls that always stay in the header.
+int operationsCenterFoldedHeaderControls(qreal tileWidth, int foldable, int kept);
+
 } // namespace tovran
