@@ -6,11 +6,13 @@
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -18,6 +20,40 @@ namespace tovran {
 namespace {
 
 constexpr int selectorWidth = 280;
+
+// What the selector shows of an entry "<name> · v<version>" in `width`
+// pixels: the name is cut short before the version is.
+QString fittedEntryLabel(const QString &label, const QFontMetrics &metrics, int width) {
+    if (metrics.horizontalAdvance(label) <= width) return label;
+    const qsizetype at = label.lastIndexOf(QStringLiteral(" · v"));
+    if (at <= 0) return metrics.elidedText(label, Qt::ElideRight, width);
+    const QString version = label.mid(at);
+    const int room = width - metrics.horizontalAdvance(version);
+    if (room <= metrics.horizontalAdvance(QStringLiteral("…"))) return metrics.elidedText(label, Qt::ElideRight, width);
+    return metrics.elidedText(label.left(at), Qt::ElideRight, room) + version;
+}
+
+// The workspace drop-down, showing the open workspace's version however
+// long its name.
+class WorkspaceSelector : public QComboBox {
+public:
+    QString shownText() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fittedEntryLabel(option.currentText, fontMetrics(), field.width() - 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() >= 0) option.currentText = shownText();
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 QPushButton *toolbarButton(const QString &key, const QString &text, ButtonKind kind, const QString &icon = QString()) {
     auto *button = new QPushButton(text);
@@ -72,7 +108,9 @@ OperationsCenterWorkspaceToolbar::OperationsCenterWorkspaceToolbar(Actions actio
     selectorColumn->setContentsMargins(0, 0, 0, 0);
     selectorColumn->setSpacing(2);
     selectorColumn->addWidget(formFieldLabel(QStringLiteral("Workspace")));
-    selector_ = new QComboBox;
+    selector_ = new WorkspaceSelector;
+    // The list keeps each entry's version in view too.
+    selector_->view()->setTextElideMode(Qt::ElideMiddle);
     selector_->setObjectName(QStringLiteral("operations-center-layout-selector"));
     selector_->setAccessibleName(QStringLiteral("Workspace"));
     selector_->setFixedWidth(selectorWidth);
@@ -151,6 +189,9 @@ void OperationsCenterWorkspaceToolbar::setState(const OperationsCenterToolbarSta
 }
 
 QString OperationsCenterWorkspaceToolbar::modeIndicatorText() const { return modeIndicator_->text(); }
+QString OperationsCenterWorkspaceToolbar::selectorShownText() const {
+    return static_cast<const WorkspaceSelector *>(selector_)->shownText();
+}
 bool OperationsCenterWorkspaceToolbar::showsLocalDraft() const { return !localDraft_->isHidden(); }
 bool OperationsCenterWorkspaceToolbar::showsWorking() const { return !working_->isHidden(); }
 

@@ -41,6 +41,8 @@ public:
     QPushButton *newButton() const { return new_; }
     QPushButton *presetsButton() const { return presets_; }
     QString modeIndicatorText() const;
+    // The selector's text as drawn: a long name is cut short, the version stays.
+    QString selectorShownText() const;
     bool showsLocalDraft() const;
     bool showsWorking() const;
 
