@@ -552,9 +552,12 @@ private slots:
         QVERIFY(page->showsProgress());
         QTRY_VERIFY(!page->controller()->isLoading());
 
-        // No layouts yet.
+        // No layouts yet; the empty page's sentence shows whole.
         auto *toolbar = page->toolbar();
         QVERIFY(page->showsEmptyWorkspace());
+        auto *sentence = page->findChild<QLabel *>(QStringLiteral("operationsCenterNoWorkspaceText"));
+        QVERIFY(sentence->height() >= sentence->heightForWidth(sentence->width()));
+        QCOMPARE(sentence->width(), 520);
         QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("No saved workspaces"));
         QVERIFY(!toolbar->selector()->isEnabled());
         for (auto *button : {toolbar->viewButton(), toolbar->editButton(), toolbar->saveButton(), toolbar->discardButton()})
@@ -608,6 +611,11 @@ private slots:
         QCOMPARE(page->modeBadgeText(), QStringLiteral("VIEW"));
         QCOMPARE(page->headerVersion(), QStringLiteral("Version 1"));
         QCOMPARE(toolbar->selector()->currentText(), QStringLiteral("New Operations Center Workspace · v1"));
+        // Too long for the selector, the name is cut short and the version stays.
+        const QString selectorText = toolbar->selectorShownText();
+        QVERIFY2(selectorText.startsWith(QStringLiteral("New Operations")) && selectorText.endsWith(QStringLiteral("… · v1")),
+                 qPrintable(selectorText));
+        QVERIFY(toolbar->selector()->fontMetrics().horizontalAdvance(selectorText) < toolbar->selector()->width() - 30);
         QVERIFY(!page->hasWorkToLose());
         QVERIFY(runTask(page->confirmLeaving()));
 

@@ -104,10 +104,17 @@ QWidget *noWorkspaceState() {
                                               "to assemble the operational view. Saved workspaces are optional "
                                               "snapshots of this canvas."),
                                uiFont(13), mutedTone());
+    text->setObjectName(QStringLiteral("operationsCenterNoWorkspaceText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(520);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so the column gives the
+    // text the height of its lines at the width it really has.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(text, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(2);
     return state;
 }
