@@ -13,7 +13,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/monitoring_map/widgets/weather_layer_legend_card.h"
 #include "features/monitoring_map/models/barangay_focus_rules.h"
-#include "features/monitoring_map/models/map_label_placement.h"
+#include "core/map/map_label_placement.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/kept_picture.h"
 #include "shared/widgets/material_icon.h"
