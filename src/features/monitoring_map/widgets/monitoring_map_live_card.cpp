@@ -208,6 +208,7 @@ void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
         // A new name is a new layer with its own style load.
         map_->removeLayer(basemap_);
         basemap_ = new OpenFreeMapBasemapLayer(inputs_.basemap);
+        basemap_->setPlaceNamesShown(barangayLabels_.isEmpty());
         map_->addLayer(basemap_);
     }
     rebuild(dataRefresh);
@@ -262,6 +263,8 @@ void MonitoringMapLiveCard::rebuildBarangayLabels() {
     barangayLabels_ = zoomTier_ >= 1 && inputs_.showBarangayLabels
                           ? MonitoringMapMarkers::barangayLabels(boundaries_, normalizedSelectedBarangayName())
                           : QList<MapMarker>{};
+    // The basemap's own barangay names would lie under these, half hidden.
+    if (basemap_) basemap_->setPlaceNamesShown(barangayLabels_.isEmpty());
     placeLabels();
 }
 
