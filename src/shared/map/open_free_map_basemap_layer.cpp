@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace tovran {
@@ -92,7 +93,35 @@ QCoro::Task<void> OpenFreeMapBasemapLayer::loadStyle() {
     if (!self || self->disposed_) co_return;
     tiles_ = new VectorTileLayer(style, basemapSettings(), sharedTileCache(), this);
     connect(tiles_, &MapLayer::changed, this, &MapLayer::changed);
+    applyPlaceNames();
     setState(State::loaded);
+}
+
+void OpenFreeMapBasemapLayer::setPlaceNamesShown(bool shown) {
+    if (shown == placeNamesShown_) return;
+    placeNamesShown_ = shown;
+    applyPlaceNames();
+}
+
+void OpenFreeMapBasemapLayer::applyPlaceNames() {
+    if (!tiles_) return;
+    QSet<int> hidden;
+    if (!placeNamesShown_) {
+        // Place names of the OpenMapTiles "place" layer, all but the large
+        // places: the city's own name and those around it stay.
+        static const QStringList large{QStringLiteral("city"),  QStringLiteral("town"),    QStringLiteral("capital"),
+                                       QStringLiteral("state"), QStringLiteral("country"), QStringLiteral("continent")};
+        const auto &layers = tiles_->style()->layers;
+        for (int i = 0; i < layers.size(); ++i) {
+            const StyleLayer &layer = layers.at(i);
+            if (layer.type != StyleLayer::Type::symbol || layer.sourceLayer != QLatin1String("place")) continue;
+            const bool isLarge = std::any_of(large.cbegin(), large.cend(), [&](const QString &word) {
+                return layer.id.contains(word, Qt::CaseInsensitive);
+            });
+            if (!isLarge) hidden.insert(i);
+        }
+    }
+    tiles_->setHiddenSymbolLayers(std::move(hidden));
 }
 
 void OpenFreeMapBasemapLayer::paint(QPainter &painter, const MapViewport &viewport) {

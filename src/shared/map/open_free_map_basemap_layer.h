@@ -34,6 +34,10 @@ public:
     // needs a new layer).
     void setBasemap(const QString &basemap) { basemap_ = basemap; }
     State state() const { return state_; }
+    // Off: the style's names of places below a town (barangays, villages,
+    // neighbourhoods) are not drawn, for a map that labels them itself.
+    void setPlaceNamesShown(bool shown);
+    bool arePlaceNamesShown() const { return placeNamesShown_; }
     VectorTileLayer *tileLayer() const { return tiles_; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
@@ -64,6 +68,8 @@ private:
     QTimer *spinnerTimer_;
     int spinnerAngle_ = 0;
     bool disposed_ = false;
+    bool placeNamesShown_ = true;
+    void applyPlaceNames();
 };
 
 } // namespace tovran

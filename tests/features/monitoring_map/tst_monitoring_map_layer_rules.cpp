@@ -1,4 +1,4 @@
-#include "features/monitoring_map/models/map_label_placement.h"
+#include "core/map/map_label_placement.h"
 #include "features/monitoring_map/models/monitoring_map_layer_rules.h"
 #include "features/monitoring_map/models/weather_layer_option_model.h"
 #include "features/monitoring_map/models/weather_layer_severity_level.h"

@@ -595,6 +595,36 @@ private slots:
         QCOMPARE(tile->content()->geometry().top(), tile->bodyRect().top());
     }
 
+    // A crowded network: every station keeps its dot, cards sit beside their
+    // dots without covering another card or dot, those with no room are left
+    // out, and zooming in makes room for more.
+    void mapTile_cardsNeverPileUp() {
+        FakeLive live;
+        for (int i = 0; i < 12; ++i)
+            live.list << station(QStringLiteral("VAL-%1").arg(i, 2, 10, QLatin1Char('0')), 14.60 + 0.002 * (i % 4),
+                                 121.00 + 0.003 * (i / 4));
+        OperationsCenterLiveMonitoringMapWidget tile(item(Type::liveMonitoringMap, {}, {}, 8, 6), &live);
+        showAt(tile, {720, 420});
+        const auto check = [&tile, &live]() -> qsizetype {
+            const QList<QRectF> cards = tile.cardRects();
+            const MapViewport viewport = tile.mapView()->viewport();
+            for (qsizetype a = 0; a < cards.size(); ++a) {
+                for (qsizetype b = a + 1; b < cards.size(); ++b)
+                    if (cards[a].intersects(cards[b])) return -1;
+                for (const auto &one : live.list) {
+                    const QPointF dot = viewport.toScreen({*one.latitude, *one.longitude});
+                    if (cards[a].intersects(QRectF(dot - QPointF(6, 6), QSizeF(12, 12)))) return -2;
+                }
+            }
+            return cards.size();
+        };
+        const qsizetype far = check();
+        QVERIFY(far >= 1 && far < 12);
+        tile.mapView()->setCamera({tile.mapView()->camera().center, 16, 0});
+        const qsizetype near = check();
+        QVERIFY2(near > far, qPrintable(QStringLiteral("%1 cards at zoom 12, %2 at 16").arg(far).arg(near)));
+    }
+
     void pollerTick_repaintsOnlyTilesWhoseDataChanged() {
         FakeLive live;
         live.list = {station(QStringLiteral("VAL-01")), station(QStringLiteral("VAL-02"))};

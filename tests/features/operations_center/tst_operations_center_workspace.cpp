@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -386,10 +388,8 @@ private slots:
             if (control == QStringLiteral("press")) actions.select = rerenderingHandler<const QString &>();
             else if (control == QStringLiteral("arrow")) actions.move = rerenderingHandler<const QString &, int, int>();
             else actions.sendToDisplay = rerenderingHandler<const QString &>();
-            // The arrow keys move only the selected tile.
-            const std::optional<QString> selected =
-                control == QStringLiteral("arrow") ? std::optional(QStringLiteral("a")) : std::nullopt;
-            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, selected, std::move(actions)});
+            // Selected: the arrow keys move only the selected tile.
+            canvas.setInputs({{tile("a", Type::temperature, 0, 0, 3, 3)}, true, QStringLiteral("a"), std::move(actions)});
             canvas.setAvailableSize(960, 0);
             canvas.show();
             QApplication::setActiveWindow(&canvas);
@@ -588,6 +588,21 @@ private slots:
         QCOMPARE(page->controller()->draftItems().first().height(), 4);
         QCOMPARE(page->canvas()->tileWidget(id), tileWidget); // the same tile keeps focus
         QVERIFY(tileWidget->hasFocus());
+
+        // In a window too narrow for the canvas, the selected tile's controls
+        // are scrolled into view, also after the keys moved it to the right.
+        window.resize(1100, 900);
+        page->resize(window.size());
+        QTRY_VERIFY(page->findChild<QScrollArea *>(QStringLiteral("operationsCenterCanvasHost"))->horizontalScrollBar()->maximum() > 0);
+        for (int i = 0; i < 8; ++i) QTest::keyClick(tileWidget, Qt::Key_Right);
+        QCOMPARE(page->controller()->draftItems().first().x(), 9);
+        auto *host = page->findChild<QScrollArea *>(QStringLiteral("operationsCenterCanvasHost"));
+        QWidget *controls = tileWidget->headerControls();
+        const QRect shownControls(controls->mapTo(host->viewport(), QPoint(0, 0)), controls->size());
+        QVERIFY2(host->viewport()->rect().contains(shownControls),
+                 qPrintable(QStringLiteral("controls at %1..%2 of %3").arg(shownControls.left()).arg(shownControls.right()).arg(host->viewport()->width())));
+        window.resize(1600, 900);
+        page->resize(window.size());
 
         // Cancelling the removal keeps the tile.
         page->confirmPermanentRemoval(id, false);

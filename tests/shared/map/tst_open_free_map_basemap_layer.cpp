@@ -216,6 +216,36 @@ private slots:
         again.grab();
         QVERIFY(waitForState(next, OpenFreeMapBasemapLayer::State::loaded));
     }
+
+    // A map that names barangays itself turns the style's names of small
+    // places off (set before or after the style loads); the city's stays.
+    void placeNamesOff_hidesSmallPlaceLabelsOnly() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        QByteArray style = "{\"version\":8,\"sources\":{\"omt\":{\"type\":\"vector\",\"tiles\":[\"/t/{z}/{x}/{y}.pbf\"]}},"
+                           "\"layers\":[{\"id\":\"bg\",\"type\":\"background\"}";
+        for (const char *id : {"place-barangay", "place_suburb", "place-city", "place_town", "road-name"}) {
+            style += QByteArray(",{\"id\":\"") + id + "\",\"type\":\"symbol\",\"source\":\"omt\",\"source-layer\":\"" +
+                     (QByteArray(id) == "road-name" ? "transportation_name" : "place") + "\"}";
+        }
+        style += "]}";
+        server.route("GET", "/styles/bright", ScriptedResponse::json(200, style));
+        MapConfig::overrideStyleBaseUrl(server.baseUrl() + QStringLiteral("/styles"));
+        for (const bool beforeLoad : {true, false}) {
+            MapView view;
+            view.resize(300, 200);
+            auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Standard"));
+            view.addLayer(layer);
+            if (beforeLoad) layer->setPlaceNamesShown(false);
+            view.grab();
+            QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::loaded));
+            QVERIFY(layer->tileLayer()->hiddenSymbolLayers().isEmpty() == !beforeLoad);
+            layer->setPlaceNamesShown(false);
+            QCOMPARE(layer->tileLayer()->hiddenSymbolLayers(), (QSet<int>{1, 2}));
+            layer->setPlaceNamesShown(true);
+            QVERIFY(layer->tileLayer()->hiddenSymbolLayers().isEmpty());
+        }
+    }
 };
 
 QTEST_MAIN(TestOpenFreeMapBasemapLayer)

@@ -375,6 +375,12 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     placeSymbols(painter, screen, viewport, shown);
 }
 
+void VectorTileLayer::setHiddenSymbolLayers(QSet<int> layerIndexes) {
+    if (layerIndexes == hiddenSymbolLayers_) return;
+    hiddenSymbolLayers_ = std::move(layerIndexes);
+    emit changed();
+}
+
 void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                                    const QList<std::pair<TileId, const RenderedTile *>> &drawn) {
     struct Placement {
@@ -391,6 +397,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         const QRectF world = tile.worldRect(viewport.zoom());
         const double scale = world.width() / tilePixels;
         for (const auto &symbol : rendered->symbols) {
+            if (hiddenSymbolLayers_.contains(symbol.layerIndex)) continue;
             const QPointF at = viewport.worldToScreen().map(world.topLeft() + symbol.anchor * scale);
             if (!screenRect.contains(at)) continue;
             double angle = symbol.alongLine ? symbol.angle - bearing : 0;

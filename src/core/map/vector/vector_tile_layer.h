@@ -61,6 +61,10 @@ public:
     qint64 drawnBytes() const { return qint64(drawn_.totalCost()) * 1024; }
     // Downloads waiting for a free connection.
     int queuedFetches() const;
+    // Style layers (by index) whose labels are not drawn, say because the map
+    // draws the same names itself.
+    void setHiddenSymbolLayers(QSet<int> layerIndexes);
+    const QSet<int> &hiddenSymbolLayers() const { return hiddenSymbolLayers_; }
 
 signals:
     void idle();
@@ -105,6 +109,7 @@ private:
     double lastZoom_ = -1;
     int jobs_ = 0;
     bool lastPaintComplete_ = false;
+    QSet<int> hiddenSymbolLayers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

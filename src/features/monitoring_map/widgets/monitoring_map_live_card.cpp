@@ -13,7 +13,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/monitoring_map/widgets/weather_layer_legend_card.h"
 #include "features/monitoring_map/models/barangay_focus_rules.h"
-#include "features/monitoring_map/models/map_label_placement.h"
+#include "core/map/map_label_placement.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/kept_picture.h"
 #include "shared/widgets/material_icon.h"
@@ -208,6 +208,7 @@ void MonitoringMapLiveCard::setInputs(MonitoringMapLiveCardInputs inputs) {
         // A new name is a new layer with its own style load.
         map_->removeLayer(basemap_);
         basemap_ = new OpenFreeMapBasemapLayer(inputs_.basemap);
+        basemap_->setPlaceNamesShown(barangayLabels_.isEmpty());
         map_->addLayer(basemap_);
     }
     rebuild(dataRefresh);
@@ -262,6 +263,8 @@ void MonitoringMapLiveCard::rebuildBarangayLabels() {
     barangayLabels_ = zoomTier_ >= 1 && inputs_.showBarangayLabels
                           ? MonitoringMapMarkers::barangayLabels(boundaries_, normalizedSelectedBarangayName())
                           : QList<MapMarker>{};
+    // The basemap's own barangay names would lie under these, half hidden.
+    if (basemap_) basemap_->setPlaceNamesShown(barangayLabels_.isEmpty());
     placeLabels();
 }
 

@@ -391,6 +391,23 @@ void OperationsCenterPage::render() {
     }
     canvas_->setInputs(std::move(canvas));
     sizeCanvas();
+    revealSelectedControls();
+}
+
+void OperationsCenterPage::revealSelectedControls() {
+    // A canvas wider than its room scrolls sideways: the selected tile's
+    // header controls are brought into view rather than left off to the right.
+    const auto selected = controller_->selectedWidgetInstanceId();
+    auto *tile = selected && controller_->workspaceMode() == Mode::edit ? canvas_->tileWidget(selected->trimmed()) : nullptr;
+    QWidget *controls = tile ? tile->headerControls() : nullptr;
+    if (!controls || !controls->isVisibleTo(tile)) return;
+    if (canvasHost_->widget()->layout()) canvasHost_->widget()->layout()->activate();
+    QScrollBar *across = canvasHost_->horizontalScrollBar();
+    const int right = controls->mapTo(canvasHost_->widget(), QPoint(controls->width(), 0)).x() + canvasMargin;
+    const int left = tile->mapTo(canvasHost_->widget(), QPoint(0, 0)).x();
+    const int room = canvasHost_->viewport()->width();
+    if (right > across->value() + room) across->setValue(right - room);
+    else if (right - controls->width() < across->value()) across->setValue(std::max(0, left - canvasMargin));
 }
 
 QString OperationsCenterPage::headerTitle() const { return title_->text(); }

@@ -93,6 +93,7 @@ private:
     void build();
     void render();
     void sizeCanvas();
+    void revealSelectedControls();
     std::optional<OperationsCenterLayoutItem> draftItem(const QString &id) const;
 
     std::unique_ptr<OperationsCenterMultiWindowController> multiWindow_;

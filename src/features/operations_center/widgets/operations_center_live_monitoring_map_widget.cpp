@@ -1,5 +1,6 @@
 #include "features/operations_center/widgets/operations_center_live_monitoring_map_widget.h"
 
+#include "core/map/map_label_placement.h"
 #include "core/map/marker_layer.h"
 #include "core/map/raster_tile_layer.h"
 #include "features/operations_center/controllers/operations_center_data_sources.h"
@@ -10,6 +11,7 @@
 #include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +19,8 @@
 #include <QResizeEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tovran {
 
@@ -78,6 +82,17 @@ public:
     MapView *map() const { return map_; }
     MarkerLayer *markers() const { return markerLayer_; }
     const QList<StationMarker> &shown() const { return shown_; }
+    QList<QRectF> cardRects() const {
+        QList<QRectF> rects;
+        if (!map_) return rects;
+        const QSizeF size = OperationsCenterLiveMonitoringMapWidget::markerSize;
+        const MapViewport viewport = map_->viewport();
+        for (auto it = cardOffsets_.cbegin(); it != cardOffsets_.cend(); ++it) {
+            const QPointF centre = viewport.toScreen(shown_[it.key()].position) + it.value();
+            rects << QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        }
+        return rects;
+    }
 
     void showStations(const QList<StationMarker> &markers, const LatLng &center, double zoom) {
         if (!map_) {
@@ -88,8 +103,14 @@ public:
             map_->setFocusPolicy(Qt::TabFocus);
             map_->setGeometry(rect());
             map_->addLayer(new RasterTileLayer);
+            dotLayer_ = new MarkerLayer;
+            map_->addLayer(dotLayer_);
             markerLayer_ = new MarkerLayer;
             map_->addLayer(markerLayer_);
+            // Cards that fit apart at one zoom meet at a lower one.
+            connect(map_, &MapView::cameraChanged, this, [this](const MapCamera &camera) {
+                if (std::abs(camera.zoom - placedZoom_) > 0.01) placeCards();
+            });
             auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"), map_);
             attribution->setTextFormat(Qt::PlainText);
             attribution->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -124,12 +145,14 @@ protected:
             const auto *help = static_cast<QHelpEvent *>(event);
             const MapViewport viewport = map_->viewport();
             const QSizeF size = OperationsCenterLiveMonitoringMapWidget::markerSize;
-            // The top-most marker under the pointer: the last drawn.
-            for (auto it = shown_.crbegin(); it != shown_.crend(); ++it) {
-                const QPointF centre = viewport.toScreen(it->position);
-                const QRectF box(centre - QPointF(size.width() / 2, size.height() / 2), size);
+            // The top-most card or dot under the pointer: the last drawn.
+            for (qsizetype i = shown_.size() - 1; i >= 0; --i) {
+                const QPointF dot = viewport.toScreen(shown_[i].position);
+                QRectF box(dot - QPointF(dotSize / 2, dotSize / 2), QSizeF(dotSize, dotSize));
+                if (const auto card = cardOffsets_.constFind(i); card != cardOffsets_.cend())
+                    box = box.united(QRectF(dot + *card - QPointF(size.width() / 2, size.height() / 2), size));
                 if (box.contains(help->pos())) {
-                    showPlainToolTip(help->globalPos(), it->tooltip, map_);
+                    showPlainToolTip(help->globalPos(), shown_[i].tooltip, map_);
                     return true;
                 }
             }
@@ -145,18 +168,59 @@ private:
         if (theme.key() == themeKey_ && paintedShown_ == shown_) return;
         themeKey_ = theme.key();
         paintedShown_ = shown_;
-        const MarkerColors colors{theme.panel, theme.borderStrong, theme.text, theme.textMuted};
-        QList<MapMarker> list;
-        list.reserve(shown_.size());
+        QList<MapMarker> dots;
+        dots.reserve(shown_.size());
         for (const StationMarker &marker : shown_) {
-            MapMarker one;
-            one.point = marker.position;
-            one.size = OperationsCenterLiveMonitoringMapWidget::markerSize;
-            one.key = marker.stationId;
-            one.paint = [marker, colors](QPainter &p, const QRectF &box) { paintMarker(p, box, marker, colors); };
-            list << one;
+            MapMarker dot;
+            dot.point = marker.position;
+            dot.size = QSizeF(dotSize, dotSize);
+            dot.key = marker.stationId;
+            dot.paint = [status = marker.status, ring = theme.panel](QPainter &p, const QRectF &box) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(ring, 2));
+                p.setBrush(status);
+                p.drawEllipse(box.adjusted(1, 1, -1, -1));
+            };
+            dots << dot;
         }
-        markerLayer_->setMarkers(std::move(list));
+        dotLayer_->setMarkers(std::move(dots));
+        cardColors_ = {theme.panel, theme.borderStrong, theme.text, theme.textMuted};
+        placeCards();
+    }
+
+    // Every station keeps its dot; its card goes beside the dot where it
+    // covers no other card or dot, and is left out where it fits nowhere.
+    void placeCards() {
+        const double zoom = map_->camera().zoom;
+        placedZoom_ = zoom;
+        const QSizeF size = OperationsCenterLiveMonitoringMapWidget::markerSize;
+        const qreal across = size.width() / 2 + dotSize / 2 + 3;
+        const qreal down = size.height() / 2 + dotSize / 2 + 3;
+        QList<QRectF> dots;
+        QList<MapLabelCandidate> candidates;
+        for (qsizetype i = 0; i < shown_.size(); ++i) {
+            const QPointF at = WebMercator::project(shown_[i].position, zoom);
+            dots << QRectF(at - QPointF(dotSize / 2, dotSize / 2), QSizeF(dotSize, dotSize));
+            candidates.append({QString::number(i), at, size, 0, {{0, -down}, {0, down}, {across, 0}, {-across, 0}}});
+        }
+        cardOffsets_.clear();
+        QList<MapMarker> cards;
+        for (const MapLabelPlacement &spot : placeMapLabels(candidates, dots)) {
+            const qsizetype i = spot.key.toLongLong();
+            cardOffsets_.insert(i, spot.offset);
+            const QPointF by = spot.offset;
+            MapMarker card;
+            card.point = shown_[i].position;
+            // Centred on the station and as large as the card's reach from it.
+            card.size = QSizeF(size.width() + 2 * std::abs(by.x()), size.height() + 2 * std::abs(by.y()));
+            card.key = shown_[i].stationId;
+            card.paint = [marker = shown_[i], colors = cardColors_, size, by](QPainter &p, const QRectF &box) {
+                const QPointF centre = box.center() + by;
+                paintMarker(p, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), marker, colors);
+            };
+            cards << card;
+        }
+        markerLayer_->setMarkers(std::move(cards));
     }
 
     // The card's lower corners are round: the map must not paint past them.
@@ -167,9 +231,16 @@ private:
         map_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
 
+    static constexpr qreal dotSize = 12;
+
     MapView *map_ = nullptr;
+    MarkerLayer *dotLayer_ = nullptr;
     MarkerLayer *markerLayer_ = nullptr;
     QList<StationMarker> shown_;
+    // Where each shown card sits from its station's dot, by index in `shown_`.
+    QHash<qsizetype, QPointF> cardOffsets_;
+    MarkerColors cardColors_;
+    double placedZoom_ = -1;
     // What the marker layer was last given, and in which theme.
     QList<StationMarker> paintedShown_;
     QString themeKey_;
@@ -197,6 +268,8 @@ void OperationsCenterLiveMonitoringMapWidget::setItem(const OperationsCenterLayo
 MapView *OperationsCenterLiveMonitoringMapWidget::mapView() const { return content_->map(); }
 
 MarkerLayer *OperationsCenterLiveMonitoringMapWidget::markerLayer() const { return content_->markers(); }
+
+QList<QRectF> OperationsCenterLiveMonitoringMapWidget::cardRects() const { return content_->cardRects(); }
 
 QStringList OperationsCenterLiveMonitoringMapWidget::markerTexts() const {
     QStringList texts;

@@ -29,7 +29,11 @@ public:
 
     // None until the first station is shown.
     MapView *mapView() const;
+    // The stations' cards, each beside its station's dot; cards that find no
+    // free spot are left out.
     MarkerLayer *markerLayer() const;
+    // Where the cards shown lie, in the map's pixels.
+    QList<QRectF> cardRects() const;
     // The metric texts of the markers shown, by station ID.
     QStringList markerTexts() const;
 

@@ -118,6 +118,8 @@ public:
     QString keyId() const { return keyId_; }
     bool isSelected() const { return selected_; }
     QWidget *content() const { return content_; }
+    // The header's controls (unplace, send, menu, lock, grip).
+    QWidget *headerControls() const { return controls_; }
     // Whether the content must be made again for this item.
     bool needsNewContent(const OperationsCenterLayoutItem &item) const;
     void setItem(const OperationsCenterLayoutItem &item, bool selected);

@@ -1,4 +1,4 @@
-#include "features/monitoring_map/models/map_label_placement.h"
+#include "core/map/map_label_placement.h"
 
 #include <algorithm>
 #include <numeric>
@@ -8,7 +8,7 @@ namespace tovran {
 namespace {
 constexpr qreal gap = 2;
 
-QList<QPointF> defaultSpots(const QSizeF &size) {
+QList<QPointF> defaultLabelSpots(const QSizeF &size) {
     return {{0, 0},
             {0, size.height() + gap},
             {0, -(size.height() + gap)},
@@ -16,7 +16,7 @@ QList<QPointF> defaultSpots(const QSizeF &size) {
             {-(size.width() + gap), 0}};
 }
 
-QRectF boxAt(const QPointF &centre, const QSizeF &size) {
+QRectF labelBoxAt(const QPointF &centre, const QSizeF &size) {
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
 } // namespace
@@ -30,9 +30,9 @@ QList<MapLabelPlacement> placeMapLabels(const QList<MapLabelCandidate> &labels, 
     QList<MapLabelPlacement> placed;
     for (const qsizetype index : order) {
         const MapLabelCandidate &label = labels[index];
-        const QList<QPointF> spots = label.spots.isEmpty() ? defaultSpots(label.size) : label.spots;
+        const QList<QPointF> spots = label.spots.isEmpty() ? defaultLabelSpots(label.size) : label.spots;
         for (const QPointF &spot : spots) {
-            const QRectF box = boxAt(label.anchor + spot, label.size);
+            const QRectF box = labelBoxAt(label.anchor + spot, label.size);
             const bool free = std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF &t) { return t.intersects(box); });
             if (!free) continue;
             taken.append(box);
