@@ -1,6 +1,8 @@
 // Replies of the backend: the content type on the first line, the body after
 // it (the form of the found inputs). Decoded as the client decodes them, then
-// read by every reader of reply data.
+// read by every reader of reply data, and what the charts and the citizen
+// app build from a read reply is built too. The suite replays the found
+// inputs through this same function.
 #include "core/auth/auth_session.h"
 #include "core/network/api_client.h"
 #include "core/services/map_station_model.h"
@@ -13,11 +15,19 @@
 #include "features/analytics/models/heat_temperature_analytics_model.h"
 #include "features/analytics/models/rainfall_analytics_model.h"
 #include "features/analytics/models/wind_analytics_model.h"
+#include "features/analytics/widgets/rainfall_chart_model.h"
+#include "features/analytics/widgets/wind_chart_model.h"
 #include "features/app_update/models/app_release_model.h"
 #include "features/application_branding/data/application_branding_api_service.h"
 #include "features/application_branding/models/application_branding_model.h"
 #include "features/bdrrm/data/bdrrm_monitoring_api_service.h"
 #include "features/bdrrm/models/bdrrm_station_model.h"
+#include "features/citizen/data/citizen_map_api_service.h"
+#include "features/citizen/data/citizen_weather_api_service.h"
+#include "features/citizen/models/citizen_advisory_model.h"
+#include "features/citizen/models/citizen_map_choropleth.h"
+#include "features/citizen/models/citizen_map_layer_type.h"
+#include "features/citizen/models/citizen_weather_texts.h"
 #include "features/dashboard/models/admin_dashboard_models.h"
 #include "features/integrations/models/integration_credential_test_result.h"
 #include "features/integrations/models/third_party_integration_status.h"
@@ -29,6 +39,18 @@
 #include "features/operations_center/models/operations_center_layout.h"
 #include "features/operations_center/models/operations_center_layout_item.h"
 #include "features/operations_center/models/operations_center_widget_config.h"
+#include "features/operations_center/widgets/operations_center_trend_chart_model.h"
+#include "features/operations_center/widgets/operations_center_trend_tile_rules.h"
+#include "features/reports/data/report_builder_api_service.h"
+#include "features/reports/data/reports_api_service.h"
+#include "features/reports/models/generated_report_model.h"
+#include "features/reports/models/report_export_model.h"
+#include "features/reports/models/report_run_request_model.h"
+#include "features/reports/models/report_summary_model.h"
+#include "features/reports/models/report_template_governance_model.h"
+#include "features/reports/models/report_template_model.h"
+#include "features/reports/widgets/reports_view_rules.h"
+#include "shared/widgets/chart/chart_axis.h"
 #include "features/stations/controllers/station_registration_state.h"
 #include "features/stations/models/station_management_model.h"
 #include "features/stations/models/station_summary_model.h"
@@ -84,6 +106,134 @@ void readObject(const Json &value) {
     tryRead([&] { OperationsCenterLayoutItem::fromJson(value); });
     tryRead([&] { OperationsCenterWidgetConfig::fromJson(value); });
     tryRead([&] { OperationsCenterDetachedWidgetRequest::fromJson(value); });
+    tryRead([&] { ReportSummaryModel::fromJson(value); });
+    tryRead([&] { ReportTemplateModel::fromJson(value); });
+    tryRead([&] { ReportTemplateGovernanceModel::fromJson(value); });
+    tryRead([&] {
+        const auto report = GeneratedReportModel::fromJson(value);
+        report.scope();
+        const auto exported = ReportExportModel::fromJson(value);
+        exported.fileNameFor(report);
+        exported.bytes();
+    });
+}
+
+// Charts and lists are built from what a reply held; their loops run over the
+// reply's numbers, so only a bounded few read-outs are asked for per input.
+constexpr int readOutsPerChart = 8;
+
+void buildTrendCharts(const Json &reply) {
+    const auto trend = OperationsCenterTrendDataApiService::readReply(reply);
+    using Type = OperationsCenterWidgetType;
+    for (const Type type : {Type::temperature, Type::humidity, Type::wind, Type::pressure, Type::rainfall}) {
+        operationsCenterTrendHistory(type, &trend, false, false, std::nullopt);
+        const auto series = operationsCenterTrendSeriesFor(type, trend);
+        const auto model = OperationsCenterTrendChartModel::build(trend.windowStart, trend.windowEnd, series,
+                                                                  operationsCenterTrendValueDecimals(type));
+        model.legendLabels();
+        OperationsCenterTrendChartModel::interpolate(model, model, 0.5);
+        const ChartScale x(model.minX(), model.maxX(), 40, 400);
+        const ChartScale y(model.minY(), model.maxY(), 200, 10);
+        for (const auto &tick : model.valueTicks()) y.map(tick.position);
+        for (const auto &tick : model.timeTicks()) x.map(tick.position);
+        for (int set = 0; set < model.sets().size(); ++set)
+            for (int spot = 0; spot < std::min<int>(readOutsPerChart, model.sets()[set].spots.size()); ++spot)
+                model.tooltipText(set, spot);
+    }
+}
+
+void buildRainfallChart(const Json &data) {
+    const auto rainfall = RainfallAnalyticsModel::fromJson(data);
+    const auto points = RainfallChartPoint::fromTimeline(rainfall.timeline);
+    const RainfallChartGeometry geometry(QSizeF(632, 330), points);
+    for (const char *range : {"1h", "24h", "1y"})
+        RainfallChartGeometry::visibleLabelIndices(int(points.size()), QLatin1String(range));
+    RainfallChartGeometry::segments(points);
+    geometry.valueLabels(points, RainfallChartText::unit(QStringLiteral("24h")),
+                         [](const QString &text) { return 6.0 * text.size(); }, 14);
+    for (const qreal at : {0.0, 100.0, 631.0}) geometry.indexAt(at);
+    for (int i = 0; i < std::min<int>(readOutsPerChart, points.size()); ++i) {
+        geometry.tooltipRect(i, points);
+        RainfallChartText::tooltip(points[i], QStringLiteral("mm"), rainfall.timeline.secondaryMetric,
+                                   rainfall.timeline.secondaryUnit);
+    }
+}
+
+void buildWindChart(const Json &data) {
+    const auto wind = WindAnalyticsModel::fromJson(data);
+    const WindChartGeometry geometry(QSizeF(600, 260), wind.history);
+    geometry.axisLabels();
+    QList<std::optional<double>> speeds;
+    for (const auto &point : wind.history) speeds << point.averageWindSpeedKph;
+    WindChartGeometry::runs(speeds);
+    for (int i = 0; i < wind.history.size(); ++i) geometry.yOf(speeds[i].value_or(0));
+    for (const qreal at : {0.0, 100.0, 590.0}) geometry.hoverIndexAt(at, 100);
+    for (int i = 0; i < std::min<int>(readOutsPerChart, wind.history.size()); ++i) {
+        geometry.tooltipLeft(i);
+        WindText::hoverTime(wind.history[i]);
+        WindText::axisTime(wind.history[i]);
+        WindText::number(wind.history[i].maximumWindGustKph);
+    }
+}
+
+// A run as the builder would send it from this catalog: its first choice of
+// everything, every station, metric and quality flag.
+void buildRunRequest(const Json &reply) {
+    const auto options = ReportBuilderApiService::readOptionsReply(reply);
+    ReportRunRequestModel request;
+    request.templateId = QStringLiteral("template");
+    request.periodStartAt = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+    request.periodEndAt = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+    if (!options.scopes.isEmpty()) request.scope = options.scopes.first().key;
+    if (!options.barangays.isEmpty()) request.barangayId = options.barangays.first().id;
+    for (const auto &station : options.weatherStations) request.weatherStationIds << station.id;
+    if (!options.aggregations.isEmpty()) request.aggregation = options.aggregations.first().key;
+    for (const auto &metric : options.metrics) request.statistics.append({metric.key, metric.defaultStatistics});
+    for (const auto &status : options.qcStatuses) request.qcValues << status.value;
+    if (!options.formats.isEmpty()) request.format = options.formats.first().key;
+    if (!options.xlsxSheetGroupings.isEmpty()) request.xlsxSheetGrouping = options.xlsxSheetGroupings.first().key;
+    reviewRows(request, std::nullopt);
+    request.toJson();
+}
+
+void buildCitizenViews(const Json &reply) {
+    tryRead([&] {
+        const auto forecast = CitizenWeatherApiService::parseReply(reply);
+        citizenAdvisoriesFor(forecast);
+        for (const int hour : {0, 6, 12, 19}) citizenWeatherGreeting(forecast, hour);
+        for (int i = 0; i < forecast.daily.size(); ++i) {
+            const auto &day = forecast.daily[i];
+            citizenDayLabel(day, i == 0);
+            citizenDayDate(day);
+            citizenDayTemperatures(day);
+            citizenDayRain(day);
+            citizenWeatherLabel(day.weatherCode);
+            citizenWeatherIcon(day.weatherCode);
+        }
+    });
+    tryRead([&] {
+        CitizenMapChoropleth::Scene scene;
+        scene.rows = CitizenMapApiService::parseReply(reply).layers;
+        // A small square boundary for each of the first rows, so that labels are placed.
+        for (int i = 0; i < std::min<int>(32, scene.rows.size()); ++i) {
+            const double left = 121.0 + 0.01 * i;
+            MapPolygon square;
+            square.points = {{14.0, left}, {14.0, left + 0.01}, {14.01, left + 0.01}, {14.01, left}, {14.0, left}};
+            scene.boundaries << BarangayMapPolygon{scene.rows[i].barangay.name, {square}};
+        }
+        for (const auto layer : CitizenMapLayerTypeX::all()) {
+            scene.layer = layer;
+            CitizenMapChoropleth::buildLayerPolygons(scene);
+            CitizenMapChoropleth::buildCompactReadingLabels(scene);
+            for (const auto &row : scene.rows) {
+                CitizenMapLayerTypeX::colorFor(layer, row);
+                CitizenMapLayerTypeX::compactValue(layer, row);
+                CitizenMapLayerTypeX::compactUnitFor(layer, row);
+                if (const auto reading = CitizenMapLayerTypeX::reading(layer, row))
+                    CitizenMapChoropleth::labelPriority(layer, *reading);
+            }
+        }
+    });
 }
 
 // Readers that take the whole reply and find their data in it themselves.
@@ -95,6 +245,13 @@ void readReply(const Json &reply) {
     tryRead([&] { OperationsCenterConfigurationCatalogApiService::readReply(reply); });
     tryRead([&] { OperationsCenterTrendDataApiService::readReply(reply); });
     tryRead([&] { OperationsCenterLayoutApiService::readLayoutList(reply); });
+    tryRead([&] { ReportsApiService::readTemplatesReply(reply); });
+    tryRead([&] { ReportsApiService::readRecentReportsReply(reply); });
+    tryRead([&] { buildRunRequest(reply); });
+    tryRead([&] { buildTrendCharts(reply); });
+    tryRead([&] { buildRainfallChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
+    tryRead([&] { buildWindChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
+    buildCitizenViews(reply);
     tryRead([&] {
         // Station verification: what is kept is shown field by field and then registered.
         StationRegistrationState state;
@@ -121,6 +278,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         }
     }
+    // The list readers that read straight from the bytes.
+    tryRead([&] { ReportsApiService::readTemplatesBody({body, contentType}); });
+    tryRead([&] { ReportsApiService::readRecentReportsBody({body, contentType}); });
     Json reply;
     try {
         reply = ApiClient::decodeResponse(body, contentType);

@@ -96,6 +96,17 @@ void DashboardText::setExpanding(bool expanding) {
     setSizePolicy(policy);
 }
 
+void DashboardText::setKeptTail(qsizetype characters) {
+    if (keptTail_ == characters) return;
+    keptTail_ = characters;
+    update();
+}
+
+QString DashboardText::shownText() const {
+    if (wrap_) return text_;
+    return elideKeepingTailWithToolTip(nullptr, text_, keptTail_, QFontMetricsF(font_), width());
+}
+
 int DashboardText::lineHeightPixels() const {
     if (lineHeight_ > 0) return qCeil(font_.pixelSize() > 0 ? font_.pixelSize() * lineHeight_
                                                             : font_.pointSizeF() / 0.75 * lineHeight_);
@@ -134,7 +145,7 @@ void DashboardText::paintEvent(QPaintEvent *) {
         painter.drawText(rect(), (alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextWordWrap, text_);
         return;
     }
-    const QString shown = elideWithToolTip(this, text_, metrics, width());
+    const QString shown = elideKeepingTailWithToolTip(this, text_, keptTail_, metrics, width());
     const qreal box = lineHeightPixels();
     qreal top = 0;
     if (alignment_ & Qt::AlignVCenter) top = (height() - box) / 2;

@@ -73,7 +73,11 @@ public:
     void setWordWrap(bool wrap);
     // Takes the free width of its row instead of its text's width.
     void setExpanding(bool expanding);
+    // The last `characters` of a one-line text stay whole when it is cut.
+    void setKeptTail(qsizetype characters);
     QFont textFont() const { return font_; }
+    // The line as painted at the current width, cut where it does not fit.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -97,6 +101,7 @@ private:
     qreal lineHeight_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap_ = false;
+    qsizetype keptTail_ = 0;
 };
 
 // A horizontal bar with fully rounded ends: a track and a filled share from 0

@@ -19,6 +19,19 @@ QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetric
     return shown;
 }
 
+QString elideKeepingTailWithToolTip(QWidget *widget, const QString &text, qsizetype keptTail,
+                                    const QFontMetricsF &metrics, qreal width) {
+    if (keptTail <= 0 || keptTail >= text.size() || metrics.horizontalAdvance(text) <= width)
+        return elideWithToolTip(widget, text, metrics, width);
+    const QString tail = text.right(keptTail);
+    const qreal room = width - metrics.horizontalAdvance(tail);
+    const QString head = metrics.elidedText(text.left(text.size() - keptTail), Qt::ElideRight, room);
+    // Only the ellipsis left of the head: the tail alone is not worth showing.
+    if (room <= 0 || head.size() <= 1) return elideWithToolTip(widget, text, metrics, width);
+    offerWholeTextWhileCut(widget, text, true);
+    return head + tail;
+}
+
 void offerWholeTextWhileCut(QWidget *widget, const QString &text, bool cut) {
     if (!widget) return;
     const bool ours = widget->property(ownTipProperty).toBool();

@@ -18,6 +18,11 @@ namespace tovran {
 // tool tip the widget was given for another purpose is left alone.
 QString elideWithToolTip(QWidget *widget, const QString &text, const QFontMetricsF &metrics, qreal width,
                          Qt::TextElideMode mode = Qt::ElideRight);
+// The same, but the last `keptTail` characters stay whole and the ellipsis
+// cuts what comes before them: a name followed by its status keeps the
+// status. Cut at the right when the tail alone does not fit.
+QString elideKeepingTailWithToolTip(QWidget *widget, const QString &text, qsizetype keptTail,
+                                    const QFontMetricsF &metrics, qreal width);
 
 // `text` wrapped at word boundaries into at most `maxLines` lines of `width`
 // (any number for 0), the last one cut with an ellipsis when the text goes

@@ -131,6 +131,40 @@ private slots:
         }
     }
 
+    // At 1366 × 768 the strip is about 1110 wide: a long station name gives
+    // way to the status after it, which stays whole, and the whole caption
+    // is the tooltip. A short one is left as it is.
+    void heatSummaryCaptions_keepTheStatusWhole() {
+        HeatTemperatureSummaryModel summary;
+        summary.highestHeatStationName = QStringLiteral("San Isidro Elementary School Annex Building");
+        summary.highestHeatIndexCategory.label = QStringLiteral("Not Hazardous");
+        summary.highestTemperatureStationName = QStringLiteral("San Isidro Elementary School");
+        HeatSummaryStrip strip;
+        strip.setSummary(summary);
+        strip.resize(1110, strip.height());
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        const QString tails[] = {QStringLiteral(" • Not Hazardous"), QStringLiteral(" • Fresh and QC-passed")};
+        for (int card = 0; card < 2; ++card) {
+            const QList<DashboardText *> lines = strip.findChildren<DashboardText *>();
+            const auto caption = std::find_if(lines.cbegin(), lines.cend(), [&](const DashboardText *line) {
+                return line->text() == strip.cardTexts(card).at(2);
+            });
+            QVERIFY(caption != lines.cend());
+            const QString shown = (*caption)->shownText();
+            QVERIFY2(shown.endsWith(tails[card]) && shown.startsWith(QStringLiteral("San Isidro")) &&
+                         shown.contains(QChar(0x2026)),
+                     qPrintable(shown));
+            QCOMPARE((*caption)->toolTip(), (*caption)->text());
+        }
+        summary.highestTemperatureStationName = QStringLiteral("Hall");
+        strip.setSummary(summary);
+        const QList<DashboardText *> lines = strip.findChildren<DashboardText *>();
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const DashboardText *line) {
+            return line->shownText() == QStringLiteral("Hall • Fresh and QC-passed");
+        }));
+    }
+
     void refreshFailure_keepsTheDocument() {
         HeatTemperatureAnalyticsPage heat;
         heat.resize(1400, 900);

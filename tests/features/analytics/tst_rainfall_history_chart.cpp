@@ -89,6 +89,41 @@ private slots:
         QCOMPARE(single.indexAt(300), std::optional<int>(0));
     }
 
+    // Value labels never print over each other: a day of "0.0 mm" at the
+    // width the chart has at 1366 × 768 keeps every other one and the peak's,
+    // a wide chart keeps them all, and a huge timeline is placed at once.
+    void valueLabels_neverTouch_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("24 h at 1366") << 24 << 632.0 << 10 << 14;
+        QTest::newRow("24 h wide") << 24 << 1228.0 << 24 << 24;
+        QTest::newRow("100k buckets") << 100000 << 632.0 << 10 << 20;
+    }
+    void valueLabels_neverTouch() {
+        QFETCH(int, count);
+        QFETCH(qreal, width);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        Values values(count, 0.0);
+        const int peak = count * 14 / 24;
+        values[peak] = 0.5;
+        const auto points = pointsOf(values);
+        const RainfallChartGeometry g(QSizeF(width, 330), points);
+        const auto labels = g.valueLabels(points, QStringLiteral("mm"), [](const QString &text) { return 6.0 * text.size(); }, 14);
+        QVERIFY2(labels.size() >= fewest && labels.size() <= most, qPrintable(QString::number(labels.size())));
+        for (int i = 0; i < labels.size(); ++i) {
+            if (i > 0) QVERIFY(labels[i - 1].index < labels[i].index);
+            for (int j = i + 1; j < labels.size(); ++j) QVERIFY(!labels[i].box.adjusted(-2, 0, 2, 0).intersects(labels[j].box));
+        }
+        const auto peakLabel = std::find_if(labels.cbegin(), labels.cend(), [&](const auto &label) { return label.index == peak; });
+        QVERIFY(peakLabel != labels.cend());
+        QCOMPARE(peakLabel->text, QStringLiteral("0.5 mm"));
+        QCOMPARE(labels.first().text, QStringLiteral("0.0 mm"));
+        QVERIFY(labels.first().box.left() >= 0 && labels.last().box.right() <= width);
+    }
+
     void hoverIndex_clampsToThePlot() {
         const RainfallChartGeometry g(QSizeF(328, 248), pointsOf(Values(11, 1.0)));  // 30 px per bucket
         QCOMPARE(g.indexAt(-50), std::optional<int>(0));

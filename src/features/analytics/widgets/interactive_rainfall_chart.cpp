@@ -52,14 +52,11 @@ void paintRainfallLineChart(QPainter &painter, QSizeF size, const QList<Rainfall
             painter.drawLine(QPointF(g.xAt(i - 1), g.yOf(*points[i - 1].value)), here);
         }
         fillCircle(painter, here, 4.5, colors.point);
-        const QString text = RainfallChartText::measurement(*points[i].value, unit);
-        const qreal textWidth = metrics.horizontalAdvance(text);
-        painter.setPen(colors.axisText);
-        // Centred on its point, but never cut off at the chart's sides.
-        painter.drawText(QRectF(g.axisLabelLeft(here.x(), textWidth), RainfallChartGeometry::valueLabelTop(here.y()),
-                                textWidth, metrics.height()),
-                         Qt::AlignCenter, text);
     }
+    painter.setPen(colors.axisText);
+    const auto advance = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
+    for (const auto &label : g.valueLabels(points, unit, advance, metrics.height()))
+        painter.drawText(label.box, Qt::AlignCenter, label.text);
 
     if (hoveredIndex && *hoveredIndex >= 0 && *hoveredIndex < points.size()) {
         const int i = *hoveredIndex;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace tovran {
 
@@ -50,6 +52,48 @@ QRectF RainfallChartGeometry::tooltipRect(int index, const QList<RainfallChartPo
 
 qreal RainfallChartGeometry::axisLabelLeft(qreal x, qreal textWidth) const {
     return chartLabelLeft(x, textWidth, 0, width());
+}
+
+QList<RainfallChartGeometry::ValueLabel> RainfallChartGeometry::valueLabels(
+    const QList<RainfallChartPoint> &points, const QString &unit,
+    const std::function<qreal(const QString &)> &textWidth, qreal textHeight) const {
+    // Labels this close apart read as one.
+    constexpr qreal gap = 4;
+    const auto rank = [&points](int index) {
+        const double value = *points[index].value;
+        return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
+    };
+    QList<int> order;
+    for (int i = 0; i < points.size(); ++i)
+        if (points[i].value) order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) > rank(b); });
+
+    // Kept boxes by their left edge: a new box is checked only against those
+    // that start within the widest label's reach, so thousands of points stay cheap.
+    std::multimap<qreal, QRectF> kept;
+    qreal widest = 0;
+    QList<ValueLabel> labels;
+    for (const int index : order) {
+        const double value = *points[index].value;
+        const QString text = RainfallChartText::measurement(value, unit);
+        const qreal width = textWidth(text);
+        const QRectF box(axisLabelLeft(xAt(index), width), valueLabelTop(yOf(value)), width, textHeight);
+        const QRectF room = box.adjusted(-gap / 2, 0, gap / 2, 0);
+        bool clear = true;
+        for (auto it = kept.lower_bound(room.left() - widest - gap); it != kept.end() && it->first < room.right();
+             ++it) {
+            if (it->second.intersects(room)) {
+                clear = false;
+                break;
+            }
+        }
+        if (!clear) continue;
+        kept.emplace(box.left(), box);
+        widest = std::max(widest, width);
+        labels << ValueLabel{index, text, box};
+    }
+    std::sort(labels.begin(), labels.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    return labels;
 }
 
 QList<int> RainfallChartGeometry::visibleLabelIndices(int count, const QString &range) {

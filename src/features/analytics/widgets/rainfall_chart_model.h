@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tovran {
@@ -58,6 +59,19 @@ public:
     qreal axisLabelLeft(qreal x, qreal textWidth) const;
     // Top of a value label: 20 above the point, never above the chart.
     static qreal valueLabelTop(qreal pointY) { return std::max<qreal>(0, pointY - 20); }
+
+    struct ValueLabel {
+        int index = 0;
+        QString text;
+        QRectF box;
+    };
+    // The value labels drawn, in point order: each point with a value gets
+    // its value and unit centred on it (kept inside the chart) at
+    // valueLabelTop. Labels that would touch are never both drawn: the higher
+    // value keeps its label (the earlier of equal ones) and the other is left
+    // out, so a day of "0.0 mm" does not print over itself.
+    QList<ValueLabel> valueLabels(const QList<RainfallChartPoint> &points, const QString &unit,
+                                  const std::function<qreal(const QString &)> &textWidth, qreal textHeight) const;
 
     // The indices of the axis labels: at most 6 for "1h", 12 for "1y", 7 otherwise, spread evenly.
     static QList<int> visibleLabelIndices(int count, const QString &range);
