@@ -583,6 +583,25 @@ private slots:
         QVERIFY(w.page->templatesWorkspace()->rect().contains(shown.center()));
     }
 
+    // A restored template is shown where it now is, the active library, with
+    // focus on its row.
+    void templateRestore_focusesTheRestoredRow() {
+        world_.templates[1].trashed = true;
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-template-view-trash")->click();
+        QTRY_VERIFY(w.find("reports-template-restore-custom_heat"));
+        w.find("reports-template-restore-custom_heat")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-template-restore-confirm")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template restored."));
+        QCOMPARE(w.page->templatesWorkspace()->view(), TemplateLibraryView::active);
+        QWidget *row = w.find<QWidget>("reports-template-row-custom_heat");
+        QVERIFY(row && row->isVisible());
+        QTRY_VERIFY(w.window.focusWidget() && row->isAncestorOf(w.window.focusWidget()));
+    }
+
     // An edit refused over someone else's change stays open with the
     // server's reason; giving up then says nothing more.
     void templateEdit_refused_staysOpenWithTheReason() {
