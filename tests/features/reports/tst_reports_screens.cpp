@@ -457,6 +457,7 @@ private slots:
             QCOMPARE(overview->metricValue(0), dash);
             QCOMPARE(overview->metricValue(1), dash);
         }
+        savePicture(&w.window, QStringLiteral("failed-first-load"));
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
         w.find("reportsErrorRetry")->click();
