@@ -86,6 +86,12 @@ QPushButton *dialogButton(const QString &name) {
     return nullptr;
 }
 
+QStringList numbersOf(const QList<GeneratedReportModel> &reports) {
+    QStringList numbers;
+    for (const auto &report : reports) numbers << report.reportNumber;
+    return numbers;
+}
+
 QWidget *openDialog() {
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && qobject_cast<QDialog *>(top)) return top;
@@ -760,6 +766,27 @@ private slots:
 
     // The builder end to end: defaults ready at once, an emptied quality
     // filter blocks the run, and a confirmed run opens the generated reports.
+    // Leaving the builder while its run is out: nothing says it failed, and
+    // the report it made shows in the lists once it is answered.
+    void builder_leftMidRun_theReportShowsInTheList() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        auto *generate = w.find("report-builder-preview-generate");
+        QTRY_VERIFY(generate->isEnabled());
+        world_.delayMs = 300;
+        generate->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-builder-confirm-generation")));
+        confirm->click();
+        QTRY_COMPARE(generate->text(), QStringLiteral("Generating..."));
+        w.find("reports-tab-templates")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(numbersOf(w.page->controller()->recentReports()).contains("RPT-2026-0101"), 5000);
+        QCOMPARE(int(world_.generated.size()), 1);
+        QCOMPARE(w.page->tab(), ReportsTab::templates);
+        QVERIFY(!w.snackBar->isShowing());
+    }
+
     void builder_readiness_thenGenerate_handsOverToTheGeneratedReports() {
         PageWindow w;
         QVERIFY(w.loaded());
