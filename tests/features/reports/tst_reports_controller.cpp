@@ -377,6 +377,19 @@ private slots:
         runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("token")));
     }
 
+    // Leaving the page while an archive is out does not abort it: the server
+    // takes it, and the change counts as done rather than failed.
+    void leftMidArchive_theChangeFinishes() {
+        auto controller = std::make_unique<ReportsController>();
+        runTask(controller->loadReports());
+        const GeneratedReportModel report = controller->recentReports().first();
+        world_.delayMs = 150;
+        auto archiving = controller->setGeneratedReportArchived(report, true);
+        QTRY_COMPARE(countRequests(*server_, "PATCH", "/archive"), 1);
+        controller.reset();
+        QVERIFY(runTask(std::move(archiving)));
+    }
+
     void dispose_dropsALateAnswer() {
         world_.delayMs = 100;
         auto controller = std::make_unique<ReportsController>();

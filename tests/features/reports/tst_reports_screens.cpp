@@ -86,6 +86,12 @@ QPushButton *dialogButton(const QString &name) {
     return nullptr;
 }
 
+QStringList numbersOf(const QList<GeneratedReportModel> &reports) {
+    QStringList numbers;
+    for (const auto &report : reports) numbers << report.reportNumber;
+    return numbers;
+}
+
 QWidget *openDialog() {
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && qobject_cast<QDialog *>(top)) return top;
@@ -457,6 +463,7 @@ private slots:
             QCOMPARE(overview->metricValue(0), dash);
             QCOMPARE(overview->metricValue(1), dash);
         }
+        savePicture(&w.window, QStringLiteral("failed-first-load"));
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
         w.find("reportsErrorRetry")->click();
@@ -581,6 +588,25 @@ private slots:
                      qPrintable(w.window.focusWidget() ? w.window.focusWidget()->objectName() : QStringLiteral("none")));
         const QRect shown(row->mapTo(w.page->templatesWorkspace(), QPoint()), row->size());
         QVERIFY(w.page->templatesWorkspace()->rect().contains(shown.center()));
+    }
+
+    // A restored template is shown where it now is, the active library, with
+    // focus on its row.
+    void templateRestore_focusesTheRestoredRow() {
+        world_.templates[1].trashed = true;
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-template-view-trash")->click();
+        QTRY_VERIFY(w.find("reports-template-restore-custom_heat"));
+        w.find("reports-template-restore-custom_heat")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-template-restore-confirm")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template restored."));
+        QCOMPARE(w.page->templatesWorkspace()->view(), TemplateLibraryView::active);
+        QWidget *row = w.find<QWidget>("reports-template-row-custom_heat");
+        QVERIFY(row && row->isVisible());
+        QTRY_VERIFY(w.window.focusWidget() && row->isAncestorOf(w.window.focusWidget()));
     }
 
     // An edit refused over someone else's change stays open with the
@@ -740,6 +766,27 @@ private slots:
 
     // The builder end to end: defaults ready at once, an emptied quality
     // filter blocks the run, and a confirmed run opens the generated reports.
+    // Leaving the builder while its run is out: nothing says it failed, and
+    // the report it made shows in the lists once it is answered.
+    void builder_leftMidRun_theReportShowsInTheList() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        auto *generate = w.find("report-builder-preview-generate");
+        QTRY_VERIFY(generate->isEnabled());
+        world_.delayMs = 300;
+        generate->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-builder-confirm-generation")));
+        confirm->click();
+        QTRY_COMPARE(generate->text(), QStringLiteral("Generating..."));
+        w.find("reports-tab-templates")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(numbersOf(w.page->controller()->recentReports()).contains("RPT-2026-0101"), 5000);
+        QCOMPARE(int(world_.generated.size()), 1);
+        QCOMPARE(w.page->tab(), ReportsTab::templates);
+        QVERIFY(!w.snackBar->isShowing());
+    }
+
     void builder_readiness_thenGenerate_handsOverToTheGeneratedReports() {
         PageWindow w;
         QVERIFY(w.loaded());

@@ -207,6 +207,7 @@ QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::gen
         co_return std::nullopt;
     }
     QPointer<ReportBuilderRunController> self(this);
+    const std::shared_ptr<FinishedUnseen> finishedUnseen = finishedUnseen_;
     isGenerating_ = true;
     error_.reset();
     notify();
@@ -219,7 +220,10 @@ QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::gen
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || disposed_) co_return report;
+    if (!self || disposed_) {
+        if (*finishedUnseen) (*finishedUnseen)(report);
+        co_return report;
+    }
     if (!report) error_ = generationFailureText(failure);
     isGenerating_ = false;
     notify();

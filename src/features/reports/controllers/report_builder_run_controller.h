@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tovran {
@@ -62,6 +64,12 @@ public:
     void toggleQcStatus(qint64 value);
     void toggleStatistic(const QString &metric, const QString &key);
 
+    // Called with the outcome of a run that was still out when the
+    // controller was disposed (the builder was left): the run finishes
+    // unseen, and its owner's owner may read the lists it belongs in again.
+    using FinishedUnseen = std::function<void(const std::optional<GeneratedReportModel> &)>;
+    void setFinishedUnseen(FinishedUnseen callback) { *finishedUnseen_ = std::move(callback); }
+
     void dispose();
     bool isDisposed() const { return disposed_; }
 
@@ -81,6 +89,8 @@ private:
     QList<qint64> qcFilter_;
     QString format_ = QStringLiteral("pdf");
     QString xlsxSheetGrouping_ = QStringLiteral("month");
+    // Shared with the runs under way, which may outlive the controller.
+    std::shared_ptr<FinishedUnseen> finishedUnseen_ = std::make_shared<FinishedUnseen>();
 };
 
 } // namespace tovran

@@ -75,10 +75,10 @@ public:
     static ReportList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
     static ReportList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
     // An export reply read and its artifact decoded, with the same outcome
-    // as reading the document and calling bytes(). The base64 text is taken
-    // straight from the reply's bytes and the reply is let go (`reply` is
-    // emptied) before decoding, so the peak stays near three times the
-    // artifact, not eight.
+    // as reading the document and calling bytes(). The base64 text is
+    // decoded where it lies in the reply's bytes, never copied, and the reply
+    // is then let go (`reply` is emptied), so the peak stays under three
+    // times the artifact.
     static ReportExportModel readExportBody(ApiReplyBody &reply);
 
     void dispose();

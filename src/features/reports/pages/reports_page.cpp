@@ -1,5 +1,6 @@
 #include "features/reports/pages/reports_page.h"
 
+#include "features/reports/controllers/report_builder_run_controller.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/widgets/report_builder_workspace.h"
 #include "features/reports/widgets/report_templates_workspace.h"
@@ -291,6 +292,11 @@ void ReportsPage::changeSection(ReportsTab tab) {
             co_await std::move(task);
         };
     } else if (tab_ != ReportsTab::builder && builder_) {
+        // A run still out finishes unseen: its report then shows in the lists.
+        builder_->runController()->setFinishedUnseen(
+            [self = QPointer<ReportsPage>(this)](const std::optional<GeneratedReportModel> &report) {
+                if (self && report) self->refreshReports();
+            });
         builder_->deleteLater();
         builder_->hide();
         builder_ = nullptr;
