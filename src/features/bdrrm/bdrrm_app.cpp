@@ -42,6 +42,9 @@ public:
         setCheckable(true);
         setAutoExclusive(false);
         setCursor(Qt::PointingHandCursor);
+        // A click takes the focus too: it would otherwise stay, ringed, on the
+        // entry chosen before while another page shows.
+        setFocusPolicy(Qt::StrongFocus);
         setText(bdrrmDestinationLabel(destination));
         setAccessibleName(text());
         setToolButtonStyle(vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
