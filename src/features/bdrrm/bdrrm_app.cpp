@@ -16,6 +16,7 @@
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/ui_font.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/snack_bar_host.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,6 +42,9 @@ public:
         setCheckable(true);
         setAutoExclusive(false);
         setCursor(Qt::PointingHandCursor);
+        // A click takes the focus too: it would otherwise stay, ringed, on the
+        // entry chosen before while another page shows.
+        setFocusPolicy(Qt::StrongFocus);
         setText(bdrrmDestinationLabel(destination));
         setAccessibleName(text());
         setToolButtonStyle(vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -249,6 +253,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     bottomBar_ = new ToneBox([](const AppUiTheme &ui) { return ui.panelRaised; },
                              [](const AppUiTheme &ui) { return ui.border; });
     bottomBar_->setObjectName(QStringLiteral("bdrrmBottomBar"));
+    SnackBarHost::keepClearOf(bottomBar_);
     auto *bottomRow = new QHBoxLayout(bottomBar_);
     bottomRow->setContentsMargins(8, 4, 8, 4);
     bottomRow->setSpacing(4);

@@ -8,6 +8,7 @@
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_card.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/snack_bar_host.h"
 
 #include <QPainter>
 #include <QStackedWidget>
@@ -35,6 +36,7 @@ CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent), home_(new
         this);
     bar_->setSelectedIndex(dashboardTab);
     connect(bar_, &CitizenBottomNavigationBar::selected, this, &CitizenMobileApp::select);
+    SnackBarHost::keepClearOf(bar_);
     // Tab reads the page first, then the bar laid over it.
     orderTabRegions({stack_, bar_});
     placeBar();

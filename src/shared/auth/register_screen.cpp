@@ -399,11 +399,11 @@ QCoro::Task<void> RegisterScreen::handleRegister() {
         co_return;
     // Without the drop-down (the list still loading or failed) nothing can be chosen.
     if (!selected_) {
-        showSnackBar(QStringLiteral("Please select your barangay in Valmorant City."));
+        showSnackBar(QStringLiteral("Please select your barangay in Valmorant City."), barangay_);
         co_return;
     }
     if (!residency_->checkBox()->isChecked()) {
-        showSnackBar(QStringLiteral("Please confirm your Valmorant City residency and barangay."));
+        showSnackBar(QStringLiteral("Please confirm your Valmorant City residency and barangay."), residency_);
         co_return;
     }
 
@@ -432,7 +432,9 @@ QCoro::Task<void> RegisterScreen::handleRegister() {
     self->showSnackBar(message);
 }
 
-void RegisterScreen::showSnackBar(const QString &text) { SnackBarHost::showMessage(this, text); }
+void RegisterScreen::showSnackBar(const QString &text, const QWidget *about) {
+    SnackBarHost::showMessage(this, text, std::nullopt, about);
+}
 
 void RegisterScreen::goToLogin() {
     // Sign-in and registration take each other's place instead of piling up.

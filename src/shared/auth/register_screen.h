@@ -91,7 +91,8 @@ private:
     void render();
     void renderBarangays();
     void selectBarangay(int index);
-    void showSnackBar(const QString &text);
+    // `about`: the field the message concerns, which it leaves uncovered.
+    void showSnackBar(const QString &text, const QWidget *about = nullptr);
     void startRegister();
     void goToLogin();
 

@@ -229,11 +229,13 @@ QToolTip { background-color: %2; color: %3; border: none; padding: 4px 8px; }
 )")
              .arg(css(in.surface), css(snackBarBackground), css(snackBarForeground));
 
-    // Filled (and elevated) buttons: the plain QPushButton.
+    // Filled (and elevated) buttons: the plain QPushButton. Keyboard focus is
+    // the application's ring around a button (FocusRing), not the style's box
+    // drawn round its label.
     s += QStringLiteral(R"(
 QPushButton {
     background-color: %1; color: %2; border: none; border-radius: 4px;
-    padding: 8px 13px; min-height: 20px; font-size: %3; font-weight: 600;
+    padding: 8px 13px; min-height: 20px; font-size: %3; font-weight: 600; outline: none;
 }
 QPushButton:hover { background-color: %4; }
 QPushButton:pressed { background-color: %5; }

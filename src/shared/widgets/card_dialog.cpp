@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tovran {
@@ -15,6 +16,8 @@ constexpr int seeThroughMargin = 18;
 constexpr qreal cornerRadius = 6;
 constexpr qreal shadowBlur = 14;
 constexpr qreal shadowDrop = 4;
+// A sheet leaves this much of its window showing at either side and above it.
+constexpr int sheetInset = 12;
 } // namespace
 
 CardDialog::CardDialog(QWidget *parent) : ValueDialog(parent) {
@@ -30,8 +33,23 @@ int CardDialog::shadowMargin() const { return seeThrough_ ? seeThroughMargin : 0
 void CardDialog::setVisible(bool visible) {
     // Before the window exists: a see-through window needs an alpha channel
     // from the moment it is created.
-    if (visible && !isVisible()) applyChrome();
+    if (visible && !isVisible()) {
+        applyChrome();
+        if (sheetSize_.isValid()) placeAsSheet(sheetSize_);
+    }
     ValueDialog::setVisible(visible);
+}
+
+void CardDialog::placeAsSheet(QSize size) {
+    const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = window ? window->geometry()
+                              : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
+    const int margin = shadowMargin();
+    const int width = qMax(1, qMin(size.width(), area.width() - 2 * sheetInset)) + 2 * margin;
+    const int height = qMax(1, qMin(size.height(), area.height() - sheetInset)) + 2 * margin;
+    resize(width, height);
+    // The card's foot on the window's bottom edge; its shadow may fall beyond.
+    move(area.center().x() - width / 2, area.bottom() + 1 - height + margin);
 }
 
 void CardDialog::applyChrome() {

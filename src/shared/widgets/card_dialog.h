@@ -27,6 +27,13 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Opens as a sheet over the parent's window rather than a window of its
+    // own: the card `size` at most, as narrow and low as that window needs,
+    // risen from its bottom edge. Placed again each time the dialog opens.
+    void setSheetSize(QSize size) { sheetSize_ = size; }
+    // Places the card so now.
+    void placeAsSheet(QSize size);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -34,6 +41,7 @@ private:
     void applyChrome();
 
     bool seeThrough_ = false;
+    QSize sheetSize_;
     QVBoxLayout *outer_;
     QWidget *card_;
 };

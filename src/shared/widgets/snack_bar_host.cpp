@@ -17,6 +17,9 @@ namespace {
 constexpr int maxWidth = 560;
 constexpr int bottomMargin = 24;
 constexpr int sideMargin = 16;
+// Between the bar and a control it keeps clear of.
+constexpr int obstacleGap = 8;
+constexpr char keepClearProperty[] = "snackBarKeepsClear";
 } // namespace
 
 SnackBarHost::SnackBarHost(QWidget *window)
@@ -59,19 +62,25 @@ SnackBarHost *SnackBarHost::of(const QWidget *widget) {
     return nullptr;
 }
 
-void SnackBarHost::showMessage(const QWidget *widget, const QString &text, std::optional<QColor> background) {
-    if (auto *host = of(widget)) host->show(text, background);
+void SnackBarHost::showMessage(const QWidget *widget, const QString &text, std::optional<QColor> background,
+                               const QWidget *about) {
+    if (auto *host = of(widget)) host->show(text, background, about);
 }
 
-void SnackBarHost::show(const QString &text, std::optional<QColor> background) {
-    show(text, background, duration_);
+void SnackBarHost::keepClearOf(QWidget *widget) {
+    if (widget) widget->setProperty(keepClearProperty, true);
+}
+
+void SnackBarHost::show(const QString &text, std::optional<QColor> background, const QWidget *about) {
+    show(text, background, duration_, std::nullopt, about);
 }
 
 QPushButton *SnackBarHost::actionButton() const { return action_->isHidden() || isHidden() ? nullptr : action_; }
 
 void SnackBarHost::show(const QString &text, std::optional<QColor> background, int durationMs,
-                        std::optional<Action> action) {
+                        std::optional<Action> action, const QWidget *about) {
     hideCurrent();
+    about_ = about;
     if (action) {
         action_->setText(action->text);
         runAction_ = std::move(action->run);
@@ -99,6 +108,7 @@ void SnackBarHost::hideCurrent() {
     action_->hide();
     runAction_ = nullptr;
     background_.reset();
+    about_.clear();
     QWidget::hide();
 }
 
@@ -124,7 +134,39 @@ void SnackBarHost::place() {
     const int height = qMax(textSize.height(), action_->isHidden() ? 0 : action_->sizeHint().height()) + 24;
     // Short messages get a bar only as wide as they need.
     const int fitted = qMin(width, qMax(textSize.width() + 32 + actionWidth, 240));
-    setGeometry((window_->width() - fitted) / 2, window_->height() - bottomMargin - height, fitted, height);
+    setGeometry(snackBarPlace(QRect(0, 0, window_->width(), window_->height()), QSize(fitted, height), obstacles()));
+}
+
+QList<QRect> SnackBarHost::obstacles() const {
+    QList<QRect> boxes;
+    const auto add = [&](const QWidget *widget) {
+        if (widget && widget != this && widget->isVisible() && widget->window() == window_->window())
+            boxes << QRect(widget->mapTo(window_, QPoint(0, 0)), widget->size());
+    };
+    add(about_);
+    const QList<QWidget *> children = window_->findChildren<QWidget *>();
+    for (const QWidget *child : children)
+        if (child->property(keepClearProperty).toBool()) add(child);
+    return boxes;
+}
+
+QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles) {
+    QRect box(window.left() + (window.width() - size.width()) / 2, window.bottom() + 1 - bottomMargin - size.height(),
+              size.width(), size.height());
+    const auto collides = [&](const QRect &candidate) {
+        for (const QRect &obstacle : obstacles)
+            if (candidate.adjusted(0, -obstacleGap, 0, obstacleGap).intersects(obstacle)) return &obstacle;
+        return static_cast<const QRect *>(nullptr);
+    };
+    // Each step rises above one obstacle; there are no more steps than obstacles.
+    for (qsizetype step = 0; step <= obstacles.size() && box.top() >= window.top(); ++step) {
+        const QRect *hit = collides(box);
+        if (!hit) return box;
+        box.moveBottom(hit->top() - obstacleGap - 1);
+    }
+    // No room above them all: the top of the window, clear of whatever it can be.
+    box.moveTop(window.top() + obstacleGap);
+    return box;
 }
 
 QColor SnackBarHost::effectiveBackground() const {

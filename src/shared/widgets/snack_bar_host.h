@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,7 +16,9 @@ class QPushButton;
 namespace tovran {
 
 // The message bar of one window: one short message at a time, centred at the
-// bottom, closing by itself. A new message replaces the one showing.
+// bottom, closing by itself. A new message replaces the one showing. It never
+// covers what it is about (the field a message names) nor the controls marked
+// to be kept clear (a bottom navigation bar): it rises above them.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -28,11 +32,14 @@ public:
     static SnackBarHost *install(QWidget *window);
     // The host of the window `widget` sits in, or null.
     static SnackBarHost *of(const QWidget *widget);
-    // Shows `text` through the host of `widget`'s window; does nothing without one.
+    // Shows `text` through the host of `widget`'s window; does nothing without
+    // one. `about` is the control the message concerns, left uncovered.
     static void showMessage(const QWidget *widget, const QString &text,
-                            std::optional<QColor> background = std::nullopt);
+                            std::optional<QColor> background = std::nullopt, const QWidget *about = nullptr);
+    // Marks `widget` as one no message of its window ever covers.
+    static void keepClearOf(QWidget *widget);
 
-    void show(const QString &text, std::optional<QColor> background = std::nullopt);
+    void show(const QString &text, std::optional<QColor> background = std::nullopt, const QWidget *about = nullptr);
     // A message that stays `durationMs` and offers one action (such as
     // opening the folder of a saved file); the bar closes when it is pressed.
     struct Action {
@@ -40,7 +47,7 @@ public:
         std::function<void()> run;
     };
     void show(const QString &text, std::optional<QColor> background, int durationMs,
-              std::optional<Action> action = std::nullopt);
+              std::optional<Action> action = std::nullopt, const QWidget *about = nullptr);
     void hideCurrent();
 
     bool isShowing() const;
@@ -61,9 +68,12 @@ protected:
 private:
     explicit SnackBarHost(QWidget *window);
     void place();
+    // Where, in the window, the controls the bar keeps clear of are.
+    QList<QRect> obstacles() const;
     QColor effectiveBackground() const;
 
     QPointer<QWidget> window_;
+    QPointer<const QWidget> about_;
     QLabel *label_;
     QPushButton *action_;
     std::function<void()> runAction_;
@@ -71,5 +81,9 @@ private:
     int duration_ = defaultDurationMs;
     std::optional<QColor> background_;
 };
+
+// Where a bar of `size` goes in `window`: centred at the bottom, or raised
+// above each of `obstacles` it would cover; at the top when none leave room.
+QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles);
 
 } // namespace tovran

@@ -4,8 +4,10 @@
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_alerts_page.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
+#include "shared/widgets/focus_ring.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 
 using namespace tovran;
@@ -38,6 +40,25 @@ private slots:
         QCOMPARE(app->avatarText(), QStringLiteral("LV"));
         QCOMPARE(app->chipText(), QStringLiteral("Santa Cruz"));
         QCOMPARE(app->sidebar()->barangayLabel(), QStringLiteral("Santa Cruz"));
+    }
+
+    // Choosing a page with the mouse after the keyboard leaves no focus ring
+    // on the entry chosen before.
+    void sidebar_focusFollowsTheChosenEntry() {
+        FocusRing::install();
+        AccountPageWindow window(QSize(1280, 800));
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *app = new BdrrmApp;
+        QVERIFY(window.host(app));
+        window.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
+        QAbstractButton *dashboard = app->sidebar()->entry(BdrrmDestination::dashboard);
+        dashboard->setFocus(Qt::TabFocusReason);
+        QVERIFY(FocusRing::ringedWidget() == dashboard);
+        QTest::mouseClick(app->sidebar()->entry(BdrrmDestination::alerts), Qt::LeftButton);
+        QCOMPARE(app->current(), BdrrmDestination::alerts);
+        QVERIFY(QApplication::focusWidget() == app->sidebar()->entry(BdrrmDestination::alerts));
+        QVERIFY(!FocusRing::ringedWidget());
     }
 
     void withoutSession_showsTheDefaults() {

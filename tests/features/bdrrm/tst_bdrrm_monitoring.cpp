@@ -7,6 +7,7 @@
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
+#include "shared/widgets/card_dialog.h"
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
@@ -161,6 +162,15 @@ private slots:
         auto *name = page->stationSheet()->findChild<QLabel *>(QStringLiteral("sheetStationName"));
         QCOMPARE(name->text(), page->controller()->stations().first().stationName);
         QVERIFY(page->stationSheet()->findChild<QLabel *>(QStringLiteral("reading:Temperature")));
+        // A sheet over the page, risen from the window's foot, not a framed window of its own.
+        QDialog *sheet = page->stationSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->windowFlags() & Qt::FramelessWindowHint);
+        const QRect area = window.window->geometry();
+        const auto *card = static_cast<CardDialog *>(sheet)->card();
+        const QRect cardBox(card->mapToGlobal(QPoint(0, 0)), card->size());
+        QVERIFY(area.contains(cardBox));
+        QCOMPARE(cardBox.bottom(), area.bottom());
         page->stationSheet()->close();
     }
 

@@ -105,6 +105,16 @@ private slots:
         QVERIFY(!BdrrmAlertsPage::resolveSelected({}, std::nullopt, false));
     }
 
+    // The responder's list has no filters: its empty state does not send the
+    // responder looking for them; the console's, which has them, still does.
+    void alertsPage_emptyList_suggestsNoFilters() {
+        BdrrmAlertsPage page(false);
+        QVERIFY(page.section()->isShowingEmptyState());
+        QVERIFY2(!page.section()->emptyText().contains(QStringLiteral("filter")), qPrintable(page.section()->emptyText()));
+        AlertItemsSection console;
+        QCOMPARE(console.emptyText(), QStringLiteral("Try adjusting the filters or wait for the next refresh."));
+    }
+
     // Loaded on the first activation, refreshed on each return, silent while away.
     void alertsPage_pollsOnlyWhileActive() {
         QTemporaryDir dir;

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 using namespace tovran;
@@ -213,7 +215,7 @@ private slots:
             listServer(&owner, listFails ? ScriptedResponse::json(503, R"({"message":"Barangays are resting."})")
                                          : ScriptedResponse::json(200, barangayList));
         QVERIFY(server);
-        AuthScreenWindow w(server->baseUrl());
+        AuthScreenWindow w(server->baseUrl(), QSize(1280, 600));
         auto *screen = openRegister(w);
         QVERIFY(w.show());
         QTRY_VERIFY(screen->barangayField() != RegisterScreen::BarangayField::loading);
@@ -227,10 +229,19 @@ private slots:
             QVERIFY(!screen->residencyBox()->isChecked());
         }
         fillValid(screen);
+        // The box at the foot of the window, where the message would show.
+        auto *area = screen->findChild<QScrollArea *>();
+        area->verticalScrollBar()->setValue(0);
+        area->ensureWidgetVisible(screen->residencyBox(), 0, 12);
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
 
         QVERIFY(w.snackBar->isVisible());
         QCOMPARE(w.snackBar->currentText(), message);
+        // The message leaves the field it is about in sight.
+        if (!listFails) {
+            const QWidget *box = screen->residencyBox();
+            QVERIFY(!w.snackBar->geometry().intersects(QRect(box->mapTo(w.window.get(), QPoint(0, 0)), box->size())));
+        }
         QVERIFY(server->settle());
         QCOMPARE(requestsTo(*server, registerPath), 0);
     }

@@ -263,9 +263,10 @@ private slots:
         QFETCH(bool, dark);
         QTest::failOnWarning(QRegularExpression(QStringLiteral("stylesheet|style sheet"),
                                                 QRegularExpression::CaseInsensitiveOption));
-        QWidget window;
+        QDialog window;
         auto *layout = new QVBoxLayout(&window);
         auto *filled = new QPushButton(QStringLiteral("Save"));
+        filled->setDefault(true);
         auto *outlined = new QPushButton(QStringLiteral("Cancel"));
         auto *text = new QPushButton(QStringLiteral("Details"));
         auto *field = new QLineEdit;
@@ -288,6 +289,20 @@ private slots:
         // Filled buttons are painted in the primary colour.
         const QImage shot = filled->grab().toImage();
         QCOMPARE(QColor(shot.pixel(shot.width() / 2, 2)), AppTheme::theme(dark).scheme.primary);
+
+        // Keyboard focus shows as the application's ring around a button, never
+        // as a box of the style's drawn behind its label.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QList<QImage> unfocused;
+        for (QPushButton *button : {filled, outlined, text}) unfocused << button->grab().toImage();
+        check->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(check, Qt::Key_Tab);
+        for (QPushButton *button : {filled, outlined, text}) {
+            QVERIFY(button->hasFocus());
+            QVERIFY2(button->grab().toImage() == unfocused.takeFirst(), qPrintable(button->text()));
+            QTest::keyClick(button, Qt::Key_Tab);
+        }
     }
 
     // A field's icons sit centred in it, whatever its height: the icon

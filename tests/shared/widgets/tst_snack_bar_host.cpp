@@ -34,6 +34,51 @@ private slots:
         QCOMPARE(host->currentText(), QString());
     }
 
+    // A message rises above the field it is about and above the controls
+    // kept clear, whichever lies lower; with no room left it goes to the top.
+    void place_coversNeitherItsFieldNorTheBarsKeptClear_data() {
+        QTest::addColumn<QList<QRect>>("obstacles");
+        QTest::addColumn<QRect>("expected");
+        const QRect window(0, 0, 600, 400);
+        QTest::newRow("nothing in the way") << QList<QRect>{} << QRect(200, 328, 200, 48);
+        QTest::newRow("a bottom bar") << QList<QRect>{QRect(16, 328, 568, 62)} << QRect(200, 272, 200, 48);
+        QTest::newRow("a field to the side") << QList<QRect>{QRect(0, 300, 150, 30)} << QRect(200, 328, 200, 48);
+        QTest::newRow("a field above the bar")
+            << QList<QRect>{QRect(16, 328, 568, 62), QRect(100, 250, 300, 24)} << QRect(200, 194, 200, 48);
+        QTest::newRow("no room anywhere") << QList<QRect>{QRect(0, 20, 600, 380)} << QRect(200, 8, 200, 48);
+    }
+    void place_coversNeitherItsFieldNorTheBarsKeptClear() {
+        QFETCH(QList<QRect>, obstacles);
+        QFETCH(QRect, expected);
+        QCOMPARE(snackBarPlace(QRect(0, 0, 600, 400), QSize(200, 48), obstacles), expected);
+    }
+
+    void message_staysClearOfTheBottomBar_andOfTheFieldItIsAbout() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(520, 340);
+        auto *host = SnackBarHost::install(&window);
+        auto *bar = new QWidget(&window);
+        bar->setGeometry(16, 258, 488, 72);
+        SnackBarHost::keepClearOf(bar);
+        auto *field = new QPushButton(QStringLiteral("I live in Valmorant City"), &window);
+        field->setGeometry(40, 200, 300, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        SnackBarHost::showMessage(field, QStringLiteral("Please confirm your residency."));
+        QVERIFY(!host->geometry().intersects(bar->geometry()));
+        QVERIFY(host->geometry().bottom() < bar->y());
+        SnackBarHost::showMessage(field, QStringLiteral("Please confirm your residency."), std::nullopt, field);
+        QVERIFY(!host->geometry().intersects(bar->geometry()));
+        QVERIFY(!host->geometry().intersects(field->geometry()));
+        QVERIFY(host->geometry().top() >= 0);
+        // A bar hidden with its page leaves the bottom free again.
+        bar->hide();
+        host->show(QStringLiteral("Saved."));
+        QVERIFY(host->geometry().bottom() > window.height() - 40);
+    }
+
     void newMessage_replacesTheOneShowing_withItsOwnColour() {
         QWidget window;
         AppTheme::apply(&window, AppTheme::darkTheme());

@@ -223,7 +223,7 @@ protected:
     }
 };
 
-QWidget *emptyState() {
+QWidget *emptyState(ToneLabel **sentence) {
     auto *box = new AlertSurface([](const AppUiTheme &ui) { return ui.panel; },
                                  [](const AppUiTheme &ui) { return ui.border; });
     box->setObjectName(QStringLiteral("alertItemsEmptyState"));
@@ -239,8 +239,10 @@ QWidget *emptyState() {
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(3);
-    auto *text = new ToneLabel(QStringLiteral("Try adjusting the filters or wait for the next refresh."),
-                               uiFont(11.5, QFont::DemiBold), [](const AppUiTheme &ui) { return ui.textMuted; });
+    auto *text = new ToneLabel(AlertItemsSection::emptySentence(true), uiFont(11.5, QFont::DemiBold),
+                               [](const AppUiTheme &ui) { return ui.textMuted; });
+    text->setObjectName(QStringLiteral("alertItemsEmptyText"));
+    *sentence = text;
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -290,7 +292,7 @@ AlertItemsSection::AlertItemsSection(QWidget *parent) : QWidget(parent) {
     column->addWidget(header);
 
     body_ = new QStackedWidget;
-    body_->addWidget(emptyState());
+    body_->addWidget(emptyState(&emptyText_));
     auto *view = new AlertListView;
     view_ = view;
     view_->setObjectName(QStringLiteral("alertItemsList"));
@@ -358,5 +360,15 @@ void AlertItemsSection::setItems(const QList<AlertCenterItemPtr> &items, const A
 QString AlertItemsSection::countText() const { return count_->label(); }
 
 bool AlertItemsSection::isShowingEmptyState() const { return body_->currentIndex() == 0; }
+
+QString AlertItemsSection::emptySentence(bool filtered) {
+    // Where no filter narrows the list, none can be adjusted.
+    return filtered ? QStringLiteral("Try adjusting the filters or wait for the next refresh.")
+                    : QStringLiteral("New records appear here at the next refresh.");
+}
+
+void AlertItemsSection::setFiltered(bool filtered) { emptyText_->setText(emptySentence(filtered)); }
+
+QString AlertItemsSection::emptyText() const { return emptyText_->text(); }
 
 } // namespace tovran

@@ -76,6 +76,10 @@ public:
     AlertItemCardDelegate *delegate() const { return delegate_; }
     QString countText() const;
     bool isShowingEmptyState() const;
+    // Whether filters narrow the list: the empty state then suggests adjusting them.
+    void setFiltered(bool filtered);
+    QString emptyText() const;
+    static QString emptySentence(bool filtered);
 
     static QString countLabel(int count);
     // The subtitle as shown (cut with an ellipsis when narrow) and in full.
@@ -94,6 +98,7 @@ private:
 
     ToneLabel *title_;
     ToneLabel *subtitle_;
+    ToneLabel *emptyText_ = nullptr;
     AlertStatusChip *count_;
     QStackedWidget *body_;
     QListView *view_;

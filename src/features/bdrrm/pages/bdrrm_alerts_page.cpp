@@ -88,6 +88,7 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     contentLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, content_);
     contentLayout_->setContentsMargins(0, 0, 0, 0);
     section_ = new AlertItemsSection;
+    section_->setFiltered(false);
     section_->setHeader(QStringLiteral("Station Alerts"),
                         QStringLiteral("Weather and station-status alerts from your authorized station only."));
     panel_ = new AlertDetailPanel;

@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "shared/map/map_view.h"
+#include "shared/widgets/card_dialog.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
@@ -424,7 +425,7 @@ void BdrrmMonitoringPage::renderMarkers() {
 
 void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     if (sheet_) sheet_->close();
-    auto *sheet = new QDialog(this);
+    auto *sheet = new CardDialog(this);
     sheet->setObjectName(QStringLiteral("stationSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowTitle(station.stationName);
@@ -478,10 +479,10 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(sheet);
+    auto *outer = new QVBoxLayout(sheet->card());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-    sheet->resize(480, 460);
+    sheet->setSheetSize(QSize(520, 460));
     sheet_ = sheet;
     sheetStationId_ = station.stationId;
     // The reading's age grows while the sheet is open, refreshed or not.

@@ -17,7 +17,6 @@ namespace tovran {
 
 namespace {
 constexpr int sheetMaxWidth = 560;
-constexpr int windowInset = 12;
 
 // The small bar at the top that marks the card as a sheet.
 class GrabHandle : public QWidget {
@@ -110,12 +109,7 @@ void CitizenSheet::fitToWindow() {
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = window ? window->geometry()
                               : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
-    const int margin = shadowMargin();
-    const int width = qMin(sheetMaxWidth, area.width() - 2 * windowInset) + 2 * margin;
-    const int height = int(area.height() * heightShare_) + 2 * margin;
-    resize(width, height);
-    // Risen from the window's bottom edge, as a sheet is.
-    move(area.center().x() - width / 2, area.bottom() + 1 - height + margin);
+    placeAsSheet(QSize(sheetMaxWidth, int(area.height() * heightShare_)));
 }
 
 void CitizenSheet::showRule(FormTextField *field, const std::optional<QString> &message) {
