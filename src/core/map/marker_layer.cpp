@@ -11,8 +11,8 @@
 #include <QtConcurrentRun>
 
 #include <algorithm>
-#include <numeric>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -50,7 +50,6 @@ QRectF boxAt(const QPointF &center, const QSizeF &size) {
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
-
 // Tiles of a large list's markers, in device pixels.
 constexpr int tileSize = 512;
 // How long the camera must keep its zoom and bearing before the tiles for
@@ -185,11 +184,12 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
     }
     return tile;
 }
+
 // The tiles `ids`, drawn side by side on the pool's threads: where pictures
 // are painted as the tiles need them, tens of thousands of them are seconds
 // of one thread's time. Tiles left when `cancelled` is set stay null.
 std::vector<QImage> drawTileSet(const Frame &frame, const TileSource &source, const std::vector<quint64> &ids,
-                              const std::atomic_bool &cancelled) {
+                                const std::atomic_bool &cancelled) {
     std::vector<QImage> images(ids.size());
     std::vector<size_t> order(ids.size());
     std::iota(order.begin(), order.end(), size_t(0));
