@@ -381,55 +381,6 @@ private slots:
         QCOMPARE(child.pixelColor(300, 256), QColor(255, 0, 0));  // road at 3072 -> (3072 - 2048) / 4
     }
 
-    // Which features a filter lets through is worked out once per tile data,
-    // filter and zoom: asked again it asks the filter nothing, and another
-    // zoom, filter or count of features asks afresh.
-    void featureSelections_keptByFilterAndZoom() {
-        MvtSelections selections;
-        const auto filter = std::make_shared<int>(1), other = std::make_shared<int>(2);
-        int asked = 0;
-        const auto even = [&asked](std::size_t i) {
-            ++asked;
-            return i % 2 == 0;
-        };
-        const std::vector<quint32> &first = selections.get(filter, 12, 5, even);
-        QCOMPARE(first, (std::vector<quint32>{0, 2, 4}));
-        QCOMPARE(&selections.get(filter, 12, 5, even), &first);
-        QCOMPARE(asked, 5);
-        selections.get(filter, 13, 5, even);
-        selections.get(other, 12, 5, even);
-        QCOMPARE(selections.get(filter, 12, 6, even).size(), size_t(3));
-        QCOMPARE(asked, 5 + 5 + 5 + 6);
-    }
-
-    // The kept selections follow the zoom a filter reads and the style that
-    // holds the filter: one tile's data drawn by turns shows each draw's own.
-    void render_keptSelectionsFollowZoomAndStyle() {
-        const auto tile = std::make_shared<MvtTile>(decodeMvt(cityTile()));
-        const auto styleWith = [](const char *filter) {
-            QByteArray text(simpleStyle);
-            text.replace("[\"==\",\"class\",\"primary\"]", filter);
-            return VectorStyle::fromJson(Json::parse(text.constData(), text.constData() + text.size()));
-        };
-        const auto zoomed = styleWith("[\"all\",[\">=\",[\"zoom\"],15],[\"==\",[\"get\",\"class\"],\"primary\"]]");
-        const auto primary = styleWith("[\"==\",\"class\",\"primary\"]");
-        const auto secondary = styleWith("[\"==\",\"class\",\"secondary\"]");
-        const auto roadShown = [&](const std::shared_ptr<VectorStyle> &style, const TileId &id, const QPoint &onRoad) {
-            TileRenderRequest request;
-            request.style = style;
-            request.tile = id;
-            request.vectors.insert(QStringLiteral("city"), {tile, {14, 100, 200}});
-            return renderVectorTile(request).image.pixelColor(onRoad) == QColor(255, 0, 0);
-        };
-        const TileId parent{14, 100, 200}, child{15, 201, 401};
-        for (int round = 0; round < 2; ++round) {
-            QVERIFY(!roadShown(zoomed, parent, {400, 384}));
-            QVERIFY(roadShown(zoomed, child, {300, 256}));
-            QVERIFY(roadShown(primary, parent, {400, 384}));
-            QVERIFY(!roadShown(secondary, parent, {400, 384}));
-        }
-    }
-
     // Label pictures are shared between tiles and redraws; a style or theme
     // change must draw the label anew, never reuse the picture of the old look.
     void labels_cachedPictureFollowsTheStyle_data() {

@@ -554,26 +554,4 @@ MvtTile decodeMvt(const QByteArray &raw) {
     return tile;
 }
 
-const std::vector<quint32> &MvtSelections::get(const std::shared_ptr<const void> &filter, double zoom,
-                                               std::size_t featureCount,
-                                               const std::function<bool(std::size_t)> &lets) {
-    const auto find = [&]() -> const Entry * {
-        for (const auto &entry : entries_)
-            if (entry->filter == filter && entry->zoom == zoom && entry->featureCount == featureCount) return entry.get();
-        return nullptr;
-    };
-    {
-        const std::lock_guard lock(mutex_);
-        if (const Entry *entry = find()) return entry->features;
-    }
-    // Worked out unlocked: another thread may draw another zoom meanwhile.
-    auto entry = std::make_unique<Entry>(Entry{filter, zoom, featureCount, {}});
-    for (std::size_t i = 0; i < featureCount; ++i)
-        if (lets(i)) entry->features.push_back(quint32(i));
-    const std::lock_guard lock(mutex_);
-    if (const Entry *earlier = find()) return earlier->features;
-    entries_.push_back(std::move(entry));
-    return entries_.back()->features;
-}
-
 } // namespace tovran

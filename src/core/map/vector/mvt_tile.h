@@ -10,11 +10,9 @@
 #include <QString>
 
 #include <cstddef>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <memory_resource>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -212,33 +210,6 @@ private:
     }
 };
 
-// The features of a layer that style filters let through, kept with the
-// layer by filter and zoom: a filter's answer for a feature does not change
-// between draws, and working it out again on every draw was more than half of
-// drawing a dense tile of one source layer. Shared by copies of the layer and
-// by the threads drawing from it.
-class MvtSelections {
-public:
-    // The indices of the layer's first `featureCount` features that `lets`
-    // lets through, in order, for this filter at `zoom` (for a filter that
-    // reads no zoom, pass one value for all), worked out on the first call.
-    // The filter is held while its answers are kept, so that no other takes
-    // its place.
-    const std::vector<quint32> &get(const std::shared_ptr<const void> &filter, double zoom, std::size_t featureCount,
-                                    const std::function<bool(std::size_t)> &lets);
-
-private:
-    struct Entry {
-        std::shared_ptr<const void> filter;
-        double zoom;
-        std::size_t featureCount;
-        std::vector<quint32> features;
-    };
-    std::mutex mutex_;
-    // Never removed while the layer lives: answers handed out stay valid.
-    std::vector<std::unique_ptr<Entry>> entries_;
-};
-
 struct MvtLayer {
     QString name;
     quint32 version = 1;
@@ -250,7 +221,6 @@ struct MvtLayer {
     // than the rest of decoding. Shared by copies of the layer.
     std::shared_ptr<std::pmr::memory_resource> arena;
     std::vector<MvtFeature> features;
-    std::shared_ptr<MvtSelections> selections = std::make_shared<MvtSelections>();
 
     // The value of a property of a feature, or null.
     const StyleValue *property(const MvtFeature &feature, const QString &key) const;

@@ -467,40 +467,6 @@ std::optional<TileRaster> tileRaster(QPainter &painter) {
     return TileRaster{image, clip, toDevice, toDevice.inverted().mapRect(QRectF(clip))};
 }
 
-// The features of `data` that the layer's filter lets through at `zoom`, in
-// their order: worked out on the first draw and kept with the tile's data.
-class FeatureSelection {
-public:
-    FeatureSelection(const StyleLayer &layer, const MvtLayer &data, double zoom) : features_(&data.features) {
-        if (!layer.filter) return;
-        const StyleExpressionPtr &filter = layer.filter;
-        // A filter that reads no zoom answers alike at every one.
-        const double band = filter->dependsOnZoom() ? zoom : -1;
-        indices_ = &data.selections->get(filter, band, data.features.size(), [&](std::size_t i) {
-            return filter->evaluate(StyleContext{zoom, &data.features[i], &data}).truthy();
-        });
-    }
-
-    struct Iterator {
-        const FeatureSelection *selection;
-        std::size_t at;
-        const MvtFeature &operator*() const {
-            return (*selection->features_)[selection->indices_ ? (*selection->indices_)[at] : at];
-        }
-        Iterator &operator++() {
-            ++at;
-            return *this;
-        }
-        bool operator!=(const Iterator &other) const { return at != other.at; }
-    };
-    Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, indices_ ? indices_->size() : features_->size()}; }
-
-private:
-    const std::vector<MvtFeature> *features_;
-    const std::vector<quint32> *indices_ = nullptr;  // none: every feature
-};
-
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
     const QColor color = withOpacity(layer.color(QStringLiteral("background-color"), context, Qt::black),
                                      layer.number(QStringLiteral("background-opacity"), context, 1));
@@ -525,9 +491,10 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         if (qAlpha(constantKey.fill) == 0 && qAlpha(constantKey.outline) == 0) return;
     }
     const std::vector<double> translate = layer.numbers(kFillTranslate, base);
-    for (const MvtFeature &feature : FeatureSelection(layer, data, zoom)) {
+    for (const auto &feature : data.features) {
         if (feature.type != MvtGeometryType::polygon) continue;
         const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
         Key key = constantKey;
         if (dataDriven) {
             const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
@@ -611,9 +578,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     }
     // Margin in extent units so strokes entering from outside still draw.
     const double margin = 16 / geometry.scale;
-    for (const MvtFeature &feature : FeatureSelection(layer, data, zoom)) {
+    for (const auto &feature : data.features) {
         if (feature.type != MvtGeometryType::lineString && feature.type != MvtGeometryType::polygon) continue;
         const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
         Key key = constantKey;
         if (dataDriven) {
             key = {withOpacity(layer.color(kLineColor, context, Qt::black), layer.number(kLineOpacity, context, 1)).rgba(),
@@ -696,8 +664,9 @@ void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &dat
                  double zoom) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const MvtFeature &feature : FeatureSelection(layer, data, zoom)) {
+    for (const auto &feature : data.features) {
         const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
         const double radius = layer.number(QStringLiteral("circle-radius"), context, 5);
         const double opacity = layer.number(QStringLiteral("circle-opacity"), context, 1);
         const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), context, Qt::black), opacity);
@@ -1160,8 +1129,9 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                     const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
-    for (const MvtFeature &feature : FeatureSelection(layer, data, zoom)) {
+    for (const auto &feature : data.features) {
         const StyleContext context{zoom, &feature, &data};
+        if (!layer.passes(context)) continue;
         QString text = replaceTokens(layer.text(QStringLiteral("text-field"), context), data, feature).trimmed();
         const QString transform = layer.text(QStringLiteral("text-transform"), context, QStringLiteral("none"));
         if (transform == QLatin1String("uppercase")) text = text.toUpper();
