@@ -894,26 +894,30 @@ struct TextPlan {
     QSizeF size() const { return QSizeF(pixels) / ratio; }
 };
 
+// The font a label is measured, wrapped and drawn with: the style's, letter
+// spacing included.
+QFont labelFont(const SymbolStyle &style) {
+    if (style.letterSpacing == 0) return style.font;
+    // A font changed here is a font of its own, which looks up its glyph
+    // engines anew through every family of its fallback chain: the labels of
+    // a layer share the last one made.
+    thread_local QFont lastBase, lastSpaced;
+    thread_local double lastSpacing = 0;
+    const double spacing = style.letterSpacing * style.size;
+    if (lastSpacing != spacing || !(lastBase == style.font)) {
+        lastBase = style.font;
+        lastSpacing = spacing;
+        lastSpaced = style.font;
+        lastSpaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    return lastSpaced;
+}
+
 TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
     TextPlan plan;
     plan.lines = lines;
     plan.ratio = ratio;
-    plan.font = style.font;
-    if (style.letterSpacing != 0) {
-        // A font changed here is a font of its own, which looks up its glyph
-        // engines anew through every family of its fallback chain: the
-        // labels of a layer share the last one made.
-        thread_local QFont lastBase, lastSpaced;
-        thread_local double lastSpacing = 0;
-        const double spacing = style.letterSpacing * style.size;
-        if (lastSpacing != spacing || !(lastBase == style.font)) {
-            lastBase = style.font;
-            lastSpacing = spacing;
-            lastSpaced = style.font;
-            lastSpaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        }
-        plan.font = lastSpaced;
-    }
+    plan.font = labelFont(style);
     const QFontMetricsF metrics(plan.font);
     plan.margin = std::ceil(style.haloWidth) + 1;
     for (const auto &line : lines)
@@ -1176,7 +1180,8 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         std::optional<TextPlan> plan;
         std::optional<QSize> textPixels;  // the picture's size, known before it is drawn
         const auto measure = [&] {
-            const QFontMetricsF metrics(symbol.font);
+            // Wrapped as it is drawn: spaced letters make a line wider.
+            const QFontMetricsF metrics(labelFont(symbol));
             const QStringList lines = alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
                                                 : wrapped(text, metrics, symbol.maxWidth * symbol.size);
             plan = planText(lines, symbol, ratio);
