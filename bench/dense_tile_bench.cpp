@@ -342,6 +342,13 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 stats(coldMedians).median, qPrintable(tiles[cold].name), perTile[cold].coldCpu.median,
                 perTile[cold].coldWall.median, stats(warmMedians).median, qPrintable(tiles[warm].name),
                 perTile[warm].warmCpu.median, perTile[warm].warmWall.median);
+    // A set of a few tiles of different make shows each one.
+    if (tiles.size() > 1 && tiles.size() <= 3) {
+        for (size_t i = 0; i < tiles.size(); ++i)
+            std::printf("  %s (%zu features): cold %.2f ms (%.2f), warm %.2f ms (%.2f)\n", qPrintable(tiles[i].name),
+                        featureCounts[i], perTile[i].coldCpu.median, perTile[i].coldWall.median,
+                        perTile[i].warmCpu.median, perTile[i].warmWall.median);
+    }
 }
 
 int compareFolders(const QString &a, const QString &b) {
