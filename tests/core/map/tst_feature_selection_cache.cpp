@@ -2,6 +2,7 @@
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 
+#include <QPolygon>
 #include <QTest>
 
 #include "support/test_vector_tile.h"
@@ -93,6 +94,20 @@ private slots:
             QCOMPARE(kindsIn(cache.select(tile, tile->layers.front(), style, 12), tile->layers.front()), expected);
         }
         tile.reset();
+    }
+
+    // A layer built by hand and grown after a draw is read again.
+    void select_grownLayerIsReadAgain() {
+        FeatureSelectionCache cache;
+        const StyleLayer style = styleWithFilter("[\"==\", \"kind\", \"road\"]");
+        auto built = std::make_shared<MvtTile>(*tileOf({"road", "park"}));
+        const std::shared_ptr<const MvtTile> tile = built;
+        MvtLayer &layer = built->layers.front();
+        QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), QStringList{"road"});
+        const MvtTags roadTags = layer.features.front().tags();
+        const std::vector<MvtTag> tags(roadTags.begin(), roadTags.end());
+        layer.addFeature(MvtGeometryType::point, std::nullopt, tags, {QPolygon({QPoint(5, 6)})});
+        QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), (QStringList{"road", "road"}));
     }
 
     // Many tiles kept alive, answers of a few thousand features each: the

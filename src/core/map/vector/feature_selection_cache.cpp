@@ -30,7 +30,8 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     const Key key{tile.get(), &layer, style.filter.get(), style.filter->dependsOnZoom() ? zoom : -1};
     if (tile) {
         QMutexLocker lock(&mutex_);
-        if (const Entry *entry = entries_.object(key); entry && sameTile(entry->tile, tile))
+        if (const Entry *entry = entries_.object(key);
+            entry && sameTile(entry->tile, tile) && entry->featureCount == layer.features.size())
             return FeatureSelection(layer, entry->chosen);
     }
     auto chosen = std::make_shared<std::vector<quint32>>();
@@ -46,7 +47,7 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     if (tile) {
         const qint64 cost = kEntryBytes + (kept ? qint64(kept->size() * sizeof(quint32)) : 0);
         QMutexLocker lock(&mutex_);
-        entries_.insert(key, new Entry{tile, style.filter, kept}, qsizetype(cost));
+        entries_.insert(key, new Entry{tile, style.filter, kept, count}, qsizetype(cost));
     }
     return FeatureSelection(layer, kept);
 }

@@ -81,6 +81,8 @@ private:
         std::weak_ptr<const MvtTile> tile;
         StyleExpressionPtr filter;
         std::shared_ptr<const std::vector<quint32>> chosen;  // null: every feature
+        // A layer grown or cut since (a tile built by hand) is read again.
+        std::size_t featureCount = 0;
     };
 
     mutable QMutex mutex_;
