@@ -58,7 +58,8 @@ public:
     // The cache the tile renderer uses.
     static FeatureSelectionCache &shared();
 
-    // The features of `layer`, a layer of `tile`, that `style` lets through at `zoom`.
+    // The features of `layer`, a layer of `tile`, that `style` lets through at
+    // `zoom`; with a filter, only those of the geometry types it draws.
     FeatureSelection select(const std::shared_ptr<const MvtTile> &tile, const MvtLayer &layer, const StyleLayer &style,
                             double zoom);
     void clear();
@@ -70,9 +71,10 @@ private:
         const MvtLayer *layer;
         const StyleExpression *filter;
         double zoom;
+        unsigned types;
         bool operator==(const Key &) const = default;
         friend size_t qHash(const Key &key, size_t seed = 0) {
-            return qHashMulti(seed, key.tile, key.layer, key.filter, key.zoom);
+            return qHashMulti(seed, key.tile, key.layer, key.filter, key.zoom, key.types);
         }
     };
     struct Entry {
