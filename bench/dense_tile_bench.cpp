@@ -3,22 +3,26 @@
 // with a small style for those schemas, a generated mountain tile of large
 // translucent shade and cover areas with the same style, and a generated tile
 // of a dense city in the OpenMapTiles schema with the stand-in backend's own
-// basemap style. Every tile is drawn cold (no label drawn before) and warm
-// (drawn again) on one worker thread; each city's slowest tile is named.
+// basemap style, and generated OpenStreetMap "QA" tiles of one source layer
+// for everything (about 1 MB and 7 MB) with a style that picks features out of
+// that one layer by their tags. Every tile is drawn cold (no label drawn and
+// no filter read before) and warm (drawn again) on one worker thread; each
+// city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
 //                         [--runs N] [--out DIR] [--cold] [--ratio R]
-//                         [--only generated-omt|city-omt|terrain|chicago|sanfrancisco|bangkok|compressed]
+//                         [--only generated-omt|city-omt|terrain|osm-qa|chicago|sanfrancisco|bangkok|compressed]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
 //   --omt-style      any style document for the OpenMapTiles schema (default: the stand-in's "bright")
 //   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
-//   --cold           forgets the drawn labels before each draw of the densest tile
+//   --cold           forgets the drawn labels and kept filter answers before each draw of the densest tile
 //   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
 //   --compare        compares two such folders picture by picture
 // Style documents name their vector source as they like: the first vector
 // source of the style receives the tile.
+#include "core/map/vector/feature_selection_cache.h"
 #include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
@@ -28,6 +32,8 @@
 #include "map/city_map.h"
 #include "tools/dense_city_tile.h"
 #include "tools/terrain_tile.h"
+
+#include "osm_qa_tile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,6 +125,28 @@ const char *streetsStyleText() {
            " ]}";
 }
 
+const char *osmQaStyleText() {
+    // Every layer reads the one source layer "osm" and picks its features by their tags, as styles for such
+    // extracts do; most match few features or none at this zoom.
+    return "{\"version\": 8,"
+           " \"sources\": {\"osm\": {\"type\": \"vector\", \"tiles\": [\"http://127.0.0.1/{z}/{x}/{y}.mvt\"]}},"
+           " \"layers\": ["
+           "  {\"id\": \"background\", \"type\": \"background\", \"paint\": {\"background-color\": \"#f4f1ea\"}},"
+           "  {\"id\": \"water\", \"type\": \"fill\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"==\", \"natural\", \"water\"], \"paint\": {\"fill-color\": \"#a8c8e8\"}},"
+           "  {\"id\": \"landuse\", \"type\": \"fill\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"in\", \"landuse\", \"residential\", \"commercial\", \"industrial\"], \"paint\": {\"fill-color\": \"#ebe4dc\"}},"
+           "  {\"id\": \"park\", \"type\": \"fill\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"any\", [\"==\", \"leisure\", \"park\"], [\"==\", \"landuse\", \"grass\"]], \"paint\": {\"fill-color\": \"#cfe6b8\"}},"
+           "  {\"id\": \"building\", \"type\": \"fill\", \"source\": \"osm\", \"source-layer\": \"osm\", \"minzoom\": 13, \"filter\": [\"has\", \"building\"], \"paint\": {\"fill-color\": \"#dcd6cc\", \"fill-outline-color\": \"#c8c0b4\"}},"
+           "  {\"id\": \"tall-building\", \"type\": \"fill\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\">=\", [\"get\", \"building:levels\"], 5], \"paint\": {\"fill-color\": \"#c8bca8\"}},"
+           "  {\"id\": \"path\", \"type\": \"line\", \"source\": \"osm\", \"source-layer\": \"osm\", \"minzoom\": 13, \"filter\": [\"in\", \"highway\", \"footway\", \"track\"], \"paint\": {\"line-color\": \"#e0a0a0\", \"line-width\": 0.7}},"
+           "  {\"id\": \"minor\", \"type\": \"line\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"in\", \"highway\", \"residential\", \"service\"], \"paint\": {\"line-color\": \"#ffffff\", \"line-width\": [\"match\", [\"get\", \"highway\"], \"service\", 0.5, 0.8]}},"
+           "  {\"id\": \"unpaved\", \"type\": \"line\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"all\", [\"in\", \"highway\", \"residential\", \"service\"], [\"==\", \"surface\", \"unpaved\"]], \"paint\": {\"line-color\": \"#c8b898\", \"line-width\": 0.6}},"
+           "  {\"id\": \"major\", \"type\": \"line\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"match\", [\"get\", \"highway\"], [\"primary\", \"secondary\"], true, false], \"paint\": {\"line-color\": [\"match\", [\"get\", \"highway\"], \"primary\", \"#f6c87a\", \"#fbe3a6\"], \"line-width\": 1}},"
+           "  {\"id\": \"oneway\", \"type\": \"line\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"all\", [\"has\", \"highway\"], [\"==\", \"oneway\", \"yes\"], [\">=\", [\"zoom\"], 13]], \"paint\": {\"line-color\": \"#a0a0c0\", \"line-width\": 0.5}},"
+           "  {\"id\": \"worship\", \"type\": \"circle\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"all\", [\"==\", \"amenity\", \"place_of_worship\"], [\"!has\", \"shop\"]], \"paint\": {\"circle-color\": \"#9070b0\", \"circle-radius\": 1.5}},"
+           "  {\"id\": \"school-label\", \"type\": \"symbol\", \"source\": \"osm\", \"source-layer\": \"osm\", \"filter\": [\"all\", [\"==\", \"amenity\", \"school\"], [\"has\", \"name\"]], \"layout\": {\"text-field\": \"{name}\", \"text-size\": 10, \"text-max-width\": 8, \"text-anchor\": \"top\"}, \"paint\": {\"text-color\": \"#666666\", \"text-halo-color\": \"#ffffff\", \"text-halo-width\": 1}}"
+           " ]}";
+}
+
 std::shared_ptr<const VectorStyle> readStyle(const QString &path, const QByteArray &fallback) {
     QByteArray text = fallback;
     if (!path.isEmpty()) {
@@ -165,6 +193,12 @@ QImage picture(const RenderedTile &rendered) {
         painter.restore();
     }
     return image;
+}
+
+// What a tile's first draw finds: no label drawn, no filter's answer kept.
+void forgetDrawn() {
+    LabelImageCache::shared().clear();
+    FeatureSelectionCache::shared().clear();
 }
 
 struct TileFile {
@@ -246,7 +280,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         std::vector<double> sweepTimes, repeatTimes;
         double firstTime = 0;
         // Every tile once, in order, as a pan across the area draws them.
-        LabelImageCache::shared().clear();
+        forgetDrawn();
         for (size_t i = 0; i < tiles.size(); ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -257,7 +291,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 picture(rendered).save(QDir(options.out).filePath(title + QLatin1Char('-') + tiles[i].name + QStringLiteral(".png")));
         }
         for (int run = 0; run < options.runs; ++run) {
-            if (options.cold) LabelImageCache::shared().clear();
+            if (options.cold) forgetDrawn();
             QElapsedTimer timer;
             timer.start();
             const RenderedTile rendered = renderVectorTile(requestFor(densest));
@@ -270,7 +304,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         for (size_t i = 0; i < tiles.size(); ++i) {
             std::vector<double> coldWall, coldCpu, warmWall, warmCpu;
             for (int round = 0; round < rounds; ++round) {
-                LabelImageCache::shared().clear();
+                forgetDrawn();
                 const Timed cold = timed([&] { renderVectorTile(requestFor(i)); });
                 const Timed warm = timed([&] { renderVectorTile(requestFor(i)); });
                 coldWall.push_back(cold.wall);
@@ -288,7 +322,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
     std::printf("%s: %zu tile(s), decode median %.2f ms (max %.2f)\n", qPrintable(title), tiles.size(), decode.median, decode.max);
     std::printf("  densest %s (%zu features, %lld bytes), drawn %d times%s: median %.2f ms (min %.2f, max %.2f)\n",
                 qPrintable(tiles[densest].name), featureCounts[densest], qlonglong(tiles[densest].bytes.size()),
-                options.runs, options.cold ? " with no labels drawn before" : "", repeated.median, repeated.min, repeated.max);
+                options.runs, options.cold ? " with nothing drawn before" : "", repeated.median, repeated.min, repeated.max);
     std::printf("  its layers: %s\n", qPrintable(layers.join(QStringLiteral(", "))));
     if (tiles.size() > 1)
         std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
@@ -308,6 +342,13 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 stats(coldMedians).median, qPrintable(tiles[cold].name), perTile[cold].coldCpu.median,
                 perTile[cold].coldWall.median, stats(warmMedians).median, qPrintable(tiles[warm].name),
                 perTile[warm].warmCpu.median, perTile[warm].warmWall.median);
+    // A set of a few tiles of different make shows each one.
+    if (tiles.size() > 1 && tiles.size() <= 3) {
+        for (size_t i = 0; i < tiles.size(); ++i)
+            std::printf("  %s (%zu features): cold %.2f ms (%.2f), warm %.2f ms (%.2f)\n", qPrintable(tiles[i].name),
+                        featureCounts[i], perTile[i].coldCpu.median, perTile[i].coldWall.median,
+                        perTile[i].warmCpu.median, perTile[i].warmWall.median);
+    }
 }
 
 int compareFolders(const QString &a, const QString &b) {
@@ -386,6 +427,13 @@ int main(int argc, char *argv[]) {
                              devbackend::CityMap::instance().vectorTile(id.z, id.x, id.y)});
     }
     benchTiles(QStringLiteral("city-omt"), cityTiles, omtStyle, options);
+
+    // OpenStreetMap QA tiles, one source layer for everything: about 1 MB, then about 7 MB.
+    const auto qaStyle = readStyle({}, osmQaStyleText());
+    benchTiles(QStringLiteral("osm-qa"),
+               {{QStringLiteral("12-3400-1900-1mb"), {12, 3400, 1900}, bench::osmQaTile(11500)},
+                {QStringLiteral("12-3400-1901-7mb"), {12, 3400, 1901}, bench::osmQaTile()}},
+               qaStyle, options);
 
     const auto streets = readStyle(options.streetsStyle, streetsStyleText());
     const devbackend::TerrainTile terrain = devbackend::terrainTile();

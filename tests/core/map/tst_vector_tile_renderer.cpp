@@ -423,6 +423,36 @@ private slots:
         QCOMPARE(labelPicture(labelStyle(paintBefore.toStdString(), layoutBefore.toStdString())), before);
     }
 
+    // A point label longer than the style's text-max-width (in ems of its
+    // size) breaks between words onto as many lines as it needs, letter
+    // spacing counted, as the stand-in's barangay names ask.
+    void labels_wrapAtTheStylesMaxWidth_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("lines");
+        const QString barangay = QStringLiteral(",\"text-size\":12,\"text-transform\":\"uppercase\","
+                                                "\"text-letter-spacing\":0.1,\"text-max-width\":");
+        QTest::newRow("POBLACION NORTE") << "Poblacion Norte" << barangay + "7" << 2;
+        QTest::newRow("one short word") << "Bucal" << barangay + "7" << 1;
+        QTest::newRow("one long word stays whole") << "Pinagkaisahan" << barangay + "7" << 1;
+        QTest::newRow("wide enough") << "Poblacion Norte" << barangay + "20" << 1;
+        // Nine and a half ems hold the letters, not the spaces between them.
+        QTest::newRow("too wide only when spaced") << "Poblacion Norte" << barangay + "9.5" << 2;
+    }
+    void labels_wrapAtTheStylesMaxWidth() {
+        QFETCH(QString, name);
+        QFETCH(QString, layout);
+        QFETCH(int, lines);
+        LabelImageCache::shared().clear();
+        const auto style = labelStyle("\"text-color\":\"#202020\",\"text-halo-color\":\"#ffffff\",\"text-halo-width\":1.5",
+                                      layout.toStdString());
+        const QImage picture = labelPicture(style, 1, {{"name", name.toStdString()}});
+        QVERIFY(!picture.isNull());
+        // Lines of 1.2 ems within a margin of the halo and a pixel.
+        const double margin = 3;
+        QCOMPARE(int(std::lround((picture.height() - 2 * margin) / (12 * 1.2))), lines);
+    }
+
     // A label's text puts each feature's property in place of its name in
     // braces; braces around no name, or left open, are text.
     void labels_textTakesFeatureProperties_data() {

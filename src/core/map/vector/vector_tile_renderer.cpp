@@ -1,6 +1,7 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
 #include "core/map/vector/coverage_rasterizer.h"
+#include "core/map/vector/feature_selection_cache.h"
 #include "core/map/vector/hairline_stroker.h"
 #include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/wide_lanes.h"
@@ -473,8 +474,8 @@ void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleConte
     painter.fillRect(QRectF(0, 0, tileSize, tileSize), color);
 }
 
-void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom, const VectorStyle &style, int tileSize) {
+void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
+               const TileGeometry &geometry, double zoom, const VectorStyle &style, int tileSize) {
     struct Key {
         QRgb fill;
         QRgb outline;
@@ -491,10 +492,9 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         if (qAlpha(constantKey.fill) == 0 && qAlpha(constantKey.outline) == 0) return;
     }
     const std::vector<double> translate = layer.numbers(kFillTranslate, base);
-    for (const auto &feature : data.features) {
+    for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::polygon) continue;
         const StyleContext context{zoom, &feature, &data};
-        if (!layer.passes(context)) continue;
         Key key = constantKey;
         if (dataDriven) {
             const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
@@ -559,8 +559,8 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.restore();
 }
 
-void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-               double zoom, int tileSize) {
+void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
+               const TileGeometry &geometry, double zoom, int tileSize) {
     struct Key {
         QRgb color;
         double width;
@@ -578,10 +578,9 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     }
     // Margin in extent units so strokes entering from outside still draw.
     const double margin = 16 / geometry.scale;
-    for (const auto &feature : data.features) {
+    for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::lineString && feature.type != MvtGeometryType::polygon) continue;
         const StyleContext context{zoom, &feature, &data};
-        if (!layer.passes(context)) continue;
         Key key = constantKey;
         if (dataDriven) {
             key = {withOpacity(layer.color(kLineColor, context, Qt::black), layer.number(kLineOpacity, context, 1)).rgba(),
@@ -660,13 +659,12 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.restore();
 }
 
-void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const TileGeometry &geometry,
-                 double zoom) {
+void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
+                 const TileGeometry &geometry, double zoom) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto &feature : data.features) {
+    for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        if (!layer.passes(context)) continue;
         const double radius = layer.number(QStringLiteral("circle-radius"), context, 5);
         const double opacity = layer.number(QStringLiteral("circle-opacity"), context, 1);
         const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), context, Qt::black), opacity);
@@ -896,26 +894,30 @@ struct TextPlan {
     QSizeF size() const { return QSizeF(pixels) / ratio; }
 };
 
+// The font a label is measured, wrapped and drawn with: the style's, letter
+// spacing included.
+QFont labelFont(const SymbolStyle &style) {
+    if (style.letterSpacing == 0) return style.font;
+    // A font changed here is a font of its own, which looks up its glyph
+    // engines anew through every family of its fallback chain: the labels of
+    // a layer share the last one made.
+    thread_local QFont lastBase, lastSpaced;
+    thread_local double lastSpacing = 0;
+    const double spacing = style.letterSpacing * style.size;
+    if (lastSpacing != spacing || !(lastBase == style.font)) {
+        lastBase = style.font;
+        lastSpacing = spacing;
+        lastSpaced = style.font;
+        lastSpaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    return lastSpaced;
+}
+
 TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
     TextPlan plan;
     plan.lines = lines;
     plan.ratio = ratio;
-    plan.font = style.font;
-    if (style.letterSpacing != 0) {
-        // A font changed here is a font of its own, which looks up its glyph
-        // engines anew through every family of its fallback chain: the
-        // labels of a layer share the last one made.
-        thread_local QFont lastBase, lastSpaced;
-        thread_local double lastSpacing = 0;
-        const double spacing = style.letterSpacing * style.size;
-        if (lastSpacing != spacing || !(lastBase == style.font)) {
-            lastBase = style.font;
-            lastSpacing = spacing;
-            lastSpaced = style.font;
-            lastSpaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-        }
-        plan.font = lastSpaced;
-    }
+    plan.font = labelFont(style);
     const QFontMetricsF metrics(plan.font);
     plan.margin = std::ceil(style.haloWidth) + 1;
     for (const auto &line : lines)
@@ -1125,13 +1127,13 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
     return anchors;
 }
 
-void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const TileGeometry &geometry,
-                    const VectorStyle &style, double zoom, int tileSize, qreal ratio, std::vector<SymbolCandidate> &out) {
+void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const FeatureSelection &features,
+                    const TileGeometry &geometry, const VectorStyle &style, double zoom, int tileSize, qreal ratio,
+                    std::vector<SymbolCandidate> &out) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
-    for (const auto &feature : data.features) {
+    for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        if (!layer.passes(context)) continue;
         QString text = replaceTokens(layer.text(QStringLiteral("text-field"), context), data, feature).trimmed();
         const QString transform = layer.text(QStringLiteral("text-transform"), context, QStringLiteral("none"));
         if (transform == QLatin1String("uppercase")) text = text.toUpper();
@@ -1178,7 +1180,8 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         std::optional<TextPlan> plan;
         std::optional<QSize> textPixels;  // the picture's size, known before it is drawn
         const auto measure = [&] {
-            const QFontMetricsF metrics(symbol.font);
+            // Wrapped as it is drawn: spaced letters make a line wider.
+            const QFontMetricsF metrics(labelFont(symbol));
             const QStringList lines = alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
                                                 : wrapped(text, metrics, symbol.maxWidth * symbol.size);
             plan = planText(lines, symbol, ratio);
@@ -1299,12 +1302,14 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         const MvtLayer *data = source->tile->layer(layer.sourceLayer);
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
+        const FeatureSelection features = FeatureSelectionCache::shared().select(source->tile, *data, layer, zoom);
         switch (layer.type) {
-        case StyleLayer::Type::fill: drawFills(painter, layer, *data, geometry, zoom, style, tileSize); break;
-        case StyleLayer::Type::line: drawLines(painter, layer, *data, geometry, zoom, tileSize); break;
-        case StyleLayer::Type::circle: drawCircles(painter, layer, *data, geometry, zoom); break;
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, features, geometry, zoom, style, tileSize); break;
+        case StyleLayer::Type::line: drawLines(painter, layer, *data, features, geometry, zoom, tileSize); break;
+        case StyleLayer::Type::circle: drawCircles(painter, layer, *data, features, geometry, zoom); break;
         case StyleLayer::Type::symbol:
-            collectSymbols(layer, index, *data, geometry, style, zoom, tileSize, request.pixelRatio, result.symbols);
+            collectSymbols(layer, index, *data, features, geometry, style, zoom, tileSize, request.pixelRatio,
+                           result.symbols);
             break;
         default: break;
         }

@@ -1,0 +1,78 @@
+#include "core/map/vector/feature_selection_cache.h"
+
+#include <algorithm>
+
+namespace tovran {
+
+namespace {
+
+// What an entry takes besides its indexes: the key, the entry, the cache's node.
+constexpr qint64 kEntryBytes = 160;
+
+// The geometry types a style layer of `type` draws, one bit each: the others
+// are never read.
+unsigned drawnTypes(StyleLayer::Type type) {
+    const auto bit = [](MvtGeometryType geometry) { return 1u << unsigned(geometry); };
+    switch (type) {
+    case StyleLayer::Type::fill: return bit(MvtGeometryType::polygon);
+    case StyleLayer::Type::line: return bit(MvtGeometryType::lineString) | bit(MvtGeometryType::polygon);
+    default: return ~0u;
+    }
+}
+
+bool sameTile(const std::weak_ptr<const MvtTile> &held, const std::shared_ptr<const MvtTile> &tile) {
+    return !held.expired() && !held.owner_before(tile) && !tile.owner_before(held);
+}
+
+} // namespace
+
+FeatureSelectionCache::FeatureSelectionCache(qint64 maxBytes) {
+    entries_.setMaxCost(qsizetype(std::max<qint64>(1, maxBytes)));
+}
+
+FeatureSelectionCache &FeatureSelectionCache::shared() {
+    static FeatureSelectionCache cache;
+    return cache;
+}
+
+FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTile> &tile, const MvtLayer &layer,
+                                               const StyleLayer &style, double zoom) {
+    if (!style.filter) return FeatureSelection(layer, nullptr);
+    const unsigned types = drawnTypes(style.type);
+    const Key key{tile.get(), &layer, style.filter.get(), style.filter->dependsOnZoom() ? zoom : -1, types};
+    if (tile) {
+        QMutexLocker lock(&mutex_);
+        if (const Entry *entry = entries_.object(key);
+            entry && sameTile(entry->tile, tile) && entry->featureCount == layer.features.size())
+            return FeatureSelection(layer, entry->chosen);
+    }
+    auto chosen = std::make_shared<std::vector<quint32>>();
+    const std::size_t count = layer.features.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const MvtFeature &feature = layer.features[i];
+        if ((types >> unsigned(feature.type) & 1u) && style.passes({zoom, &feature, &layer})) chosen->push_back(quint32(i));
+    }
+    std::shared_ptr<const std::vector<quint32>> kept;
+    if (chosen->size() != count) {
+        chosen->shrink_to_fit();
+        kept = std::move(chosen);
+    }
+    if (tile) {
+        const qint64 cost = kEntryBytes + (kept ? qint64(kept->size() * sizeof(quint32)) : 0);
+        QMutexLocker lock(&mutex_);
+        entries_.insert(key, new Entry{tile, style.filter, kept, count}, qsizetype(cost));
+    }
+    return FeatureSelection(layer, kept);
+}
+
+void FeatureSelectionCache::clear() {
+    QMutexLocker lock(&mutex_);
+    entries_.clear();
+}
+
+qint64 FeatureSelectionCache::bytes() const {
+    QMutexLocker lock(&mutex_);
+    return qint64(entries_.totalCost());
+}
+
+} // namespace tovran

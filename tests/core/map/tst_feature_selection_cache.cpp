@@ -1,0 +1,132 @@
+#include "core/map/vector/feature_selection_cache.h"
+#include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/vector_style.h"
+
+#include <QPolygon>
+#include <QTest>
+
+#include "support/test_vector_tile.h"
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace tovran;
+
+namespace {
+
+// One layer "osm" of points whose "kind" tags are given.
+std::shared_ptr<const MvtTile> tileOf(const std::vector<std::string> &kinds) {
+    test::TestLayer layer{"osm", {}};
+    int x = 10;
+    for (const auto &kind : kinds) layer.features.push_back({1, {{x += 10, 20}}, {{"kind", kind}}});
+    return std::make_shared<const MvtTile>(decodeMvt(test::encodeTestTile({layer})));
+}
+
+StyleLayer styleWithFilter(const char *filter) {
+    StyleLayer layer;
+    layer.sourceLayer = QStringLiteral("osm");
+    if (filter) layer.filter = StyleExpression::parseFilter(Json::parse(filter));
+    return layer;
+}
+
+// The "kind" of every feature a selection holds, in order.
+QStringList kindsIn(const FeatureSelection &selection, const MvtLayer &layer) {
+    QStringList kinds;
+    for (const MvtFeature &feature : selection) kinds << layer.property(feature, QStringLiteral("kind"))->toText();
+    return kinds;
+}
+
+} // namespace
+
+class TestFeatureSelectionCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Asked again, the cache answers as the filter does, at each zoom.
+    void select_keptAnswersAreTheFiltersAtEachZoom_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("atZoom12");
+        QTest::addColumn<QStringList>("atZoom14");
+        const QStringList every{"road", "school", "road", "park"};
+        QTest::newRow("no filter") << QString() << every << every;
+        QTest::newRow("legacy") << "[\"==\", \"kind\", \"road\"]" << QStringList{"road", "road"} << QStringList{"road", "road"};
+        QTest::newRow("none passes") << "[\"has\", \"name\"]" << QStringList() << QStringList();
+        QTest::newRow("reads the zoom")
+            << "[\"any\", [\"==\", [\"get\", \"kind\"], \"school\"], [\">=\", [\"zoom\"], 14]]" << QStringList{"school"} << every;
+        QTest::newRow("reads the zoom in a match")
+            << "[\"match\", [\"get\", \"kind\"], \"park\", [\"<\", [\"zoom\"], 13], false]" << QStringList{"park"} << QStringList();
+    }
+    void select_keptAnswersAreTheFiltersAtEachZoom() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, atZoom12);
+        QFETCH(QStringList, atZoom14);
+        FeatureSelectionCache cache;
+        const auto tile = tileOf({"road", "school", "road", "park"});
+        const MvtLayer &layer = tile->layers.front();
+        const std::string text = filter.toStdString();
+        const StyleLayer style = styleWithFilter(filter.isEmpty() ? nullptr : text.c_str());
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), atZoom12);
+            QCOMPARE(kindsIn(cache.select(tile, layer, style, 14), layer), atZoom14);
+        }
+    }
+
+    // A tile freed and another decoded at the same addresses (its layer's
+    // too, as an allocator hands a block just freed to the next request of its
+    // size) is never given the first one's answer.
+    void select_anotherTileGetsItsOwnAnswer() {
+        FeatureSelectionCache cache;
+        const StyleLayer style = styleWithFilter("[\"==\", \"kind\", \"road\"]");
+        alignas(MvtTile) unsigned char storage[sizeof(MvtTile)];
+        std::shared_ptr<const MvtTile> tile;
+        for (int i = 0; i < 6; ++i) {
+            const std::string kind = i % 2 ? "road" : "park";
+            MvtTile decoded = *tileOf({kind, kind});
+            tile.reset();
+            std::vector<MvtLayer> layers;
+            layers.reserve(1);
+            layers.push_back(std::move(decoded.layers.front()));
+            auto *made = new (storage) MvtTile{std::move(layers)};
+            tile = std::shared_ptr<const MvtTile>(made, [](const MvtTile *freed) { freed->~MvtTile(); });
+            const QStringList expected = i % 2 ? QStringList{"road", "road"} : QStringList();
+            QCOMPARE(kindsIn(cache.select(tile, tile->layers.front(), style, 12), tile->layers.front()), expected);
+        }
+        tile.reset();
+    }
+
+    // A layer built by hand and grown after a draw is read again.
+    void select_grownLayerIsReadAgain() {
+        FeatureSelectionCache cache;
+        const StyleLayer style = styleWithFilter("[\"==\", \"kind\", \"road\"]");
+        auto built = std::make_shared<MvtTile>(*tileOf({"road", "park"}));
+        const std::shared_ptr<const MvtTile> tile = built;
+        MvtLayer &layer = built->layers.front();
+        QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), QStringList{"road"});
+        const MvtTags roadTags = layer.features.front().tags();
+        const std::vector<MvtTag> tags(roadTags.begin(), roadTags.end());
+        layer.addFeature(MvtGeometryType::point, std::nullopt, tags, {QPolygon({QPoint(5, 6)})});
+        QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), (QStringList{"road", "road"}));
+    }
+
+    // Many tiles kept alive, answers of a few thousand features each: the
+    // cache holds no more than its bytes, and what it forgot it works out again.
+    void select_staysWithinItsBytes() {
+        constexpr qint64 capacity = 16 * 1024;
+        FeatureSelectionCache cache(capacity);
+        const StyleLayer style = styleWithFilter("[\"!=\", \"kind\", \"park\"]");
+        std::vector<std::string> kinds(3000, "road");
+        kinds[1] = "park";
+        std::vector<std::shared_ptr<const MvtTile>> tiles;
+        for (int i = 0; i < 12; ++i) {
+            tiles.push_back(tileOf(kinds));
+            QCOMPARE(cache.select(tiles.back(), tiles.back()->layers.front(), style, 12).size(), size_t(2999));
+            QVERIFY(cache.bytes() <= capacity);
+        }
+        for (const auto &tile : tiles) QCOMPARE(cache.select(tile, tile->layers.front(), style, 12).size(), size_t(2999));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFeatureSelectionCache)
+#include "tst_feature_selection_cache.moc"
