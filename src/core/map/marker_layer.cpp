@@ -502,6 +502,10 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const bool steady = frame == lastFrame_;
     lastFrame_ = frame;
     lastView_ = visibleArea(frame, viewport);
+    if (wholeOnly_) {
+        open_ = QRegion(QRect(QPoint(0, 0), viewport.size().toSize()));
+        if (painter.hasClipping()) *open_ &= painter.clipRegion();
+    }
     if (shown_.isEmpty()) return;
     painter.save();
     // Device pixels from here: pictures and tiles are blitted one to one.
@@ -538,6 +542,7 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
         // Pictures are painted when their marker first comes into view: a
         // large network mostly lies outside it.
         if (!QRect(anchor, (size * frame.ratio).toSize()).intersects(view)) continue;
+        if (wholeOnly_ && !fitsWhole(QRectF(QPointF(anchor + offset) / frame.ratio, size))) continue;
         const Picture &picture = pictureAt(i);
         if (!picture.image.isNull()) painter.drawImage(anchor + picture.offset + offset, picture.image);
     }
@@ -684,9 +689,14 @@ qsizetype MarkerLayer::interactiveMarkerAt(const QPointF &screen, const MapViewp
     placement.grid.query(QRectF(world - QPointF(reach, reach), world + QPointF(reach, reach)), found);
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
         const MapMarker &marker = shown_[*it];
-        if (marker.interactive && boxAt(viewport.toScreen(marker.point), marker.size).contains(screen)) return *it;
+        const QRectF box = boxAt(viewport.toScreen(marker.point), marker.size);
+        if (marker.interactive && box.contains(screen) && (!wholeOnly_ || fitsWhole(box))) return *it;
     }
     return -1;
+}
+
+bool MarkerLayer::fitsWhole(const QRectF &box) const {
+    return !open_ || QRegion(box.toAlignedRect()).subtracted(*open_).isEmpty();
 }
 
 bool MarkerLayer::tapAt(const QPointF &screen, const MapViewport &viewport) {

@@ -8,10 +8,12 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +75,10 @@ public:
     // How long one idle turn of prepare() paints; 0 paints nothing ahead,
     // leaving every picture to the frame.
     void setPrepareSlice(int milliseconds) { prepareSliceMs_ = milliseconds; }
+    // Draws (and lets be tapped) only the markers of a small list that fit
+    // whole in the open part of the view, inside its edges and outside what
+    // the view keeps covered: labels are never shown cut.
+    void setWholeOnly(bool wholeOnly) { wholeOnly_ = wholeOnly; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;
@@ -118,6 +124,8 @@ private:
         QHash<quint64, QImage> images;
     };
 
+    // Whether a marker's box (in the view's coordinates) lies wholly in the open part.
+    bool fitsWhole(const QRectF &box) const;
     // Index of the top-most interactive marker under the point, or -1.
     qsizetype interactiveMarkerAt(const QPointF &screen, const MapViewport &viewport) const;
 
@@ -172,6 +180,9 @@ private:
     QList<MapMarker> prepared_;
     bool preparing_ = false;
     int prepareSliceMs_ = 4;
+    bool wholeOnly_ = false;
+    // The open part of the last frame, in the view's own coordinates; none before the first.
+    std::optional<QRegion> open_;
     void prepareSome();
 };
 

@@ -73,6 +73,41 @@ class TestMarkerLayer : public QObject {
 private slots:
     // A new list paints only the markers whose content is new, and a cropped
     // picture lands where the full box would have put it.
+    // A label layer that shows markers whole only draws (and answers taps on)
+    // those lying wholly in the open part of the view: one cut by what covers
+    // the view, or by its edge, is left out rather than shown in part.
+    void wholeOnly_leavesOutMarkersCutByTheCoverOrTheEdge_data() {
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in the open") << QPointF(100, 140) << true;
+        QTest::newRow("half under the cover") << QPointF(100, 52) << false;
+        QTest::newRow("across the right edge") << QPointF(190, 140) << false;
+        QTest::newRow("wholly under the cover") << QPointF(100, 20) << false;
+    }
+    void wholeOnly_leavesOutMarkersCutByTheCoverOrTheEdge() {
+        QFETCH(QPointF, centre);
+        QFETCH(bool, shown);
+        const MapViewport viewport({{14.0, 121.0}, 12, 0}, QSizeF(200, 200));
+        MarkerLayer layer;
+        layer.setWholeOnly(true);
+        MapMarker label;
+        label.point = viewport.toLatLng(centre);
+        label.size = {40, 20};
+        label.interactive = true;
+        label.paint = [](QPainter &painter, const QRectF &box) { painter.fillRect(box, Qt::black); };
+        layer.setMarkers({label});
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // The view's cover: a card across its top 50 pixels.
+        painter.setClipRegion(QRegion(0, 50, 200, 150));
+        layer.paint(painter, viewport);
+        painter.end();
+        const QPoint visible(qBound(0, int(centre.x()), 199), qBound(51, int(centre.y()) + 8, 199));
+        QCOMPARE(image.pixelColor(visible) == Qt::black, shown);
+        QCOMPARE(layer.tapAt(QPointF(visible), viewport), shown);
+    }
+
     void newList_reusesPicturesWithEqualContent() {
         auto painted = std::make_shared<Painted>();
         MarkerLayer layer;

@@ -372,7 +372,16 @@ private slots:
 
         // Tapping a label selects its barangay and leaves the guide open; "City" closes it and clears the choice.
         click(page->controlButton(QStringLiteral("Info")));
-        const CitizenMapLabel target = page->shownLabels().last();
+        // A label in sight: one cut by a card or the window's edge is not drawn and takes no tap.
+        const QRegion open = QRegion(page->mapView()->rect()).subtracted(page->mapView()->coveredRegion());
+        const auto inSight = [&](const CitizenMapLabel &label) {
+            const QPointF centre = page->mapView()->viewport().toScreen(label.place);
+            return QRegion(QRectF(centre - QPointF(60, 20), QSizeF(120, 40)).toAlignedRect()).subtracted(open).isEmpty();
+        };
+        const auto shown = page->shownLabels();
+        const auto found = std::find_if(shown.cbegin(), shown.cend(), inSight);
+        QVERIFY(found != shown.cend());
+        const CitizenMapLabel target = *found;
         const QPointF at = page->mapView()->viewport().toScreen(target.place);
         QTest::mouseClick(page->mapView(), Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(page->selectedBarangayId(), std::optional<qint64>(target.row.barangay.id));

@@ -87,6 +87,8 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     map_->setCamera({cityCentre(), CitizenMapChoropleth::cityZoom, 0});
     map_->addLayer(new RasterTileLayer);
     map_->addLayer(polygons_);
+    // A value cut by a card or the window edge would read as another number.
+    labels_->setWholeOnly(true);
     map_->addLayer(labels_);
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"));
     attribution->setTextFormat(Qt::PlainText);
@@ -449,8 +451,10 @@ void CitizenMapPage::relayout() {
         notCurrent_->raise();
     }
 
-    // Labels are not drawn under the cards and controls, so none shows through or over one.
+    // Labels are not drawn under the cards and controls, so none shows through
+    // or over one; nor above the top card, between it and the window's edge.
     QRegion covered;
+    if (!topCard_->isHidden()) covered += QRect(0, 0, w, topCard_->geometry().bottom() + 1);
     for (QWidget *overlay : {static_cast<QWidget *>(topCard_), controls_, static_cast<QWidget *>(weatherPanel_),
                              static_cast<QWidget *>(guidePanel_), errorCard_, static_cast<QWidget *>(notCurrent_)})
         if (!overlay->isHidden()) covered += overlay->geometry();
