@@ -31,6 +31,10 @@ namespace tovran {
 
 namespace {
 
+// The bottom bar's entries, icon over label, and the bar's room above and below them.
+constexpr int navigationEntryHeight = 66;
+constexpr int bottomBarPadding = 4;
+
 constexpr BdrrmDestination destinations[] = {BdrrmDestination::dashboard, BdrrmDestination::monitoring,
                                              BdrrmDestination::alerts, BdrrmDestination::incidentReports,
                                              BdrrmDestination::myAccount};
@@ -50,7 +54,7 @@ public:
         setToolButtonStyle(vertical ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
         setIconSize(QSize(22, 22));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(vertical ? 66 : 44);
+        setFixedHeight(vertical ? navigationEntryHeight : 44);
         followTheme(this, [this](const AppUiTheme &) { restyle(); });
     }
 
@@ -247,7 +251,15 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     pages_->addWidget(alerts_);
     pages_->addWidget(incidents_);
     pages_->addWidget(account_);
-    body->addWidget(pages_, 1);
+    // On a low window the page scrolls under the title and the bottom bar
+    // rather than squeezing them and its own blocks into each other.
+    auto *pagesScroll = new QScrollArea;
+    pagesScroll->setObjectName(QStringLiteral("bdrrmPagesScroll"));
+    pagesScroll->setWidgetResizable(true);
+    pagesScroll->setFrameShape(QFrame::NoFrame);
+    pagesScroll->setFocusPolicy(Qt::NoFocus);
+    pagesScroll->setWidget(pages_);
+    body->addWidget(pagesScroll, 1);
     root->addLayout(body, 1);
 
     bottomBar_ = new ToneBox([](const AppUiTheme &ui) { return ui.panelRaised; },
@@ -255,7 +267,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     bottomBar_->setObjectName(QStringLiteral("bdrrmBottomBar"));
     SnackBarHost::keepClearOf(bottomBar_);
     auto *bottomRow = new QHBoxLayout(bottomBar_);
-    bottomRow->setContentsMargins(8, 4, 8, 4);
+    bottomRow->setContentsMargins(8, bottomBarPadding, 8, bottomBarPadding);
     bottomRow->setSpacing(4);
     for (BdrrmDestination destination : destinations) {
         auto *entry = new NavigationEntry(destination, true);
@@ -264,6 +276,9 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
         bottomEntries_.append(entry);
         bottomRow->addWidget(entry);
     }
+    // Held at its entries' height: the theme's sheet sizes tool buttons by
+    // their text alone, which cut the labels under the icons.
+    bottomBar_->setFixedHeight(navigationEntryHeight + 2 * bottomBarPadding);
     root->addWidget(bottomBar_);
 
     applyWidth(1280);

@@ -5,9 +5,12 @@
 #include "features/bdrrm/pages/bdrrm_alerts_page.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/window_fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 
 using namespace tovran;
@@ -59,6 +62,27 @@ private slots:
         QCOMPARE(app->current(), BdrrmDestination::alerts);
         QVERIFY(QApplication::focusWidget() == app->sidebar()->entry(BdrrmDestination::alerts));
         QVERIFY(!FocusRing::ringedWidget());
+    }
+
+    // The smallest window: the narrow layout with its whole bottom bar, and
+    // the page scrolling between the title and the bar instead of squeezing them.
+    void smallestWindow_keepsTheBarsWhole_andScrollsThePage() {
+        AccountPageWindow window(QSize(520, 340));
+        window.window->setMinimumSize(mainWindowMinimumSize);
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *app = new BdrrmApp;
+        QVERIFY(window.host(app));
+        app->select(BdrrmDestination::alerts);
+        QTRY_COMPARE(app->size(), QSize(520, 340));
+        QVERIFY(app->isBottomBarShown() && app->isChipShown());
+        for (BdrrmDestination destination : {BdrrmDestination::dashboard, BdrrmDestination::myAccount}) {
+            QWidget *entry = app->bottomEntry(destination);
+            QCOMPARE(entry->height(), 66);
+            QVERIFY(app->rect().contains(QRect(entry->mapTo(app, QPoint(0, 0)), entry->size())));
+        }
+        auto *scroll = app->findChild<QScrollArea *>(QStringLiteral("bdrrmPagesScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void withoutSession_showsTheDefaults() {

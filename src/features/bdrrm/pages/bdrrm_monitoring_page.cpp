@@ -482,7 +482,8 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     auto *outer = new QVBoxLayout(sheet->card());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-    sheet->setSheetSize(QSize(520, 460));
+    // As tall as the readings need, up to 460: no empty foot under them.
+    sheet->setSheetSize(QSize(520, qMin(460, content->sizeHint().height())));
     sheet_ = sheet;
     sheetStationId_ = station.stationId;
     // The reading's age grows while the sheet is open, refreshed or not.
