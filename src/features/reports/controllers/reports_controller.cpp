@@ -149,6 +149,17 @@ QCoro::Task<void> ReportsController::loadTemplateLifecycle() {
     notify();
 }
 
+// Reads the active templates again into the list; it throws what the read
+// throws, and touches nothing once the controller is gone.
+QCoro::Task<void> ReportsController::reloadActiveTemplates() {
+    QPointer<ReportsController> self(this);
+    auto refresh = service_->fetchTemplates(false);
+    auto active = co_await std::move(refresh);
+    if (!self || disposed_) co_return;
+    leftOut_.templates = active.leftOut;
+    templates_ = std::move(active);
+}
+
 QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMutation(
     std::function<QCoro::Task<ReportTemplateModel>()> call) {
     if (mutatingTemplate_ || disposed_) co_return std::nullopt;
@@ -169,11 +180,9 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
 
     if (saved) {
         try {
-            auto refresh = service_->fetchTemplates(false);
-            auto active = co_await std::move(refresh);
+            auto reload = reloadActiveTemplates();
+            co_await std::move(reload);
             if (!self || disposed_) co_return saved;
-            leftOut_.templates = active.leftOut;
-            templates_ = std::move(active);
         } catch (...) {
             if (!self || disposed_) co_return saved;
             // The change went through: show it anyway, in the list as held.
@@ -193,14 +202,11 @@ QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMu
         error_ = lostAnswerSentence(QStringLiteral("The template may have been saved"));
         // The list read again shows whether it was.
         try {
-            auto refresh = service_->fetchTemplates(false);
-            auto active = co_await std::move(refresh);
-            if (!self || disposed_) co_return saved;
-            leftOut_.templates = active.leftOut;
-            templates_ = std::move(active);
+            auto reload = reloadActiveTemplates();
+            co_await std::move(reload);
         } catch (...) {
-            if (!self || disposed_) co_return saved;
         }
+        if (!self || disposed_) co_return saved;
     } else {
         error_ = reportsFailureText(failure);
     }

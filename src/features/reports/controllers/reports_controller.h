@@ -98,6 +98,7 @@ private:
     void notify();
     QCoro::Task<TemplateLists> fetchTemplateLifecycleCollections();
     void storeTemplateLists(TemplateLists lists);
+    QCoro::Task<void> reloadActiveTemplates();
     QCoro::Task<std::optional<ReportTemplateModel>> runTemplateMutation(
         std::function<QCoro::Task<ReportTemplateModel>()> call);
     template <typename T>
