@@ -1,6 +1,8 @@
 #include "shared/map/map_view.h"
 #include "core/map/tile_disk_cache.h"
+#include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_tile_layer.h"
+#include "core/map/vector/vector_tile_renderer.h"
 
 #include "support/scripted_server.h"
 #include "support/test_vector_tile.h"
@@ -201,6 +203,95 @@ private slots:
             // No seam: nothing of the magenta beneath shows anywhere.
             for (int y = 0; y < blitted.height(); y += 7)
                 for (int x = 0; x < blitted.width(); ++x) QVERIFY(blitted.pixel(x, y) != qRgb(255, 0, 255));
+        }
+    }
+
+    // At whole pixel ratios labels show as the view would draw them from
+    // their anchors moved to the nearest device pixel (a label along a line
+    // turned about it), and keep that picture while the map pans by part of a
+    // pixel.
+    void labels_onWholeDevicePixels_data() {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("ratio 1") << 1;
+        QTest::newRow("ratio 2") << 2;
+    }
+    void labels_onWholeDevicePixels() {
+        QFETCH(int, ratio);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        // One short road at about 30 degrees, long enough for one name, and a place away from it.
+        const QByteArray tile = encodeTestTile(
+            {{"transportation", {{2, {{1100, 2900}, {2990, 1810}}, {{"name", "Long Road Name"}}}}},
+             {"place", {{1, {{1301, 1003}}, {{"name", "Alpha"}}}}}});
+        server.handler = [tile](const RecordedRequest &request) {
+            if (request.path.endsWith(".pbf")) return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+            return ScriptedResponse{204, {}, {}};
+        };
+        const QString styleText = QString::fromLatin1(labelStyle).arg(server.baseUrl());
+        const auto style = VectorStyle::fromJson(Json::parse(styleText.toStdString()));
+        QTemporaryDir cacheDir;
+        VectorTileLayer layer(style, VectorTileLayerSettings{},
+                              std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+        const QPointF centre((centreTile.x + 0.5) * 256, (centreTile.y + 0.5) * 256);
+        const auto frameAt = [&](const QPointF &pan) {
+            QImage frame(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(Qt::magenta);
+            QPainter painter(&frame);
+            layer.paint(painter, MapViewport({WebMercator::unproject(centre + pan / 2, 12), 13, 0}, QSizeF(512, 512)));
+            return frame;
+        };
+        QVERIFY(QTest::qWaitFor([&] {
+            frameAt({});
+            return layer.lastPaintComplete() && layer.isIdle();
+        }, 5000));
+
+        // The same tile drawn here, its one label turned about the rounded anchor.
+        TileRenderRequest request;
+        request.style = style;
+        request.tile = centreTile;
+        request.pixelRatio = ratio;
+        request.vectors.insert(QStringLiteral("city"), {std::make_shared<MvtTile>(decodeMvt(tile)), centreTile});
+        const RenderedTile rendered = renderVectorTile(request);
+        QCOMPARE(rendered.symbols.size(), size_t(2));
+        QCOMPARE(rendered.symbols[0].alongLine + rendered.symbols[1].alongLine, 1);
+        const auto onDevicePixel = [ratio](const QPointF &at) {
+            return QPointF(std::round(at.x() * ratio), std::round(at.y() * ratio)) / ratio;
+        };
+        const auto expectedAt = [&](const QPointF &pan) {
+            QImage expected(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(ratio);
+            QPainter painter(&expected);
+            painter.drawImage(QRectF(-pan, QSizeF(512, 512)), rendered.image);
+            for (const SymbolCandidate &label : rendered.symbols) {
+                if (!label.alongLine) {
+                    painter.drawImage(onDevicePixel(label.anchor + label.offset - pan), label.image);
+                    continue;
+                }
+                painter.save();
+                painter.translate(onDevicePixel(label.anchor - pan));
+                painter.rotate(label.angle > 90 ? label.angle - 180 : label.angle <= -90 ? label.angle + 180 : label.angle);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                const QSizeF size = label.image.deviceIndependentSize();
+                painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), label.image);
+                painter.restore();
+            }
+            return expected;
+        };
+        for (const QPointF &pan : {QPointF(0, 0), QPointF(7.3, -2.8), QPointF(-11.45, 5.2)}) {
+            const QImage shown = frameAt(pan), expected = expectedAt(pan);
+            // Both labels' neighbourhood, clear of the view's edges.
+            const QRect area = QRectF(QPointF(60, 60) * ratio, QSizeF(350, 350) * ratio).toRect();
+            int differing = 0, largest = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    const int delta = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b))});
+                    differing += delta > 1;
+                    largest = std::max(largest, delta);
+                }
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(largest)));
         }
     }
 };

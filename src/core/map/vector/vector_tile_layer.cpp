@@ -76,6 +76,7 @@ VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const
     vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.memoryDataBytes / 1024)));
     rasterData_.setMaxCost(32 * 1024);
     drawn_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.drawnTileBytes / 1024)));
+    turned_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.turnedLabelBytes / 1024)));
     QSet<QString> used;
     for (const auto &layer : style_->layers)
         if (layer.type != StyleLayer::Type::background) used.insert(layer.source);
@@ -260,6 +261,7 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     if (ratio != pixelRatio_) {
         pixelRatio_ = ratio;
         drawn_.clear();
+        turned_.clear();
         scaled_.clear();
         scaling_.clear();
     }
@@ -381,6 +383,34 @@ void VectorTileLayer::setHiddenSymbolLayers(QSet<int> layerIndexes) {
     emit changed();
 }
 
+VectorTileLayer::TurnedLabel VectorTileLayer::turnedLabel(const SymbolCandidate &symbol, double angle, int ratio,
+                                                          QPainter::RenderHints hints) {
+    const std::pair<qint64, double> key{symbol.image.cacheKey(), angle};
+    if (const TurnedLabel *kept = turned_.object(key); kept && kept->hints == hints) return *kept;
+    // As the view would draw it turned about an anchor on a device pixel's corner.
+    const QSizeF size = symbol.image.deviceIndependentSize();
+    QTransform turn;
+    turn.scale(ratio, ratio);
+    turn.rotate(angle);
+    const QRectF reach = turn.mapRect(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size));
+    // One pixel more on each side for the smoothing's spread.
+    const QRect box(QPoint(int(std::floor(reach.left())) - 1, int(std::floor(reach.top())) - 1),
+                    QPoint(int(std::ceil(reach.right())), int(std::ceil(reach.bottom()))));
+    auto *made = new TurnedLabel{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft(), hints};
+    made->picture.fill(Qt::transparent);
+    {
+        QPainter painter(&made->picture);
+        painter.setRenderHints(hints);
+        painter.translate(-box.left(), -box.top());
+        painter.setTransform(turn, true);
+        painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), symbol.image);
+    }
+    made->picture.setDevicePixelRatio(ratio);
+    TurnedLabel result = *made;
+    turned_.insert(key, made, qsizetype(std::max<qint64>(1, made->picture.sizeInBytes() / 1024)));
+    return result;
+}
+
 void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                                    const QList<std::pair<TileId, const RenderedTile *>> &drawn) {
     struct Placement {
@@ -421,6 +451,16 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     painter.save();
     painter.setTransform(screen);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // At whole pixel ratios on an unturned map, labels go onto whole device
+    // pixels from pictures kept turned, as point labels already do at ratio 1.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int wholeRatio = int(std::lround(ratio));
+    const bool onDevicePixels = (wholeRatio == 1 || wholeRatio == 2) && ratio == wholeRatio &&
+                                screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
+    const QPointF shift(screen.dx(), screen.dy());
+    const QPainter::RenderHints hints = painter.renderHints();
+    if (onDevicePixels) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (const auto &placement : placements) {
         const SymbolCandidate &symbol = *placement.symbol;
@@ -444,7 +484,20 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         }
         if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
         grid.insert(boxes);
-        if (!symbol.alongLine) {
+        if (onDevicePixels) {
+            // Laid on whole device pixels without resampling: the raster
+            // engine copies a picture at its own ratio straight onto the view.
+            const QPointF at = symbol.alongLine ? placement.screen : placement.screen + symbol.offset;
+            const QPoint device(int(std::lround((at.x() + shift.x()) * wholeRatio)),
+                                int(std::lround((at.y() + shift.y()) * wholeRatio)));
+            if (!symbol.alongLine) {
+                painter.drawImage(QPointF(device) / wholeRatio - shift, symbol.image);
+            } else {
+                const TurnedLabel turned = turnedLabel(symbol, placement.angle, wholeRatio, hints);
+                turnedBytes += turned.picture.sizeInBytes();
+                painter.drawImage(QPointF(device + turned.topLeft) / wholeRatio - shift, turned.picture);
+            }
+        } else if (!symbol.alongLine) {
             painter.drawImage(placement.screen + symbol.offset, symbol.image);
         } else {
             painter.save();
@@ -455,6 +508,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         }
     }
     painter.restore();
+    turned_.setMaxCost(qsizetype(std::max(settings_.turnedLabelBytes, turnedBytes * 3 / 2) / 1024));
 }
 
 } // namespace tovran

@@ -8,6 +8,7 @@
 #include <QCache>
 #include <QDateTime>
 #include <QHash>
+#include <QPainter>
 #include <QSet>
 #include <QThreadPool>
 
@@ -34,6 +35,9 @@ struct VectorTileLayerSettings {
     // tile at ratio 2 weighs four times one at ratio 1). Never less than what
     // the current view needs, so tiles in view do not evict each other.
     qint64 drawnTileBytes = 64LL * 1024 * 1024;
+    // Labels along lines kept drawn turned, in bytes. Never less than what the
+    // current view shows, so labels in view do not evict each other.
+    qint64 turnedLabelBytes = 24LL * 1024 * 1024;
     int maxTileZoom = 22;
     std::chrono::seconds retryFailedAfter{30};
 };
@@ -110,6 +114,16 @@ private:
     int jobs_ = 0;
     bool lastPaintComplete_ = false;
     QSet<int> hiddenSymbolLayers_;
+    // Labels along lines drawn turned once, on a whole device pixel, by
+    // label picture and angle: turning and resampling each of them on every
+    // frame of a pan is most of the frame at pixel ratio 2.
+    struct TurnedLabel {
+        QImage picture;   // at the view's pixel ratio
+        QPoint topLeft;   // from the anchor, in device pixels
+        QPainter::RenderHints hints;
+    };
+    TurnedLabel turnedLabel(const SymbolCandidate &symbol, double angle, int ratio, QPainter::RenderHints hints);
+    QCache<std::pair<qint64, double>, TurnedLabel> turned_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
