@@ -20,7 +20,9 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
+#include "core/auth/session_refusal.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
 
@@ -81,6 +83,7 @@ private slots:
         MapConfig::overrideStyleBaseUrl(server_.baseUrl() + QStringLiteral("/styles"));
     }
     void init() {
+        SessionRefusal::clear();
         server_.handler = nullptr;
         server_.clearRequests();
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
@@ -110,6 +113,8 @@ private slots:
         QVERIFY(page->updatingChip()->isVisible());
         QTRY_VERIFY(page->updateFailedChip()->isVisible());
         QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        // The next refresh may mend it: nothing to act on.
+        QVERIFY(page->notCurrentStrip()->isHidden());
         // The green LIVE pill is lit only while updates succeed.
         const auto lit = [&] { return page->timeline()->liveButton()->styleSheet().contains(QStringLiteral("#15803D")); };
         QVERIFY(!lit());
@@ -146,6 +151,62 @@ private slots:
         page->controller()->toggleTimelinePlaying();
         QTRY_VERIFY(page->controller()->isPlaybackStoppedByFailure());
         QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Playback stopped · history could not be loaded"));
+    }
+
+    // The backend forgot the session: the map stays, the chip keeps its time,
+    // and the strip above it says why and offers "Sign in again", also while
+    // the next refresh (which the refusal fails again) is on its way.
+    void refusedRefresh_keepsTheMap_andOffersSignInAgain() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QVERIFY(page->notCurrentStrip()->isHidden());
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}"));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page->notCurrentStrip()->isVisible());
+        QCOMPARE(page->notCurrentStrip()->message(),
+                 QStringLiteral("Not current: Your session has expired. Please sign in again."));
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Sign in again"));
+        QCOMPARE(page->updateFailedChip()->text(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        QCOMPARE(page->liveCard()->stationLayer()->markers().size(), 2);
+        QVERIFY(!page->errorCard()->isVisible());
+
+        ScriptedResponse slow = ScriptedResponse::json(401, "{}");
+        slow.delayMs = 200;
+        server_.route("GET", "/api/stations/map", slow);
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QVERIFY(page->controller()->isLoading());
+        QVERIFY(page->notCurrentStrip()->isVisible());
+        QCOMPARE(page->updateFailedChip()->toolTip(), QStringLiteral("Your session has expired. Please sign in again."));
+        QTRY_VERIFY(!page->controller()->isLoading());
+
+        QWidget *signInFrom = nullptr;
+        SignInAgain::setHandler([&signInFrom](QWidget *from) { signInFrom = from; });
+        QTest::mouseClick(page->notCurrentStrip()->actionButton(), Qt::LeftButton);
+        SignInAgain::setHandler({});
+        QCOMPARE(signInFrom, page->notCurrentStrip());
+
+        SessionRefusal::clear();
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
+        auto back = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->updateFailedChip()->isVisible());
+        QVERIFY(page->notCurrentStrip()->isHidden());
+    }
+
+    // Without any map yet the refusal takes the error card, whose action
+    // signs in again rather than retrying a load that cannot succeed.
+    void refusedFirstLoad_offersSignInAgain() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(401, "{}"));
+        auto page = openPage();
+        QTRY_VERIFY(page->errorCard()->isVisible());
+        QCOMPARE(page->errorView()->title(), QStringLiteral("Your session has expired. Please sign in again."));
+        QCOMPARE(page->errorView()->actionButton()->text(), QStringLiteral("Sign in again"));
+        QVERIFY(page->notCurrentStrip()->isHidden());
+        QWidget *signInFrom = nullptr;
+        SignInAgain::setHandler([&signInFrom](QWidget *from) { signInFrom = from; });
+        QTest::mouseClick(page->errorView()->actionButton(), Qt::LeftButton);
+        SignInAgain::setHandler({});
+        QCOMPARE(signInFrom, page->errorView());
+        QVERIFY(!page->controller()->isLoading());
     }
 
     void firstLoadFailure_showsTheErrorCard_andRetryLoads() {

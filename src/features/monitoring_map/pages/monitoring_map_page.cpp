@@ -155,9 +155,16 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     updatingChip_->setText(QStringLiteral("Updating"));
 
     statusRow_ = new QWidget(this);
-    auto *status = new QHBoxLayout(statusRow_);
-    status->setContentsMargins(0, 0, 0, 0);
+    // The strip, the timeline and the chip stay direct children of the row:
+    // the map keeps its markers out from under each of them, not the gaps.
+    auto *statusColumn = new QVBoxLayout(statusRow_);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(8);
+    notCurrent_ = new NotCurrentStrip;
+    statusColumn->addWidget(notCurrent_);
+    auto *status = new QHBoxLayout;
     status->setSpacing(8);
+    statusColumn->addLayout(status);
     timeline_ = new MapTimelineControl([this] { return controller_->now(); });
     timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
     timeline_->onLive = [this] { controller_->setTimelineLive(); };
@@ -368,9 +375,16 @@ void MonitoringMapPage::render() {
     // on screen, and the cause is one hover away.
     const QString failedText = mapUpdateFailedText(
         {c.isUpdateFailed(), c.isPlaybackStoppedByFailure(), c.shownAsOf(), c.lastUpdatedAt()});
+    if (c.errorText()) shownFailure_ = c.errorText();
+    else if (!c.isLoading()) shownFailure_.reset();
     failedChip_->setVisible(!failedText.isEmpty());
     failedChip_->setText(failedText);
-    failedChip_->setToolTip(c.errorText().value_or(QString()));
+    failedChip_->setToolTip(shownFailure_.value_or(QString()));
+    // The next refresh may mend any other failure on its own; a refused
+    // session fails every one after it, so the user is told and offered the
+    // way out. The chip already gives the time.
+    const LoadPresentation held = presentLoad(loadFacts(false, !failedText.isEmpty(), shownFailure_));
+    notCurrent_->showFor(mapShown && held.signInAgain ? held : LoadPresentation{});
     failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
 
     layerButtons_->setLayers(c.layers());

@@ -24,6 +24,7 @@ class MapChip;
 class MapFloatingControls;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
+class NotCurrentStrip;
 class StateView;
 class StationDetailsDialog;
 class WeatherLayerFloatingButtons;
@@ -64,6 +65,9 @@ public:
     MapTimelineControl *timeline() const { return timeline_; }
     QPoint timelineOffset() const { return timelineOffset_; }
     MapChip *updateFailedChip() const { return failedChip_; }
+    // Over the status row while the backend refuses the session: the reason
+    // and "Sign in again".
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
 
     FacebookPostControlButton *advisoryButton() const;
     // The advisory for the enabled layer (or the general one), as it stands now.
@@ -108,6 +112,10 @@ private:
     MapTimelineControl *timeline_;
     QPoint timelineOffset_;
     MapChip *failedChip_;
+    NotCurrentStrip *notCurrent_;
+    // The failure behind the chip: the controller forgets it as the next load
+    // starts, the page keeps it until a load answers.
+    std::optional<QString> shownFailure_;
     QWidget *rightColumn_;
     FloatingMapActionButton *stationsButton_;
     WeatherLayerFloatingButtons *layerButtons_;
