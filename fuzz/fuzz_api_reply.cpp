@@ -277,6 +277,7 @@ void readReply(const Json &reply) {
         state.beginSave(BarangayOptionModel{}, QStringLiteral("name"));
     });
 }
+
 // What an export gives, whichever reader read it.
 struct ExportRead {
     QString fileName;
@@ -327,6 +328,7 @@ void crossCheckListEntries(const QByteArray &body, const QByteArray &contentType
     const Json &data = jsonMember(document, "data");
     if (!data.is_array() || data.size() != listed || entries->size() != std::min(kept, listed)) std::abort();
     for (std::size_t i = 0; i < entries->size(); ++i) {
+        if (!data[i].is_object()) std::abort();
         for (const std::string_view member : Model::jsonMembers) {
             const std::string name(member);
             // As written: 0 and -0.0 or 5 and 5.0 are equal numbers but read differently.
