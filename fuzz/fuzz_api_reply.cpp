@@ -1,10 +1,15 @@
 // Replies of the backend: the content type on the first line, the body after
 // it (the form of the found inputs). Decoded as the client decodes them, then
 // read by every reader of reply data, and what the charts and the citizen
-// app build from a read reply is built too. The suite replays the found
-// inputs through this same function.
+// app build from a read reply is built too. The readers that take the
+// reply's bytes get them in the pieces a reply arrives in, and those that
+// stand in for a document reader must agree with it. The suite replays the
+// found inputs through this same function.
 #include "core/auth/auth_session.h"
 #include "core/network/api_client.h"
+#include "core/network/reply_list_reader.h"
+#include "core/network/reply_on_worker.h"
+#include "core/platform/windows/windows_display_info.h"
 #include "core/services/map_station_model.h"
 #include "core/services/public_barangay_api_service.h"
 #include "core/services/station_map_reply_reader.h"
@@ -57,6 +62,8 @@
 #include "features/users/models/admin_user_model.h"
 #include "features/users/models/admin_users_response_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -106,6 +113,17 @@ void readObject(const Json &value) {
     tryRead([&] { OperationsCenterLayoutItem::fromJson(value); });
     tryRead([&] { OperationsCenterWidgetConfig::fromJson(value); });
     tryRead([&] { OperationsCenterDetachedWidgetRequest::fromJson(value); });
+    tryRead([&] {
+        // A display record gives only numbers a window can be placed by, and
+        // travels on to a further window as it was written.
+        const auto display = WindowsDisplayInfo::fromJson(value);
+        for (const double number : {display.width(), display.height(), display.workAreaX(), display.workAreaY(),
+                                    display.workAreaWidth(), display.workAreaHeight(),
+                                    display.scaleFactor().value_or(1.0)}) {
+            if (!(std::abs(number) <= WindowsDisplayInfo::largestExtent)) std::abort();
+        }
+        if (WindowsDisplayInfo::fromJson(display.toJson()) != display) std::abort();
+    });
     tryRead([&] { ReportSummaryModel::fromJson(value); });
     tryRead([&] { ReportTemplateModel::fromJson(value); });
     tryRead([&] { ReportTemplateGovernanceModel::fromJson(value); });
@@ -196,9 +214,9 @@ void buildRunRequest(const Json &reply) {
     request.toJson();
 }
 
-void buildCitizenViews(const Json &reply) {
+void buildCitizenViews(const ApiReplyBody &arrived) {
     tryRead([&] {
-        const auto forecast = CitizenWeatherApiService::parseReply(reply);
+        const auto forecast = readReplyBody(arrived, &CitizenWeatherApiService::parseReply);
         citizenAdvisoriesFor(forecast);
         for (const int hour : {0, 6, 12, 19}) citizenWeatherGreeting(forecast, hour);
         for (int i = 0; i < forecast.daily.size(); ++i) {
@@ -213,7 +231,7 @@ void buildCitizenViews(const Json &reply) {
     });
     tryRead([&] {
         CitizenMapChoropleth::Scene scene;
-        scene.rows = CitizenMapApiService::parseReply(reply).layers;
+        scene.rows = readReplyBody(arrived, &CitizenMapApiService::parseReply).layers;
         // A small square boundary for each of the first rows, so that labels are placed.
         for (int i = 0; i < std::min<int>(32, scene.rows.size()); ++i) {
             const double left = 121.0 + 0.01 * i;
@@ -242,16 +260,13 @@ void readReply(const Json &reply) {
     tryRead([&] { BdrrmMonitoringApiService::parseReply(reply); });
     tryRead([&] { analyticsDocumentData(reply, QStringLiteral("invalid")); });
     tryRead([&] { OperationsCenterLiveDataApiService::readReply(reply); });
-    tryRead([&] { OperationsCenterConfigurationCatalogApiService::readReply(reply); });
     tryRead([&] { OperationsCenterTrendDataApiService::readReply(reply); });
-    tryRead([&] { OperationsCenterLayoutApiService::readLayoutList(reply); });
     tryRead([&] { ReportsApiService::readTemplatesReply(reply); });
     tryRead([&] { ReportsApiService::readRecentReportsReply(reply); });
     tryRead([&] { buildRunRequest(reply); });
     tryRead([&] { buildTrendCharts(reply); });
     tryRead([&] { buildRainfallChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
     tryRead([&] { buildWindChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
-    buildCitizenViews(reply);
     tryRead([&] {
         // Station verification: what is kept is shown field by field and then registered.
         StationRegistrationState state;
@@ -262,6 +277,90 @@ void readReply(const Json &reply) {
         state.beginSave(BarangayOptionModel{}, QStringLiteral("name"));
     });
 }
+
+// What an export gives, whichever reader read it.
+struct ExportRead {
+    QString fileName;
+    QString mimeType;
+    QString contentEncoding;
+    QByteArray content;
+    bool operator==(const ExportRead &) const = default;
+};
+
+std::optional<ExportRead> exportRead(const ReportExportModel &model) {
+    return ExportRead{model.fileName, model.mimeType, model.contentEncoding, model.bytes()};
+}
+
+// The export read straight from the bytes has the outcome of the document
+// reader: both refuse, or both give the same file.
+void crossCheckExport(const ApiReplyBody &arrived, const QByteArray &body) {
+    std::optional<ExportRead> direct;
+    try {
+        ApiReplyBody reply = arrived;
+        direct = exportRead(ReportsApiService::readExportBody(reply));
+    } catch (const std::exception &) {
+    }
+    std::optional<ExportRead> document;
+    try {
+        const Json reply = ApiClient::decodeReply(body, arrived.contentType);
+        const Json &data = jsonMember(reply, "data");
+        if (data.is_object()) document = exportRead(ReportExportModel::fromJson(data));
+    } catch (const std::exception &) {
+    }
+    if (direct != document) std::abort();
+}
+
+// The entries of a list read straight from the bytes are the document's: as
+// many listed, the first ones kept, each member as the document has it.
+// (Entries past those kept are not looked at, as the document keeps no more.)
+template <typename Model>
+void crossCheckListEntries(const QByteArray &body, const QByteArray &contentType) {
+    constexpr std::size_t kept = 2;
+    std::size_t listed = 0;
+    const auto entries = readReplyListEntries(body, contentType, Model::jsonMembers, kept, &listed);
+    if (!entries) return;
+    Json document;
+    try {
+        document = ApiClient::decodeResponse(body, contentType);
+    } catch (const std::exception &) {
+        std::abort();
+    }
+    const Json &data = jsonMember(document, "data");
+    if (!data.is_array() || data.size() != listed || entries->size() != std::min(kept, listed)) std::abort();
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        if (!data[i].is_object()) std::abort();
+        for (const std::string_view member : Model::jsonMembers) {
+            const std::string name(member);
+            // As written: 0 and -0.0 or 5 and 5.0 are equal numbers but read differently.
+            if (jsonMember((*entries)[i], name.c_str()).dump() != jsonMember(data[i], name.c_str()).dump())
+                std::abort();
+        }
+    }
+    tryRead([&] {
+        for (const Json &entry : *entries) Model::fromJson(entry);
+    });
+}
+
+// The readers that take the reply's bytes, as the services hand them over.
+void readReplyBytes(const ApiReplyBody &arrived, const QByteArray &body) {
+    tryRead([&] { ReportsApiService::readTemplatesBody({body, arrived.contentType}); });
+    tryRead([&] { ReportsApiService::readRecentReportsBody({body, arrived.contentType}); });
+    crossCheckListEntries<ReportTemplateModel>(body, arrived.contentType);
+    crossCheckListEntries<GeneratedReportModel>(body, arrived.contentType);
+    crossCheckExport(arrived, body);
+    tryRead([&] { readReplyBody(arrived, &OperationsCenterLayoutApiService::readLayoutList); });
+    tryRead([&] { readReplyBody(arrived, &OperationsCenterConfigurationCatalogApiService::readReply); });
+    buildCitizenViews(arrived);
+}
+
+// The body in the pieces a reply can arrive in: three, cut where its length says.
+ApiReplyBody asArrived(const QByteArray &body, const QByteArray &contentType) {
+    ApiReplyBody reply{QByteArray(), contentType};
+    const qsizetype third = body.size() / 3;
+    reply.pieces << body.left(third) << body.mid(third, third) << body.mid(2 * third);
+    return reply;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -278,9 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::abort();
         }
     }
-    // The list readers that read straight from the bytes.
-    tryRead([&] { ReportsApiService::readTemplatesBody({body, contentType}); });
-    tryRead([&] { ReportsApiService::readRecentReportsBody({body, contentType}); });
+    readReplyBytes(asArrived(body, contentType), body);
     Json reply;
     try {
         reply = ApiClient::decodeResponse(body, contentType);

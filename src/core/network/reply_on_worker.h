@@ -44,15 +44,24 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
 }
 
 // Decodes a successful reply (joined first, when it came in the pieces it
-// arrived in) and reads it into values on a worker: the document lives and
-// dies there, and only what `read` made of it comes back.
+// arrived in) and reads it into values, on the calling thread: what
+// readReplyOnWorker runs there, on its own for the fuzz target and the tests.
 // Decoding failures are the ApiException the request would have thrown.
+template <typename Read>
+auto readReplyBody(const ApiReplyBody &reply, const Read &read,
+                   std::size_t maxArrayElements = ApiClient::keepEveryElement)
+    -> std::invoke_result_t<Read, const Json &> {
+    const Json document = ApiClient::decodeReply(reply.whole(), reply.contentType, maxArrayElements);
+    return read(document);
+}
+
+// The same on a worker: the document lives and dies there, and only what
+// `read` made of it comes back.
 template <typename Read>
 auto readReplyOnWorker(ApiReplyBody reply, Read read, std::size_t maxArrayElements = ApiClient::keepEveryElement)
     -> QCoro::Task<std::invoke_result_t<Read, const Json &>> {
     return runOnWorker([reply = std::move(reply), read = std::move(read), maxArrayElements] {
-        const Json document = ApiClient::decodeReply(reply.whole(), reply.contentType, maxArrayElements);
-        return read(document);
+        return readReplyBody(reply, read, maxArrayElements);
     });
 }
 
