@@ -4,7 +4,7 @@
 // reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
-// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh]
+// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh] [cold]
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
@@ -345,7 +345,8 @@ int main(int argc, char *argv[]) {
     std::mt19937 random(17);
     // "page" as a fourth argument measures only the panned live page.
     if (argc > 4 && QByteArray(argv[4]) == "page") {
-        refresh_bench::benchPagePan([&random](int index) { return stationJson(index, random); }, stationCount, frames);
+        refresh_bench::benchPagePan([&random](int index) { return stationJson(index, random); }, stationCount, frames,
+                                    argc > 5 && QByteArray(argv[5]) == "cold");
         return 0;
     }
     // "refresh" measures only the live page's refresh of this many stations.
@@ -500,7 +501,7 @@ int main(int argc, char *argv[]) {
     std::printf("10,000-station reply (%.1f MB): document %.1f ms, whole read into MapStationModel %.1f ms (medians)\n",
                 double(text.size()) / 1e6, median(parseTimes), median(readTimes));
     const auto benchStation = [&random](int index) { return stationJson(index, random); };
-    refresh_bench::benchPagePan(benchStation, stationCount, frames);
+    refresh_bench::benchPagePan(benchStation, stationCount, frames, false);
     refresh_bench::benchReplyRead(benchStation, 9);
     refresh_bench::benchRefreshBlocking(benchStation, {200, 10000}, 7);
     benchDenseTiles(fixtures);

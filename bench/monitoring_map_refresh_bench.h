@@ -12,6 +12,8 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/services/station_map_reply_reader.h"
+#include "shared/widgets/material_icon.h"
+#include "shared/widgets/ui_font.h"
 
 #include "ui_block_probe.h"
 #include "spread.h"
@@ -133,11 +135,12 @@ inline Json networkReply(const std::function<Json(int)> &makeStation, int count)
 
 // The live page at 1920x1080, shown once the server's network and the
 // boundaries are loaded; no refresh of its own during the bench.
-inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, const Json &reply, int count) {
+inline std::unique_ptr<MonitoringMapPage> openLoadedPage(ReplyServer &server, const Json &reply, int count,
+                                                         QWidget *window = nullptr) {
     if (!reply.is_null()) server.setBody(QByteArray::fromStdString(reply.dump()));
     MonitoringMapPage::Options options;
     options.liveRefreshMs = 3600 * 1000;
-    auto page = std::make_unique<MonitoringMapPage>(options);
+    auto page = std::make_unique<MonitoringMapPage>(options, window);
     page->resize(1920, 1080);
     page->show();
     MonitoringMapController *controller = page->controller();
@@ -410,9 +413,28 @@ inline std::pair<double, double> residentMegabytes() {
     return {now, peak};
 }
 
-inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames) {
+inline void benchPagePan(const std::function<Json(int)> &makeStation, int count, int frames, bool cold) {
     ReplyServer server;
     serveTo(server);
+    // The application has shown its splash, landing and sign-in screens in
+    // its window before the console opens the map there: the icon and text
+    // fonts are loaded and the window's surface painted by then, which are
+    // not the page's work (as in ui_block_bench). "cold" charges them to the
+    // page all the same.
+    QWidget window;
+    window.resize(1920, 1080);
+    if (!cold) {
+        MaterialIcon::pixmap(QStringLiteral("cloud"), 24, Qt::black);
+        QImage text(200, 40, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&text);
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+            painter.setFont(uiFont(12, weight));
+            painter.drawText(0, 20, QStringLiteral("Weather Stations 0123"));
+        }
+        painter.end();
+        window.show();
+        runEventsFor(300);
+    }
     // Served as text: the bench's own document of a large network would
     // weigh on the memory measured.
     server.setBody(QByteArray::fromStdString(networkReply(makeStation, count).dump()));
@@ -423,7 +445,7 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     opening.start();
     BlockProbe probe;
     probe.start();
-    const auto shown = openLoadedPage(server, Json(), count);
+    const auto shown = openLoadedPage(server, Json(), count, cold ? nullptr : &window);
     MonitoringMapPage &page = *shown;
     MonitoringMapController *controller = page.controller();
     MapView *view = page.liveCard()->mapView();
@@ -445,10 +467,11 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     const MapCamera opened = view->camera();
     probe.stop();
     const auto [open, openPeak] = residentMegabytes();
-    std::printf("Live page 1920x1080, %d stations (reply %.1f MB): opened and settled in %.1f s, longest UI-thread "
-                "block %.1f ms; resident memory %.0f MB with the map open (%.0f MB before the page, peak %.0f MB)\n",
-                count, double(server.bodySize()) / 1e6, double(opening.elapsed()) / 1000, probe.longestCpu(), open,
-                before, openPeak);
+    std::printf("Live page 1920x1080, %d stations (reply %.1f MB), %s: opened and settled in %.1f s, longest "
+                "UI-thread block %.1f ms; resident memory %.0f MB with the map open (%.0f MB before the page, peak "
+                "%.0f MB)\n",
+                count, double(server.bodySize()) / 1e6, cold ? "cold process" : "in a window that has shown text and icons",
+                double(opening.elapsed()) / 1000, probe.longestCpu(), open, before, openPeak);
     std::printf("  the map repainted with its floating controls, %d panned frames:\n", frames);
     struct Setup {
         const char *name;

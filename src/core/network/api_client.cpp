@@ -14,6 +14,7 @@
 #include <QCoroNetworkReply>
 
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 
 namespace tovran {
@@ -28,8 +29,14 @@ const QString ApiClient::unexpectedSentence = QStringLiteral("An unexpected comm
 
 namespace {
 
-// A body at least this large is joined from its chunks on a worker.
-constexpr qint64 joinOnWorkerBytes = 1024 * 1024;
+// A body at least this large is copied out of its reply on a worker.
+constexpr qint64 readOnWorkerBytes = 1024 * 1024;
+
+// A reply goes through deleteLater: it may be the sender whose signal
+// resumed the request.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 
 ApiClientDeadlines &defaultDeadlines() {
     static ApiClientDeadlines deadlines;
@@ -251,8 +258,8 @@ QCoro::Task<Json> ApiClient::sendJson(QByteArray method, QUrl uri, std::optional
 
 QByteArray ApiReplyBody::whole() const { return pieces.isEmpty() ? body : pieces.join(); }
 
-QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders, BodyPieces pieces) {
-    auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole, pieces);
+QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders, BodyPieces) {
+    auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole);
     Received received = co_await std::move(task);
     if (received.status >= 200 && received.status <= 299) co_return std::move(received.reply);
     const Json decoded = decodeReply(received.reply.whole(), received.reply.contentType);
@@ -292,12 +299,14 @@ QList<QPair<QString, QString>> ApiClient::fieldErrors(const Json &object) {
     return found;
 }
 
-QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline, BodyPieces pieces) {
+QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline) {
     bool timedOut = false;
     bool tooLarge = false;
     QTimer timer;
     timer.setSingleShot(true);
     const qint64 maxBytes = maxReplyBytes_;
+    // The body may be taken after the client has gone: nothing of it is read then.
+    const QString tooLargeSentence = tooLargeSentence_;
     // Checked as the body arrives (and against its announced length), not once
     // it is whole. Tied to the timer, so it ends with this call.
     QObject::connect(reply, &QNetworkReply::downloadProgress, &timer,
@@ -314,18 +323,6 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
         tooLarge = true;
         reply->abort();
     });
-    // The body is taken as it arrives, a chunk at a time: reading a chunk
-    // whole hands it over without a copy, where reading the finished body
-    // copies every byte of it at once on this thread.
-    QByteArrayList chunks;
-    qint64 bodyBytes = 0;
-    const auto takeArrived = [&chunks, &bodyBytes, reply] {
-        while (reply->bytesAvailable() > 0) {
-            chunks.append(reply->read(reply->bytesAvailable()));
-            bodyBytes += chunks.constLast().size();
-        }
-    };
-    QObject::connect(reply, &QIODevice::readyRead, &timer, takeArrived);
     QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = true;
         reply->abort();
@@ -345,13 +342,13 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     // mid-request would then leave this coroutine suspended for ever.
     if (reply->isRunning()) co_await reply;
     timer.stop();
-    takeArrived();
-    reply->deleteLater();
+    // The body stays in the reply until it is taken whole below.
+    const std::unique_ptr<QNetworkReply, DeleteLater> finished(reply);
 
     if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
-    if (tooLarge || bodyBytes > maxBytes)
-        throw ApiException(tooLargeSentence_, std::nullopt, QStringLiteral("The reply is too large."));
+    if (tooLarge || reply->bytesAvailable() > maxBytes)
+        throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
@@ -360,25 +357,30 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
+    Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
+    const bool encoded = !reply->rawHeader("content-encoding").isEmpty();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    QByteArray body;
+    if (!encoded && reply->bytesAvailable() < readOnWorkerBytes) {
+        body = reply->readAll();
+    } else {
+        // Copying megabytes out of the reply takes tens of milliseconds (an
+        // encoded body is inflated as it is read, too): a worker takes it.
+        // The reply leaves its manager first, so that a client closed
+        // meanwhile does not delete it under the worker; nothing here touches
+        // it until the worker is done.
+        reply->setParent(nullptr);
+        auto taking = runOnWorker([reply] { return reply->readAll(); });
+        body = co_await std::move(taking);
+    }
+    if (body.size() > maxBytes)
+        throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     // Qt may finish a reply whose connection closed before the length the
     // server announced as if the body were whole: the rest of it was lost on
     // the way. (A compressed body is announced by its compressed length.)
-    if (const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        announced.isValid() && reply->rawHeader("content-encoding").isEmpty() && bodyBytes < announced.toLongLong())
+    if (announced.isValid() && !encoded && body.size() < announced.toLongLong())
         throw ApiException::lostAnswer(networkSentence, QStringLiteral("The reply ended before its announced length."));
-    Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
-    if (chunks.size() == 1) {
-        received.reply.body = std::move(chunks.first());
-    } else if (pieces == BodyPieces::asArrived) {
-        received.reply.pieces = std::move(chunks);
-    } else if (bodyBytes < joinOnWorkerBytes) {
-        received.reply.body = chunks.join();
-    } else {
-        // Megabytes take milliseconds to copy: they are joined on a worker.
-        // Nothing of the reply, deleted meanwhile, is read after this.
-        auto joining = runOnWorker([chunks = std::move(chunks)] { return chunks.join(); });
-        received.reply.body = co_await std::move(joining);
-    }
+    received.reply.body = std::move(body);
     co_return received;
 }
 

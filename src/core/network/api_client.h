@@ -51,7 +51,10 @@ struct ApiReplyBody {
     QByteArray whole() const;
 };
 
-// How getBody hands a body over: whole, or in the pieces it arrived in.
+// How getBody hands a body over: whole, or in the pieces it arrived in. This
+// client copies a large body out of its reply on a worker, in one piece, so
+// it hands every body over whole; readers that join on their own worker
+// still ask for `asArrived`.
 enum class BodyPieces { joined, asArrived };
 
 // Sends JSON requests to the backend and turns every outcome into either the
@@ -124,7 +127,7 @@ private:
     QNetworkReply *sendOnce(QNetworkRequest request, const QByteArray &method, QByteArray body);
     QCoro::Task<Json> sendJson(QByteArray method, QUrl uri, std::optional<Json> body, HttpHeaders extraHeaders);
     QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
-    QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline, BodyPieces pieces = BodyPieces::joined);
+    QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);
     QNetworkReply *track(QNetworkReply *reply);
 
     QNetworkAccessManager *manager_;

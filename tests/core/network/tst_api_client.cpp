@@ -10,11 +10,14 @@
 #include "support/test_helpers.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -92,6 +95,31 @@ QList<MultipartPart> multipartParts(const RecordedRequest &request) {
         position = next + 2;
     }
     return parts;
+}
+
+// Keeps every worker of the shared pool busy until it goes out of scope.
+class WorkersHeld {
+public:
+    WorkersHeld() : count_(QThreadPool::globalInstance()->maxThreadCount()) {
+        QSemaphore started;
+        for (int i = 0; i < count_; ++i)
+            QThreadPool::globalInstance()->start([this, &started] {
+                started.release();
+                release_.acquire();
+            });
+        started.acquire(count_);
+    }
+    ~WorkersHeld() { release(); }
+    void release() { release_.release(std::exchange(count_, 0)); }
+
+private:
+    int count_;
+    QSemaphore release_;
+};
+
+QCoro::Task<void> takeBody(ApiClient *client, QUrl uri, BodyPieces pieces, std::optional<ApiReplyBody> &into) {
+    auto task = client->getBody(std::move(uri), {}, pieces);
+    into = co_await std::move(task);
 }
 
 } // namespace
@@ -772,6 +800,37 @@ private slots:
         QVERIFY(pieces.whole() == body);
         QCOMPARE(pieces.contentType, QByteArray("application/json"));
         QVERIFY(pieces.pieces.isEmpty() ? pieces.body == body : pieces.body.isEmpty() && pieces.pieces.size() > 1);
+    }
+
+    // Copying megabytes out of a reply is left to a worker, however the body
+    // was asked for: while every worker is busy the body waits. A client
+    // closed and gone meanwhile does not take the body away from under it.
+    void largeBody_isTakenOutOnWorker_data() {
+        QTest::addColumn<bool>("asArrived");
+        QTest::addColumn<bool>("clientGone");
+        QTest::newRow("whole") << false << false;
+        QTest::newRow("as it arrived") << true << false;
+        QTest::newRow("client gone meanwhile") << true << true;
+    }
+    void largeBody_isTakenOutOnWorker() {
+        QFETCH(bool, asArrived);
+        QFETCH(bool, clientGone);
+        QByteArray body(3 * 1000 * 1000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i) body[i] = char('a' + (i / 7 + i / 4093) % 26);
+        answerAll(reply(200, "application/json", body));
+        auto client = std::make_unique<ApiClient>();
+        QSignalSpy finished(client->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+        std::optional<ApiReplyBody> received;
+        WorkersHeld held;
+        auto task = takeBody(client.get(), uri(), asArrived ? BodyPieces::asArrived : BodyPieces::joined, received);
+        // The request resumes from the same signal, before the spy returns.
+        QVERIFY(finished.wait(10000));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        QVERIFY(!received);
+        if (clientGone) client.reset();
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(received.has_value(), 10000);
+        QVERIFY(received->whole() == body);
     }
 
     void authenticatedCall_sendsTrimmedBearerToken_data() {
