@@ -12,6 +12,7 @@
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "features/operations_center/widgets/operations_center_live_trend_station_widget.h"
 #include "shared/platform/windows/windows_multi_window_service.h"
+#include "shared/widgets/tone_widgets.h"
 #include "support/test_helpers.h"
 
 #include <QNetworkAccessManager>
@@ -499,6 +500,10 @@ private slots:
         QTRY_VERIFY(live->hasLoaded() && !live->error());
         QCOMPARE(live->stationById(QStringLiteral("IVALMO01"))->temperature, 30.5);
         QTRY_VERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        auto *frame = qobject_cast<OperationsCenterWidgetFrame *>(app.tile());
+        auto *badge = app.findChild<PillLabel *>(QStringLiteral("liveDisplayHeader"));
+        QVERIFY(badge);
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::liveBadgeText);
 
         main->liveService->stations = {station(QStringLiteral("IVALMO01"), 31.25)};
         main->loadLive();
@@ -510,6 +515,10 @@ private slots:
         QCOMPARE(live->stationById(QStringLiteral("IVALMO01"))->temperature, 31.25);
         QTRY_VERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error.has_value());
         QVERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        // Neither the display's badge nor the tile's claims live data now.
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::notCurrentBadgeText);
+        QVERIFY(frame->isShowingContent());
+        QVERIFY(frame->badgeState() != OperationsCenterWidgetState::ready);
 
         // It opens again and loads: the detached window recovers.
         main = std::make_unique<MainWindow>();
@@ -520,6 +529,7 @@ private slots:
         main->serve();
         QTRY_VERIFY(!live->error() && live->stationById(QStringLiteral("IVALMO01"))->temperature == 29.0);
         QTRY_VERIFY(!trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error.has_value());
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::liveBadgeText);
         QVERIFY(app.findChildren<QNetworkAccessManager *>().isEmpty());
     }
 };
