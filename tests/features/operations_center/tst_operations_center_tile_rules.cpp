@@ -336,6 +336,11 @@ private slots:
         facts.trendErrorCode = 500;
         facts.liveMessage.reset();
         QCOMPARE(*operationsCenterTrendTileMessage(facts), QStringLiteral("trend"));
+        // A refusal over a kept trend does not speak for the tile.
+        facts.hasTrend = true;
+        facts.trendErrorCode = 401;
+        facts.liveMessage = QStringLiteral("live");
+        QCOMPARE(*operationsCenterTrendTileMessage(facts), QStringLiteral("live"));
     }
 
     void trendHistory_textsAndHeader() {

@@ -388,6 +388,22 @@ private slots:
                                                           "successfully loaded observations.")));
         keepPictures(&tile, QStringLiteral("trend-wind-failed"));
 
+        // A refused session: the value and the chart stay, and the refusal
+        // is said once, in the notice over them.
+        const QString expired = QStringLiteral("Your session has expired. Please sign in again.");
+        trends.snapshots[key].error = ApiException(expired, 401);
+        live.failure = ApiException(expired, 401);
+        emit live.changed();
+        QVERIFY(tile.isShowingContent());
+        QVERIFY(tile.chart()->isVisible());
+        texts = shownTexts(&tile);
+        QVERIFY(texts.contains(QStringLiteral("12.5 km/h")));
+        QCOMPARE(texts.filter(expired).size(), 1);
+        QVERIFY(tile.noticeText().contains(expired));
+        QVERIFY(!texts.contains(QStringLiteral("Unauthorized")));
+        live.failure.reset();
+        keepPictures(&tile, QStringLiteral("trend-wind-refused"));
+
         // A 404 speaks for the tile even though the station is online.
         trends.snapshots[key] = {nullptr, ApiException(QStringLiteral("Not found."), 404), false, false};
         trends.states[key] = State::empty;

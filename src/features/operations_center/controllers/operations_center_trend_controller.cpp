@@ -133,7 +133,10 @@ void OperationsCenterTrendController::keepAnswer(Entry &entry, std::optional<Ope
     } catch (const ApiException &error) {
         entry.error = error;
         const auto status = error.statusCode();
-        if (status == 401 || status == 403 || status == 404) entry.trend.reset();
+        // A refused session keeps what was shown, under the tile's notice, as
+        // every other tile does; a withdrawn permission or a trend that no
+        // longer exists leaves nothing to show.
+        if (status == 403 || status == 404) entry.trend.reset();
     } catch (...) {
         entry.error = ApiException(QStringLiteral("Unable to refresh Operations Center station history."), std::nullopt,
                                    failureDescription(failure));
