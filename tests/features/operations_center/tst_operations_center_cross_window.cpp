@@ -284,6 +284,42 @@ private slots:
                  *main.trendService->trend);
     }
 
+    // A detached trend tile says what the main tile says: a failed refresh
+    // in the main window reaches it with the last good trend, and clears.
+    void trendSnapshot_carriesTheMainWindowsRefreshFailure() {
+        MainWindow main;
+        main.trendService->trend = trend(QStringLiteral("IVALMO01"));
+        main.cacheTrend(QStringLiteral("IVALMO01"), Window::sixHours);
+        main.serve();
+        auto bridge = std::make_shared<OperationsCenterCrossWindowDataBridge>(WindowsMultiWindowService(QStringLiteral("1")));
+        OperationsCenterTrendController detached(new OperationsCenterBridgeTrendDataApiService(bridge),
+                                                 std::chrono::hours(1));
+        const auto both = [&] {
+            main.cacheTrend(QStringLiteral("IVALMO01"), Window::sixHours);
+            runTask(detached.refreshQuery(QStringLiteral("IVALMO01"), Window::sixHours));
+        };
+        const auto message = [](const OperationsCenterTrendController &trends) {
+            return trends.messageFor(QStringLiteral("IVALMO01"), Window::sixHours);
+        };
+        both();
+        QCOMPARE(message(detached), message(*main.trends));
+
+        main.trendService->failure = ApiException(QStringLiteral("Server down."), 500);
+        both();
+        const auto failed = std::optional<QString>(
+            QStringLiteral("The latest trend refresh failed. Showing the last successfully loaded observations."));
+        QCOMPARE(message(*main.trends), failed);
+        QCOMPARE(message(detached), failed);
+        QVERIFY(detached.snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        QCOMPARE(detached.stateFor(QStringLiteral("IVALMO01"), Window::sixHours),
+                 main.trends->stateFor(QStringLiteral("IVALMO01"), Window::sixHours));
+
+        main.trendService->failure.reset();
+        both();
+        QCOMPARE(message(detached), message(*main.trends));
+        QVERIFY(!detached.snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error);
+    }
+
     void alertSnapshot_roundTrip_countsActiveAlertsOnly() {
         MainWindow main;
         main.alertService->data.operationalAlerts = {

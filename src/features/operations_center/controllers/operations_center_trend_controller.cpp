@@ -124,8 +124,12 @@ void OperationsCenterTrendController::keepAnswer(Entry &entry, std::optional<Ope
             ApiException(QStringLiteral("The trend response belongs to a different time window.")));
     }
     if (!failure) {
+        // A relayed trend whose source failed to refresh it is shown as that
+        // source shows it: the last good observations and the failure.
+        const auto relayed = trend->relayedFailure;
         entry.trend = std::make_shared<const OperationsCenterStationTrend>(std::move(*trend));
         entry.error.reset();
+        if (relayed) entry.error = ApiException(relayed->message, relayed->statusCode);
         return;
     }
     try {
