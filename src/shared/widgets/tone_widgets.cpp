@@ -89,6 +89,14 @@ void PillLabel::setDot(QColor dotColor, int dotSize) {
     update();
 }
 
+void PillLabel::setIconAndText(const QString &icon, const QString &text) {
+    if (icon == icon_ && text == text_) return;
+    icon_ = icon;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
 QFont PillLabel::font() const { return uiFont(style_.fontSize, style_.fontWeight, style_.letterSpacing); }
 
 QSize PillLabel::sizeHint() const {

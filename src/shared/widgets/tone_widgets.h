@@ -73,6 +73,7 @@ public:
     PillLabel(const QString &icon, const QString &text, Style style, QWidget *parent = nullptr);
     // A dot of `dotColor`, `dotSize` wide, in place of the icon.
     void setDot(QColor dotColor, int dotSize);
+    void setIconAndText(const QString &icon, const QString &text);
     QString text() const { return text_; }
 
     QSize sizeHint() const override;

@@ -12,6 +12,7 @@
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "features/operations_center/widgets/operations_center_live_trend_station_widget.h"
 #include "shared/platform/windows/windows_multi_window_service.h"
+#include "shared/widgets/tone_widgets.h"
 #include "support/test_helpers.h"
 
 #include <QNetworkAccessManager>
@@ -283,6 +284,42 @@ private slots:
                  *main.trendService->trend);
     }
 
+    // A detached trend tile says what the main tile says: a failed refresh
+    // in the main window reaches it with the last good trend, and clears.
+    void trendSnapshot_carriesTheMainWindowsRefreshFailure() {
+        MainWindow main;
+        main.trendService->trend = trend(QStringLiteral("IVALMO01"));
+        main.cacheTrend(QStringLiteral("IVALMO01"), Window::sixHours);
+        main.serve();
+        auto bridge = std::make_shared<OperationsCenterCrossWindowDataBridge>(WindowsMultiWindowService(QStringLiteral("1")));
+        OperationsCenterTrendController detached(new OperationsCenterBridgeTrendDataApiService(bridge),
+                                                 std::chrono::hours(1));
+        const auto both = [&] {
+            main.cacheTrend(QStringLiteral("IVALMO01"), Window::sixHours);
+            runTask(detached.refreshQuery(QStringLiteral("IVALMO01"), Window::sixHours));
+        };
+        const auto message = [](const OperationsCenterTrendController &trends) {
+            return trends.messageFor(QStringLiteral("IVALMO01"), Window::sixHours);
+        };
+        both();
+        QCOMPARE(message(detached), message(*main.trends));
+
+        main.trendService->failure = ApiException(QStringLiteral("Server down."), 500);
+        both();
+        const auto failed = std::optional<QString>(
+            QStringLiteral("The latest trend refresh failed. Showing the last successfully loaded observations."));
+        QCOMPARE(message(*main.trends), failed);
+        QCOMPARE(message(detached), failed);
+        QVERIFY(detached.snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        QCOMPARE(detached.stateFor(QStringLiteral("IVALMO01"), Window::sixHours),
+                 main.trends->stateFor(QStringLiteral("IVALMO01"), Window::sixHours));
+
+        main.trendService->failure.reset();
+        both();
+        QCOMPARE(message(detached), message(*main.trends));
+        QVERIFY(!detached.snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error);
+    }
+
     void alertSnapshot_roundTrip_countsActiveAlertsOnly() {
         MainWindow main;
         main.alertService->data.operationalAlerts = {
@@ -499,6 +536,10 @@ private slots:
         QTRY_VERIFY(live->hasLoaded() && !live->error());
         QCOMPARE(live->stationById(QStringLiteral("IVALMO01"))->temperature, 30.5);
         QTRY_VERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        auto *frame = qobject_cast<OperationsCenterWidgetFrame *>(app.tile());
+        auto *badge = app.findChild<PillLabel *>(QStringLiteral("liveDisplayHeader"));
+        QVERIFY(badge);
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::liveBadgeText);
 
         main->liveService->stations = {station(QStringLiteral("IVALMO01"), 31.25)};
         main->loadLive();
@@ -510,6 +551,10 @@ private slots:
         QCOMPARE(live->stationById(QStringLiteral("IVALMO01"))->temperature, 31.25);
         QTRY_VERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error.has_value());
         QVERIFY(trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).trend != nullptr);
+        // Neither the display's badge nor the tile's claims live data now.
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::notCurrentBadgeText);
+        QVERIFY(frame->isShowingContent());
+        QVERIFY(frame->badgeState() != OperationsCenterWidgetState::ready);
 
         // It opens again and loads: the detached window recovers.
         main = std::make_unique<MainWindow>();
@@ -520,6 +565,7 @@ private slots:
         main->serve();
         QTRY_VERIFY(!live->error() && live->stationById(QStringLiteral("IVALMO01"))->temperature == 29.0);
         QTRY_VERIFY(!trends->snapshotFor(QStringLiteral("IVALMO01"), Window::sixHours).error.has_value());
+        QTRY_COMPARE(badge->text(), OperationsCenterDetachedWidgetApp::liveBadgeText);
         QVERIFY(app.findChildren<QNetworkAccessManager *>().isEmpty());
     }
 };

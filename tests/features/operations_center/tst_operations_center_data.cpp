@@ -720,8 +720,8 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString failed =
             QStringLiteral("The latest trend refresh failed. Showing the last successfully loaded observations.");
-        QTest::newRow("401") << 401 << false << State::unauthorized
-                             << "Your session has expired. Please sign in again.";
+        // The refused session is told by the notice over the kept trend.
+        QTest::newRow("401") << 401 << true << State::delayed << failed;
         QTest::newRow("403") << 403 << false << State::unauthorized
                              << "You do not have permission to perform this action.";
         QTest::newRow("404") << 404 << false << State::empty << "The requested information was not found.";

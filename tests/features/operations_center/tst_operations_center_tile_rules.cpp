@@ -139,6 +139,31 @@ private slots:
         QCOMPARE(operationsCenterFrameShowsContent(state, keep), content);
     }
 
+    // Data that is not current is never badged "Ready"; a state that already
+    // says what is wrong keeps its own badge.
+    void frameBadge_neverReadyOverDataThatIsNotCurrent_data() {
+        QTest::addColumn<State>("state");
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<State>("badge");
+        QTest::newRow("ready, current") << State::ready << false << State::ready;
+        QTest::newRow("ready, not current") << State::ready << true << State::stale;
+        QTest::newRow("delayed, not current") << State::delayed << true << State::delayed;
+        QTest::newRow("offline, not current") << State::offline << true << State::offline;
+        QTest::newRow("server error") << State::serverError << false << State::serverError;
+    }
+    void frameBadge_neverReadyOverDataThatIsNotCurrent() {
+        QFETCH(State, state);
+        QFETCH(bool, notice);
+        QFETCH(State, badge);
+        OperationsCenterWidgetFrameDescription frame;
+        frame.state = state;
+        if (notice) frame.notice = QStringLiteral("Showing last known station data. Server down.");
+        QCOMPARE(operationsCenterBadgeState(frame), badge);
+        // The body is still chosen by the tile's own state.
+        QCOMPARE(operationsCenterFrameShowsContent(frame.state, true),
+                 operationsCenterFrameShowsContent(state, true));
+    }
+
     void stateView_offersRetryOnlyWhereAllowedAndGiven_data() {
         QTest::addColumn<State>("state");
         QTest::addColumn<bool>("offered");
@@ -311,6 +336,11 @@ private slots:
         facts.trendErrorCode = 500;
         facts.liveMessage.reset();
         QCOMPARE(*operationsCenterTrendTileMessage(facts), QStringLiteral("trend"));
+        // A refusal over a kept trend does not speak for the tile.
+        facts.hasTrend = true;
+        facts.trendErrorCode = 401;
+        facts.liveMessage = QStringLiteral("live");
+        QCOMPARE(*operationsCenterTrendTileMessage(facts), QStringLiteral("live"));
     }
 
     void trendHistory_textsAndHeader() {

@@ -44,6 +44,8 @@ public:
     QList<OperationsCenterLiveStation> list;
     int refreshes = 0;
     int subscriptions = 0;
+    // When set, how current the stations are; else only the failure tells.
+    std::optional<OperationsCenterDataAge> age;
 
     bool hasLoaded() const override { return loaded; }
     const std::optional<ApiException> &error() const override { return failure; }
@@ -68,6 +70,9 @@ public:
         return connect(this, &FakeLive::changed, context, std::move(onChanged));
     }
     void requestRefresh() override { ++refreshes; }
+    OperationsCenterDataAge dataAge() const override {
+        return age ? *age : OperationsCenterLiveDataSource::dataAge();
+    }
 
 signals:
     void changed();
@@ -383,6 +388,22 @@ private slots:
                                                           "successfully loaded observations.")));
         keepPictures(&tile, QStringLiteral("trend-wind-failed"));
 
+        // A refused session: the value and the chart stay, and the refusal
+        // is said once, in the notice over them.
+        const QString expired = QStringLiteral("Your session has expired. Please sign in again.");
+        trends.snapshots[key].error = ApiException(expired, 401);
+        live.failure = ApiException(expired, 401);
+        emit live.changed();
+        QVERIFY(tile.isShowingContent());
+        QVERIFY(tile.chart()->isVisible());
+        texts = shownTexts(&tile);
+        QVERIFY(texts.contains(QStringLiteral("12.5 km/h")));
+        QCOMPARE(texts.filter(expired).size(), 1);
+        QVERIFY(tile.noticeText().contains(expired));
+        QVERIFY(!texts.contains(QStringLiteral("Unauthorized")));
+        live.failure.reset();
+        keepPictures(&tile, QStringLiteral("trend-wind-refused"));
+
         // A 404 speaks for the tile even though the station is online.
         trends.snapshots[key] = {nullptr, ApiException(QStringLiteral("Not found."), 404), false, false};
         trends.states[key] = State::empty;
@@ -577,12 +598,17 @@ private slots:
             tile = std::make_unique<OperationsCenterLiveStationWidget>(item(type, QStringLiteral("VAL-01")), &live);
         showAt(*tile, {720, 420});
         QVERIFY(tile->noticeText().isEmpty());
+        QCOMPARE(tile->badgeState(), State::ready);
 
         live.failure = ApiException(QStringLiteral("Server down."), 500);
         emit live.changed();
         const QString notice = QStringLiteral("Showing last known station data. Server down.");
         QCOMPARE(tile->noticeText(), notice);
         QVERIFY(tile->isShowingContent());
+        // The badge above the notice no longer says "Ready".
+        QCOMPARE(tile->badgeState(), State::stale);
+        QVERIFY(!shownTexts(tile.get()).contains(QStringLiteral("Ready")));
+        QVERIFY(shownTexts(tile.get()).contains(QStringLiteral("Stale")));
         QVERIFY(shownTexts(tile.get()).contains(notice));
         // The content moves down under it, within the body.
         QVERIFY(tile->content()->geometry().top() > tile->bodyRect().top());
@@ -591,8 +617,40 @@ private slots:
         live.failure.reset();
         emit live.changed();
         QVERIFY(tile->noticeText().isEmpty());
+        QCOMPARE(tile->badgeState(), State::ready);
         QVERIFY(!shownTexts(tile.get()).contains(notice));
         QCOMPARE(tile->content()->geometry().top(), tile->bodyRect().top());
+    }
+
+    // However narrow the tile, the notice shows whole, its age included; the
+    // content gives way below it.
+    void notice_showsWholeAtNarrowTiles_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("3 columns") << 300;
+        QTest::newRow("2 columns") << 200;
+        QTest::newRow("wide") << 720;
+    }
+    void notice_showsWholeAtNarrowTiles() {
+        QFETCH(int, width);
+        FakeLive live;
+        live.list = {station(QStringLiteral("VAL-01"))};
+        FakeTrends trends;
+        OperationsCenterLiveTrendStationWidget tile(item(Type::temperature, QStringLiteral("VAL-01")), &live, &trends);
+        showAt(tile, {width, 330});
+        OperationsCenterDataAge age;
+        age.updatedAt = now.addSecs(-4 * 60);
+        age.now = now;
+        age.refreshInterval = std::chrono::seconds(30);
+        age.failure = QStringLiteral("Your session has expired. Please sign in again.");
+        live.age = age;
+        emit live.changed();
+        const QString notice = QStringLiteral("Showing last known station data. Your session has expired. Please sign "
+                                              "in again. Last updated 4 min ago.");
+        QCOMPARE(tile.noticeText(), notice);
+        const QStringList lines = tile.noticeLines();
+        QCOMPARE(lines.join(QLatin1Char(' ')), notice);
+        QVERIFY(tile.content()->geometry().top() >= tile.bodyRect().top() + int(lines.size()) * 12);
+        QVERIFY(tile.content()->isVisible());
     }
 
     // A crowded network: every station keeps its dot, cards sit beside their

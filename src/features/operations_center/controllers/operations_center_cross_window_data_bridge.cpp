@@ -35,14 +35,16 @@ Json readyReply(const QDateTime &nowUtc, const char *payloadKey, Json payload) {
 
 // A detached window's data is no more current than the main window's copy:
 // when that arrived, and why the main window's newest refresh failed.
+Json refreshErrorJson(const std::optional<ApiException> &error) {
+    return error ? Json{{"message", ss(error->message())},
+                        {"status_code", error->statusCode() ? Json(*error->statusCode()) : Json(nullptr)}}
+                 : Json(nullptr);
+}
+
 Json withOrigin(Json reply, const OperationsCenterAnswerPoller &poller) {
     reply["updated_at_utc"] = operationsCenterUtcJson(poller.dataAge().updatedAt);
     reply["refresh_interval_ms"] = qint64(poller.refreshInterval().count());
-    const auto &error = poller.error();
-    reply["refresh_error"] =
-        error ? Json{{"message", ss(error->message())},
-                     {"status_code", error->statusCode() ? Json(*error->statusCode()) : Json(nullptr)}}
-              : Json(nullptr);
+    reply["refresh_error"] = refreshErrorJson(poller.error());
     return reply;
 }
 
@@ -94,7 +96,10 @@ Json trendSnapshot(const OperationsCenterTrendController *trends, const Json &ar
     // Only what the main window's own tiles keep, or kept: never a fetch of its own.
     const auto snapshot = trends->snapshotFor(stationId, *window);
     if (!snapshot.trend) return notReady(snapshot.error, fallback);
-    return readyReply(nowUtc, "trend", operationsCenterStationTrendJson(*snapshot.trend));
+    // The cached trend, with why the main window's newest refresh of it failed.
+    Json reply = readyReply(nowUtc, "trend", operationsCenterStationTrendJson(*snapshot.trend));
+    reply["refresh_error"] = refreshErrorJson(snapshot.error);
+    return reply;
 }
 
 Json alertSnapshot(const OperationsCenterAlertDataController *alerts, const QDateTime &nowUtc) {
@@ -234,8 +239,12 @@ OperationsCenterCrossWindowDataBridge::fetchTrend(QString stationId, OperationsC
     const Json arguments{{"station_id", ss(stationId.trimmed().toUpper())},
                          {"window", ss(operationsCenterTrendWindowApiValue(window))}};
     auto call = service_.invokeOperationsCenterData(trendSnapshotMethod, jsonDump(arguments));
-    const QString reply = co_await std::move(call);
-    co_return readTrendReply(parsedReply(reply));
+    const QString text = co_await std::move(call);
+    const Json reply = parsedReply(text);
+    OperationsCenterStationTrend trend = readTrendReply(reply);
+    if (const auto failure = readOrigin(reply).failure)
+        trend.relayedFailure = OperationsCenterRelayedTrendFailure{failure->message(), failure->statusCode()};
+    co_return trend;
 }
 
 QCoro::Task<AlertCenterDataModel> OperationsCenterCrossWindowDataBridge::fetchAlertCenter() {

@@ -124,8 +124,12 @@ void OperationsCenterTrendController::keepAnswer(Entry &entry, std::optional<Ope
             ApiException(QStringLiteral("The trend response belongs to a different time window.")));
     }
     if (!failure) {
+        // A relayed trend whose source failed to refresh it is shown as that
+        // source shows it: the last good observations and the failure.
+        const auto relayed = trend->relayedFailure;
         entry.trend = std::make_shared<const OperationsCenterStationTrend>(std::move(*trend));
         entry.error.reset();
+        if (relayed) entry.error = ApiException(relayed->message, relayed->statusCode);
         return;
     }
     try {
@@ -133,7 +137,10 @@ void OperationsCenterTrendController::keepAnswer(Entry &entry, std::optional<Ope
     } catch (const ApiException &error) {
         entry.error = error;
         const auto status = error.statusCode();
-        if (status == 401 || status == 403 || status == 404) entry.trend.reset();
+        // A refused session keeps what was shown, under the tile's notice, as
+        // every other tile does; a withdrawn permission or a trend that no
+        // longer exists leaves nothing to show.
+        if (status == 403 || status == 404) entry.trend.reset();
     } catch (...) {
         entry.error = ApiException(QStringLiteral("Unable to refresh Operations Center station history."), std::nullopt,
                                    failureDescription(failure));

@@ -52,6 +52,14 @@ struct OperationsCenterTrendStation {
     bool operator==(const OperationsCenterTrendStation &) const = default;
 };
 
+// Why the window that relayed a trend could not refresh its own copy.
+struct OperationsCenterRelayedTrendFailure {
+    QString message;
+    std::optional<int> statusCode;
+
+    bool operator==(const OperationsCenterRelayedTrendFailure &) const = default;
+};
+
 // One station's observations over one window, checked strictly: a document
 // that breaks any rule is refused whole with a format failure naming the rule,
 // so a chart never draws half-read or mislabelled data.
@@ -68,6 +76,9 @@ struct OperationsCenterStationTrend {
     QMap<QString, QString> semantics;
     // Oldest first.
     QList<OperationsCenterTrendObservation> observations;
+    // Set on a trend relayed by another window whose newest refresh of it
+    // failed: the trend is that window's last good one. Never read from JSON.
+    std::optional<OperationsCenterRelayedTrendFailure> relayedFailure;
 
     // The keys "units" must name, in the order they are checked.
     static const QStringList &requiredUnitKeys();

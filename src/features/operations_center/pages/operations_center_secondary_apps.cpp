@@ -10,6 +10,7 @@
 #include "features/operations_center/widgets/operations_center_display_topology_panel.h"
 #include "features/operations_center/widgets/operations_center_icon_button.h"
 #include "features/operations_center/widgets/operations_center_placeholder_widget.h"
+#include "features/operations_center/widgets/operations_center_widget_frame.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_theme.h"
@@ -150,6 +151,9 @@ OperationsCenterDetachedWidgetLaunchErrorApp::OperationsCenterDetachedWidgetLaun
     }
 }
 
+const QString OperationsCenterDetachedWidgetApp::liveBadgeText = QStringLiteral("LIVE DISPLAY");
+const QString OperationsCenterDetachedWidgetApp::notCurrentBadgeText = QStringLiteral("DISPLAY NOT CURRENT");
+
 const QString OperationsCenterDetachedWidgetApp::footerText = QStringLiteral(
     "Operational data is synchronized locally from the authenticated main Operations Center. This detached display "
     "does not receive backend credentials and does not poll Laravel directly.");
@@ -203,7 +207,7 @@ OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsC
     badge.border = [](const AppUiTheme &ui) { return ui.primary; };
     badge.foreground = [](const AppUiTheme &ui) { return ui.primary; };
     badge.icon = badge.foreground;
-    auto *live = new PillLabel(QStringLiteral("sensors"), QStringLiteral("LIVE DISPLAY"), badge);
+    auto *live = new PillLabel(QStringLiteral("sensors"), liveBadgeText, badge);
     live->setObjectName(QStringLiteral("liveDisplayHeader"));
     header->addWidget(live);
     layout->addLayout(header);
@@ -215,6 +219,16 @@ OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsC
     tile_ = createOperationsCenterTileContent(kind, item, OperationsCenterTileSources{live_, trends_, alerts_}, nullptr);
     tile_->setObjectName(QStringLiteral("detachedTile"));
     layout->addWidget(tile_, 1);
+    // The badge speaks for the data: over a tile that is not current it no
+    // longer says "live".
+    if (auto *frame = qobject_cast<OperationsCenterWidgetFrame *>(tile_)) {
+        const auto follow = [frame, live] {
+            if (frame->description().notice) live->setIconAndText(QStringLiteral("history_toggle_off"), notCurrentBadgeText);
+            else live->setIconAndText(QStringLiteral("sensors"), liveBadgeText);
+        };
+        connect(frame, &OperationsCenterWidgetFrame::descriptionChanged, live, follow);
+        follow();
+    }
 
     auto *footer = new ElidedLabel(2, uiFont(12), mutedTone());
     footer->setObjectName(QStringLiteral("detachedFooter"));

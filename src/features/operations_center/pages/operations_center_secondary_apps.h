@@ -46,6 +46,9 @@ class OperationsCenterDetachedWidgetApp : public QWidget {
     Q_OBJECT
 public:
     static const QString footerText;
+    // The header's badge over current data, and over data that is not.
+    static const QString liveBadgeText;
+    static const QString notCurrentBadgeText;
 
     struct Options {
         std::chrono::milliseconds liveInterval{2000};

@@ -66,7 +66,8 @@ OperationsCenterWidgetState operationsCenterTrendTileState(const OperationsCente
 }
 
 std::optional<QString> operationsCenterTrendTileMessage(const OperationsCenterTrendTileFacts &facts) {
-    if (operationsCenterTrendErrorSpeaksForTile(facts.trendErrorCode)) return facts.trendMessage;
+    // Over a kept trend the refusal is the notice's to tell, not the tile's.
+    if (!facts.hasTrend && operationsCenterTrendErrorSpeaksForTile(facts.trendErrorCode)) return facts.trendMessage;
     if (facts.liveMessage && !facts.liveMessage->isEmpty()) return facts.liveMessage;
     return facts.trendMessage;
 }

@@ -34,13 +34,15 @@ qreal badgeWidth(OperationsCenterWidgetState state) {
 }
 
 QFont noticeFont() { return uiFont(11); }
+// Enough for the longest reason at the narrowest tile.
+constexpr int maxNoticeLines = 8;
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Notice
 
-// Up to two lines on the danger tone, inset in the body's top.
+// A few sentences on the danger tone, inset in the body's top.
 class OperationsCenterNoticeBanner : public QWidget {
 public:
     explicit OperationsCenterNoticeBanner(QWidget *parent) : QWidget(parent) {
@@ -54,6 +56,11 @@ public:
         text_ = text;
         setAccessibleName(text_);
         update();
+    }
+    // Whole, however narrow the tile: the reason and the age at its end are
+    // what the notice is for, so the body gives way to it.
+    QStringList linesFor(int width) const {
+        return elidedLines(text_, noticeFont(), std::max(0, width - 32), maxNoticeLines);
     }
     // With its margins: 8 around the box, 6 inside it.
     int heightFor(int width) const {
@@ -82,8 +89,6 @@ protected:
     }
 
 private:
-    QStringList linesFor(int width) const { return elidedLines(text_, noticeFont(), std::max(0, width - 32), 2); }
-
     QString text_;
 };
 
@@ -237,9 +242,12 @@ void OperationsCenterWidgetFrame::setDescription(const OperationsCenterWidgetFra
     arrange();
     updateAccessibleText();
     update(QRect(0, 0, width(), headerHeight + 1));
+    emit descriptionChanged();
 }
 
 QString OperationsCenterWidgetFrame::noticeText() const { return notice_->text(); }
+
+QStringList OperationsCenterWidgetFrame::noticeLines() const { return notice_->linesFor(notice_->width()); }
 
 void OperationsCenterWidgetFrame::setContent(QWidget *content) {
     if (content_ == content) return;
@@ -289,7 +297,7 @@ bool OperationsCenterWidgetFrame::eventFilter(QObject *watched, QEvent *event) {
 void OperationsCenterWidgetFrame::arrange() {
     const bool showContent = isShowingContent() && content_;
     QRect body = bodyRect();
-    const int noticeHeight = notice_->heightFor(body.width());
+    const int noticeHeight = std::min(notice_->heightFor(body.width()), body.height());
     notice_->setGeometry(body.left(), body.top(), body.width(), noticeHeight);
     notice_->setVisible(noticeHeight > 0);
     notice_->raise();
@@ -318,14 +326,14 @@ void OperationsCenterWidgetFrame::updateAccessibleText() {
     if (!description_.subtitle.trimmed().isEmpty()) texts << description_.subtitle.trimmed();
     setAccessibleName(texts.join(QLatin1Char('\n')));
     // The badge is told apart from the title: it reads the state.
-    setAccessibleDescription(isBadgeShown() ? operationsCenterStatePresentation(description_.state).label
+    setAccessibleDescription(isBadgeShown() ? operationsCenterStatePresentation(badgeState()).label
                                             : QString());
 }
 
 void OperationsCenterWidgetFrame::paintEvent(QPaintEvent *) {
     const AppUiTheme theme = AppUiTheme::of(this);
     const QString look = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                             .arg(description_.title, description_.subtitle, QString::number(int(description_.state)),
+                             .arg(description_.title, description_.subtitle, QString::number(int(badgeState())),
                                   QString::number(int(isHeaderCompact())),
                                   QString::number(trailing_ ? trailing_->x() : -1), theme.key());
     QPainter painter(this);
@@ -353,7 +361,7 @@ void OperationsCenterWidgetFrame::paintChrome(QPainter &p) const {
     qreal right = width() - headerPadding;
     if (trailing_) right = trailing_->x() - (compact ? compactHeaderPadding : headerPadding);
     if (!compact) {
-        const OperationsCenterWidgetState state = description_.state;
+        const OperationsCenterWidgetState state = badgeState();
         const OperationsCenterBadgeTone tone = operationsCenterBadgeTone(state);
         const qreal badge = badgeWidth(state);
         const QRectF pill(right - badge, (headerHeight - badgeHeight) / 2, badge, badgeHeight);

@@ -81,14 +81,19 @@ public:
     bool isShowingContent() const;
     bool isHeaderCompact() const;
     bool isBadgeShown() const { return !isHeaderCompact(); }
+    OperationsCenterWidgetState badgeState() const { return operationsCenterBadgeState(description_); }
     OperationsCenterWidgetStateView *stateView() const { return stateView_; }
     // The notice shown over the body, empty when the data is current.
     QString noticeText() const;
+    // The notice as it is painted, line by line.
+    QStringList noticeLines() const;
     // The rectangle the body fills, in the frame's coordinates.
     QRect bodyRect() const;
 
 signals:
     void retryRequested();
+    // A new description arrived (an equal one does not count).
+    void descriptionChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -91,6 +91,12 @@ OperationsCenterWidgetFrameDescription operationsCenterFirstLoadFrame(const QStr
     return frame;
 }
 
+OperationsCenterWidgetState operationsCenterBadgeState(const OperationsCenterWidgetFrameDescription &description) {
+    if (description.state == OperationsCenterWidgetState::ready && description.notice)
+        return OperationsCenterWidgetState::stale;
+    return description.state;
+}
+
 bool operationsCenterFrameShowsContent(OperationsCenterWidgetState state, bool keepChildWhenDegraded) {
     using S = OperationsCenterWidgetState;
     if (state == S::ready) return true;

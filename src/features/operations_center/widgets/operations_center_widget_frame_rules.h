@@ -55,6 +55,10 @@ OperationsCenterWidgetFrameDescription operationsCenterFirstLoadFrame(const QStr
                                                                       const QString &loadingMessage,
                                                                       const QString &failedSubtitle);
 
+// The state the badge names: data that is not current is never "Ready", so
+// its badge reads "Stale" while the body keeps the data under the notice.
+OperationsCenterWidgetState operationsCenterBadgeState(const OperationsCenterWidgetFrameDescription &description);
+
 // Whether the frame shows the tile's content rather than the state view.
 bool operationsCenterFrameShowsContent(OperationsCenterWidgetState state, bool keepChildWhenDegraded);
 // A narrow header with host controls gives up the badge to keep them.
