@@ -11,13 +11,11 @@
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
 
+#include "path_reply_server.h"
 #include "ui_block_probe.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QSemaphore>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -83,48 +81,6 @@ QByteArray layersReply() {
     return QByteArray::fromStdString(Json{{"data", {{"as_of_utc", "2026-06-10T08:00:00Z"}, {"layers", rows}}}}.dump());
 }
 
-// Answers every request from a thread of its own, so that serving the bytes
-// never counts as the window's work.
-class ServerThread : public QThread {
-public:
-    QByteArray forecast;
-    QByteArray layers;
-
-    quint16 startServing() {
-        start();
-        ready_.acquire();
-        return port_;
-    }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        port_ = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray head = socket->peek(socket->bytesAvailable());
-                    if (!head.contains("\r\n\r\n")) return;
-                    socket->readAll();
-                    const QByteArray &body = head.contains("/citizen/map/layers") ? layers : forecast;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-                    socket->write(body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        ready_.release();
-        exec();
-    }
-
-private:
-    QSemaphore ready_;
-    quint16 port_ = 0;
-};
-
 struct Figures {
     std::vector<double> cpu;
     std::vector<double> wall;
@@ -167,15 +123,16 @@ void report(const char *name, qsizetype bytes, Figures figures) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    ServerThread server;
-    server.forecast = forecastReply();
-    server.layers = layersReply();
+    const QByteArray forecast = forecastReply();
+    const QByteArray layers = layersReply();
+    PathReplyServer server(
+        [&](const QByteArray &head) { return head.contains("/citizen/map/layers") ? layers : forecast; });
     const quint16 port = server.startServing();
     AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     {
         std::vector<std::unique_ptr<CitizenHomeController>> controllers;
-        report("forecast", server.forecast.size(), measure(rounds, [&] {
+        report("forecast", forecast.size(), measure(rounds, [&] {
                    controllers.push_back(std::make_unique<CitizenHomeController>());
                    auto task = controllers.back()->loadForecast();
                    Q_UNUSED(task);
@@ -185,7 +142,7 @@ int main(int argc, char **argv) {
     }
     {
         std::vector<std::unique_ptr<CitizenMapController>> controllers;
-        report("map layers", server.layers.size(), measure(rounds, [&] {
+        report("map layers", layers.size(), measure(rounds, [&] {
                    controllers.push_back(std::make_unique<CitizenMapController>());
                    auto task = controllers.back()->loadLayers(QStringLiteral("bench-token"));
                    Q_UNUSED(task);

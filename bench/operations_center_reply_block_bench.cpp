@@ -12,14 +12,12 @@
 #include "features/operations_center/data/operations_center_configuration_catalog_api_service.h"
 #include "features/operations_center/data/operations_center_layout_api_service.h"
 
+#include "path_reply_server.h"
 #include "ui_block_probe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSemaphore>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -95,51 +93,6 @@ QByteArray catalogReply(qsizetype bytes) {
     return QByteArray::fromStdString(Json{{"data", std::move(data)}}.dump());
 }
 
-// Answers every request with the body of the path it names, on a thread of
-// its own, so that serving never counts as the window's work.
-class ServerThread : public QThread {
-public:
-    ServerThread(QByteArray layouts, QByteArray catalog) : layouts_(std::move(layouts)), catalog_(std::move(catalog)) {}
-
-    QString startServing() {
-        start();
-        ready_.acquire();
-        return baseUrl_;
-    }
-
-protected:
-    void run() override {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        baseUrl_ = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto received = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-                    received->append(socket->readAll());
-                    const qsizetype end = received->indexOf("\r\n\r\n");
-                    if (end < 0) return;
-                    const QByteArray head = received->left(end);
-                    received->remove(0, end + 4);
-                    const QByteArray &body = head.contains("/options") ? catalog_ : layouts_;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n");
-                    socket->write(body);
-                });
-            }
-        });
-        ready_.release();
-        exec();
-    }
-
-private:
-    QByteArray layouts_;
-    QByteArray catalog_;
-    QSemaphore ready_;
-    QString baseUrl_;
-};
-
 // Runs one fetch to its end, its failure included, with the event loop turning.
 template <typename Fetch>
 bool fetched(Fetch fetch) {
@@ -173,8 +126,10 @@ int main(int argc, char *argv[]) {
         if (QByteArray(argv[i]) == "--megabytes") megabytes = QByteArray(argv[i + 1]).toDouble();
     }
     const auto bytes = qsizetype(megabytes * 1024 * 1024);
-    ServerThread server(layoutsReply(bytes), catalogReply(bytes));
-    AppConfig::overrideCurrent(server.startServing());
+    const QByteArray layoutsBody = layoutsReply(bytes);
+    const QByteArray catalogBody = catalogReply(bytes);
+    PathReplyServer server([&](const QByteArray &head) { return head.contains("/options") ? catalogBody : layoutsBody; });
+    AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:%1").arg(server.startServing()));
     SecureStore::setShared(std::make_shared<TokenStore>());
 
     std::printf("Longest UI-thread block while a %.1f MB reply is fetched and read (1 ms ticks), %d rounds\n",
