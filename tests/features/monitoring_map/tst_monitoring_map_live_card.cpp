@@ -8,6 +8,7 @@
 #include "support/image_difference.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
@@ -42,6 +43,19 @@ QList<MapStationModel> network(const QString &round) {
         station.latitude = 14.18 + 0.01 * i;
         station.longitude = 121.13 + 0.005 * i;
         station.temp = 26.5 + i;
+        stations << station;
+    }
+    return stations;
+}
+
+// The stand-in backend's stations, crowded round the city centre.
+QList<MapStationModel> standInNetwork() {
+    QFile file(QStringLiteral(TOVRAN_SOURCE_DIR "/dev-backend/seed/stations.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<MapStationModel> stations;
+    for (const Json &object : Json::parse(file.readAll().toStdString())) {
+        MapStationModel station = MapStationModel::fromJson(object);
+        station.status = QStringLiteral("online");
         stations << station;
     }
     return stations;
@@ -116,6 +130,50 @@ private slots:
         QVERIFY(dots[0].contentKey != dots[2].contentKey);
         const auto cards = MonitoringMapMarkers::stations(stations, true, false, {});
         QVERIFY(cards[0].contentKey != cards[1].contentKey);
+    }
+
+    // Every station keeps its dot; the name cards go beside their dots or are
+    // left out, and none covers another card or a dot, at a zoom reached
+    // from a closer one as well as at the first.
+    void stationCards_neverCoverEachOtherOrADot_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("tier's edge") << 11.8;
+        QTest::newRow("city") << 12.5;
+        QTest::newRow("close") << 14.0;
+    }
+    void stationCards_neverCoverEachOtherOrADot() {
+        QFETCH(double, zoom);
+        const QList<MapStationModel> stations = standInNetwork();
+        QCOMPARE(stations.size(), 20);
+        MonitoringMapLiveCard card;
+        card.basemapLayer()->setVisible(false);
+        card.resize(1366, 680);
+        card.show();
+        QTRY_VERIFY(!card.isLoadingBoundaries());
+        MonitoringMapLiveCardInputs inputs;
+        inputs.stations = stations;
+        card.setInputs(inputs);
+        QTRY_VERIFY(!card.isRefreshPending());
+        const LatLng centre{14.196, 121.143};
+        for (const double at : {15.0, zoom}) {
+            card.mapView()->setCamera({centre, at, 0});
+            QCOMPARE(card.zoomTier(), 2);
+            QCOMPARE(card.stationLayer()->markers().size(), stations.size());
+            const QList<QRectF> cards = card.stationCardRects();
+            QCOMPARE(card.stationCardLayer()->markers().size(), cards.size());
+            QVERIFY(cards.size() >= stations.size() / 2);
+            const MapViewport viewport = card.mapView()->viewport();
+            for (qsizetype i = 0; i < cards.size(); ++i) {
+                for (qsizetype j = i + 1; j < cards.size(); ++j)
+                    QVERIFY2(!cards[i].intersects(cards[j]), qPrintable(QStringLiteral("cards %1 and %2 at zoom %3")
+                                                                            .arg(i).arg(j).arg(at)));
+                for (const MapStationModel &station : stations) {
+                    const QPointF dot = viewport.toScreen({station.latitude, station.longitude});
+                    QVERIFY2(!cards[i].intersects(QRectF(dot - QPointF(10, 10), QSizeF(20, 20))),
+                             qPrintable(station.stationName));
+                }
+            }
+        }
     }
 
     // The city mask is kept as a picture between frames; a theme change, a
@@ -268,6 +326,7 @@ private slots:
     void refresh_showsAfterLimit_withoutIdleTurns() {
         ShownCard shown;
         shown.card.stationLayer()->setPrepareSlice(0);
+        shown.card.stationCardLayer()->setPrepareSlice(0);
         shown.card.setRefreshHoldLimit(40);
         QElapsedTimer clock;
         clock.start();

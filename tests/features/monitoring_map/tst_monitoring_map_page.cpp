@@ -332,10 +332,12 @@ private slots:
         QCOMPARE(page->liveCard()->zoomTier(), 1);
         QVERIFY(!page->liveCard()->barangayLabelLayer()->markers().isEmpty());
         map->setCamera({map->camera().center, 11.75, 0});
-        // Labels on keep the station markers as dots.
+        // Labels on keep the station markers as dots, without name cards.
         QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        QVERIFY(page->liveCard()->stationCardLayer()->markers().isEmpty());
         page->controller()->setShowBarangayLabels(false);
-        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(170, 90));
+        QCOMPARE(page->liveCard()->stationLayer()->markers().first().size, QSizeF(44, 44));
+        QCOMPARE(page->liveCard()->stationCardLayer()->markers().size(), 2);
     }
 
     void stationsPanel_listsStations_andOpensDetails() {
@@ -897,7 +899,8 @@ private slots:
         inputs.stations = network(QStringLiteral("C")).mid(0, 3);
         card.setInputs(inputs);
         QVERIFY(!card.isBuildingLayers());
-        QCOMPARE(card.stationLayer()->markers().size(), 3);
+        // Its name cards, never painted before, may hold it for their pictures.
+        QTRY_COMPARE(card.stationLayer()->markers().size(), 3);
 
         auto closing = std::make_unique<MonitoringMapLiveCard>();
         QTRY_VERIFY(!closing->isLoadingBoundaries());

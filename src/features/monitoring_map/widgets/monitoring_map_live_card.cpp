@@ -120,8 +120,8 @@ constexpr qsizetype labelPlacementLimit = 300;
 
 MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &boundaryAsset)
     : QWidget(parent), map_(new MapView(this)), boundaryLayer_(new PolygonLayer),
-      barangayLabelLayer_(new MarkerLayer), stationLayer_(new MarkerLayer), windArrowLayer_(new MarkerLayer),
-      valueMarkerLayer_(new MarkerLayer), heatLabelLayer_(new MarkerLayer),
+      barangayLabelLayer_(new MarkerLayer), stationLayer_(new MarkerLayer), stationCardLayer_(new MarkerLayer),
+      windArrowLayer_(new MarkerLayer), valueMarkerLayer_(new MarkerLayer), heatLabelLayer_(new MarkerLayer),
       maskLayer_(new PolygonLayer(MapLayer::Kind::labels, nullptr)) {
     setObjectName(QStringLiteral("monitoringMapLiveCard"));
     map_->setCamera({{14.196, 121.143}, 12, 0});
@@ -133,6 +133,7 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     map_->addLayer(boundaryLayer_);
     map_->addLayer(barangayLabelLayer_);
     map_->addLayer(stationLayer_);
+    map_->addLayer(stationCardLayer_);
     map_->addLayer(windArrowLayer_);
     map_->addLayer(valueMarkerLayer_);
     map_->addLayer(heatLabelLayer_);
@@ -143,7 +144,7 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     pendingLimit_->setSingleShot(true);
     pendingLimit_->setInterval(500);
     connect(pendingLimit_, &QTimer::timeout, this, &MonitoringMapLiveCard::applyPending);
-    for (MarkerLayer *layer : {stationLayer_, windArrowLayer_, valueMarkerLayer_, heatLabelLayer_})
+    for (MarkerLayer *layer : {stationLayer_, stationCardLayer_, windArrowLayer_, valueMarkerLayer_, heatLabelLayer_})
         connect(layer, &MarkerLayer::prepareProgressed, this, &MonitoringMapLiveCard::applyPendingIfPrepared);
     connect(boundaryLayer_, &PolygonLayer::prepared, this, &MonitoringMapLiveCard::applyPendingIfPrepared);
 
@@ -226,6 +227,18 @@ std::optional<BarangayMapPolygon> MonitoringMapLiveCard::selectedBarangayBoundar
 
 std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const { return cityBoundaryBounds(boundaries_); }
 
+QList<QRectF> MonitoringMapLiveCard::stationCardRects() const {
+    QList<QRectF> rects;
+    const MapViewport viewport = map_->viewport();
+    for (auto it = stationCardOffsets_.cbegin(); it != stationCardOffsets_.cend(); ++it) {
+        const MapMarker &card = stationCards_[it.key()];
+        const QSizeF size = MonitoringMapMarkers::stationCardBox(card).size();
+        const QPointF centre = viewport.toScreen(card.point) + it.value();
+        rects << QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    return rects;
+}
+
 QString MonitoringMapLiveCard::statusBadgeText() const { return badge_->isHidden() ? QString() : badge_->text(); }
 
 void MonitoringMapLiveCard::handleMapPositionChanged(const MapCamera &camera) {
@@ -274,16 +287,19 @@ void MonitoringMapLiveCard::placeLabels() {
     // Chips take part only in a network small enough to place them on every
     // zoom step; a large one keeps them where they are.
     const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
-    const bool anything = !barangayLabels_.isEmpty() || !heatLabels_.isEmpty() ||
+    const bool anything = !barangayLabels_.isEmpty() || !heatLabels_.isEmpty() || !stationCards_.isEmpty() ||
                           (placeChips && (!windArrows_.isEmpty() || !values_.isEmpty()));
     if (!anything) {
         barangayLabelLayer_->setMarkers({});
         heatLabelLayer_->setMarkers({});
+        stationCardLayer_->setMarkers({});
+        stationCardOffsets_.clear();
         return;
     }
     const auto at = [zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
 
-    // What must stay readable: each station's dot, and its name card below it.
+    // What must stay readable: each station's dot, and a large network's name
+    // card below it (a small network's cards are placed with the rest).
     QList<QRectF> obstacles;
     for (const MapMarker &station : stationLayer_->markers()) {
         const QPointF p = at(station.point);
@@ -304,6 +320,14 @@ void MonitoringMapLiveCard::placeLabels() {
         const MapMarker &heat = heatLabels_[i];
         candidates.append(
             {QStringLiteral("h%1").arg(i), at(heat.point), heat.size, 100 + heatLabelValues_.value(i), {}});
+    }
+    // Names go before the barangays' heat readings, after the stations' own
+    // readings; each keeps to its station's side.
+    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
+        const QRectF box = MonitoringMapMarkers::stationCardBox(stationCards_[i]);
+        const qreal across = box.width() / 2 + box.top();
+        candidates.append({QStringLiteral("c%1").arg(i), at(stationCards_[i].point), box.size(), 300,
+                           {box.center(), -box.center(), {across, 0}, {-across, 0}}});
     }
     const auto addChips = [&](const QList<MapMarker> &chips, const QChar kind) {
         for (qsizetype i = 0; i < chips.size(); ++i) {
@@ -332,6 +356,16 @@ void MonitoringMapLiveCard::placeLabels() {
         return shown;
     };
     barangayLabelLayer_->setMarkers(placed(barangayLabels_, QLatin1Char('n'), {}));
+    stationCardOffsets_.clear();
+    QList<MapMarker> cards;
+    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
+        const auto it = offsets.constFind(QStringLiteral("c%1").arg(i));
+        if (it == offsets.cend()) continue;
+        stationCardOffsets_.insert(i, *it);
+        const QPointF home = MonitoringMapMarkers::stationCardBox(stationCards_[i]).center();
+        cards.append(MonitoringMapMarkers::shifted(stationCards_[i], *it - home));
+    }
+    stationCardLayer_->setMarkers(std::move(cards));
     heatLabelLayer_->setMarkers(placed(heatLabels_, QLatin1Char('h'), {}));
     // A large network's chips stay as handed over: setting them again would
     // start their preparation on a worker anew.
@@ -357,7 +391,13 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     const MapLayerFlags &flags = in.layers;
     layers.boundaries = buildBoundaryPolygons(in.boundaries, in.stations, flags, in.selection);
     const bool expanded = in.zoomTier == 2 && !in.showBarangayLabels;
-    layers.stations = MonitoringMapMarkers::stations(in.stations, expanded, flags.heatIndex,
+    // A small network's cards are drawn apart from their dots, so that each
+    // can go beside its dot where it covers no other; a large one's stay in
+    // the dots' pictures, as placing them on every zoom step would cost more
+    // than a frame.
+    const bool separateCards = expanded && in.stations.size() < labelPlacementLimit;
+    if (separateCards) layers.stationCards = MonitoringMapMarkers::stationCards(in.stations, flags.heatIndex);
+    layers.stations = MonitoringMapMarkers::stations(in.stations, expanded && !separateCards, flags.heatIndex,
                                                      [onTap = in.onTap](const MapStationModel &station) {
                                                          (*onTap)(station);
                                                      });
@@ -368,7 +408,9 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     // heat index and wind switches find them ready; a large one's would cost
     // more than they save.
     if (in.stations.size() < workerBuildThreshold) {
-        if (expanded)
+        if (separateCards)
+            layers.preparedStationCards = MonitoringMapMarkers::stationCards(in.stations, !flags.heatIndex);
+        else if (expanded)
             layers.preparedStations = MonitoringMapMarkers::stations(in.stations, expanded, !flags.heatIndex, {});
         if (detailed && !flags.windDirection)
             layers.preparedWindArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
@@ -448,6 +490,7 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
     // pictures are painted first, the other forms after them.
     boundaryLayer_->prepare(layers.boundaries);
     stationLayer_->prepare(layers.preparedStations + layers.stations);
+    stationCardLayer_->prepare(layers.preparedStationCards + layers.stationCards);
     windArrowLayer_->prepare(layers.preparedWindArrows + layers.windArrows);
     valueMarkerLayer_->prepare(layers.values);
     heatLabelLayer_->prepare(layers.heatLabels);
@@ -461,7 +504,10 @@ void MonitoringMapLiveCard::applyPendingIfPrepared() {
     const StationLayers &pending = *pendingLayers_;
     const bool large = inputs_.stations.size() >= workerBuildThreshold;
     if (!boundaryLayer_->hasPictureFor(pending.boundaries) ||
-        (!large && (!stationLayer_->hasPicturesFor(pending.stations) || !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
+        (!large && (!stationLayer_->hasPicturesFor(pending.stations) ||
+                    // Before its first frame the card layer paints nothing ahead.
+                    (stationCardLayer_->canPrepare() && !stationCardLayer_->hasPicturesFor(pending.stationCards)) ||
+                    !windArrowLayer_->hasPicturesFor(pending.windArrows) ||
                     !valueMarkerLayer_->hasPicturesFor(pending.values) || !heatLabelLayer_->hasPicturesFor(pending.heatLabels))))
         return;
     applyPending();
@@ -486,12 +532,14 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
     stationLayer_->setMarkers(layers.stations);
     windArrowLayer_->setMarkers(layers.windArrows);
     valueMarkerLayer_->setMarkers(layers.values);
+    stationCards_ = layers.stationCards;
     windArrows_ = layers.windArrows;
     values_ = layers.values;
     heatLabels_ = layers.heatLabels;
     heatLabelValues_ = layers.heatLabelValues;
     placeLabels();
     if (!layers.preparedStations.isEmpty()) stationLayer_->prepare(layers.preparedStations);
+    if (!layers.preparedStationCards.isEmpty()) stationCardLayer_->prepare(layers.preparedStationCards);
     if (!layers.preparedWindArrows.isEmpty()) windArrowLayer_->prepare(layers.preparedWindArrows);
     rebuildLegend(layers.legendSignature, layers.coverage);
     if (!outgoing.isEmpty()) {

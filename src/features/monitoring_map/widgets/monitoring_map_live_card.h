@@ -7,6 +7,7 @@
 #include "core/services/map_station_model.h"
 #include "features/monitoring_map/models/monitoring_map_layer_rules.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,6 +69,11 @@ public:
     PolygonLayer *boundaryLayer() const { return boundaryLayer_; }
     PolygonLayer *maskLayer() const { return maskLayer_; }
     MarkerLayer *stationLayer() const { return stationLayer_; }
+    // A small network's name cards, apart from their dots; cards that fit
+    // nowhere beside their dot are left out.
+    MarkerLayer *stationCardLayer() const { return stationCardLayer_; }
+    // Where the name cards shown lie, in the map's pixels.
+    QList<QRectF> stationCardRects() const;
     MarkerLayer *barangayLabelLayer() const { return barangayLabelLayer_; }
     MarkerLayer *windArrowLayer() const { return windArrowLayer_; }
     MarkerLayer *valueMarkerLayer() const { return valueMarkerLayer_; }
@@ -114,11 +120,13 @@ private:
     struct StationLayers {
         QList<MapPolygon> boundaries;
         QList<MapMarker> stations;
+        QList<MapMarker> stationCards;
         QList<MapMarker> windArrows;
         QList<MapMarker> values;
         QList<MapMarker> heatLabels;
         QList<double> heatLabelValues;
         QList<MapMarker> preparedStations;
+        QList<MapMarker> preparedStationCards;
         QList<MapMarker> preparedWindArrows;
         QString legendSignature;
         std::optional<RainfallCoverage> coverage;
@@ -151,6 +159,7 @@ private:
     PolygonLayer *boundaryLayer_;
     MarkerLayer *barangayLabelLayer_;
     MarkerLayer *stationLayer_;
+    MarkerLayer *stationCardLayer_;
     MarkerLayer *windArrowLayer_;
     MarkerLayer *valueMarkerLayer_;
     MarkerLayer *heatLabelLayer_;
@@ -171,6 +180,9 @@ private:
     QString legendIconLook_;
 
     QList<MapMarker> barangayLabels_;
+    QList<MapMarker> stationCards_;
+    // Where each shown card's centre sits from its station, by index in `stationCards_`.
+    QHash<qsizetype, QPointF> stationCardOffsets_;
     QList<MapMarker> heatLabels_;
     QList<double> heatLabelValues_;
     QList<MapMarker> windArrows_;

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
 namespace tovran::MonitoringMapMarkers {
 
 namespace {
@@ -71,6 +73,52 @@ void paintGlowText(QPainter &painter, const QRectF &box, const QString &text, co
     painter.fillPath(path, color);
 }
 
+// A name card's top lies this far below its station's point, clear of the dot.
+constexpr qreal cardBelow = 7 + 6;
+
+QFont stationNameFont() { return uiFont(11, QFont::ExtraBold); }
+
+QSizeF stationCardSize(const QString &name, const std::optional<QString> &heatText) {
+    const QFontMetricsF metrics(stationNameFont());
+    const qreal nameWidth = metrics.horizontalAdvance(name) + 1;
+    const qreal heatWidth = heatText ? QFontMetricsF(stationNameFont()).horizontalAdvance(*heatText) + 1 + 13 : 0;
+    return {std::min<qreal>(150, 16 + nameWidth + heatWidth), metrics.height() + 8};
+}
+
+void paintStationCard(QPainter &painter, const QRectF &card, const QColor &status, const QString &name,
+                      const std::optional<QString> &heatText) {
+    const QFont nameFont = stationNameFont();
+    const QFont heatFont = stationNameFont();
+    const qreal height = card.height();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, 4, 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(15, 23, 42, 28));
+    painter.drawPath(path.translated(0, 1));
+    painter.fillPath(path, QColor(255, 255, 255, 245));
+    painter.setPen(QPen(alpha(status, 0.35), 1));
+    painter.drawPath(path);
+    qreal nameRight = card.right() - 8;
+    if (heatText) {
+        const qreal w = QFontMetricsF(heatFont).horizontalAdvance(*heatText) + 1;
+        const QRectF heatBox(card.right() - 8 - w, card.top(), w, height);
+        MapCardPainting::paintLine(painter, heatBox, *heatText, heatFont, QColor::fromRgba(0xFFC2410C));
+        painter.setPen(QPen(QColor::fromRgba(0xFFE5E7EB), 1));
+        const qreal x = heatBox.left() - 6.5;
+        painter.drawLine(QPointF(x, card.top() + 4), QPointF(x, card.bottom() - 4));
+        nameRight = x - 6;
+    }
+    MapCardPainting::paintLine(painter, QRectF(card.left() + 8, card.top(), nameRight - card.left() - 8, height), name,
+                               nameFont, QColor::fromRgba(0xFF1F2937));
+}
+
+std::optional<QString> stationHeatText(const MapStationModel &station, bool heatIndexOn) {
+    if (!heatIndexOn) return std::nullopt;
+    if (const auto value = heatReading(station)) return decimalText(*value, 1) + QStringLiteral("°C");
+    return std::nullopt;
+}
+
 } // namespace
 
 QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, bool heatIndexOn,
@@ -81,9 +129,7 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
         const MapStationModel &station = list[index];
         if (!isPlaced(station)) continue;
         const QColor status = stationMarkerStatusColor(station.status);
-        std::optional<QString> heatText;
-        if (expanded && heatIndexOn)
-            if (const auto value = heatReading(station)) heatText = decimalText(*value, 1) + QStringLiteral("°C");
+        const std::optional<QString> heatText = stationHeatText(station, expanded && heatIndexOn);
         MapMarker marker;
         marker.point = {station.latitude, station.longitude};
         marker.size = expanded ? QSizeF(170, 90) : QSizeF(44, 44);
@@ -109,38 +155,41 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
             painter.setPen(QPen(Qt::white, 2));
             painter.drawEllipse(c, 6, 6);
             if (!expanded) return;
-            const QFont nameFont = uiFont(11, QFont::ExtraBold);
-            const QFont heatFont = uiFont(11, QFont::ExtraBold);
-            const QFontMetricsF metrics(nameFont);
-            const qreal nameWidth = metrics.horizontalAdvance(name) + 1;
-            const qreal heatWidth = heatText ? QFontMetricsF(heatFont).horizontalAdvance(*heatText) + 1 + 13 : 0;
-            const qreal width = std::min<qreal>(150, 16 + nameWidth + heatWidth);
-            const qreal height = metrics.height() + 8;
-            const QRectF card(c.x() - width / 2, c.y() + 7 + 6, width, height);
-            QPainterPath path;
-            path.addRoundedRect(card, 4, 4);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(15, 23, 42, 28));
-            painter.drawPath(path.translated(0, 1));
-            painter.fillPath(path, QColor(255, 255, 255, 245));
-            painter.setPen(QPen(alpha(status, 0.35), 1));
-            painter.drawPath(path);
-            qreal nameRight = card.right() - 8;
-            if (heatText) {
-                const qreal w = heatWidth - 13;
-                const QRectF heatBox(card.right() - 8 - w, card.top(), w, height);
-                MapCardPainting::paintLine(painter, heatBox, *heatText, heatFont, QColor::fromRgba(0xFFC2410C));
-                painter.setPen(QPen(QColor::fromRgba(0xFFE5E7EB), 1));
-                const qreal x = heatBox.left() - 6.5;
-                painter.drawLine(QPointF(x, card.top() + 4), QPointF(x, card.bottom() - 4));
-                nameRight = x - 6;
-            }
-            MapCardPainting::paintLine(painter, QRectF(card.left() + 8, card.top(), nameRight - card.left() - 8, height),
-                                       name, nameFont, QColor::fromRgba(0xFF1F2937));
+            const QSizeF size = stationCardSize(name, heatText);
+            paintStationCard(painter, QRectF(QPointF(c.x() - size.width() / 2, c.y() + cardBelow), size), status, name,
+                             heatText);
         };
         markers.append(std::move(marker));
     }
     return markers;
+}
+
+QList<MapMarker> stationCards(const QList<MapStationModel> &list, bool heatIndexOn) {
+    QList<MapMarker> markers;
+    for (const MapStationModel &station : list) {
+        if (!isPlaced(station)) continue;
+        const QColor status = stationMarkerStatusColor(station.status);
+        const std::optional<QString> heatText = stationHeatText(station, heatIndexOn);
+        const QString name = station.stationName;
+        const QSizeF card = stationCardSize(name, heatText);
+        MapMarker marker;
+        marker.point = {station.latitude, station.longitude};
+        // Centred on the station and tall enough to hold the card below it.
+        marker.size = QSizeF(card.width(), 2 * (cardBelow + card.height()));
+        marker.key = station.stationId;
+        marker.contentKey = contentKey("stationCard", name, status.rgba(), heatText.value_or(QString()));
+        marker.paint = [status, name, heatText, card](QPainter &painter, const QRectF &box) {
+            paintStationCard(painter, QRectF(QPointF(box.center().x() - card.width() / 2, box.center().y() + cardBelow), card),
+                             status, name, heatText);
+        };
+        markers.append(std::move(marker));
+    }
+    return markers;
+}
+
+QRectF stationCardBox(const MapMarker &card) {
+    const qreal height = card.size.height() / 2 - cardBelow;
+    return {-card.size.width() / 2, cardBelow, card.size.width(), height};
 }
 
 QList<MapMarker> windDirections(const QList<MapStationModel> &list, const QColor &background, const QColor &text) {

@@ -18,6 +18,11 @@ namespace MonitoringMapMarkers {
 // The dot with its halo, plus a name card when `expanded`.
 QList<MapMarker> stations(const QList<MapStationModel> &stations, bool expanded, bool heatIndexOn,
                           std::function<void(const MapStationModel &)> onTap);
+// Each station's name card alone, below its point: for maps that draw the
+// dots apart and move each card beside its dot where it fits.
+QList<MapMarker> stationCards(const QList<MapStationModel> &stations, bool heatIndexOn);
+// Where a station card lies from its point, and its size.
+QRectF stationCardBox(const MapMarker &card);
 QList<MapMarker> windDirections(const QList<MapStationModel> &stations, const QColor &background,
                                 const QColor &text);
 QList<MapMarker> weatherValues(const QString &valueLayerKey, const QList<MapStationModel> &stations,
