@@ -10,6 +10,7 @@
 #include "support/scripted_server.h"
 
 #include <QTest>
+#include <QWindow>
 
 using namespace tovran;
 using tovran::test::RecordedRequest;
@@ -129,6 +130,30 @@ private slots:
         dialog->open();
         QVERIFY(!dialog->isSeeThrough());
         QCOMPARE(dialog->card()->geometry(), dialog->rect());
+        delete dialog;
+    }
+
+    // An X11 window manager can leave Qt believing a new window stands at the
+    // screen's corner while it shows where it was put (the widget knows the
+    // right place): a list opened from the dialog then dropped down at the
+    // screen's edge. Once the window is shown, the two are brought together.
+    void shownWindow_keepsItsPositionForWhatOpensFromIt() {
+        CardDialog *dialog = make(Kind::stationAdd);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QPoint placed = dialog->geometry().topLeft();
+        QVERIFY(placed != QPoint(0, 0));
+        // The window system's notice of the corner reaches the window but not the widget.
+        dialog->setAttribute(Qt::WA_OutsideWSRange, true);
+        dialog->windowHandle()->setPosition(0, 0);
+        QTRY_COMPARE(dialog->windowHandle()->position(), QPoint(0, 0));
+        dialog->setAttribute(Qt::WA_OutsideWSRange, false);
+        QCOMPARE(dialog->geometry().topLeft(), placed);
+        QExposeEvent exposed(QRegion(QRect(QPoint(), dialog->size())));
+        QCoreApplication::sendEvent(dialog->windowHandle(), &exposed);
+        QTRY_COMPARE(dialog->windowHandle()->position(), placed);
+        auto *field = dialog->findChild<QWidget *>();
+        QCOMPARE(field->mapToGlobal(QPoint(0, 0)), placed + field->mapTo(dialog, QPoint(0, 0)));
         delete dialog;
     }
 };

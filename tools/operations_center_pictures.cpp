@@ -1,0 +1,312 @@
+#include "app/window_root.h"
+#include "core/config/app_config.h"
+#include "core/platform/encrypted_file_store.h"
+#include "dev_backend.h"
+#include "features/console/admin_dashboard_screen.h"
+#include "features/console/models/admin_dashboard_page_index.h"
+#include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/models/operations_center_widget_registry.h"
+#include "features/operations_center/pages/operations_center_page.h"
+#include "features/operations_center/pages/operations_center_secondary_apps.h"
+#include "features/operations_center/widgets/operations_center_display_selector_dialog.h"
+#include "features/operations_center/widgets/operations_center_static_workspace.h"
+#include "features/operations_center/widgets/operations_center_workspace_toolbar.h"
+#include "shared/auth/login_screen.h"
+#include "shared/navigation/navigator.h"
+#include "shared/platform/windows/window_control.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/secure_app_theme_preference_store.h"
+#include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/focus_ring.h"
+#include "shared/widgets/material_icon.h"
+#include "support/test_helpers.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovran;
+using tovran::test::runTask;
+
+// Pictures of every operations center screen for people to look at: the
+// canvas as it opens, with the library open and closed, in edit mode with a
+// tile selected, each configuration dialog with its list open, the workspace
+// selector's list, each tile kind and a detached display window. Run it on a
+// real display (Xvfb) whose screen has the size to look at; it checks nothing
+// and is no test: build it on demand (ninja operations_center_pictures) and
+// set TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark".
+class OperationsCenterPictures : public QObject {
+    Q_OBJECT
+
+    QString dir_;
+    QString prefix_;
+
+    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
+
+    template <typename T>
+    static T *find() {
+        QWidget *window = mainWindow();
+        return window ? window->findChild<T *>() : nullptr;
+    }
+
+    static QDialog *openDialog() {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) return dialog;
+        }
+        return nullptr;
+    }
+
+    void save(const QPixmap &picture, const QString &name) {
+        picture.save(QStringLiteral("%1/%2-%3.png").arg(dir_, prefix_, name));
+    }
+
+    // The whole screen, so popups and dialogs are in the picture as placed.
+    void shootScreen(const QString &name) {
+        QTest::qWait(400);
+        save(QGuiApplication::primaryScreen()->grabWindow(0), name);
+    }
+
+    void shootWindow(const QString &name) {
+        QTest::qWait(400);
+        save(mainWindow()->grab(), name);
+    }
+
+    static QPushButton *dialogButton(QDialog *dialog, const QString &text) {
+        for (auto *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->isVisible()) return button;
+        }
+        return nullptr;
+    }
+
+    static void reportCanvas(const QString &when) {
+        auto *page = find<OperationsCenterPage>();
+        auto *host = page->findChild<QScrollArea *>(QStringLiteral("operationsCenterCanvasHost"));
+        qInfo().noquote() << when << "viewport" << host->viewport()->size() << "canvas" << page->canvas()->size()
+                          << "scrolled" << host->horizontalScrollBar()->value() << "of"
+                          << host->horizontalScrollBar()->maximum();
+        for (const auto &item : page->controller()->draftItems()) {
+            QWidget *tile = page->canvas()->tileWidget(item.id());
+            const QRect shown(tile->mapTo(host->viewport(), QPoint(0, 0)), tile->size());
+            qInfo().noquote() << "  " << item.id() << shown << (host->viewport()->rect().contains(shown) ? "whole" : "CUT");
+        }
+    }
+
+    void configureDialog(OperationsCenterPage *page, const QString &id, const QString &name) {
+        auto configuring = page->configureMonitoringObject(id);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 5000);
+        QDialog *dialog = openDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChildren<QComboBox *>().isEmpty(), 5000);
+        QTest::qWait(500);
+        shootScreen(name);
+        // The first list of the dialog, opened as a user does the first time.
+        QComboBox *combo = dialog->findChildren<QComboBox *>().first();
+        combo->showPopup();
+        QTest::qWait(400);
+        if (QWidget *popup = combo->view()->window()) {
+            qInfo().noquote() << name << "list at" << popup->geometry() << "field at"
+                              << QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        }
+        shootScreen(name + QStringLiteral("-list"));
+        combo->hidePopup();
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 5000);
+    }
+
+
+    // Where the window system shows `window`, which Qt may believe otherwise.
+    static QPoint windowSystemPosition(QWidget *window) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window->winId())});
+        xdotool.waitForFinished();
+        static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
+        const auto match = position.match(QString::fromUtf8(xdotool.readAllStandardOutput()));
+        return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint();
+    }
+
+    // Opens a configuration dialog again and again, as a fresh one each time,
+    // opens its first list with the real pointer, Alt+Down or F4, at once or
+    // a little later, and logs where the list lands against where the field
+    // is on the screen.
+    void probePicker(OperationsCenterPage *page, const QList<OperationsCenterLayoutItem> &items, int rounds) {
+        int misplaced = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const auto &item = items.at(round % 2 ? items.size() - 2 : 0);
+            auto configuring = page->configureMonitoringObject(item.id());
+            QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 5000);
+            QDialog *dialog = openDialog();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChildren<QComboBox *>().isEmpty(), 5000);
+            QComboBox *combo = dialog->findChildren<QComboBox *>().first();
+            QTest::qWait((round / 2 % 3) * 150);
+            const QRect field(windowSystemPosition(dialog) + combo->mapTo(dialog, QPoint(0, 0)), combo->size());
+            const int way = round / 6 % 3;
+            if (way == 0) {
+                const QPoint at = field.center();
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+            } else {
+                combo->setFocus(Qt::TabFocusReason);
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("key"), way == 1 ? QStringLiteral("alt+Down") : QStringLiteral("F4")});
+            }
+            QTest::qWait(400);
+            QWidget *popup = combo->view()->window();
+            const QRect list = popup->isVisible() ? popup->geometry() : QRect();
+            const bool wrong = list.isNull() || qAbs(list.left() - field.left()) > 2;
+            misplaced += wrong;
+            qInfo().noquote() << "PROBE" << round << (way == 0 ? "pointer" : way == 1 ? "Alt+Down" : "F4") << "field on screen"
+                              << field << "list" << list << (wrong ? "MISPLACED OR NOT OPEN" : "");
+            if (wrong) shootScreen(QStringLiteral("probe-%1").arg(round));
+            combo->hidePopup();
+            dialog->reject();
+            QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 5000);
+            QTest::qWait(100);
+        }
+        qInfo() << "PROBE" << misplaced << "of" << rounds << "lists misplaced or not opened";
+    }
+
+private slots:
+    void pictures() {
+        dir_ = qEnvironmentVariable("TOVRAN_PICTURES_DIR");
+        if (dir_.isEmpty()) QSKIP("Set TOVRAN_PICTURES_DIR (and run on a display) to take the pictures.");
+        QDir().mkpath(dir_);
+        const bool dark = qEnvironmentVariable("TOVRAN_PICTURES_THEME") == QLatin1String("dark");
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        prefix_ = QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(dark ? "dark" : "light");
+        QStandardPaths::setTestModeEnabled(true);
+        AppTheme::prepareApplication();
+        MaterialIcon::loadFont();
+        DropDownWheelGuard::install();
+        FocusRing::install();
+
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QTemporaryDir storeDir;
+        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
+        SecureStore::setShared(store);
+        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+
+        TovranAwsApp::Options options;
+        options.splashMinimumMs = 0;
+        WindowRoot::installFurtherWindowFactory(options);
+        WindowRoot::start(QStringLiteral("0"), options);
+        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        QTest::qWait(1000);
+        auto *login = new LoginScreen;
+        find<Navigator>()->push(login);
+        QTest::qWait(800);
+        login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
+        login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        auto *console = find<AdminDashboardScreen>();
+
+        console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
+        auto *page = find<OperationsCenterPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->liveDataController()->hasLoaded(), 10000);
+        shootWindow(QStringLiteral("01-empty"));
+
+        // Every tile kind, added from the library as a user does, each on a station.
+        const QString stationId = page->liveDataController()->stations().first().stationId;
+        for (OperationsCenterWidgetType type : operationsCenterWidgetTypes()) page->addMonitoringObject(type);
+        for (const auto &item : page->controller()->draftItems()) {
+            if (static_cast<int>(item.type()) <= static_cast<int>(OperationsCenterWidgetType::rainfall))
+                page->controller()->updateWidgetConfiguration(item.id(), OperationsCenterWidgetConfig(stationId));
+        }
+        runTask(page->controller()->saveDraft());
+        // Opened afresh, as after signing in.
+        console->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(1000);
+        console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading() &&
+                                     find<OperationsCenterPage>()->controller()->hasDraft(),
+                                 10000);
+        page = find<OperationsCenterPage>();
+        QTest::qWait(3000);
+        reportCanvas(QStringLiteral("opened"));
+        shootWindow(QStringLiteral("02-opened"));
+        page->toggleLibrary();
+        QTest::qWait(500);
+        reportCanvas(QStringLiteral("library closed"));
+        shootWindow(QStringLiteral("03-library-closed"));
+        page->toggleLibrary();
+
+        // Edit mode with a tile selected, by mouse, then moved by the keyboard.
+        page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
+        const auto items = page->controller()->draftItems();
+        page->controller()->selectWidgetInstance(items.first().id());
+        QTest::qWait(500);
+        reportCanvas(QStringLiteral("edit"));
+        shootWindow(QStringLiteral("04-edit-selected"));
+        for (const auto &item : items) {
+            QWidget *tile = page->canvas()->tileWidget(item.id());
+            save(tile->grab(), QStringLiteral("05-tile-%1").arg(OperationsCenterWidgetRegistry::resolve(item.type()).title));
+        }
+
+        if (const int rounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE")) {
+            probePicker(page, items, rounds);
+            return;
+        }
+        // The workspace selector's list.
+        page->toolbar()->selector()->showPopup();
+        shootScreen(QStringLiteral("06-selector-list"));
+        page->toolbar()->selector()->hidePopup();
+
+        // The two configuration dialogs, each with its first list open.
+        configureDialog(page, items.first().id(), QStringLiteral("07-configure-station"));
+        for (const auto &item : items) {
+            if (item.type() == OperationsCenterWidgetType::liveMonitoringMap) {
+                configureDialog(page, item.id(), QStringLiteral("08-configure-map"));
+                break;
+            }
+        }
+
+        // A tile sent to a display: the chooser, then the detached window.
+        page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::view);
+        QTest::qWait(300);
+        auto *send = page->canvas()->findChild<QAbstractButton *>(
+            QStringLiteral("operations-center-send-to-display-%1").arg(items.first().id()));
+        QVERIFY(send);
+        send->click();
+        OperationsCenterDisplaySelectorDialog *chooser = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chooser = qobject_cast<OperationsCenterDisplaySelectorDialog *>(openDialog())) &&
+                                     !chooser->choices().isEmpty(),
+                                 5000);
+        shootScreen(QStringLiteral("09-display-chooser"));
+        QTest::mouseClick(chooser->choices().last(), Qt::LeftButton);
+        QWidget *detached = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&detached] {
+                                     for (QWidget *top : QApplication::topLevelWidgets()) {
+                                         if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible())
+                                             detached = top;
+                                     }
+                                     return detached != nullptr;
+                                 }()),
+                                 5000);
+        QTest::qWait(3000);
+        save(detached->grab(), QStringLiteral("10-detached"));
+        detached->close();
+        QTest::qWait(300);
+        mainWindow()->close();
+        QTest::qWait(300);
+    }
+};
+
+QTEST_MAIN(OperationsCenterPictures)
+#include "operations_center_pictures.moc"
