@@ -437,6 +437,44 @@ private slots:
         QVERIFY(tile.chart()->readOutAt(spot).first().startsWith(QStringLiteral("Humidity: ")));
     }
 
+    // Under a tile three narrow columns wide the clock times would run into
+    // each other: those that would touch the one before are left out, the
+    // first stays; a wide tile keeps them all.
+    void trendTile_timeLabelsThatWouldTouchAreLeftOut_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("3 columns at 1280") << 169 << false;
+        QTest::newRow("8 columns at 1920") << 900 << true;
+    }
+    void trendTile_timeLabelsThatWouldTouchAreLeftOut() {
+        QFETCH(int, width);
+        QFETCH(bool, all);
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        FakeTrends trends;
+        const QString key = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::sixHours);
+        trends.snapshots[key] = {trend(OperationsCenterTrendWindow::sixHours, 6), std::nullopt, false, true};
+        trends.states[key] = State::ready;
+        OperationsCenterLiveTrendStationWidget tile(item(Type::temperature, QStringLiteral("VAL-01"), {}, 3, 3), &live,
+                                                    &trends);
+        showAt(tile, {width, 258});
+        auto *chart = tile.chart();
+        QStringList ticks;
+        for (const auto &tick : chart->model().timeTicks()) ticks << tick.label;
+        QVERIFY(ticks.size() >= 2);
+        const QStringList shown = chart->shownTimeLabels();
+        QCOMPARE(shown.first(), ticks.first());
+        if (all) {
+            QCOMPARE(shown, ticks);
+            return;
+        }
+        QVERIFY2(shown.size() < ticks.size(), qPrintable(shown.join(QStringLiteral(", "))));
+        const QFontMetrics metrics(chart->font());
+        int needed = 0;
+        for (const QString &label : shown) needed += metrics.horizontalAdvance(label) + 6;
+        QVERIFY(needed <= chart->width());
+    }
+
     // Temperatures closer together than their floating-point resolution can
     // tell steps apart: the tile still draws, with only the range's ends as ticks.
     void trendTile_valuesBeyondResolutionStillDraw() {

@@ -107,6 +107,32 @@ QRectF OperationsCenterTrendLineChart::plotRect() const {
     return QRectF(QPointF(left, top), QPointF(width() - 10, std::max(top, bottom)));
 }
 
+QList<std::pair<QRectF, QString>> OperationsCenterTrendLineChart::timeLabels(const OperationsCenterTrendChartModel &model) const {
+    // In a narrow tile "12:00 AM" and "2:00 AM" would run into each other:
+    // from the left, a label that would come closer than a small gap to the
+    // one before it is left out.
+    constexpr qreal gap = 6;
+    const QRectF plot = plotRect();
+    const ChartScale x(model.minX(), model.maxX(), plot.left(), plot.right());
+    const QFontMetricsF metrics(axisFont());
+    QList<std::pair<QRectF, QString>> labels;
+    for (const auto &tick : model.timeTicks()) {
+        const qreal textWidth = metrics.horizontalAdvance(tick.label);
+        const QRectF box(chartLabelLeft(x.map(tick.position), textWidth, 0, width()), plot.bottom() + 4, textWidth + 1,
+                         metrics.height());
+        if (!labels.isEmpty() && box.left() < labels.last().first.right() + gap) continue;
+        labels.append({box, tick.label});
+    }
+    return labels;
+}
+
+QStringList OperationsCenterTrendLineChart::shownTimeLabels() const {
+    QStringList texts;
+    if (model_.message()) return texts;
+    for (const auto &label : timeLabels(model_)) texts << label.second;
+    return texts;
+}
+
 QPointF OperationsCenterTrendLineChart::spotPosition(const OperationsCenterTrendChartModel &model,
                                                      const QPointF &spot) const {
     const QRectF plot = plotRect();
@@ -223,13 +249,7 @@ void OperationsCenterTrendLineChart::paintChart(QPainter &p) const {
     p.drawLine(plot.topLeft(), plot.bottomLeft());
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.setPen(muted);
-    for (const auto &tick : model_.timeTicks()) {
-        const qreal px = x.map(tick.position);
-        const qreal textWidth = axisMetrics.horizontalAdvance(tick.label);
-        p.drawText(QRectF(chartLabelLeft(px, textWidth, 0, width()), plot.bottom() + 4, textWidth + 1,
-                          axisMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, tick.label);
-    }
+    for (const auto &[box, label] : timeLabels(shown_)) p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, label);
 
     // Lines and markers, clipped to the plot.
     p.save();

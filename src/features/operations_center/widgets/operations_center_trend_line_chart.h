@@ -44,6 +44,8 @@ public:
 
     // Where the plot sits for the current size.
     QRectF plotRect() const;
+    // The time labels under the plot, left to right, as room allows.
+    QStringList shownTimeLabels() const;
     QPointF spotPosition(const QPointF &spot) const { return spotPosition(model_, spot); }
     // The read-out lines for a pointer at `position`: the nearest spot of each
     // drawn set within 10 px horizontally.
@@ -59,6 +61,7 @@ protected:
 
 private:
     QPointF spotPosition(const OperationsCenterTrendChartModel &model, const QPointF &spot) const;
+    QList<std::pair<QRectF, QString>> timeLabels(const OperationsCenterTrendChartModel &model) const;
     void paintChart(QPainter &painter) const;
     qreal legendHeight() const;
     qreal noteHeight() const;
