@@ -1,4 +1,5 @@
 #include "core/config/map_config.h"
+#include "core/map/map_camera.h"
 #include "core/map/marker_layer.h"
 #include "features/operations_center/controllers/operations_center_data_sources.h"
 #include "features/operations_center/widgets/operations_center_active_alerts_widget.h"
@@ -576,7 +577,7 @@ private slots:
 
         // The operator's view survives refreshes and later failures.
         MapCamera panned = tile.mapView()->camera();
-        panned.center = {14.5, 120.9};
+        panned.center = {14.61, 121.03};
         panned.zoom = 13;
         tile.mapView()->setCamera(panned);
         live.failure = ApiException(QStringLiteral("Server down."), 500);
@@ -714,11 +715,29 @@ private slots:
             }
             return cards.size();
         };
+        // Every card shows whole inside the tile.
+        const auto inside = [&tile] {
+            const QRectF view(tile.mapView()->rect());
+            const QList<QRectF> cards = tile.cardRects();
+            return std::all_of(cards.begin(), cards.end(), [&view](const QRectF &card) { return view.contains(card); });
+        };
         const qsizetype far = check();
         QVERIFY(far >= 1 && far < 12);
+        QVERIFY(inside());
         tile.mapView()->setCamera({tile.mapView()->camera().center, 16, 0});
         const qsizetype near = check();
         QVERIFY2(near > far, qPrintable(QStringLiteral("%1 cards at zoom 12, %2 at 16").arg(far).arg(near)));
+        QVERIFY(inside());
+
+        // Panned until the westmost stations stand 30 px from the tile's left
+        // edge: once the pan rests, their cards go where they show whole.
+        MapCamera camera = tile.mapView()->camera();
+        const QPointF centre = WebMercator::project(camera.center, camera.zoom);
+        const QPointF west = WebMercator::project({14.60, 121.00}, camera.zoom);
+        camera.center = WebMercator::unproject(QPointF(west.x() + tile.mapView()->width() / 2.0 - 30, centre.y()), camera.zoom);
+        tile.mapView()->setCamera(camera);
+        QTRY_VERIFY(inside());
+        QVERIFY(check() >= 1);
     }
 
     void pollerTick_repaintsOnlyTilesWhoseDataChanged() {

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -107,9 +108,14 @@ public:
             map_->addLayer(dotLayer_);
             markerLayer_ = new MarkerLayer;
             map_->addLayer(markerLayer_);
-            // Cards that fit apart at one zoom meet at a lower one.
+            // Cards that fit apart at one zoom meet at a lower one; after a
+            // pan, cards that the tile's edge would cut find another side.
+            settle_.setSingleShot(true);
+            settle_.setInterval(cardSettleMs);
+            connect(&settle_, &QTimer::timeout, this, [this] { placeCards(); });
             connect(map_, &MapView::cameraChanged, this, [this](const MapCamera &camera) {
                 if (std::abs(camera.zoom - placedZoom_) > 0.01) placeCards();
+                else settle_.start();
             });
             auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"), map_);
             attribution->setTextFormat(Qt::PlainText);
@@ -138,6 +144,7 @@ protected:
         if (!map_) return;
         map_->setGeometry(rect());
         applyMask();
+        placeCards();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -189,19 +196,27 @@ private:
     }
 
     // Every station keeps its dot; its card goes beside the dot where it
-    // covers no other card or dot, and is left out where it fits nowhere.
+    // covers no other card or dot and shows whole inside the tile, and is
+    // left out where it fits nowhere.
     void placeCards() {
+        settle_.stop();
         const double zoom = map_->camera().zoom;
         placedZoom_ = zoom;
         const QSizeF size = OperationsCenterLiveMonitoringMapWidget::markerSize;
         const qreal across = size.width() / 2 + dotSize / 2 + 3;
         const qreal down = size.height() / 2 + dotSize / 2 + 3;
+        const QRectF view = map_->viewport().visibleWorldRect().adjusted(cardInset, cardInset, -cardInset, -cardInset);
         QList<QRectF> dots;
         QList<MapLabelCandidate> candidates;
         for (qsizetype i = 0; i < shown_.size(); ++i) {
             const QPointF at = WebMercator::project(shown_[i].position, zoom);
             dots << QRectF(at - QPointF(dotSize / 2, dotSize / 2), QSizeF(dotSize, dotSize));
-            candidates.append({QString::number(i), at, size, 0, {{0, -down}, {0, down}, {across, 0}, {-across, 0}}});
+            QList<QPointF> spots;
+            for (const QPointF spot : {QPointF(0, -down), QPointF(0, down), QPointF(across, 0), QPointF(-across, 0)}) {
+                if (view.contains(QRectF(at + spot - QPointF(size.width() / 2, size.height() / 2), size))) spots << spot;
+            }
+            // No spot at all would mean the placement's own defaults.
+            if (!spots.isEmpty()) candidates.append({QString::number(i), at, size, 0, spots});
         }
         cardOffsets_.clear();
         QList<MapMarker> cards;
@@ -232,6 +247,11 @@ private:
     }
 
     static constexpr qreal dotSize = 12;
+    // A card keeps this far from the tile's edges.
+    static constexpr qreal cardInset = 4;
+    // How long a pan must rest before the cards are placed again: not on
+    // every frame of a drag.
+    static constexpr int cardSettleMs = 120;
 
     MapView *map_ = nullptr;
     MarkerLayer *dotLayer_ = nullptr;
@@ -241,6 +261,7 @@ private:
     QHash<qsizetype, QPointF> cardOffsets_;
     MarkerColors cardColors_;
     double placedZoom_ = -1;
+    QTimer settle_;
     // What the marker layer was last given, and in which theme.
     QList<StationMarker> paintedShown_;
     QString themeKey_;
