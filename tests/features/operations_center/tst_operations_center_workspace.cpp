@@ -561,6 +561,7 @@ private slots:
         QVERIFY(sentence->height() >= sentence->heightForWidth(sentence->width()));
         QCOMPARE(sentence->width(), 520);
         QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("No saved workspaces"));
+        QCOMPARE(toolbar->selectorShownText(), QStringLiteral("No saved workspaces"));
         QVERIFY(!toolbar->selector()->isEnabled());
         for (auto *button : {toolbar->viewButton(), toolbar->editButton(), toolbar->saveButton(), toolbar->discardButton()})
             QVERIFY(!button->isEnabled());
@@ -574,7 +575,7 @@ private slots:
         QCOMPARE(page->headerVersion(), QStringLiteral("Unsaved workspace"));
         QVERIFY(page->showsUnsavedBadge());
         QVERIFY(toolbar->showsLocalDraft());
-        QCOMPARE(toolbar->selector()->placeholderText(), QStringLiteral("Unsaved workspace"));
+        QCOMPARE(toolbar->selectorShownText(), QStringLiteral("Unsaved workspace"));
         QVERIFY(!toolbar->newButton()->isEnabled() && !toolbar->presetsButton()->isEnabled());
         QCOMPARE(page->modeBadgeText(), QStringLiteral("EDIT"));
 

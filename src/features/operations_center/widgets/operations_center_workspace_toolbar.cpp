@@ -37,7 +37,10 @@ QString fittedEntryLabel(const QString &label, const QFontMetrics &metrics, int 
 // long its name.
 class WorkspaceSelector : public QComboBox {
 public:
+    // With nothing chosen, the placeholder ("No saved workspaces",
+    // "Unsaved workspace"), which the style leaves to QComboBox's own painting.
     QString shownText() const {
+        if (currentIndex() < 0) return placeholderText();
         QStyleOptionComboBox option;
         initStyleOption(&option);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
@@ -50,7 +53,8 @@ protected:
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        if (currentIndex() >= 0) option.currentText = shownText();
+        if (currentIndex() < 0) option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = shownText();
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
