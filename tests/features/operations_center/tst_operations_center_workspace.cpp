@@ -458,6 +458,39 @@ private slots:
         QVERIFY(saysNone);
     }
 
+    // The map's notice, three pickers and their helper texts show whole over
+    // a laptop-sized window; over a low window the dialog stays inside it and
+    // its form scrolls.
+    void authoritativeDialog_showsItsWholeFormWhereThereIsRoom_data() {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1280x800") << 800 << true;
+        QTest::newRow("1366x768") << 768 << true;
+        QTest::newRow("low window") << 420 << false;
+    }
+    void authoritativeDialog_showsItsWholeFormWhereThereIsRoom() {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, whole);
+        QWidget parent;
+        parent.setGeometry(0, 0, 1200, windowHeight);
+        parent.show();
+        // Saved filters the catalog no longer offers: a notice of two lines heads the form.
+        const auto item = tile("m", Type::liveMonitoringMap, 0, 0, 8, 6, false,
+                               OperationsCenterWidgetConfig(QStringLiteral("ST-404"), doc("{'barangay_id':'99'}")));
+        auto *dialog = new OperationsCenterAuthoritativeConfigurationDialog(item, [] { return catalogOf(catalogJson); }, &parent);
+        auto answer = OperationsCenterConfigurationDialog::ask(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QApplication::processEvents();
+        // The form at its natural height, down to the layer picker's helper text.
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QWidget *form = scroll->widget();
+        QVERIFY(form->hasHeightForWidth());
+        QCOMPARE(scroll->viewport()->height() >= form->heightForWidth(scroll->viewport()->width()), whole);
+        QVERIFY2(dialog->height() <= std::max(420, windowHeight - 48), qPrintable(QString::number(dialog->height())));
+        dialog->reject();
+        QVERIFY(!runTask(std::move(answer)));
+    }
+
     void stationDialog_listsChoicesAndAppliesTheWindow() {
         QWidget parent;
         parent.resize(900, 700);

@@ -18,9 +18,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace tovran {
 
 namespace {
+
+// The form's least height, and the room the dialog leaves above and below
+// itself in the window it opens over.
+constexpr int minimumFormHeight = 140;
+constexpr int ownerInset = 24;
 
 // The box a notice or failure sits in.
 class NoticeBox : public QWidget {
@@ -67,7 +75,7 @@ OperationsCenterConfigurationDialog::OperationsCenterConfigurationDialog(const O
     column->setSpacing(14);
     column->addWidget(new ToneLabel(title, uiFont(20, QFont::Bold), textTone()));
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = scroll_ = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,7 +87,7 @@ OperationsCenterConfigurationDialog::OperationsCenterConfigurationDialog(const O
     scroll->setWidget(holder);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedWidth(contentWidth);
-    scroll->setMinimumHeight(140);
+    scroll->setMinimumHeight(minimumFormHeight);
     column->addWidget(scroll, 1);
 
     auto *actions = new QHBoxLayout;
@@ -181,10 +189,37 @@ void OperationsCenterConfigurationDialog::render() {
     }
     column->addStretch(1);
     body_->addWidget(content_);
+    fitToForm();
     refreshApply();
     // Focus goes to the first picker, or to "Retry" after a failure.
     if (retry_) retry_->setFocus();
     else if (auto *first = content_->findChild<QComboBox *>()) first->setFocus();
+}
+
+// The form shows whole where the window it opens over has room, so no picker
+// is cut at the dialog's foot; a lower window keeps the dialog inside it and
+// the form scrolls.
+void OperationsCenterConfigurationDialog::fitToForm() {
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = owner ? owner->height() - 2 * ownerInset : std::numeric_limits<int>::max();
+    const int chrome = layout()->minimumSize().height() - scroll_->minimumHeight();
+    // Measured at the form's own width: its wrapped texts take more lines than a free hint assumes.
+    const int form = content_->hasHeightForWidth() ? content_->heightForWidth(scroll_->width())
+                                                   : content_->sizeHint().height();
+    const int shown = std::max(minimumFormHeight, std::min(form, room - chrome));
+    if (shown == scroll_->minimumHeight()) return;
+    const QRect before = geometry();
+    scroll_->setMinimumHeight(shown);
+    layout()->activate();
+    // It only grows: a form that turns shorter (a retry's failure) leaves the dialog where it was.
+    const int height = std::max(before.height(), chrome + shown);
+    resize(width(), height);
+    // Grown or shrunk about its middle, as it was placed, and kept inside its window.
+    if (isVisible() && owner) {
+        const QRect area = owner->geometry();
+        const int top = std::clamp(before.center().y() - height / 2, area.top(), std::max(area.top(), area.bottom() + 1 - height));
+        move(before.x(), top);
+    }
 }
 
 void OperationsCenterConfigurationDialog::refreshApply() { apply_->setEnabled(!loading_ && !error_ && canApply()); }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -58,6 +59,7 @@ protected:
     void setNotice(std::optional<QString> notice) { notice_ = std::move(notice); }
     // Shows the current state again.
     void render();
+    void fitToForm();
     void refreshApply();
     QComboBox *picker(const QString &key, const QString &label, const QString &helper, QVBoxLayout *body);
     QWidget *noticeBox(const QString &text, bool bordered);
@@ -76,6 +78,7 @@ private:
     std::optional<QString> notice_;
     std::optional<OperationsCenterWidgetConfig> result_;
     QVBoxLayout *body_;
+    QScrollArea *scroll_ = nullptr;
     QWidget *content_ = nullptr;
     QPushButton *apply_;
     QPushButton *retry_ = nullptr;
