@@ -100,8 +100,10 @@ class OperationsCenterPictures : public QObject {
                           << host->horizontalScrollBar()->maximum();
         for (const auto &item : page->controller()->draftItems()) {
             QWidget *tile = page->canvas()->tileWidget(item.id());
+            // Rows below the fold scroll as they should; only a cut across counts.
             const QRect shown(tile->mapTo(host->viewport(), QPoint(0, 0)), tile->size());
-            qInfo().noquote() << "  " << item.id() << shown << (host->viewport()->rect().contains(shown) ? "whole" : "CUT");
+            const bool whole = shown.left() >= 0 && shown.right() < host->viewport()->width();
+            qInfo().noquote() << "  " << item.id() << shown << (whole ? "whole across" : "CUT ACROSS");
         }
     }
 
@@ -125,7 +127,6 @@ class OperationsCenterPictures : public QObject {
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 5000);
     }
-
 
     // Where the window system shows `window`, which Qt may believe otherwise.
     static QPoint windowSystemPosition(QWidget *window) {
