@@ -19,6 +19,7 @@
 #include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
+#include "shared/widgets/ui_font.h"
 #include "support/backend_sign_in.h"
 #include "support/memory_store.h"
 #include "support/test_helpers.h"
@@ -301,11 +302,14 @@ private slots:
         QTest::addColumn<QStringList>("inHeader");
         const QStringList all{"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"};
         const QStringList fewest{"lifecycle-menu", "drag-handle"};
-        QTest::newRow("3 columns at 1366") << 960 << 3 << fewest;
-        QTest::newRow("4 columns at 1366") << 960 << 4 << fewest;
+        // The canvas is 798 wide at 1366 with the library open, 960 at about 1530.
+        QTest::newRow("3 columns at 1366") << 798 << 3 << fewest;
+        QTest::newRow("4 columns at 1366") << 798 << 4 << fewest;
+        QTest::newRow("3 columns, 960 canvas") << 960 << 3 << fewest;
+        QTest::newRow("4 columns, 960 canvas") << 960 << 4 << fewest;
         QTest::newRow("3 columns at 1920") << 1500 << 3 << QStringList{"send-to-display", "lifecycle-menu", "drag-handle"};
         QTest::newRow("4 columns at 1920") << 1500 << 4 << all;
-        QTest::newRow("8 columns at 1366") << 960 << 8 << all;
+        QTest::newRow("8 columns at 1366") << 798 << 8 << all;
     }
     void canvas_narrowTileFoldsHeaderControlsIntoItsMenu() {
         QFETCH(int, canvasWidth);
@@ -325,9 +329,11 @@ private slots:
             controlsLeft = std::min(controlsLeft, control->mapTo(tileWidget, QPoint(0, 0)).x());
         }
         QCOMPARE(shownControls, inHeader);
-        // The title starts at most 46 pixels in, and a wide header's badge
-        // takes up to 100: what is left holds "Station Status".
-        QVERIFY2(controlsLeft - 46 - (tileWidget->width() >= 300 ? 100 : 0) >= 90,
+        // The title is drawn from 14 px in to 8 px short of the controls; a
+        // wide header keeps 12 and its badge up to 108 more. "Station Status"
+        // fits whole in what is left.
+        const int titleRoom = controlsLeft - 14 - (tileWidget->width() >= 300 ? 12 + 108 : 8);
+        QVERIFY2(QFontMetricsF(uiFont(14, QFont::Bold)).horizontalAdvance(QStringLiteral("Station Status")) <= titleRoom,
                  qPrintable(QStringLiteral("controls start at %1 of %2").arg(controlsLeft).arg(tileWidget->width())));
 
         auto *menu = canvas->findChild<QMenu *>(QStringLiteral("operations-center-lifecycle-menu-popup-a"));
