@@ -447,13 +447,29 @@ private slots:
         QVERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
     }
 
-    void page_failedFirstLoad_showsTheBannerAndNoEmptyLibrary() {
+    void page_failedFirstLoad_showsOneRetryAndNoEmptyLibrary() {
         world_.failWith = [](const RecordedRequest &) { return 500; };
         PageWindow w;
-        QTRY_VERIFY(w.find<QWidget>("reportsErrorBanner")->isVisible());
+        QTRY_VERIFY(w.page->controller()->loadFailure());
         QTRY_VERIFY(!w.page->controller()->isLoading() && !w.page->controller()->isLoadingTemplateLifecycle());
         auto *state = w.find<StateView>("reportTemplatesState");
         QCOMPARE(state->kind(), StateView::Kind::failed);
+        // The list's failed state carries the only retry; a banner above it
+        // would say the same failure with a second one.
+        const auto retries = [&w] {
+            QStringList shown;
+            for (auto *button : w.window.findChildren<QPushButton *>())
+                if (button->isVisible() && (button->text() == "Retry" || button->text() == "Try again"))
+                    shown << button->objectName() + ':' + button->text();
+            return shown;
+        };
+        QCOMPARE(retries().size(), 1);
+        QVERIFY(state->actionButton()->isVisible());
+        w.find("reports-tab-generatedReports")->click();
+        QCOMPARE(w.find<StateView>("generatedReportsState")->kind(), StateView::Kind::failed);
+        QCOMPARE(retries().size(), 1);
+        w.find("reports-tab-templates")->click();
+        QVERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(state->title() != QStringLiteral("No active templates"));
         // Counters without data are unknown, not zero.
         const QString dash = QStringLiteral("\u2014");
@@ -466,7 +482,7 @@ private slots:
         savePicture(&w.window, QStringLiteral("failed-first-load"));
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
-        w.find("reportsErrorRetry")->click();
+        state->actionButton()->click();
         QVERIFY(w.loaded());
         QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
