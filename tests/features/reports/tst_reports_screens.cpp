@@ -803,6 +803,31 @@ private slots:
         QVERIFY(!w.snackBar->isShowing());
     }
 
+    // Tab goes through the steps as they stand: period, scope, resolution,
+    // then the report options and the final review.
+    void builder_tabOrder_followsTheSteps() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        auto *builder = w.page->builderWorkspace();
+        QTRY_VERIFY(builder->controller()->options().has_value());
+        QWidget *at = w.find("report-builder-end-at");
+        at->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (int i = 0; i < 12 && at && at->objectName() != "report-builder-preview-generate"; ++i) {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            order << (at->objectName().isEmpty() ? at->accessibleName() : at->objectName());
+        }
+        QStringList expected;
+        for (const char *step : {"report-builder-scope-", "report-builder-aggregation-"})
+            for (auto *chip : builder->findChildren<QPushButton *>())
+                if (chip->objectName().startsWith(QLatin1String(step)) && chip->isVisible()) expected << chip->objectName();
+        QVERIFY(expected.size() >= 4);
+        QCOMPARE(order.mid(0, expected.size()), expected);
+        QCOMPARE(order.last(), QStringLiteral("report-builder-preview-generate"));
+    }
+
     void builder_readiness_thenGenerate_handsOverToTheGeneratedReports() {
         PageWindow w;
         QVERIFY(w.loaded());
