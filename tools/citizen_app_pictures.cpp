@@ -1,7 +1,7 @@
 // Takes pictures of the citizen app, each tab and sheet, in both themes, in a
 // phone-sized and a desktop-sized window, for people to look at:
-// /tmp/citizen_*.png. Built on demand only (ninja citizen_app_pictures); it
-// checks nothing.
+// /tmp/citizen_*.png, or TOVRAN_PICTURES_DIR. Built on demand only (ninja
+// citizen_app_pictures); it checks nothing.
 #include "shared/auth/auth_screen_fixture.h"
 
 #include "dev_backend.h"
@@ -50,10 +50,11 @@ private slots:
     }
 
     void screenshots() {
+        const QString dir = qEnvironmentVariable("TOVRAN_PICTURES_DIR", QStringLiteral("/tmp"));
         for (const bool dark : {false, true}) {
-            for (const QSize size : {QSize(420, 860), QSize(1366, 768)}) {
-                const QString tag = QStringLiteral("%1_%2").arg(size.width() < 800 ? "narrow" : "wide",
-                                                               dark ? "dark" : "light");
+            for (const QSize size : {QSize(420, 860), QSize(1280, 800), QSize(1366, 768)}) {
+                const QString tag = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(
+                    QLatin1String(dark ? "dark" : "light"));
                 AuthScreenWindow w(backend_.baseUrl(), size);
                 AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
                 QVERIFY(runTask(w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
@@ -65,7 +66,7 @@ private slots:
                 QTest::qWait(150);
                 auto save = [&](const QString &name) {
                     QTest::qWait(60);
-                    w.window->grab().save(QStringLiteral("/tmp/citizen_%1_%2.png").arg(name, tag));
+                    w.window->grab().save(dir + QStringLiteral("/citizen_%1_%2.png").arg(name, tag));
                 };
                 save(QStringLiteral("dashboard"));
                 QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
@@ -87,7 +88,7 @@ private slots:
                 auto *sheet = openDialog<CitizenPasswordChangeSheet>();
                 QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
                 QTest::qWait(80);
-                sheet->grab().save(QStringLiteral("/tmp/citizen_password_sheet_%1.png").arg(tag));
+                sheet->grab().save(dir + QStringLiteral("/citizen_password_sheet_%1.png").arg(tag));
                 sheet->closeWith(false);
                 QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
 
@@ -95,14 +96,14 @@ private slots:
                 QTRY_VERIFY(openDialog<CitizenProfileEditSheet>());
                 QTest::qWait(80);
                 openDialog<CitizenProfileEditSheet>()->grab().save(
-                    QStringLiteral("/tmp/citizen_profile_sheet_%1.png").arg(tag));
+                    dir + QStringLiteral("/citizen_profile_sheet_%1.png").arg(tag));
                 openDialog<CitizenProfileEditSheet>()->closeWith(false);
                 QTRY_VERIFY(!openDialog<CitizenProfileEditSheet>());
 
                 QTest::mouseClick(profile->actionsCard()->signOutButton(), Qt::LeftButton);
                 QTRY_VERIFY(openDialog<AccountConfirmDialog>());
                 QTest::qWait(80);
-                openDialog<AccountConfirmDialog>()->grab().save(QStringLiteral("/tmp/citizen_signout_%1.png").arg(tag));
+                openDialog<AccountConfirmDialog>()->grab().save(dir + QStringLiteral("/citizen_signout_%1.png").arg(tag));
                 openDialog<AccountConfirmDialog>()->closeWith(false);
                 QTRY_VERIFY(!openDialog<AccountConfirmDialog>());
             }

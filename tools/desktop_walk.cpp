@@ -122,9 +122,18 @@ class TstDesktopWalk : public QObject {
         }
         start->setFocus(Qt::TabFocusReason);
         QWidget *current = QApplication::focusWidget();
-        for (int i = 0; i < wanted.size() * 2 + 10 && current; ++i) {
-            if (visited.contains(current)) break;
-            visited << current;
+        QWidget *previous = nullptr;
+        int stays = 0;
+        for (int i = 0; i < wanted.size() * 2 + 40 && current; ++i) {
+            // A list walks its rows' actions with Tab while it keeps the focus.
+            if (current == previous) {
+                if (++stays > 8) break;
+            } else {
+                if (visited.contains(current)) break;
+                visited << current;
+                stays = 0;
+            }
+            previous = current;
             QTest::keyClick(current, Qt::Key_Tab);
             current = QApplication::focusWidget();
         }
@@ -160,6 +169,23 @@ class TstDesktopWalk : public QObject {
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) dialog->reject();
         }
         QTest::qWait(300);
+    }
+
+    // Opens the dialog behind a button of the main window, shoots it and Tabs
+    // through it, then closes it.
+    void shootDialogFrom(QPushButton *button, const QString &name) {
+        if (!button) {
+            qInfo() << "no button for" << name;
+            return;
+        }
+        QTimer::singleShot(1500, this, [this, name] {
+            shoot(name);
+            if (QDialog *dialog = openDialog()) auditTabOrder(dialog, name);
+            closeDialogs();
+        });
+        button->click();
+        QTest::qWait(3000);
+        closeDialogs();
     }
 
     static QPushButton *dialogButton(QDialog *dialog, const QString &text) {
@@ -499,6 +525,27 @@ private slots:
             if (QDialog *dialog = openDialog()) auditTabOrder(dialog, QStringLiteral("credential-dialog"));
             closeDialogs();
         }
+
+        // The reports page's template editor and builder, the users page's
+        // form, the branding dialog and the profile's icon choice.
+        console->selectDashboardPage(AdminDashboardPage::reports);
+        QTest::qWait(2500);
+        shootDialogFrom(buttonNamed(QStringLiteral("New Template")), QStringLiteral("template-editor"));
+        if (auto *builder = mainWindow()->findChild<QWidget *>(QStringLiteral("reports-tab-builder"))) {
+            QTest::mouseClick(builder, Qt::LeftButton);
+            QTest::qWait(2500);
+            shoot(QStringLiteral("report-builder"));
+            auditTabOrder(mainWindow(), QStringLiteral("report-builder"));
+        }
+        console->selectDashboardPage(AdminDashboardPage::users);
+        QTest::qWait(2500);
+        shootDialogFrom(buttonNamed(QStringLiteral("Create User")), QStringLiteral("user-form"));
+        console->selectDashboardPage(AdminDashboardPage::settings);
+        QTest::qWait(2000);
+        shootDialogFrom(buttonNamed(QStringLiteral("Manage Branding")), QStringLiteral("branding-dialog"));
+        console->selectDashboardPage(AdminDashboardPage::myProfile);
+        QTest::qWait(2000);
+        shootDialogFrom(buttonNamed(QStringLiteral("Choose Icon")), QStringLiteral("profile-icon-dialog"));
 
         // The whole screen: nothing is cut that has room.
         mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

@@ -129,7 +129,11 @@ void FocusRing::follow() {
         overlay_->hide();
         return;
     }
-    overlay_->setGeometry(target_->geometry().adjusted(-ringGap, -ringGap, ringGap, ringGap));
+    // Kept inside the parent: a control flush with its parent's edges (a list's
+    // entries, a panel's first row) would otherwise show only the ring's bottom,
+    // which reads as an underline rather than as focus.
+    const QRect ring = target_->geometry().adjusted(-ringGap, -ringGap, ringGap, ringGap);
+    overlay_->setGeometry(ring.intersected(overlay_->parentWidget()->rect()));
     overlay_->raise();
     overlay_->show();
     overlay_->update();

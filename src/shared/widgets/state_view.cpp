@@ -1,5 +1,6 @@
 #include "shared/widgets/state_view.h"
 
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/form_widgets.h"
@@ -120,6 +121,10 @@ void StateView::setIconTone(std::function<QColor(const AppUiTheme &)> tone) {
 QString StateView::title() const { return title_->text(); }
 
 QString StateView::text() const { return text_->text(); }
+
+FailureNoticeColors failureNoticeColors(const AppUiTheme &ui) {
+    return {ui.dangerSurface, AppTheme::theme(ui.isDark).scheme.onErrorContainer};
+}
 
 NotCurrentStrip::NotCurrentStrip(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("notCurrentStrip"));

@@ -68,6 +68,16 @@ private:
     std::function<QColor(const AppUiTheme &)> iconTone_;
 };
 
+// The error colours of a notice band (a failure said over what is still
+// shown): the error container and the scheme's own text colour for it. The
+// error red itself reads on the band only in its glyphs' cores: small text,
+// smoothed, blends into it below 4.5:1, worst in the dark theme.
+struct FailureNoticeColors {
+    QColor band;
+    QColor text;
+};
+FailureNoticeColors failureNoticeColors(const AppUiTheme &ui);
+
 // The strip over data held from before whose refresh failed: "Not current:
 // <failure>" and the action the shared rule chose. Hidden while the data is current.
 class NotCurrentStrip : public QWidget {

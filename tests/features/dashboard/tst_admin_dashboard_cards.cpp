@@ -6,8 +6,11 @@
 #include "features/dashboard/widgets/valmorant_current_weather_card.h"
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
 
+#include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -392,6 +395,31 @@ private slots:
 
         QCOMPARE(ValmorantForecastCard::clampedSelection(7, 7), 0);
         QCOMPARE(ValmorantForecastCard::clampedSelection(3, 7), 3);
+    }
+
+    // Every day of the strip is reached with Tab and chosen with Space or
+    // Enter; the strip scrolls to the day reached, and is no stop itself.
+    void forecastChips_workFromTheKeyboard() {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *card = new ValmorantForecastCard(days(7));
+        column->addWidget(card);
+        window.resize(420, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *strip = card->findChild<QScrollArea *>(QStringLiteral("dayStrip"));
+        QCOMPARE(strip->focusPolicy(), Qt::NoFocus);
+        const QList<ForecastDayChip *> chips = card->chips();
+        chips.first()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i < chips.size(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chips.last());
+        const QRect shown(chips.last()->mapTo(strip->viewport(), QPoint()), chips.last()->size());
+        QVERIFY(strip->viewport()->rect().contains(shown));
+        QTest::keyClick(chips.last(), Qt::Key_Space);
+        QCOMPARE(card->selectedIndex(), int(chips.size()) - 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(card->selectedIndex(), int(chips.size()) - 2);
     }
 
     void forecastPanel_showsTheSelectedDay() {

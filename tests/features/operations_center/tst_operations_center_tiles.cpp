@@ -13,6 +13,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -690,6 +691,33 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char(' ')), notice);
         QVERIFY(tile.content()->geometry().top() >= tile.bodyRect().top() + int(lines.size()) * 12);
         QVERIFY(tile.content()->isVisible());
+    }
+
+    // The notice's small text reads on its band in both themes, as drawn.
+    void notice_readsOnItsBand_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void notice_readsOnItsBand() {
+        QFETCH(bool, dark);
+        OperationsCenterWidgetFrame frame;
+        AppTheme::apply(&frame, AppTheme::theme(dark));
+        OperationsCenterWidgetFrameDescription description;
+        description.title = QStringLiteral("Station Status");
+        description.state = OperationsCenterWidgetState::ready;
+        description.notice = QStringLiteral("Showing last known station data. A network communication error "
+                                            "occurred. Last updated 6 min ago.");
+        frame.setDescription(description);
+        showAt(frame, {360, 260});
+        QWidget *banner = nullptr;
+        for (QWidget *child : frame.findChildren<QWidget *>())
+            if (child->accessibleName() == *description.notice) banner = child;
+        QVERIFY(banner && banner->isVisible());
+        // Inside the band, clear of its rounded corners.
+        const QImage picture = banner->grab().toImage();
+        const double contrast = test::measuredTextContrast(picture, picture.rect().adjusted(12, 10, -12, -2));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     // A crowded network: every station keeps its dot, cards sit beside their

@@ -447,13 +447,29 @@ private slots:
         QVERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
     }
 
-    void page_failedFirstLoad_showsTheBannerAndNoEmptyLibrary() {
+    void page_failedFirstLoad_showsOneRetryAndNoEmptyLibrary() {
         world_.failWith = [](const RecordedRequest &) { return 500; };
         PageWindow w;
-        QTRY_VERIFY(w.find<QWidget>("reportsErrorBanner")->isVisible());
+        QTRY_VERIFY(w.page->controller()->loadFailure());
         QTRY_VERIFY(!w.page->controller()->isLoading() && !w.page->controller()->isLoadingTemplateLifecycle());
         auto *state = w.find<StateView>("reportTemplatesState");
         QCOMPARE(state->kind(), StateView::Kind::failed);
+        // The list's failed state carries the only retry; a banner above it
+        // would say the same failure with a second one.
+        const auto retries = [&w] {
+            QStringList shown;
+            for (auto *button : w.window.findChildren<QPushButton *>())
+                if (button->isVisible() && (button->text() == "Retry" || button->text() == "Try again"))
+                    shown << button->objectName() + ':' + button->text();
+            return shown;
+        };
+        QCOMPARE(retries().size(), 1);
+        QVERIFY(state->actionButton()->isVisible());
+        w.find("reports-tab-generatedReports")->click();
+        QCOMPARE(w.find<StateView>("generatedReportsState")->kind(), StateView::Kind::failed);
+        QCOMPARE(retries().size(), 1);
+        w.find("reports-tab-templates")->click();
+        QVERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(state->title() != QStringLiteral("No active templates"));
         // Counters without data are unknown, not zero.
         const QString dash = QStringLiteral("\u2014");
@@ -466,7 +482,7 @@ private slots:
         savePicture(&w.window, QStringLiteral("failed-first-load"));
         // Retry loads again, and the library shows.
         world_.failWith = nullptr;
-        w.find("reportsErrorRetry")->click();
+        state->actionButton()->click();
         QVERIFY(w.loaded());
         QTRY_VERIFY(!w.find<QWidget>("reportsErrorBanner")->isVisible());
         QVERIFY(w.find<QWidget>("reports-template-row-custom_heat"));
@@ -785,6 +801,31 @@ private slots:
         QCOMPARE(int(world_.generated.size()), 1);
         QCOMPARE(w.page->tab(), ReportsTab::templates);
         QVERIFY(!w.snackBar->isShowing());
+    }
+
+    // Tab goes through the steps as they stand: period, scope, resolution,
+    // then the report options and the final review.
+    void builder_tabOrder_followsTheSteps() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-builder")->click();
+        auto *builder = w.page->builderWorkspace();
+        QTRY_VERIFY(builder->controller()->options().has_value());
+        QWidget *at = w.find("report-builder-end-at");
+        at->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (int i = 0; i < 12 && at && at->objectName() != "report-builder-preview-generate"; ++i) {
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            order << (at->objectName().isEmpty() ? at->accessibleName() : at->objectName());
+        }
+        QStringList expected;
+        for (const char *step : {"report-builder-scope-", "report-builder-aggregation-"})
+            for (auto *chip : builder->findChildren<QPushButton *>())
+                if (chip->objectName().startsWith(QLatin1String(step)) && chip->isVisible()) expected << chip->objectName();
+        QVERIFY(expected.size() >= 4);
+        QCOMPARE(order.mid(0, expected.size()), expected);
+        QCOMPARE(order.last(), QStringLiteral("report-builder-preview-generate"));
     }
 
     void builder_readiness_thenGenerate_handsOverToTheGeneratedReports() {

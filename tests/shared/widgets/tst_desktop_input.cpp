@@ -352,6 +352,31 @@ private slots:
         QVERIFY(ring->geometry().contains(first->geometry()));
     }
 
+    // A control flush with its parent's edges keeps the whole ring in sight.
+    void focusRing_staysInsideTheParent() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new QWidget;
+        auto *column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QPushButton(QStringLiteral("Dashboard"));
+        column->addWidget(first);
+        column->addWidget(new QPushButton(QStringLiteral("Monitoring")));
+        layout->addWidget(list);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), first);
+        auto *ring = list->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(list->rect().contains(ring->geometry()));
+        QCOMPARE(ring->geometry().top(), 0);
+        QCOMPARE(ring->geometry().width(), list->width());
+        QVERIFY(ring->geometry().bottom() > first->geometry().bottom());
+    }
+
     // A button busy with its action keeps the focus from falling to the next
     // control (where Space would press it) and gets it back when enabled; a
     // user who went elsewhere meanwhile keeps their place.

@@ -1,11 +1,14 @@
 #include "shared/widgets/state_view.h"
 
 #include "core/auth/session_refusal.h"
+#include "shared/theme/app_theme.h"
+#include "support/text_contrast.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tovran;
 
@@ -134,6 +137,27 @@ private slots:
         strip.showFor(tovran::presentLoad(loadFacts(false, true, std::nullopt)));
         QVERIFY(strip.isHidden());
         SignInAgain::setHandler({});
+    }
+
+    // The not-current strip's sentence reads on its band in both themes, as drawn.
+    void notCurrentStrip_readsOnItsBand() {
+        for (const bool dark : {false, true}) {
+            QWidget window;
+            AppTheme::apply(&window, AppTheme::theme(dark));
+            auto *column = new QVBoxLayout(&window);
+            auto *strip = new NotCurrentStrip;
+            column->addWidget(strip);
+            const QString failure = QStringLiteral("A network communication error occurred.");
+            strip->showFor(tovran::presentLoad(loadFacts(false, true, failure)));
+            window.resize(520, 60);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *message = strip->findChild<QWidget *>(QStringLiteral("notCurrentMessage"));
+            const QImage picture = strip->grab().toImage();
+            const double contrast =
+                test::measuredTextContrast(picture, QRect(message->mapTo(strip, QPoint()), message->size()));
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("dark %1: %2").arg(dark).arg(contrast)));
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,6 +168,18 @@ ForecastDayChip::ForecastDayChip(const ForecastDayModel &day, QWidget *parent)
       ripple_(new DashboardRipple(this, 6)) {
     setFixedSize(kChipWidth, kStripHeight);
     setCursor(Qt::PointingHandCursor);
+    // Each day is a stop of its own for the keyboard, as it is for the mouse.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(dayName_);
+}
+
+void ForecastDayChip::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit clicked(); return;
+    default: QWidget::keyPressEvent(event);
+    }
 }
 
 void ForecastDayChip::setSelected(bool selected) {
@@ -317,6 +330,8 @@ ValmorantForecastCard::ValmorantForecastCard(const QList<ForecastDayModel> &days
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(strip);
+    // Tab goes from chip to chip, and the strip scrolls to each by itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->installEventFilter(this);
     layout->addWidget(scroll);
 

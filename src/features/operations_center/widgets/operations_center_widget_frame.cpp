@@ -5,6 +5,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
@@ -76,9 +77,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(8, 8, std::max(0, width() - 16), std::max(0, height() - 8));
         p.setPen(Qt::NoPen);
-        p.setBrush(theme.dangerSurface);
+        const FailureNoticeColors colors = failureNoticeColors(theme);
+        p.setBrush(colors.band);
         p.drawRoundedRect(box, 4, 4);
-        p.setPen(theme.danger);
+        p.setPen(colors.text);
         p.setFont(noticeFont());
         const QFontMetricsF metrics(noticeFont());
         const QStringList lines = linesFor(width());

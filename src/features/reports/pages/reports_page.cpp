@@ -251,15 +251,6 @@ void ReportsPage::render() {
     refresh_->setEnabled(!loading);
     if (auto *busy = refresh_->findChild<ButtonBusyIndicator *>()) busy->setBusy(loading);
 
-    const auto &error = controller_->error();
-    banner_->setVisible(reportsShowsErrorBanner(error));
-    if (reportsShowsErrorBanner(error)) {
-        bannerText_->setText(error->trimmed());
-        const LoadPresentation view = presentLoad(loadFacts(false, true, error));
-        bannerSignsIn_ = view.signInAgain;
-        bannerAction_->setText(bannerSignsIn_ ? view.actionText : QStringLiteral("Retry"));
-    }
-
     const bool firstLoad = reportsBodyShowsFirstLoad(loading, controller_->summary().has_value(),
                                                      !controller_->templates().isEmpty(),
                                                      !controller_->recentReports().isEmpty());
@@ -275,6 +266,20 @@ void ReportsPage::render() {
     templates_->render();
     generated_->render(generatedState_);
     if (builder_) builder_->setTemplates(controller_->templates());
+
+    const auto &error = controller_->error();
+    const bool listShowsFailure =
+        error == controller_->loadFailure() &&
+        ((body_->currentWidget() == templates_ && templates_->showsLoadFailure()) ||
+         (body_->currentWidget() == generated_ && generated_->showsLoadFailure()));
+    const bool bannerShown = reportsShowsErrorBanner(error, listShowsFailure);
+    banner_->setVisible(bannerShown);
+    if (bannerShown) {
+        bannerText_->setText(error->trimmed());
+        const LoadPresentation view = presentLoad(loadFacts(false, true, error));
+        bannerSignsIn_ = view.signInAgain;
+        bannerAction_->setText(bannerSignsIn_ ? view.actionText : QStringLiteral("Retry"));
+    }
 }
 
 void ReportsPage::changeSection(ReportsTab tab) {

@@ -114,6 +114,10 @@ GeneratedReportsWorkspace::GeneratedReportsWorkspace(ReportsController *controll
     render({});
 }
 
+bool GeneratedReportsWorkspace::showsLoadFailure() const {
+    return listStack_->currentWidget() == emptyState_ && emptyState_->kind() == StateView::Kind::failed;
+}
+
 void GeneratedReportsWorkspace::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     auto *layout = static_cast<QBoxLayout *>(this->layout());

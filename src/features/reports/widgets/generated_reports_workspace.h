@@ -35,6 +35,8 @@ public:
         bool showArchived = false;
     };
     void render(const PageState &state);
+    // The list shows the failed load in place of rows, with its own retry.
+    bool showsLoadFailure() const;
 
     std::function<void(GeneratedReportModel, bool archive)> onSetArchived;
     std::function<void(GeneratedReportModel)> onDownload;

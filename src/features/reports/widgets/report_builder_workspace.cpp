@@ -414,6 +414,17 @@ void ReportBuilderWorkspace::renderScopeStep() {
             });
             aggregationChips_->layout()->addWidget(chip);
         }
+        // Chips made anew join the end of the window's Tab order: put them back
+        // where they stand, after the period and before the report options.
+        QWidget *previous = end_;
+        const auto follow = [&previous](QWidget *next) {
+            QWidget::setTabOrder(previous, next);
+            previous = next;
+        };
+        for (QWidget *chip : scopeChips_->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) follow(chip);
+        follow(barangayBox_);
+        follow(stationsButton_);
+        for (QWidget *chip : aggregationChips_->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly)) follow(chip);
         QSignalBlocker block(barangayBox_);
         barangayBox_->clear();
         for (const auto &barangay : options.barangays) barangayBox_->addItem(barangay.name, barangay.id);

@@ -238,6 +238,10 @@ void ReportTemplatesWorkspace::render() {
     for (QPushButton *button : std::as_const(rowButtons_)) button->setEnabled(!busy);
 }
 
+bool ReportTemplatesWorkspace::showsLoadFailure() const {
+    return listStack_->currentWidget() == emptyState_ && emptyState_->kind() == StateView::Kind::failed;
+}
+
 void ReportTemplatesWorkspace::renderRows() {
     const auto rows = visibleTemplates();
     // An outage must not read as an empty library.

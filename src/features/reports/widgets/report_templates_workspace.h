@@ -36,6 +36,8 @@ public:
     void setView(TemplateLibraryView view);
     // Re-reads the controller.
     void render();
+    // The list shows the failed load in place of rows, with its own retry.
+    bool showsLoadFailure() const;
 
     // The union of the active templates' metrics, sorted.
     QStringList availableMetrics() const;

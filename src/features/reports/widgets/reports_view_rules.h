@@ -46,9 +46,10 @@ inline bool reportsBodyShowsFirstLoad(bool loading, bool hasSummary, bool hasTem
     return loading && !hasSummary && !hasTemplates && !hasReports;
 }
 
-// The banner shows an error that says something.
-inline bool reportsShowsErrorBanner(const std::optional<QString> &error) {
-    return error && !error->trimmed().isEmpty();
+// The banner shows an error that says something, unless the open tab's list
+// already shows that failed load with its own retry: one failure, one retry.
+inline bool reportsShowsErrorBanner(const std::optional<QString> &error, bool listShowsLoadFailure = false) {
+    return error && !error->trimmed().isEmpty() && !listShowsLoadFailure;
 }
 
 // ---- Template library ----
