@@ -302,14 +302,12 @@ private slots:
         QTest::addColumn<QStringList>("inHeader");
         const QStringList all{"unplace", "send-to-display", "lifecycle-menu", "lock-toggle", "drag-handle"};
         const QStringList fewest{"lifecycle-menu", "drag-handle"};
-        // The canvas is 798 wide at 1366 with the library open, 960 at about 1530.
-        QTest::newRow("3 columns at 1366") << 798 << 3 << fewest;
-        QTest::newRow("4 columns at 1366") << 798 << 4 << fewest;
-        QTest::newRow("3 columns, 960 canvas") << 960 << 3 << fewest;
-        QTest::newRow("4 columns, 960 canvas") << 960 << 4 << fewest;
+        // The canvas keeps 960 px at 1366, library open or not.
+        QTest::newRow("3 columns at 1366") << 960 << 3 << fewest;
+        QTest::newRow("4 columns at 1366") << 960 << 4 << fewest;
         QTest::newRow("3 columns at 1920") << 1500 << 3 << QStringList{"send-to-display", "lifecycle-menu", "drag-handle"};
         QTest::newRow("4 columns at 1920") << 1500 << 4 << all;
-        QTest::newRow("8 columns at 1366") << 798 << 8 << all;
+        QTest::newRow("8 columns at 1366") << 960 << 8 << all;
     }
     void canvas_narrowTileFoldsHeaderControlsIntoItsMenu() {
         QFETCH(int, canvasWidth);
