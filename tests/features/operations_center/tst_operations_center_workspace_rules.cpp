@@ -50,15 +50,11 @@ private slots:
         const OperationsCenterCanvasGeometry wide(1200);
         QCOMPARE(wide.columnWidth(), 89.0);
         QCOMPARE(wide.cellRect(2, 1, 4, 3), QRectF(202, 90, 392, 258));
-        // The columns fit a laptop's narrower area; below 700 the grid
-        // keeps that width and scrolls, and an unbounded area gets 960.
-        const OperationsCenterCanvasGeometry laptop(798);
-        QCOMPARE(laptop.columnWidth(), 55.5);
-        QCOMPARE(laptop.cellRect(8, 0, 4, 3).right(), 798.0);
-        for (const auto &[available, width] : {std::pair{700, 700}, std::pair{500, 700}, std::pair{-1, 960}}) {
+        // Narrower areas keep the grid at 960 and scroll.
+        for (int available : {700, -1}) {
             const OperationsCenterCanvasGeometry narrow(available);
-            QCOMPARE(narrow.width(), width);
-            QCOMPARE(narrow.columnWidth(), (width - 132) / 12.0);
+            QCOMPARE(narrow.width(), 960);
+            QCOMPARE(narrow.columnWidth(), 69.0);
         }
         QCOMPARE(OperationsCenterCanvasGeometry::heightForRows(2), 168);
         QCOMPARE(OperationsCenterCanvasGeometry::heightForRows(6), 528);

@@ -10,7 +10,7 @@
 namespace tovran {
 
 OperationsCenterCanvasGeometry::OperationsCenterCanvasGeometry(int availableWidth)
-    : width_(availableWidth < 0 ? defaultWidth : std::max(availableWidth, minimumWidth)),
+    : width_(availableWidth < 0 ? minimumWidth : std::max(availableWidth, minimumWidth)),
       columnWidth_(double(width_ - 11 * gutter) / OperationsCenterGridEngine::columns) {}
 
 QRectF OperationsCenterCanvasGeometry::cellRect(int x, int y, int width, int height) const {

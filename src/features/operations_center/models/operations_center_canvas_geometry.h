@@ -13,15 +13,10 @@
 namespace tovran {
 
 // Where the twelve-column grid lies in pixels for one canvas width. The
-// columns fit the width the canvas is given, so a laptop screen shows every
-// tile whole, down to `minimumWidth`; below it the host scrolls sideways.
+// canvas never gets narrower than `minimumWidth`; below it the host scrolls.
 class OperationsCenterCanvasGeometry {
 public:
-    // With no width to fit (an unbounded area) the grid takes this one.
-    static constexpr int defaultWidth = 960;
-    // Below this a three-column tile could no longer show its reading and
-    // the title beside its header controls.
-    static constexpr int minimumWidth = 700;
+    static constexpr int minimumWidth = 960;
     static constexpr int gutter = 12;
     static constexpr int rowHeight = 78;
     static constexpr int rowPitch = rowHeight + gutter;

@@ -91,7 +91,7 @@ private:
 
     OperationsCenterTileSources sources_;
     Inputs inputs_;
-    OperationsCenterCanvasGeometry geometry_{OperationsCenterCanvasGeometry::defaultWidth};
+    OperationsCenterCanvasGeometry geometry_{OperationsCenterCanvasGeometry::minimumWidth};
     OperationsCenterCanvasGesture gesture_;
     int availableWidth_ = -1;
     int minimumHeight_ = 0;
