@@ -286,8 +286,28 @@ struct MvtLayer {
                            const QList<QPolygon> &parts);
 };
 
+// Bytes kept elsewhere for a tile while it lives (the filter answers of its
+// layers), so that what the tile costs a cache includes them. A copy starts
+// with none: nothing is kept for it yet.
+class MvtKeptBytes {
+public:
+    MvtKeptBytes() = default;
+    MvtKeptBytes(const MvtKeptBytes &) {}
+    MvtKeptBytes &operator=(const MvtKeptBytes &) { return *this; }
+
+    void add(qint64 bytes) const { bytes_.fetch_add(bytes, std::memory_order_relaxed); }
+    qint64 value() const { return bytes_.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<qint64> bytes_{0};
+};
+
 struct MvtTile {
+    MvtTile() = default;
+    explicit MvtTile(std::vector<MvtLayer> layers) : layers(std::move(layers)) {}
+
     std::vector<MvtLayer> layers;
+    MvtKeptBytes kept;
 
     const MvtLayer *layer(const QString &name) const;
     qint64 approximateBytes() const;

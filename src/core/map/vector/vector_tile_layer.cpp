@@ -191,6 +191,8 @@ bool VectorTileLayer::ensureSources(const TileId &tile) {
 
 void VectorTileLayer::startRender(const TileId &tile) {
     TileRenderRequest request;
+    // The data drawn from, weighed again once the draw kept its filter answers.
+    std::vector<std::pair<QString, std::shared_ptr<const MvtTile>>> data;
     request.style = style_;
     request.tile = tile;
     request.tileSize = tilePixels;
@@ -200,7 +202,10 @@ void VectorTileLayer::startRender(const TileId &tile) {
         const TileId dataTile = dataTileFor(*source, tile);
         const QString key = sourceKey(source->id, dataTile);
         if (source->type == StyleSource::Type::vector) {
-            if (auto *data = vectorData_.object(key)) request.vectors.insert(source->id, {*data, dataTile});
+            if (auto *held = vectorData_.object(key)) {
+                request.vectors.insert(source->id, {*held, dataTile});
+                data.emplace_back(key, *held);
+            }
         } else if (auto *image = rasterData_.object(key)) {
             request.rasters.insert(source->id, {*image, dataTile});
         }
@@ -215,9 +220,14 @@ void VectorTileLayer::startRender(const TileId &tile) {
         RenderedTile rendered = renderVectorTile(request);
         keepOpaqueAsRgb32(rendered.image);
         return rendered;
-    }).then(this, [this, alive, tile, cancelled, ratio](RenderedTile rendered) {
+    }).then(this, [this, alive, tile, cancelled, ratio, data = std::move(data)](RenderedTile rendered) {
         if (!*alive) return;
         if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
+        for (const auto &[key, held] : data) {
+            if (auto *kept = vectorData_.object(key); kept && *kept == held)
+                vectorData_.insert(key, new std::shared_ptr<const MvtTile>(held),
+                                   qsizetype(std::max<qint64>(1, held->approximateBytes() / 1024)));
+        }
         if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
             qint64 bytes = rendered.image.sizeInBytes();
             for (const auto &symbol : rendered.symbols) bytes += symbol.image.sizeInBytes();
