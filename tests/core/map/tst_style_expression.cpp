@@ -166,6 +166,8 @@ private slots:
         const StyleValue value = compiled->evaluate(feature.context(zoom));
         const StyleValue wanted = valueOf(Json::parse(expected.constData()));
         QVERIFY2(value == wanted, qPrintable(value.toText() + QStringLiteral(" != ") + wanted.toText()));
+        // Filters test the value without making it; the answer is the same.
+        QCOMPARE(compiled->isTruthy(feature.context(zoom)), wanted.truthy());
     }
 
     void legacyFunctions_data() {
@@ -227,7 +229,10 @@ private slots:
         const Json json = Json::parse(expression.constData());
         const auto compiled = filter ? StyleExpression::parseFilter(json) : StyleExpression::parseProperty(json);
         QStringList results;
-        for (const StyleContext &context : layers.contexts()) results << compiled->evaluate(context).toText();
+        for (const StyleContext &context : layers.contexts()) {
+            results << compiled->evaluate(context).toText();
+            if (filter) QCOMPARE(compiled->isTruthy(context), results.last() == QLatin1String("true"));
+        }
         QCOMPARE(results, expected);
     }
 

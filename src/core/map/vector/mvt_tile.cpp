@@ -123,13 +123,20 @@ const StyleValue *MvtLayer::property(const MvtFeature &feature, quint32 number, 
     const qint32 index = keyIndex.find(number, keys);
     if (index == MvtKeyIndex::absent) return nullptr;
     if (index == MvtKeyIndex::repeated) return property(feature, key);
-    const MvtTags tags = feature.tags();
-    const std::size_t count = tags.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const MvtTag tag = tags[i];
-        if (tag.key == quint32(index) && tag.value < values.size()) return &values[tag.value];
+    const qint64 value = feature.tags().valueOf(quint32(index), values.size());
+    return value < 0 ? nullptr : &values[std::size_t(value)];
+}
+
+qint64 MvtTags::valueOf(quint32 key, std::size_t valueCount) const {
+    // One loop per form of tag: this runs for every property every filter reads.
+    if (packed_) {
+        for (quint32 i = 0; i < count_; ++i)
+            if ((words_[i] & 0xFF) == key && (words_[i] >> 8) < valueCount) return words_[i] >> 8;
+        return -1;
     }
-    return nullptr;
+    for (quint32 i = 0; i < count_; ++i)
+        if (words_[2 * i] == key && words_[2 * i + 1] < valueCount) return words_[2 * i + 1];
+    return -1;
 }
 
 MvtKeyIndex &MvtKeyIndex::operator=(const MvtKeyIndex &other) {

@@ -79,6 +79,8 @@ public:
     }
     Iterator begin() const { return Iterator(*this, 0); }
     Iterator end() const { return Iterator(*this, count_); }
+    // The value of the first tag of `key` whose value is below `valueCount`, or -1.
+    qint64 valueOf(quint32 key, std::size_t valueCount) const;
 
 private:
     const quint32 *words_ = nullptr;

@@ -496,16 +496,52 @@ const StyleValue &StyleExpression::valueRef(const StyleContext &context, StyleVa
     return held;
 }
 
+bool StyleExpression::argsEqual(const StyleContext &context) const {
+    StyleValue a, b;
+    return args_[0]->valueRef(context, a) == args_[1]->valueRef(context, b);
+}
+
+bool StyleExpression::isTruthy(const StyleContext &context) const {
+    switch (op_) {
+    case Op::literal: return value_.truthy();
+    case Op::has:
+        if (args_.empty()) return property(context) != nullptr;
+        break;
+    case Op::notOp: return !args_[0]->isTruthy(context);
+    case Op::eq: return argsEqual(context);
+    case Op::ne: return !argsEqual(context);
+    case Op::all:
+        for (const auto &a : args_)
+            if (!a->isTruthy(context)) return false;
+        return true;
+    case Op::any:
+        for (const auto &a : args_)
+            if (a->isTruthy(context)) return true;
+        return false;
+    case Op::match: {
+        StyleValue held;
+        const StyleValue &input = args_[0]->valueRef(context, held);
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            for (const auto &label : labels_[i])
+                if (label == input) return args_[i + 1]->isTruthy(context);
+        }
+        return args_.back()->isTruthy(context);
+    }
+    case Op::caseOp:
+        for (size_t i = 0; i + 1 < args_.size(); i += 2)
+            if (args_[i]->isTruthy(context)) return args_[i + 1]->isTruthy(context);
+        return args_.back()->isTruthy(context);
+    default: break;
+    }
+    return evaluate(context).truthy();
+}
+
 StyleValue StyleExpression::evaluate(const StyleContext &context) const {
     const auto arg = [&](size_t index) { return args_[index]->evaluate(context); };
     // Compares the first two arguments in place.
     const auto compareArgs = [&] {
         StyleValue a, b;
         return compare(args_[0]->valueRef(context, a), args_[1]->valueRef(context, b));
-    };
-    const auto equalArgs = [&] {
-        StyleValue a, b;
-        return args_[0]->valueRef(context, a) == args_[1]->valueRef(context, b);
     };
     const auto numberArg = [&](size_t index) { return arg(index).toNumber(std::nan("")); };
     switch (op_) {
@@ -526,8 +562,8 @@ StyleValue StyleExpression::evaluate(const StyleContext &context) const {
         return context.layer && context.feature && context.layer->property(*context.feature, key) != nullptr;
     }
     case Op::notOp: return !arg(0).truthy();
-    case Op::eq: return equalArgs();
-    case Op::ne: return !equalArgs();
+    case Op::eq: return argsEqual(context);
+    case Op::ne: return !argsEqual(context);
     case Op::lt: { const auto c = compareArgs(); return c && *c < 0; }
     case Op::le: { const auto c = compareArgs(); return c && *c <= 0; }
     case Op::gt: { const auto c = compareArgs(); return c && *c > 0; }

@@ -33,6 +33,8 @@ public:
     };
 
     StyleValue evaluate(const StyleContext &context) const;
+    // evaluate(context).truthy(), without making the values a filter only tests.
+    bool isTruthy(const StyleContext &context) const;
     bool dependsOnFeature() const { return featureDependent_; }
     bool dependsOnZoom() const { return zoomDependent_; }
 
@@ -57,6 +59,7 @@ private:
     // else evaluated into `held`: filters compare far more values than they
     // keep.
     const StyleValue &valueRef(const StyleContext &context, StyleValue &held) const;
+    bool argsEqual(const StyleContext &context) const;
 
     Op op_ = Op::literal;
     StyleValue value_;
