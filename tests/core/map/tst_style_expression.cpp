@@ -254,6 +254,23 @@ private slots:
         }
     }
 
+    // Names that later styles number and a layer lacks leave its index as it
+    // is: a tile kept while styles come and go does not grow.
+    void properties_indexStaysForNamesTheLayerLacks() {
+        static int made = 0;
+        const TwoLayers layers;
+        const MvtLayer &layer = layers.tile.layers.front();
+        layer.keyIndex.build(layer.keys);
+        const std::size_t bytes = layer.keyIndex.bytes();
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QStringLiteral("absent key %1").arg(++made);
+            QVERIFY(!layer.property(layer.features.front(), PropertyKeys::number(name), name));
+        }
+        QCOMPARE(layer.keyIndex.bytes(), bytes);
+        QCOMPARE(layer.property(layer.features.front(), PropertyKeys::number(QStringLiteral("class")), QStringLiteral("class"))->toText(),
+                 QStringLiteral("primary"));
+    }
+
     void colors_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("expected");

@@ -167,7 +167,8 @@ void MvtKeyIndex::reset() noexcept {
 qint32 MvtKeyIndex::find(quint32 number, const std::vector<QString> &keys) const {
     if (number == PropertyKeys::unnumbered) return repeated;
     const Table *table = current_.load(std::memory_order_acquire);
-    if (!table || number >= table->numbered || table->keyCount != keys.size()) table = refresh(keys, number + 1);
+    if (!table || number >= table->numbered.load(std::memory_order_acquire) || table->keyCount != keys.size())
+        table = refresh(keys, number + 1);
     return number < table->places.size() ? table->places[number] : absent;
 }
 
@@ -183,18 +184,26 @@ std::size_t MvtKeyIndex::bytes() const {
 const MvtKeyIndex::Table *MvtKeyIndex::refresh(const std::vector<QString> &keys, quint32 numbered) const {
     QMutexLocker lock(&mutex_);
     // Another worker may have worked it out meanwhile.
-    if (const Table *table = current_.load(std::memory_order_acquire);
-        table && table->numbered >= numbered && table->keyCount == keys.size())
-        return table;
+    const Table *current = current_.load(std::memory_order_acquire);
+    if (current && current->numbered.load(std::memory_order_relaxed) >= numbered && current->keyCount == keys.size())
+        return current;
     auto made = std::make_unique<Table>();
     made->keyCount = keys.size();
-    const std::vector<quint32> numbers = PropertyKeys::numbersOf(keys, &made->numbered);
+    quint32 count = 0;
+    const std::vector<quint32> numbers = PropertyKeys::numbersOf(keys, &count);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (numbers[i] == PropertyKeys::unnumbered) continue;
         if (numbers[i] >= made->places.size()) made->places.resize(numbers[i] + 1, absent);
         qint32 &slot = made->places[numbers[i]];
         slot = slot == absent ? qint32(i) : repeated;
     }
+    // Styles number names the layer mostly lacks: then the table stands as it
+    // is, and only learns that those names are absent.
+    if (current && current->keyCount == keys.size() && current->places == made->places) {
+        current->numbered.store(count, std::memory_order_release);
+        return current;
+    }
+    made->numbered.store(count, std::memory_order_relaxed);
     made->places.shrink_to_fit();
     const Table *table = made.get();
     made_.push_back(std::move(made));

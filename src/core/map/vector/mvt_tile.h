@@ -242,7 +242,8 @@ public:
 
 private:
     struct Table {
-        quint32 numbered = 0;
+        // Raised in place when names numbered since are none of the layer's.
+        mutable std::atomic<quint32> numbered{0};
         std::size_t keyCount = 0;
         std::vector<qint32> places;
     };
