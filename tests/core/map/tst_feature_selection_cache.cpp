@@ -126,6 +126,32 @@ private slots:
         }
         for (const auto &tile : tiles) QCOMPARE(cache.select(tile, tile->layers.front(), style, 12).size(), size_t(2999));
     }
+
+    // A tile's bytes count the answers kept for it, as long as they are kept:
+    // a cache of tiles that weighs them by their bytes then holds no more
+    // than it means to.
+    void select_keptAnswersCountWithTheirTile() {
+        FeatureSelectionCache cache(40 * 1024);
+        const StyleLayer style = styleWithFilter("[\"!=\", \"kind\", \"park\"]");
+        std::vector<std::string> kinds(3000, "road");
+        kinds[1] = "park";
+        std::vector<std::shared_ptr<const MvtTile>> tiles;
+        std::vector<qint64> alone;
+        const auto keptForAll = [&] {
+            qint64 total = 0;
+            for (size_t i = 0; i < tiles.size(); ++i) total += tiles[i]->approximateBytes() - alone[i];
+            return total;
+        };
+        for (int i = 0; i < 6; ++i) {
+            tiles.push_back(tileOf(kinds));
+            alone.push_back(tiles.back()->approximateBytes());
+            cache.select(tiles.back(), tiles.back()->layers.front(), style, 12);
+            QVERIFY(tiles.back()->approximateBytes() > alone.back() + 3000 * qint64(sizeof(quint32)));
+            QCOMPARE(keptForAll(), cache.bytes());
+        }
+        cache.clear();
+        QCOMPARE(keptForAll(), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestFeatureSelectionCache)

@@ -107,6 +107,41 @@ const char *const fallbackStyle = R"({"version":8,"sources":{},"layers":[
             {"id":"3d","type":"fill-extrusion","source":"s","source-layer":"building","paint":{"fill-extrusion-color":"#abc"}},
             {"id":"heat","type":"heatmap","source":"s"}]})";
 
+// Two layers built by hand, as no encoder writes them: "a" names "class" twice
+// in its key table, and one of its features names it twice in its tags; "b"
+// holds a key "a" lacks and "class" at another index. `late` is a key of "a"
+// that no style has read yet.
+struct TwoLayers {
+    MvtTile tile;
+    explicit TwoLayers(const QString &late = QStringLiteral("late")) {
+        const auto point = [](MvtLayer &layer, std::vector<MvtTag> tags) {
+            layer.addFeature(MvtGeometryType::point, std::nullopt, tags, {QPolygon({QPoint(1, 1)})});
+        };
+        MvtLayer a;
+        a.name = QStringLiteral("a");
+        a.keys = {"class", "rank", "name", "class", late};
+        a.values = {"primary", 3.0, "3", "Rizal", "secondary", "late value"};
+        point(a, {{0, 0}, {1, 1}});          // class primary, rank 3
+        point(a, {{3, 4}, {1, 2}});          // class secondary under the second "class", rank "3"
+        point(a, {{2, 3}, {0, 0}, {0, 4}});  // name; class primary, then secondary
+        point(a, {{4, 5}});                  // only the late key
+        MvtLayer b;
+        b.name = QStringLiteral("b");
+        b.keys = {"only_b", "class"};
+        b.values = {"x", "primary"};
+        point(b, {{0, 0}, {1, 1}});
+        tile.layers.push_back(std::move(a));
+        tile.layers.push_back(std::move(b));
+    }
+    // Every feature of both layers, "a" first.
+    std::vector<StyleContext> contexts() const {
+        std::vector<StyleContext> out;
+        for (const MvtLayer &layer : tile.layers)
+            for (const MvtFeature &feature : layer.features) out.push_back({14, &feature, &layer});
+        return out;
+    }
+};
+
 } // namespace
 
 class TestStyleExpression : public QObject {
@@ -131,6 +166,8 @@ private slots:
         const StyleValue value = compiled->evaluate(feature.context(zoom));
         const StyleValue wanted = valueOf(Json::parse(expected.constData()));
         QVERIFY2(value == wanted, qPrintable(value.toText() + QStringLiteral(" != ") + wanted.toText()));
+        // Filters test the value without making it; the answer is the same.
+        QCOMPARE(compiled->isTruthy(feature.context(zoom)), wanted.truthy());
     }
 
     void legacyFunctions_data() {
@@ -147,6 +184,91 @@ private slots:
         const Feature feature(Json::parse(properties), MvtGeometryType::lineString, 1);
         const auto compiled = StyleExpression::parseProperty(Json::parse(function.constData()));
         QCOMPARE(compiled->evaluate(feature.context(zoom)).toText(), valueOf(Json::parse(expected.constData())).toText());
+    }
+
+    // Properties are read by their key's index in each layer; the answers
+    // are those of reading them by their text.
+    void properties_byIndexAsByText_data() {
+        QTest::addColumn<QByteArray>("expression");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<QStringList>("expected");  // features a0..a3, then b0
+        const auto row = [](const char *name, const char *expression, bool filter, const QStringList &expected) {
+            QTest::newRow(name) << QByteArray(expression) << filter << expected;
+        };
+        row("get", R"(["get","class"])", false, {"primary", "secondary", "primary", "", "primary"});
+        row("get, key only in another layer", R"(["get","only_b"])", false, {"", "", "", "", "x"});
+        row("get, key in no layer", R"(["get","nothing"])", false, {"", "", "", "", ""});
+        row("get, key by an expression", R"(["==",["get",["concat","cla","ss"]],"primary"])", true,
+            {"true", "false", "true", "false", "true"});
+        row("has", R"(["has","class"])", true, {"true", "true", "true", "false", "true"});
+        row("legacy has, key only in another layer", R"(["has","only_b"])", true, {"false", "false", "false", "false", "true"});
+        row("legacy !has", R"(["!has","only_b"])", true, {"true", "true", "true", "true", "false"});
+        row("== number", R"(["==",["get","rank"],3])", true, {"true", "false", "false", "false", "false"});
+        row("== text", R"(["==",["get","rank"],"3"])", true, {"false", "true", "false", "false", "false"});
+        row("legacy == text", R"(["==","rank","3"])", true, {"false", "true", "false", "false", "false"});
+        row("< text against number", R"(["<",["get","rank"],5])", true, {"true", "false", "false", "false", "false"});
+        row("repeated tag: the first counts", R"(["==",["get","class"],"secondary"])", true,
+            {"false", "true", "false", "false", "false"});
+        row("legacy in", R"(["in","class","primary","secondary"])", true, {"true", "true", "true", "false", "true"});
+        row("legacy !in", R"(["!in","class","primary"])", true, {"false", "true", "false", "true", "false"});
+        row("in literal", R"(["in",["get","class"],["literal",["secondary","tertiary"]]])", true,
+            {"false", "true", "false", "false", "false"});
+        row("legacy none", R"(["none",["has","name"],["==","class","secondary"]])", true, {"true", "false", "false", "true", "true"});
+        row("match in paint", R"(["match",["get","class"],"primary",1,"secondary",2,0])", false, {"1", "2", "1", "0", "1"});
+        row("coalesce in paint", R"(["coalesce",["get","name"],["get","only_b"],"none"])", false,
+            {"none", "none", "Rizal", "none", "x"});
+        row("legacy function, number against text", R"({"property":"rank","type":"categorical","stops":[[3,"three"]],"default":"other"})",
+            false, {"three", "other", "other", "other", "other"});
+        row("legacy identity function", R"({"property":"name","type":"identity"})", false, {"", "", "Rizal", "", ""});
+    }
+    void properties_byIndexAsByText() {
+        QFETCH(QByteArray, expression);
+        QFETCH(bool, filter);
+        QFETCH(QStringList, expected);
+        const TwoLayers layers;
+        const Json json = Json::parse(expression.constData());
+        const auto compiled = filter ? StyleExpression::parseFilter(json) : StyleExpression::parseProperty(json);
+        QStringList results;
+        for (const StyleContext &context : layers.contexts()) {
+            results << compiled->evaluate(context).toText();
+            if (filter) QCOMPARE(compiled->isTruthy(context), results.last() == QLatin1String("true"));
+        }
+        QCOMPARE(results, expected);
+    }
+
+    // Also for a key first read by a style after the layer's index was
+    // worked out, as when a style is loaded over tiles already decoded.
+    void properties_keyReadAfterTheIndexWasMade() {
+        static int made = 0;
+        const QString late = QStringLiteral("late key %1").arg(++made);
+        const TwoLayers layers(late);
+        for (const MvtLayer &layer : layers.tile.layers) layer.keyIndex.build(layer.keys);
+        const auto compiled = StyleExpression::parse(Json::parse("[\"get\", \"" + late.toStdString() + "\"]"));
+        QStringList results;
+        for (const StyleContext &context : layers.contexts()) results << compiled->evaluate(context).toText();
+        QCOMPARE(results, (QStringList{"", "", "", "late value", ""}));
+        for (const QString &key : {QStringLiteral("class"), QStringLiteral("rank"), QStringLiteral("only_b"), late}) {
+            const quint32 number = PropertyKeys::number(key);
+            for (const StyleContext &context : layers.contexts())
+                QCOMPARE(context.layer->property(*context.feature, number, key), context.layer->property(*context.feature, key));
+        }
+    }
+
+    // Names that later styles number and a layer lacks leave its index as it
+    // is: a tile kept while styles come and go does not grow.
+    void properties_indexStaysForNamesTheLayerLacks() {
+        static int made = 0;
+        const TwoLayers layers;
+        const MvtLayer &layer = layers.tile.layers.front();
+        layer.keyIndex.build(layer.keys);
+        const std::size_t bytes = layer.keyIndex.bytes();
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QStringLiteral("absent key %1").arg(++made);
+            QVERIFY(!layer.property(layer.features.front(), PropertyKeys::number(name), name));
+        }
+        QCOMPARE(layer.keyIndex.bytes(), bytes);
+        QCOMPARE(layer.property(layer.features.front(), PropertyKeys::number(QStringLiteral("class")), QStringLiteral("class"))->toText(),
+                 QStringLiteral("primary"));
     }
 
     void colors_data() {

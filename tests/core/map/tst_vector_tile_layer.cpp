@@ -144,6 +144,38 @@ private slots:
 
     // Between whole zoom levels a pan blits tiles scaled once: they sit where
     // the scaled drawing put them, with no seam between tiles.
+    // The decoded tiles weigh the filter answers kept for them once a draw
+    // has kept them, so that their cache holds no more than it is capped at.
+    void dataBytes_countTheFilterAnswersKept() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        TestLayer points{"poi", {}};
+        for (int i = 0; i < 4000; ++i) points.features.push_back({1, {{i % 4000, i / 2}}, {{"kind", i ? "shop" : "park"}}});
+        const QByteArray tile = encodeTestTile({points});
+        server.handler = [tile](const RecordedRequest &) {
+            return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+        };
+        const auto dataBytesWith = [&](const char *filter) {
+            const QString style = QStringLiteral(
+                "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+                "\"layers\":[{\"id\":\"poi\",\"type\":\"circle\",\"source\":\"city\",\"source-layer\":\"poi\"%2}]}")
+                                      .arg(server.baseUrl(), QString::fromLatin1(filter));
+            QTemporaryDir cacheDir;
+            auto *layer = newLayer(style, cacheDir);
+            MapView view;
+            view.resize(300, 300);
+            view.addLayer(layer);
+            view.setCamera({WebMercator::unproject(QPointF(centreTile.x + 0.5, centreTile.y + 0.5) * 256, 12), 13, 0});
+            if (!drawnCompletely(view, layer) || !QTest::qWaitFor([&] { return layer->isIdle(); }, 5000)) return qint64(-1);
+            return layer->dataBytes();
+        };
+        const qint64 unfiltered = dataBytesWith("");
+        const qint64 filtered = dataBytesWith(",\"filter\":[\"!=\",\"kind\",\"park\"]");
+        QVERIFY(unfiltered > 0);
+        // Each tile keeps the indexes of 3,999 features.
+        QVERIFY2(filtered - unfiltered >= 15 * 1024, qPrintable(QStringLiteral("%1 %2").arg(filtered).arg(unfiltered)));
+    }
+
     void betweenLevels_panBlitsScaledTilesInPlace() {
         ScriptedServer server;
         QVERIFY(server.listen());

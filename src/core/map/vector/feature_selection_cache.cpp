@@ -26,6 +26,10 @@ bool sameTile(const std::weak_ptr<const MvtTile> &held, const std::shared_ptr<co
 
 } // namespace
 
+FeatureSelectionCache::Entry::~Entry() {
+    if (const auto held = tile.lock()) held->kept.add(-cost);
+}
+
 FeatureSelectionCache::FeatureSelectionCache(qint64 maxBytes) {
     entries_.setMaxCost(qsizetype(std::max<qint64>(1, maxBytes)));
 }
@@ -59,8 +63,10 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     }
     if (tile) {
         const qint64 cost = kEntryBytes + (kept ? qint64(kept->size() * sizeof(quint32)) : 0);
+        // Counted before the insert: an entry the cache turns away is freed at once.
+        tile->kept.add(cost);
         QMutexLocker lock(&mutex_);
-        entries_.insert(key, new Entry{tile, style.filter, kept, count}, qsizetype(cost));
+        entries_.insert(key, new Entry{tile, style.filter, kept, count, cost}, qsizetype(cost));
     }
     return FeatureSelection(layer, kept);
 }

@@ -85,6 +85,9 @@ private:
         std::shared_ptr<const std::vector<quint32>> chosen;  // null: every feature
         // A layer grown or cut since (a tile built by hand) is read again.
         std::size_t featureCount = 0;
+        // What the entry takes, counted with its tile while both live.
+        qint64 cost = 0;
+        ~Entry();
     };
 
     mutable QMutex mutex_;

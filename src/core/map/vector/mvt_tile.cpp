@@ -1,5 +1,7 @@
 #include "core/map/vector/mvt_tile.h"
 
+#include "core/map/vector/property_keys.h"
+
 #include <protozero/pbf_reader.hpp>
 #include <zlib.h>
 
@@ -117,6 +119,98 @@ const StyleValue *MvtLayer::property(const MvtFeature &feature, const QString &k
     return nullptr;
 }
 
+const StyleValue *MvtLayer::property(const MvtFeature &feature, quint32 number, const QString &key) const {
+    const qint32 index = keyIndex.find(number, keys);
+    if (index == MvtKeyIndex::absent) return nullptr;
+    if (index == MvtKeyIndex::repeated) return property(feature, key);
+    const qint64 value = feature.tags().valueOf(quint32(index), values.size());
+    return value < 0 ? nullptr : &values[std::size_t(value)];
+}
+
+qint64 MvtTags::valueOf(quint32 key, std::size_t valueCount) const {
+    // One loop per form of tag: this runs for every property every filter reads.
+    if (packed_) {
+        for (quint32 i = 0; i < count_; ++i)
+            if ((words_[i] & 0xFF) == key && (words_[i] >> 8) < valueCount) return words_[i] >> 8;
+        return -1;
+    }
+    for (quint32 i = 0; i < count_; ++i)
+        if (words_[2 * i] == key && words_[2 * i + 1] < valueCount) return words_[2 * i + 1];
+    return -1;
+}
+
+MvtKeyIndex &MvtKeyIndex::operator=(const MvtKeyIndex &other) {
+    if (this != &other) reset();
+    return *this;
+}
+
+MvtKeyIndex::MvtKeyIndex(MvtKeyIndex &&other) noexcept
+    : current_(other.current_.exchange(nullptr, std::memory_order_relaxed)), made_(std::move(other.made_)) {
+    other.made_.clear();
+}
+
+MvtKeyIndex &MvtKeyIndex::operator=(MvtKeyIndex &&other) noexcept {
+    if (this == &other) return *this;
+    current_.store(other.current_.exchange(nullptr, std::memory_order_relaxed), std::memory_order_relaxed);
+    made_ = std::move(other.made_);
+    other.made_.clear();
+    return *this;
+}
+
+MvtKeyIndex::~MvtKeyIndex() = default;
+
+void MvtKeyIndex::reset() noexcept {
+    current_.store(nullptr, std::memory_order_relaxed);
+    made_.clear();
+}
+
+qint32 MvtKeyIndex::find(quint32 number, const std::vector<QString> &keys) const {
+    if (number == PropertyKeys::unnumbered) return repeated;
+    const Table *table = current_.load(std::memory_order_acquire);
+    if (!table || number >= table->numbered.load(std::memory_order_acquire) || table->keyCount != keys.size())
+        table = refresh(keys, number + 1);
+    return number < table->places.size() ? table->places[number] : absent;
+}
+
+void MvtKeyIndex::build(const std::vector<QString> &keys) const { refresh(keys, PropertyKeys::count()); }
+
+std::size_t MvtKeyIndex::bytes() const {
+    QMutexLocker lock(&mutex_);
+    std::size_t total = 0;
+    for (const auto &table : made_) total += sizeof(Table) + table->places.capacity() * sizeof(qint32);
+    return total;
+}
+
+const MvtKeyIndex::Table *MvtKeyIndex::refresh(const std::vector<QString> &keys, quint32 numbered) const {
+    QMutexLocker lock(&mutex_);
+    // Another worker may have worked it out meanwhile.
+    const Table *current = current_.load(std::memory_order_acquire);
+    if (current && current->numbered.load(std::memory_order_relaxed) >= numbered && current->keyCount == keys.size())
+        return current;
+    auto made = std::make_unique<Table>();
+    made->keyCount = keys.size();
+    quint32 count = 0;
+    const std::vector<quint32> numbers = PropertyKeys::numbersOf(keys, &count);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == PropertyKeys::unnumbered) continue;
+        if (numbers[i] >= made->places.size()) made->places.resize(numbers[i] + 1, absent);
+        qint32 &slot = made->places[numbers[i]];
+        slot = slot == absent ? qint32(i) : repeated;
+    }
+    // Styles number names the layer mostly lacks: then the table stands as it
+    // is, and only learns that those names are absent.
+    if (current && current->keyCount == keys.size() && current->places == made->places) {
+        current->numbered.store(count, std::memory_order_release);
+        return current;
+    }
+    made->numbered.store(count, std::memory_order_relaxed);
+    made->places.shrink_to_fit();
+    const Table *table = made.get();
+    made_.push_back(std::move(made));
+    current_.store(table, std::memory_order_release);
+    return table;
+}
+
 MvtFeature &MvtLayer::addFeature(MvtGeometryType type, std::optional<quint64> id, std::span<const MvtTag> tags,
                                  std::span<const MvtPoint> points, std::span<const quint32> partEnds, QPointF origin) {
     Q_ASSERT(partEnds.empty() ? points.empty() : partEnds.back() == points.size());
@@ -165,9 +259,9 @@ const MvtLayer *MvtTile::layer(const QString &name) const {
 }
 
 qint64 MvtTile::approximateBytes() const {
-    qint64 total = 0;
+    qint64 total = kept.value();
     for (const auto &layer : layers) {
-        total += qint64(layer.keys.size() + layer.values.size()) * 48;
+        total += qint64(layer.keys.size() + layer.values.size()) * 48 + qint64(layer.keyIndex.bytes());
         for (const auto &feature : layer.features) total += qint64(sizeof(MvtFeature) + feature.storageBytes());
     }
     return total;
@@ -527,6 +621,8 @@ MvtLayer decodeLayer(protozero::pbf_reader message, DecodeBudget &budget) {
     Scratch scratch;
     layer.arena = std::make_shared<BlockArena>(layerBytes);
     for (const auto &view : features) decodeFeature(protozero::pbf_reader(view), layer, budget, scratch);
+    // Here on the decoding worker rather than in the first draw.
+    layer.keyIndex.build(layer.keys);
     return layer;
 }
 

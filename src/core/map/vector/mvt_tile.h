@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QPointF>
 #include <QPolygon>
 #include <QRectF>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -77,6 +79,8 @@ public:
     }
     Iterator begin() const { return Iterator(*this, 0); }
     Iterator end() const { return Iterator(*this, count_); }
+    // The value of the first tag of `key` whose value is below `valueCount`, or -1.
+    qint64 valueOf(quint32 key, std::size_t valueCount) const;
 
 private:
     const quint32 *words_ = nullptr;
@@ -210,6 +214,49 @@ private:
     }
 };
 
+// Where a layer's key table holds each property name a style reads, by the
+// name's number (see PropertyKeys): worked out once per layer and read by
+// every draw and tile worker without a lock. Names numbered after it was
+// worked out, or keys added to a layer built by hand, work it out again.
+class MvtKeyIndex {
+public:
+    // The layer names the property nowhere, or more than once (then only its
+    // text tells which tags hold it).
+    static constexpr qint32 absent = -1;
+    static constexpr qint32 repeated = -2;
+
+    MvtKeyIndex() = default;
+    // A copied layer works its own index out: its keys may change apart. A
+    // moved one takes it along (a layer is moved while no one draws it).
+    MvtKeyIndex(const MvtKeyIndex &) {}
+    MvtKeyIndex(MvtKeyIndex &&other) noexcept;
+    MvtKeyIndex &operator=(const MvtKeyIndex &other);
+    MvtKeyIndex &operator=(MvtKeyIndex &&other) noexcept;
+    ~MvtKeyIndex();
+
+    // The index in `keys` of the name numbered `number`, absent or repeated.
+    qint32 find(quint32 number, const std::vector<QString> &keys) const;
+    // Works the index out for the names numbered so far.
+    void build(const std::vector<QString> &keys) const;
+    std::size_t bytes() const;
+
+private:
+    struct Table {
+        // Raised in place when names numbered since are none of the layer's.
+        mutable std::atomic<quint32> numbered{0};
+        std::size_t keyCount = 0;
+        std::vector<qint32> places;
+    };
+    mutable std::atomic<const Table *> current_{nullptr};
+    mutable QMutex mutex_;
+    // Every table made, kept until the layer goes: a worker may still read an
+    // older one while another replaces it.
+    mutable std::vector<std::unique_ptr<const Table>> made_;
+
+    const Table *refresh(const std::vector<QString> &keys, quint32 numbered) const;
+    void reset() noexcept;
+};
+
 struct MvtLayer {
     QString name;
     quint32 version = 1;
@@ -222,8 +269,14 @@ struct MvtLayer {
     std::shared_ptr<std::pmr::memory_resource> arena;
     std::vector<MvtFeature> features;
 
+    // Where `keys` holds the names styles read; shared by all who draw the layer.
+    MvtKeyIndex keyIndex;
+
     // The value of a property of a feature, or null.
     const StyleValue *property(const MvtFeature &feature, const QString &key) const;
+    // The same for a name a style numbered (see PropertyKeys), found by index;
+    // `key` is its text, read when the number cannot tell.
+    const StyleValue *property(const MvtFeature &feature, quint32 number, const QString &key) const;
 
     // Appends a feature, its tags and points copied into the arena; `partEnds`
     // says where each part ends among the points, `origin` is added to every
@@ -236,8 +289,28 @@ struct MvtLayer {
                            const QList<QPolygon> &parts);
 };
 
+// Bytes kept elsewhere for a tile while it lives (the filter answers of its
+// layers), so that what the tile costs a cache includes them. A copy starts
+// with none: nothing is kept for it yet.
+class MvtKeptBytes {
+public:
+    MvtKeptBytes() = default;
+    MvtKeptBytes(const MvtKeptBytes &) {}
+    MvtKeptBytes &operator=(const MvtKeptBytes &) { return *this; }
+
+    void add(qint64 bytes) const { bytes_.fetch_add(bytes, std::memory_order_relaxed); }
+    qint64 value() const { return bytes_.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<qint64> bytes_{0};
+};
+
 struct MvtTile {
+    MvtTile() = default;
+    explicit MvtTile(std::vector<MvtLayer> layers) : layers(std::move(layers)) {}
+
     std::vector<MvtLayer> layers;
+    MvtKeptBytes kept;
 
     const MvtLayer *layer(const QString &name) const;
     qint64 approximateBytes() const;

@@ -126,6 +126,8 @@ struct ExpressionParser {
             node->featureDependent_ |= arg->featureDependent_;
             node->zoomDependent_ |= arg->zoomDependent_;
         }
+        if ((node->op_ == Op::get || node->op_ == Op::has || node->op_ == Op::legacyFunction) && !node->key_.isEmpty())
+            node->keyNumber_ = PropertyKeys::number(node->key_);
         switch (node->op_) {
         case Op::get:
         case Op::has:
@@ -457,8 +459,8 @@ StyleValue StyleExpression::evaluateFunction(const StyleContext &context) const 
     StyleValue input;
     if (key_.isEmpty()) {
         input = context.zoom;
-    } else if (context.layer && context.feature) {
-        if (const auto *value = context.layer->property(*context.feature, key_)) input = *value;
+    } else if (const StyleValue *value = property(context)) {
+        input = *value;
     }
     switch (functionKind_) {
     case 3: return input.isNull() ? value_ : input;
@@ -478,28 +480,94 @@ StyleValue StyleExpression::evaluateFunction(const StyleContext &context) const 
                              interpolationFactor(x, stops_[index - 1], stops_[index], base_));
 }
 
+const StyleValue *StyleExpression::property(const StyleContext &context) const {
+    if (!context.layer || !context.feature) return nullptr;
+    return context.layer->property(*context.feature, keyNumber_, key_);
+}
+
+const StyleValue &StyleExpression::valueRef(const StyleContext &context, StyleValue &held) const {
+    static const StyleValue null;
+    if (op_ == Op::literal) return value_;
+    if (op_ == Op::get && args_.empty()) {
+        const StyleValue *value = property(context);
+        return value ? *value : null;
+    }
+    held = evaluate(context);
+    return held;
+}
+
+bool StyleExpression::argsEqual(const StyleContext &context) const {
+    StyleValue a, b;
+    return args_[0]->valueRef(context, a) == args_[1]->valueRef(context, b);
+}
+
+bool StyleExpression::isTruthy(const StyleContext &context) const {
+    switch (op_) {
+    case Op::literal: return value_.truthy();
+    case Op::has:
+        if (args_.empty()) return property(context) != nullptr;
+        break;
+    case Op::notOp: return !args_[0]->isTruthy(context);
+    case Op::eq: return argsEqual(context);
+    case Op::ne: return !argsEqual(context);
+    case Op::all:
+        for (const auto &a : args_)
+            if (!a->isTruthy(context)) return false;
+        return true;
+    case Op::any:
+        for (const auto &a : args_)
+            if (a->isTruthy(context)) return true;
+        return false;
+    case Op::match: {
+        StyleValue held;
+        const StyleValue &input = args_[0]->valueRef(context, held);
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            for (const auto &label : labels_[i])
+                if (label == input) return args_[i + 1]->isTruthy(context);
+        }
+        return args_.back()->isTruthy(context);
+    }
+    case Op::caseOp:
+        for (size_t i = 0; i + 1 < args_.size(); i += 2)
+            if (args_[i]->isTruthy(context)) return args_[i + 1]->isTruthy(context);
+        return args_.back()->isTruthy(context);
+    default: break;
+    }
+    return evaluate(context).truthy();
+}
+
 StyleValue StyleExpression::evaluate(const StyleContext &context) const {
     const auto arg = [&](size_t index) { return args_[index]->evaluate(context); };
+    // Compares the first two arguments in place.
+    const auto compareArgs = [&] {
+        StyleValue a, b;
+        return compare(args_[0]->valueRef(context, a), args_[1]->valueRef(context, b));
+    };
     const auto numberArg = [&](size_t index) { return arg(index).toNumber(std::nan("")); };
     switch (op_) {
     case Op::literal: return value_;
     case Op::get: {
-        const QString key = args_.empty() ? key_ : arg(0).toText();
+        if (args_.empty()) {
+            const StyleValue *value = property(context);
+            return value ? *value : StyleValue();
+        }
+        const QString key = arg(0).toText();
         if (!context.layer || !context.feature) return {};
         const StyleValue *value = context.layer->property(*context.feature, key);
         return value ? *value : StyleValue();
     }
     case Op::has: {
-        const QString key = args_.empty() ? key_ : arg(0).toText();
+        if (args_.empty()) return property(context) != nullptr;
+        const QString key = arg(0).toText();
         return context.layer && context.feature && context.layer->property(*context.feature, key) != nullptr;
     }
     case Op::notOp: return !arg(0).truthy();
-    case Op::eq: return arg(0) == arg(1);
-    case Op::ne: return !(arg(0) == arg(1));
-    case Op::lt: { const auto c = compare(arg(0), arg(1)); return c && *c < 0; }
-    case Op::le: { const auto c = compare(arg(0), arg(1)); return c && *c <= 0; }
-    case Op::gt: { const auto c = compare(arg(0), arg(1)); return c && *c > 0; }
-    case Op::ge: { const auto c = compare(arg(0), arg(1)); return c && *c >= 0; }
+    case Op::eq: return argsEqual(context);
+    case Op::ne: return !argsEqual(context);
+    case Op::lt: { const auto c = compareArgs(); return c && *c < 0; }
+    case Op::le: { const auto c = compareArgs(); return c && *c <= 0; }
+    case Op::gt: { const auto c = compareArgs(); return c && *c > 0; }
+    case Op::ge: { const auto c = compareArgs(); return c && *c >= 0; }
     case Op::all:
         for (const auto &a : args_)
             if (!a->evaluate(context).truthy()) return false;
@@ -509,20 +577,23 @@ StyleValue StyleExpression::evaluate(const StyleContext &context) const {
             if (a->evaluate(context).truthy()) return true;
         return false;
     case Op::in: {
-        const StyleValue needle = arg(0);
+        StyleValue held;
+        const StyleValue &needle = args_[0]->valueRef(context, held);
         if (!labels_.empty()) {
             for (const auto &candidate : labels_.front())
                 if (candidate == needle) return true;
             return false;
         }
-        const StyleValue haystack = arg(1);
+        StyleValue heldHaystack;
+        const StyleValue &haystack = args_[1]->valueRef(context, heldHaystack);
         if (haystack.isString()) return needle.isString() && haystack.string().contains(needle.string());
         for (const auto &candidate : haystack.array())
             if (candidate == needle) return true;
         return false;
     }
     case Op::match: {
-        const StyleValue input = arg(0);
+        StyleValue held;
+        const StyleValue &input = args_[0]->valueRef(context, held);
         for (size_t i = 0; i < labels_.size(); ++i) {
             for (const auto &label : labels_[i])
                 if (label == input) return arg(i + 1);

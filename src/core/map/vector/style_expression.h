@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/map/vector/mvt_tile.h"
+#include "core/map/vector/property_keys.h"
 #include "core/map/vector/style_value.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     };
 
     StyleValue evaluate(const StyleContext &context) const;
+    // evaluate(context).truthy(), without making the values a filter only tests.
+    bool isTruthy(const StyleContext &context) const;
     bool dependsOnFeature() const { return featureDependent_; }
     bool dependsOnZoom() const { return zoomDependent_; }
 
@@ -50,10 +53,19 @@ private:
     friend struct ExpressionParser;
     StyleValue evaluateInterpolate(const StyleContext &context) const;
     StyleValue evaluateFunction(const StyleContext &context) const;
+    // The feature's value of key_, or null.
+    const StyleValue *property(const StyleContext &context) const;
+    // The value where it is held already (a literal, a feature's property),
+    // else evaluated into `held`: filters compare far more values than they
+    // keep.
+    const StyleValue &valueRef(const StyleContext &context, StyleValue &held) const;
+    bool argsEqual(const StyleContext &context) const;
 
     Op op_ = Op::literal;
     StyleValue value_;
     QString key_;
+    // get, has and property functions: the number of key_ (see PropertyKeys).
+    quint32 keyNumber_ = PropertyKeys::unnumbered;
     std::vector<StyleExpressionPtr> args_;
     // match: labels per branch; in (legacy): the haystack
     std::vector<std::vector<StyleValue>> labels_;

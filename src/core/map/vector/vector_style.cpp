@@ -67,7 +67,7 @@ void readProperties(const Json &object, QHash<QString, StyleExpressionPtr> &targ
 
 } // namespace
 
-bool StyleLayer::passes(const StyleContext &context) const { return !filter || filter->evaluate(context).truthy(); }
+bool StyleLayer::passes(const StyleContext &context) const { return !filter || filter->isTruthy(context); }
 
 const StyleExpressionPtr *StyleLayer::find(const QString &name) const {
     auto it = paint.constFind(name);

@@ -191,6 +191,14 @@ bool VectorTileLayer::ensureSources(const TileId &tile) {
 
 void VectorTileLayer::startRender(const TileId &tile) {
     TileRenderRequest request;
+    // The data drawn from, weighed again on the worker once the draw kept its
+    // filter answers with it.
+    struct Weighed {
+        QString key;
+        std::shared_ptr<const MvtTile> data;
+        qint64 bytes = 0;
+    };
+    std::vector<Weighed> weighed;
     request.style = style_;
     request.tile = tile;
     request.tileSize = tilePixels;
@@ -200,7 +208,10 @@ void VectorTileLayer::startRender(const TileId &tile) {
         const TileId dataTile = dataTileFor(*source, tile);
         const QString key = sourceKey(source->id, dataTile);
         if (source->type == StyleSource::Type::vector) {
-            if (auto *data = vectorData_.object(key)) request.vectors.insert(source->id, {*data, dataTile});
+            if (auto *data = vectorData_.object(key)) {
+                request.vectors.insert(source->id, {*data, dataTile});
+                weighed.push_back({key, *data});
+            }
         } else if (auto *image = rasterData_.object(key)) {
             request.rasters.insert(source->id, {*image, dataTile});
         }
@@ -210,14 +221,21 @@ void VectorTileLayer::startRender(const TileId &tile) {
     ++jobs_;
     const auto alive = alive_;
     const qreal ratio = pixelRatio_;
-    QtConcurrent::run(&pool_, [request = std::move(request), cancelled]() mutable {
+    QtConcurrent::run(&pool_, [request = std::move(request), cancelled, weighed = std::move(weighed)]() mutable {
         request.cancelled = cancelled.get();
         RenderedTile rendered = renderVectorTile(request);
         keepOpaqueAsRgb32(rendered.image);
-        return rendered;
-    }).then(this, [this, alive, tile, cancelled, ratio](RenderedTile rendered) {
+        for (Weighed &data : weighed) data.bytes = data.data->approximateBytes();
+        return std::pair{std::move(rendered), std::move(weighed)};
+    }).then(this, [this, alive, tile, cancelled, ratio](std::pair<RenderedTile, std::vector<Weighed>> done) {
         if (!*alive) return;
+        auto &[rendered, weighed] = done;
         if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
+        for (const Weighed &data : weighed) {
+            if (auto *held = vectorData_.object(data.key); held && *held == data.data)
+                vectorData_.insert(data.key, new std::shared_ptr<const MvtTile>(data.data),
+                                   qsizetype(std::max<qint64>(1, data.bytes / 1024)));
+        }
         if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
             qint64 bytes = rendered.image.sizeInBytes();
             for (const auto &symbol : rendered.symbols) bytes += symbol.image.sizeInBytes();

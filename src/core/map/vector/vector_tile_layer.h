@@ -63,6 +63,8 @@ public:
     int tileZoomFor(double mapZoom) const;
     // Memory held by drawn tiles.
     qint64 drawnBytes() const { return qint64(drawn_.totalCost()) * 1024; }
+    // Memory held by decoded tile data, with the filter answers kept for it.
+    qint64 dataBytes() const { return qint64(vectorData_.totalCost()) * 1024; }
     // Downloads waiting for a free connection.
     int queuedFetches() const;
     // Style layers (by index) whose labels are not drawn, say because the map
