@@ -21,6 +21,7 @@
 #include "core/services/map_station_model.h"
 #include "features/monitoring_map/models/weather_layer_option_model.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/window_surface_warmer.h"
 
 #include "map/map_routes.h"
 #include "monitoring_map_refresh_bench.h"
@@ -336,6 +337,8 @@ int main(int argc, char *argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     MaterialIcon::loadFont();
+    // As the application does: a fresh process opens its windows so.
+    WindowSurfaceWarmer::install();
     const int stationCount = argc > 1 ? std::atoi(argv[1]) : 200;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 120;
     const QString fixtures = argc > 3 ? QString::fromLocal8Bit(argv[3])
