@@ -124,7 +124,7 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     controller_->setLiveRefreshInterval(options_.liveRefreshMs);
 
     // What the first frame shows, a spinner over the map's own early work and
-    // the buttons at the edges, is built here; the rest is hidden until the
+    // the buttons at the side, is built here; the rest is hidden until the
     // network is in, and is built in steps of its own after the first frame.
     // In one go, a fresh process spent 40 to 70 ms here.
     card_ = new MonitoringMapLiveCard(this, options_.boundaryAsset);
@@ -164,12 +164,10 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     // Panels slide and the timeline is dragged: the map's keep-out follows.
     for (QWidget *part : std::initializer_list<QWidget *>{rightColumn_, alertsButton_}) part->installEventFilter(this);
 
-    // A timer rather than a queued call, which would run with the first
-    // layout and frame.
+    // Started by the first frame (see paintEvent).
     buildTimer_ = new QTimer(this);
     buildTimer_->setSingleShot(true);
     connect(buildTimer_, &QTimer::timeout, this, [this] { buildNextStep(); });
-    buildTimer_->start(0);
     render();
 }
 
@@ -567,6 +565,9 @@ void MonitoringMapPage::resizeEvent(QResizeEvent *event) {
 }
 
 void MonitoringMapPage::paintEvent(QPaintEvent *) {
+    // The rest of the page is built once its first frame is out, not before:
+    // a zero timer started sooner may run ahead of that frame.
+    if (builtSteps_ == 0 && !buildTimer_->isActive()) buildTimer_->start(0);
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     painter.fillRect(rect(), ui.isDark ? palette().color(QPalette::Window) : QColor::fromRgba(0xFFF4F7FB));
