@@ -164,7 +164,7 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     // Panels slide and the timeline is dragged: the map's keep-out follows.
     for (QWidget *part : std::initializer_list<QWidget *>{rightColumn_, alertsButton_}) part->installEventFilter(this);
 
-    // Started by the first frame (see paintEvent).
+    // Started by the first frame (see paintEvent and showEvent).
     buildTimer_ = new QTimer(this);
     buildTimer_->setSingleShot(true);
     connect(buildTimer_, &QTimer::timeout, this, [this] { buildNextStep(); });
@@ -260,6 +260,7 @@ void MonitoringMapPage::buildNextStep() {
     builtSteps_ = 3;
     buildTimer_->stop();
     render();
+    if (loadWhenBuilt_) startFirstLoad();
 }
 
 void MonitoringMapPage::keepTabOrder() {
@@ -385,9 +386,19 @@ void MonitoringMapPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (initialized_) return;
     initialized_ = true;
-    // The first load starts once the page's first layout and frame are done:
-    // reading the stored sign-in and sending the request would hold them up.
-    // A timer rather than a queued call, which would run with them.
+    // The first load starts once the first frame is out and the rest of the
+    // page is built: reading the stored sign-in and sending the request would
+    // hold up the frame, and a network in before the build would have the
+    // rest built in one go. Should no frame come, the build starts anyway.
+    loadWhenBuilt_ = true;
+    if (isBuilt()) startFirstLoad();
+    else if (builtSteps_ == 0 && !buildTimer_->isActive()) buildTimer_->start(100);
+}
+
+void MonitoringMapPage::startFirstLoad() {
+    loadWhenBuilt_ = false;
+    // A timer rather than a queued call, which would run with the layout and
+    // frame the last change asked for.
     auto *start = new QTimer(this);
     start->setSingleShot(true);
     connect(start, &QTimer::timeout, this, [this, start] {
@@ -567,7 +578,7 @@ void MonitoringMapPage::resizeEvent(QResizeEvent *event) {
 void MonitoringMapPage::paintEvent(QPaintEvent *) {
     // The rest of the page is built once its first frame is out, not before:
     // a zero timer started sooner may run ahead of that frame.
-    if (builtSteps_ == 0 && !buildTimer_->isActive()) buildTimer_->start(0);
+    if (builtSteps_ == 0 && (!buildTimer_->isActive() || buildTimer_->interval() > 0)) buildTimer_->start(0);
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     painter.fillRect(rect(), ui.isDark ? palette().color(QPalette::Window) : QColor::fromRgba(0xFFF4F7FB));

@@ -101,6 +101,7 @@ private:
     void buildNextStep();
     void ensureBuilt() const;
     void keepTabOrder();
+    void startFirstLoad();
     bool isBuilt() const { return builtSteps_ == 3; }
     // The map's alerts for the controller's state, built again only when
     // what the rules read changed.
@@ -146,6 +147,7 @@ private:
     std::optional<AlertInputs> alertInputs_;
     QList<AlertItemModel> alerts_;
     bool initialized_ = false;
+    bool loadWhenBuilt_ = false;
 };
 
 // A small pill over the map: optional symbol or spinner and one line of text.
