@@ -105,9 +105,17 @@ private slots:
 
     // The first frame shows a spinner and the buttons at the side; the
     // parts hidden while the network loads are built in later turns of the
-    // event loop, unasked, and show as the network comes in.
+    // event loop, unasked, and show as the network comes in. The network is
+    // asked for once they are built: in sooner, it had them built at once.
     void opening_buildsTheHiddenPartsAfterTheFirstFrame() {
+        QObject scope;
+        const MonitoringMapPage *opened = nullptr;
+        int builtWhenAsked = -1;
+        connect(&server_, &ScriptedServer::requestReceived, &scope, [&](const RecordedRequest &request) {
+            if (request.path == "/api/stations/map" && opened) builtWhenAsked = opened->findChild<MapAlertsPanel *>() != nullptr;
+        });
         auto page = openPage();
+        opened = page.get();
         QVERIFY(page->stationsButton()->isVisible());
         QVERIFY(!page->findChild<MapFloatingControls *>());
         QVERIFY(!page->findChild<MapTimelineControl *>());
@@ -115,6 +123,7 @@ private slots:
         QVERIFY(!page->findChild<WeatherStationsPanel *>());
         QTRY_VERIFY(page->findChild<MapAlertsPanel *>());
         QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QCOMPARE(builtWhenAsked, 1);
         QTRY_VERIFY(page->findChild<MapFloatingControls *>()->isVisible());
         QVERIFY(page->findChild<MapTimelineControl *>()->isVisible());
         QVERIFY(page->findChild<MapFloatingControls *>()->geometry().intersects(page->rect()));
