@@ -4,7 +4,10 @@
 // reading a 10,000-station map reply.
 // Also draws dense real-world tiles (Mapbox Streets schema, with a small style
 // of our own for it) as a tile worker does.
+// The page's opening is measured in a window that has shown text and icons
+// and, in processes of their own, in a fresh process.
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh] [cold]
+//   page cold with 0 frames only opens the page in this fresh process
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
@@ -18,6 +21,7 @@
 #include "core/services/map_station_model.h"
 #include "features/monitoring_map/models/weather_layer_option_model.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/window_surface_warmer.h"
 
 #include "map/map_routes.h"
 #include "monitoring_map_refresh_bench.h"
@@ -32,6 +36,7 @@
 #include <QHttpServer>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -332,6 +337,8 @@ int main(int argc, char *argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     MaterialIcon::loadFont();
+    // As the application does: a fresh process opens its windows so.
+    WindowSurfaceWarmer::install();
     const int stationCount = argc > 1 ? std::atoi(argv[1]) : 200;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 120;
     const QString fixtures = argc > 3 ? QString::fromLocal8Bit(argv[3])
@@ -502,6 +509,16 @@ int main(int argc, char *argv[]) {
                 double(text.size()) / 1e6, median(parseTimes), median(readTimes));
     const auto benchStation = [&random](int index) { return stationJson(index, random); };
     refresh_bench::benchPagePan(benchStation, stationCount, frames, false);
+    // The same page opened in processes of its own: the fonts, the window's
+    // surface and everything else a process does once are the page's work there.
+    for (int run = 0; run < 3; ++run) {
+        QProcess fresh;
+        fresh.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fresh.start(QCoreApplication::applicationFilePath(),
+                    {QString::number(stationCount), QStringLiteral("0"), fixtures, QStringLiteral("page"), QStringLiteral("cold")});
+        if (!fresh.waitForFinished(300000)) fresh.kill();
+        std::printf("%s", fresh.readAllStandardOutput().constData());
+    }
     refresh_bench::benchReplyRead(benchStation, 9);
     refresh_bench::benchRefreshBlocking(benchStation, {200, 10000}, 7);
     benchDenseTiles(fixtures);

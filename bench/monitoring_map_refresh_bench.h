@@ -468,10 +468,11 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     probe.stop();
     const auto [open, openPeak] = residentMegabytes();
     std::printf("Live page 1920x1080, %d stations (reply %.1f MB), %s: opened and settled in %.1f s, longest "
-                "UI-thread block %.1f ms; resident memory %.0f MB with the map open (%.0f MB before the page, peak "
-                "%.0f MB)\n",
-                count, double(server.bodySize()) / 1e6, cold ? "cold process" : "in a window that has shown text and icons",
-                double(opening.elapsed()) / 1000, probe.longestCpu(), open, before, openPeak);
+                "UI-thread block %.1f ms (%d over 50 ms); resident memory %.0f MB with the map open (%.0f MB before "
+                "the page, peak %.0f MB)\n",
+                count, double(server.bodySize()) / 1e6, cold ? "fresh process" : "in a window that has shown text and icons",
+                double(opening.elapsed()) / 1000, probe.longestCpu(), probe.overLimit(), open, before, openPeak);
+    if (frames <= 0) return;
     std::printf("  the map repainted with its floating controls, %d panned frames:\n", frames);
     struct Setup {
         const char *name;

@@ -40,6 +40,7 @@
 #include "shared/theme/app_theme_scope.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/window_surface_warmer.h"
 
 #include "ui_block_probe.h"
 
@@ -211,6 +212,7 @@ int main(int argc, char *argv[]) {
     QStandardPaths::setTestModeEnabled(true);
     AppTheme::prepareApplication();
     MaterialIcon::loadFont();
+    WindowSurfaceWarmer::install();
     // The application shows its splash and landing screens, with the office's
     // logo and icons, before any console: Qt's image readers and the icon
     // font are loaded by then and are not the first page's work.

@@ -6,6 +6,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
+#include "shared/widgets/window_surface_warmer.h"
 
 #include <QApplication>
 
@@ -23,6 +24,8 @@ int main(int argc, char *argv[]) {
     tovran::FocusKeeper::install();
     // Text from outside never renders as markup, in tooltips either.
     tovran::installPlainToolTips();
+    // A new window's surface is brought in off the UI thread.
+    tovran::WindowSurfaceWarmer::install();
 
     tovran::WindowRoot::installFurtherWindowFactory();
     tovran::WindowRoot::start(QStringLiteral("0"));

@@ -63,6 +63,11 @@ bool MaterialIcon::loadFont(const QString &path) {
     if (!s.family.isEmpty()) return true;
     s.attempted = true;
     if (!QFile::exists(path)) return false;
+    // Filled from the system first: a font added to a database not yet filled
+    // loses to a system copy of its family, and Debian ships this family as
+    // WOFF2 too, which FreeType decompresses each time a thread first draws an
+    // icon (15 ms, a third of the first page's font loading).
+    QFontDatabase::families();
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) return false;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -103,6 +103,45 @@ private slots:
         QVERIFY(page->controller()->isLiveRefreshRunning());
     }
 
+    // The first frame shows a spinner and the buttons at the side; the
+    // parts hidden while the network loads are built in later turns of the
+    // event loop, unasked, and show as the network comes in. The network is
+    // asked for once they are built: in sooner, it had them built at once.
+    void opening_buildsTheHiddenPartsAfterTheFirstFrame() {
+        QObject scope;
+        const MonitoringMapPage *opened = nullptr;
+        int builtWhenAsked = -1;
+        connect(&server_, &ScriptedServer::requestReceived, &scope, [&](const RecordedRequest &request) {
+            if (request.path == "/api/stations/map" && opened) builtWhenAsked = opened->findChild<MapAlertsPanel *>() != nullptr;
+        });
+        auto page = openPage();
+        opened = page.get();
+        QVERIFY(page->stationsButton()->isVisible());
+        QVERIFY(!page->findChild<MapFloatingControls *>());
+        QVERIFY(!page->findChild<MapTimelineControl *>());
+        QVERIFY(!page->findChild<MapAlertsPanel *>());
+        QVERIFY(!page->findChild<WeatherStationsPanel *>());
+        QTRY_VERIFY(page->findChild<MapAlertsPanel *>());
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        QCOMPARE(builtWhenAsked, 1);
+        QTRY_VERIFY(page->findChild<MapFloatingControls *>()->isVisible());
+        QVERIFY(page->findChild<MapTimelineControl *>()->isVisible());
+        QVERIFY(page->findChild<MapFloatingControls *>()->geometry().intersects(page->rect()));
+        QVERIFY(!page->findChild<MapAlertsPanel *>()->isVisible());
+        QVERIFY(!page->findChild<WeatherStationsPanel *>()->isVisible());
+        QVERIFY(!page->findChild<MapChip *>(QStringLiteral("updatingChip"))->isVisible());
+        // Tab still runs from the control bar to the buttons at the side.
+        const auto chainIndex = [&](const QWidget *widget) {
+            int index = 0;
+            for (QWidget *at = page->nextInFocusChain(); at != page.get(); at = at->nextInFocusChain(), ++index)
+                if (at == widget) return index;
+            return -1;
+        };
+        QVERIFY(chainIndex(page->basemapChoice()) >= 0);
+        QVERIFY(chainIndex(page->basemapChoice()) < chainIndex(page->stationsButton()));
+        QVERIFY(chainIndex(page->stationsButton()) < chainIndex(page->alertsButton()));
+    }
+
     // A refresh that fails over a shown map says so beside the live pill until
     // the next one succeeds.
     void failedRefresh_showsTheStaleChip_untilTheNextSuccess() {

@@ -47,6 +47,23 @@ private slots:
         QCOMPARE(paintedPixels(MaterialIcon::pixmap(QStringLiteral("no_such_icon_name"), 24, Qt::black, 1.0)), 0);
     }
 
+    // The glyphs come from the file loaded, not from a system copy of the
+    // same family in another format.
+    void icons_areDrawnFromTheLoadedFile() {
+#ifndef Q_OS_LINUX
+        QSKIP("Reads the process's mappings.");
+#endif
+        if (!QFile::exists(MaterialIcon::defaultFontPath())) QSKIP("The Material icon font is not installed.");
+        QVERIFY(MaterialIcon::loadFont());
+        QVERIFY(paintedPixels(MaterialIcon::pixmap(QStringLiteral("cloud"), 31, Qt::black, 1.0)) > 40);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QByteArrayList iconFiles;
+        for (const QByteArray &line : maps.readAll().split('\n'))
+            if (line.contains("MaterialIcons")) iconFiles << line.mid(line.indexOf('/'));
+        QVERIFY2(iconFiles.contains(QFile::encodeName(MaterialIcon::defaultFontPath())), iconFiles.join(' ').constData());
+    }
+
     // Shaped once and placed by hand, an icon lands on exactly the pixels that
     // centring its name as text in the box gives.
     void paint_matchesCentredText_data() {

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tovran {
 
 namespace {
@@ -121,6 +123,10 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     setObjectName(QStringLiteral("monitoringMapPage"));
     controller_->setLiveRefreshInterval(options_.liveRefreshMs);
 
+    // What the first frame shows, a spinner over the map's own early work and
+    // the buttons at the side, is built here; the rest is hidden until the
+    // network is in, and is built in steps of its own after the first frame.
+    // In one go, a fresh process spent 40 to 70 ms here.
     card_ = new MonitoringMapLiveCard(this, options_.boundaryAsset);
     QPointer<MonitoringMapPage> self(this);
     card_->onStationTap = [self](const MapStationModel &station) {
@@ -128,61 +134,6 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     };
 
     spinner_ = new BusySpinner(36, this);
-
-    errorCard_ = new RaisedBox(12, this);
-    errorCard_->setObjectName(QStringLiteral("monitoringMapErrorCard"));
-    auto *errorColumn = new QVBoxLayout(errorCard_);
-    errorColumn->setContentsMargins(8, 8, 8, 11);
-    errorView_ = new StateView;
-    errorColumn->addWidget(errorView_);
-    connect(errorView_, &StateView::actionTriggered, this, [this] {
-        auto task = controller_->retry();
-        Q_UNUSED(task);
-    });
-
-    // The control bar: the network's size, basemap, city focus, barangay,
-    // labels and the advisory.
-    controls_ = new MapFloatingControls(this);
-    controls_->onBasemapChosen = [this](const QString &name) { controller_->setBasemap(name); };
-    controls_->onCityFocusSwitched = [this](bool on) { controller_->setCityFocus(on); };
-    controls_->onLabelsSwitched = [this](bool on) { controller_->setShowBarangayLabels(on); };
-    controls_->onBarangayPressed = [this] { controller_->toggleBarangaySelector(); };
-    controls_->onClearBarangay = [this] { controller_->clearSelectedBarangay(); };
-    controls_->onAdvisoryPressed = [this] { openFacebookPostDialog(); };
-
-    updatingChip_ = new MapChip(QString(), true, this);
-    updatingChip_->setObjectName(QStringLiteral("updatingChip"));
-    updatingChip_->setText(QStringLiteral("Updating"));
-
-    statusRow_ = new QWidget(this);
-    // The strip, the timeline and the chip stay direct children of the row:
-    // the map keeps its markers out from under each of them, not the gaps.
-    auto *statusColumn = new QVBoxLayout(statusRow_);
-    statusColumn->setContentsMargins(0, 0, 0, 0);
-    statusColumn->setSpacing(8);
-    notCurrent_ = new NotCurrentStrip;
-    statusColumn->addWidget(notCurrent_);
-    auto *status = new QHBoxLayout;
-    status->setSpacing(8);
-    statusColumn->addLayout(status);
-    timeline_ = new MapTimelineControl([this] { return controller_->now(); });
-    timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
-    timeline_->onLive = [this] { controller_->setTimelineLive(); };
-    timeline_->onDate = [this](const QDate &date) { controller_->changeTimelineDate(date); };
-    timeline_->onHour = [this](int hour) { controller_->changeTimelineHour(hour); };
-    timeline_->onMinute = [this](int minute) { controller_->changeTimelineMinute(minute); };
-    timeline_->onDrag = [this](const QPoint &delta) {
-        timelineOffset_ = clampTimelineOffset(timelineOffset_ + delta);
-        place();
-    };
-    timeline_->onCentre = [this] {
-        timelineOffset_ = {};
-        place();
-    };
-    failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
-    failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
-    status->addWidget(timeline_);
-    status->addWidget(failedChip_);
 
     rightColumn_ = new QWidget(this);
     auto *column = new QVBoxLayout(rightColumn_);
@@ -198,33 +149,141 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     layerButtons_->onToggle = [this](const QString &id) { controller_->toggleWeatherLayer(id); };
     column->addWidget(layerButtons_, 0, Qt::AlignRight);
 
-    stationsPanel_ = new WeatherStationsPanel(this);
-    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
-    stationsPanel_->onStationTap = [self](const MapStationModel &station) {
-        if (self) emit self->stationDetailsRequested(station);
-    };
-
     alertsButton_ = new FloatingMapActionButton(QStringLiteral("check_circle"), QStringLiteral("Alerts"),
                                                 QStringLiteral("Operational Weather Alerts"),
                                                 QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFFDCFCE7), this);
     alertsButton_->setObjectName(QStringLiteral("alertsButton"));
     connect(alertsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleAlertsPanel);
-    alertsPanel_ = new MapAlertsPanel(this);
-    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
 
     // The panels slide out of the way and their buttons slide back in.
-    stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
     rightColumnSlide_ = new AnimatedFloating(rightColumn_, QPointF(0.18, 0), true, this);
-    alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
     alertsButtonSlide_ = new AnimatedFloating(alertsButton_, QPointF(0, 0.18), true, this);
 
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
     connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
     // Panels slide and the timeline is dragged: the map's keep-out follows.
-    for (QWidget *part : std::initializer_list<QWidget *>{controls_, updatingChip_, statusRow_, stationsPanel_,
-                                                          rightColumn_, alertsButton_, alertsPanel_})
-        part->installEventFilter(this);
+    for (QWidget *part : std::initializer_list<QWidget *>{rightColumn_, alertsButton_}) part->installEventFilter(this);
+
+    // Started by the first frame (see paintEvent and showEvent).
+    buildTimer_ = new QTimer(this);
+    buildTimer_->setSingleShot(true);
+    connect(buildTimer_, &QTimer::timeout, this, [this] { buildNextStep(); });
     render();
+}
+
+void MonitoringMapPage::buildNextStep() {
+    if (builtSteps_ == 0) {
+        // The control bar: the network's size, basemap, city focus, barangay,
+        // labels and the advisory.
+        controls_ = new MapFloatingControls(this);
+        controls_->onBasemapChosen = [this](const QString &name) { controller_->setBasemap(name); };
+        controls_->onCityFocusSwitched = [this](bool on) { controller_->setCityFocus(on); };
+        controls_->onLabelsSwitched = [this](bool on) { controller_->setShowBarangayLabels(on); };
+        controls_->onBarangayPressed = [this] { controller_->toggleBarangaySelector(); };
+        controls_->onClearBarangay = [this] { controller_->clearSelectedBarangay(); };
+        controls_->onAdvisoryPressed = [this] { openFacebookPostDialog(); };
+
+        updatingChip_ = new MapChip(QString(), true, this);
+        updatingChip_->setObjectName(QStringLiteral("updatingChip"));
+        updatingChip_->setText(QStringLiteral("Updating"));
+        // Hidden until the page's state says otherwise.
+        for (QWidget *part : std::initializer_list<QWidget *>{controls_, updatingChip_}) {
+            part->setVisible(false);
+            part->installEventFilter(this);
+        }
+        builtSteps_ = 1;
+        buildTimer_->start(0);
+        return;
+    }
+    if (builtSteps_ == 1) {
+        statusRow_ = new QWidget(this);
+        // The strip, the timeline and the chip stay direct children of the row:
+        // the map keeps its markers out from under each of them, not the gaps.
+        auto *statusColumn = new QVBoxLayout(statusRow_);
+        statusColumn->setContentsMargins(0, 0, 0, 0);
+        statusColumn->setSpacing(8);
+        notCurrent_ = new NotCurrentStrip;
+        statusColumn->addWidget(notCurrent_);
+        auto *status = new QHBoxLayout;
+        status->setSpacing(8);
+        statusColumn->addLayout(status);
+        timeline_ = new MapTimelineControl([this] { return controller_->now(); });
+        timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
+        timeline_->onLive = [this] { controller_->setTimelineLive(); };
+        timeline_->onDate = [this](const QDate &date) { controller_->changeTimelineDate(date); };
+        timeline_->onHour = [this](int hour) { controller_->changeTimelineHour(hour); };
+        timeline_->onMinute = [this](int minute) { controller_->changeTimelineMinute(minute); };
+        timeline_->onDrag = [this](const QPoint &delta) {
+            timelineOffset_ = clampTimelineOffset(timelineOffset_ + delta);
+            place();
+        };
+        timeline_->onCentre = [this] {
+            timelineOffset_ = {};
+            place();
+        };
+        failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
+        failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
+        status->addWidget(timeline_);
+        status->addWidget(failedChip_);
+        statusRow_->setVisible(false);
+        statusRow_->installEventFilter(this);
+        builtSteps_ = 2;
+        buildTimer_->start(0);
+        return;
+    }
+    if (builtSteps_ != 2) return;
+
+    errorCard_ = new RaisedBox(12, this);
+    errorCard_->setObjectName(QStringLiteral("monitoringMapErrorCard"));
+    auto *errorColumn = new QVBoxLayout(errorCard_);
+    errorColumn->setContentsMargins(8, 8, 8, 11);
+    errorView_ = new StateView;
+    errorColumn->addWidget(errorView_);
+    errorCard_->setVisible(false);
+    connect(errorView_, &StateView::actionTriggered, this, [this] {
+        auto task = controller_->retry();
+        Q_UNUSED(task);
+    });
+
+    QPointer<MonitoringMapPage> self(this);
+    stationsPanel_ = new WeatherStationsPanel(this);
+    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
+    stationsPanel_->onStationTap = [self](const MapStationModel &station) {
+        if (self) emit self->stationDetailsRequested(station);
+    };
+    alertsPanel_ = new MapAlertsPanel(this);
+    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+    stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
+    alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
+    for (QWidget *part : std::initializer_list<QWidget *>{stationsPanel_, alertsPanel_}) part->installEventFilter(this);
+    keepTabOrder();
+    builtSteps_ = 3;
+    buildTimer_->stop();
+    render();
+    if (loadWhenBuilt_) startFirstLoad();
+}
+
+void MonitoringMapPage::keepTabOrder() {
+    // Tab goes through the parts as they stand on the page, top left to
+    // bottom, not in the order they were built in; within a part, as it was.
+    const QList<QWidget *> parts{card_,    errorCard_,     controls_,    updatingChip_, statusRow_,
+                                 rightColumn_, stationsPanel_, alertsButton_, alertsPanel_};
+    const auto partOf = [&](const QWidget *widget) {
+        for (qsizetype at = 0; at < parts.size(); ++at)
+            if (parts[at] == widget || parts[at]->isAncestorOf(widget)) return at;
+        return qsizetype(-1);
+    };
+    QList<QWidget *> chain;
+    for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && partOf(widget) >= 0) chain << widget;
+    std::stable_sort(chain.begin(), chain.end(),
+                     [&](const QWidget *a, const QWidget *b) { return partOf(a) < partOf(b); });
+    for (qsizetype at = 1; at < chain.size(); ++at) setTabOrder(chain[at - 1], chain[at]);
+}
+
+void MonitoringMapPage::ensureBuilt() const {
+    auto *self = const_cast<MonitoringMapPage *>(this);
+    while (!self->isBuilt()) self->buildNextStep();
 }
 
 bool MonitoringMapPage::eventFilter(QObject *watched, QEvent *event) {
@@ -278,9 +337,9 @@ MonitoringMapPage::~MonitoringMapPage() {
 
 BarangayFloatingSelectorPanel *MonitoringMapPage::barangayPicker() const { return picker_; }
 
-QComboBox *MonitoringMapPage::basemapChoice() const { return controls_->basemapChoice(); }
+QComboBox *MonitoringMapPage::basemapChoice() const { return floatingControls()->basemapChoice(); }
 
-FacebookPostControlButton *MonitoringMapPage::advisoryButton() const { return controls_->advisoryButton(); }
+FacebookPostControlButton *MonitoringMapPage::advisoryButton() const { return floatingControls()->advisoryButton(); }
 
 void MonitoringMapPage::syncBarangayPicker() {
     const bool open = controller_->isBarangaySelectorOpen() && controls_->isVisible();
@@ -327,9 +386,19 @@ void MonitoringMapPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (initialized_) return;
     initialized_ = true;
-    // The first load starts once the page's first layout and frame are done:
-    // reading the stored sign-in and sending the request would hold them up.
-    // A timer rather than a queued call, which would run with them.
+    // The first load starts once the first frame is out and the rest of the
+    // page is built: reading the stored sign-in and sending the request would
+    // hold up the frame, and a network in before the build would have the
+    // rest built in one go. Should no frame come, the build starts anyway.
+    loadWhenBuilt_ = true;
+    if (isBuilt()) startFirstLoad();
+    else if (builtSteps_ == 0 && !buildTimer_->isActive()) buildTimer_->start(100);
+}
+
+void MonitoringMapPage::startFirstLoad() {
+    loadWhenBuilt_ = false;
+    // A timer rather than a queued call, which would run with the layout and
+    // frame the last change asked for.
     auto *start = new QTimer(this);
     start->setSingleShot(true);
     connect(start, &QTimer::timeout, this, [this, start] {
@@ -343,6 +412,13 @@ void MonitoringMapPage::showEvent(QShowEvent *event) {
 void MonitoringMapPage::render() {
     const AppUiTheme ui = AppUiTheme::of(this);
     const MonitoringMapController &c = *controller_;
+    const bool loading = c.isInitialLoading();
+    // Past the first load the whole page shows: what is not built yet is built
+    // now, and renders the page once it is.
+    if (!loading && !isBuilt()) {
+        ensureBuilt();
+        return;
+    }
 
     MonitoringMapLiveCardInputs inputs;
     inputs.stations = c.stations();
@@ -353,43 +429,44 @@ void MonitoringMapPage::render() {
     inputs.layers = MapLayerFlags::fromLayers(c.layers());
     card_->setInputs(std::move(inputs));
 
-    const bool loading = c.isInitialLoading();
     const bool failed = !loading && c.errorText() && c.stations().isEmpty();
-    spinner_->setVisible(loading);
-    errorCard_->setVisible(failed);
-    if (failed)
-        errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
-    card_->setVisible(!loading && !failed);
-    controls_->setVisible(!loading && !failed);
-    controls_->setState({c.basemap(), c.cityFocus(), c.showBarangayLabels(), c.selectedBarangay(),
-                         int(c.stations().size())});
-    syncBarangayPicker();
-
-    updatingChip_->setColors(ui.panelRaised, ui.border, ui.text);
-    updatingChip_->setVisible(c.isSilentRefreshing());
-
     const bool mapShown = !loading && !failed;
-    statusRow_->setVisible(mapShown);
-    timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime(), c.isLiveUpdateFailed());
-    // History fails as visibly as live: the chip says which network is still
-    // on screen, and the cause is one hover away.
-    const QString failedText = mapUpdateFailedText(
-        {c.isUpdateFailed(), c.isPlaybackStoppedByFailure(), c.shownAsOf(), c.lastUpdatedAt()});
-    if (c.errorText()) shownFailure_ = c.errorText();
-    else if (!c.isLoading()) shownFailure_.reset();
-    failedChip_->setVisible(!failedText.isEmpty());
-    failedChip_->setText(failedText);
-    failedChip_->setToolTip(shownFailure_.value_or(QString()));
-    // The next refresh may mend any other failure on its own; a refused
-    // session fails every one after it, so the user is told and offered the
-    // way out. The chip already gives the time.
-    const LoadPresentation held = presentLoad(loadFacts(false, !failedText.isEmpty(), shownFailure_));
-    notCurrent_->showFor(mapShown && held.signInAgain ? held : LoadPresentation{});
-    failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
+    spinner_->setVisible(loading);
+    card_->setVisible(mapShown);
+    if (isBuilt()) {
+        errorCard_->setVisible(failed);
+        if (failed)
+            errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
+        controls_->setVisible(mapShown);
+        controls_->setState({c.basemap(), c.cityFocus(), c.showBarangayLabels(), c.selectedBarangay(),
+                             int(c.stations().size())});
+        syncBarangayPicker();
+
+        updatingChip_->setColors(ui.panelRaised, ui.border, ui.text);
+        updatingChip_->setVisible(c.isSilentRefreshing());
+
+        statusRow_->setVisible(mapShown);
+        timeline_->setState(c.isLive(), c.isPlaying(), c.timelineTime(), c.isLiveUpdateFailed());
+        // History fails as visibly as live: the chip says which network is still
+        // on screen, and the cause is one hover away.
+        const QString failedText = mapUpdateFailedText(
+            {c.isUpdateFailed(), c.isPlaybackStoppedByFailure(), c.shownAsOf(), c.lastUpdatedAt()});
+        if (c.errorText()) shownFailure_ = c.errorText();
+        else if (!c.isLoading()) shownFailure_.reset();
+        failedChip_->setVisible(!failedText.isEmpty());
+        failedChip_->setText(failedText);
+        failedChip_->setToolTip(shownFailure_.value_or(QString()));
+        // The next refresh may mend any other failure on its own; a refused
+        // session fails every one after it, so the user is told and offered the
+        // way out. The chip already gives the time.
+        const LoadPresentation held = presentLoad(loadFacts(false, !failedText.isEmpty(), shownFailure_));
+        notCurrent_->showFor(mapShown && held.signInAgain ? held : LoadPresentation{});
+        failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
+        stationsPanel_->setStations(c.stations());
+        stationsSlide_->setShown(c.isStationsPanelOpen());
+    }
 
     layerButtons_->setLayers(c.layers());
-    stationsPanel_->setStations(c.stations());
-    stationsSlide_->setShown(c.isStationsPanelOpen());
     rightColumnSlide_->setShown(!c.isStationsPanelOpen());
 
     const QList<AlertItemModel> &alerts = currentAlerts();
@@ -406,8 +483,10 @@ void MonitoringMapPage::render() {
                                QStringLiteral("Alerts (%1)").arg(active), QColor::fromRgba(0xFFD97706),
                                QColor::fromRgba(0xFFFEF3C7));
     }
-    alertsPanel_->setAlerts(alerts);
-    alertsSlide_->setShown(mapShown && c.isAlertsPanelOpen());
+    if (isBuilt()) {
+        alertsPanel_->setAlerts(alerts);
+        alertsSlide_->setShown(mapShown && c.isAlertsPanelOpen());
+    }
     alertsButtonSlide_->setShown(mapShown && !c.isAlertsPanelOpen());
     place();
 }
@@ -430,14 +509,25 @@ void MonitoringMapPage::place() {
     const MonitoringMapPageLayout layout = monitoringMapPageLayout(size());
     card_->setGeometry(rect());
     spinner_->move(width() / 2 - spinner_->width() / 2, height() / 2 - spinner_->height() / 2);
-    const int errorWidth = std::min(380, width() - 32);
-    errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
-    errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
 
     rightColumn_->adjustSize();
     const QSize columnSize = rightColumn_->sizeHint();
     const QPoint columnTopLeft(layout.stationsButtonTopRight.x() - columnSize.width(), layout.stationsButtonTopRight.y());
     rightColumnSlide_->setRestGeometry(QRect(columnTopLeft, columnSize));
+
+    const QSize buttonSize = alertsButton_->sizeHint();
+    alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
+                                                     layout.alertsButtonBottomLeft.y() - buttonSize.height()),
+                                              buttonSize));
+    if (!isBuilt()) {
+        raiseInOrder({rightColumn_, alertsButton_, spinner_});
+        coverMapUnderControls();
+        return;
+    }
+
+    const int errorWidth = std::min(380, width() - 32);
+    errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
+    errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
     stationsSlide_->setRestGeometry(layout.stationsPanel);
 
     // As wide as its widest row, up to 940 (the page width on compact pages);
@@ -466,10 +556,6 @@ void MonitoringMapPage::place() {
     statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
                      layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
 
-    const QSize buttonSize = alertsButton_->sizeHint();
-    alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
-                                                     layout.alertsButtonBottomLeft.y() - buttonSize.height()),
-                                              buttonSize));
     // A closed panel is not measured: that would build its tiles on every refresh.
     const int alertsHeight = controller_->isAlertsPanelOpen()
                                  ? std::min(alertsPanel_->heightAt(layout.alertsPanel.width()), std::max(0, height() - 32))
@@ -490,6 +576,9 @@ void MonitoringMapPage::resizeEvent(QResizeEvent *event) {
 }
 
 void MonitoringMapPage::paintEvent(QPaintEvent *) {
+    // The rest of the page is built once its first frame is out, not before:
+    // a zero timer started sooner may run ahead of that frame.
+    if (builtSteps_ == 0 && (!buildTimer_->isActive() || buildTimer_->interval() > 0)) buildTimer_->start(0);
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     painter.fillRect(rect(), ui.isDark ? palette().color(QPalette::Window) : QColor::fromRgba(0xFFF4F7FB));

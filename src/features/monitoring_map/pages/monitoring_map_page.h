@@ -10,6 +10,7 @@
 #include <functional>
 
 class QComboBox;
+class QTimer;
 
 namespace tovran {
 
@@ -49,25 +50,25 @@ public:
     MonitoringMapController *controller() const { return controller_; }
     MonitoringMapLiveCard *liveCard() const { return card_; }
     WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
-    WeatherStationsPanel *stationsPanel() const { return stationsPanel_; }
+    WeatherStationsPanel *stationsPanel() const { return (ensureBuilt(), stationsPanel_); }
     FloatingMapActionButton *stationsButton() const { return stationsButton_; }
     FloatingMapActionButton *alertsButton() const { return alertsButton_; }
-    MapAlertsPanel *alertsPanel() const { return alertsPanel_; }
+    MapAlertsPanel *alertsPanel() const { return (ensureBuilt(), alertsPanel_); }
     QComboBox *basemapChoice() const;
-    MapFloatingControls *floatingControls() const { return controls_; }
+    MapFloatingControls *floatingControls() const { return (ensureBuilt(), controls_); }
     // The barangay picker while it is open.
     BarangayFloatingSelectorPanel *barangayPicker() const;
-    AnimatedFloating *stationsPanelSlide() const { return stationsSlide_; }
-    AnimatedFloating *alertsPanelSlide() const { return alertsSlide_; }
-    StateView *errorView() const { return errorView_; }
-    QWidget *errorCard() const { return errorCard_; }
-    MapChip *updatingChip() const { return updatingChip_; }
-    MapTimelineControl *timeline() const { return timeline_; }
+    AnimatedFloating *stationsPanelSlide() const { return (ensureBuilt(), stationsSlide_); }
+    AnimatedFloating *alertsPanelSlide() const { return (ensureBuilt(), alertsSlide_); }
+    StateView *errorView() const { return (ensureBuilt(), errorView_); }
+    QWidget *errorCard() const { return (ensureBuilt(), errorCard_); }
+    MapChip *updatingChip() const { return (ensureBuilt(), updatingChip_); }
+    MapTimelineControl *timeline() const { return (ensureBuilt(), timeline_); }
     QPoint timelineOffset() const { return timelineOffset_; }
-    MapChip *updateFailedChip() const { return failedChip_; }
+    MapChip *updateFailedChip() const { return (ensureBuilt(), failedChip_); }
     // Over the status row while the backend refuses the session: the reason
     // and "Sign in again".
-    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
+    NotCurrentStrip *notCurrentStrip() const { return (ensureBuilt(), notCurrent_); }
 
     FacebookPostControlButton *advisoryButton() const;
     // The advisory for the enabled layer (or the general one), as it stands now.
@@ -95,6 +96,13 @@ private:
     // Tells the map where the floating controls lie, so its markers keep out.
     void coverMapUnderControls();
     void syncBarangayPicker();
+    // The parts hidden while the page first loads are built a step at a time
+    // after its first frame, or at once when something needs them sooner.
+    void buildNextStep();
+    void ensureBuilt() const;
+    void keepTabOrder();
+    void startFirstLoad();
+    bool isBuilt() const { return builtSteps_ == 3; }
     // The map's alerts for the controller's state, built again only when
     // what the rules read changed.
     const QList<AlertItemModel> &currentAlerts();
@@ -103,28 +111,30 @@ private:
     MonitoringMapController *controller_;
     MonitoringMapLiveCard *card_;
     BusySpinner *spinner_;
-    QWidget *errorCard_;
-    StateView *errorView_;
-    MapFloatingControls *controls_;
+    QTimer *buildTimer_;
+    int builtSteps_ = 0;
+    QWidget *errorCard_ = nullptr;
+    StateView *errorView_ = nullptr;
+    MapFloatingControls *controls_ = nullptr;
     QPointer<BarangayFloatingSelectorPanel> picker_;
-    MapChip *updatingChip_;
-    QWidget *statusRow_;
-    MapTimelineControl *timeline_;
+    MapChip *updatingChip_ = nullptr;
+    QWidget *statusRow_ = nullptr;
+    MapTimelineControl *timeline_ = nullptr;
     QPoint timelineOffset_;
-    MapChip *failedChip_;
-    NotCurrentStrip *notCurrent_;
+    MapChip *failedChip_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     // The failure behind the chip: the controller forgets it as the next load
     // starts, the page keeps it until a load answers.
     std::optional<QString> shownFailure_;
     QWidget *rightColumn_;
     FloatingMapActionButton *stationsButton_;
     WeatherLayerFloatingButtons *layerButtons_;
-    WeatherStationsPanel *stationsPanel_;
+    WeatherStationsPanel *stationsPanel_ = nullptr;
     FloatingMapActionButton *alertsButton_;
-    MapAlertsPanel *alertsPanel_;
-    AnimatedFloating *stationsSlide_;
+    MapAlertsPanel *alertsPanel_ = nullptr;
+    AnimatedFloating *stationsSlide_ = nullptr;
     AnimatedFloating *rightColumnSlide_;
-    AnimatedFloating *alertsSlide_;
+    AnimatedFloating *alertsSlide_ = nullptr;
     AnimatedFloating *alertsButtonSlide_;
     // What the shown alerts were built from: the rules read the stations,
     // the barangay and, through the time label, the mode, the moment and now.
@@ -137,6 +147,7 @@ private:
     std::optional<AlertInputs> alertInputs_;
     QList<AlertItemModel> alerts_;
     bool initialized_ = false;
+    bool loadWhenBuilt_ = false;
 };
 
 // A small pill over the map: optional symbol or spinner and one line of text.
