@@ -848,9 +848,33 @@ private:
     // across from one to the other turns back on the side.
     static bool turnsInside(const QLineF &previous, const QLineF &next) {
         const QLineF shortCut(previous.p2(), next.p1());
-        const double angle = shortCut.angleTo(previous);
-        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection ||
-               (angle > 90 && !qFuzzyCompare(angle, 90.0));
+        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
+    }
+
+    // Whether Qt's angle from `from` to `to` (counter-clockwise, 0 to 360)
+    // is more than a right angle. Qt finds it from two arc tangents, a
+    // tenth of a thin line's outline; the signs of the cross and dot
+    // products tell the same wherever the angle is clear of a right angle
+    // and of a whole turn, and only the rest is measured as Qt measures it.
+    static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
+        const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
+        const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
+        const double cosine = ux * vx + uy * vy;
+        const double margin = (std::abs(ux) + std::abs(uy)) * (std::abs(vx) + std::abs(vy)) * 1e-6;
+        if (sine < -margin) return true;
+        if (sine > margin) {
+            if (cosine > margin) return false;
+            if (cosine < -margin) return true;
+            // Within a part in 10^12 of a right angle (a cap goes straight
+            // across its line), Qt's fuzzy comparison takes it for one,
+            // unless a line lies so near Qt's zero that it snaps onto it.
+            const auto nearZero = [](double dx, double dy) { return dx > 0 && std::abs(dy) <= 1e-9 * dx; };
+            if (cosine * cosine <= 1e-24 * (ux * ux + uy * uy) * (vx * vx + vy * vy) && !nearZero(ux, uy) &&
+                !nearZero(vx, vy))
+                return false;
+        }
+        const double angle = from.angleTo(to);
+        return angle > 90 && !qFuzzyCompare(angle, 90.0);
     }
 
     void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
