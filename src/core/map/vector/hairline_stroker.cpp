@@ -167,6 +167,36 @@ void HairlineStroker::segment(double rx1, double ry1, double rx2, double ry2, in
             lay(at, across >> 16, ((255 - alpha) * uint(endShare)) >> 6, (alpha * uint(endShare)) >> 6);
         }
     };
+    // Most segments lie wholly inside the clip: the pixels of their steps are
+    // laid without testing each against it. `across` moves evenly, so its
+    // first and last steps bound the pixels across the segment.
+    const qint64 steps = qint64(end) - at - (endShare ? 0 : 1);
+    const qint64 lastAcross = qint64(across) + std::max<qint64>(steps, 0) * increment;
+    const qint64 acrossLow = std::min<qint64>(across, lastAcross) >> 16;
+    const qint64 acrossHigh = (std::max<qint64>(across, lastAcross) >> 16) + 1;
+    const QRect &c = clip_;
+    const bool inside = steep ? (at >= c.top() && end <= c.bottom() && acrossLow >= c.left() && acrossHigh <= c.right())
+                              : (at >= c.left() && end <= c.right() && acrossLow >= c.top() && acrossHigh <= c.bottom());
+    if (inside) {
+        // A step that covers nothing leaves its pixel as it was.
+        const auto lay = [this](QRgb *out, uint coverage) {
+            if (coverage) *out = overPixel(shades_[coverage], *out);
+        };
+        if (steep) {
+            walk([&](int y, int x, uint left, uint right) {
+                QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+                lay(out, left);
+                lay(out + 1, right);
+            });
+        } else {
+            walk([&](int x, int y, uint upper, uint lower) {
+                QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+                lay(out, upper);
+                lay(reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(out) + bytesPerLine_), lower);
+            });
+        }
+        return;
+    }
     if (steep) {
         walk([this](int y, int x, uint left, uint right) {
             pixel(x, y, left);
