@@ -578,8 +578,11 @@ std::optional<LineDasher> dasherFor(const QPen &pen, const Shapes &shapes, const
         if (!dasher.cuts(shapes.rings[i].constData(), shapes.rings[i].size())) return std::nullopt;
         reach |= shapes.bounds[i];
     }
+    // Qt measures the lines' reach within the device, as here; its limit is
+    // far above this one, which no pattern of a usual size comes near.
     const double w = pen.widthF();
-    if (std::max(reach.width(), reach.height()) + 2 * w > 1000 * dasher.patternLength()) return std::nullopt;
+    const QRectF within = reach.adjusted(-w, -w, w, w) & device;
+    if (std::max(within.width(), within.height()) > 1000 * dasher.patternLength()) return std::nullopt;
     return dasher;
 }
 
