@@ -4,6 +4,10 @@
 
 #include <QRgba64>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +90,10 @@ HairlineStroker::HairlineStroker(const QPainter &painter, QImage &image, const Q
         const QRgb color32 = color.toArgb32();
         for (uint coverage = 0; coverage < 256; ++coverage) shades_[coverage] = scaledPixel(color32, (coverage * opacity) >> 8);
     }
+    for (uint coverage = 0; coverage < 256; ++coverage) {
+        const quint64 keep = 255 - qAlpha(shades_[coverage]);
+        keeps_[coverage] = keep | keep << 16 | keep << 32 | keep << 48;
+    }
 }
 
 void HairlineStroker::addLine(const QPolygonF &line) {
@@ -112,6 +120,27 @@ inline void HairlineStroker::pixel(int x, int y, uint coverage) {
     if (x < clip_.left() || x > clip_.right() || y < clip_.top() || y > clip_.bottom()) return;
     QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
     *out = overPixel(shades_[coverage], *out);
+}
+
+// The two pixels of a step laid at once, each channel as overPixel lays
+// it: the shade plus the pixel scaled by what the shade leaves of it.
+inline void HairlineStroker::layPair(QRgb *first, QRgb *second, uint firstCoverage, uint secondCoverage) const {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i under = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*first)), _mm_cvtsi32_si128(int(*second)));
+    const __m128i keep = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&keeps_[firstCoverage])),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&keeps_[secondCoverage])));
+    __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), keep);
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    const __m128i shades =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(shades_[firstCoverage])), _mm_cvtsi32_si128(int(shades_[secondCoverage])));
+    const __m128i laid = _mm_add_epi8(_mm_packus_epi16(t, zero), shades);
+    *first = QRgb(_mm_cvtsi128_si32(laid));
+    *second = QRgb(_mm_cvtsi128_si32(_mm_srli_si128(laid, 4)));
+#else
+    *first = overPixel(shades_[firstCoverage], *first);
+    *second = overPixel(shades_[secondCoverage], *second);
+#endif
 }
 
 // One segment in device pixels, stepped along its longer axis: at each step
@@ -178,21 +207,15 @@ void HairlineStroker::segment(double rx1, double ry1, double rx2, double ry2, in
     const bool inside = steep ? (at >= c.top() && end <= c.bottom() && acrossLow >= c.left() && acrossHigh <= c.right())
                               : (at >= c.left() && end <= c.right() && acrossLow >= c.top() && acrossHigh <= c.bottom());
     if (inside) {
-        // A step that covers nothing leaves its pixel as it was.
-        const auto lay = [this](QRgb *out, uint coverage) {
-            if (coverage) *out = overPixel(shades_[coverage], *out);
-        };
         if (steep) {
             walk([&](int y, int x, uint left, uint right) {
                 QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
-                lay(out, left);
-                lay(out + 1, right);
+                layPair(out, out + 1, left, right);
             });
         } else {
             walk([&](int x, int y, uint upper, uint lower) {
                 QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
-                lay(out, upper);
-                lay(reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(out) + bytesPerLine_), lower);
+                layPair(out, reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(out) + bytesPerLine_), upper, lower);
             });
         }
         return;
