@@ -105,10 +105,14 @@ void HairlineStroker::addLine(const QPolygonF &line) {
     if (last <= first) return;
     const bool closed = line[last].x() == line[first].x() && line[last].y() == line[first].y();
     int caps = !closed && caps_ ? kCapBegin : 0;
-    QPointF from = toDevice_.map(line[first]);
+    // The transform only scales and moves: mapped inline as QTransform maps
+    // such a one, without a call for each corner.
+    const double scale = toDevice_.m11(), dx = toDevice_.dx(), dy = toDevice_.dy();
+    const auto toDevice = [&](const QPointF &p) { return QPointF(scale * p.x() + dx, scale * p.y() + dy); };
+    QPointF from = toDevice(line[first]);
     for (qsizetype i = first + 1; i <= last; ++i) {
         if (!finite(line[i])) continue;
-        const QPointF to = toDevice_.map(line[i]);
+        const QPointF to = toDevice(line[i]);
         if (!closed && caps_ && i == last) caps |= kCapEnd;
         segment(from.x(), from.y(), to.x(), to.y(), caps);
         from = to;
