@@ -21,7 +21,8 @@ QList<QPolygonF> linesOf(const QString &kind) {
     QList<QPolygonF> lines;
     if (kind == QLatin1String("corners")) {
         // Many corners, some closer together than a dash, some on eighth
-        // pixels, some lines closed: the pattern runs on across each corner.
+        // pixels, some lines closed, over the tile and a little past its
+        // edges: the pattern runs on across each corner.
         for (int i = 0; i < 60; ++i) {
             QPolygonF line{QPointF(between(-2, 514), between(-2, 514))};
             const int corners = 2 + i % 9;
@@ -81,7 +82,8 @@ private slots:
             QTest::newRow("corners, round" + at) << "corners" << QList<qreal>{3, 2} << 2.5 << round << roundJoin << ratio;
             QTest::newRow("corners, four entries" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio;
             QTest::newRow("leaving" + at) << "leaving" << QList<qreal>{2, 3} << 1.0 << flat << miter << ratio;
-            QTest::newRow("dots of no length" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio;
+            QTest::newRow("dots" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio;
+            QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio;
             QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio;
         }
         QTest::newRow("corners, wide, ratio 1") << "corners" << QList<qreal>{2, 1} << 3.0 << round << miter << qreal(1);
