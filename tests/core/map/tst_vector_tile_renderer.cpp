@@ -672,23 +672,29 @@ private slots:
 
     // Roads over a land fill: opaque lines as Qt strokes each one, see-through
     // lines as one stroke of the layer; lines of two corners with flat or
-    // square ends included, which Qt strokes by a rasterizer of their own.
+    // square ends included, which Qt strokes by a rasterizer of their own;
+    // dashed lines as Qt dashes them.
     void render_linesAsQtStrokesThem_data() {
         QTest::addColumn<QString>("cap");
         QTest::addColumn<QString>("color");
         QTest::addColumn<double>("width");
         QTest::addColumn<bool>("twoCornersOnly");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("dashed");
         for (const qreal ratio : {1.0, 2.0}) {
             const QByteArray at = ratio == 1 ? "" : ", ratio 2";
-            QTest::newRow("butt, opaque" + at) << "butt" << "#a8c8e8" << 2.0 << false << ratio;
-            QTest::newRow("round, opaque, thin" + at) << "round" << "#ffffff" << 1.25 << false << ratio;
-            QTest::newRow("square, see-through" + at) << "square" << "rgba(120,90,60,0.35)" << 3.5 << false << ratio;
+            QTest::newRow("butt, opaque" + at) << "butt" << "#a8c8e8" << 2.0 << false << ratio << false;
+            QTest::newRow("round, opaque, thin" + at) << "round" << "#ffffff" << 1.25 << false << ratio << false;
+            QTest::newRow("square, see-through" + at) << "square" << "rgba(120,90,60,0.35)" << 3.5 << false << ratio << false;
             QTest::newRow("butt, see-through, two corners only" + at)
-                << "butt" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio;
+                << "butt" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio << false;
             QTest::newRow("round, see-through, two corners only" + at)
-                << "round" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio;
+                << "round" << "rgba(120,90,60,0.35)" << 2.5 << true << ratio << false;
+            QTest::newRow("butt, see-through, dashed" + at) << "butt" << "rgba(120,90,60,0.35)" << 1.0 << false << ratio << true;
+            QTest::newRow("round, opaque, dashed" + at) << "round" << "#ffffff" << 1.5 << false << ratio << true;
         }
+        QTest::newRow("butt, see-through, dashed, ratio 1.25")
+            << "butt" << "rgba(120,90,60,0.35)" << 1.0 << false << qreal(1.25) << true;
     }
 
     void render_linesAsQtStrokesThem() {
@@ -697,6 +703,7 @@ private slots:
         QFETCH(double, width);
         QFETCH(bool, twoCornersOnly);
         QFETCH(qreal, ratio);
+        QFETCH(bool, dashed);
         QRandomGenerator random(9);
         std::vector<tovran::test::TestFeature> roads;
         for (int i = 0; i < 40; ++i) {
@@ -712,7 +719,8 @@ private slots:
             "{\"id\":\"land\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"land\",\"paint\":{\"fill-color\":\"#f4f1ea\"}},"
             "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"layout\":{\"line-cap\":\"" +
                 cap.toStdString() + "\",\"line-join\":\"" + (cap == "round" ? "round" : "miter") +
-                "\"},\"paint\":{\"line-color\":\"" + color.toStdString() + "\",\"line-width\":" + std::to_string(width) + "}}",
+                "\"},\"paint\":{\"line-color\":\"" + color.toStdString() + "\",\"line-width\":" + std::to_string(width) +
+                (dashed ? ",\"line-dasharray\":[2,1.5]" : "") + "}}",
             ratio);
 
         ExpectedTile expected(ratio);
@@ -722,6 +730,7 @@ private slots:
         QPen pen(lineColor, width);
         pen.setCapStyle(cap == "round" ? Qt::RoundCap : cap == "square" ? Qt::SquareCap : Qt::FlatCap);
         pen.setJoinStyle(cap == "round" ? Qt::RoundJoin : Qt::MiterJoin);
+        if (dashed) pen.setDashPattern({2, 1.5});
         expected.painter.setPen(pen);
         const MvtLayer &layer = *tile->layer(QStringLiteral("road"));
         if (lineColor.alpha() == 255) {

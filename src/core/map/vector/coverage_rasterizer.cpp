@@ -1,5 +1,6 @@
 #include "core/map/vector/coverage_rasterizer.h"
 
+#include "core/map/vector/line_dasher.h"
 #include "core/map/vector/line_length.h"
 #include "core/map/vector/path_arc.h"
 #include "core/map/vector/wide_lanes.h"
@@ -847,9 +848,33 @@ private:
     // across from one to the other turns back on the side.
     static bool turnsInside(const QLineF &previous, const QLineF &next) {
         const QLineF shortCut(previous.p2(), next.p1());
-        const double angle = shortCut.angleTo(previous);
-        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection ||
-               (angle > 90 && !qFuzzyCompare(angle, 90.0));
+        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
+    }
+
+    // Whether Qt's angle from `from` to `to` (counter-clockwise, 0 to 360)
+    // is more than a right angle. Qt finds it from two arc tangents, a
+    // tenth of a thin line's outline; the signs of the cross and dot
+    // products tell the same wherever the angle is clear of a right angle
+    // and of a whole turn, and only the rest is measured as Qt measures it.
+    static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
+        const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
+        const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
+        const double cosine = ux * vx + uy * vy;
+        const double margin = (std::abs(ux) + std::abs(uy)) * (std::abs(vx) + std::abs(vy)) * 1e-6;
+        if (sine < -margin) return true;
+        if (sine > margin) {
+            if (cosine > margin) return false;
+            if (cosine < -margin) return true;
+            // Within a part in 10^12 of a right angle (a cap goes straight
+            // across its line), Qt's fuzzy comparison takes it for one,
+            // unless a line lies so near Qt's zero that it snaps onto it.
+            const auto nearZero = [](double dx, double dy) { return dx > 0 && std::abs(dy) <= 1e-9 * dx; };
+            if (cosine * cosine <= 1e-24 * (ux * ux + uy * uy) * (vx * vx + vy * vy) && !nearZero(ux, uy) &&
+                !nearZero(vx, vy))
+                return false;
+        }
+        const double angle = from.angleTo(to);
+        return angle > 90 && !qFuzzyCompare(angle, 90.0);
     }
 
     void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
@@ -883,21 +908,45 @@ private:
 } // namespace
 
 bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
-    if (line.size() < 2 || !pen.dashPattern().isEmpty() || !(pen.width() > 0)) return false;
+    return outlines(line.constData(), line.size(), pen);
+}
+
+bool CoverageRasterizer::outlines(const QPointF *line, qsizetype count, const QPainterPathStroker &pen) {
+    if (count < 2 || !pen.dashPattern().isEmpty() || !(pen.width() > 0)) return false;
     const Qt::PenJoinStyle join = pen.joinStyle();
-    if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin && line.size() > 2) return false;
+    if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin && count > 2) return false;
     // The stroker takes a line that ends where it starts, by its measure, for
     // a loop; one ending a hair away from its start is left to it.
-    const QPointF &start = line.front(), &end = line.back();
+    const QPointF &start = line[0], &end = line[count - 1];
     if (samePoint(start, end) && (start.x() != end.x() || start.y() != end.y())) return false;
-    for (qsizetype i = 1; i < line.size(); ++i)
+    for (qsizetype i = 1; i < count; ++i)
         if (!apart(line[i - 1], line[i])) return false;
     return true;
 }
 
 void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroker &pen) {
+    addLine(line.constData(), line.size(), pen);
+}
+
+void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
+    dasher.dash(line.constData(), line.size(), dashPoints_, dashStarts_);
+    for (size_t piece = 0; piece + 1 < dashStarts_.size(); ++piece) {
+        const QPointF *points = dashPoints_.data() + dashStarts_[piece];
+        const qsizetype count = dashStarts_[piece + 1] - dashStarts_[piece];
+        if (outlines(points, count, pen)) {
+            addLine(points, count, pen);
+            continue;
+        }
+        // A dash with a corner it hardly moves from, as a dash of no length is
+        // stroked by Qt's stroker itself.
+        QPainterPath path(points[0]);
+        for (qsizetype i = 1; i < count; ++i) path.lineTo(points[i]);
+        addPath(pen.createStroke(path));
+    }
+}
+
+void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
     const double halfWidth = pen.width() / 2;
-    const qsizetype n = line.size();
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
@@ -905,7 +954,7 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
     const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
-    const bool inside = withinInside(line.constData(), n, reach * scale_);
+    const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
     LineOutline outline(ring_, pen, 0.25 / scale_);
     // Along one side, around the far end, back along the other side, around
@@ -920,7 +969,7 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
     }
     const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
     // A loop has no ends: each side is a ring of its own, joined where it closes.
-    const bool loop = samePoint(line.front(), line.back());
+    const bool loop = samePoint(line[0], line[n - 1]);
     if (loop) {
         outline.join(line[n - 1], first);
         addPoints(ring_.data(), qsizetype(ring_.size()), inside);

@@ -14,6 +14,7 @@ namespace tovran {
 
 struct CoverageCell;
 struct KeptCell;
+class LineDasher;
 
 // A premultiplied pixel scaled by `alpha` (0-255), rounded as QPainter's
 // raster engine rounds it: pixels blended with it match the ones it blends.
@@ -90,11 +91,16 @@ public:
     // miter or bevel joins. A line with a segment too short for Qt's stroker
     // to tell its ends apart is left to the stroker.
     static bool outlines(const QPolygonF &line, const QPainterPathStroker &pen);
+    static bool outlines(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
+    // The dashes `dasher` cuts of a line, each stroked by the solid `pen`:
+    // the pixels of stroking the line with the pen and the dasher's pattern.
+    void addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);
 
 private:
+    void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
     // `knownInside`: the caller knows every point lies inside the clip (see withinInside).
     void addPoints(const QPointF *points, qsizetype count, bool knownInside = false);
     // Whether every point, widened by `reach` device pixels, lies far enough
@@ -108,6 +114,8 @@ private:
     qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
+    std::vector<QPointF> dashPoints_;  // a line's dashes
+    std::vector<qsizetype> dashStarts_;
 };
 
 } // namespace tovran

@@ -4,6 +4,10 @@
 
 #include <QRgba64>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +90,10 @@ HairlineStroker::HairlineStroker(const QPainter &painter, QImage &image, const Q
         const QRgb color32 = color.toArgb32();
         for (uint coverage = 0; coverage < 256; ++coverage) shades_[coverage] = scaledPixel(color32, (coverage * opacity) >> 8);
     }
+    for (uint coverage = 0; coverage < 256; ++coverage) {
+        const quint64 keep = 255 - qAlpha(shades_[coverage]);
+        keeps_[coverage] = keep | keep << 16 | keep << 32 | keep << 48;
+    }
 }
 
 void HairlineStroker::addLine(const QPolygonF &line) {
@@ -97,10 +105,14 @@ void HairlineStroker::addLine(const QPolygonF &line) {
     if (last <= first) return;
     const bool closed = line[last].x() == line[first].x() && line[last].y() == line[first].y();
     int caps = !closed && caps_ ? kCapBegin : 0;
-    QPointF from = toDevice_.map(line[first]);
+    // The transform only scales and moves: mapped inline as QTransform maps
+    // such a one, without a call for each corner.
+    const double scale = toDevice_.m11(), dx = toDevice_.dx(), dy = toDevice_.dy();
+    const auto toDevice = [&](const QPointF &p) { return QPointF(scale * p.x() + dx, scale * p.y() + dy); };
+    QPointF from = toDevice(line[first]);
     for (qsizetype i = first + 1; i <= last; ++i) {
         if (!finite(line[i])) continue;
-        const QPointF to = toDevice_.map(line[i]);
+        const QPointF to = toDevice(line[i]);
         if (!closed && caps_ && i == last) caps |= kCapEnd;
         segment(from.x(), from.y(), to.x(), to.y(), caps);
         from = to;
@@ -112,6 +124,27 @@ inline void HairlineStroker::pixel(int x, int y, uint coverage) {
     if (x < clip_.left() || x > clip_.right() || y < clip_.top() || y > clip_.bottom()) return;
     QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
     *out = overPixel(shades_[coverage], *out);
+}
+
+// The two pixels of a step laid at once, each channel as overPixel lays
+// it: the shade plus the pixel scaled by what the shade leaves of it.
+inline void HairlineStroker::layPair(QRgb *first, QRgb *second, uint firstCoverage, uint secondCoverage) const {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i under = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*first)), _mm_cvtsi32_si128(int(*second)));
+    const __m128i keep = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&keeps_[firstCoverage])),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&keeps_[secondCoverage])));
+    __m128i t = _mm_mullo_epi16(_mm_unpacklo_epi8(under, zero), keep);
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    const __m128i shades =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(shades_[firstCoverage])), _mm_cvtsi32_si128(int(shades_[secondCoverage])));
+    const __m128i laid = _mm_add_epi8(_mm_packus_epi16(t, zero), shades);
+    *first = QRgb(_mm_cvtsi128_si32(laid));
+    *second = QRgb(_mm_cvtsi128_si32(_mm_srli_si128(laid, 4)));
+#else
+    *first = overPixel(shades_[firstCoverage], *first);
+    *second = overPixel(shades_[secondCoverage], *second);
+#endif
 }
 
 // One segment in device pixels, stepped along its longer axis: at each step
@@ -167,6 +200,30 @@ void HairlineStroker::segment(double rx1, double ry1, double rx2, double ry2, in
             lay(at, across >> 16, ((255 - alpha) * uint(endShare)) >> 6, (alpha * uint(endShare)) >> 6);
         }
     };
+    // Most segments lie wholly inside the clip: the pixels of their steps are
+    // laid without testing each against it. `across` moves evenly, so its
+    // first and last steps bound the pixels across the segment.
+    const qint64 steps = qint64(end) - at - (endShare ? 0 : 1);
+    const qint64 lastAcross = qint64(across) + std::max<qint64>(steps, 0) * increment;
+    const qint64 acrossLow = std::min<qint64>(across, lastAcross) >> 16;
+    const qint64 acrossHigh = (std::max<qint64>(across, lastAcross) >> 16) + 1;
+    const QRect &c = clip_;
+    const bool inside = steep ? (at >= c.top() && end <= c.bottom() && acrossLow >= c.left() && acrossHigh <= c.right())
+                              : (at >= c.left() && end <= c.right() && acrossLow >= c.top() && acrossHigh <= c.bottom());
+    if (inside) {
+        if (steep) {
+            walk([&](int y, int x, uint left, uint right) {
+                QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+                layPair(out, out + 1, left, right);
+            });
+        } else {
+            walk([&](int x, int y, uint upper, uint lower) {
+                QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+                layPair(out, reinterpret_cast<QRgb *>(reinterpret_cast<uchar *>(out) + bytesPerLine_), upper, lower);
+            });
+        }
+        return;
+    }
     if (steep) {
         walk([this](int y, int x, uint left, uint right) {
             pixel(x, y, left);

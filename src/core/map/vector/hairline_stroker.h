@@ -37,6 +37,7 @@ public:
 private:
     void segment(double x1, double y1, double x2, double y2, int caps);
     void pixel(int x, int y, uint coverage);
+    void layPair(QRgb *first, QRgb *second, uint firstCoverage, uint secondCoverage) const;
 
     uchar *bits_;
     qsizetype bytesPerLine_;
@@ -45,6 +46,7 @@ private:
     QTransform toDevice_;
     bool caps_;
     QRgb shades_[256];  // the pen's colour laid at each coverage, faint pens fainter
+    quint64 keeps_[256];  // what each shade leaves of the pixel under it, once a channel
 };
 
 } // namespace tovran

@@ -4,6 +4,7 @@
 #include "core/map/vector/feature_selection_cache.h"
 #include "core/map/vector/hairline_stroker.h"
 #include "core/map/vector/label_image_cache.h"
+#include "core/map/vector/line_dasher.h"
 #include "core/map/vector/wide_lanes.h"
 
 #include <QFontMetricsF>
@@ -400,8 +401,10 @@ struct TileRaster {
 // filled as one path and laid on in `color`; false, with nothing drawn, for
 // rings too far out to be laid on. Rings whose paint stays outside the clip
 // add no coverage inside it and are passed over.
+// With a dasher, each line's dashes are stroked by `pen`, a solid pen.
 bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0) {
+               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
+               const LineDasher *dasher = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
     if (pen && pen->capStyle() != Qt::RoundCap &&
@@ -431,6 +434,10 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
             continue;
         }
         const QPolygonF &ring = shapes.rings[i];
+        if (dasher) {
+            rasterizer.addDashedLine(ring, *dasher, *pen);
+            continue;
+        }
         if (CoverageRasterizer::outlines(ring, *pen)) {
             rasterizer.addLine(ring, *pen);
             continue;
@@ -559,6 +566,26 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.restore();
 }
 
+// The dasher that cuts a dashed pen's lines as Qt's dasher would, where
+// it does: Qt strokes a pattern too fine for its lines' reach as a fainter
+// solid line instead.
+std::optional<LineDasher> dasherFor(const QPen &pen, const Shapes &shapes, const TileRaster &raster) {
+    const QRectF device = raster.toDevice.inverted().mapRect(QRectF(raster.image->rect()));
+    LineDasher dasher(pen.dashPattern(), pen.widthF(), pen.dashOffset(), device);
+    if (!dasher.drawsAnything()) return std::nullopt;
+    QRectF reach;
+    for (size_t i = 0; i < shapes.rings.size(); ++i) {
+        if (!dasher.cuts(shapes.rings[i].constData(), shapes.rings[i].size())) return std::nullopt;
+        reach |= shapes.bounds[i];
+    }
+    // Qt measures the lines' reach within the device, as here; its limit is
+    // far above this one, which no pattern of a usual size comes near.
+    const double w = pen.widthF();
+    const QRectF within = reach.adjusted(-w, -w, w, w) & device;
+    if (std::max(within.width(), within.height()) > 1000 * dasher.patternLength()) return std::nullopt;
+    return dasher;
+}
+
 void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
                const TileGeometry &geometry, double zoom, int tileSize) {
     struct Key {
@@ -626,10 +653,22 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         // A miter reaches out as far as the pen is wide (Qt's miter limit is
         // twice half the width), and antialiasing a pixel further.
         const double reach = pen.widthF() * 2 + 2;
-        // Solid lines are laid on straight: wide ones as the fill of their
-        // outlines, hairlines as the engine draws them. Dashes are Qt's own.
+        // Lines are laid on straight: wide ones as the fill of their
+        // outlines, dashed ones as the fill of their dashes' outlines,
+        // hairlines as the engine draws them. Dashed hairlines are Qt's own.
         std::optional<QPainterPathStroker> outline;
-        if (raster && !hairline && dashes.size() < 2) outline.emplace(pen);
+        std::optional<LineDasher> dasher;
+        if (raster && !hairline) {
+            if (dashes.size() < 2) {
+                outline.emplace(pen);
+            } else if (const auto lineDasher = dasherFor(pen, shapes, *raster)) {
+                dasher = lineDasher;
+                QPen solid = pen;
+                solid.setStyle(Qt::SolidLine);
+                outline.emplace(solid);
+            }
+        }
+        const LineDasher *dashing = dasher ? &*dasher : nullptr;
         std::optional<HairlineStroker> hairlines;
         if (hairline && HairlineStroker::suits(painter, *tile, pen)) hairlines.emplace(painter, *tile, pen);
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
@@ -640,7 +679,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const QRectF tileRect(0, 0, tileSize, tileSize);
             for (size_t i = 0; i < shapes.rings.size(); ++i) {
                 if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
-                if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach)) continue;
+                if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing)) continue;
                 if (hairlines) {
                     hairlines->addLine(shapes.rings[i]);
                     continue;
@@ -651,7 +690,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             }
             continue;
         }
-        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach)) continue;
+        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach, dashing))
+            continue;
         paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
             clippedTo(painter, clip, [&] { painter.drawPath(path); });
         });
