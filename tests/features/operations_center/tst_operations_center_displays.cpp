@@ -134,8 +134,14 @@ private slots:
         QCOMPARE(dialog->choices().at(0)->accessibleName(), QStringLiteral("Display 1 \u2014 Primary, 1920 \u00d7 1080 \u2022 Main"));
 
         auto asked = OperationsCenterDisplaySelectorDialog::ask(dialog);
-        QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->choices().at(1), Qt::LeftButton); });
+        // It opens on the first display, not on Cancel.
+        QWidget *focusedOnOpening = nullptr;
+        QTimer::singleShot(0, dialog, [dialog, &focusedOnOpening] {
+            focusedOnOpening = dialog->focusWidget();
+            QTest::mouseClick(dialog->choices().at(1), Qt::LeftButton);
+        });
         QCOMPARE(runTask(std::move(asked)), std::optional<WindowsDisplayInfo>(wall));
+        QCOMPARE(focusedOnOpening, static_cast<QWidget *>(dialog->choices().at(0)));
 
         ScriptedReads failing;
         failing.reads = {{0, std::nullopt}};

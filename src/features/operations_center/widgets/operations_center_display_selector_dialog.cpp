@@ -170,6 +170,13 @@ void OperationsCenterDisplaySelectorDialog::render() {
     adjustSize();
 }
 
+// The rows are made after Cancel, so without this the dialog would open with
+// Cancel focused and Enter would send nothing.
+void OperationsCenterDisplaySelectorDialog::showEvent(QShowEvent *event) {
+    CardDialog::showEvent(event);
+    if (!choices_.isEmpty()) choices_.first()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void OperationsCenterDisplaySelectorDialog::choose(int index) {
     const auto &displays = controller_->displays();
     if (index < 0 || index >= displays.size()) return;

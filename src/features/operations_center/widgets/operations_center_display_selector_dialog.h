@@ -38,6 +38,9 @@ public:
     // Closes the dialog with the display at `index` of the list.
     void choose(int index);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
 
