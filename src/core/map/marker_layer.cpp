@@ -44,8 +44,10 @@ QRect paintedBounds(const QImage &image) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QRectF boxAt(const QPointF &center, const QSizeF &size) {
-    return {center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()};
+// A marker's box from its point.
+QRectF boxOf(const MapMarker &marker) {
+    const QSizeF &size = marker.size;
+    return {marker.offset.x() - size.width() / 2, marker.offset.y() - size.height() / 2, size.width(), size.height()};
 }
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
@@ -84,9 +86,9 @@ QRect visibleArea(const Frame &frame, const MapViewport &viewport) {
     return QRect(-screenOffset(frame, viewport), size);
 }
 
-// A marker's box, top-left in the frame's device pixels.
-QPoint anchorOf(const QTransform &transform, const QPointF &world, const QSizeF &size, qreal ratio) {
-    return (transform.map(world) - QPointF(size.width(), size.height()) * ratio / 2).toPoint();
+// A marker's box (from its point), top-left in the frame's device pixels.
+QPoint anchorOf(const QTransform &transform, const QPointF &world, const QRectF &box, qreal ratio) {
+    return (transform.map(world) + box.topLeft() * ratio).toPoint();
 }
 
 // The part of the zoom-0 world in which a marker's position must lie for its
@@ -113,11 +115,13 @@ std::shared_ptr<const Placement> placementOf(const QList<MapMarker> &markers) {
     auto placement = std::make_shared<Placement>();
     std::vector<QPointF> points;
     points.reserve(size_t(markers.size()));
-    placement->sizes.reserve(size_t(markers.size()));
+    placement->boxes.reserve(size_t(markers.size()));
     for (const MapMarker &marker : markers) {
         points.push_back(WebMercator::project(marker.point, 0));
-        placement->sizes.push_back(marker.size);
-        placement->largest = placement->largest.expandedTo(marker.size);
+        const QRectF box = boxOf(marker);
+        placement->boxes.push_back(box);
+        placement->largest = placement->largest.expandedTo(
+            QSizeF(2 * std::max(-box.left(), box.right()), 2 * std::max(-box.top(), box.bottom())));
     }
     placement->grid = PointGrid(std::move(points));
     return placement;
@@ -163,8 +167,8 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
         const Picture *kept = &source.pictures[size_t(i)];
         if (source.kept && !source.kept->testBit(i)) {
             // Painted only for a marker whose box reaches into the tile.
-            const QSizeF &size = placement.sizes[size_t(i)];
-            if (!QRect(anchorOf(transform, placement.grid.point(i), size, frame.ratio), (size * frame.ratio).toSize())
+            const QRectF &box = placement.boxes[size_t(i)];
+            if (!QRect(anchorOf(transform, placement.grid.point(i), box, frame.ratio), (box.size() * frame.ratio).toSize())
                      .intersects(area))
                 continue;
             painted = paintPicture((*source.markers)[i], frame.ratio);
@@ -172,7 +176,7 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
         }
         const Picture &picture = *kept;
         if (picture.image.isNull()) continue;
-        const QRect rect(anchorOf(transform, placement.grid.point(i), placement.sizes[size_t(i)], frame.ratio) + picture.offset,
+        const QRect rect(anchorOf(transform, placement.grid.point(i), placement.boxes[size_t(i)], frame.ratio) + picture.offset,
                          picture.image.size());
         if (!rect.intersects(area)) continue;
         if (tile.isNull()) {
@@ -361,6 +365,9 @@ void MarkerLayer::startListJob(QList<MapMarker> markers) {
         if (madeReady_) {
             job->reusable = byKey_;
         } else {
+            // A large list cleared for a moment (labels placed again for a
+            // new zoom) comes back with most of the pictures it had.
+            job->reusable = outgoing_;
             for (qsizetype i = 0; i < painted_.size() && i < shown_.size(); ++i)
                 if (painted_.testBit(i) && shown_[i].contentKey != 0)
                     job->reusable.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
@@ -537,8 +544,9 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
     std::vector<int> found;
     placement.grid.query(worldAreaFor(transform, view, placement.largest, frame.ratio), found);
     for (const int i : found) {
-        const QSizeF &size = placement.sizes[size_t(i)];
-        const QPoint anchor = anchorOf(transform, placement.grid.point(i), size, frame.ratio);
+        const QRectF &box = placement.boxes[size_t(i)];
+        const QSizeF size = box.size();
+        const QPoint anchor = anchorOf(transform, placement.grid.point(i), box, frame.ratio);
         // Pictures are painted when their marker first comes into view: a
         // large network mostly lies outside it.
         if (!QRect(anchor, (size * frame.ratio).toSize()).intersects(view)) continue;
@@ -689,7 +697,7 @@ qsizetype MarkerLayer::interactiveMarkerAt(const QPointF &screen, const MapViewp
     placement.grid.query(QRectF(world - QPointF(reach, reach), world + QPointF(reach, reach)), found);
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
         const MapMarker &marker = shown_[*it];
-        const QRectF box = boxAt(viewport.toScreen(marker.point), marker.size);
+        const QRectF box = boxOf(marker).translated(viewport.toScreen(marker.point));
         if (marker.interactive && box.contains(screen) && (!wholeOnly_ || fitsWhole(box))) return *it;
     }
     return -1;

@@ -281,98 +281,155 @@ void MonitoringMapLiveCard::rebuildBarangayLabels() {
     placeLabels();
 }
 
-void MonitoringMapLiveCard::placeLabels() {
-    const double zoom = map_->camera().zoom;
-    labelsPlacedZoom_ = zoom;
-    // Chips take part only in a network small enough to place them on every
-    // zoom step; a large one keeps them where they are.
-    const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
-    const bool anything = !barangayLabels_.isEmpty() || !heatLabels_.isEmpty() || !stationCards_.isEmpty() ||
-                          (placeChips && (!windArrows_.isEmpty() || !values_.isEmpty()));
-    if (!anything) {
-        barangayLabelLayer_->setMarkers({});
-        heatLabelLayer_->setMarkers({});
-        stationCardLayer_->setMarkers({});
-        stationCardOffsets_.clear();
-        return;
-    }
-    const auto at = [zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
-
-    // What must stay readable: each station's dot, and a large network's name
-    // card below it (a small network's cards are placed with the rest).
+MonitoringMapLiveCard::LabelOffsets MonitoringMapLiveCard::placeLabelOffsets(const LabelPlacementInput &in) {
+    const auto at = [zoom = in.zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
+    // What must stay readable: each station's dot.
     QList<QRectF> obstacles;
-    for (const MapMarker &station : stationLayer_->markers()) {
+    obstacles.reserve(in.dots.size());
+    for (const MapMarker &station : in.dots) {
         const QPointF p = at(station.point);
         obstacles.append(QRectF(p.x() - 10, p.y() - 10, 20, 20));
-        if (station.size.height() > 44) obstacles.append(QRectF(p.x() - 75, p.y() + 13, 150, 22));
     }
 
     // The selected name first, then readings by severity, then the other names.
     QList<MapLabelCandidate> candidates;
-    const QString selection = normalizedSelectedBarangayName();
-    for (qsizetype i = 0; i < barangayLabels_.size(); ++i) {
-        const MapMarker &name = barangayLabels_[i];
+    candidates.reserve(in.names.size() + in.heat.size() + in.cards.size() + in.wind.size() + in.values.size());
+    for (const MapMarker &name : in.names) {
         const bool selected =
-            !selection.isEmpty() && BarangayGeoJsonService::normalizeName(name.key) == selection;
-        candidates.append({QStringLiteral("n%1").arg(i), at(name.point), name.size, selected ? 1000.0 : 0.0, {}});
+            !in.selection.isEmpty() && BarangayGeoJsonService::normalizeName(name.key) == in.selection;
+        candidates.append({QString(), at(name.point), name.size, selected ? 1000.0 : 0.0, {}});
     }
-    for (qsizetype i = 0; i < heatLabels_.size(); ++i) {
-        const MapMarker &heat = heatLabels_[i];
-        candidates.append(
-            {QStringLiteral("h%1").arg(i), at(heat.point), heat.size, 100 + heatLabelValues_.value(i), {}});
-    }
+    for (qsizetype i = 0; i < in.heat.size(); ++i)
+        candidates.append({QString(), at(in.heat[i].point), in.heat[i].size, 100 + in.heatValues.value(i), {}});
     // Names go before the barangays' heat readings, after the stations' own
     // readings; each keeps to its station's side.
-    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
-        const QRectF box = MonitoringMapMarkers::stationCardBox(stationCards_[i]);
+    for (const MapMarker &card : in.cards) {
+        const QRectF box = MonitoringMapMarkers::stationCardBox(card);
         const qreal across = box.width() / 2 + box.top();
-        candidates.append({QStringLiteral("c%1").arg(i), at(stationCards_[i].point), box.size(), 300,
-                           {box.center(), -box.center(), {across, 0}, {-across, 0}}});
+        candidates.append(
+            {QString(), at(card.point), box.size(), 300, {box.center(), -box.center(), {across, 0}, {-across, 0}}});
     }
-    const auto addChips = [&](const QList<MapMarker> &chips, const QChar kind) {
-        for (qsizetype i = 0; i < chips.size(); ++i) {
-            const QRectF box = MonitoringMapMarkers::liftedChipBox(chips[i]);
+    for (const QList<MapMarker> *chips : {&in.wind, &in.values}) {
+        for (const MapMarker &chip : *chips) {
+            const QRectF box = MonitoringMapMarkers::liftedChipBox(chip);
             const qreal across = box.width() / 2 + 14;
-            candidates.append({kind + QString::number(i), at(chips[i].point), box.size(), 500,
-                               {box.center(), -box.center(), {across, 0}, {-across, 0}}});
+            candidates.append(
+                {QString(), at(chip.point), box.size(), 500, {box.center(), -box.center(), {across, 0}, {-across, 0}}});
         }
-    };
-    if (placeChips) {
-        addChips(windArrows_, QLatin1Char('w'));
-        addChips(values_, QLatin1Char('v'));
     }
 
-    QHash<QString, QPointF> offsets;
-    for (const MapLabelPlacement &spot : placeMapLabels(candidates, obstacles)) offsets.insert(spot.key, spot.offset);
+    auto placed = placeMapLabelOffsets(candidates, obstacles);
+    LabelOffsets offsets;
+    offsets.zoom = in.zoom;
+    auto next = placed.begin();
+    for (auto *part : {&offsets.names, &offsets.heat, &offsets.cards, &offsets.wind, &offsets.values}) {
+        const qsizetype count = part == &offsets.names  ? in.names.size()
+                                : part == &offsets.heat ? in.heat.size()
+                                : part == &offsets.cards ? in.cards.size()
+                                : part == &offsets.wind  ? in.wind.size()
+                                                         : in.values.size();
+        part->assign(std::make_move_iterator(next), std::make_move_iterator(next + count));
+        next += count;
+    }
+    return offsets;
+}
+
+MonitoringMapLiveCard::LabelPlacementInput MonitoringMapLiveCard::labelPlacementInput() const {
+    // Chips take part only in a network small enough to place them on every
+    // zoom step; a large one keeps them where they are.
+    const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
+    return {map_->camera().zoom,
+            stationLayer_->markers(),
+            barangayLabels_,
+            normalizedSelectedBarangayName(),
+            heatLabels_,
+            heatLabelValues_,
+            stationCards_,
+            placeChips ? windArrows_ : QList<MapMarker>{},
+            placeChips ? values_ : QList<MapMarker>{}};
+}
+
+void MonitoringMapLiveCard::placeLabels() {
+    labelsPlacedZoom_ = map_->camera().zoom;
+    // A large network's cards, and the labels placed after them, are placed
+    // on a worker: the cards of tens of thousands of stations take longer
+    // than a frame.
+    if (!stationCards_.isEmpty() && inputs_.stations.size() >= labelPlacementLimit) {
+        placeLabelsOnWorker();
+        return;
+    }
+    const LabelPlacementInput input = labelPlacementInput();
+    const bool anything = !input.names.isEmpty() || !input.heat.isEmpty() || !input.cards.isEmpty() ||
+                          !input.wind.isEmpty() || !input.values.isEmpty();
+    showLabels(anything ? placeLabelOffsets(input) : LabelOffsets{input.zoom, {}, {}, {}, {}, {}},
+               inputs_.stations.size() < labelPlacementLimit);
+}
+
+void MonitoringMapLiveCard::placeLabelsOnWorker() {
+    const double zoom = map_->camera().zoom;
+    if (labelsShown_ && labelsShown_->ticket == labelListsTicket_ && std::abs(labelsShown_->zoom - zoom) <= 0.01)
+        return;
+    // What was placed for another zoom or other lists would cover other
+    // cards and dots here: nothing shows until the placement for this one.
+    if (labelsShown_) {
+        labelsShown_.reset();
+        stationCardOffsets_.clear();
+        stationCardLayer_->setMarkers({});
+        heatLabelLayer_->setMarkers({});
+    }
+    // One placement at a time; the newest zoom is placed once it is done.
+    if (isPlacingLabels_) return;
+    isPlacingLabels_ = true;
+    const quint64 ticket = labelListsTicket_;
+    auto *watcher = new QFutureWatcher<LabelOffsets>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (disposed_) return;
+        isPlacingLabels_ = false;
+        const LabelOffsets offsets = watcher->result();
+        const bool stillLarge = !stationCards_.isEmpty() && inputs_.stations.size() >= labelPlacementLimit;
+        if (!stillLarge) return;
+        if (ticket != labelListsTicket_ || std::abs(offsets.zoom - map_->camera().zoom) > 0.01) {
+            placeLabelsOnWorker();
+            return;
+        }
+        showLabels(offsets, false);
+        labelsShown_ = ShownLabels{ticket, offsets.zoom};
+    });
+    watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::placeLabelOffsets, labelPlacementInput()));
+}
+
+void MonitoringMapLiveCard::showLabels(const LabelOffsets &offsets, bool chipsPlaced) {
     // Names and heat labels without room are left out; a station's reading
     // is never dropped, it stays in its own place instead.
-    const auto placed = [&](const QList<MapMarker> &markers, const QChar kind, const QPointF &home) {
+    const auto placed = [](const QList<MapMarker> &markers, const std::vector<std::optional<QPointF>> &spots,
+                           const QPointF &home) {
         QList<MapMarker> shown;
         for (qsizetype i = 0; i < markers.size(); ++i) {
-            const auto it = offsets.constFind(kind + QString::number(i));
-            if (it != offsets.cend()) shown.append(MonitoringMapMarkers::shifted(markers[i], *it - home));
+            const std::optional<QPointF> spot = size_t(i) < spots.size() ? spots[size_t(i)] : std::nullopt;
+            if (spot) shown.append(MonitoringMapMarkers::shifted(markers[i], *spot - home));
             else if (!home.isNull()) shown.append(markers[i]);
         }
         return shown;
     };
-    barangayLabelLayer_->setMarkers(placed(barangayLabels_, QLatin1Char('n'), {}));
+    barangayLabelLayer_->setMarkers(placed(barangayLabels_, offsets.names, {}));
     stationCardOffsets_.clear();
     QList<MapMarker> cards;
-    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
-        const auto it = offsets.constFind(QStringLiteral("c%1").arg(i));
-        if (it == offsets.cend()) continue;
-        stationCardOffsets_.insert(i, *it);
+    for (qsizetype i = 0; i < stationCards_.size() && size_t(i) < offsets.cards.size(); ++i) {
+        const std::optional<QPointF> &spot = offsets.cards[size_t(i)];
+        if (!spot) continue;
+        stationCardOffsets_.insert(i, *spot);
         const QPointF home = MonitoringMapMarkers::stationCardBox(stationCards_[i]).center();
-        cards.append(MonitoringMapMarkers::shifted(stationCards_[i], *it - home));
+        cards.append(MonitoringMapMarkers::shifted(stationCards_[i], *spot - home));
     }
     stationCardLayer_->setMarkers(std::move(cards));
-    heatLabelLayer_->setMarkers(placed(heatLabels_, QLatin1Char('h'), {}));
+    heatLabelLayer_->setMarkers(placed(heatLabels_, offsets.heat, {}));
     // A large network's chips stay as handed over: setting them again would
     // start their preparation on a worker anew.
-    if (!placeChips) return;
+    if (!chipsPlaced) return;
     const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
-    windArrowLayer_->setMarkers(placed(windArrows_, QLatin1Char('w'), lifted));
-    valueMarkerLayer_->setMarkers(placed(values_, QLatin1Char('v'), lifted));
+    windArrowLayer_->setMarkers(placed(windArrows_, offsets.wind, lifted));
+    valueMarkerLayer_->setMarkers(placed(values_, offsets.values, lifted));
 }
 
 MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {
@@ -390,17 +447,13 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     StationLayers layers;
     const MapLayerFlags &flags = in.layers;
     layers.boundaries = buildBoundaryPolygons(in.boundaries, in.stations, flags, in.selection);
-    const bool expanded = in.zoomTier == 2 && !in.showBarangayLabels;
-    // A small network's cards are drawn apart from their dots, so that each
-    // can go beside its dot where it covers no other; a large one's stay in
-    // the dots' pictures, as placing them on every zoom step would cost more
-    // than a frame.
-    const bool separateCards = expanded && in.stations.size() < labelPlacementLimit;
-    if (separateCards) layers.stationCards = MonitoringMapMarkers::stationCards(in.stations, flags.heatIndex);
-    layers.stations = MonitoringMapMarkers::stations(in.stations, expanded && !separateCards, flags.heatIndex,
-                                                     [onTap = in.onTap](const MapStationModel &station) {
-                                                         (*onTap)(station);
-                                                     });
+    // Close in, each station's name card is drawn apart from its dot, so
+    // that it can go beside the dot where it covers no other.
+    const bool named = in.zoomTier == 2 && !in.showBarangayLabels;
+    if (named) layers.stationCards = MonitoringMapMarkers::stationCards(in.stations, flags.heatIndex);
+    layers.stations = MonitoringMapMarkers::stations(in.stations, [onTap = in.onTap](const MapStationModel &station) {
+        (*onTap)(station);
+    });
     const bool detailed = in.zoomTier >= 1;
     if (detailed && flags.windDirection)
         layers.windArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
@@ -408,10 +461,7 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     // heat index and wind switches find them ready; a large one's would cost
     // more than they save.
     if (in.stations.size() < workerBuildThreshold) {
-        if (separateCards)
-            layers.preparedStationCards = MonitoringMapMarkers::stationCards(in.stations, !flags.heatIndex);
-        else if (expanded)
-            layers.preparedStations = MonitoringMapMarkers::stations(in.stations, expanded, !flags.heatIndex, {});
+        if (named) layers.preparedStationCards = MonitoringMapMarkers::stationCards(in.stations, !flags.heatIndex);
         if (detailed && !flags.windDirection)
             layers.preparedWindArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
     }
@@ -489,7 +539,7 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
     // Barangays recoloured by the new readings are drawn on a worker; the new
     // pictures are painted first, the other forms after them.
     boundaryLayer_->prepare(layers.boundaries);
-    stationLayer_->prepare(layers.preparedStations + layers.stations);
+    stationLayer_->prepare(layers.stations);
     stationCardLayer_->prepare(layers.preparedStationCards + layers.stationCards);
     windArrowLayer_->prepare(layers.preparedWindArrows + layers.windArrows);
     valueMarkerLayer_->prepare(layers.values);
@@ -537,8 +587,8 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
     values_ = layers.values;
     heatLabels_ = layers.heatLabels;
     heatLabelValues_ = layers.heatLabelValues;
+    ++labelListsTicket_;
     placeLabels();
-    if (!layers.preparedStations.isEmpty()) stationLayer_->prepare(layers.preparedStations);
     if (!layers.preparedStationCards.isEmpty()) stationCardLayer_->prepare(layers.preparedStationCards);
     if (!layers.preparedWindArrows.isEmpty()) windArrowLayer_->prepare(layers.preparedWindArrows);
     rebuildLegend(layers.legendSignature, layers.coverage);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 class QToolButton;
@@ -69,11 +70,14 @@ public:
     PolygonLayer *boundaryLayer() const { return boundaryLayer_; }
     PolygonLayer *maskLayer() const { return maskLayer_; }
     MarkerLayer *stationLayer() const { return stationLayer_; }
-    // A small network's name cards, apart from their dots; cards that fit
-    // nowhere beside their dot are left out.
+    // The name cards, apart from their dots; cards that fit nowhere beside
+    // their dot are left out.
     MarkerLayer *stationCardLayer() const { return stationCardLayer_; }
     // Where the name cards shown lie, in the map's pixels.
     QList<QRectF> stationCardRects() const;
+    // Set while a worker places a large network's name cards for a new zoom
+    // or new lists; none of them shows meanwhile.
+    bool isPlacingLabels() const { return isPlacingLabels_; }
     MarkerLayer *barangayLabelLayer() const { return barangayLabelLayer_; }
     MarkerLayer *windArrowLayer() const { return windArrowLayer_; }
     MarkerLayer *valueMarkerLayer() const { return valueMarkerLayer_; }
@@ -125,7 +129,6 @@ private:
         QList<MapMarker> values;
         QList<MapMarker> heatLabels;
         QList<double> heatLabelValues;
-        QList<MapMarker> preparedStations;
         QList<MapMarker> preparedStationCards;
         QList<MapMarker> preparedWindArrows;
         QString legendSignature;
@@ -141,6 +144,27 @@ private:
     // Sets the label and chip layers from their lists, moved apart or left
     // out where they would cover each other or a station at this zoom.
     void placeLabels();
+    // What placing the labels at the camera's zoom reads, as values a worker can take.
+    struct LabelPlacementInput {
+        double zoom = 0;
+        QList<MapMarker> dots;
+        QList<MapMarker> names;
+        QString selection;
+        QList<MapMarker> heat;
+        QList<double> heatValues;
+        QList<MapMarker> cards;
+        QList<MapMarker> wind;
+        QList<MapMarker> values;
+    };
+    // Where each label's centre goes from its point, by list, or none where it is left out.
+    struct LabelOffsets {
+        double zoom = 0;
+        std::vector<std::optional<QPointF>> names, heat, cards, wind, values;
+    };
+    static LabelOffsets placeLabelOffsets(const LabelPlacementInput &input);
+    LabelPlacementInput labelPlacementInput() const;
+    void placeLabelsOnWorker();
+    void showLabels(const LabelOffsets &offsets, bool chipsPlaced);
     void rebuildStationLayers(bool dataRefresh = false);
     void holdUntilPrepared(StationLayers layers);
     void applyPendingIfPrepared();
@@ -188,6 +212,16 @@ private:
     QList<MapMarker> windArrows_;
     QList<MapMarker> values_;
     double labelsPlacedZoom_ = -1;
+    // The label lists change with every new network, tier or theme; a
+    // worker's placement of earlier ones is dropped.
+    quint64 labelListsTicket_ = 0;
+    bool isPlacingLabels_ = false;
+    // Which lists, at which zoom, a worker's placement now on screen is of.
+    struct ShownLabels {
+        quint64 ticket = 0;
+        double zoom = 0;
+    };
+    std::optional<ShownLabels> labelsShown_;
 
     QList<BarangayMapPolygon> boundaries_;
     bool isLoadingBoundaries_ = true;
