@@ -54,6 +54,9 @@ QRectF boxOf(const MapMarker &marker) {
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
 // Tiles of a large list's markers, in device pixels.
 constexpr int tileSize = 512;
+// How long a frame may spend drawing tiles of markers while the last
+// zoom's tiles can stand in for them.
+constexpr int tileDrawingBudgetMs = 4;
 // How long the camera must keep its zoom and bearing before the tiles for
 // them are drawn ahead: a zoom in motion would only waste them.
 constexpr int tileDelayMs = 120;
@@ -522,14 +525,17 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     standingIn_ = false;
     if (tiled && (steady || tilesReady)) {
         drawTiles(painter, viewport);
-    } else if (!tiled || complete_) {
+    } else if (!tiled) {
         drawMarkers(painter, viewport);
     } else {
-        // Most pictures of this list are painted only where a tile needs
-        // them, on a worker: until the tiles of a new zoom come, those of
-        // the last one stand in, scaled.
+        // Until the tiles of a new zoom come, those of the last one stand
+        // in, scaled: tens of thousands of markers drawn one by one, or
+        // pictures painted only where a tile needs them, take workers longer
+        // than a frame. With none to stand in, a list that keeps all its
+        // pictures draws them one by one.
         retargetTiles();
-        drawStandIn(painter, viewport);
+        if (complete_ && !hasStandIn()) drawMarkers(painter, viewport);
+        else drawStandIn(painter, viewport);
     }
     painter.restore();
     if (tiled) scheduleTiles();
@@ -558,16 +564,18 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
 
 void MarkerLayer::retargetTiles() {
     if (tiles_.frame == lastFrame_ && tiles_.generation == generation_) return;
-    if (!complete_ && tiles_.generation == generation_ && tiles_.frame.ratio == lastFrame_.ratio &&
-        !tiles_.images.isEmpty())
+    if (tiles_.generation == generation_ && tiles_.frame.ratio == lastFrame_.ratio && !tiles_.images.isEmpty())
         previous_ = std::move(tiles_);
     tiles_ = {lastFrame_, generation_, {}};
 }
 
+bool MarkerLayer::hasStandIn() const {
+    return !previous_.images.isEmpty() && previous_.generation == generation_ && previous_.frame.ratio == lastFrame_.ratio;
+}
+
 void MarkerLayer::drawStandIn(QPainter &painter, const MapViewport &viewport) {
     standingIn_ = true;
-    if (previous_.images.isEmpty() || previous_.generation != generation_ || previous_.frame.ratio != lastFrame_.ratio)
-        return;
+    if (!hasStandIn()) return;
     // From the earlier frame's device pixels to this one's, then onto the
     // screen. Scaled without smoothing: it shows only while the view moves
     // or waits for its tiles, and must cost no more than a frame.
@@ -587,15 +595,27 @@ void MarkerLayer::drawStandIn(QPainter &painter, const MapViewport &viewport) {
 void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     retargetTiles();
     const auto over = tilesOver(lastView_);
-    // Tiles that must wait for a worker leave the stand-in on screen until all are in.
-    if (!complete_) {
-        if (std::all_of(over.begin(), over.end(), [this](quint64 id) { return tiles_.images.contains(id); })) {
-            if (!previous_.images.isEmpty()) releaseOnWorker(std::move(previous_.images));
-            previous_ = {};
-        } else if (!previous_.images.isEmpty()) {
-            drawStandIn(painter, viewport);
-            return;
+    std::vector<int> found;
+    // Where every picture is at hand a missing tile is drawn here: all of
+    // them where nothing else would show (a pan faster than the workers), as
+    // many as a few milliseconds allow where the last zoom's tiles stand in.
+    if (complete_) {
+        const bool standIn = hasStandIn();
+        QElapsedTimer spent;
+        spent.start();
+        for (const quint64 id : over) {
+            if (tiles_.images.contains(id)) continue;
+            if (standIn && spent.elapsed() >= tileDrawingBudgetMs) break;
+            tiles_.images.insert(id, drawTile(lastFrame_, {*placement_, *pictures_}, id, found));
         }
+    }
+    // Tiles that must wait for a worker leave the stand-in on screen until all are in.
+    if (std::all_of(over.begin(), over.end(), [this](quint64 id) { return tiles_.images.contains(id); })) {
+        if (!previous_.images.isEmpty()) releaseOnWorker(std::move(previous_.images));
+        previous_ = {};
+    } else if (hasStandIn()) {
+        drawStandIn(painter, viewport);
+        return;
     }
     const QPoint offset = screenOffset(lastFrame_, viewport);
     // A clip of many rectangles (the controls floating over the map) sends
@@ -604,17 +624,12 @@ void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     const QRegion open = painter.hasClipping() ? painter.clipRegion() : QRegion();
     const bool pieces = open.rectCount() > 1;
     if (pieces) painter.setClipping(false);
-    std::vector<int> found;
     for (const quint64 id : over) {
-        auto it = tiles_.images.find(id);
-        // Past the tiles drawn ahead (a pan faster than the workers): drawn
-        // now, where every picture is at hand; otherwise a worker draws it.
-        if (it == tiles_.images.end()) {
-            if (!complete_) {
-                standingIn_ = true;
-                continue;
-            }
-            it = tiles_.images.insert(id, drawTile(lastFrame_, {*placement_, *pictures_}, id, found));
+        const auto it = tiles_.images.constFind(id);
+        // A worker draws it.
+        if (it == tiles_.images.cend()) {
+            standingIn_ = true;
+            continue;
         }
         if (it->isNull()) continue;
         const QPoint origin = tileOrigin(id) + offset;
@@ -674,8 +689,9 @@ void MarkerLayer::startTileJob() {
         if (!job->cancelled && job->frame == tiles_.frame && job->generation == tiles_.generation) {
             for (size_t i = 0; i < job->images.size(); ++i)
                 if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
-            // A list that keeps only some pictures waits for these to show.
-            if (!complete_) emit changed();
+            // A frame that stood in, or a list that keeps only some
+            // pictures, waits for these to show.
+            if (!complete_ || standingIn_) emit changed();
         }
         // Tiles drawn for a list or a zoom that has passed meanwhile are a
         // dozen megabytes: freeing them takes the UI thread milliseconds.

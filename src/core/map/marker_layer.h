@@ -144,6 +144,8 @@ private:
     void drawStandIn(QPainter &painter, const MapViewport &viewport);
     // Points the tiles at the last frame; the outgoing ones stand in meanwhile.
     void retargetTiles();
+    // Whether tiles of an earlier frame of the shown list can stand in.
+    bool hasStandIn() const;
     void scheduleTiles();
     void startTileJob();
     void releaseLater();

@@ -240,7 +240,7 @@ private slots:
                 QVERIFY(largestChannelDifference(first, blank) > 100);
             }
             QTRY_VERIFY((render(few, camera), !few.isStandingIn()));
-            render(all, camera);
+            QTRY_VERIFY((render(all, camera), !all.isStandingIn()));
             const int difference = largestChannelDifference(render(few, camera), render(all, camera));
             QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
         }
