@@ -281,7 +281,7 @@ void MonitoringMapLiveCard::rebuildBarangayLabels() {
     placeLabels();
 }
 
-MonitoringMapLiveCard::LabelOffsets MonitoringMapLiveCard::placeLabelOffsets(const LabelPlacementInput &in) {
+MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const LabelPlacementInput &in) {
     const auto at = [zoom = in.zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
     // What must stay readable: each station's dot.
     QList<QRectF> obstacles;
@@ -318,20 +318,39 @@ MonitoringMapLiveCard::LabelOffsets MonitoringMapLiveCard::placeLabelOffsets(con
         }
     }
 
-    auto placed = placeMapLabelOffsets(candidates, obstacles);
-    LabelOffsets offsets;
-    offsets.zoom = in.zoom;
-    auto next = placed.begin();
-    for (auto *part : {&offsets.names, &offsets.heat, &offsets.cards, &offsets.wind, &offsets.values}) {
-        const qsizetype count = part == &offsets.names  ? in.names.size()
-                                : part == &offsets.heat ? in.heat.size()
-                                : part == &offsets.cards ? in.cards.size()
-                                : part == &offsets.wind  ? in.wind.size()
-                                                         : in.values.size();
-        part->assign(std::make_move_iterator(next), std::make_move_iterator(next + count));
-        next += count;
+    const std::vector<std::optional<QPointF>> spots = placeMapLabelOffsets(candidates, obstacles);
+    // Names and heat labels without room are left out; a station's reading
+    // is never dropped, it stays in its own place instead.
+    qsizetype next = 0;
+    const auto place = [&](const QList<MapMarker> &markers, const QPointF &home, QHash<qsizetype, QPointF> *kept) {
+        QList<MapMarker> shown;
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            const std::optional<QPointF> &spot = spots[size_t(next++)];
+            if (!spot) {
+                if (!home.isNull()) shown.append(markers[i]);
+                continue;
+            }
+            if (kept) kept->insert(i, *spot);
+            shown.append(MonitoringMapMarkers::shifted(markers[i], *spot - home));
+        }
+        return shown;
+    };
+    PlacedLabels placed;
+    placed.zoom = in.zoom;
+    placed.names = place(in.names, {}, nullptr);
+    placed.heat = place(in.heat, {}, nullptr);
+    // A card's home is below its station.
+    for (qsizetype i = 0; i < in.cards.size(); ++i) {
+        const std::optional<QPointF> &spot = spots[size_t(next++)];
+        if (!spot) continue;
+        placed.cardOffsets.insert(i, *spot);
+        const QPointF home = MonitoringMapMarkers::stationCardBox(in.cards[i]).center();
+        placed.cards.append(MonitoringMapMarkers::shifted(in.cards[i], *spot - home));
     }
-    return offsets;
+    const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
+    placed.wind = place(in.wind, lifted, nullptr);
+    placed.values = place(in.values, lifted, nullptr);
+    return placed;
 }
 
 MonitoringMapLiveCard::LabelPlacementInput MonitoringMapLiveCard::labelPlacementInput() const {
@@ -361,8 +380,9 @@ void MonitoringMapLiveCard::placeLabels() {
     const LabelPlacementInput input = labelPlacementInput();
     const bool anything = !input.names.isEmpty() || !input.heat.isEmpty() || !input.cards.isEmpty() ||
                           !input.wind.isEmpty() || !input.values.isEmpty();
-    showLabels(anything ? placeLabelOffsets(input) : LabelOffsets{input.zoom, {}, {}, {}, {}, {}},
-               inputs_.stations.size() < labelPlacementLimit);
+    PlacedLabels none;
+    none.zoom = input.zoom;
+    showLabels(anything ? placeLabelsFor(input) : std::move(none), inputs_.stations.size() < labelPlacementLimit);
 }
 
 void MonitoringMapLiveCard::placeLabelsOnWorker() {
@@ -381,55 +401,36 @@ void MonitoringMapLiveCard::placeLabelsOnWorker() {
     if (isPlacingLabels_) return;
     isPlacingLabels_ = true;
     const quint64 ticket = labelListsTicket_;
-    auto *watcher = new QFutureWatcher<LabelOffsets>(this);
+    auto *watcher = new QFutureWatcher<PlacedLabels>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();
         if (disposed_) return;
         isPlacingLabels_ = false;
-        const LabelOffsets offsets = watcher->result();
+        PlacedLabels placed = watcher->future().takeResult();
         const bool stillLarge = !stationCards_.isEmpty() && inputs_.stations.size() >= labelPlacementLimit;
-        if (!stillLarge) return;
-        if (ticket != labelListsTicket_ || std::abs(offsets.zoom - map_->camera().zoom) > 0.01) {
-            placeLabelsOnWorker();
+        if (!stillLarge || ticket != labelListsTicket_ || std::abs(placed.zoom - map_->camera().zoom) > 0.01) {
+            // Tens of thousands of placed cards take milliseconds to let go.
+            releaseOnWorker(std::move(placed));
+            if (stillLarge) placeLabelsOnWorker();
             return;
         }
-        showLabels(offsets, false);
-        labelsShown_ = ShownLabels{ticket, offsets.zoom};
+        const double zoom = placed.zoom;
+        showLabels(std::move(placed), false);
+        labelsShown_ = ShownLabels{ticket, zoom};
     });
-    watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::placeLabelOffsets, labelPlacementInput()));
+    watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::placeLabelsFor, labelPlacementInput()));
 }
 
-void MonitoringMapLiveCard::showLabels(const LabelOffsets &offsets, bool chipsPlaced) {
-    // Names and heat labels without room are left out; a station's reading
-    // is never dropped, it stays in its own place instead.
-    const auto placed = [](const QList<MapMarker> &markers, const std::vector<std::optional<QPointF>> &spots,
-                           const QPointF &home) {
-        QList<MapMarker> shown;
-        for (qsizetype i = 0; i < markers.size(); ++i) {
-            const std::optional<QPointF> spot = size_t(i) < spots.size() ? spots[size_t(i)] : std::nullopt;
-            if (spot) shown.append(MonitoringMapMarkers::shifted(markers[i], *spot - home));
-            else if (!home.isNull()) shown.append(markers[i]);
-        }
-        return shown;
-    };
-    barangayLabelLayer_->setMarkers(placed(barangayLabels_, offsets.names, {}));
-    stationCardOffsets_.clear();
-    QList<MapMarker> cards;
-    for (qsizetype i = 0; i < stationCards_.size() && size_t(i) < offsets.cards.size(); ++i) {
-        const std::optional<QPointF> &spot = offsets.cards[size_t(i)];
-        if (!spot) continue;
-        stationCardOffsets_.insert(i, *spot);
-        const QPointF home = MonitoringMapMarkers::stationCardBox(stationCards_[i]).center();
-        cards.append(MonitoringMapMarkers::shifted(stationCards_[i], *spot - home));
-    }
-    stationCardLayer_->setMarkers(std::move(cards));
-    heatLabelLayer_->setMarkers(placed(heatLabels_, offsets.heat, {}));
+void MonitoringMapLiveCard::showLabels(PlacedLabels placed, bool chipsPlaced) {
+    barangayLabelLayer_->setMarkers(std::move(placed.names));
+    stationCardOffsets_ = std::move(placed.cardOffsets);
+    stationCardLayer_->setMarkers(std::move(placed.cards));
+    heatLabelLayer_->setMarkers(std::move(placed.heat));
     // A large network's chips stay as handed over: setting them again would
     // start their preparation on a worker anew.
     if (!chipsPlaced) return;
-    const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
-    windArrowLayer_->setMarkers(placed(windArrows_, offsets.wind, lifted));
-    valueMarkerLayer_->setMarkers(placed(values_, offsets.values, lifted));
+    windArrowLayer_->setMarkers(std::move(placed.wind));
+    valueMarkerLayer_->setMarkers(std::move(placed.values));
 }
 
 MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QTimer;
 class QToolButton;
@@ -156,15 +155,18 @@ private:
         QList<MapMarker> wind;
         QList<MapMarker> values;
     };
-    // Where each label's centre goes from its point, by list, or none where it is left out.
-    struct LabelOffsets {
+    // The labels as shown at that zoom, each moved to its place; those that
+    // fit nowhere left out (chips kept at home).
+    struct PlacedLabels {
         double zoom = 0;
-        std::vector<std::optional<QPointF>> names, heat, cards, wind, values;
+        QList<MapMarker> names, heat, cards, wind, values;
+        // Where each card's centre sits from its station, by index in the cards handed in.
+        QHash<qsizetype, QPointF> cardOffsets;
     };
-    static LabelOffsets placeLabelOffsets(const LabelPlacementInput &input);
+    static PlacedLabels placeLabelsFor(const LabelPlacementInput &input);
     LabelPlacementInput labelPlacementInput() const;
     void placeLabelsOnWorker();
-    void showLabels(const LabelOffsets &offsets, bool chipsPlaced);
+    void showLabels(PlacedLabels placed, bool chipsPlaced);
     void rebuildStationLayers(bool dataRefresh = false);
     void holdUntilPrepared(StationLayers layers);
     void applyPendingIfPrepared();
