@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrentMap>
 #include <QtConcurrentRun>
@@ -52,6 +53,9 @@ QRectF boxOf(const MapMarker &marker) {
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
+// How many pictures of a large list are painted side by side before they
+// are kept: the last batch may paint a few that the kept bytes cannot take.
+constexpr qsizetype paintBatchSize = 256;
 // Tiles of a large list's markers, in device pixels.
 constexpr int tileSize = 512;
 // How long a frame may spend drawing tiles of markers while the last
@@ -250,32 +254,52 @@ struct MarkerLayer::ListJob {
             bytes += size;
             return true;
         };
-        for (qsizetype i = 0; i < markers.size(); ++i) {
+        // Painted a batch at a time on the pool's threads, then kept in list
+        // order while the bytes last: tens of thousands of name cards are
+        // seconds of one thread's time.
+        std::vector<qsizetype> batch;
+        std::vector<Picture> painted;
+        QSet<quint64> batchKeys;
+        for (qsizetype i = 0; i < markers.size();) {
             if (cancelled) return;
-            const MapMarker &marker = markers[i];
-            Picture &picture = (*pictures)[size_t(i)];
-            if (marker.contentKey != 0) {
-                if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
-                    picture = *mine;
-                    kept.setBit(i);
-                    continue;
+            batch.clear();
+            batchKeys.clear();
+            for (; i < markers.size() && qsizetype(batch.size()) < paintBatchSize; ++i) {
+                const MapMarker &marker = markers[i];
+                Picture &picture = (*pictures)[size_t(i)];
+                if (marker.contentKey != 0) {
+                    if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
+                        picture = *mine;
+                        kept.setBit(i);
+                        continue;
+                    }
+                    // Its look is painted in this batch: it takes the picture after.
+                    if (batchKeys.contains(marker.contentKey)) break;
+                    // Pictures at hand count towards the kept bytes too, so that
+                    // what a list keeps stays bounded refresh after refresh.
+                    if (const auto earlier = reusable.constFind(marker.contentKey); earlier != reusable.constEnd()) {
+                        if (!keep(*earlier)) continue;
+                        picture = *earlier;
+                        kept.setBit(i);
+                        byKey.insert(marker.contentKey, picture);
+                        continue;
+                    }
                 }
-                // Pictures at hand count towards the kept bytes too, so that
-                // what a list keeps stays bounded refresh after refresh.
-                const auto earlier = reusable.constFind(marker.contentKey);
-                if (earlier == reusable.constEnd() && bytes >= keptBytes) continue;
-                const Picture found = earlier != reusable.constEnd() ? *earlier : paintPicture(marker, ratio);
-                if (!keep(found)) continue;
-                picture = found;
-                kept.setBit(i);
-                byKey.insert(marker.contentKey, picture);
-                continue;
+                if (bytes >= keptBytes) continue;
+                if (marker.contentKey != 0) batchKeys.insert(marker.contentKey);
+                batch.push_back(i);
             }
-            if (bytes >= keptBytes) continue;
-            const Picture painted = paintPicture(marker, ratio);
-            if (!keep(painted)) continue;
-            picture = painted;
-            kept.setBit(i);
+            painted.assign(batch.size(), Picture());
+            QtConcurrent::blockingMap(batch, [&](const qsizetype &index) {
+                if (!cancelled) painted[size_t(&index - batch.data())] = paintPicture(markers[index], ratio);
+            });
+            for (size_t k = 0; k < batch.size(); ++k) {
+                const qsizetype index = batch[k];
+                if (!keep(painted[k])) continue;
+                (*pictures)[size_t(index)] = std::move(painted[k]);
+                kept.setBit(index);
+                if (markers[index].contentKey != 0) byKey.insert(markers[index].contentKey, (*pictures)[size_t(index)]);
+            }
         }
         if (frame.ratio != ratio || view.isEmpty()) return;
         const bool whole = complete();
@@ -343,7 +367,8 @@ void MarkerLayer::showNow(QList<MapMarker> markers) {
     QHash<quint64, Picture> outgoing = madeReady_ ? byKey_ : QHash<quint64, Picture>();
     for (qsizetype i = 0; !madeReady_ && i < painted_.size() && i < shown_.size(); ++i)
         if (painted_.testBit(i) && shown_[i].contentKey != 0) outgoing.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
-    if (!outgoing.isEmpty()) outgoing_ = std::move(outgoing);
+    // Thousands of pictures let go take the UI thread milliseconds.
+    if (!outgoing.isEmpty()) releaseOnWorker(std::exchange(outgoing_, std::move(outgoing)));
     releaseLater();
     shown_ = std::move(markers);
     pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
