@@ -128,6 +128,48 @@ private slots:
         QCOMPARE(painted->count.load(), 5);
     }
 
+    // A marker set off its point (a label moved beside its station) draws,
+    // and takes taps, off the point by that much, with the picture it has on
+    // the point, whether drawn one by one or from tiles.
+    void offsetMarker_drawsAndTakesTapsWhereItWasMoved_data() {
+        QTest::addColumn<int>("others");
+        QTest::newRow("small list") << 0;
+        QTest::newRow("large list") << int(MarkerLayer::largeListSize);
+    }
+    void offsetMarker_drawsAndTakesTapsWhereItWasMoved() {
+        QFETCH(int, others);
+        auto painted = std::make_shared<Painted>();
+        MapMarker moved = marker(14.0, 1, painted, Qt::red);
+        moved.offset = QPointF(-60, -40);
+        moved.interactive = true;
+        moved.key = QStringLiteral("moved");
+        // Others far off the view, one look for all.
+        QList<MapMarker> markers;
+        for (int i = 0; i < others; ++i) markers << marker(15.0, 2, painted, Qt::blue);
+        markers << moved;
+        MarkerLayer layer;
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        const MapCamera camera{{14.0, 121.0}, 12, 0};
+        render(layer, camera);
+        const QImage image = render(layer, camera);
+        // The red square lies 45 below the box's centre: (100 - 60, 100 - 40 + 45).
+        QCOMPARE(image.pixelColor(40, 105), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(100, 145), QColor(Qt::white));
+        const MapViewport view(camera, QSizeF(200, 200));
+        QVERIFY(layer.hitsInteractive(QPointF(40, 60), view));
+        QVERIFY(!layer.hitsInteractive(QPointF(100, 100), view));
+        // Moved back to its point, it takes the same picture.
+        moved.offset = QPointF();
+        markers.last() = moved;
+        const int before = painted->count.load();
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        render(layer, camera);
+        QCOMPARE(render(layer, camera).pixelColor(100, 145), QColor(Qt::red));
+        QCOMPARE(painted->count.load(), before);
+    }
+
     // Turning a layer off and on again hands back an earlier list: its
     // pictures are kept, and markers sharing a content are painted once.
     void earlierList_andSharedContent_paintOnce() {
