@@ -215,6 +215,19 @@ private slots:
         QHash<QString, QPointF> again;
         for (const MapMarker &shown : card.stationCardLayer()->markers()) again.insert(shown.key, shown.offset);
         QCOMPARE(again, placedAt);
+
+        // A refresh keeps the cards on screen until the new ones are placed,
+        // rather than blink every half minute.
+        for (MapStationModel &station : inputs.stations) station.status = QStringLiteral("warning");
+        const quint64 look = card.stationCardLayer()->markers().first().contentKey;
+        card.setInputs(inputs);
+        bool blinked = false;
+        QVERIFY(QTest::qWaitFor([&] {
+            blinked |= card.stationCardLayer()->markers().isEmpty();
+            return !card.isBuildingLayers() && !card.isRefreshPending() && !card.isPlacingLabels() &&
+                   card.stationCardLayer()->markers().first().contentKey != look;
+        }, 10000));
+        QVERIFY(!blinked);
     }
 
     // The city mask is kept as a picture between frames; a theme change, a

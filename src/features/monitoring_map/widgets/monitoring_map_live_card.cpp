@@ -230,10 +230,9 @@ std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const { retu
 QList<QRectF> MonitoringMapLiveCard::stationCardRects() const {
     QList<QRectF> rects;
     const MapViewport viewport = map_->viewport();
-    for (auto it = stationCardOffsets_.cbegin(); it != stationCardOffsets_.cend(); ++it) {
-        const MapMarker &card = stationCards_[it.key()];
+    for (const MapMarker &card : stationCardLayer_->markers()) {
         const QSizeF size = MonitoringMapMarkers::stationCardBox(card).size();
-        const QPointF centre = viewport.toScreen(card.point) + it.value();
+        const QPointF centre = viewport.toScreen(card.point) + card.offset;
         rects << QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
     }
     return rects;
@@ -343,7 +342,6 @@ MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const 
     for (qsizetype i = 0; i < in.cards.size(); ++i) {
         const std::optional<QPointF> &spot = spots[size_t(next++)];
         if (!spot) continue;
-        placed.cardOffsets.insert(i, *spot);
         const QPointF home = MonitoringMapMarkers::stationCardBox(in.cards[i]).center();
         placed.cards.append(MonitoringMapMarkers::shifted(in.cards[i], *spot - home));
     }
@@ -383,17 +381,19 @@ void MonitoringMapLiveCard::placeLabels() {
     PlacedLabels none;
     none.zoom = input.zoom;
     showLabels(anything ? placeLabelsFor(input) : std::move(none), inputs_.stations.size() < labelPlacementLimit);
+    shownLabelsTicket_ = labelListsTicket_;
 }
 
 void MonitoringMapLiveCard::placeLabelsOnWorker() {
     const double zoom = map_->camera().zoom;
-    if (labelsShown_ && labelsShown_->ticket == labelListsTicket_ && std::abs(labelsShown_->zoom - zoom) <= 0.01)
-        return;
-    // What was placed for another zoom or other lists would cover other
-    // cards and dots here: nothing shows until the placement for this one.
-    if (labelsShown_) {
-        labelsShown_.reset();
-        stationCardOffsets_.clear();
+    const bool sameZoom = std::abs(shownLabelsZoom_ - zoom) <= 0.01;
+    if (sameZoom && shownLabelsTicket_ == labelListsTicket_) return;
+    // What was placed for another zoom would cover other cards and dots
+    // here: nothing shows until the placement for this one. New lists at the
+    // same zoom (a refresh, every half minute) keep the earlier ones meanwhile
+    // rather than blink.
+    if (!sameZoom) {
+        shownLabelsZoom_ = -1;
         stationCardLayer_->setMarkers({});
         heatLabelLayer_->setMarkers({});
     }
@@ -414,16 +414,15 @@ void MonitoringMapLiveCard::placeLabelsOnWorker() {
             if (stillLarge) placeLabelsOnWorker();
             return;
         }
-        const double zoom = placed.zoom;
         showLabels(std::move(placed), false);
-        labelsShown_ = ShownLabels{ticket, zoom};
+        shownLabelsTicket_ = ticket;
     });
     watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::placeLabelsFor, labelPlacementInput()));
 }
 
 void MonitoringMapLiveCard::showLabels(PlacedLabels placed, bool chipsPlaced) {
+    shownLabelsZoom_ = placed.zoom;
     barangayLabelLayer_->setMarkers(std::move(placed.names));
-    stationCardOffsets_ = std::move(placed.cardOffsets);
     stationCardLayer_->setMarkers(std::move(placed.cards));
     heatLabelLayer_->setMarkers(std::move(placed.heat));
     // A large network's chips stay as handed over: setting them again would

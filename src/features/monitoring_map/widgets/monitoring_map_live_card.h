@@ -160,8 +160,6 @@ private:
     struct PlacedLabels {
         double zoom = 0;
         QList<MapMarker> names, heat, cards, wind, values;
-        // Where each card's centre sits from its station, by index in the cards handed in.
-        QHash<qsizetype, QPointF> cardOffsets;
     };
     static PlacedLabels placeLabelsFor(const LabelPlacementInput &input);
     LabelPlacementInput labelPlacementInput() const;
@@ -207,8 +205,6 @@ private:
 
     QList<MapMarker> barangayLabels_;
     QList<MapMarker> stationCards_;
-    // Where each shown card's centre sits from its station, by index in `stationCards_`.
-    QHash<qsizetype, QPointF> stationCardOffsets_;
     QList<MapMarker> heatLabels_;
     QList<double> heatLabelValues_;
     QList<MapMarker> windArrows_;
@@ -218,12 +214,10 @@ private:
     // worker's placement of earlier ones is dropped.
     quint64 labelListsTicket_ = 0;
     bool isPlacingLabels_ = false;
-    // Which lists, at which zoom, a worker's placement now on screen is of.
-    struct ShownLabels {
-        quint64 ticket = 0;
-        double zoom = 0;
-    };
-    std::optional<ShownLabels> labelsShown_;
+    // The zoom and the lists the labels on screen were placed for; none
+    // (-1) while they wait for a worker's placement at a new zoom.
+    double shownLabelsZoom_ = -1;
+    quint64 shownLabelsTicket_ = 0;
 
     QList<BarangayMapPolygon> boundaries_;
     bool isLoadingBoundaries_ = true;
