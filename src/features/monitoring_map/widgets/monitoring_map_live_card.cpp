@@ -321,7 +321,7 @@ MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const 
     // Names and heat labels without room are left out; a station's reading
     // is never dropped, it stays in its own place instead.
     qsizetype next = 0;
-    const auto place = [&](const QList<MapMarker> &markers, const QPointF &home, QHash<qsizetype, QPointF> *kept) {
+    const auto place = [&](const QList<MapMarker> &markers, const QPointF &home) {
         QList<MapMarker> shown;
         for (qsizetype i = 0; i < markers.size(); ++i) {
             const std::optional<QPointF> &spot = spots[size_t(next++)];
@@ -329,15 +329,14 @@ MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const 
                 if (!home.isNull()) shown.append(markers[i]);
                 continue;
             }
-            if (kept) kept->insert(i, *spot);
             shown.append(MonitoringMapMarkers::shifted(markers[i], *spot - home));
         }
         return shown;
     };
     PlacedLabels placed;
     placed.zoom = in.zoom;
-    placed.names = place(in.names, {}, nullptr);
-    placed.heat = place(in.heat, {}, nullptr);
+    placed.names = place(in.names, {});
+    placed.heat = place(in.heat, {});
     // A card's home is below its station.
     for (qsizetype i = 0; i < in.cards.size(); ++i) {
         const std::optional<QPointF> &spot = spots[size_t(next++)];
@@ -346,8 +345,8 @@ MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const 
         placed.cards.append(MonitoringMapMarkers::shifted(in.cards[i], *spot - home));
     }
     const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
-    placed.wind = place(in.wind, lifted, nullptr);
-    placed.values = place(in.values, lifted, nullptr);
+    placed.wind = place(in.wind, lifted);
+    placed.values = place(in.values, lifted);
     return placed;
 }
 
