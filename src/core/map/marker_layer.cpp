@@ -248,23 +248,42 @@ struct MarkerLayer::ListJob {
         kept = QBitArray(markers.size());
         byKey.reserve(markers.size());
         qint64 bytes = 0;
+        // Set once a painted picture did not fit: the bytes left would take
+        // only smaller ones, and looking for them painted every marker after.
+        bool full = false;
         const auto keep = [&bytes, this](const Picture &picture) {
             const qint64 size = picture.image.sizeInBytes();
             if (bytes + size > keptBytes) return false;
             bytes += size;
             return true;
         };
-        // Painted a batch at a time on the pool's threads, then kept in list
+        // Where not every picture can be kept, those nearest the view are:
+        // its first tiles then find theirs painted, and so do the next ones
+        // a pan brings.
+        std::vector<qsizetype> order(size_t(markers.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        if (frame.zoom >= 0 && !view.isEmpty()) {
+            const QPointF centre = deviceTransform(frame).inverted().map(QPointF(view.center()));
+            std::vector<double> distance(order.size());
+            for (size_t k = 0; k < order.size(); ++k) {
+                const QPointF away = placement->grid.point(qsizetype(k)) - centre;
+                distance[k] = QPointF::dotProduct(away, away);
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [&](qsizetype a, qsizetype b) { return distance[size_t(a)] < distance[size_t(b)]; });
+        }
+        // Painted a batch at a time on the pool's threads, then kept in that
         // order while the bytes last: tens of thousands of name cards are
         // seconds of one thread's time.
         std::vector<qsizetype> batch;
         std::vector<Picture> painted;
         QSet<quint64> batchKeys;
-        for (qsizetype i = 0; i < markers.size();) {
+        for (size_t next = 0; next < order.size();) {
             if (cancelled) return;
             batch.clear();
             batchKeys.clear();
-            for (; i < markers.size() && qsizetype(batch.size()) < paintBatchSize; ++i) {
+            for (; next < order.size() && qsizetype(batch.size()) < paintBatchSize; ++next) {
+                const qsizetype i = order[next];
                 const MapMarker &marker = markers[i];
                 Picture &picture = (*pictures)[size_t(i)];
                 if (marker.contentKey != 0) {
@@ -285,7 +304,7 @@ struct MarkerLayer::ListJob {
                         continue;
                     }
                 }
-                if (bytes >= keptBytes) continue;
+                if (full || bytes >= keptBytes) continue;
                 if (marker.contentKey != 0) batchKeys.insert(marker.contentKey);
                 batch.push_back(i);
             }
@@ -295,7 +314,10 @@ struct MarkerLayer::ListJob {
             });
             for (size_t k = 0; k < batch.size(); ++k) {
                 const qsizetype index = batch[k];
-                if (!keep(painted[k])) continue;
+                if (full || !keep(painted[k])) {
+                    full = true;
+                    continue;
+                }
                 (*pictures)[size_t(index)] = std::move(painted[k]);
                 kept.setBit(index);
                 if (markers[index].contentKey != 0) byKey.insert(markers[index].contentKey, (*pictures)[size_t(index)]);

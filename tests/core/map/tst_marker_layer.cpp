@@ -292,6 +292,20 @@ private slots:
         QCOMPARE_GT(paintedFew->count.load(), 2 * 360);
     }
 
+    // Once the kept bytes are spent, the rest of a large list's pictures are
+    // left to the tiles that show them, not painted to be thrown away.
+    void largeList_pastItsKeptBytes_paintsNoMoreAhead() {
+        auto painted = std::make_shared<Painted>();
+        QList<MapMarker> markers = network(3000, 1, painted);
+        for (qsizetype i = 0; i < markers.size(); ++i) markers[i].contentKey = quint64(i + 1);
+        MarkerLayer layer;
+        // Room for a dozen pictures and a half.
+        layer.setKeptPictureBytes(12 * 14 * 14 * 4 + 14 * 14 * 2);
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        QCOMPARE_LT(painted->count.load(), 600);
+    }
+
     // Under a clip of many rectangles (the controls floating over a map) the
     // tiles show exactly what they show unclipped where the clip is open, and
     // nothing where it is shut, on the formats a window paints on.
