@@ -115,6 +115,7 @@ constexpr int legendTop = 124;
 // Above this many stations the wind and value chips keep their places: moving
 // them apart on every zoom step would cost more than a frame.
 constexpr qsizetype labelPlacementLimit = 300;
+constexpr qint64 cardPictureBytes = 16LL * 1024 * 1024;
 
 } // namespace
 
@@ -134,6 +135,10 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     map_->addLayer(barangayLabelLayer_);
     map_->addLayer(stationLayer_);
     map_->addLayer(stationCardLayer_);
+    // Close in, tens of thousands of cards are placed; those kept are the
+    // ones nearest the view, and a zoom waits for them to be painted: the
+    // rest are painted by the tiles that show them.
+    stationCardLayer_->setKeptPictureBytes(cardPictureBytes);
     map_->addLayer(windArrowLayer_);
     map_->addLayer(valueMarkerLayer_);
     map_->addLayer(heatLabelLayer_);
