@@ -101,10 +101,10 @@ template <typename Layer> bool stillPreparing(const Layer *layer) {
 }
 
 bool markersPreparing(MonitoringMapLiveCard &card) {
-    for (const MarkerLayer *layer : {card.stationLayer(), card.windArrowLayer(), card.valueMarkerLayer(),
-                                     card.heatLabelLayer(), card.barangayLabelLayer()})
+    for (const MarkerLayer *layer : {card.stationLayer(), card.stationCardLayer(), card.windArrowLayer(),
+                                     card.valueMarkerLayer(), card.heatLabelLayer(), card.barangayLabelLayer()})
         if (stillPreparing(layer)) return true;
-    return false;
+    return card.isPlacingLabels();
 }
 
 void waitForBasemap(MonitoringMapLiveCard &card, QImage &frame) {

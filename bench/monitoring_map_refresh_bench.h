@@ -160,15 +160,17 @@ template <typename Layer> bool preparingList(const Layer *layer) {
 }
 
 inline bool cardPreparing(MonitoringMapLiveCard *card) {
-    for (const auto *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(), card->heatLabelLayer()})
+    for (const auto *layer : {card->stationLayer(), card->stationCardLayer(), card->windArrowLayer(),
+                              card->valueMarkerLayer(), card->heatLabelLayer()})
         if (preparingList(layer)) return true;
-    return card->isBuildingLayers() || card->isRefreshPending();
+    return card->isBuildingLayers() || card->isRefreshPending() || card->isPlacingLabels();
 }
 
 inline QString layerNameIn(MonitoringMapLiveCard *card, MapLayer *layer) {
     if (layer == card->boundaryLayer()) return QStringLiteral("boundaries");
     if (layer == card->maskLayer()) return QStringLiteral("mask");
     if (layer == card->stationLayer()) return QStringLiteral("stations");
+    if (layer == card->stationCardLayer()) return QStringLiteral("cards");
     if (layer == card->windArrowLayer()) return QStringLiteral("wind");
     if (layer == card->valueMarkerLayer()) return QStringLiteral("values");
     if (layer == card->heatLabelLayer()) return QStringLiteral("heat");
@@ -495,10 +497,10 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
             const auto markersSettled = [&] {
                 view->repaint();
                 MonitoringMapLiveCard *card = page.liveCard();
-                for (const MarkerLayer *layer : {card->stationLayer(), card->windArrowLayer(), card->valueMarkerLayer(),
-                                                 card->heatLabelLayer(), card->barangayLabelLayer()})
-                    if (layer->isVisible() && layer->isStandingIn()) return false;
-                return true;
+                for (const MarkerLayer *layer : {card->stationLayer(), card->stationCardLayer(), card->windArrowLayer(),
+                                                 card->valueMarkerLayer(), card->heatLabelLayer(), card->barangayLabelLayer()})
+                    if (layer->isVisible() && (layer->isStandingIn() || layer->isPreparingList())) return false;
+                return !card->isPlacingLabels();
             };
             for (int i = 0; i < 3; ++i) {
                 view->repaint();

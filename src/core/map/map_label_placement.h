@@ -6,6 +6,9 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace tovran {
 
 // A text or chip drawn near a point of the map, in pixels of one zoom.
@@ -31,5 +34,10 @@ struct MapLabelPlacement {
 // its first spot that overlaps nothing already placed; one that fits nowhere
 // is left out, so what is dropped is always the least important.
 QList<MapLabelPlacement> placeMapLabels(const QList<MapLabelCandidate> &labels, const QList<QRectF> &obstacles);
+// The same placement as each label's offset, in the labels' order, or none
+// where it was left out: what a placement of thousands needs, without a key
+// to write for each.
+std::vector<std::optional<QPointF>> placeMapLabelOffsets(const QList<MapLabelCandidate> &labels,
+                                                         const QList<QRectF> &obstacles);
 
 } // namespace tovran

@@ -20,6 +20,8 @@ bool MapLayer::isPictureSteady() const { return false; }
 
 void MapLayer::prepareView(const MapViewport &) {}
 
+void MapLayer::paintAbove(QPainter &, const MapViewport &) {}
+
 void MapLayer::attachTo(MapView *view) { view_ = view; }
 
 } // namespace tovran

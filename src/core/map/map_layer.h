@@ -24,6 +24,9 @@ public:
     void setVisible(bool visible);
 
     virtual void paint(QPainter &painter, const MapViewport &viewport) = 0;
+    // Painted after every layer of the view, markers and labels included:
+    // a notice about the layer that nothing may cover. Nothing by default.
+    virtual void paintAbove(QPainter &painter, const MapViewport &viewport);
     // A tap at a screen point; returns true when the layer took it. Layers
     // without interactive parts let it through to the layers below and the map.
     virtual bool tapAt(const QPointF &screen, const MapViewport &viewport);

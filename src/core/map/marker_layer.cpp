@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrentMap>
 #include <QtConcurrentRun>
@@ -44,14 +45,22 @@ QRect paintedBounds(const QImage &image) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QRectF boxAt(const QPointF &center, const QSizeF &size) {
-    return {center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()};
+// A marker's box from its point.
+QRectF boxOf(const MapMarker &marker) {
+    const QSizeF &size = marker.size;
+    return {marker.offset.x() - size.width() / 2, marker.offset.y() - size.height() / 2, size.width(), size.height()};
 }
 
 // Pictures kept across lists, in kilobytes: a few lists of a few hundred markers.
 constexpr qsizetype recentPictureKilobytes = 16 * 1024;
+// How many pictures of a large list are painted side by side before they
+// are kept: the last batch may paint a few that the kept bytes cannot take.
+constexpr qsizetype paintBatchSize = 256;
 // Tiles of a large list's markers, in device pixels.
 constexpr int tileSize = 512;
+// How long a frame may spend drawing tiles of markers while the last
+// zoom's tiles can stand in for them.
+constexpr int tileDrawingBudgetMs = 4;
 // How long the camera must keep its zoom and bearing before the tiles for
 // them are drawn ahead: a zoom in motion would only waste them.
 constexpr int tileDelayMs = 120;
@@ -84,9 +93,9 @@ QRect visibleArea(const Frame &frame, const MapViewport &viewport) {
     return QRect(-screenOffset(frame, viewport), size);
 }
 
-// A marker's box, top-left in the frame's device pixels.
-QPoint anchorOf(const QTransform &transform, const QPointF &world, const QSizeF &size, qreal ratio) {
-    return (transform.map(world) - QPointF(size.width(), size.height()) * ratio / 2).toPoint();
+// A marker's box (from its point), top-left in the frame's device pixels.
+QPoint anchorOf(const QTransform &transform, const QPointF &world, const QRectF &box, qreal ratio) {
+    return (transform.map(world) + box.topLeft() * ratio).toPoint();
 }
 
 // The part of the zoom-0 world in which a marker's position must lie for its
@@ -113,11 +122,13 @@ std::shared_ptr<const Placement> placementOf(const QList<MapMarker> &markers) {
     auto placement = std::make_shared<Placement>();
     std::vector<QPointF> points;
     points.reserve(size_t(markers.size()));
-    placement->sizes.reserve(size_t(markers.size()));
+    placement->boxes.reserve(size_t(markers.size()));
     for (const MapMarker &marker : markers) {
         points.push_back(WebMercator::project(marker.point, 0));
-        placement->sizes.push_back(marker.size);
-        placement->largest = placement->largest.expandedTo(marker.size);
+        const QRectF box = boxOf(marker);
+        placement->boxes.push_back(box);
+        placement->largest = placement->largest.expandedTo(
+            QSizeF(2 * std::max(-box.left(), box.right()), 2 * std::max(-box.top(), box.bottom())));
     }
     placement->grid = PointGrid(std::move(points));
     return placement;
@@ -163,8 +174,8 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
         const Picture *kept = &source.pictures[size_t(i)];
         if (source.kept && !source.kept->testBit(i)) {
             // Painted only for a marker whose box reaches into the tile.
-            const QSizeF &size = placement.sizes[size_t(i)];
-            if (!QRect(anchorOf(transform, placement.grid.point(i), size, frame.ratio), (size * frame.ratio).toSize())
+            const QRectF &box = placement.boxes[size_t(i)];
+            if (!QRect(anchorOf(transform, placement.grid.point(i), box, frame.ratio), (box.size() * frame.ratio).toSize())
                      .intersects(area))
                 continue;
             painted = paintPicture((*source.markers)[i], frame.ratio);
@@ -172,7 +183,7 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
         }
         const Picture &picture = *kept;
         if (picture.image.isNull()) continue;
-        const QRect rect(anchorOf(transform, placement.grid.point(i), placement.sizes[size_t(i)], frame.ratio) + picture.offset,
+        const QRect rect(anchorOf(transform, placement.grid.point(i), placement.boxes[size_t(i)], frame.ratio) + picture.offset,
                          picture.image.size());
         if (!rect.intersects(area)) continue;
         if (tile.isNull()) {
@@ -237,38 +248,80 @@ struct MarkerLayer::ListJob {
         kept = QBitArray(markers.size());
         byKey.reserve(markers.size());
         qint64 bytes = 0;
+        // Set once a painted picture did not fit: the bytes left would take
+        // only smaller ones, and looking for them painted every marker after.
+        bool full = false;
         const auto keep = [&bytes, this](const Picture &picture) {
             const qint64 size = picture.image.sizeInBytes();
             if (bytes + size > keptBytes) return false;
             bytes += size;
             return true;
         };
-        for (qsizetype i = 0; i < markers.size(); ++i) {
+        // Where not every picture can be kept, those nearest the view are:
+        // its first tiles then find theirs painted, and so do the next ones
+        // a pan brings.
+        std::vector<qsizetype> order(size_t(markers.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        if (frame.zoom >= 0 && !view.isEmpty()) {
+            const QPointF centre = deviceTransform(frame).inverted().map(QPointF(view.center()));
+            std::vector<double> distance(order.size());
+            for (size_t k = 0; k < order.size(); ++k) {
+                const QPointF away = placement->grid.point(qsizetype(k)) - centre;
+                distance[k] = QPointF::dotProduct(away, away);
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [&](qsizetype a, qsizetype b) { return distance[size_t(a)] < distance[size_t(b)]; });
+        }
+        // Painted a batch at a time on the pool's threads, then kept in that
+        // order while the bytes last: tens of thousands of name cards are
+        // seconds of one thread's time.
+        std::vector<qsizetype> batch;
+        std::vector<Picture> painted;
+        QSet<quint64> batchKeys;
+        for (size_t next = 0; next < order.size();) {
             if (cancelled) return;
-            const MapMarker &marker = markers[i];
-            Picture &picture = (*pictures)[size_t(i)];
-            if (marker.contentKey != 0) {
-                if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
-                    picture = *mine;
-                    kept.setBit(i);
+            batch.clear();
+            batchKeys.clear();
+            for (; next < order.size() && qsizetype(batch.size()) < paintBatchSize; ++next) {
+                const qsizetype i = order[next];
+                const MapMarker &marker = markers[i];
+                Picture &picture = (*pictures)[size_t(i)];
+                if (marker.contentKey != 0) {
+                    if (const auto mine = byKey.constFind(marker.contentKey); mine != byKey.constEnd()) {
+                        picture = *mine;
+                        kept.setBit(i);
+                        continue;
+                    }
+                    // Its look is painted in this batch: it takes the picture after.
+                    if (batchKeys.contains(marker.contentKey)) break;
+                    // Pictures at hand count towards the kept bytes too, so that
+                    // what a list keeps stays bounded refresh after refresh.
+                    if (const auto earlier = reusable.constFind(marker.contentKey); earlier != reusable.constEnd()) {
+                        if (!keep(*earlier)) continue;
+                        picture = *earlier;
+                        kept.setBit(i);
+                        byKey.insert(marker.contentKey, picture);
+                        continue;
+                    }
+                }
+                if (full || bytes >= keptBytes) continue;
+                if (marker.contentKey != 0) batchKeys.insert(marker.contentKey);
+                batch.push_back(i);
+            }
+            painted.assign(batch.size(), Picture());
+            QtConcurrent::blockingMap(batch, [&](const qsizetype &index) {
+                if (!cancelled) painted[size_t(&index - batch.data())] = paintPicture(markers[index], ratio);
+            });
+            for (size_t k = 0; k < batch.size(); ++k) {
+                const qsizetype index = batch[k];
+                if (full || !keep(painted[k])) {
+                    full = true;
                     continue;
                 }
-                // Pictures at hand count towards the kept bytes too, so that
-                // what a list keeps stays bounded refresh after refresh.
-                const auto earlier = reusable.constFind(marker.contentKey);
-                if (earlier == reusable.constEnd() && bytes >= keptBytes) continue;
-                const Picture found = earlier != reusable.constEnd() ? *earlier : paintPicture(marker, ratio);
-                if (!keep(found)) continue;
-                picture = found;
-                kept.setBit(i);
-                byKey.insert(marker.contentKey, picture);
-                continue;
+                (*pictures)[size_t(index)] = std::move(painted[k]);
+                kept.setBit(index);
+                if (markers[index].contentKey != 0) byKey.insert(markers[index].contentKey, (*pictures)[size_t(index)]);
             }
-            if (bytes >= keptBytes) continue;
-            const Picture painted = paintPicture(marker, ratio);
-            if (!keep(painted)) continue;
-            picture = painted;
-            kept.setBit(i);
         }
         if (frame.ratio != ratio || view.isEmpty()) return;
         const bool whole = complete();
@@ -336,7 +389,8 @@ void MarkerLayer::showNow(QList<MapMarker> markers) {
     QHash<quint64, Picture> outgoing = madeReady_ ? byKey_ : QHash<quint64, Picture>();
     for (qsizetype i = 0; !madeReady_ && i < painted_.size() && i < shown_.size(); ++i)
         if (painted_.testBit(i) && shown_[i].contentKey != 0) outgoing.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
-    if (!outgoing.isEmpty()) outgoing_ = std::move(outgoing);
+    // Thousands of pictures let go take the UI thread milliseconds.
+    if (!outgoing.isEmpty()) releaseOnWorker(std::exchange(outgoing_, std::move(outgoing)));
     releaseLater();
     shown_ = std::move(markers);
     pictures_ = std::make_shared<std::vector<Picture>>(size_t(shown_.size()));
@@ -361,6 +415,9 @@ void MarkerLayer::startListJob(QList<MapMarker> markers) {
         if (madeReady_) {
             job->reusable = byKey_;
         } else {
+            // A large list cleared for a moment (labels placed again for a
+            // new zoom) comes back with most of the pictures it had.
+            job->reusable = outgoing_;
             for (qsizetype i = 0; i < painted_.size() && i < shown_.size(); ++i)
                 if (painted_.testBit(i) && shown_[i].contentKey != 0)
                     job->reusable.insert(shown_[i].contentKey, (*pictures_)[size_t(i)]);
@@ -515,14 +572,17 @@ void MarkerLayer::paint(QPainter &painter, const MapViewport &viewport) {
     standingIn_ = false;
     if (tiled && (steady || tilesReady)) {
         drawTiles(painter, viewport);
-    } else if (!tiled || complete_) {
+    } else if (!tiled) {
         drawMarkers(painter, viewport);
     } else {
-        // Most pictures of this list are painted only where a tile needs
-        // them, on a worker: until the tiles of a new zoom come, those of
-        // the last one stand in, scaled.
+        // Until the tiles of a new zoom come, those of the last one stand
+        // in, scaled: tens of thousands of markers drawn one by one, or
+        // pictures painted only where a tile needs them, take workers longer
+        // than a frame. With none to stand in, a list that keeps all its
+        // pictures draws them one by one.
         retargetTiles();
-        drawStandIn(painter, viewport);
+        if (complete_ && !hasStandIn()) drawMarkers(painter, viewport);
+        else drawStandIn(painter, viewport);
     }
     painter.restore();
     if (tiled) scheduleTiles();
@@ -537,8 +597,9 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
     std::vector<int> found;
     placement.grid.query(worldAreaFor(transform, view, placement.largest, frame.ratio), found);
     for (const int i : found) {
-        const QSizeF &size = placement.sizes[size_t(i)];
-        const QPoint anchor = anchorOf(transform, placement.grid.point(i), size, frame.ratio);
+        const QRectF &box = placement.boxes[size_t(i)];
+        const QSizeF size = box.size();
+        const QPoint anchor = anchorOf(transform, placement.grid.point(i), box, frame.ratio);
         // Pictures are painted when their marker first comes into view: a
         // large network mostly lies outside it.
         if (!QRect(anchor, (size * frame.ratio).toSize()).intersects(view)) continue;
@@ -550,16 +611,18 @@ void MarkerLayer::drawMarkers(QPainter &painter, const MapViewport &viewport) {
 
 void MarkerLayer::retargetTiles() {
     if (tiles_.frame == lastFrame_ && tiles_.generation == generation_) return;
-    if (!complete_ && tiles_.generation == generation_ && tiles_.frame.ratio == lastFrame_.ratio &&
-        !tiles_.images.isEmpty())
+    if (tiles_.generation == generation_ && tiles_.frame.ratio == lastFrame_.ratio && !tiles_.images.isEmpty())
         previous_ = std::move(tiles_);
     tiles_ = {lastFrame_, generation_, {}};
 }
 
+bool MarkerLayer::hasStandIn() const {
+    return !previous_.images.isEmpty() && previous_.generation == generation_ && previous_.frame.ratio == lastFrame_.ratio;
+}
+
 void MarkerLayer::drawStandIn(QPainter &painter, const MapViewport &viewport) {
     standingIn_ = true;
-    if (previous_.images.isEmpty() || previous_.generation != generation_ || previous_.frame.ratio != lastFrame_.ratio)
-        return;
+    if (!hasStandIn()) return;
     // From the earlier frame's device pixels to this one's, then onto the
     // screen. Scaled without smoothing: it shows only while the view moves
     // or waits for its tiles, and must cost no more than a frame.
@@ -579,15 +642,27 @@ void MarkerLayer::drawStandIn(QPainter &painter, const MapViewport &viewport) {
 void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     retargetTiles();
     const auto over = tilesOver(lastView_);
-    // Tiles that must wait for a worker leave the stand-in on screen until all are in.
-    if (!complete_) {
-        if (std::all_of(over.begin(), over.end(), [this](quint64 id) { return tiles_.images.contains(id); })) {
-            if (!previous_.images.isEmpty()) releaseOnWorker(std::move(previous_.images));
-            previous_ = {};
-        } else if (!previous_.images.isEmpty()) {
-            drawStandIn(painter, viewport);
-            return;
+    std::vector<int> found;
+    // Where every picture is at hand a missing tile is drawn here: all of
+    // them where nothing else would show (a pan faster than the workers), as
+    // many as a few milliseconds allow where the last zoom's tiles stand in.
+    if (complete_) {
+        const bool standIn = hasStandIn();
+        QElapsedTimer spent;
+        spent.start();
+        for (const quint64 id : over) {
+            if (tiles_.images.contains(id)) continue;
+            if (standIn && spent.elapsed() >= tileDrawingBudgetMs) break;
+            tiles_.images.insert(id, drawTile(lastFrame_, {*placement_, *pictures_}, id, found));
         }
+    }
+    // Tiles that must wait for a worker leave the stand-in on screen until all are in.
+    if (std::all_of(over.begin(), over.end(), [this](quint64 id) { return tiles_.images.contains(id); })) {
+        if (!previous_.images.isEmpty()) releaseOnWorker(std::move(previous_.images));
+        previous_ = {};
+    } else if (hasStandIn()) {
+        drawStandIn(painter, viewport);
+        return;
     }
     const QPoint offset = screenOffset(lastFrame_, viewport);
     // A clip of many rectangles (the controls floating over the map) sends
@@ -596,17 +671,12 @@ void MarkerLayer::drawTiles(QPainter &painter, const MapViewport &viewport) {
     const QRegion open = painter.hasClipping() ? painter.clipRegion() : QRegion();
     const bool pieces = open.rectCount() > 1;
     if (pieces) painter.setClipping(false);
-    std::vector<int> found;
     for (const quint64 id : over) {
-        auto it = tiles_.images.find(id);
-        // Past the tiles drawn ahead (a pan faster than the workers): drawn
-        // now, where every picture is at hand; otherwise a worker draws it.
-        if (it == tiles_.images.end()) {
-            if (!complete_) {
-                standingIn_ = true;
-                continue;
-            }
-            it = tiles_.images.insert(id, drawTile(lastFrame_, {*placement_, *pictures_}, id, found));
+        const auto it = tiles_.images.constFind(id);
+        // A worker draws it.
+        if (it == tiles_.images.cend()) {
+            standingIn_ = true;
+            continue;
         }
         if (it->isNull()) continue;
         const QPoint origin = tileOrigin(id) + offset;
@@ -666,8 +736,9 @@ void MarkerLayer::startTileJob() {
         if (!job->cancelled && job->frame == tiles_.frame && job->generation == tiles_.generation) {
             for (size_t i = 0; i < job->images.size(); ++i)
                 if (!tiles_.images.contains(job->ids[i])) tiles_.images.insert(job->ids[i], std::move(job->images[i]));
-            // A list that keeps only some pictures waits for these to show.
-            if (!complete_) emit changed();
+            // A frame that stood in, or a list that keeps only some
+            // pictures, waits for these to show.
+            if (!complete_ || standingIn_) emit changed();
         }
         // Tiles drawn for a list or a zoom that has passed meanwhile are a
         // dozen megabytes: freeing them takes the UI thread milliseconds.
@@ -689,7 +760,7 @@ qsizetype MarkerLayer::interactiveMarkerAt(const QPointF &screen, const MapViewp
     placement.grid.query(QRectF(world - QPointF(reach, reach), world + QPointF(reach, reach)), found);
     for (auto it = found.crbegin(); it != found.crend(); ++it) {
         const MapMarker &marker = shown_[*it];
-        const QRectF box = boxAt(viewport.toScreen(marker.point), marker.size);
+        const QRectF box = boxOf(marker).translated(viewport.toScreen(marker.point));
         if (marker.interactive && box.contains(screen) && (!wholeOnly_ || fitsWhole(box))) return *it;
     }
     return -1;

@@ -21,12 +21,15 @@ class QTimer;
 
 namespace tovran {
 
-// A fixed-size box centred on a position, drawn by its own painter function.
+// A fixed-size box centred on a position (or set off from it by `offset`), drawn by its own painter function.
 // The drawing depends only on the box: it is made once per marker list and
 // reused while the map moves.
 struct MapMarker {
     LatLng point;
     QSizeF size{24, 24};
+    // Where the box's centre lies from the point, in pixels: a label moved
+    // beside its point keeps the picture it had on it.
+    QPointF offset;
     // Called on a worker thread for large lists: it may use only what it holds.
     std::function<void(QPainter &, const QRectF &)> paint;
     // Only interactive markers take taps; the others let them through.
@@ -96,7 +99,9 @@ public:
     // finding one under a tap need, shared with workers.
     struct Placement {
         PointGrid grid;  // the markers' positions on the world at zoom 0
-        std::vector<QSizeF> sizes;
+        // Each marker's box from its point.
+        std::vector<QRectF> boxes;
+        // Twice the farthest any box reaches from its point, across and down.
         QSizeF largest;
     };
     // The device pixels of one camera (zoom, bearing, pixel ratio), turned so
@@ -139,6 +144,8 @@ private:
     void drawStandIn(QPainter &painter, const MapViewport &viewport);
     // Points the tiles at the last frame; the outgoing ones stand in meanwhile.
     void retargetTiles();
+    // Whether tiles of an earlier frame of the shown list can stand in.
+    bool hasStandIn() const;
     void scheduleTiles();
     void startTileJob();
     void releaseLater();

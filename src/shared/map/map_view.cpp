@@ -358,6 +358,12 @@ void MapView::paintEvent(QPaintEvent *event) {
         layer->paint(painter, current);
         painter.restore();
     }
+    for (MapLayer *layer : std::as_const(layers_)) {
+        if (!layer->isVisible()) continue;
+        painter.save();
+        layer->paintAbove(painter, current);
+        painter.restore();
+    }
     if (hasFocus() && showsFocus_) {
         painter.setClipping(false);
         painter.setRenderHint(QPainter::Antialiasing);

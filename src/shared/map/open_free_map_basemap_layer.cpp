@@ -152,41 +152,46 @@ bool OpenFreeMapBasemapLayer::isPictureSteady() const {
 void OpenFreeMapBasemapLayer::paintPlaceholder(QPainter &painter, const MapViewport &viewport) {
     const QRectF area(QPointF(0, 0), viewport.size());
     painter.fillRect(area, placeholderColor);
+    if (state_ == State::failed) return;
     painter.setRenderHint(QPainter::Antialiasing);
-    if (state_ == State::failed) {
-        QFont font = painter.font();
-        font.setPointSizeF(11);
-        font.setBold(true);
-        const QFontMetricsF metrics(font);
-        const QSizeF textSize(metrics.horizontalAdvance(unavailableText), metrics.height());
-        QList<QPointF> markers;
-        QRegion covered;
-        if (MapView *map = view()) {
-            covered = map->coveredRegion();
-            for (const MapLayer *layer : map->layers()) {
-                const auto *markerLayer = qobject_cast<const MarkerLayer *>(layer);
-                if (!markerLayer || !markerLayer->isVisible()) continue;
-                for (const MapMarker &marker : markerLayer->markers()) {
-                    const QPointF at = viewport.toScreen(marker.point);
-                    if (area.contains(at)) markers.append(at);
-                }
-            }
-        }
-        const QRectF chip = unavailableBannerRect(area.size(), textSize + QSizeF(20, 12), markers, covered);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(0xEE111827));
-        painter.drawRoundedRect(chip, 6, 6);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(chip, Qt::AlignCenter, unavailableText);
-        return;
-    }
     const QRectF spinner(area.center() - QPointF(11, 11), QSizeF(22, 22));
     QPen pen(QColor::fromRgba(0xFF6B7280), 2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(spinner.adjusted(1, 1, -1, -1), -spinnerAngle_ * 16, 270 * 16);
+}
+
+void OpenFreeMapBasemapLayer::paintAbove(QPainter &painter, const MapViewport &viewport) {
+    if (state_ != State::failed) return;
+    const QRectF area(QPointF(0, 0), viewport.size());
+    QFont font = painter.font();
+    font.setPointSizeF(11);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const QSizeF textSize(metrics.horizontalAdvance(unavailableText), metrics.height());
+    QList<QPointF> markers;
+    QRegion covered;
+    if (MapView *map = view()) {
+        covered = map->coveredRegion();
+        for (const MapLayer *layer : map->layers()) {
+            const auto *markerLayer = qobject_cast<const MarkerLayer *>(layer);
+            if (!markerLayer || !markerLayer->isVisible()) continue;
+            for (const MapMarker &marker : markerLayer->markers()) {
+                const QPointF at = viewport.toScreen(marker.point);
+                if (area.contains(at)) markers.append(at);
+            }
+        }
+    }
+    // Still placed where it hides the fewest markers, as it covers them.
+    const QRectF chip = unavailableBannerRect(area.size(), textSize + QSizeF(20, 12), markers, covered);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(0xEE111827));
+    painter.drawRoundedRect(chip, 6, 6);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(chip, Qt::AlignCenter, unavailableText);
 }
 
 QRectF OpenFreeMapBasemapLayer::unavailableBannerRect(const QSizeF &view, const QSizeF &banner,

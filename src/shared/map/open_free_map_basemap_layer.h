@@ -41,6 +41,8 @@ public:
     VectorTileLayer *tileLayer() const { return tiles_; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
+    // The unavailable banner, over every marker and label: it must stay readable.
+    void paintAbove(QPainter &painter, const MapViewport &viewport) override;
     bool coversViewport(const MapViewport &viewport) const override;
     bool isPictureSteady() const override;
 

@@ -128,6 +128,48 @@ private slots:
         QCOMPARE(painted->count.load(), 5);
     }
 
+    // A marker set off its point (a label moved beside its station) draws,
+    // and takes taps, off the point by that much, with the picture it has on
+    // the point, whether drawn one by one or from tiles.
+    void offsetMarker_drawsAndTakesTapsWhereItWasMoved_data() {
+        QTest::addColumn<int>("others");
+        QTest::newRow("small list") << 0;
+        QTest::newRow("large list") << int(MarkerLayer::largeListSize);
+    }
+    void offsetMarker_drawsAndTakesTapsWhereItWasMoved() {
+        QFETCH(int, others);
+        auto painted = std::make_shared<Painted>();
+        MapMarker moved = marker(14.0, 1, painted, Qt::red);
+        moved.offset = QPointF(-60, -40);
+        moved.interactive = true;
+        moved.key = QStringLiteral("moved");
+        // Others far off the view, one look for all.
+        QList<MapMarker> markers;
+        for (int i = 0; i < others; ++i) markers << marker(15.0, 2, painted, Qt::blue);
+        markers << moved;
+        MarkerLayer layer;
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        const MapCamera camera{{14.0, 121.0}, 12, 0};
+        render(layer, camera);
+        const QImage image = render(layer, camera);
+        // The red square lies 45 below the box's centre: (100 - 60, 100 - 40 + 45).
+        QCOMPARE(image.pixelColor(40, 105), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(100, 145), QColor(Qt::white));
+        const MapViewport view(camera, QSizeF(200, 200));
+        QVERIFY(layer.hitsInteractive(QPointF(40, 60), view));
+        QVERIFY(!layer.hitsInteractive(QPointF(100, 100), view));
+        // Moved back to its point, it takes the same picture.
+        moved.offset = QPointF();
+        markers.last() = moved;
+        const int before = painted->count.load();
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        render(layer, camera);
+        QCOMPARE(render(layer, camera).pixelColor(100, 145), QColor(Qt::red));
+        QCOMPARE(painted->count.load(), before);
+    }
+
     // Turning a layer off and on again hands back an earlier list: its
     // pictures are kept, and markers sharing a content are painted once.
     void earlierList_andSharedContent_paintOnce() {
@@ -240,7 +282,7 @@ private slots:
                 QVERIFY(largestChannelDifference(first, blank) > 100);
             }
             QTRY_VERIFY((render(few, camera), !few.isStandingIn()));
-            render(all, camera);
+            QTRY_VERIFY((render(all, camera), !all.isStandingIn()));
             const int difference = largestChannelDifference(render(few, camera), render(all, camera));
             QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
         }
@@ -248,6 +290,20 @@ private slots:
         // kept leave the others to be painted for each tile they reach.
         QCOMPARE(paintedAll->count.load(), 360);
         QCOMPARE_GT(paintedFew->count.load(), 2 * 360);
+    }
+
+    // Once the kept bytes are spent, the rest of a large list's pictures are
+    // left to the tiles that show them, not painted to be thrown away.
+    void largeList_pastItsKeptBytes_paintsNoMoreAhead() {
+        auto painted = std::make_shared<Painted>();
+        QList<MapMarker> markers = network(3000, 1, painted);
+        for (qsizetype i = 0; i < markers.size(); ++i) markers[i].contentKey = quint64(i + 1);
+        MarkerLayer layer;
+        // Room for a dozen pictures and a half.
+        layer.setKeptPictureBytes(12 * 14 * 14 * 4 + 14 * 14 * 2);
+        layer.setMarkers(markers);
+        QTRY_VERIFY(!layer.isPreparingList());
+        QCOMPARE_LT(painted->count.load(), 600);
     }
 
     // Under a clip of many rectangles (the controls floating over a map) the

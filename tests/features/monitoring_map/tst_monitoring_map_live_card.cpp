@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 using namespace tovran;
 using tovran::test::largestChannelDifference;
@@ -56,6 +57,23 @@ QList<MapStationModel> standInNetwork() {
     for (const Json &object : Json::parse(file.readAll().toStdString())) {
         MapStationModel station = MapStationModel::fromJson(object);
         station.status = QStringLiteral("online");
+        stations << station;
+    }
+    return stations;
+}
+
+// Stations strewn over the city, as close as a network of thousands puts them.
+QList<MapStationModel> generatedNetwork(int count) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> latitude(14.12, 14.28), longitude(121.05, 121.24);
+    QList<MapStationModel> stations;
+    for (int i = 0; i < count; ++i) {
+        MapStationModel station;
+        station.stationId = QStringLiteral("GEN%1").arg(i);
+        station.stationName = QStringLiteral("Generated Station %1").arg(i);
+        station.status = i % 4 == 0 ? QStringLiteral("offline") : QStringLiteral("online");
+        station.latitude = latitude(random);
+        station.longitude = longitude(random);
         stations << station;
     }
     return stations;
@@ -113,8 +131,8 @@ class TestMonitoringMapLiveCard : public QObject {
     Q_OBJECT
 
 private slots:
-    // A network seen as dots paints one picture per status, whatever the
-    // stations are called; as name cards, each its own.
+    // A network's dots paint one picture per status, whatever the stations
+    // are called; their name cards, each its own.
     void stationDots_sharePicturesByLook() {
         QList<MapStationModel> stations;
         for (const auto &[name, status] : {std::pair{"Alpha", "online"}, {"Beta", "online"}, {"Gamma", "offline"}}) {
@@ -125,10 +143,10 @@ private slots:
             station.longitude = 121.1;
             stations << station;
         }
-        const auto dots = MonitoringMapMarkers::stations(stations, false, false, {});
+        const auto dots = MonitoringMapMarkers::stations(stations, {});
         QCOMPARE(dots[0].contentKey, dots[1].contentKey);
         QVERIFY(dots[0].contentKey != dots[2].contentKey);
-        const auto cards = MonitoringMapMarkers::stations(stations, true, false, {});
+        const auto cards = MonitoringMapMarkers::stationCards(stations, false);
         QVERIFY(cards[0].contentKey != cards[1].contentKey);
     }
 
@@ -136,15 +154,22 @@ private slots:
     // left out, and none covers another card or a dot, at a zoom reached
     // from a closer one as well as at the first.
     void stationCards_neverCoverEachOtherOrADot_data() {
+        QTest::addColumn<int>("generated");
         QTest::addColumn<double>("zoom");
-        QTest::newRow("tier's edge") << 11.8;
-        QTest::newRow("city") << 12.5;
-        QTest::newRow("close") << 14.0;
+        QTest::addColumn<int>("fewestShown");
+        QTest::newRow("stand-in, tier's edge") << 0 << 11.8 << 10;
+        QTest::newRow("stand-in, city") << 0 << 12.5 << 10;
+        QTest::newRow("stand-in, close") << 0 << 14.0 << 10;
+        // Placed on a worker, and drawn from tiles of markers.
+        QTest::newRow("thousands, city") << 1500 << 12.5 << 10;
+        QTest::newRow("thousands, close") << 1500 << 16.0 << 100;
     }
     void stationCards_neverCoverEachOtherOrADot() {
+        QFETCH(int, generated);
         QFETCH(double, zoom);
-        const QList<MapStationModel> stations = standInNetwork();
-        QCOMPARE(stations.size(), 20);
+        QFETCH(int, fewestShown);
+        const QList<MapStationModel> stations = generated ? generatedNetwork(generated) : standInNetwork();
+        QVERIFY(!stations.isEmpty());
         MonitoringMapLiveCard card;
         card.basemapLayer()->setVisible(false);
         card.resize(1366, 680);
@@ -153,27 +178,56 @@ private slots:
         MonitoringMapLiveCardInputs inputs;
         inputs.stations = stations;
         card.setInputs(inputs);
-        QTRY_VERIFY(!card.isRefreshPending());
+        QTRY_VERIFY(!card.isRefreshPending() && !card.isBuildingLayers());
         const LatLng centre{14.196, 121.143};
+        QHash<QString, QPointF> placedAt;  // each card's offset from its dot at `zoom`
         for (const double at : {15.0, zoom}) {
             card.mapView()->setCamera({centre, at, 0});
             QCOMPARE(card.zoomTier(), 2);
+            placedAt.clear();
+            // Until the cards are placed for this zoom, none shows.
+            if (card.isPlacingLabels()) QVERIFY(card.stationCardLayer()->markers().isEmpty());
+            QTRY_VERIFY(!card.isPlacingLabels());
             QCOMPARE(card.stationLayer()->markers().size(), stations.size());
             const QList<QRectF> cards = card.stationCardRects();
             QCOMPARE(card.stationCardLayer()->markers().size(), cards.size());
-            QVERIFY(cards.size() >= stations.size() / 2);
+            QVERIFY2(cards.size() >= fewestShown, qPrintable(QString::number(cards.size())));
             const MapViewport viewport = card.mapView()->viewport();
+            QList<QRectF> dots;
+            for (const MapStationModel &station : stations)
+                dots << QRectF(viewport.toScreen({station.latitude, station.longitude}) - QPointF(10, 10), QSizeF(20, 20));
             for (qsizetype i = 0; i < cards.size(); ++i) {
                 for (qsizetype j = i + 1; j < cards.size(); ++j)
-                    QVERIFY2(!cards[i].intersects(cards[j]), qPrintable(QStringLiteral("cards %1 and %2 at zoom %3")
-                                                                            .arg(i).arg(j).arg(at)));
-                for (const MapStationModel &station : stations) {
-                    const QPointF dot = viewport.toScreen({station.latitude, station.longitude});
-                    QVERIFY2(!cards[i].intersects(QRectF(dot - QPointF(10, 10), QSizeF(20, 20))),
-                             qPrintable(station.stationName));
-                }
+                    if (cards[i].intersects(cards[j]))
+                        QFAIL(qPrintable(QStringLiteral("cards %1 and %2 at zoom %3").arg(i).arg(j).arg(at)));
+                for (qsizetype d = 0; d < dots.size(); ++d)
+                    if (cards[i].intersects(dots[d])) QFAIL(qPrintable(stations[d].stationName));
             }
+            for (const MapMarker &shown : card.stationCardLayer()->markers())
+                placedAt.insert(shown.key, shown.offset);
         }
+        // Where a card goes does not depend on the part of the map in view,
+        // so it never jumps as a pan crosses from one part to the next.
+        card.mapView()->setCamera({{14.25, 121.2}, 13.5, 0});
+        QTRY_VERIFY(!card.isPlacingLabels());
+        card.mapView()->setCamera({{14.15, 121.08}, zoom, 0});
+        QTRY_VERIFY(!card.isPlacingLabels());
+        QHash<QString, QPointF> again;
+        for (const MapMarker &shown : card.stationCardLayer()->markers()) again.insert(shown.key, shown.offset);
+        QCOMPARE(again, placedAt);
+
+        // A refresh keeps the cards on screen until the new ones are placed,
+        // rather than blink every half minute.
+        for (MapStationModel &station : inputs.stations) station.status = QStringLiteral("warning");
+        const quint64 look = card.stationCardLayer()->markers().first().contentKey;
+        card.setInputs(inputs);
+        bool blinked = false;
+        QVERIFY(QTest::qWaitFor([&] {
+            blinked |= card.stationCardLayer()->markers().isEmpty();
+            return !card.isBuildingLayers() && !card.isRefreshPending() && !card.isPlacingLabels() &&
+                   card.stationCardLayer()->markers().first().contentKey != look;
+        }, 10000));
+        QVERIFY(!blinked);
     }
 
     // The city mask is kept as a picture between frames; a theme change, a

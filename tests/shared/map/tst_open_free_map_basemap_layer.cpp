@@ -3,6 +3,7 @@
 
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
+#include "core/map/marker_layer.h"
 #include "core/map/vector/vector_tile_layer.h"
 
 #include "map/map_routes.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QHttpServer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -163,6 +165,39 @@ private slots:
         QTest::mouseMove(&view, QPoint(160, 130));
         QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(160, 130), 400);
         QVERIFY(view.camera().center != before);
+    }
+
+    // Markers and labels are drawn after the basemap, yet none may cover its
+    // banner: a marker as large as the view leaves it readable.
+    void failed_bannerStaysAboveEveryMarker() {
+        MapConfig::overrideStyleBaseUrl(QStringLiteral("http://127.0.0.1:%1/styles").arg(closedPort()));
+        MapView view;
+        view.resize(500, 300);
+        auto *layer = new OpenFreeMapBasemapLayer(QStringLiteral("Light"));
+        view.addLayer(layer);
+        auto *markers = new MarkerLayer;
+        MapMarker cover;
+        cover.point = view.camera().center;
+        cover.size = QSizeF(1200, 800);
+        cover.paint = [](QPainter &painter, const QRectF &box) { painter.fillRect(box, Qt::red); };
+        markers->setMarkers({cover});
+        view.addLayer(markers);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
+        const QImage image = view.grab().toImage();
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
+        // The banner goes clear of the marker's point, to the top, and shows
+        // its dark chip and white letters there.
+        int dark = 0, white = 0;
+        for (int y = 16; y < 44; ++y) {
+            for (int x = 150; x < 350; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                dark += pixel.lightness() < 60;
+                white += pixel.red() > 230 && pixel.green() > 230 && pixel.blue() > 230;
+            }
+        }
+        QVERIFY2(dark > 2000 && white > 100, qPrintable(QStringLiteral("%1 dark, %2 white").arg(dark).arg(white)));
     }
 
     void loaded_drawsTheCityFromTheStandInBackend() {

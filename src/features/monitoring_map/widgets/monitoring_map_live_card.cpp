@@ -115,6 +115,7 @@ constexpr int legendTop = 124;
 // Above this many stations the wind and value chips keep their places: moving
 // them apart on every zoom step would cost more than a frame.
 constexpr qsizetype labelPlacementLimit = 300;
+constexpr qint64 cardPictureBytes = 16LL * 1024 * 1024;
 
 } // namespace
 
@@ -134,6 +135,10 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     map_->addLayer(barangayLabelLayer_);
     map_->addLayer(stationLayer_);
     map_->addLayer(stationCardLayer_);
+    // Close in, tens of thousands of cards are placed; those kept are the
+    // ones nearest the view, and a zoom waits for them to be painted: the
+    // rest are painted by the tiles that show them.
+    stationCardLayer_->setKeptPictureBytes(cardPictureBytes);
     map_->addLayer(windArrowLayer_);
     map_->addLayer(valueMarkerLayer_);
     map_->addLayer(heatLabelLayer_);
@@ -230,10 +235,9 @@ std::optional<LatLngBounds> MonitoringMapLiveCard::boundaryBounds() const { retu
 QList<QRectF> MonitoringMapLiveCard::stationCardRects() const {
     QList<QRectF> rects;
     const MapViewport viewport = map_->viewport();
-    for (auto it = stationCardOffsets_.cbegin(); it != stationCardOffsets_.cend(); ++it) {
-        const MapMarker &card = stationCards_[it.key()];
+    for (const MapMarker &card : stationCardLayer_->markers()) {
         const QSizeF size = MonitoringMapMarkers::stationCardBox(card).size();
-        const QPointF centre = viewport.toScreen(card.point) + it.value();
+        const QPointF centre = viewport.toScreen(card.point) + card.offset;
         rects << QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
     }
     return rects;
@@ -281,98 +285,155 @@ void MonitoringMapLiveCard::rebuildBarangayLabels() {
     placeLabels();
 }
 
-void MonitoringMapLiveCard::placeLabels() {
-    const double zoom = map_->camera().zoom;
-    labelsPlacedZoom_ = zoom;
-    // Chips take part only in a network small enough to place them on every
-    // zoom step; a large one keeps them where they are.
-    const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
-    const bool anything = !barangayLabels_.isEmpty() || !heatLabels_.isEmpty() || !stationCards_.isEmpty() ||
-                          (placeChips && (!windArrows_.isEmpty() || !values_.isEmpty()));
-    if (!anything) {
-        barangayLabelLayer_->setMarkers({});
-        heatLabelLayer_->setMarkers({});
-        stationCardLayer_->setMarkers({});
-        stationCardOffsets_.clear();
-        return;
-    }
-    const auto at = [zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
-
-    // What must stay readable: each station's dot, and a large network's name
-    // card below it (a small network's cards are placed with the rest).
+MonitoringMapLiveCard::PlacedLabels MonitoringMapLiveCard::placeLabelsFor(const LabelPlacementInput &in) {
+    const auto at = [zoom = in.zoom](const LatLng &point) { return WebMercator::project(point, zoom); };
+    // What must stay readable: each station's dot.
     QList<QRectF> obstacles;
-    for (const MapMarker &station : stationLayer_->markers()) {
+    obstacles.reserve(in.dots.size());
+    for (const MapMarker &station : in.dots) {
         const QPointF p = at(station.point);
         obstacles.append(QRectF(p.x() - 10, p.y() - 10, 20, 20));
-        if (station.size.height() > 44) obstacles.append(QRectF(p.x() - 75, p.y() + 13, 150, 22));
     }
 
     // The selected name first, then readings by severity, then the other names.
     QList<MapLabelCandidate> candidates;
-    const QString selection = normalizedSelectedBarangayName();
-    for (qsizetype i = 0; i < barangayLabels_.size(); ++i) {
-        const MapMarker &name = barangayLabels_[i];
+    candidates.reserve(in.names.size() + in.heat.size() + in.cards.size() + in.wind.size() + in.values.size());
+    for (const MapMarker &name : in.names) {
         const bool selected =
-            !selection.isEmpty() && BarangayGeoJsonService::normalizeName(name.key) == selection;
-        candidates.append({QStringLiteral("n%1").arg(i), at(name.point), name.size, selected ? 1000.0 : 0.0, {}});
+            !in.selection.isEmpty() && BarangayGeoJsonService::normalizeName(name.key) == in.selection;
+        candidates.append({QString(), at(name.point), name.size, selected ? 1000.0 : 0.0, {}});
     }
-    for (qsizetype i = 0; i < heatLabels_.size(); ++i) {
-        const MapMarker &heat = heatLabels_[i];
-        candidates.append(
-            {QStringLiteral("h%1").arg(i), at(heat.point), heat.size, 100 + heatLabelValues_.value(i), {}});
-    }
+    for (qsizetype i = 0; i < in.heat.size(); ++i)
+        candidates.append({QString(), at(in.heat[i].point), in.heat[i].size, 100 + in.heatValues.value(i), {}});
     // Names go before the barangays' heat readings, after the stations' own
     // readings; each keeps to its station's side.
-    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
-        const QRectF box = MonitoringMapMarkers::stationCardBox(stationCards_[i]);
+    for (const MapMarker &card : in.cards) {
+        const QRectF box = MonitoringMapMarkers::stationCardBox(card);
         const qreal across = box.width() / 2 + box.top();
-        candidates.append({QStringLiteral("c%1").arg(i), at(stationCards_[i].point), box.size(), 300,
-                           {box.center(), -box.center(), {across, 0}, {-across, 0}}});
+        candidates.append(
+            {QString(), at(card.point), box.size(), 300, {box.center(), -box.center(), {across, 0}, {-across, 0}}});
     }
-    const auto addChips = [&](const QList<MapMarker> &chips, const QChar kind) {
-        for (qsizetype i = 0; i < chips.size(); ++i) {
-            const QRectF box = MonitoringMapMarkers::liftedChipBox(chips[i]);
+    for (const QList<MapMarker> *chips : {&in.wind, &in.values}) {
+        for (const MapMarker &chip : *chips) {
+            const QRectF box = MonitoringMapMarkers::liftedChipBox(chip);
             const qreal across = box.width() / 2 + 14;
-            candidates.append({kind + QString::number(i), at(chips[i].point), box.size(), 500,
-                               {box.center(), -box.center(), {across, 0}, {-across, 0}}});
+            candidates.append(
+                {QString(), at(chip.point), box.size(), 500, {box.center(), -box.center(), {across, 0}, {-across, 0}}});
         }
-    };
-    if (placeChips) {
-        addChips(windArrows_, QLatin1Char('w'));
-        addChips(values_, QLatin1Char('v'));
     }
 
-    QHash<QString, QPointF> offsets;
-    for (const MapLabelPlacement &spot : placeMapLabels(candidates, obstacles)) offsets.insert(spot.key, spot.offset);
+    const std::vector<std::optional<QPointF>> spots = placeMapLabelOffsets(candidates, obstacles);
     // Names and heat labels without room are left out; a station's reading
     // is never dropped, it stays in its own place instead.
-    const auto placed = [&](const QList<MapMarker> &markers, const QChar kind, const QPointF &home) {
+    qsizetype next = 0;
+    const auto place = [&](const QList<MapMarker> &markers, const QPointF &home) {
         QList<MapMarker> shown;
         for (qsizetype i = 0; i < markers.size(); ++i) {
-            const auto it = offsets.constFind(kind + QString::number(i));
-            if (it != offsets.cend()) shown.append(MonitoringMapMarkers::shifted(markers[i], *it - home));
-            else if (!home.isNull()) shown.append(markers[i]);
+            const std::optional<QPointF> &spot = spots[size_t(next++)];
+            if (!spot) {
+                if (!home.isNull()) shown.append(markers[i]);
+                continue;
+            }
+            shown.append(MonitoringMapMarkers::shifted(markers[i], *spot - home));
         }
         return shown;
     };
-    barangayLabelLayer_->setMarkers(placed(barangayLabels_, QLatin1Char('n'), {}));
-    stationCardOffsets_.clear();
-    QList<MapMarker> cards;
-    for (qsizetype i = 0; i < stationCards_.size(); ++i) {
-        const auto it = offsets.constFind(QStringLiteral("c%1").arg(i));
-        if (it == offsets.cend()) continue;
-        stationCardOffsets_.insert(i, *it);
-        const QPointF home = MonitoringMapMarkers::stationCardBox(stationCards_[i]).center();
-        cards.append(MonitoringMapMarkers::shifted(stationCards_[i], *it - home));
+    PlacedLabels placed;
+    placed.zoom = in.zoom;
+    placed.names = place(in.names, {});
+    placed.heat = place(in.heat, {});
+    // A card's home is below its station.
+    for (qsizetype i = 0; i < in.cards.size(); ++i) {
+        const std::optional<QPointF> &spot = spots[size_t(next++)];
+        if (!spot) continue;
+        const QPointF home = MonitoringMapMarkers::stationCardBox(in.cards[i]).center();
+        placed.cards.append(MonitoringMapMarkers::shifted(in.cards[i], *spot - home));
     }
-    stationCardLayer_->setMarkers(std::move(cards));
-    heatLabelLayer_->setMarkers(placed(heatLabels_, QLatin1Char('h'), {}));
+    const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
+    placed.wind = place(in.wind, lifted);
+    placed.values = place(in.values, lifted);
+    return placed;
+}
+
+MonitoringMapLiveCard::LabelPlacementInput MonitoringMapLiveCard::labelPlacementInput() const {
+    // Chips take part only in a network small enough to place them on every
+    // zoom step; a large one keeps them where they are.
+    const bool placeChips = inputs_.stations.size() < labelPlacementLimit;
+    return {map_->camera().zoom,
+            stationLayer_->markers(),
+            barangayLabels_,
+            normalizedSelectedBarangayName(),
+            heatLabels_,
+            heatLabelValues_,
+            stationCards_,
+            placeChips ? windArrows_ : QList<MapMarker>{},
+            placeChips ? values_ : QList<MapMarker>{}};
+}
+
+void MonitoringMapLiveCard::placeLabels() {
+    labelsPlacedZoom_ = map_->camera().zoom;
+    // A large network's cards, and the labels placed after them, are placed
+    // on a worker: the cards of tens of thousands of stations take longer
+    // than a frame.
+    if (!stationCards_.isEmpty() && inputs_.stations.size() >= labelPlacementLimit) {
+        placeLabelsOnWorker();
+        return;
+    }
+    const LabelPlacementInput input = labelPlacementInput();
+    const bool anything = !input.names.isEmpty() || !input.heat.isEmpty() || !input.cards.isEmpty() ||
+                          !input.wind.isEmpty() || !input.values.isEmpty();
+    PlacedLabels none;
+    none.zoom = input.zoom;
+    showLabels(anything ? placeLabelsFor(input) : std::move(none), inputs_.stations.size() < labelPlacementLimit);
+    shownLabelsTicket_ = labelListsTicket_;
+}
+
+void MonitoringMapLiveCard::placeLabelsOnWorker() {
+    const double zoom = map_->camera().zoom;
+    const bool sameZoom = std::abs(shownLabelsZoom_ - zoom) <= 0.01;
+    if (sameZoom && shownLabelsTicket_ == labelListsTicket_) return;
+    // What was placed for another zoom would cover other cards and dots
+    // here: nothing shows until the placement for this one. New lists at the
+    // same zoom (a refresh, every half minute) keep the earlier ones meanwhile
+    // rather than blink.
+    if (!sameZoom) {
+        shownLabelsZoom_ = -1;
+        stationCardLayer_->setMarkers({});
+        heatLabelLayer_->setMarkers({});
+    }
+    // One placement at a time; the newest zoom is placed once it is done.
+    if (isPlacingLabels_) return;
+    isPlacingLabels_ = true;
+    const quint64 ticket = labelListsTicket_;
+    auto *watcher = new QFutureWatcher<PlacedLabels>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (disposed_) return;
+        isPlacingLabels_ = false;
+        PlacedLabels placed = watcher->future().takeResult();
+        const bool stillLarge = !stationCards_.isEmpty() && inputs_.stations.size() >= labelPlacementLimit;
+        if (!stillLarge || ticket != labelListsTicket_ || std::abs(placed.zoom - map_->camera().zoom) > 0.01) {
+            // Tens of thousands of placed cards take milliseconds to let go.
+            releaseOnWorker(std::move(placed));
+            if (stillLarge) placeLabelsOnWorker();
+            return;
+        }
+        showLabels(std::move(placed), false);
+        shownLabelsTicket_ = ticket;
+    });
+    watcher->setFuture(QtConcurrent::run(&MonitoringMapLiveCard::placeLabelsFor, labelPlacementInput()));
+}
+
+void MonitoringMapLiveCard::showLabels(PlacedLabels placed, bool chipsPlaced) {
+    shownLabelsZoom_ = placed.zoom;
+    barangayLabelLayer_->setMarkers(std::move(placed.names));
+    stationCardLayer_->setMarkers(std::move(placed.cards));
+    heatLabelLayer_->setMarkers(std::move(placed.heat));
     // A large network's chips stay as handed over: setting them again would
     // start their preparation on a worker anew.
-    if (!placeChips) return;
-    const QPointF lifted(0, -MonitoringMapMarkers::liftedBy);
-    windArrowLayer_->setMarkers(placed(windArrows_, QLatin1Char('w'), lifted));
-    valueMarkerLayer_->setMarkers(placed(values_, QLatin1Char('v'), lifted));
+    if (!chipsPlaced) return;
+    windArrowLayer_->setMarkers(std::move(placed.wind));
+    valueMarkerLayer_->setMarkers(std::move(placed.values));
 }
 
 MonitoringMapLiveCard::StationLayersInput MonitoringMapLiveCard::stationLayersInput() const {
@@ -390,17 +451,13 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     StationLayers layers;
     const MapLayerFlags &flags = in.layers;
     layers.boundaries = buildBoundaryPolygons(in.boundaries, in.stations, flags, in.selection);
-    const bool expanded = in.zoomTier == 2 && !in.showBarangayLabels;
-    // A small network's cards are drawn apart from their dots, so that each
-    // can go beside its dot where it covers no other; a large one's stay in
-    // the dots' pictures, as placing them on every zoom step would cost more
-    // than a frame.
-    const bool separateCards = expanded && in.stations.size() < labelPlacementLimit;
-    if (separateCards) layers.stationCards = MonitoringMapMarkers::stationCards(in.stations, flags.heatIndex);
-    layers.stations = MonitoringMapMarkers::stations(in.stations, expanded && !separateCards, flags.heatIndex,
-                                                     [onTap = in.onTap](const MapStationModel &station) {
-                                                         (*onTap)(station);
-                                                     });
+    // Close in, each station's name card is drawn apart from its dot, so
+    // that it can go beside the dot where it covers no other.
+    const bool named = in.zoomTier == 2 && !in.showBarangayLabels;
+    if (named) layers.stationCards = MonitoringMapMarkers::stationCards(in.stations, flags.heatIndex);
+    layers.stations = MonitoringMapMarkers::stations(in.stations, [onTap = in.onTap](const MapStationModel &station) {
+        (*onTap)(station);
+    });
     const bool detailed = in.zoomTier >= 1;
     if (detailed && flags.windDirection)
         layers.windArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
@@ -408,10 +465,7 @@ MonitoringMapLiveCard::StationLayers MonitoringMapLiveCard::buildStationLayers(c
     // heat index and wind switches find them ready; a large one's would cost
     // more than they save.
     if (in.stations.size() < workerBuildThreshold) {
-        if (separateCards)
-            layers.preparedStationCards = MonitoringMapMarkers::stationCards(in.stations, !flags.heatIndex);
-        else if (expanded)
-            layers.preparedStations = MonitoringMapMarkers::stations(in.stations, expanded, !flags.heatIndex, {});
+        if (named) layers.preparedStationCards = MonitoringMapMarkers::stationCards(in.stations, !flags.heatIndex);
         if (detailed && !flags.windDirection)
             layers.preparedWindArrows = MonitoringMapMarkers::windDirections(in.stations, in.panel, in.text);
     }
@@ -489,7 +543,7 @@ void MonitoringMapLiveCard::holdUntilPrepared(StationLayers layers) {
     // Barangays recoloured by the new readings are drawn on a worker; the new
     // pictures are painted first, the other forms after them.
     boundaryLayer_->prepare(layers.boundaries);
-    stationLayer_->prepare(layers.preparedStations + layers.stations);
+    stationLayer_->prepare(layers.stations);
     stationCardLayer_->prepare(layers.preparedStationCards + layers.stationCards);
     windArrowLayer_->prepare(layers.preparedWindArrows + layers.windArrows);
     valueMarkerLayer_->prepare(layers.values);
@@ -537,8 +591,8 @@ void MonitoringMapLiveCard::applyStationLayers(const StationLayers &layers) {
     values_ = layers.values;
     heatLabels_ = layers.heatLabels;
     heatLabelValues_ = layers.heatLabelValues;
+    ++labelListsTicket_;
     placeLabels();
-    if (!layers.preparedStations.isEmpty()) stationLayer_->prepare(layers.preparedStations);
     if (!layers.preparedStationCards.isEmpty()) stationCardLayer_->prepare(layers.preparedStationCards);
     if (!layers.preparedWindArrows.isEmpty()) windArrowLayer_->prepare(layers.preparedWindArrows);
     rebuildLegend(layers.legendSignature, layers.coverage);

@@ -69,11 +69,14 @@ public:
     PolygonLayer *boundaryLayer() const { return boundaryLayer_; }
     PolygonLayer *maskLayer() const { return maskLayer_; }
     MarkerLayer *stationLayer() const { return stationLayer_; }
-    // A small network's name cards, apart from their dots; cards that fit
-    // nowhere beside their dot are left out.
+    // The name cards, apart from their dots; cards that fit nowhere beside
+    // their dot are left out.
     MarkerLayer *stationCardLayer() const { return stationCardLayer_; }
     // Where the name cards shown lie, in the map's pixels.
     QList<QRectF> stationCardRects() const;
+    // Set while a worker places a large network's name cards for a new zoom
+    // or new lists; none of them shows meanwhile.
+    bool isPlacingLabels() const { return isPlacingLabels_; }
     MarkerLayer *barangayLabelLayer() const { return barangayLabelLayer_; }
     MarkerLayer *windArrowLayer() const { return windArrowLayer_; }
     MarkerLayer *valueMarkerLayer() const { return valueMarkerLayer_; }
@@ -125,7 +128,6 @@ private:
         QList<MapMarker> values;
         QList<MapMarker> heatLabels;
         QList<double> heatLabelValues;
-        QList<MapMarker> preparedStations;
         QList<MapMarker> preparedStationCards;
         QList<MapMarker> preparedWindArrows;
         QString legendSignature;
@@ -141,6 +143,28 @@ private:
     // Sets the label and chip layers from their lists, moved apart or left
     // out where they would cover each other or a station at this zoom.
     void placeLabels();
+    // What placing the labels at the camera's zoom reads, as values a worker can take.
+    struct LabelPlacementInput {
+        double zoom = 0;
+        QList<MapMarker> dots;
+        QList<MapMarker> names;
+        QString selection;
+        QList<MapMarker> heat;
+        QList<double> heatValues;
+        QList<MapMarker> cards;
+        QList<MapMarker> wind;
+        QList<MapMarker> values;
+    };
+    // The labels as shown at that zoom, each moved to its place; those that
+    // fit nowhere left out (chips kept at home).
+    struct PlacedLabels {
+        double zoom = 0;
+        QList<MapMarker> names, heat, cards, wind, values;
+    };
+    static PlacedLabels placeLabelsFor(const LabelPlacementInput &input);
+    LabelPlacementInput labelPlacementInput() const;
+    void placeLabelsOnWorker();
+    void showLabels(PlacedLabels placed, bool chipsPlaced);
     void rebuildStationLayers(bool dataRefresh = false);
     void holdUntilPrepared(StationLayers layers);
     void applyPendingIfPrepared();
@@ -181,13 +205,19 @@ private:
 
     QList<MapMarker> barangayLabels_;
     QList<MapMarker> stationCards_;
-    // Where each shown card's centre sits from its station, by index in `stationCards_`.
-    QHash<qsizetype, QPointF> stationCardOffsets_;
     QList<MapMarker> heatLabels_;
     QList<double> heatLabelValues_;
     QList<MapMarker> windArrows_;
     QList<MapMarker> values_;
     double labelsPlacedZoom_ = -1;
+    // The label lists change with every new network, tier or theme; a
+    // worker's placement of earlier ones is dropped.
+    quint64 labelListsTicket_ = 0;
+    bool isPlacingLabels_ = false;
+    // The zoom and the lists the labels on screen were placed for; none
+    // (-1) while they wait for a worker's placement at a new zoom.
+    double shownLabelsZoom_ = -1;
+    quint64 shownLabelsTicket_ = 0;
 
     QList<BarangayMapPolygon> boundaries_;
     bool isLoadingBoundaries_ = true;

@@ -75,6 +75,8 @@ void paintGlowText(QPainter &painter, const QRectF &box, const QString &text, co
 
 // A name card's top lies this far below its station's point, clear of the dot.
 constexpr qreal cardBelow = 7 + 6;
+// Room around a card in its marker's box for its outline and its shadow.
+constexpr qreal cardMargin = 2;
 
 QFont stationNameFont() { return uiFont(11, QFont::ExtraBold); }
 
@@ -121,18 +123,16 @@ std::optional<QString> stationHeatText(const MapStationModel &station, bool heat
 
 } // namespace
 
-QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, bool heatIndexOn,
-                          std::function<void(const MapStationModel &)> onTap) {
+QList<MapMarker> stations(const QList<MapStationModel> &list, std::function<void(const MapStationModel &)> onTap) {
     QList<MapMarker> markers;
     markers.reserve(list.size());
     for (qsizetype index = 0; index < list.size(); ++index) {
         const MapStationModel &station = list[index];
         if (!isPlaced(station)) continue;
         const QColor status = stationMarkerStatusColor(station.status);
-        const std::optional<QString> heatText = stationHeatText(station, expanded && heatIndexOn);
         MapMarker marker;
         marker.point = {station.latitude, station.longitude};
-        marker.size = expanded ? QSizeF(170, 90) : QSizeF(44, 44);
+        marker.size = QSizeF(44, 44);
         marker.interactive = true;
         marker.key = station.stationId;
         // The list is shared, not copied: a large network's markers are built
@@ -140,12 +140,10 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
         marker.onTap = [onTap, list, index] {
             if (onTap) onTap(list[index]);
         };
-        const QString name = station.stationName;
         // A dot's look is its status alone: a whole network of dots shares a
-        // handful of pictures, where its name in the key gave each its own.
-        marker.contentKey = contentKey("station", expanded ? name : QString(), status.rgba(), expanded,
-                                       heatText.value_or(QString()));
-        marker.paint = [status, expanded, name, heatText](QPainter &painter, const QRectF &box) {
+        // handful of pictures.
+        marker.contentKey = contentKey("station", status.rgba());
+        marker.paint = [status](QPainter &painter, const QRectF &box) {
             painter.setRenderHint(QPainter::Antialiasing);
             const QPointF c = box.center();
             painter.setPen(Qt::NoPen);
@@ -154,10 +152,6 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
             painter.setBrush(status);
             painter.setPen(QPen(Qt::white, 2));
             painter.drawEllipse(c, 6, 6);
-            if (!expanded) return;
-            const QSizeF size = stationCardSize(name, heatText);
-            paintStationCard(painter, QRectF(QPointF(c.x() - size.width() / 2, c.y() + cardBelow), size), status, name,
-                             heatText);
         };
         markers.append(std::move(marker));
     }
@@ -166,21 +160,24 @@ QList<MapMarker> stations(const QList<MapStationModel> &list, bool expanded, boo
 
 QList<MapMarker> stationCards(const QList<MapStationModel> &list, bool heatIndexOn) {
     QList<MapMarker> markers;
+    markers.reserve(list.size());
     for (const MapStationModel &station : list) {
         if (!isPlaced(station)) continue;
         const QColor status = stationMarkerStatusColor(station.status);
         const std::optional<QString> heatText = stationHeatText(station, heatIndexOn);
         const QString name = station.stationName;
-        const QSizeF card = stationCardSize(name, heatText);
         MapMarker marker;
         marker.point = {station.latitude, station.longitude};
-        // Centred on the station and tall enough to hold the card below it.
-        marker.size = QSizeF(card.width(), 2 * (cardBelow + card.height()));
+        // The box is the card below the station with room for its outline
+        // and shadow: nothing else to paint, crop or blend.
+        const QSizeF card = stationCardSize(name, heatText);
+        marker.size = card.grownBy(QMarginsF(cardMargin, cardMargin, cardMargin, cardMargin));
+        marker.offset = QPointF(0, cardBelow + card.height() / 2);
         marker.key = station.stationId;
         marker.contentKey = contentKey("stationCard", name, status.rgba(), heatText.value_or(QString()));
-        marker.paint = [status, name, heatText, card](QPainter &painter, const QRectF &box) {
-            paintStationCard(painter, QRectF(QPointF(box.center().x() - card.width() / 2, box.center().y() + cardBelow), card),
-                             status, name, heatText);
+        marker.paint = [status, name, heatText](QPainter &painter, const QRectF &box) {
+            paintStationCard(painter, box.adjusted(cardMargin, cardMargin, -cardMargin, -cardMargin), status, name,
+                             heatText);
         };
         markers.append(std::move(marker));
     }
@@ -188,8 +185,8 @@ QList<MapMarker> stationCards(const QList<MapStationModel> &list, bool heatIndex
 }
 
 QRectF stationCardBox(const MapMarker &card) {
-    const qreal height = card.size.height() / 2 - cardBelow;
-    return {-card.size.width() / 2, cardBelow, card.size.width(), height};
+    const QSizeF size = card.size.shrunkBy(QMarginsF(cardMargin, cardMargin, cardMargin, cardMargin));
+    return {-size.width() / 2, cardBelow, size.width(), size.height()};
 }
 
 QList<MapMarker> windDirections(const QList<MapStationModel> &list, const QColor &background, const QColor &text) {
@@ -313,16 +310,8 @@ QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries, co
 }
 
 MapMarker shifted(const MapMarker &marker, const QPointF &by) {
-    if (by.isNull()) return marker;
     MapMarker moved = marker;
-    const QSizeF inner = marker.size;
-    moved.size = QSizeF(inner.width() + 2 * std::abs(by.x()), inner.height() + 2 * std::abs(by.y()));
-    moved.contentKey = contentKey("shifted", marker.contentKey, by.x(), by.y());
-    moved.paint = [paint = marker.paint, inner, by](QPainter &painter, const QRectF &box) {
-        const QPointF centre = box.center() + by;
-        paint(painter, QRectF(centre.x() - inner.width() / 2, centre.y() - inner.height() / 2, inner.width(),
-                              inner.height()));
-    };
+    moved.offset += by;
     return moved;
 }
 

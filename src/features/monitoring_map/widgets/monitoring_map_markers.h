@@ -15,13 +15,12 @@ namespace tovran {
 // hold the lifted content, centred on the station.
 namespace MonitoringMapMarkers {
 
-// The dot with its halo, plus a name card when `expanded`.
-QList<MapMarker> stations(const QList<MapStationModel> &stations, bool expanded, bool heatIndexOn,
-                          std::function<void(const MapStationModel &)> onTap);
-// Each station's name card alone, below its point: for maps that draw the
-// dots apart and move each card beside its dot where it fits.
+// Each station's dot with its halo.
+QList<MapMarker> stations(const QList<MapStationModel> &stations, std::function<void(const MapStationModel &)> onTap);
+// Each station's name card, below its point; a map moves each beside its dot
+// where it fits.
 QList<MapMarker> stationCards(const QList<MapStationModel> &stations, bool heatIndexOn);
-// Where a station card lies from its point, and its size.
+// Where a station card lies from its point before it is moved, and its size.
 QRectF stationCardBox(const MapMarker &card);
 QList<MapMarker> windDirections(const QList<MapStationModel> &stations, const QColor &background,
                                 const QColor &text);
@@ -32,8 +31,7 @@ QList<MapMarker> barangayLabels(const QList<BarangayMapPolygon> &boundaries, con
 QList<MapMarker> heatIndexLabels(const QList<BarangayMapPolygon> &boundaries,
                                  const QList<MapStationModel> &stations, QList<double> *values = nullptr);
 
-// The same marker drawn `by` pixels away from its point (the box grows to
-// hold it, still centred on the point).
+// The same marker drawn `by` pixels away from its point, with the same picture.
 MapMarker shifted(const MapMarker &marker, const QPointF &by);
 // Where a marker's lifted chip lies from its point, and its size.
 QRectF liftedChipBox(const MapMarker &marker);
