@@ -206,17 +206,15 @@ private slots:
         }
     }
 
-    // At whole pixel ratios labels show as the view would draw them from
-    // their anchors moved to the nearest device pixel (a label along a line
-    // turned about it), and keep that picture while the map pans by part of a
-    // pixel.
+    // At any pixel ratio labels show as the view would draw them from their
+    // anchors moved to the nearest device pixel (a label along a line turned
+    // about it), and keep that picture while the map pans by part of a pixel.
     void labels_onWholeDevicePixels_data() {
-        QTest::addColumn<int>("ratio");
-        QTest::newRow("ratio 1") << 1;
-        QTest::newRow("ratio 2") << 2;
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
     }
     void labels_onWholeDevicePixels() {
-        QFETCH(int, ratio);
+        QFETCH(qreal, ratio);
         ScriptedServer server;
         QVERIFY(server.listen());
         // One short road at about 30 degrees, long enough for one name, and a place away from it.

@@ -383,7 +383,7 @@ void VectorTileLayer::setHiddenSymbolLayers(QSet<int> layerIndexes) {
     emit changed();
 }
 
-VectorTileLayer::TurnedLabel VectorTileLayer::turnedLabel(const SymbolCandidate &symbol, double angle, int ratio,
+VectorTileLayer::TurnedLabel VectorTileLayer::turnedLabel(const SymbolCandidate &symbol, double angle, qreal ratio,
                                                           QPainter::RenderHints hints) {
     const std::pair<qint64, double> key{symbol.image.cacheKey(), angle};
     if (const TurnedLabel *kept = turned_.object(key); kept && kept->hints == hints) return *kept;
@@ -451,15 +451,22 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     painter.save();
     painter.setTransform(screen);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // At whole pixel ratios on an unturned map, labels go onto whole device
-    // pixels from pictures kept turned, as point labels already do at ratio 1.
+    // On an unturned map labels go onto whole device pixels, from pictures
+    // kept turned for labels along lines. They are laid in device pixels, the
+    // painter's own scale undone: a picture at the view's ratio is then
+    // copied pixel for pixel at any ratio, where the painter would otherwise
+    // resample it at every ratio but 1 and 2.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const int wholeRatio = int(std::lround(ratio));
-    const bool onDevicePixels = (wholeRatio == 1 || wholeRatio == 2) && ratio == wholeRatio &&
-                                screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
+    const bool onDevicePixels = screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
     const QPointF shift(screen.dx(), screen.dy());
     const QPainter::RenderHints hints = painter.renderHints();
-    if (onDevicePixels) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (onDevicePixels) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    }
+    const auto copyAt = [&painter](const QPoint &device, const QImage &picture) {
+        painter.drawImage(QRectF(device, picture.size()), picture, QRectF(picture.rect()));
+    };
     qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (const auto &placement : placements) {
@@ -485,17 +492,15 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
         grid.insert(boxes);
         if (onDevicePixels) {
-            // Laid on whole device pixels without resampling: the raster
-            // engine copies a picture at its own ratio straight onto the view.
             const QPointF at = symbol.alongLine ? placement.screen : placement.screen + symbol.offset;
-            const QPoint device(int(std::lround((at.x() + shift.x()) * wholeRatio)),
-                                int(std::lround((at.y() + shift.y()) * wholeRatio)));
+            const QPoint device(int(std::lround((at.x() + shift.x()) * ratio)),
+                                int(std::lround((at.y() + shift.y()) * ratio)));
             if (!symbol.alongLine) {
-                painter.drawImage(QPointF(device) / wholeRatio - shift, symbol.image);
+                copyAt(device, symbol.image);
             } else {
-                const TurnedLabel turned = turnedLabel(symbol, placement.angle, wholeRatio, hints);
+                const TurnedLabel turned = turnedLabel(symbol, placement.angle, ratio, hints);
                 turnedBytes += turned.picture.sizeInBytes();
-                painter.drawImage(QPointF(device + turned.topLeft) / wholeRatio - shift, turned.picture);
+                copyAt(device + turned.topLeft, turned.picture);
             }
         } else if (!symbol.alongLine) {
             painter.drawImage(placement.screen + symbol.offset, symbol.image);
