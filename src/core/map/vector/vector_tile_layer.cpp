@@ -305,6 +305,18 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         return rendered && rendered->image.format() == QImage::Format_RGB32 && (!resampled || scaled_.contains(tile));
     });
     if (!hidden) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), style_->backgroundColor(z));
+    // A tile as large as its place in device pixels is copied there with the
+    // painter's scale undone: at a fractional pixel ratio the painter would
+    // otherwise resample it, pixel for pixel though it is, on every frame.
+    const QPointF screenShift(screen.dx() * ratio, screen.dy() * ratio);
+    const bool copiesOnDevicePixels = screen.type() <= QTransform::TxTranslate &&
+                                      screenShift == QPointF(std::round(screenShift.x()), std::round(screenShift.y()));
+    const auto copyOnto = [&](const QRect &device, const QImage &image) {
+        painter.save();
+        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(QRectF(device.translated(screenShift.toPoint())), image, QRectF(image.rect()));
+        painter.restore();
+    };
     painter.setTransform(viewport.worldToScreen(), true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, resampled);
 
@@ -317,11 +329,16 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         wanted.insert(tile);
         const QRectF target = position.worldRect(viewport.zoom());
         if (const RenderedTile *rendered = drawn_.object(tile)) {
-            const QRect device = blitScaled ? deviceRect(position) : QRect();
+            const QRect device = blitScaled || !resampled ? deviceRect(position) : QRect();
             if (const QImage *image = blitScaled ? scaledTile(tile, rendered->image, device.size()) : nullptr) {
                 // At the device pixel it was scaled for, in world coordinates.
-                painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
-                                  *image);
+                if (copiesOnDevicePixels)
+                    copyOnto(device, *image);
+                else
+                    painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
+                                      *image);
+            } else if (!resampled && copiesOnDevicePixels && device.size() == rendered->image.size()) {
+                copyOnto(device, rendered->image);
             } else {
                 painter.drawImage(target, rendered->image);
             }
