@@ -66,6 +66,19 @@ void keepOpaqueAsRgb32(QImage &image) {
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
 }
+
+// The painter set to work in device pixels, its own scale undone. A picture
+// at the device's ratio drawn there at a whole pixel is copied pixel for
+// pixel; drawn through the painter's scale it is resampled at every ratio but
+// 1 and 2, even onto whole device pixels.
+void paintInDevicePixels(QPainter &painter, qreal ratio) {
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+}
+
+void copyOnto(QPainter &painter, const QPoint &device, const QImage &picture) {
+    painter.drawImage(QRectF(device, picture.size()), picture, QRectF(picture.rect()));
+}
+
 } // namespace
 
 VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const VectorTileLayerSettings &settings,
@@ -305,16 +318,15 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         return rendered && rendered->image.format() == QImage::Format_RGB32 && (!resampled || scaled_.contains(tile));
     });
     if (!hidden) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), style_->backgroundColor(z));
-    // A tile as large as its place in device pixels is copied there with the
-    // painter's scale undone: at a fractional pixel ratio the painter would
-    // otherwise resample it, pixel for pixel though it is, on every frame.
+    // A tile as large as its place in device pixels is copied there, not
+    // resampled by the painter on every frame.
     const QPointF screenShift(screen.dx() * ratio, screen.dy() * ratio);
     const bool copiesOnDevicePixels = screen.type() <= QTransform::TxTranslate &&
                                       screenShift == QPointF(std::round(screenShift.x()), std::round(screenShift.y()));
-    const auto copyOnto = [&](const QRect &device, const QImage &image) {
+    const auto copyTile = [&](const QRect &device, const QImage &image) {
         painter.save();
-        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-        painter.drawImage(QRectF(device.translated(screenShift.toPoint())), image, QRectF(image.rect()));
+        paintInDevicePixels(painter, ratio);
+        copyOnto(painter, device.topLeft() + screenShift.toPoint(), image);
         painter.restore();
     };
     painter.setTransform(viewport.worldToScreen(), true);
@@ -333,12 +345,12 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
             if (const QImage *image = blitScaled ? scaledTile(tile, rendered->image, device.size()) : nullptr) {
                 // At the device pixel it was scaled for, in world coordinates.
                 if (copiesOnDevicePixels)
-                    copyOnto(device, *image);
+                    copyTile(device, *image);
                 else
                     painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
                                       *image);
             } else if (!resampled && copiesOnDevicePixels && device.size() == rendered->image.size()) {
-                copyOnto(device, rendered->image);
+                copyTile(device, rendered->image);
             } else {
                 painter.drawImage(target, rendered->image);
             }
@@ -468,22 +480,16 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     painter.save();
     painter.setTransform(screen);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // On an unturned map labels go onto whole device pixels, from pictures
-    // kept turned for labels along lines. They are laid in device pixels, the
-    // painter's own scale undone: a picture at the view's ratio is then
-    // copied pixel for pixel at any ratio, where the painter would otherwise
-    // resample it at every ratio but 1 and 2.
+    // On an unturned map labels are copied onto whole device pixels, at any
+    // pixel ratio, from pictures kept turned for labels along lines.
     const qreal ratio = painter.device()->devicePixelRatioF();
     const bool onDevicePixels = screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
     const QPointF shift(screen.dx(), screen.dy());
     const QPainter::RenderHints hints = painter.renderHints();
     if (onDevicePixels) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        paintInDevicePixels(painter, ratio);
     }
-    const auto copyAt = [&painter](const QPoint &device, const QImage &picture) {
-        painter.drawImage(QRectF(device, picture.size()), picture, QRectF(picture.rect()));
-    };
     qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (const auto &placement : placements) {
@@ -513,11 +519,11 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
             const QPoint device(int(std::lround((at.x() + shift.x()) * ratio)),
                                 int(std::lround((at.y() + shift.y()) * ratio)));
             if (!symbol.alongLine) {
-                copyAt(device, symbol.image);
+                copyOnto(painter, device, symbol.image);
             } else {
                 const TurnedLabel turned = turnedLabel(symbol, placement.angle, ratio, hints);
                 turnedBytes += turned.picture.sizeInBytes();
-                copyAt(device + turned.topLeft, turned.picture);
+                copyOnto(painter, device + turned.topLeft, turned.picture);
             }
         } else if (!symbol.alongLine) {
             painter.drawImage(placement.screen + symbol.offset, symbol.image);
