@@ -747,12 +747,11 @@ ShapedLine shapedLine(const QString &text, const QFont &font) {
     return shaped;
 }
 
-// A point label's lines, wrapped at `maxWidth` between words. A paragraph
-// that fits whole is shaped once and kept for drawing; one that wraps is
-// measured candidate by candidate and its lines shaped at the end.
+// A point label's lines, wrapped at `maxWidth` between words. Every text
+// measured is shaped once and kept: a paragraph that fits whole is drawn from
+// its one shaping, and a line of one that wraps is the last candidate that fit.
 std::vector<ShapedLine> wrappedLines(const QString &text, const QFont &font, double maxWidth) {
     std::vector<ShapedLine> lines;
-    std::optional<QFontMetricsF> metrics;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty()) continue;
@@ -763,19 +762,26 @@ std::vector<ShapedLine> wrappedLines(const QString &text, const QFont &font, dou
             lines.push_back(std::move(whole));
             continue;
         }
-        if (!metrics) metrics.emplace(font);
         QString line;
+        std::optional<ShapedLine> fitting;  // the line so far, where it was measured
         for (const auto &word : words) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics->horizontalAdvance(candidate) > maxWidth) {
-                lines.push_back(shapedLine(line, font));
+            if (line.isEmpty()) {
+                line = word;
+                continue;
+            }
+            const QString candidate = line + QLatin1Char(' ') + word;
+            // Candidates are beginnings of the whole: only the last one is as long.
+            ShapedLine measured = candidate.size() == whole.text.size() ? std::move(whole) : shapedLine(candidate, font);
+            if (measured.advance > maxWidth) {
+                lines.push_back(fitting ? std::move(*fitting) : shapedLine(line, font));
+                fitting.reset();
                 line = word;
             } else {
+                fitting = std::move(measured);
                 line = candidate;
             }
         }
-        if (line == whole.text) lines.push_back(std::move(whole));
-        else lines.push_back(shapedLine(line, font));
+        lines.push_back(fitting ? std::move(*fitting) : shapedLine(line, font));
     }
     return lines;
 }
