@@ -712,9 +712,9 @@ struct SymbolStyle {
 };
 
 // A label's line shaped once: its width is measured and its glyphs drawn from
-// the same shaping, which is a third of a first draw of a label-dense tile.
-// Laid out as one line left to right, as the painter lays out a text it is
-// given at a point.
+// the same shaping, which was about half of a label's first draw when each
+// did its own. Laid out as one line left to right, as the painter lays out a
+// text it is given at a point.
 struct ShapedLine {
     QString text;
     std::unique_ptr<QTextLayout> layout;  // null where the text would not stay on one line
