@@ -238,17 +238,16 @@ private slots:
         }
     }
 
-    // At whole pixel ratios labels show as the view would draw them from
-    // their anchors moved to the nearest device pixel (a label along a line
-    // turned about it), and keep that picture while the map pans by part of a
-    // pixel.
+    // At any pixel ratio the tile and its labels show as the view would draw
+    // them moved to the nearest device pixel (a label along a line turned
+    // about its anchor), and keep that picture while the map pans by part of
+    // a pixel.
     void labels_onWholeDevicePixels_data() {
-        QTest::addColumn<int>("ratio");
-        QTest::newRow("ratio 1") << 1;
-        QTest::newRow("ratio 2") << 2;
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
     }
     void labels_onWholeDevicePixels() {
-        QFETCH(int, ratio);
+        QFETCH(qreal, ratio);
         ScriptedServer server;
         QVERIFY(server.listen());
         // One short road at about 30 degrees, long enough for one name, and a place away from it.
@@ -294,7 +293,8 @@ private slots:
             QImage expected(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
             expected.setDevicePixelRatio(ratio);
             QPainter painter(&expected);
-            painter.drawImage(QRectF(-pan, QSizeF(512, 512)), rendered.image);
+            // The tile too lies pixel for pixel on the nearest device pixel.
+            painter.drawImage(onDevicePixel(-pan), rendered.image);
             for (const SymbolCandidate &label : rendered.symbols) {
                 if (!label.alongLine) {
                     painter.drawImage(onDevicePixel(label.anchor + label.offset - pan), label.image);
@@ -310,7 +310,9 @@ private slots:
             }
             return expected;
         };
-        for (const QPointF &pan : {QPointF(0, 0), QPointF(7.3, -2.8), QPointF(-11.45, 5.2)}) {
+        // Pans that put no edge half way between device pixels at these ratios:
+        // which way such a tie goes is left to rounding noise.
+        for (const QPointF &pan : {QPointF(0, 0), QPointF(7.3, -2.9), QPointF(-11.45, 5.3)}) {
             const QImage shown = frameAt(pan), expected = expectedAt(pan);
             // Both labels' neighbourhood, clear of the view's edges.
             const QRect area = QRectF(QPointF(60, 60) * ratio, QSizeF(350, 350) * ratio).toRect();

@@ -549,6 +549,66 @@ private slots:
         QVERIFY(blue > 20);
     }
 
+    // A label's glyphs are those the painter draws for its text, line by line
+    // and centred, at every pixel ratio: shaped once for measuring and
+    // drawing, they keep their places (kerning, letter spacing, scripts
+    // shaped right to left, lines of a wrapped name).
+    void labels_glyphsAsThePainterDrawsTheText_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 1.25, 2.0, 3.0}) QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
+    }
+    void labels_glyphsAsThePainterDrawsTheText() {
+        QFETCH(qreal, ratio);
+        struct Case {
+            QString name;
+            std::string layout;
+            QStringList lines;
+            double spacing;
+        };
+        const std::string regular = ",\"text-font\":[\"Noto Sans Regular\"],\"text-size\":13";
+        const std::vector<Case> cases{
+            {QStringLiteral("AVATAR Tower Way"), regular, {QStringLiteral("AVATAR Tower Way")}, 0},
+            {QStringLiteral("Poblacion Norte"), regular + ",\"text-transform\":\"uppercase\",\"text-letter-spacing\":0.15,\"text-max-width\":20",
+             {QStringLiteral("POBLACION NORTE")}, 0.15},
+            // One em wide: every word on a line of its own.
+            {QStringLiteral("Quezon Memorial Circle"), regular + ",\"text-max-width\":1",
+             {QStringLiteral("Quezon"), QStringLiteral("Memorial"), QStringLiteral("Circle")}, 0},
+            {QStringLiteral("ถนนสุขุมวิท"), regular, {QStringLiteral("ถนนสุขุมวิท")}, 0},
+            {QStringLiteral("شارع القاهرة 12"), regular, {QStringLiteral("شارع القاهرة 12")}, 0},
+        };
+        for (const Case &label : cases) {
+            LabelImageCache::shared().clear();
+            const QImage drawn = labelPicture(labelStyle("\"text-color\":\"#000000\"", label.layout), ratio,
+                                              {{"name", label.name.toStdString()}});
+            QVERIFY2(!drawn.isNull(), qPrintable(label.name));
+            QFont font = fontForStack({QStringLiteral("Noto Sans Regular")}, 13);
+            if (label.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, label.spacing * 13);
+            const QFontMetricsF metrics(font);
+            double width = 0;
+            for (const QString &line : label.lines) width = std::max(width, metrics.horizontalAdvance(line));
+            // A pixel of margin around lines of 1.2 ems, the text centred on each.
+            const double lineHeight = 13 * 1.2;
+            QImage expected(QSize(int(std::ceil((width + 2) * ratio)), int(std::ceil((lineHeight * double(label.lines.size()) + 2) * ratio))),
+                            QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(drawn.size() == expected.size(), qPrintable(QStringLiteral("%1: %2x%3, not %4x%5").arg(label.name).arg(drawn.width()).arg(drawn.height()).arg(expected.width()).arg(expected.height())));
+            expected.setDevicePixelRatio(ratio);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                for (qsizetype i = 0; i < label.lines.size(); ++i)
+                    painter.drawText(QPointF(1 + (width - metrics.horizontalAdvance(label.lines[i])) / 2,
+                                             1 + lineHeight * double(i) + (lineHeight - metrics.height()) / 2 + metrics.ascent()),
+                                     label.lines[i]);
+            }
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) differing += qAlpha(drawn.pixel(x, y)) != qAlpha(expected.pixel(x, y));
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1: %2 pixels differ").arg(label.name).arg(differing)));
+        }
+    }
+
     // A layer of many rings is painted cluster by cluster and square by
     // square; the pixels must be those of one fill of the whole layer (no
     // seams at the squares, no double edges where rings share a pixel).

@@ -66,6 +66,19 @@ void keepOpaqueAsRgb32(QImage &image) {
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
 }
+
+// The painter set to work in device pixels, its own scale undone. A picture
+// at the device's ratio drawn there at a whole pixel is copied pixel for
+// pixel; drawn through the painter's scale it is resampled at every ratio but
+// 1 and 2, even onto whole device pixels.
+void paintInDevicePixels(QPainter &painter, qreal ratio) {
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+}
+
+void copyOnto(QPainter &painter, const QPoint &device, const QImage &picture) {
+    painter.drawImage(QRectF(device, picture.size()), picture, QRectF(picture.rect()));
+}
+
 } // namespace
 
 VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const VectorTileLayerSettings &settings,
@@ -323,6 +336,17 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         return rendered && rendered->image.format() == QImage::Format_RGB32 && (!resampled || scaled_.contains(tile));
     });
     if (!hidden) painter.fillRect(QRectF(QPointF(0, 0), viewport.size()), style_->backgroundColor(z));
+    // A tile as large as its place in device pixels is copied there, not
+    // resampled by the painter on every frame.
+    const QPointF screenShift(screen.dx() * ratio, screen.dy() * ratio);
+    const bool copiesOnDevicePixels = screen.type() <= QTransform::TxTranslate &&
+                                      screenShift == QPointF(std::round(screenShift.x()), std::round(screenShift.y()));
+    const auto copyTile = [&](const QRect &device, const QImage &image) {
+        painter.save();
+        paintInDevicePixels(painter, ratio);
+        copyOnto(painter, device.topLeft() + screenShift.toPoint(), image);
+        painter.restore();
+    };
     painter.setTransform(viewport.worldToScreen(), true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, resampled);
 
@@ -335,11 +359,16 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         wanted.insert(tile);
         const QRectF target = position.worldRect(viewport.zoom());
         if (const RenderedTile *rendered = drawn_.object(tile)) {
-            const QRect device = blitScaled ? deviceRect(position) : QRect();
+            const QRect device = blitScaled || !resampled ? deviceRect(position) : QRect();
             if (const QImage *image = blitScaled ? scaledTile(tile, rendered->image, device.size()) : nullptr) {
                 // At the device pixel it was scaled for, in world coordinates.
-                painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
-                                  *image);
+                if (copiesOnDevicePixels)
+                    copyTile(device, *image);
+                else
+                    painter.drawImage(QPointF(device.left() / ratio - worldOrigin.x(), device.top() / ratio - worldOrigin.y()),
+                                      *image);
+            } else if (!resampled && copiesOnDevicePixels && device.size() == rendered->image.size()) {
+                copyTile(device, rendered->image);
             } else {
                 painter.drawImage(target, rendered->image);
             }
@@ -401,7 +430,7 @@ void VectorTileLayer::setHiddenSymbolLayers(QSet<int> layerIndexes) {
     emit changed();
 }
 
-VectorTileLayer::TurnedLabel VectorTileLayer::turnedLabel(const SymbolCandidate &symbol, double angle, int ratio,
+VectorTileLayer::TurnedLabel VectorTileLayer::turnedLabel(const SymbolCandidate &symbol, double angle, qreal ratio,
                                                           QPainter::RenderHints hints) {
     const std::pair<qint64, double> key{symbol.image.cacheKey(), angle};
     if (const TurnedLabel *kept = turned_.object(key); kept && kept->hints == hints) return *kept;
@@ -469,15 +498,16 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     painter.save();
     painter.setTransform(screen);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // At whole pixel ratios on an unturned map, labels go onto whole device
-    // pixels from pictures kept turned, as point labels already do at ratio 1.
+    // On an unturned map labels are copied onto whole device pixels, at any
+    // pixel ratio, from pictures kept turned for labels along lines.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const int wholeRatio = int(std::lround(ratio));
-    const bool onDevicePixels = (wholeRatio == 1 || wholeRatio == 2) && ratio == wholeRatio &&
-                                screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
+    const bool onDevicePixels = screen.type() <= QTransform::TxTranslate && std::abs(bearing) <= 1e-6;
     const QPointF shift(screen.dx(), screen.dy());
     const QPainter::RenderHints hints = painter.renderHints();
-    if (onDevicePixels) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (onDevicePixels) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        paintInDevicePixels(painter, ratio);
+    }
     qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
     for (const auto &placement : placements) {
@@ -503,17 +533,15 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
         grid.insert(boxes);
         if (onDevicePixels) {
-            // Laid on whole device pixels without resampling: the raster
-            // engine copies a picture at its own ratio straight onto the view.
             const QPointF at = symbol.alongLine ? placement.screen : placement.screen + symbol.offset;
-            const QPoint device(int(std::lround((at.x() + shift.x()) * wholeRatio)),
-                                int(std::lround((at.y() + shift.y()) * wholeRatio)));
+            const QPoint device(int(std::lround((at.x() + shift.x()) * ratio)),
+                                int(std::lround((at.y() + shift.y()) * ratio)));
             if (!symbol.alongLine) {
-                painter.drawImage(QPointF(device) / wholeRatio - shift, symbol.image);
+                copyOnto(painter, device, symbol.image);
             } else {
-                const TurnedLabel turned = turnedLabel(symbol, placement.angle, wholeRatio, hints);
+                const TurnedLabel turned = turnedLabel(symbol, placement.angle, ratio, hints);
                 turnedBytes += turned.picture.sizeInBytes();
-                painter.drawImage(QPointF(device + turned.topLeft) / wholeRatio - shift, turned.picture);
+                copyOnto(painter, device + turned.topLeft, turned.picture);
             }
         } else if (!symbol.alongLine) {
             painter.drawImage(placement.screen + symbol.offset, symbol.image);

@@ -124,7 +124,7 @@ private:
         QPoint topLeft;   // from the anchor, in device pixels
         QPainter::RenderHints hints;
     };
-    TurnedLabel turnedLabel(const SymbolCandidate &symbol, double angle, int ratio, QPainter::RenderHints hints);
+    TurnedLabel turnedLabel(const SymbolCandidate &symbol, double angle, qreal ratio, QPainter::RenderHints hints);
     QCache<std::pair<qint64, double>, TurnedLabel> turned_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

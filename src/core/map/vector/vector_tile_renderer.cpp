@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace tovran {
@@ -749,21 +751,77 @@ struct SymbolStyle {
     double maxWidth;
 };
 
-QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double maxWidth) {
-    QStringList lines;
+// A label's line shaped once: its width is measured and its glyphs drawn from
+// the same shaping, which was about half of a label's first draw when each
+// did its own. Laid out as one line left to right, as the painter lays out a
+// text it is given at a point.
+struct ShapedLine {
+    QString text;
+    std::unique_ptr<QTextLayout> layout;  // null where the text would not stay on one line
+    double advance = 0;
+};
+
+ShapedLine shapedLine(const QString &text, const QFont &font) {
+    ShapedLine shaped{text, std::make_unique<QTextLayout>(text, font), 0};
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    QTextLayout &layout = *shaped.layout;
+    layout.setTextOption(option);
+    // Kept glyphs: a layout otherwise lets them go when it is laid out.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid() || line.textLength() != text.size() || layout.lineCount() != 1) {
+        // A line or paragraph separator breaks a layout's line where the
+        // painter draws on: such a rare label is measured and drawn as text.
+        shaped.layout.reset();
+        shaped.advance = QFontMetricsF(font).horizontalAdvance(text);
+        return shaped;
+    }
+    // Its baseline at the origin, so that drawing it at a point puts the
+    // baseline there as drawing the text would.
+    line.setPosition(QPointF(0, -line.ascent()));
+    shaped.advance = line.horizontalAdvance();
+    return shaped;
+}
+
+// A point label's lines, wrapped at `maxWidth` between words. Every text
+// measured is shaped once and kept: a paragraph that fits whole is drawn from
+// its one shaping, and a line of one that wraps is the last candidate that fit.
+std::vector<ShapedLine> wrappedLines(const QString &text, const QFont &font, double maxWidth) {
+    std::vector<ShapedLine> lines;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) continue;
+        ShapedLine whole = shapedLine(words.join(QLatin1Char(' ')), font);
+        // Each shorter line is no wider than the whole, unless letters are
+        // drawn closer than their advances.
+        if (words.size() == 1 || (whole.advance <= maxWidth && font.letterSpacing() >= 0)) {
+            lines.push_back(std::move(whole));
+            continue;
+        }
         QString line;
+        std::optional<ShapedLine> fitting;  // the line so far, where it was measured
         for (const auto &word : words) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > maxWidth) {
-                lines << line;
+            if (line.isEmpty()) {
+                line = word;
+                continue;
+            }
+            const QString candidate = line + QLatin1Char(' ') + word;
+            // Candidates are beginnings of the whole: only the last one is as long.
+            ShapedLine measured = candidate.size() == whole.text.size() ? std::move(whole) : shapedLine(candidate, font);
+            if (measured.advance > maxWidth) {
+                lines.push_back(fitting ? std::move(*fitting) : shapedLine(line, font));
+                fitting.reset();
                 line = word;
             } else {
+                fitting = std::move(measured);
                 line = candidate;
             }
         }
-        if (!line.isEmpty()) lines << line;
+        lines.push_back(fitting ? std::move(*fitting) : shapedLine(line, font));
     }
     return lines;
 }
@@ -922,9 +980,8 @@ void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
 // A label's lines measured: the size of its picture is known before it is
 // drawn, and a label with nowhere to go in its tile is never drawn.
 struct TextPlan {
-    QStringList lines;
+    std::vector<ShapedLine> lines;
     QFont font;
-    std::vector<double> advances;  // each advance shapes the line anew: measured once
     double width = 0;
     double lineHeight = 0;
     double margin = 0;
@@ -953,17 +1010,18 @@ QFont labelFont(const SymbolStyle &style) {
     return lastSpaced;
 }
 
-TextPlan planText(const QStringList &lines, const SymbolStyle &style, qreal ratio) {
+// A label's text shaped and measured: one line along a line, else wrapped at
+// the style's width. Letter spacing counts in the wrapping, as it is drawn.
+TextPlan planText(const QString &text, bool alongLine, const SymbolStyle &style, qreal ratio) {
     TextPlan plan;
-    plan.lines = lines;
     plan.ratio = ratio;
     plan.font = labelFont(style);
-    const QFontMetricsF metrics(plan.font);
+    if (alongLine) plan.lines.push_back(shapedLine(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), plan.font));
+    else plan.lines = wrappedLines(text, plan.font, style.maxWidth * style.size);
     plan.margin = std::ceil(style.haloWidth) + 1;
-    for (const auto &line : lines)
-        plan.width = std::max(plan.width, plan.advances.emplace_back(metrics.horizontalAdvance(line)));
+    for (const auto &line : plan.lines) plan.width = std::max(plan.width, line.advance);
     plan.lineHeight = style.size * 1.2;
-    const double height = plan.lineHeight * double(lines.size());
+    const double height = plan.lineHeight * double(plan.lines.size());
     plan.pixels = QSize(int(std::ceil((plan.width + 2 * plan.margin) * ratio)),
                         int(std::ceil((height + 2 * plan.margin) * ratio)));
     return plan;
@@ -1030,8 +1088,7 @@ GlyphCanvas &glyphCanvas() {
 QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     const QFont &font = plan.font;
     const QFontMetricsF metrics(font);
-    const QStringList &lines = plan.lines;
-    const std::vector<double> &advances = plan.advances;
+    const std::vector<ShapedLine> &lines = plan.lines;
     const double margin = plan.margin, width = plan.width, lineHeight = plan.lineHeight;
     const qreal ratio = plan.ratio;
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
@@ -1047,10 +1104,21 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     GlyphCanvas &canvas = keptFits ? glyphCanvas() : own.emplace();
     if (!canvas.fits(plan.pixels, ratio)) return QImage();
     canvas.clear(plan.pixels);
-    canvas.useFont(font);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const double x = margin + (width - advances[size_t(i)]) / 2;
-        canvas.painter.drawText(QPointF(x, margin + lineHeight * double(i) + ascentShift), lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ShapedLine &line = lines[i];
+        const double x = margin + (width - line.advance) / 2;
+        const double baseline = margin + lineHeight * double(i) + ascentShift;
+        if (!line.layout) {
+            canvas.useFont(font);
+            canvas.painter.drawText(QPointF(x, baseline), line.text);
+            continue;
+        }
+        // Moved to the baseline by the painter, not by the layout, which
+        // would round the baseline to its own fixed-point steps first and so
+        // shift glyphs by a pixel now and then against drawing the text.
+        canvas.painter.setTransform(QTransform::fromTranslate(0, baseline));
+        line.layout->lineAt(0).draw(&canvas.painter, QPointF(x, 0));
+        canvas.painter.resetTransform();
     }
     const QImage coverage = canvas.coverage(plan.pixels);
     // The text over its halo, laid together as two pictures drawn one over the other would be.
@@ -1219,13 +1287,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         QString key;
         std::optional<TextPlan> plan;
         std::optional<QSize> textPixels;  // the picture's size, known before it is drawn
-        const auto measure = [&] {
-            // Wrapped as it is drawn: spaced letters make a line wider.
-            const QFontMetricsF metrics(labelFont(symbol));
-            const QStringList lines = alongLine ? QStringList{QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))}
-                                                : wrapped(text, metrics, symbol.maxWidth * symbol.size);
-            plan = planText(lines, symbol, ratio);
-        };
+        const auto measure = [&] { plan = planText(text, alongLine, symbol, ratio); };
         if (!text.isEmpty()) {
             key = labelKey(text, symbol, alongLine, ratio);
             textPicture = labels.find(key);
