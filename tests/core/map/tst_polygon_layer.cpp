@@ -213,7 +213,9 @@ private slots:
             layer->prepare(polygons);
             QVERIFY(prepared.wait());
             // Far enough that the view's own picture is drawn afresh there.
-            render(*layer, away);
+            // Waiting for that picture keeps it from landing after the hand-over:
+            // it would then be the one kept, and the home view drawn straight.
+            QVERIFY(settle(*layer, away));
             layer->setPolygons(polygons);
             std::unique_ptr<PolygonLayer> fresh(makeLayer());
             fresh->setPolygons(polygons);
