@@ -95,7 +95,6 @@ void MapChip::showDetail() {
 
 void MapChip::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
-    update();
     showDetail();
 }
 
@@ -111,7 +110,6 @@ void MapChip::keyReleaseEvent(QKeyEvent *event) {
 
 void MapChip::focusOutEvent(QFocusEvent *event) {
     QWidget::focusOutEvent(event);
-    update();
     QToolTip::hideText();
 }
 
@@ -135,21 +133,13 @@ QSize MapChip::sizeHint() const {
 
 void MapChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const bool focused = hasFocus();
     const QString look = QStringList{text_, fill_.name(QColor::HexArgb), border_.name(QColor::HexArgb),
-                                     foreground_.name(QColor::HexArgb), QString::number(focused)}
+                                     foreground_.name(QColor::HexArgb)}
                              .join(QLatin1Char('|'));
     // The spinner is a control of its own over the chip: the chip stays still.
     picture_.draw(painter, this, look, [&](QPainter &p) {
         const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
         MapCardPainting::paintCard(p, box, fill_, border_, box.height() / 2, 1);
-        if (focused) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(foreground_, 2));
-            p.setBrush(Qt::NoBrush);
-            const QRectF ring = box.adjusted(1, 1, -1, -1);
-            p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-        }
         qreal left = 10;
         if (spinner_) {
             left += 20;
