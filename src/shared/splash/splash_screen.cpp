@@ -260,6 +260,9 @@ SplashScreen::SplashScreen(QWidget *parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The splash takes no input: a focused scroll area would wear the focus
+    // ring, whose lower edge cuts across the picture. The wheel still scrolls.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
 

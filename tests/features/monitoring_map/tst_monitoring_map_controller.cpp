@@ -1,5 +1,6 @@
 #include "features/monitoring_map/controllers/monitoring_map_controller.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/services/station_map_api_service.h"
 
 #include "support/scripted_server.h"
@@ -156,6 +157,21 @@ private slots:
         QVERIFY(controller->isLiveRefreshRunning());
         QVERIFY(!controller->enabledLayer());
         QTRY_VERIFY(server_.requests().size() > seen);
+    }
+
+    void liveRefresh_pausesWhileTheSessionIsRefused() {
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(401, "{}"));
+        std::unique_ptr<MonitoringMapController> controller(makeController());
+        controller->setLiveRefreshInterval(30);
+        runTask(controller->initialize());
+        QVERIFY(SessionRefusal::isRefused());
+        QTest::qWait(150);
+        QCOMPARE(server_.requests().size(), 1);
+
+        // Signed in again: the ticks load once more.
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, stationList("A")));
+        SessionRefusal::clear();
+        QTRY_COMPARE(controller->stations().size(), 1);
     }
 
     // A chosen minute asks for that local time in UTC and leaves live mode.

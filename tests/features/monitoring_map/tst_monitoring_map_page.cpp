@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QToolButton>
@@ -167,6 +168,48 @@ private slots:
         auto again = page->controller()->loadStations({false, std::nullopt, true});
         QTRY_VERIFY(!page->updateFailedChip()->isVisible());
         QVERIFY(lit());
+    }
+
+    // The chip's cause is one hover or one Tab away; only the chip itself
+    // keeps the pointer from the map, and the "Updating" chip never does.
+    void failedChip_causeIsReachableByPointerAndKeyboard() {
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        MapChip *chip = page->updateFailedChip();
+        const auto under = [&](const QWidget *widget) {
+            return page->childAt(widget->mapTo(page.get(), widget->rect().center()));
+        };
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(503, "{}"));
+        ScriptedResponse slow = ScriptedResponse::json(503, "{}");
+        slow.delayMs = 300;
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(chip->isVisible());
+        QCOMPARE(under(chip), chip);
+        QCOMPARE(chip->toolTip(), QStringLiteral("The server is temporarily unavailable."));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("Update failed · last updated 4:42 PM"));
+        QCOMPARE(chip->accessibleDescription(), QStringLiteral("The server is temporarily unavailable."));
+
+        server_.route("GET", "/api/stations/map", slow);
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QVERIFY(page->updatingChip()->isVisible());
+        QVERIFY(under(page->updatingChip()) != page->updatingChip());
+
+        // Tab from the timeline's last control reaches the chip, which shows its cause.
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        page->timeline()->liveButton()->setFocus(Qt::TabFocusReason);
+        QWidget *next = page->timeline()->liveButton();
+        for (int step = 0; step < 12 && next != chip; ++step) {
+            // The release reaches the widget the press gave focus to, as a
+            // keyboard's does; every tooltip closes on it.
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+            next = QApplication::focusWidget();
+            QTest::keyRelease(next, Qt::Key_Tab);
+        }
+        QCOMPARE(next, chip);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("The server is temporarily unavailable."));
+        QTRY_VERIFY(!page->controller()->isLoading());
     }
 
     // History fails as visibly as live: the chip names the moment the map

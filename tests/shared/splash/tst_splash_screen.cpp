@@ -2,9 +2,11 @@
 #include "shared/splash/splash_partner_credits.h"
 #include "shared/splash/splash_screen.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace tovran;
@@ -70,6 +72,21 @@ private slots:
         splash.resize(900, 700);
         QVERIFY(splash.credits()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(splash.branding()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // Nothing on the splash takes focus, so no focus ring is drawn across it
+    // when its window becomes active.
+    void activeSplash_holdsNoFocusRing() {
+        FocusRing::install();
+        SplashScreen splash;
+        splash.resize(1366, 768);
+        splash.show();
+        splash.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&splash));
+        QApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(!focused || !splash.isAncestorOf(focused), focused ? focused->metaObject()->className() : "");
+        QCOMPARE(FocusRing::ringedWidget(), nullptr);
     }
 };
 

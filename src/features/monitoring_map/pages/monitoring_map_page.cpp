@@ -21,16 +21,20 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,11 +73,44 @@ void MapChip::setText(const QString &text) {
     if (text == text_) return;
     text_ = text;
     textWidth_ = QFontMetricsF(uiFont(11, QFont::Bold)).horizontalAdvance(text_);
-    setToolTip(text);
+    if (detail_.isEmpty()) setToolTip(text);
+    setAccessibleName(text);
     setMinimumSize(sizeHint());
     resize(sizeHint());
     updateGeometry();
     update();
+}
+
+void MapChip::setDetail(const QString &detail) {
+    if (detail == detail_) return;
+    detail_ = detail;
+    setToolTip(detail_.isEmpty() ? text_ : detail_);
+    setAccessibleDescription(detail_);
+    setAttribute(Qt::WA_TransparentForMouseEvents, detail_.isEmpty());
+}
+
+void MapChip::showDetail() {
+    if (!detail_.isEmpty()) showPlainToolTip(mapToGlobal(QPoint(0, height())), detail_, this, rect(), 8000);
+}
+
+void MapChip::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    showDetail();
+}
+
+void MapChip::keyReleaseEvent(QKeyEvent *event) {
+    // Every tooltip closes on a key's release, so the release of the Tab that
+    // brought focus here would take the cause away again at once.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        showDetail();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void MapChip::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    QToolTip::hideText();
 }
 
 void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
@@ -223,6 +260,8 @@ void MonitoringMapPage::buildNextStep() {
         };
         failedChip_ = new MapChip(QStringLiteral("sync_problem"), false);
         failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
+        // A keyboard user reads the cause by tabbing to the chip.
+        failedChip_->setFocusPolicy(Qt::TabFocus);
         status->addWidget(timeline_);
         status->addWidget(failedChip_);
         statusRow_->setVisible(false);
@@ -455,7 +494,7 @@ void MonitoringMapPage::render() {
         else if (!c.isLoading()) shownFailure_.reset();
         failedChip_->setVisible(!failedText.isEmpty());
         failedChip_->setText(failedText);
-        failedChip_->setToolTip(shownFailure_.value_or(QString()));
+        failedChip_->setDetail(shownFailure_.value_or(QString()));
         // The next refresh may mend any other failure on its own; a refused
         // session fails every one after it, so the user is told and offered the
         // way out. The chip already gives the time.

@@ -158,15 +158,27 @@ public:
 
     void setText(const QString &text);
     QString text() const { return text_; }
+    // What lies behind the chip's text (a failure's cause): its tooltip and
+    // accessible description. While there is one the chip takes the pointer
+    // over its own area, for the tooltip, and keyboard focus shows it as
+    // well; without one the chip lets the pointer through to the map.
+    void setDetail(const QString &detail);
+    QString detail() const { return detail_; }
     void setColors(QColor fill, QColor border, QColor foreground);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void showDetail();
+
     QString icon_;
     QString text_;
+    QString detail_;
     // The text's width, measured once per text: the page lays the chip out
     // on every change of its controller.
     qreal textWidth_ = 0;
