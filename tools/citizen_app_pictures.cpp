@@ -1,5 +1,5 @@
 // Takes pictures of the citizen app, each tab and sheet, in both themes, in a
-// phone-sized and a desktop-sized window, for people to look at:
+// phone-sized window and at the common desktop sizes, for people to look at:
 // /tmp/citizen_*.png, or TOVRAN_PICTURES_DIR. Built on demand only (ninja
 // citizen_app_pictures); it checks nothing.
 #include "shared/auth/auth_screen_fixture.h"
@@ -52,7 +52,7 @@ private slots:
     void screenshots() {
         const QString dir = qEnvironmentVariable("TOVRAN_PICTURES_DIR", QStringLiteral("/tmp"));
         for (const bool dark : {false, true}) {
-            for (const QSize size : {QSize(420, 860), QSize(1280, 800), QSize(1366, 768)}) {
+            for (const QSize size : {QSize(420, 860), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
                 const QString tag = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(
                     QLatin1String(dark ? "dark" : "light"));
                 AuthScreenWindow w(backend_.baseUrl(), size);

@@ -1,6 +1,7 @@
 // Takes pictures of the citizen map page for each layer, light and dark,
-// narrow and wide, with its panels: /tmp/citizen_map_*.png. Built on demand
-// only (ninja citizen_map_pictures); it checks nothing.
+// narrow and at the common desktop sizes, with its panels:
+// /tmp/citizen_map_*.png, or TOVRAN_PICTURES_DIR. Built on demand only
+// (ninja citizen_map_pictures); it checks nothing.
 #include "features/account/account_page_fixture.h"
 #include "shared/auth/auth_screen_fixture.h"
 
@@ -25,6 +26,11 @@ using namespace tovran::test;
 
 class CitizenMapPictures : public QObject {
     Q_OBJECT
+
+    static QString picture(const QString &name) {
+        return qEnvironmentVariable("TOVRAN_PICTURES_DIR", QStringLiteral("/tmp")) + QStringLiteral("/citizen_map_") + name;
+    }
+    static QList<QSize> sizes() { return {QSize(420, 860), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}; }
 
     // How long a frame takes while the map pans at city zoom with every barangay coloured,
     // and how many frames the map paints at rest.
@@ -65,7 +71,7 @@ class CitizenMapPictures : public QObject {
 
     // The Map tab inside the citizen app, under its navigation bar.
     static void inTheApp() {
-        for (const QSize size : {QSize(420, 860), QSize(1366, 768)}) {
+        for (const QSize size : sizes()) {
             for (const bool dark : {false, true}) {
                 devbackend::DevBackend backend;
                 QVERIFY(backend.listen());
@@ -80,9 +86,9 @@ class CitizenMapPictures : public QObject {
                 auto *page = qobject_cast<CitizenMapPage *>(app->page(CitizenMobileApp::mapTab));
                 QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
                 QTest::qWait(1500);
-                w.window->grab().save(QStringLiteral("/tmp/citizen_map_app_%1x%2_%3.png")
+                w.window->grab().save(picture(QStringLiteral("app_%1x%2_%3.png")
                                           .arg(size.width()).arg(size.height())
-                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
     }
@@ -128,7 +134,7 @@ private slots:
 
     void screenshots() {
         const bool withTiles = qEnvironmentVariableIsSet("CITIZEN_MAP_TILES");
-        for (const QSize size : {QSize(420, 860), QSize(1366, 768)}) {
+        for (const QSize size : sizes()) {
             for (const bool dark : {false, true}) {
                 AccountPageWindow w(size);
                 MapConfig::overrideRasterTileUrlTemplate(
@@ -146,22 +152,22 @@ private slots:
                 for (const CitizenMapLayerType layer : CitizenMapLayerTypeX::all()) {
                     page->chooseLayer(layer);
                     QTest::qWait(120);
-                    w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_%2.png")
-                                              .arg(tag, CitizenMapLayerTypeX::name(layer).remove(QLatin1Char(' '))));
+                    w.window->grab().save(picture(QStringLiteral("%1_%2.png")
+                                              .arg(tag, CitizenMapLayerTypeX::name(layer).remove(QLatin1Char(' ')))));
                 }
                 QTest::mouseClick(page->controlButton(QStringLiteral("Weather")), Qt::LeftButton);
                 QTest::qWait(80);
-                w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_weatherpanel.png").arg(tag));
+                w.window->grab().save(picture(QStringLiteral("%1_weatherpanel.png").arg(tag)));
                 QTest::mouseClick(page->controlButton(QStringLiteral("Info")), Qt::LeftButton);
                 QTest::qWait(80);
-                w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_guide.png").arg(tag));
+                w.window->grab().save(picture(QStringLiteral("%1_guide.png").arg(tag)));
                 QTest::mouseClick(page->controlButton(QStringLiteral("City")), Qt::LeftButton);
                 QTest::qWait(withTiles ? 800 : 80);
-                w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_city.png").arg(tag));
+                w.window->grab().save(picture(QStringLiteral("%1_city.png").arg(tag)));
                 measurePanning(page, tag);
                 QTest::mouseClick(page->controlButton(QStringLiteral("Layer")), Qt::LeftButton);
                 QTest::qWait(80);
-                w.window->grab().save(QStringLiteral("/tmp/citizen_map_%1_hidden.png").arg(tag));
+                w.window->grab().save(picture(QStringLiteral("%1_hidden.png").arg(tag)));
             }
         }
         keyboardAndWheel();
@@ -173,7 +179,7 @@ private slots:
         QVERIFY(w.host(page));
         QTRY_VERIFY(page->controller()->errorMessage());
         QTest::qWait(100);
-        w.window->grab().save(QStringLiteral("/tmp/citizen_map_error.png"));
+        w.window->grab().save(picture(QStringLiteral("error.png")));
     }
 };
 

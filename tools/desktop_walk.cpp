@@ -13,6 +13,8 @@
 #include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
+#include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/auth/login_screen.h"
 #include "shared/auth/register_screen.h"
@@ -29,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -200,6 +203,47 @@ class TstDesktopWalk : public QObject {
             if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) return dialog;
         }
         return nullptr;
+    }
+
+    // The report builder's station choice with one station ticked, then the
+    // start period's date and time dialogs.
+    void walkReportBuilderDialogs() {
+        if (auto *scope = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-scope-stations"))) {
+            scope->click();
+            QTest::qWait(500);
+        }
+        if (auto *stations = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-manage-stations"))) {
+            QTimer::singleShot(1200, this, [this] {
+                QDialog *dialog = openDialog();
+                if (!dialog) return;
+                const auto boxes = dialog->findChildren<QCheckBox *>(
+                    QRegularExpression(QStringLiteral("^report-builder-station-")));
+                shoot(QStringLiteral("report-builder-stations-none"));
+                if (!boxes.isEmpty()) QTest::mouseClick(boxes.first(), Qt::LeftButton);
+                shoot(QStringLiteral("report-builder-stations-ticked"));
+                closeDialogs();
+            });
+            stations->click();
+            QTest::qWait(3500);
+            closeDialogs();
+        }
+        if (auto *start = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-start-at"))) {
+            QTimer::singleShot(1000, this, [this] {
+                if (QDialog *date = openDialog()) {
+                    shoot(QStringLiteral("report-builder-date"));
+                    if (QPushButton *ok = dialogButton(date, QStringLiteral("OK"))) ok->click();
+                }
+                QTimer::singleShot(1000, this, [this] {
+                    shoot(QStringLiteral("report-builder-time"));
+                    if (QDialog *time = openDialog()) auditTabOrder(time, QStringLiteral("report-builder-time"));
+                    closeDialogs();
+                });
+            });
+            start->click();
+            QTest::qWait(4500);
+            closeDialogs();
+        }
+        shoot(QStringLiteral("report-builder-after-dialogs"));
     }
 
     void signIn(const QString &email, const QString &password) {
@@ -433,6 +477,20 @@ private slots:
         }
         shoot(QStringLiteral("register-after-wheel"));
         auditTabOrder(form, QStringLiteral("register"));
+        // Everything filled in but the residency box: its message must leave the box in view.
+        form->nameField()->setText(QStringLiteral("Juana Dela Cruz"));
+        form->emailField()->setText(QStringLiteral("juana.walk@example.com"));
+        form->mobileField()->setText(QStringLiteral("09171234567"));
+        if (dropDown->currentIndex() < 0 && dropDown->count() > 0) {
+            dropDown->setCurrentIndex(0);
+            emit dropDown->activated(0);
+        }
+        form->passwordField()->setText(QStringLiteral("Walk#Pass2025"));
+        form->confirmationField()->setText(QStringLiteral("Walk#Pass2025"));
+        form->residencyBox()->setChecked(false);
+        form->submitButton()->click();
+        QTest::qWait(300);
+        shoot(QStringLiteral("register-residency-snack-bar"));
         navigator->pop();
 
         navigator->push(new RegistrationOnboardingScreen);
@@ -490,6 +548,12 @@ private slots:
             auditTabOrder(mainWindow(), name);
         }
 
+        console->selectDashboardPage(AdminDashboardPage::monitoringMap);
+        QTest::qWait(4000);
+        if (auto *map = mainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("map-labels"));
+
         // The stations page's dialogs.
         console->selectDashboardPage(AdminDashboardPage::stations);
         QTest::qWait(2500);
@@ -536,6 +600,11 @@ private slots:
             QTest::qWait(2500);
             shoot(QStringLiteral("report-builder"));
             auditTabOrder(mainWindow(), QStringLiteral("report-builder"));
+            walkReportBuilderDialogs();
+        }
+        if (auto *buildNew = mainWindow()->findChild<QPushButton *>(QStringLiteral("reports-build-new-report"))) {
+            buildNew->setFocus(Qt::TabFocusReason);
+            shoot(QStringLiteral("reports-focused-filled-button"));
         }
         console->selectDashboardPage(AdminDashboardPage::users);
         QTest::qWait(2500);
@@ -565,6 +634,8 @@ private slots:
 
         // The barangay responder's app, page by page.
         signOut();
+        qInfo().noquote() << "after signing out the window is titled" << mainWindow()->windowTitle();
+        shoot(QStringLiteral("landing-after-sign-out"));
         signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025"));
         QTRY_VERIFY_WITH_TIMEOUT(find<BdrrmApp>(), 10000);
         QTest::qWait(2500);
@@ -576,6 +647,16 @@ private slots:
             const QString name = QStringLiteral("responder-%1").arg(int(destination));
             shoot(name);
             auditTabOrder(mainWindow(), name);
+            if (destination == BdrrmDestination::monitoring) {
+                BdrrmMonitoringPage *monitoring = find<BdrrmApp>()->monitoringPage();
+                if (monitoring && !monitoring->controller()->stations().isEmpty()) {
+                    monitoring->showStationDetails(monitoring->controller()->stations().first());
+                    QTest::qWait(800);
+                    shoot(QStringLiteral("responder-station-sheet"));
+                    if (QDialog *sheet = monitoring->stationSheet()) sheet->reject();
+                    QTest::qWait(400);
+                }
+            }
         }
         if (QPushButton *signOutButton = buttonNamed(QStringLiteral("Sign Out"))) {
             signOutButton->click();

@@ -45,15 +45,28 @@ public:
         setObjectName(QStringLiteral("focusRing"));
     }
 
+    // Where the control lies under the ring, in this widget's coordinates.
+    void setControl(const QRect &control) { control_ = control; }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(AppUiTheme::of(parentWidget()).primary, 2);
-        painter.setPen(pen);
+        const AppUiTheme &theme = AppUiTheme::of(parentWidget());
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme.primary, 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        // Pulled in over the control by a tight parent, the ring lies on the
+        // control itself, and on a filled button in the fill's own colour: a
+        // line of the panel's colour inside it keeps it seen there. Over the
+        // gap around a control the line would only add a stray outline.
+        painter.setClipRect(control_);
+        painter.setPen(QPen(theme.panel, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 5, 5);
     }
+
+private:
+    QRect control_;
 };
 
 void FocusRing::install() {
@@ -133,7 +146,9 @@ void FocusRing::follow() {
     // entries, a panel's first row) would otherwise show only the ring's bottom,
     // which reads as an underline rather than as focus.
     const QRect ring = target_->geometry().adjusted(-ringGap, -ringGap, ringGap, ringGap);
-    overlay_->setGeometry(ring.intersected(overlay_->parentWidget()->rect()));
+    const QRect shown = ring.intersected(overlay_->parentWidget()->rect());
+    overlay_->setGeometry(shown);
+    overlay_->setControl(target_->geometry().translated(-shown.topLeft()));
     overlay_->raise();
     overlay_->show();
     overlay_->update();

@@ -495,6 +495,35 @@ private slots:
         QVERIFY(!runTask(std::move(answer)));
     }
 
+    // The form scrolls inside the card and must read as part of it: no box of
+    // another colour behind the fields.
+    void configurationDialog_formTakesTheCardsBackground_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void configurationDialog_formTakesTheCardsBackground() {
+        QFETCH(bool, dark);
+        QWidget parent;
+        AppTheme::apply(&parent, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        parent.resize(1200, 800);
+        parent.show();
+        const auto item = tile("m", Type::liveMonitoringMap, 0, 0, 8, 6, false, OperationsCenterWidgetConfig());
+        auto *dialog = new OperationsCenterAuthoritativeConfigurationDialog(item, [] { return catalogOf(catalogJson); }, &parent);
+        auto answer = OperationsCenterConfigurationDialog::ask(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+        QApplication::processEvents();
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        const QImage picture = dialog->grab().toImage();
+        // The form's top right corner, right of its text, against the card's
+        // own margin beside the form at the same height.
+        const QPoint form = scroll->widget()->mapTo(dialog, QPoint(scroll->widget()->width() - 2, 2));
+        const QPoint margin = scroll->mapTo(dialog, QPoint(0, 2)) - QPoint(8, 0);
+        QCOMPARE(picture.pixelColor(form).name(), picture.pixelColor(margin).name());
+        dialog->reject();
+        QVERIFY(!runTask(std::move(answer)));
+    }
+
     void stationDialog_listsChoicesAndAppliesTheWindow() {
         QWidget parent;
         parent.resize(900, 700);

@@ -377,6 +377,49 @@ private slots:
         QVERIFY(ring->geometry().bottom() > first->geometry().bottom());
     }
 
+    // Where the parent leaves no room around a filled button, the ring lies on
+    // the button's own fill, in the fill's colour: it must still be seen there.
+    void focusRing_showsOnAFilledButtonFlushWithItsParent_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void focusRing_showsOnAFilledButtonFlushWithItsParent() {
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        auto *layout = new QVBoxLayout(&window);
+        auto *row = new QWidget;
+        auto *tight = new QHBoxLayout(row);
+        tight->setContentsMargins(0, 0, 0, 0);
+        auto *button = new QPushButton(QStringLiteral("Build New Report"));
+        styleButton(button, ButtonKind::filled);
+        tight->addWidget(button);
+        layout->addWidget(row);
+        auto *other = new QPushButton(QStringLiteral("Other"));
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus(Qt::MouseFocusReason);
+        const QImage plain = row->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), button);
+        const QImage ringed = row->grab().toImage();
+        QCOMPARE(ringed.size(), plain.size());
+        // Well inside the button's rounded corners, along its top and bottom.
+        const QRect inner = button->geometry().adjusted(12, 0, -12, 0);
+        int seen = 0;
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            for (int y : {inner.top() + 2, inner.bottom() - 2}) {
+                const QColor a = plain.pixelColor(x, y);
+                const QColor b = ringed.pixelColor(x, y);
+                if (qAbs(a.lightness() - b.lightness()) > 40) ++seen;
+            }
+        }
+        QVERIFY2(seen > inner.width(), qPrintable(QStringLiteral("%1 of %2").arg(seen).arg(2 * inner.width())));
+    }
+
     // A button busy with its action keeps the focus from falling to the next
     // control (where Space would press it) and gets it back when enabled; a
     // user who went elsewhere meanwhile keeps their place.

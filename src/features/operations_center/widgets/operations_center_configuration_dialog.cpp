@@ -81,10 +81,12 @@ OperationsCenterConfigurationDialog::OperationsCenterConfigurationDialog(const O
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     body_ = new QVBoxLayout(holder);
     body_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(holder);
+    // After setWidget, which fills the form with the window's colour: the form
+    // lies on the card and takes its colour, with no box of its own.
+    holder->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFixedWidth(contentWidth);
     scroll->setMinimumHeight(minimumFormHeight);
