@@ -53,6 +53,18 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             }
             rings << shade;
         }
+    } else if (kind == QLatin1String("wound")) {
+        // Rings turning the same way over one band of rows, 2^15 deep: there
+        // a pixel's cover times two pixels is 2^32, nothing in 32 bits. Far
+        // more edges than lanes hold, yet most rows cross only a few.
+        for (int i = 0; i < 32768; ++i) {
+            const double inset = i * 0.0005;
+            rings << QPolygonF(QRectF(100 + inset, 200.3 + inset, 300 - 2 * inset, 40 - 2 * inset));
+        }
+        for (int i = 0; i < 400; ++i) {
+            const QPointF at(between(0, 500), between(260, 500));
+            rings << QPolygonF({at, at + QPointF(between(2, 12), between(-1, 1)), at + QPointF(between(2, 12), 6), at + QPointF(0, 5)});
+        }
     } else if (kind == QLatin1String("upright")) {
         // Edges on whole and half pixels, upright and level, and a ring of no area.
         rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
@@ -89,11 +101,13 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "upright"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;
                 QTest::newRow(name + ", ratio 2, opaque") << kind << rule << qreal(2) << tile << opaque;
+                // Its deep winding is a matter of the rule and the sums alone: two rows are enough.
+                if (kind == QLatin1String("wound")) continue;
                 QTest::newRow(name + ", ratio 1.5, square") << kind << rule << qreal(1.5) << QRectF(0, 0, 256, 256) << seeThrough;
                 QTest::newRow(name + ", square") << kind << rule << qreal(1) << square << opaque;
                 // Red 212 at alpha 169 premultiplies to 141 in the engine, to 140 by qPremultiply.

@@ -286,6 +286,12 @@ constexpr double kInsideMargin = 1.0 / 32;
 // height of cover to a row and 2 * 256 * 256 of area to a cell, so such sums
 // stay under 2^18 an edge. Its cells can be laid on in 32-bit lanes.
 constexpr qsizetype kMostEdgesInLanes = 8192;
+// A larger shape, a layer's thousands of buildings, has few edges in most of
+// its rows: a row whose cells' covers add up, without their signs, to less
+// than this, and none of whose areas passes kMostAreaInLanes, keeps every
+// running cover times two pixels, less an area, within 32 bits too.
+constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
+constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape taller than this is gathered band by band.
 constexpr size_t kGridBytes = 128 * 1024;
@@ -1112,14 +1118,78 @@ struct RowsOut {
     qsizetype bytesPerLine;
 };
 
+// Whether the row's marked cells keep its sums within 32-bit lanes.
+TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uint64_t *marks, int firstWord, int lastWord) {
+    std::int64_t cover = 0;
+    for (int word = firstWord; word <= lastWord; ++word) {
+        for (std::uint64_t bits = marks[word]; bits; bits &= bits - 1) {
+            const CoverageCell &cell = cells[word * 64 + std::countr_zero(bits)];
+            cover += std::abs(std::int64_t(cell.cover));
+            if (std::abs(std::int64_t(cell.area)) > kMostAreaInLanes) return false;
+        }
+    }
+    return cover < kMostRowCoverInLanes;
+}
+
+// One row's cells laid on and cleared (see sweepRows).
+template <bool oddEven, bool wide>
+TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
+                                   int lastWord, QRgb *out, const QRgb *shades) {
+    const int width = w.width;
+    // Cell i holds pixel i - 1.
+    std::int64_t cover = 0;
+    int next = 0;  // the first pixel not yet given its coverage
+    [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
+    for (int word = firstWord; word <= lastWord; ++word) {
+        std::uint64_t bits = marks[word];
+        marks[word] = 0;
+        const int base = word * 64;
+        const auto dropDone = [&] {
+            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
+        };
+        if constexpr (wide) dropDone();
+        while (bits) {
+            const int i = base + std::countr_zero(bits);
+#if defined(__GNUC__) && defined(__x86_64__)
+            // The place left of the clip has no pixel; eight cells must end within the row.
+            if constexpr (wide) {
+                if (i > 0 && i + 8 <= width + 1) {
+                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                    next = i + 7;
+                    done = i + 8;
+                    dropDone();
+                    continue;
+                }
+            }
+#endif
+            bits &= bits - 1;
+            const std::int64_t carried = cover;
+            cover += cells[i].cover;
+            // The place left of the clip carries cover only.
+            if (i > 0) {
+                // Most cells lie next to the one before: no run between.
+                if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                next = i;
+            }
+            cells[i] = {0, 0};
+            done = i + 1;
+        }
+    }
+    // Cover left over runs to the clip's right edge: the shape goes on beyond it.
+    if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+}
+
 // Lays the rows' cells on and clears them. Only the cells with anything in
 // them are visited; the pixels between share the cover carried in. In `wide`
-// lanes, eight cells are laid on together from each cell found.
-template <bool oddEven, bool wide>
+// lanes, eight cells are laid on together from each cell found; `checked`,
+// only in rows whose sums fit the lanes.
+template <bool oddEven, bool wide, bool checked = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop) {
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(width + 1);
+    const int wordsPerRow = w.wordsPerRow;
+    const size_t stride = size_t(w.width + 1);
     for (int row = firstRow; row <= lastRow; ++row) {
         std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
         int firstWord = 0, lastWord = wordsPerRow - 1;
@@ -1128,57 +1198,18 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
         while (marks[lastWord] == 0) --lastWord;
         CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
         QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
-        // Cell i holds pixel i - 1.
-        std::int64_t cover = 0;
-        int next = 0;  // the first pixel not yet given its coverage
-        [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
-        for (int word = firstWord; word <= lastWord; ++word) {
-            std::uint64_t bits = marks[word];
-            marks[word] = 0;
-            const int base = word * 64;
-            const auto dropDone = [&] {
-                if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-            };
-            if constexpr (wide) dropDone();
-            while (bits) {
-                const int i = base + std::countr_zero(bits);
-#if defined(__GNUC__) && defined(__x86_64__)
-                // The place left of the clip has no pixel; eight cells must end within the row.
-                if constexpr (wide) {
-                    if (i > 0 && i + 8 <= width + 1) {
-                        if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
-                        next = i + 7;
-                        done = i + 8;
-                        dropDone();
-                        continue;
-                    }
-                }
-#endif
-                bits &= bits - 1;
-                const std::int64_t carried = cover;
-                cover += cells[i].cover;
-                // The place left of the clip carries cover only.
-                if (i > 0) {
-                    // Most cells lie next to the one before: no run between.
-                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                    blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
-                    next = i;
-                }
-                cells[i] = {0, 0};
-                done = i + 1;
-            }
-        }
-        // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-        if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+        if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
+            sweepRow<oddEven, false>(w, cells, marks, firstWord, lastWord, out, shades);
+        else
+            sweepRow<oddEven, wide>(w, cells, marks, firstWord, lastWord, out, shades);
     }
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-template <bool oddEven>
+template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
                                                    int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true>(w, image, shades, firstRow, lastRow, gridTop);
+    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop);
 }
 #endif
 
@@ -1216,8 +1247,9 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
     // Asking the image for each row would ask it each time whether it is shared.
     const RowsOut rows{image.bits(), image.bytesPerLine()};
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (edges_ < kMostEdgesInLanes && hasWideLanes()) {
-        sweepRowsWide<oddEven>(walk_, rows, shades, firstRow, lastRow, gridTop);
+    if (hasWideLanes()) {
+        if (edges_ < kMostEdgesInLanes) sweepRowsWide<oddEven, false>(walk_, rows, shades, firstRow, lastRow, gridTop);
+        else sweepRowsWide<oddEven, true>(walk_, rows, shades, firstRow, lastRow, gridTop);
         return;
     }
 #endif
