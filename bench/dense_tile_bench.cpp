@@ -35,6 +35,7 @@
 
 #include "osm_qa_tile.h"
 #include "streets_style.h"
+#include "tile_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +50,8 @@
 #include <ctime>
 
 using namespace tovran;
+using bench::threadCpuMs;
+using bench::TileFile;
 
 namespace {
 
@@ -147,31 +150,6 @@ QImage picture(const RenderedTile &rendered) {
 void forgetDrawn() {
     LabelImageCache::shared().clear();
     FeatureSelectionCache::shared().clear();
-}
-
-struct TileFile {
-    QString name;
-    TileId id;
-    QByteArray bytes;
-};
-
-std::vector<TileFile> tilesIn(const QString &folder) {
-    std::vector<TileFile> tiles;
-    for (const QFileInfo &info :
-         QDir(folder).entryInfoList({QStringLiteral("*.mvt"), QStringLiteral("*.mvt.gz")}, QDir::Files, QDir::Name)) {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QString name = info.fileName().section(QLatin1Char('.'), 0, 0);
-        const QStringList parts = name.split(QLatin1Char('-'));
-        tiles.push_back({name, {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()}, file.readAll()});
-    }
-    return tiles;
-}
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Everything runs on a pool thread, as the map's tile workers do.
@@ -361,20 +339,9 @@ int main(int argc, char *argv[]) {
 
     const auto standIn = devbackend::basemapStyle(QStringLiteral("bright"), QStringLiteral("http://127.0.0.1"));
     const auto omtStyle = readStyle(options.omtStyle, QByteArray::fromStdString(standIn.dump()));
-    const devbackend::DenseCityTile generated = devbackend::denseCityTile();
-    benchTiles(QStringLiteral("generated-omt"),
-               {{QStringLiteral("%1-%2-%3").arg(generated.z).arg(generated.x).arg(generated.y),
-                 {generated.z, generated.x, generated.y}, generated.bytes}},
-               omtStyle, options);
-
-    // The stand-in's own city tiles, from the town centre outwards.
-    std::vector<TileFile> cityTiles;
-    for (const int z : {12, 13, 14}) {
-        const TileId id{z, generated.x >> (14 - z), generated.y >> (14 - z)};
-        cityTiles.push_back({QStringLiteral("%1-%2-%3").arg(id.z).arg(id.x).arg(id.y), id,
-                             devbackend::CityMap::instance().vectorTile(id.z, id.x, id.y)});
-    }
-    benchTiles(QStringLiteral("city-omt"), cityTiles, omtStyle, options);
+    const bench::TileFile generated = bench::generatedCityTile();
+    benchTiles(QStringLiteral("generated-omt"), {generated}, omtStyle, options);
+    benchTiles(QStringLiteral("city-omt"), bench::standInCityTiles(generated.id), omtStyle, options);
 
     // OpenStreetMap QA tiles, one source layer for everything: about 1 MB, then about 7 MB.
     const auto qaStyle = readStyle({}, osmQaStyleText());
@@ -384,19 +351,14 @@ int main(int argc, char *argv[]) {
                qaStyle, options);
 
     const auto streets = readStyle(options.streetsStyle, bench::streetsStyleText());
-    const devbackend::TerrainTile terrain = devbackend::terrainTile();
-    benchTiles(QStringLiteral("terrain"),
-               {{QStringLiteral("%1-%2-%3").arg(terrain.z).arg(terrain.x).arg(terrain.y),
-                 {terrain.z, terrain.x, terrain.y}, terrain.bytes}},
-               streets, options);
+    benchTiles(QStringLiteral("terrain"), {bench::terrainTileFile()}, streets, options);
 
-    QString realWorld = options.fixtures + QStringLiteral("/mvt/real-world");
-    if (!QDir(realWorld).exists()) realWorld = options.fixtures + QStringLiteral("/real-world");
-    if (!QDir(realWorld).exists()) {
+    const QString realWorld = bench::realWorldTileFolder(options.fixtures);
+    if (realWorld.isEmpty()) {
         std::printf("No real-world tiles under %s; skipped.\n", qPrintable(options.fixtures));
         return 0;
     }
-    for (const char *city : {"chicago", "sanfrancisco", "bangkok", "compressed"})
-        benchTiles(QString::fromLatin1(city), tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets, options);
+    for (const char *city : bench::realWorldTileSets)
+        benchTiles(QString::fromLatin1(city), bench::tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets, options);
     return 0;
 }

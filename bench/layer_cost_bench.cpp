@@ -21,6 +21,7 @@
 #include "tools/terrain_tile.h"
 
 #include "streets_style.h"
+#include "tile_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@
 #include <ctime>
 
 using namespace tovran;
+using bench::threadCpuMs;
+using bench::TileFile;
 
 namespace {
 
@@ -41,18 +44,6 @@ struct Options {
     double ratio = 2;
     int runs = 5;
 };
-
-struct TileFile {
-    QString name;
-    TileId id;
-    QByteArray bytes;
-};
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The median of `runs` warm draws of the tile with `style`.
 double drawMs(const std::shared_ptr<const VectorStyle> &style, const QString &source, const TileFile &tile,
@@ -99,18 +90,6 @@ void benchLayers(const QString &title, const std::vector<TileFile> &tiles, const
     }
 }
 
-std::vector<TileFile> tilesIn(const QString &folder) {
-    std::vector<TileFile> tiles;
-    for (const QFileInfo &info : QDir(folder).entryInfoList({QStringLiteral("*.mvt"), QStringLiteral("*.mvt.gz")}, QDir::Files, QDir::Name)) {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QString name = info.fileName().section(QLatin1Char('.'), 0, 0);
-        const QStringList parts = name.split(QLatin1Char('-'));
-        tiles.push_back({name, {parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()}, file.readAll()});
-    }
-    return tiles;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -132,33 +111,18 @@ int main(int argc, char *argv[]) {
     }
 
     const auto omtStyle = VectorStyle::fromJson(devbackend::basemapStyle(QStringLiteral("bright"), QStringLiteral("http://127.0.0.1")));
-    const devbackend::DenseCityTile generated = devbackend::denseCityTile();
-    benchLayers(QStringLiteral("generated-omt"),
-                {{QStringLiteral("%1-%2-%3").arg(generated.z).arg(generated.x).arg(generated.y),
-                  {generated.z, generated.x, generated.y}, generated.bytes}},
-                omtStyle, options);
-    std::vector<TileFile> cityTiles;
-    for (const int z : {12, 13, 14}) {
-        const TileId id{z, generated.x >> (14 - z), generated.y >> (14 - z)};
-        cityTiles.push_back({QStringLiteral("%1-%2-%3").arg(id.z).arg(id.x).arg(id.y), id,
-                             devbackend::CityMap::instance().vectorTile(id.z, id.x, id.y)});
-    }
-    benchLayers(QStringLiteral("city-omt"), cityTiles, omtStyle, options);
+    const bench::TileFile generated = bench::generatedCityTile();
+    benchLayers(QStringLiteral("generated-omt"), {generated}, omtStyle, options);
+    benchLayers(QStringLiteral("city-omt"), bench::standInCityTiles(generated.id), omtStyle, options);
 
     const auto streets = VectorStyle::fromJson(Json::parse(bench::streetsStyleText()));
-    const devbackend::TerrainTile terrain = devbackend::terrainTile();
-    benchLayers(QStringLiteral("terrain"),
-                {{QStringLiteral("%1-%2-%3").arg(terrain.z).arg(terrain.x).arg(terrain.y),
-                  {terrain.z, terrain.x, terrain.y}, terrain.bytes}},
-                streets, options);
-    QString realWorld = options.fixtures + QStringLiteral("/mvt/real-world");
-    if (!QDir(realWorld).exists()) realWorld = options.fixtures + QStringLiteral("/real-world");
-    if (!QDir(realWorld).exists()) {
+    benchLayers(QStringLiteral("terrain"), {bench::terrainTileFile()}, streets, options);
+    const QString realWorld = bench::realWorldTileFolder(options.fixtures);
+    if (realWorld.isEmpty()) {
         std::printf("No real-world tiles under %s; skipped.\n", qPrintable(options.fixtures));
         return 0;
     }
-    for (const char *city : {"chicago", "sanfrancisco", "bangkok", "compressed"})
-        benchLayers(QString::fromLatin1(city), tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets,
-                    options);
+    for (const char *city : bench::realWorldTileSets)
+        benchLayers(QString::fromLatin1(city), bench::tilesIn(realWorld + QLatin1Char('/') + QString::fromLatin1(city)), streets, options);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/map/vector/mvt_tile.h"
 #include "osm_qa_tile.h"
 #include "spread.h"
+#include "tile_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,14 +25,9 @@
 #include <vector>
 
 using namespace tovran;
+using bench::threadCpuMs;
 
 namespace {
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Pages this thread touched for the first time.
 long minorFaults() {
