@@ -1,3 +1,4 @@
+#include "core/auth/session_refusal.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "features/alerts/data/alert_center_api_service.h"
@@ -550,6 +551,21 @@ private slots:
         QCOMPARE(changes.size(), 0);
         QCOMPARE(poller.stations().size(), 2);
         QVERIFY(!poller.isTimerRunning());
+    }
+
+    void livePoller_pausesWhileTheSessionIsRefused() {
+        stationReplies_ = {ScriptedResponse::json(401, "{}")};
+        OperationsCenterLiveDataController poller(new OperationsCenterLiveDataApiService, std::chrono::milliseconds(20));
+        runTask(poller.start());
+        QVERIFY(SessionRefusal::isRefused());
+        QTest::qWait(150);
+        QCOMPARE(server_.requests().size(), 1);
+
+        // Signed in again: the ticks load once more.
+        stationReplies_ = {ScriptedResponse::json(200, stationsReply("[{'station_id': 'ST-1', 'status': 'online'}]"))};
+        SessionRefusal::clear();
+        QTRY_COMPARE(poller.stations().size(), 1);
+        poller.dispose();
     }
 
     void livePoller_slowAnswer_isAServerError() {

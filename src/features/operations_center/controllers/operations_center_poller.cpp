@@ -1,5 +1,7 @@
 #include "features/operations_center/controllers/operations_center_poller.h"
 
+#include "core/auth/session_refusal.h"
+
 #include <QPointer>
 
 namespace tovran {
@@ -7,7 +9,9 @@ namespace tovran {
 OperationsCenterPoller::OperationsCenterPoller(std::chrono::milliseconds refreshInterval, QObject *parent)
     : QObject(parent), refreshInterval_(refreshInterval) {
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (!disposed_) tick();
+        // A refused session answers every tick with the 401 the tiles already
+        // show with "Sign in again"; the ticks load again once one is accepted.
+        if (!disposed_ && !SessionRefusal::isRefused()) tick();
     });
 }
 
