@@ -1,4 +1,5 @@
 #include "backend_state.h"
+#include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
@@ -275,6 +276,25 @@ private slots:
         QVERIFY(page_->detailPanel()->isShowingNoSelection());
         page_->changeSeverity(AlertSeverity::critical);
         QCOMPARE(page_->detailPanel()->item()->id, QStringLiteral("IR-7"));
+    }
+
+    // A refused session would answer each tick with the same 401: the ticks
+    // wait until a session is accepted, then load again.
+    void timedRefresh_pausesWhileTheSessionIsRefused() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server.handler = [](const RecordedRequest &) { return ScriptedResponse::json(200, centerWithIncident("new")); };
+        openPage(1400, 900, 20);
+        // A refresh still under way would answer for the session.
+        QTRY_VERIFY(!page_->controller()->isRefreshing());
+        SessionRefusal::noteRefused();
+        const auto sent = server.requests().size();
+        QTest::qWait(120);
+        QCOMPARE(server.requests().size(), sent);
+        SessionRefusal::clear();
+        QTRY_VERIFY(server.requests().size() > sent);
     }
 
     // An outage never reads as all clear: without data the failure and its

@@ -1,3 +1,4 @@
+#include "core/auth/session_refusal.h"
 #include "core/config/api_config.h"
 #include "core/config/app_config.h"
 #include "shared/map/map_view.h"
@@ -309,6 +310,24 @@ private slots:
         QTRY_VERIFY(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01);
         page->mapView()->setCamera({{10.0, 120.0}, 9, 0});
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(page->mapView()->camera().center.latitude - home.latitude) < 0.01, 15000);
+        BdrrmMonitoringPage::setRefreshIntervalForTesting(BdrrmMonitoringPage::defaultRefreshIntervalMs);
+    }
+
+    // Ticks against a refused session would only fetch the same 401: they
+    // wait until a session is accepted, then refresh again.
+    void page_timedRefreshPausesWhileTheSessionIsRefused() {
+        BdrrmMonitoringPage::setRefreshIntervalForTesting(20);
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *page = new BdrrmMonitoringPage(true);
+        QVERIFY(window.host(page));
+        QTRY_VERIFY(page->isTimerRunning() && !page->controller()->isFetching());
+        SessionRefusal::noteRefused();
+        QSignalSpy changes(page->controller(), &BdrrmMonitoringController::changed);
+        QTest::qWait(120);
+        QCOMPARE(changes.size(), 0);
+        SessionRefusal::clear();
+        QTRY_VERIFY(changes.size() > 0);
         BdrrmMonitoringPage::setRefreshIntervalForTesting(BdrrmMonitoringPage::defaultRefreshIntervalMs);
     }
 

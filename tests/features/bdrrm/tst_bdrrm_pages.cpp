@@ -1,3 +1,4 @@
+#include "core/auth/session_refusal.h"
 #include "features/account/account_page_fixture.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/alerts/controllers/alert_center_controller.h"
@@ -161,6 +162,31 @@ private slots:
         QVERIFY(page.detailPanel()->isShowingNoSelection());
         emit page.section()->itemSelected(page.section()->model()->item(0));
         QCOMPARE(page.detailPanel()->item()->id, QStringLiteral("A-3"));
+        AppConfig::resetCurrent();
+    }
+
+    // Ticks against a refused session would only fetch the same 401: they
+    // wait until a session is accepted, then poll again.
+    void alertsPage_pausesWhileTheSessionIsRefused() {
+        QTemporaryDir dir;
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(dir.path()));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        server.handler = [this](const RecordedRequest &) { return ScriptedResponse::json(200, reply_); };
+        BdrrmAlertsPage::setRefreshIntervalForTesting(20);
+        BdrrmAlertsPage page(false);
+        page.setActive(true);
+        QTRY_VERIFY(page.controller()->hasData() && !page.controller()->isRefreshing());
+        SessionRefusal::noteRefused();
+        const int sent = alertCenterRequests(server);
+        QTest::qWait(120);
+        QCOMPARE(alertCenterRequests(server), sent);
+        SessionRefusal::clear();
+        QTRY_VERIFY(alertCenterRequests(server) > sent);
+        page.setActive(false);
+        BdrrmAlertsPage::setRefreshIntervalForTesting(BdrrmAlertsPage::defaultRefreshIntervalMs);
         AppConfig::resetCurrent();
     }
 

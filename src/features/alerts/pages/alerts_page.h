@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/session_refresh_timer.h"
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/controllers/alert_center_list_rules.h"
 #include "features/alerts/data/incident_report_api_service.h"
@@ -93,7 +94,7 @@ private:
 
     QPointer<AuthController> auth_;
     AlertCenterController *controller_;
-    QTimer refreshTimer_;
+    SessionRefreshTimer refreshTimer_;
     IncidentReportApiService *incidentService_;
     bool busy_ = false;
     AlertCenterViewState view_;

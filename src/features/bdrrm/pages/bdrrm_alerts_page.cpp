@@ -1,6 +1,7 @@
 #include "features/bdrrm/pages/bdrrm_alerts_page.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/session_refresh_timer.h"
 #include "features/alerts/controllers/alert_center_controller.h"
 #include "features/alerts/data/alert_center_api_service.h"
 #include "features/alerts/widgets/alert_detail_panel.h"
@@ -145,7 +146,7 @@ void BdrrmAlertsPage::syncActivity(bool resume) {
     } else if (resume) {
         detach(controller_->refreshAlertCenter());
     }
-    timer_ = new QTimer(this);
+    timer_ = new SessionRefreshTimer(this);
     timer_->setInterval(alertsRefreshIntervalMs);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (!disposed_ && active_) detach(controller_->refreshAlertCenter());

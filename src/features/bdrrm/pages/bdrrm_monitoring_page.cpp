@@ -1,6 +1,7 @@
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/session_refresh_timer.h"
 #include "shared/map/map_view.h"
 #include "shared/widgets/card_dialog.h"
 #include "core/map/marker_layer.h"
@@ -249,7 +250,7 @@ void BdrrmMonitoringPage::restartTimer() {
         timer_ = nullptr;
     }
     if (!active_ || assignedName_.isEmpty()) return;
-    timer_ = new QTimer(this);
+    timer_ = new SessionRefreshTimer(this);
     timer_->setInterval(monitoringRefreshIntervalMs);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (disposed_) return;

@@ -1,6 +1,5 @@
 #include "features/monitoring_map/controllers/monitoring_map_controller.h"
 
-#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 #include "core/services/station_map_api_service.h"
 
@@ -120,9 +119,6 @@ void MonitoringMapController::setLiveRefreshInterval(int milliseconds) { liveTim
 void MonitoringMapController::onLiveTick() {
     // A tick while a load runs adds nothing: that load is at least as fresh.
     if (disposed_ || !isActive_ || !isLive_ || isLoading()) return;
-    // A refused session answers every tick with the same 401 the page already
-    // shows with "Sign in again"; the ticks resume once a session is accepted.
-    if (SessionRefusal::isRefused()) return;
     auto task = loadStations({false, std::nullopt, true});
     Q_UNUSED(task);
 }

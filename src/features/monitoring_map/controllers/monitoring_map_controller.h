@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/session_refresh_timer.h"
 #include "core/services/map_station_model.h"
 #include "features/monitoring_map/models/map_timeline_rules.h"
 #include "features/monitoring_map/models/weather_layer_option_model.h"
@@ -140,7 +141,7 @@ private:
 
     StationMapApiService *service_;
     Clock clock_;
-    QTimer liveTimer_;
+    SessionRefreshTimer liveTimer_;
     QTimer playTimer_;
 
     quint64 loadSequence_ = 0;

@@ -1,7 +1,5 @@
 #include "features/operations_center/controllers/operations_center_poller.h"
 
-#include "core/auth/session_refusal.h"
-
 #include <QPointer>
 
 namespace tovran {
@@ -9,9 +7,7 @@ namespace tovran {
 OperationsCenterPoller::OperationsCenterPoller(std::chrono::milliseconds refreshInterval, QObject *parent)
     : QObject(parent), refreshInterval_(refreshInterval) {
     connect(&timer_, &QTimer::timeout, this, [this] {
-        // A refused session answers every tick with the 401 the tiles already
-        // show with "Sign in again"; the ticks load again once one is accepted.
-        if (!disposed_ && !SessionRefusal::isRefused()) tick();
+        if (!disposed_) tick();
     });
 }
 

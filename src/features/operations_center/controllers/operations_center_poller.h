@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/session_refresh_timer.h"
 #include "core/network/api_exception.h"
 #include "features/operations_center/models/operations_center_data_age.h"
 
@@ -50,7 +51,7 @@ protected:
 
 private:
     std::chrono::milliseconds refreshInterval_;
-    QTimer timer_;
+    SessionRefreshTimer timer_;
     bool started_ = false;
     bool disposed_ = false;
 };
