@@ -134,7 +134,11 @@ void SnackBarHost::place() {
     const int height = qMax(textSize.height(), action_->isHidden() ? 0 : action_->sizeHint().height()) + 24;
     // Short messages get a bar only as wide as they need.
     const int fitted = qMin(width, qMax(textSize.width() + 32 + actionWidth, 240));
-    setGeometry(snackBarPlace(QRect(0, 0, window_->width(), window_->height()), QSize(fitted, height), obstacles()));
+    std::optional<QRect> about;
+    if (about_ && about_->isVisible() && about_->window() == window_->window())
+        about = QRect(about_->mapTo(window_, QPoint(0, 0)), about_->size());
+    setGeometry(
+        snackBarPlace(QRect(0, 0, window_->width(), window_->height()), QSize(fitted, height), obstacles(), about));
 }
 
 QList<QRect> SnackBarHost::obstacles() const {
@@ -150,7 +154,7 @@ QList<QRect> SnackBarHost::obstacles() const {
     return boxes;
 }
 
-QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles) {
+QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles, std::optional<QRect> about) {
     QRect box(window.left() + (window.width() - size.width()) / 2, window.bottom() + 1 - bottomMargin - size.height(),
               size.width(), size.height());
     const auto collides = [&](const QRect &candidate) {
@@ -163,6 +167,12 @@ QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacl
         const QRect *hit = collides(box);
         if (!hit) return box;
         box.moveBottom(hit->top() - obstacleGap - 1);
+        // Risen above the control it is about, the bar stays over it: centred on
+        // the window it could hang off the edge of the form that holds it.
+        if (about && *hit == *about) {
+            const int left = about->left() + (about->width() - size.width()) / 2;
+            box.moveLeft(qMax(window.left() + sideMargin, qMin(left, window.right() + 1 - sideMargin - size.width())));
+        }
     }
     // No room above them all: the top of the window, clear of whatever it can be.
     box.moveTop(window.top() + obstacleGap);

@@ -84,6 +84,9 @@ private:
 
 // Where a bar of `size` goes in `window`: centred at the bottom, or raised
 // above each of `obstacles` it would cover; at the top when none leave room.
-QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles);
+// Raised above `about` (the control the message concerns, one of the
+// obstacles), it is centred over that control, within the window.
+QRect snackBarPlace(const QRect &window, QSize size, const QList<QRect> &obstacles,
+                    std::optional<QRect> about = std::nullopt);
 
 } // namespace tovran

@@ -240,7 +240,12 @@ private slots:
         // The message leaves the field it is about in sight.
         if (!listFails) {
             const QWidget *box = screen->residencyBox();
-            QVERIFY(!w.snackBar->geometry().intersects(QRect(box->mapTo(w.window.get(), QPoint(0, 0)), box->size())));
+            const QRect boxArea(box->mapTo(w.window.get(), QPoint(0, 0)), box->size());
+            QVERIFY(!w.snackBar->geometry().intersects(boxArea));
+            // Over the form that holds the box, not across its edge.
+            const QWidget *submit = screen->submitButton();
+            const int formLeft = submit->mapTo(w.window.get(), QPoint(0, 0)).x();
+            QVERIFY(w.snackBar->x() >= formLeft && w.snackBar->geometry().right() < formLeft + submit->width());
         }
         QVERIFY(server->settle());
         QCOMPARE(requestsTo(*server, registerPath), 0);

@@ -36,21 +36,33 @@ private slots:
 
     // A message rises above the field it is about and above the controls
     // kept clear, whichever lies lower; with no room left it goes to the top.
+    // Risen above its own field it stays over that field, inside the window.
     void place_coversNeitherItsFieldNorTheBarsKeptClear_data() {
         QTest::addColumn<QList<QRect>>("obstacles");
+        QTest::addColumn<QRect>("about");
         QTest::addColumn<QRect>("expected");
-        const QRect window(0, 0, 600, 400);
-        QTest::newRow("nothing in the way") << QList<QRect>{} << QRect(200, 328, 200, 48);
-        QTest::newRow("a bottom bar") << QList<QRect>{QRect(16, 328, 568, 62)} << QRect(200, 272, 200, 48);
-        QTest::newRow("a field to the side") << QList<QRect>{QRect(0, 300, 150, 30)} << QRect(200, 328, 200, 48);
+        const QRect none;
+        QTest::newRow("nothing in the way") << QList<QRect>{} << none << QRect(200, 328, 200, 48);
+        QTest::newRow("a bottom bar") << QList<QRect>{QRect(16, 328, 568, 62)} << none << QRect(200, 272, 200, 48);
+        QTest::newRow("a field to the side")
+            << QList<QRect>{QRect(0, 300, 150, 30)} << QRect(0, 300, 150, 30) << QRect(200, 328, 200, 48);
         QTest::newRow("a field above the bar")
-            << QList<QRect>{QRect(16, 328, 568, 62), QRect(100, 250, 300, 24)} << QRect(200, 194, 200, 48);
-        QTest::newRow("no room anywhere") << QList<QRect>{QRect(0, 20, 600, 380)} << QRect(200, 8, 200, 48);
+            << QList<QRect>{QRect(16, 328, 568, 62), QRect(100, 250, 300, 24)} << none << QRect(200, 194, 200, 48);
+        QTest::newRow("no room anywhere") << QList<QRect>{QRect(0, 20, 600, 380)} << none << QRect(200, 8, 200, 48);
+        QTest::newRow("its field on the right")
+            << QList<QRect>{QRect(340, 330, 240, 40)} << QRect(340, 330, 240, 40) << QRect(360, 274, 200, 48);
+        QTest::newRow("its field at the right edge")
+            << QList<QRect>{QRect(380, 330, 220, 40)} << QRect(380, 330, 220, 40) << QRect(384, 274, 200, 48);
+        QTest::newRow("its field, then a bar kept clear")
+            << QList<QRect>{QRect(340, 330, 240, 40), QRect(0, 250, 600, 20)} << QRect(340, 330, 240, 40)
+            << QRect(360, 194, 200, 48);
     }
     void place_coversNeitherItsFieldNorTheBarsKeptClear() {
         QFETCH(QList<QRect>, obstacles);
+        QFETCH(QRect, about);
         QFETCH(QRect, expected);
-        QCOMPARE(snackBarPlace(QRect(0, 0, 600, 400), QSize(200, 48), obstacles), expected);
+        const std::optional<QRect> aboutRect = about.isNull() ? std::nullopt : std::optional<QRect>(about);
+        QCOMPARE(snackBarPlace(QRect(0, 0, 600, 400), QSize(200, 48), obstacles, aboutRect), expected);
     }
 
     void message_staysClearOfTheBottomBar_andOfTheFieldItIsAbout() {
