@@ -384,10 +384,10 @@ private slots:
         QTRY_VERIFY(!unplaced);
     }
 
-    // The top bar arrives after the sidebar and the first page, and every
-    // page switch builds new controls: Tab still goes top bar, sidebar, page,
-    // and round again, never through the title bar's window buttons.
-    void tab_reachesEveryRegion_skipsTheWindowButtons() {
+    // The title bar and the top bar arrive after the sidebar and the first
+    // page, and every page switch builds new controls: Tab still goes title
+    // bar (its window buttons), top bar, sidebar, page, and round again.
+    void tab_reachesEveryRegion_inTheOrderTheScreenReads() {
         ConsoleWindow w(backend_.baseUrl());
         QVERIFY(w.signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025")));
         AdminDashboardScreen::Options options;
@@ -409,17 +409,10 @@ private slots:
                 if (regions[i]->isAncestorOf(widget)) return i;
             return -1;
         };
-        QCOMPARE(w.screen->titleBar()->minimizeButton()->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(w.screen->titleBar()->closeButton()->focusPolicy(), Qt::NoFocus);
         const auto walk = [&] {
             QList<int> order;
             QList<QWidget *> visited;
-            // Where Tab goes from the title bar: the next control that takes it.
-            QWidget *first = w.screen->titleBar()->closeButton()->nextInFocusChain();
-            while (first && (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisible() || !first->isEnabled()))
-                first = first->nextInFocusChain();
-            QVERIFY(first);
-            first->setFocus(Qt::TabFocusReason);
+            w.screen->titleBar()->minimizeButton()->setFocus(Qt::TabFocusReason);
             for (QWidget *at = QApplication::focusWidget(); at && !visited.contains(at) && visited.size() < 200;
                  at = QApplication::focusWidget()) {
                 visited << at;
@@ -427,11 +420,8 @@ private slots:
                     order << region;
                 QTest::keyClick(at, Qt::Key_Tab);
             }
-            // Tab reaches the top bar, the sidebar and the page, and never
-            // stops on the window's own buttons.
-            std::sort(order.begin(), order.end());
-            order.erase(std::unique(order.begin(), order.end()), order.end());
-            QCOMPARE(order, (QList<int>{1, 2, 3}));
+            QCOMPARE(order, (QList<int>{0, 1, 2, 3}));
+            QVERIFY(visited.contains(w.screen->titleBar()->closeButton()));
         };
         walk();
         if (QTest::currentTestFailed()) return;

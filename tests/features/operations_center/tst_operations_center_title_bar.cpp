@@ -2,16 +2,20 @@
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 #include "support/fake_window_control.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tovran;
 using tovran::test::FakeWindowControl;
@@ -140,6 +144,38 @@ private slots:
         QTest::mouseClick(f.bar->closeButton(), Qt::LeftButton);
         QCOMPARE(f.closeRequests, 1);
         QVERIFY(!f.control->destroyed);
+    }
+
+    // The window's own buttons are reached with Tab after the controls before
+    // them, show the focus ring, tell what they do and press from the keyboard.
+    void buttons_areReachedWithTab_andPressedFromTheKeyboard() {
+        FocusRing::install();
+        QWidget window;
+        TitleBarFixture f;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        column->addWidget(field);
+        column->addWidget(f.bar);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->minimizeButton());
+        QCOMPARE(f.bar->minimizeButton()->accessibleName(), QStringLiteral("Minimize"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->closeButton());
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->closeButton());
+        QCOMPARE(f.bar->closeButton()->accessibleName(), QStringLiteral("Close Zavadav Oderovaviz Evevod"));
+
+        QTest::keyClick(f.bar->closeButton(), Qt::Key_Return);
+        QCOMPARE(f.closeRequests, 1);
+        QTest::keyClick(f.bar->closeButton(), Qt::Key_Space);
+        QCOMPARE(f.closeRequests, 2);
+        f.bar->minimizeButton()->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(f.bar->minimizeButton(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(f.control->minimized);
     }
 
     void warning_showsTheControllersFailure_untilASwitchClearsIt() {

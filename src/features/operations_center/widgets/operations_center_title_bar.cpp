@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -152,10 +153,9 @@ OperationsCenterWindowButton::OperationsCenterWindowButton(const QString &label,
     setToolTip(label);
     setAccessibleName(label);
     setFixedSize(48, 52);
-    // Window buttons are for the pointer, as a system title bar's are: focus
-    // that falls here after an action would let the next Space or Enter
-    // minimize or close the application.
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, as every control is, but a click leaves no focus
+    // here: the next Space or Enter would minimize the window or ask to close it.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     hoverAnimation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -182,6 +182,17 @@ bool OperationsCenterWindowButton::event(QEvent *event) {
     return QAbstractButton::event(event);
 }
 
+void OperationsCenterWindowButton::keyPressEvent(QKeyEvent *event) {
+    // Enter presses it as Space does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isEnabled()) click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void OperationsCenterWindowButton::changeEvent(QEvent *event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         hoverAnimation_.stop();
@@ -197,10 +208,6 @@ void OperationsCenterWindowButton::paintEvent(QPaintEvent *) {
         QColor fill = isClose_ ? closeHoverFill : hoverFill;
         fill.setAlphaF(float(hover_));
         painter.fillRect(rect(), fill);
-    }
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(0x93, 0xC5, 0xFD), 1.5));
-        painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
     MaterialIcon::paint(&painter, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20), icon_,
                         isEnabled() ? QColor(Qt::white) : disabledIcon);
