@@ -261,6 +261,37 @@ private slots:
         QCOMPARE(page_->findChildren<QWidget *>(QStringLiteral("userCard")).isEmpty(), table);
     }
 
+    // At the console's laptop sizes the filter row holds one line; narrower,
+    // it wraps, and the clear button keeps Apply beside it.
+    void filterRow_holdsOneLineAtLaptopSizes_andClearNeverStandsAlone_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("oneLine");
+        // The users page is about 1050 wide in a 1280x800 console, 1136 in a 1366x768 one.
+        QTest::newRow("1280x800 console") << 1090 << true;
+        QTest::newRow("1366x768 console") << 1176 << true;
+        QTest::newRow("just short") << 960 << false;
+        QTest::newRow("narrow") << 760 << false;
+    }
+    void filterRow_holdsOneLineAtLaptopSizes_andClearNeverStandsAlone() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, oneLine);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage(windowWidth, 1100);
+        waitForLoads();
+        auto *search = page_->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        auto *clear = page_->findChild<QToolButton *>(QStringLiteral("clearFilters"));
+        QPushButton *apply = button(page_, "Apply");
+        QVERIFY(search && clear && apply);
+        const auto sameLine = [this](const QWidget *a, const QWidget *b) {
+            return qAbs(a->mapTo(page_, a->rect().center()).y() - b->mapTo(page_, b->rect().center()).y()) < 12;
+        };
+        QTRY_COMPARE(sameLine(search, clear), oneLine);
+        QVERIFY(sameLine(apply, clear));
+        QVERIFY(apply->mapTo(page_, QPoint(0, 0)).x() < clear->mapTo(page_, QPoint(0, 0)).x());
+        QVERIFY(search->width() >= usersSearchMinimumWidth && search->width() <= usersSearchWidth);
+        QVERIFY(clear->mapTo(page_, QPoint(clear->width(), 0)).x() <= page_->width());
+    }
+
     void laptopHeights_keepFiveDirectoryRows_andScrollThePageAsAWhole_data() {
         QTest::addColumn<QSize>("window");
         // The console's content area in a 1280x800 and a 1366x768 window.

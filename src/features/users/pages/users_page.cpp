@@ -38,6 +38,8 @@ namespace tovran {
 
 namespace {
 constexpr int toolbarGap = 12;
+// Between the filter row's controls, across and down.
+constexpr int filterGap = 8;
 constexpr int actionsWidth = 86;
 const int columnStretch[] = {4, 2, 2, 2, 2, 2};
 
@@ -246,11 +248,11 @@ QWidget *UsersPage::buildToolbar() {
     layout->addLayout(first);
 
     auto *filters = new QWidget(body);
-    auto *wrap = new FlowLayout(filters, 8, 8);
+    auto *wrap = new FlowLayout(filters, filterGap, filterGap);
     search_ = new QLineEdit(filters);
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setPlaceholderText(QStringLiteral("Search name or email"));
-    search_->setFixedWidth(280);
+    search_->setFixedWidth(usersSearchWidth);
     // The window's style sheet sizes icon buttons for toolbars; the field's own stays bare.
     search_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; "
                                           "min-height: 0px; border: none; background: transparent; }"));
@@ -263,14 +265,21 @@ QWidget *UsersPage::buildToolbar() {
     statusFilter_->setObjectName(QStringLiteral("statusFilter"));
     approvalFilter_->setObjectName(QStringLiteral("approvalFilter"));
     for (QComboBox *box : {roleFilter_, statusFilter_, approvalFilter_}) wrap->addWidget(box);
-    apply_ = new QPushButton(QStringLiteral("Apply"), filters);
+    // Apply and Clear wrap as one: the clear button alone on a line reads as
+    // a stray control rather than the filters' second action.
+    filterActions_ = new QWidget(filters);
+    auto *actions = new QHBoxLayout(filterActions_);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(filterGap);
+    apply_ = new QPushButton(QStringLiteral("Apply"), filterActions_);
     connect(apply_, &QPushButton::clicked, this, &UsersPage::applyFilters);
-    wrap->addWidget(apply_);
-    clear_ = new QToolButton(filters);
+    actions->addWidget(apply_);
+    clear_ = new QToolButton(filterActions_);
     clear_->setToolTip(QStringLiteral("Clear filters"));
     clear_->setObjectName(QStringLiteral("clearFilters"));
     connect(clear_, &QToolButton::clicked, this, &UsersPage::clearFilters);
-    wrap->addWidget(clear_);
+    actions->addWidget(clear_);
+    wrap->addWidget(filterActions_);
     layout->addWidget(filters);
 
     return new AppPanel(body, QMargins(16, 16, 16, 16));
@@ -392,6 +401,7 @@ void UsersPage::relayout() {
     const bool queueHasRows = !controller_->pendingApprovals().isEmpty();
     QRect left = area;
     if (beside) left.setWidth(area.width() - usersQueueWidth - usersColumnGap);
+    fitSearchTo(left.width());
     const int toolbarHeight = toolbar_->heightForWidth(left.width()) > 0 ? toolbar_->heightForWidth(left.width())
                                                                           : toolbar_->sizeHint().height();
     const int queueHeight = usersQueueHeight(beside, queueHasRows, area.height());
@@ -412,6 +422,16 @@ void UsersPage::relayout() {
     directory_->setGeometry(left.left(), directoryTop, left.width(), qMax(0, left.bottom() + 1 - directoryTop));
     rowsAsTable_ = usersDirectoryAsTable(left.width());
     if (rowsAsTable_ != renderedAsTable_) renderRows();
+}
+
+void UsersPage::fitSearchTo(int toolbarWidth) {
+    const QMargins padding = toolbar_->layout()->contentsMargins();
+    int others = 0;
+    for (const QWidget *item : std::initializer_list<const QWidget *>{roleFilter_, statusFilter_, approvalFilter_,
+                                                                      filterActions_})
+        others += filterGap + qMax(item->sizeHint().width(), item->minimumWidth());
+    const int width = usersSearchWidthFor(toolbarWidth - padding.left() - padding.right(), others);
+    if (search_->minimumWidth() != width) search_->setFixedWidth(width);
 }
 
 void UsersPage::handleControllerChanged() {

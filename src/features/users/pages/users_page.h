@@ -68,6 +68,8 @@ private:
     void renderDirectory();
     void renderRows();
     void relayout();
+    // The search box takes what the filter row can spare of its width.
+    void fitSearchTo(int toolbarWidth);
 
     bool isSignedInAccount(const AdminUserModel &user) const;
     QWidget *identity(const AdminUserModel &user, QWidget *parent) const;
@@ -108,6 +110,7 @@ private:
     QComboBox *approvalFilter_ = nullptr;
     QPushButton *apply_ = nullptr;
     QToolButton *clear_ = nullptr;
+    QWidget *filterActions_ = nullptr;
     QList<QLabel *> filterIcons_;
 
     // Directory.

@@ -32,6 +32,16 @@ inline int usersContentMinimumHeight(bool beside, int toolbarHeight, int toolbar
     return beside ? directory : directory + usersColumnGap + queueHeight;
 }
 
+// The filter row's search box is 280 wide. Where the row would just miss one
+// line, the box gives up width, down to 220, rather than send the row's last
+// controls to a line of their own; short of that the row wraps as before.
+constexpr int usersSearchWidth = 280;
+constexpr int usersSearchMinimumWidth = 220;
+inline int usersSearchWidthFor(int rowWidth, int othersWidth) {
+    const int room = rowWidth - othersWidth;
+    return room < usersSearchWidth && room >= usersSearchMinimumWidth ? room : usersSearchWidth;
+}
+
 enum class UserDirectoryView { loading, error, rows, empty };
 
 // Rows win over everything; without rows a running load shows a spinner and
