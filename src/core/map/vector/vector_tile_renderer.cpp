@@ -826,115 +826,161 @@ std::vector<ShapedLine> wrappedLines(const QString &text, const QFont &font, dou
     return lines;
 }
 
+// One tap of a halo's search: the coverage `offset` away, raised or lowered
+// by how much nearer than the halo's radius it lies, in 255ths (one of the
+// two is zero). A halo's value is clamped to opaque, so bytes that saturate
+// give it exactly: a lane holds twice the pixels that 16-bit sums would.
 struct HaloTap {
     qsizetype offset;
-    qint16 gain;
+    quint8 raise;
+    quint8 lower;
 };
 
+// Pixels of one halo row worked at a time: a block of each tap is read
+// before the next tap, so each block's strongest value stays in registers.
+constexpr int kHaloBlock = 32;
+
 #if !defined(__SSE2__) && !defined(_M_X64)
-// One halo row's values (see haloAround), sixteen pixels a block: each
-// block's strongest tap is kept in registers while every tap is read.
-void haloRow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
-    for (int at = 0; at < span; at += 16) {
-        qint16 strongest[16] = {};
+void haloRow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+    for (int at = 0; at < span; at += kHaloBlock) {
+        uchar strongest[kHaloBlock] = {};
         for (size_t t = 0; t < count; ++t) {
             const uchar *from = row + taps[t].offset + at;
-            for (int i = 0; i < 16; ++i)
-                if (from[i] != 0) strongest[i] = std::max(strongest[i], qint16(taps[t].gain + from[i]));
+            for (int i = 0; i < kHaloBlock; ++i)
+                if (from[i] != 0)
+                    strongest[i] = uchar(std::max<int>(strongest[i], std::clamp(from[i] + taps[t].raise - taps[t].lower, 0, 255)));
         }
-        std::copy(strongest, strongest + 16, best + at);
+        std::copy(strongest, strongest + kHaloBlock, best + at);
     }
 }
 #else
-// A block's value from one tap: the coverage read there plus the tap's
-// gain, where anything is covered.
-inline __m128i tapped(__m128i coverage, __m128i gain) {
-    return _mm_andnot_si128(_mm_cmpeq_epi16(coverage, _mm_setzero_si128()), _mm_add_epi16(coverage, gain));
+// A block's value from one tap: the coverage read there, raised or lowered,
+// where anything is covered.
+inline __m128i tapped(__m128i coverage, __m128i raise, __m128i lower) {
+    return _mm_andnot_si128(_mm_cmpeq_epi8(coverage, _mm_setzero_si128()),
+                            _mm_subs_epu8(_mm_adds_epu8(coverage, raise), lower));
 }
 
-void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int at = 0; at < span; at += 16) {
-        __m128i low = zero, high = zero;
+void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+    for (int at = 0; at < span; at += kHaloBlock) {
+        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
         for (size_t t = 0; t < count; ++t) {
-            const __m128i coverage = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at));
-            const __m128i gain = _mm_set1_epi16(taps[t].gain);
-            low = _mm_max_epi16(low, tapped(_mm_unpacklo_epi8(coverage, zero), gain));
-            high = _mm_max_epi16(high, tapped(_mm_unpackhi_epi8(coverage, zero), gain));
+            const uchar *from = row + taps[t].offset + at;
+            const __m128i raise = _mm_set1_epi8(char(taps[t].raise)), lower = _mm_set1_epi8(char(taps[t].lower));
+            low = _mm_max_epu8(low, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), raise, lower));
+            high = _mm_max_epu8(high, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)), raise, lower));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 8), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 16), high);
     }
 }
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same a block at once, where the processor has 256-bit integer lanes.
-__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, qint16 *best,
+__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, uchar *best,
                                                  int span) {
     const __m256i zero = _mm256_setzero_si256();
-    for (int at = 0; at < span; at += 16) {
+    for (int at = 0; at < span; at += kHaloBlock) {
         __m256i strongest = zero;
         for (size_t t = 0; t < count; ++t) {
-            const __m256i coverage =
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at)));
-            const __m256i given = _mm256_andnot_si256(_mm256_cmpeq_epi16(coverage, zero),
-                                                      _mm256_add_epi16(coverage, _mm256_set1_epi16(taps[t].gain)));
-            strongest = _mm256_max_epi16(strongest, given);
+            const __m256i coverage = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + taps[t].offset + at));
+            const __m256i given = _mm256_subs_epu8(_mm256_adds_epu8(coverage, _mm256_set1_epi8(char(taps[t].raise))),
+                                                   _mm256_set1_epi8(char(taps[t].lower)));
+            strongest = _mm256_max_epu8(strongest, _mm256_andnot_si256(_mm256_cmpeq_epi8(coverage, zero), given));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), strongest);
     }
 }
 #endif
 
-// A label's halo: its glyphs widened by `radius` pixels, the area a
-// round-joined pen of twice that width would cover along their outline, found
-// from the glyphs' antialiased coverage. Stroking the outline itself was most
-// of a dense tile's drawing time. A pixel's halo is its distance to the glyph
+// The pixels of one colour laid through each coverage, source-over onto
+// nothing and rounded as the raster engine does. A layer's labels share a
+// colour or two: the last table made is kept.
+struct Shades {
+    QRgb color = 0;
+    bool made = false;
+    QRgb of[256];
+
+    const QRgb *forColor(QRgb rgba) {
+        if (made && color == rgba) return of;
+        for (int c = 0; c < 256; ++c) {
+            const int alpha = (qAlpha(rgba) * c + 127) / 255;
+            of[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+        }
+        color = rgba;
+        made = true;
+        return of;
+    }
+};
+
+// A label's picture from its glyphs' coverage, the first `pixels` of
+// `glyphs` (whose alpha is the coverage), in one pass over its pixels: the
+// text over its halo, as the two drawn one over the other would be.
+//
+// The halo is the glyphs widened by `radius` pixels, the area a round-joined
+// pen of twice that width would cover along their outline, found from the
+// glyphs' antialiased coverage. Stroking the outline itself was most of a
+// dense tile's drawing time. A pixel's halo is its distance to the glyph
 // edge, taken from the nearest covered pixels (a pixel covered by `c` has its
-// edge about c - 1/2 beyond its centre).
-QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
+// edge about c - 1/2 beyond its centre): radius - distance + coverage.
+QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, const QColor &text, double radius,
+                    const QColor &halo) {
+    const int width = pixels.width(), height = pixels.height();
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return out;
+    out.setDevicePixelRatio(ratio);
+    thread_local Shades textShades, haloShades;
+    const QRgb *tint = textShades.forColor(text.rgba());
+    const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
+    if (radius <= 0 || halo.alpha() == 0) {
+        for (int y = 0; y < height; ++y) {
+            const QRgb *in = alphaOf(y);
+            QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
+        }
+        return out;
+    }
+    const QRgb *haloShade = haloShades.forColor(halo.rgba());
     const int reach = int(std::ceil(radius + 1));
-    const int width = coverage.width(), height = coverage.height();
-    // Rows are worked in blocks of sixteen pixels held in vector lanes, every
-    // tap read for a block before the next: a search per pixel could not be
-    // held so. Values are in 255ths: radius - distance + coverage.
-    constexpr int block = 16;
-    const int span = (width + block - 1) / block * block;
+    const int span = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock;
     // The coverage with a border of `reach` empty pixels (and rows filled out
-    // to whole blocks), so no tap needs a bounds check.
+    // to whole blocks), so no tap needs a bounds check. Scratch kept per
+    // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
-    std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
+    thread_local std::vector<uchar> padded;
+    thread_local std::vector<char> inked;
+    thread_local std::vector<uchar> best;
+    thread_local std::vector<HaloTap> taps, active;
+    thread_local std::vector<size_t> rowStarts;
+    padded.assign(size_t(stride * (height + 2 * reach)), 0);
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
-    std::vector<char> inked(size_t(height + 2 * reach), 0);
+    inked.assign(size_t(height + 2 * reach), 0);
     for (int y = 0; y < height; ++y) {
-        const uchar *from = coverage.constScanLine(y);
-        std::memcpy(&padded[size_t((y + reach) * stride + reach)], from, size_t(width));
-        inked[size_t(y + reach)] = std::any_of(from, from + width, [](uchar c) { return c != 0; });
+        const QRgb *in = alphaOf(y);
+        uchar *to = &padded[size_t((y + reach) * stride + reach)];
+        uint any = 0;
+        for (int x = 0; x < width; ++x) {
+            to[x] = uchar(qAlpha(in[x]));
+            any |= to[x];
+        }
+        inked[size_t(y + reach)] = any != 0;
     }
     // Taps by the row they read, from -reach to reach.
-    std::vector<HaloTap> taps;
-    std::vector<size_t> rowStarts;
+    taps.clear();
+    rowStarts.clear();
     for (int dy = -reach; dy <= reach; ++dy) {
         rowStarts.push_back(taps.size());
-        for (int dx = -reach; dx <= reach; ++dx)
-            if (const double d = std::hypot(dx, dy); d < radius + 1)
-                taps.push_back({dy * stride + dx, qint16(std::lround((radius - d) * 255))});
+        for (int dx = -reach; dx <= reach; ++dx) {
+            if (const double d = std::hypot(dx, dy); d < radius + 1) {
+                const long gain = std::lround((radius - d) * 255);
+                taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+            }
+        }
     }
     rowStarts.push_back(taps.size());
-    // The halo's pixel for each strength, clamped to opaque.
-    const QRgb rgba = color.rgba();
-    const int alpha = qAlpha(rgba);
-    QRgb shades[256];
-    for (int strength = 0; strength < 256; ++strength) {
-        const int a = (strength * alpha + 127) / 255;
-        shades[strength] = a == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), a));
-    }
-    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(coverage.devicePixelRatio());
-    std::vector<qint16> best(static_cast<size_t>(span));
-    std::vector<HaloTap> active;
+    best.resize(size_t(span));
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -952,29 +998,20 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
             if (inked[size_t(y + reach + dy)])
                 active.insert(active.end(), taps.begin() + qsizetype(rowStarts[size_t(dy + reach)]),
                               taps.begin() + qsizetype(rowStarts[size_t(dy + reach + 1)]));
-        rowOf(&padded[size_t((y + reach) * stride + reach)], active.data(), active.size(), best.data(), span);
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = shades[std::min<int>(255, best[size_t(x)])];
+        if (active.empty()) {
+            std::memset(line, 0, size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        const uchar *row = &padded[size_t((y + reach) * stride + reach)];
+        rowOf(row, active.data(), active.size(), best.data(), span);
+        for (int x = 0; x < width; ++x) {
+            const QRgb under = haloShade[best[size_t(x)]];
+            const QRgb over = tint[row[x]];
+            line[x] = qAlpha(over) != 0 ? overPixel(over, under) : under;
+        }
     }
     return out;
-}
-
-// A colour laid through a coverage mask onto `onto` (of the mask's size), as
-// filling the glyphs would: source-over, rounded as the raster engine does.
-void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
-    const QRgb rgba = color.rgba();
-    QRgb shades[256];
-    for (int c = 0; c < 256; ++c) {
-        const int alpha = (qAlpha(rgba) * c + 127) / 255;
-        shades[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
-    }
-    const int width = coverage.width();
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar *in = coverage.constScanLine(y);
-        QRgb *line = reinterpret_cast<QRgb *>(onto.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (const QRgb shade = shades[in[x]]; qAlpha(shade) != 0) line[x] = overPixel(shade, line[x]);
-    }
 }
 
 // A label's lines measured: the size of its picture is known before it is
@@ -1064,17 +1101,6 @@ struct GlyphCanvas {
         font = wanted;
         painter.setFont(wanted);
     }
-    // The glyphs' coverage in the label's corner: the alpha of what was drawn.
-    QImage coverage(const QSize &pixels) const {
-        QImage out(pixels, QImage::Format_Alpha8);
-        out.setDevicePixelRatio(image.devicePixelRatio());
-        for (int y = 0; y < pixels.height(); ++y) {
-            const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            uchar *line = out.scanLine(y);
-            for (int x = 0; x < pixels.width(); ++x) line[x] = uchar(qAlpha(in[x]));
-        }
-        return out;
-    }
 };
 
 // The largest the kept canvas grows to: a megabyte.
@@ -1094,7 +1120,7 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
     // The glyphs are drawn once, from the font's own glyph cache (filling
     // their outlines cost more than the rest of a label); halo and text are
-    // both made from that coverage. A see-through image keeps the glyphs'
+    // both made from that coverage. A see-through canvas keeps the glyphs'
     // antialiasing grey, so its alpha is the coverage.
     if (plan.pixels.isEmpty()) return QImage();
     // A rare long label gets a canvas of its own, not kept: the kept one
@@ -1120,19 +1146,8 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
         line.layout->lineAt(0).draw(&canvas.painter, QPointF(x, 0));
         canvas.painter.resetTransform();
     }
-    const QImage coverage = canvas.coverage(plan.pixels);
-    // The text over its halo, laid together as two pictures drawn one over the other would be.
-    QImage image;
-    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
-        image = haloAround(coverage, style.haloWidth * ratio, style.halo);
-        image.setDevicePixelRatio(ratio);
-    } else {
-        image = QImage(plan.pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-    }
-    layTinted(image, coverage, style.color);
-    return image;
+    const double radius = style.haloWidth > 0 ? style.haloWidth * ratio : 0;
+    return composeLabel(canvas.image, plan.pixels, ratio, style.color, radius, style.halo);
 }
 
 // Everything a label's picture depends on: its text, its font and the exact
