@@ -24,6 +24,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace tovran {
 
@@ -74,6 +76,55 @@ struct TileGeometry {
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
     return color;
+}
+
+// A property of the layer being drawn, found once for the draw; where it
+// reads no feature, its value is worked out once as well. `read` takes the
+// property and a feature's context.
+template <typename Read> class LayerValue {
+public:
+    using Value = std::invoke_result_t<Read, const StyleProperty &, const StyleContext &>;
+
+    LayerValue(const StyleLayer &layer, const QString &name, const StyleContext &base, Read read)
+        : property_(layer.property(name)), read_(std::move(read)) {
+        if (!property_.dependsOnFeature()) constant_ = read_(property_, base);
+    }
+    bool isConstant() const { return constant_.has_value(); }
+    Value operator()(const StyleContext &context) const { return constant_ ? *constant_ : read_(property_, context); }
+
+private:
+    StyleProperty property_;
+    Read read_;
+    std::optional<Value> constant_;
+};
+
+auto numberOf(const StyleLayer &layer, const QString &name, const StyleContext &base, double fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.number(c, fallback); });
+}
+
+auto colorOf(const StyleLayer &layer, const QString &name, const StyleContext &base, QColor fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.color(c, fallback); });
+}
+
+auto textOf(const StyleLayer &layer, const QString &name, const StyleContext &base, QString fallback = {}) {
+    return LayerValue(layer, name, base, [fallback = std::move(fallback)](const StyleProperty &p, const StyleContext &c) {
+        return p.text(c, fallback);
+    });
+}
+
+auto booleanOf(const StyleLayer &layer, const QString &name, const StyleContext &base, bool fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.boolean(c, fallback); });
+}
+
+auto numbersOf(const StyleLayer &layer, const QString &name, const StyleContext &base) {
+    return LayerValue(layer, name, base, [](const StyleProperty &p, const StyleContext &c) { return p.numbers(c); });
+}
+
+auto textsOf(const StyleLayer &layer, const QString &name, const StyleContext &base) {
+    return LayerValue(layer, name, base, [](const StyleProperty &p, const StyleContext &c) { return p.texts(c); });
 }
 
 // A ring as the pixels inside a frame see it: every corner whose edges both
@@ -494,21 +545,21 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
                             layer.dependsOnFeature(kFillOutline);
+    const auto fillColor = colorOf(layer, kFillColor, base, Qt::black);
+    const auto fillOpacity = numberOf(layer, kFillOpacity, base, 1);
+    const auto outlineColor = colorOf(layer, kFillOutline, base, Qt::transparent);
+    const auto keyOf = [&](const StyleContext &context) {
+        return Key{withOpacity(fillColor(context), fillOpacity(context)).rgba(), outlineColor(context).rgba()};
+    };
     Key constantKey{};
     if (!dataDriven) {
-        const QColor fill = withOpacity(layer.color(kFillColor, base, Qt::black), layer.number(kFillOpacity, base, 1));
-        constantKey = {fill.rgba(), layer.color(kFillOutline, base, Qt::transparent).rgba()};
+        constantKey = keyOf(base);
         if (qAlpha(constantKey.fill) == 0 && qAlpha(constantKey.outline) == 0) return;
     }
     const std::vector<double> translate = layer.numbers(kFillTranslate, base);
     for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::polygon) continue;
-        const StyleContext context{zoom, &feature, &data};
-        Key key = constantKey;
-        if (dataDriven) {
-            const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
-            key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
-        }
+        const Key key = dataDriven ? keyOf({zoom, &feature, &data}) : constantKey;
         Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts()) {
             if (!geometry.touches(ring, 0)) continue;
@@ -599,21 +650,24 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
                             layer.dependsOnFeature(kLineOpacity);
+    const auto lineColor = colorOf(layer, kLineColor, base, Qt::black);
+    const auto lineOpacity = numberOf(layer, kLineOpacity, base, 1);
+    const auto lineWidth = numberOf(layer, kLineWidth, base, 1);
+    const auto keyOf = [&](const StyleContext &context) {
+        return Key{withOpacity(lineColor(context), lineOpacity(context)).rgba(), lineWidth(context)};
+    };
     Key constantKey{};
     if (!dataDriven) {
-        constantKey = {withOpacity(layer.color(kLineColor, base, Qt::black), layer.number(kLineOpacity, base, 1)).rgba(),
-                       layer.number(kLineWidth, base, 1)};
+        constantKey = keyOf(base);
         if (qAlpha(constantKey.color) == 0 || constantKey.width <= 0) return;
     }
     // Margin in extent units so strokes entering from outside still draw.
     const double margin = 16 / geometry.scale;
     for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::lineString && feature.type != MvtGeometryType::polygon) continue;
-        const StyleContext context{zoom, &feature, &data};
         Key key = constantKey;
         if (dataDriven) {
-            key = {withOpacity(layer.color(kLineColor, context, Qt::black), layer.number(kLineOpacity, context, 1)).rgba(),
-                   layer.number(kLineWidth, context, 1)};
+            key = keyOf({zoom, &feature, &data});
             if (qAlpha(key.color) == 0 || key.width <= 0) continue;
         }
         Shapes *shapes = nullptr;
@@ -703,15 +757,20 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
 
 void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
                  const TileGeometry &geometry, double zoom) {
+    const StyleContext base{zoom, nullptr, &data};
+    const auto circleRadius = numberOf(layer, QStringLiteral("circle-radius"), base, 5);
+    const auto circleOpacity = numberOf(layer, QStringLiteral("circle-opacity"), base, 1);
+    const auto circleColor = colorOf(layer, QStringLiteral("circle-color"), base, Qt::black);
+    const auto circleStrokeWidth = numberOf(layer, QStringLiteral("circle-stroke-width"), base, 0);
+    const auto circleStrokeColor = colorOf(layer, QStringLiteral("circle-stroke-color"), base, Qt::black);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        const double radius = layer.number(QStringLiteral("circle-radius"), context, 5);
-        const double opacity = layer.number(QStringLiteral("circle-opacity"), context, 1);
-        const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), context, Qt::black), opacity);
-        const double strokeWidth = layer.number(QStringLiteral("circle-stroke-width"), context, 0);
-        const QColor stroke = layer.color(QStringLiteral("circle-stroke-color"), context, Qt::black);
+        const double radius = circleRadius(context);
+        const QColor fill = withOpacity(circleColor(context), circleOpacity(context));
+        const double strokeWidth = circleStrokeWidth(context);
+        const QColor stroke = circleStrokeColor(context);
         painter.setBrush(fill);
         painter.setPen(strokeWidth > 0 ? QPen(stroke, strokeWidth) : Qt::NoPen);
         for (const auto &part : feature.parts()) {
@@ -1255,13 +1314,41 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                     std::vector<SymbolCandidate> &out) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
+    const StyleContext base{zoom, nullptr, &data};
+    const auto textField = textOf(layer, QStringLiteral("text-field"), base);
+    const auto textTransform = textOf(layer, QStringLiteral("text-transform"), base, QStringLiteral("none"));
+    const auto iconImage = textOf(layer, QStringLiteral("icon-image"), base);
+    const auto textSize = numberOf(layer, QStringLiteral("text-size"), base, 16);
+    const auto textFont = textsOf(layer, QStringLiteral("text-font"), base);
+    const auto textColor = colorOf(layer, QStringLiteral("text-color"), base, Qt::black);
+    const auto textOpacity = numberOf(layer, QStringLiteral("text-opacity"), base, 1);
+    const auto haloColor = colorOf(layer, QStringLiteral("text-halo-color"), base, Qt::transparent);
+    const auto haloWidth = numberOf(layer, QStringLiteral("text-halo-width"), base, 0);
+    const auto letterSpacing = numberOf(layer, QStringLiteral("text-letter-spacing"), base, 0);
+    const auto maxWidth = numberOf(layer, QStringLiteral("text-max-width"), base, 10);
+    const auto symbolPlacement = textOf(layer, QStringLiteral("symbol-placement"), base, QStringLiteral("point"));
+    const auto textAnchor = textOf(layer, QStringLiteral("text-anchor"), base, QStringLiteral("center"));
+    const auto textOffset = numbersOf(layer, QStringLiteral("text-offset"), base);
+    const auto iconSize = numberOf(layer, QStringLiteral("icon-size"), base, 1);
+    const auto symbolSpacing = numberOf(layer, QStringLiteral("symbol-spacing"), base, 250);
+    const auto iconOpacity = numberOf(layer, QStringLiteral("icon-opacity"), base, 1);
+    const auto textPadding = numberOf(layer, QStringLiteral("text-padding"), base, 2);
+    const auto textAllowOverlap = booleanOf(layer, QStringLiteral("text-allow-overlap"), base, false);
+    const auto iconAllowOverlap = booleanOf(layer, QStringLiteral("icon-allow-overlap"), base, false);
+    // Its fallback is the candidate's place in the tile, which no constant holds.
+    const StyleProperty sortKey = layer.property(QStringLiteral("symbol-sort-key"));
+    // Bounded: a label's image is sized from these, and a style may hold any number.
+    const auto sizeOf = [&](const StyleContext &context) { return std::clamp(textSize(context), 0.0, 256.0); };
+    // Most layers name one font stack at one size: looked up once.
+    std::optional<QFont> layerFont;
+    if (textFont.isConstant() && textSize.isConstant()) layerFont = fontForStack(textFont(base), sizeOf(base));
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        QString text = replaceTokens(layer.text(QStringLiteral("text-field"), context), data, feature).trimmed();
-        const QString transform = layer.text(QStringLiteral("text-transform"), context, QStringLiteral("none"));
+        QString text = replaceTokens(textField(context), data, feature).trimmed();
+        const QString transform = textTransform(context);
         if (transform == QLatin1String("uppercase")) text = text.toUpper();
         else if (transform == QLatin1String("lowercase")) text = text.toLower();
-        const QString iconName = replaceTokens(layer.text(QStringLiteral("icon-image"), context), data, feature);
+        const QString iconName = replaceTokens(iconImage(context), data, feature);
         const SpriteIcon *icon = nullptr;
         if (!iconName.isEmpty()) {
             const auto it = style.sprites.constFind(iconName);
@@ -1270,17 +1357,14 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         if (text.isEmpty() && !icon) continue;
 
         SymbolStyle symbol;
-        // Bounded: a label's image is sized from these, and a style may hold any number.
-        symbol.size = std::clamp(layer.number(QStringLiteral("text-size"), context, 16), 0.0, 256.0);
-        QStringList fonts = layer.texts(QStringLiteral("text-font"), context);
-        symbol.font = fontForStack(fonts, symbol.size);
-        symbol.color = withOpacity(layer.color(QStringLiteral("text-color"), context, Qt::black),
-                                   layer.number(QStringLiteral("text-opacity"), context, 1));
-        symbol.halo = layer.color(QStringLiteral("text-halo-color"), context, Qt::transparent);
-        symbol.haloWidth = std::clamp(layer.number(QStringLiteral("text-halo-width"), context, 0), 0.0, 6.0);
-        symbol.letterSpacing = std::clamp(layer.number(QStringLiteral("text-letter-spacing"), context, 0), -1.0, 4.0);
-        symbol.maxWidth = std::clamp(layer.number(QStringLiteral("text-max-width"), context, 10), 0.0, 1000.0);
-        const QString placement = layer.text(QStringLiteral("symbol-placement"), context, QStringLiteral("point"));
+        symbol.size = sizeOf(context);
+        symbol.font = layerFont ? *layerFont : fontForStack(textFont(context), symbol.size);
+        symbol.color = withOpacity(textColor(context), textOpacity(context));
+        symbol.halo = haloColor(context);
+        symbol.haloWidth = std::clamp(haloWidth(context), 0.0, 6.0);
+        symbol.letterSpacing = std::clamp(letterSpacing(context), -1.0, 4.0);
+        symbol.maxWidth = std::clamp(maxWidth(context), 0.0, 1000.0);
+        const QString placement = symbolPlacement(context);
         const bool alongLine = placement != QLatin1String("point") && feature.type != MvtGeometryType::point;
 
         // Where the symbol may go in this tile: a point, or spots along the line with room for it.
@@ -1317,18 +1401,18 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         const QSizeF textSize = hasText ? QSizeF(*textPixels) / ratio : QSizeF();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
         if (!alongLine && hasText) {
-            const QString anchor = layer.text(QStringLiteral("text-anchor"), context, QStringLiteral("center"));
+            const QString anchor = textAnchor(context);
             if (anchor.contains(QLatin1String("top"))) textBox.moveTop(0);
             if (anchor.contains(QLatin1String("bottom"))) textBox.moveBottom(0);
             if (anchor.contains(QLatin1String("left"))) textBox.moveLeft(0);
             if (anchor.contains(QLatin1String("right"))) textBox.moveRight(0);
-            const std::vector<double> offset = layer.numbers(QStringLiteral("text-offset"), context);
+            const std::vector<double> offset = textOffset(context);
             if (offset.size() == 2) textBox.translate(offset[0] * symbol.size, offset[1] * symbol.size);
         }
         QRectF iconBox;
         QImage iconPicture;
         if (icon) {
-            const double iconScale = std::clamp(layer.number(QStringLiteral("icon-size"), context, 1), 0.0, 16.0) / icon->pixelRatio;
+            const double iconScale = std::clamp(iconSize(context), 0.0, 16.0) / icon->pixelRatio;
             const QSizeF size = QSizeF(icon->image.size()) * iconScale;
             iconBox = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
             iconPicture = icon->image;
@@ -1336,7 +1420,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
 
         if (alongLine) {
-            const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
+            const double spacing = symbolSpacing(context);
             for (const auto &part : feature.parts()) {
                 if (!geometry.touches(part, 0)) continue;
                 const QPolygonF line = geometry.map(part);
@@ -1361,7 +1445,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             picture.fill(Qt::transparent);
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setOpacity(std::clamp(layer.number(QStringLiteral("icon-opacity"), context, 1), 0.0, 1.0));
+            painter.setOpacity(std::clamp(iconOpacity(context), 0.0, 1.0));
             if (!iconPicture.isNull()) painter.drawImage(iconBox.translated(-box.topLeft()), iconPicture);
             painter.setOpacity(1);
             if (!textPicture.isNull()) painter.drawImage(textBox.topLeft() - box.topLeft(), textPicture);
@@ -1373,10 +1457,9 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         candidate.image = picture;
         candidate.offset = box.topLeft();
         candidate.layerIndex = layerIndex;
-        candidate.padding = layer.number(QStringLiteral("text-padding"), context, 2);
-        candidate.allowOverlap = layer.boolean(QStringLiteral("text-allow-overlap"), context, false) ||
-                                 (textPicture.isNull() && layer.boolean(QStringLiteral("icon-allow-overlap"), context, false));
-        candidate.sortKey = layer.number(QStringLiteral("symbol-sort-key"), context, double(out.size()));
+        candidate.padding = textPadding(context);
+        candidate.allowOverlap = textAllowOverlap(context) || (textPicture.isNull() && iconAllowOverlap(context));
+        candidate.sortKey = sortKey.number(context, double(out.size()));
         candidate.alongLine = alongLine;
         for (const Spot &spot : spots) {
             SymbolCandidate placed = candidate;
