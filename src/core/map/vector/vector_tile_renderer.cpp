@@ -955,21 +955,24 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 
 // The pixels of one colour laid through each coverage, source-over onto
 // nothing and rounded as the raster engine does. A layer's labels share a
-// colour or two: the last table made is kept.
+// colour or two: the last table made is kept, and copied out for use, since
+// a compiler may reach a thread-local anew on every read of it, and each
+// such reach in a shared library is a call.
 struct Shades {
     QRgb color = 0;
     bool made = false;
     QRgb of[256];
 
-    const QRgb *forColor(QRgb rgba) {
-        if (made && color == rgba) return of;
-        for (int c = 0; c < 256; ++c) {
-            const int alpha = (qAlpha(rgba) * c + 127) / 255;
-            of[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+    void copyFor(QRgb rgba, QRgb *into) {
+        if (!made || color != rgba) {
+            for (int c = 0; c < 256; ++c) {
+                const int alpha = (qAlpha(rgba) * c + 127) / 255;
+                of[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+            }
+            color = rgba;
+            made = true;
         }
-        color = rgba;
-        made = true;
-        return of;
+        std::memcpy(into, of, sizeof(of));
     }
 };
 
@@ -990,7 +993,8 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     if (out.isNull()) return out;
     out.setDevicePixelRatio(ratio);
     thread_local Shades textShades, haloShades;
-    const QRgb *tint = textShades.forColor(text.rgba());
+    QRgb tint[256];
+    textShades.copyFor(text.rgba(), tint);
     const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
     if (radius <= 0 || halo.alpha() == 0) {
         for (int y = 0; y < height; ++y) {
@@ -1000,33 +1004,25 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         }
         return out;
     }
-    const QRgb *haloShade = haloShades.forColor(halo.rgba());
+    QRgb haloShade[256];
+    haloShades.copyFor(halo.rgba(), haloShade);
     const int reach = int(std::ceil(radius + 1));
     const int span = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock;
     // The coverage with a border of `reach` empty pixels (and rows filled out
     // to whole blocks), so no tap needs a bounds check. Scratch kept per
     // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
-    thread_local std::vector<uchar> padded;
-    thread_local std::vector<char> inked;
-    thread_local std::vector<uchar> best;
-    thread_local std::vector<HaloTap> taps, active;
-    thread_local std::vector<size_t> rowStarts;
-    padded.assign(size_t(stride * (height + 2 * reach)), 0);
-    // A tap from a row with nothing on it gives no pixel anything: most of a
-    // label's picture is margin and the rows above and below its letters.
-    inked.assign(size_t(height + 2 * reach), 0);
-    for (int y = 0; y < height; ++y) {
-        const QRgb *in = alphaOf(y);
-        uchar *to = &padded[size_t((y + reach) * stride + reach)];
-        uint any = 0;
-        for (int x = 0; x < width; ++x) {
-            to[x] = uchar(qAlpha(in[x]));
-            any |= to[x];
-        }
-        inked[size_t(y + reach)] = any != 0;
-    }
+    struct Scratch {
+        std::vector<uchar> padded;
+        std::vector<char> inked;
+        std::vector<uchar> best;
+        std::vector<HaloTap> taps, active;
+        std::vector<size_t> rowStarts;
+    };
+    thread_local Scratch scratch;
     // Taps by the row they read, from -reach to reach.
+    std::vector<HaloTap> &taps = scratch.taps;
+    std::vector<size_t> &rowStarts = scratch.rowStarts;
     taps.clear();
     rowStarts.clear();
     for (int dy = -reach; dy <= reach; ++dy) {
@@ -1039,7 +1035,30 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         }
     }
     rowStarts.push_back(taps.size());
-    best.resize(size_t(span));
+    scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
+    scratch.inked.assign(size_t(height + 2 * reach), 0);
+    scratch.best.resize(size_t(span));
+    scratch.active.resize(taps.size());
+    // Worked through plain pointers: each use of a thread-local in a shared
+    // library is a call.
+    uchar *const padded = scratch.padded.data();
+    char *const inked = scratch.inked.data();
+    uchar *const best = scratch.best.data();
+    HaloTap *const active = scratch.active.data();
+    const HaloTap *const tapsAt = taps.data();
+    const size_t *const startsAt = rowStarts.data();
+    // A tap from a row with nothing on it gives no pixel anything: most of a
+    // label's picture is margin and the rows above and below its letters.
+    for (int y = 0; y < height; ++y) {
+        const QRgb *in = alphaOf(y);
+        uchar *to = padded + (y + reach) * stride + reach;
+        uint any = 0;
+        for (int x = 0; x < width; ++x) {
+            to[x] = uchar(qAlpha(in[x]));
+            any |= to[x];
+        }
+        inked[y + reach] = any != 0;
+    }
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -1052,20 +1071,22 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     };
     static const auto rowOf = haloOf();
     for (int y = 0; y < height; ++y) {
-        active.clear();
-        for (int dy = -reach; dy <= reach; ++dy)
-            if (inked[size_t(y + reach + dy)])
-                active.insert(active.end(), taps.begin() + qsizetype(rowStarts[size_t(dy + reach)]),
-                              taps.begin() + qsizetype(rowStarts[size_t(dy + reach + 1)]));
+        size_t activeCount = 0;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            if (!inked[y + reach + dy]) continue;
+            const size_t from = startsAt[dy + reach], to = startsAt[dy + reach + 1];
+            std::copy(tapsAt + from, tapsAt + to, active + activeCount);
+            activeCount += to - from;
+        }
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        if (active.empty()) {
+        if (activeCount == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
-        const uchar *row = &padded[size_t((y + reach) * stride + reach)];
-        rowOf(row, active.data(), active.size(), best.data(), span);
+        const uchar *row = padded + (y + reach) * stride + reach;
+        rowOf(row, active, activeCount, best, span);
         for (int x = 0; x < width; ++x) {
-            const QRgb under = haloShade[best[size_t(x)]];
+            const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
             line[x] = qAlpha(over) != 0 ? overPixel(over, under) : under;
         }
