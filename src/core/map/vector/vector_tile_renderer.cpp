@@ -953,6 +953,39 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+// A label's text over its halo, one row: each pixel the text's shade for its
+// coverage laid source-over onto the halo's shade for its strength, as
+// overPixel() does (over nothing, a shade is itself). Returns how many
+// pixels it did; the rest are left to the caller.
+int composeRowPlain(QRgb *, const uchar *, const uchar *, const QRgb *, const QRgb *, int) { return 0; }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels at a time, where the processor has 256-bit integer lanes:
+// the shades are looked up by gathers and laid on in 16-bit lanes.
+__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                   const QRgb *haloShade, const QRgb *tint, int width) {
+    const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength + x)));
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage + x)));
+        const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
+        const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
+        __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
+        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
+        __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
+        rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
+        ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
+        const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), _mm256_add_epi32(over, scaled));
+    }
+    return x;
+}
+#endif
+
 // The pixels of one colour laid through each coverage, source-over onto
 // nothing and rounded as the raster engine does. A layer's labels share a
 // colour or two: the last table made is kept, and copied out for use, since
@@ -1070,6 +1103,13 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
 #endif
     };
     static const auto rowOf = haloOf();
+    const auto composeOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &composeRowWide;
+#endif
+        return &composeRowPlain;
+    };
+    static const auto composeRow = composeOf();
     for (int y = 0; y < height; ++y) {
         size_t activeCount = 0;
         for (int dy = -reach; dy <= reach; ++dy) {
@@ -1085,7 +1125,7 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         }
         const uchar *row = padded + (y + reach) * stride + reach;
         rowOf(row, active, activeCount, best, span);
-        for (int x = 0; x < width; ++x) {
+        for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
             line[x] = qAlpha(over) != 0 ? overPixel(over, under) : under;
