@@ -52,9 +52,20 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     }
     auto chosen = std::make_shared<std::vector<quint32>>();
     const std::size_t count = layer.features.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const MvtFeature &feature = layer.features[i];
-        if ((types >> unsigned(feature.type) & 1u) && style.passes({zoom, &feature, &layer})) chosen->push_back(quint32(i));
+    // Most filters of a style whose one source layer holds everything let
+    // through only features with some tag ("highway", "building"): a feature
+    // without it is passed over on a look at its tags, where reading the
+    // filter through was most of the selection's time.
+    const quint32 required = style.filter->requiredKey();
+    const qint32 requiredIndex =
+        required == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(required, layer.keys);
+    if (requiredIndex != MvtKeyIndex::absent) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const MvtFeature &feature = layer.features[i];
+            if (!(types >> unsigned(feature.type) & 1u)) continue;
+            if (requiredIndex >= 0 && feature.tags().valueOf(quint32(requiredIndex), layer.values.size()) < 0) continue;
+            if (style.passes({zoom, &feature, &layer})) chosen->push_back(quint32(i));
+        }
     }
     std::shared_ptr<const std::vector<quint32>> kept;
     if (chosen->size() != count) {

@@ -36,6 +36,10 @@ public:
     // evaluate(context).truthy(), without making the values a filter only tests.
     bool isTruthy(const StyleContext &context) const;
     bool dependsOnFeature() const { return featureDependent_; }
+    // As a filter: the number of a property (see PropertyKeys) that every
+    // feature it lets through has, or PropertyKeys::unnumbered where it
+    // cannot tell. A feature without it need not be read any further.
+    quint32 requiredKey() const;
     bool dependsOnZoom() const { return zoomDependent_; }
 
     // Throw StyleExpressionError on anything unknown or malformed.
