@@ -39,7 +39,8 @@ QStringList kindsIn(const FeatureSelection &selection, const MvtLayer &layer) {
 }
 
 // Points that have or lack "kind", "name" and "levels" tags, in a layer whose
-// key table holds "name" twice, as a tile made by another writer may.
+// key table holds "name" twice, as a tile made by another writer may; then a
+// line and an area of the kind "road".
 std::shared_ptr<const MvtTile> mixedTile() {
     MvtLayer layer;
     layer.name = QStringLiteral("osm");
@@ -58,6 +59,10 @@ std::shared_ptr<const MvtTile> mixedTile() {
         {{0, 5}, {2, 6}},  // kind park, levels "5"
     };
     for (const auto &tags : features) layer.addFeature(MvtGeometryType::point, std::nullopt, tags, {QPolygon({QPoint(1, 1)})});
+    const std::vector<MvtTag> road{{0, 0}};
+    layer.addFeature(MvtGeometryType::lineString, std::nullopt, road, {QPolygon({QPoint(1, 1), QPoint(9, 9)})});
+    layer.addFeature(MvtGeometryType::polygon, 7, road,
+                     {QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(8, 8), QPoint(0, 8), QPoint(0, 0)})});
     std::vector<MvtLayer> layers;
     layers.push_back(std::move(layer));
     return std::make_shared<const MvtTile>(std::move(layers));
@@ -98,10 +103,12 @@ private slots:
         }
     }
 
-    // A filter's answer is the same whether a feature is read through or
-    // passed over for lacking a tag that every feature it lets through has:
-    // null compared, matched or listed, fallbacks, keys the layer names twice
-    // or not at all, and combinations of them.
+    // A filter's answer is the same whether a feature is read through, passed
+    // over for lacking a tag that every feature it lets through has, or given
+    // the answer of another feature with the same value of the one tag the
+    // filter reads: null compared, matched or listed, fallbacks, keys the
+    // layer names twice or not at all, the type and id read with a tag, and
+    // combinations of them.
     void select_sameAsReadingEveryFeature_data() {
         QTest::addColumn<QString>("filter");
         QTest::newRow("legacy equal") << "[\"==\", \"kind\", \"road\"]";
@@ -125,6 +132,9 @@ private slots:
         QTest::newRow("any of one key") << "[\"any\", [\"==\", \"kind\", \"school\"], [\"==\", \"kind\", \"park\"]]";
         QTest::newRow("any of two keys") << "[\"any\", [\"==\", \"kind\", \"school\"], [\"has\", \"levels\"]]";
         QTest::newRow("none") << "[\"none\", [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("a value made a number") << "[\">=\", [\"to-number\", [\"get\", \"levels\"]], 3]";
+        QTest::newRow("a key and the type") << "[\"all\", [\"==\", \"$type\", \"LineString\"], [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("a key and the id") << "[\"all\", [\"==\", [\"id\"], 7], [\"==\", \"kind\", \"road\"]]";
         QTest::newRow("a key by expression") << "[\"==\", [\"get\", [\"concat\", \"ki\", \"nd\"]], \"road\"]";
     }
     void select_sameAsReadingEveryFeature() {

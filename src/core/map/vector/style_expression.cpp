@@ -553,6 +553,43 @@ quint32 StyleExpression::requiredKey() const {
     }
 }
 
+namespace {
+// What keysRead() says besides a property's number; no name gets either.
+constexpr quint32 readsNothing = PropertyKeys::unnumbered - 1;
+constexpr quint32 readsMore = PropertyKeys::unnumbered;
+} // namespace
+
+quint32 StyleExpression::keysRead() const {
+    switch (op_) {
+    case Op::get:
+    case Op::has:
+        if (!args_.empty() || keyNumber_ == PropertyKeys::unnumbered) return readsMore;
+        return keyNumber_;
+    case Op::legacyFunction:
+        if (key_.isEmpty()) break;
+        return keyNumber_ == PropertyKeys::unnumbered ? readsMore : keyNumber_;
+    case Op::geometryType:
+    case Op::id:
+    case Op::legacyType:
+    case Op::legacyId: return readsMore;
+    default: break;
+    }
+    quint32 read = readsNothing;
+    for (const auto &a : args_) {
+        if (!a) continue;
+        const quint32 key = a->keysRead();
+        if (key == readsNothing) continue;
+        if (key == readsMore || (read != readsNothing && read != key)) return readsMore;
+        read = key;
+    }
+    return read;
+}
+
+quint32 StyleExpression::soleKey() const {
+    const quint32 key = keysRead();
+    return key == readsNothing ? PropertyKeys::unnumbered : key;
+}
+
 bool StyleExpression::isTruthy(const StyleContext &context) const {
     switch (op_) {
     case Op::literal: return value_.truthy();
