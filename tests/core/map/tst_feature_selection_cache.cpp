@@ -38,6 +38,36 @@ QStringList kindsIn(const FeatureSelection &selection, const MvtLayer &layer) {
     return kinds;
 }
 
+// Points that have or lack "kind", "name" and "levels" tags, in a layer whose
+// key table holds "name" twice, as a tile made by another writer may; then a
+// line and an area of the kind "road".
+std::shared_ptr<const MvtTile> mixedTile() {
+    MvtLayer layer;
+    layer.name = QStringLiteral("osm");
+    layer.keys = {QStringLiteral("kind"), QStringLiteral("name"), QStringLiteral("levels"), QStringLiteral("name"),
+                  QStringLiteral("other")};
+    layer.values = {StyleValue("road"), StyleValue("school"), StyleValue(5), StyleValue(2), StyleValue("Rizal"),
+                    StyleValue("park"), StyleValue("5")};
+    const std::vector<std::vector<MvtTag>> features{
+        {{0, 0}},          // kind road
+        {{0, 1}, {1, 4}},  // kind school, name
+        {{2, 2}},          // levels 5
+        {{2, 3}, {0, 0}},  // levels 2, kind road
+        {{3, 4}},          // name, under the key's second entry
+        {{4, 0}},          // other road, no kind
+        {},                // nothing
+        {{0, 5}, {2, 6}},  // kind park, levels "5"
+    };
+    for (const auto &tags : features) layer.addFeature(MvtGeometryType::point, std::nullopt, tags, {QPolygon({QPoint(1, 1)})});
+    const std::vector<MvtTag> road{{0, 0}};
+    layer.addFeature(MvtGeometryType::lineString, std::nullopt, road, {QPolygon({QPoint(1, 1), QPoint(9, 9)})});
+    layer.addFeature(MvtGeometryType::polygon, 7, road,
+                     {QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(8, 8), QPoint(0, 8), QPoint(0, 0)})});
+    std::vector<MvtLayer> layers;
+    layers.push_back(std::move(layer));
+    return std::make_shared<const MvtTile>(std::move(layers));
+}
+
 } // namespace
 
 class TestFeatureSelectionCache : public QObject {
@@ -71,6 +101,56 @@ private slots:
             QCOMPARE(kindsIn(cache.select(tile, layer, style, 12), layer), atZoom12);
             QCOMPARE(kindsIn(cache.select(tile, layer, style, 14), layer), atZoom14);
         }
+    }
+
+    // A filter's answer is the same whether a feature is read through, passed
+    // over for lacking a tag that every feature it lets through has, or given
+    // the answer of another feature with the same value of the one tag the
+    // filter reads: null compared, matched or listed, fallbacks, keys the
+    // layer names twice or not at all, the type and id read with a tag, and
+    // combinations of them.
+    void select_sameAsReadingEveryFeature_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("legacy equal") << "[\"==\", \"kind\", \"road\"]";
+        QTest::newRow("equal") << "[\"==\", [\"get\", \"kind\"], \"school\"]";
+        QTest::newRow("equal, reversed") << "[\"==\", \"school\", [\"get\", \"kind\"]]";
+        QTest::newRow("equal to null") << "[\"==\", \"kind\", null]";
+        QTest::newRow("not equal") << "[\"!=\", \"kind\", \"road\"]";
+        QTest::newRow("in") << "[\"in\", \"kind\", \"road\", \"park\"]";
+        QTest::newRow("in, with null") << "[\"in\", \"kind\", \"road\", null]";
+        QTest::newRow("not in") << "[\"!in\", \"kind\", \"road\"]";
+        QTest::newRow("ordered") << "[\">=\", [\"get\", \"levels\"], 3]";
+        QTest::newRow("ordered, reversed") << "[\"<\", 3, [\"get\", \"levels\"]]";
+        QTest::newRow("match, false fallback") << "[\"match\", [\"get\", \"kind\"], [\"road\", \"park\"], true, false]";
+        QTest::newRow("match, true fallback") << "[\"match\", [\"get\", \"kind\"], \"road\", false, true]";
+        QTest::newRow("has") << "[\"has\", \"levels\"]";
+        QTest::newRow("has a key named twice") << "[\"has\", \"name\"]";
+        QTest::newRow("has a key named nowhere") << "[\"has\", \"colour\"]";
+        QTest::newRow("not has") << "[\"!has\", \"kind\"]";
+        QTest::newRow("a value") << "[\"get\", \"levels\"]";
+        QTest::newRow("all") << "[\"all\", [\">=\", [\"zoom\"], 10], [\"==\", \"kind\", \"road\"], [\"has\", \"levels\"]]";
+        QTest::newRow("any of one key") << "[\"any\", [\"==\", \"kind\", \"school\"], [\"==\", \"kind\", \"park\"]]";
+        QTest::newRow("any of two keys") << "[\"any\", [\"==\", \"kind\", \"school\"], [\"has\", \"levels\"]]";
+        QTest::newRow("none") << "[\"none\", [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("a value made a number") << "[\">=\", [\"to-number\", [\"get\", \"levels\"]], 3]";
+        QTest::newRow("a key and the type") << "[\"all\", [\"==\", \"$type\", \"LineString\"], [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("a key and the id") << "[\"all\", [\"==\", [\"id\"], 7], [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("a key by expression") << "[\"==\", [\"get\", [\"concat\", \"ki\", \"nd\"]], \"road\"]";
+    }
+    void select_sameAsReadingEveryFeature() {
+        QFETCH(QString, filter);
+        const std::string text = filter.toStdString();
+        const StyleLayer style = styleWithFilter(text.c_str());
+        const auto tile = mixedTile();
+        const MvtLayer &layer = tile->layers.front();
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < layer.features.size(); ++i)
+            if (style.passes({12, &layer.features[i], &layer})) expected.push_back(i);
+        FeatureSelectionCache cache;
+        std::vector<std::size_t> chosen;
+        for (const MvtFeature &feature : cache.select(tile, layer, style, 12))
+            chosen.push_back(std::size_t(&feature - layer.features.data()));
+        QCOMPARE(chosen, expected);
     }
 
     // A tile freed and another decoded at the same addresses (its layer's

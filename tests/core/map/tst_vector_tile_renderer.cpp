@@ -549,6 +549,47 @@ private slots:
         QVERIFY(blue > 20);
     }
 
+    // A label's text lies over its halo as the text alone drawn over the halo
+    // alone would, translucent colours too, at every pixel ratio: the two are
+    // made in one pass over the picture's pixels, several at a time.
+    void labels_textOverItsHaloAsTwoPicturesDrawnOver_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("halo");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 2.0, 3.0}) {
+            const QString at = QStringLiteral(" at ratio %1").arg(ratio);
+            QTest::newRow(qPrintable(QStringLiteral("opaque") + at)) << QStringLiteral("#202020") << QStringLiteral("#ffffff") << ratio;
+            QTest::newRow(qPrintable(QStringLiteral("translucent text") + at))
+                << QStringLiteral("rgba(32,32,160,0.6)") << QStringLiteral("#fff0c8") << ratio;
+            QTest::newRow(qPrintable(QStringLiteral("both translucent") + at))
+                << QStringLiteral("rgba(200,30,30,0.45)") << QStringLiteral("rgba(255,240,200,0.7)") << ratio;
+        }
+    }
+
+    void labels_textOverItsHaloAsTwoPicturesDrawnOver() {
+        QFETCH(QString, text);
+        QFETCH(QString, halo);
+        QFETCH(qreal, ratio);
+        const auto paint = [](const QString &textColor, const QString &haloColor) {
+            return (QStringLiteral("\"text-color\":\"%1\",\"text-halo-color\":\"%2\",\"text-halo-width\":1.5")
+                        .arg(textColor, haloColor))
+                .toStdString();
+        };
+        // A long name and a size that is no multiple of the lanes, so rows end part-way through a block.
+        const std::vector<std::pair<std::string, std::string>> tags{{"name", "Barangay San Roque Quarter Wg"}};
+        const std::string layout = ",\"text-size\":13";
+        const QImage label = labelPicture(labelStyle(paint(text, halo), layout), ratio, tags);
+        const QImage textAlone = labelPicture(labelStyle(paint(text, QStringLiteral("rgba(0,0,0,0)")), layout), ratio, tags);
+        QImage expected = labelPicture(labelStyle(paint(QStringLiteral("rgba(0,0,0,0)"), halo), layout), ratio, tags);
+        QVERIFY(!label.isNull() && !textAlone.isNull() && !expected.isNull());
+        QCOMPARE(textAlone.size(), label.size());
+        QCOMPARE(expected.size(), label.size());
+        QPainter painter(&expected);
+        painter.drawImage(QPointF(0, 0), textAlone);
+        painter.end();
+        QCOMPARE(label, expected);
+    }
+
     // A label's glyphs are those the painter draws for its text, line by line
     // and centred, at every pixel ratio: shaped once for measuring and
     // drawing, they keep their places (kerning, letter spacing, scripts

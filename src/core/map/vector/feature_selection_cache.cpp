@@ -52,9 +52,39 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     }
     auto chosen = std::make_shared<std::vector<quint32>>();
     const std::size_t count = layer.features.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const MvtFeature &feature = layer.features[i];
-        if ((types >> unsigned(feature.type) & 1u) && style.passes({zoom, &feature, &layer})) chosen->push_back(quint32(i));
+    // Most filters of a style whose one source layer holds everything let
+    // through only features with some tag ("highway", "building"): a feature
+    // without it is passed over on a look at its tags, where reading the
+    // filter through was most of the selection's time.
+    const quint32 required = style.filter->requiredKey();
+    const qint32 requiredIndex =
+        required == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(required, layer.keys);
+    // A filter that reads one property and nothing else of a feature gives
+    // every feature with the same value of it the same answer: each value's
+    // answer is worked out once (the last slot for features without it).
+    const quint32 sole = style.filter->soleKey();
+    const qint32 soleIndex =
+        sole == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(sole, layer.keys);
+    const std::size_t valueCount = layer.values.size();
+    std::vector<signed char> answers(soleIndex >= 0 ? valueCount + 1 : 0, -1);
+    if (requiredIndex != MvtKeyIndex::absent) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const MvtFeature &feature = layer.features[i];
+            if (!(types >> unsigned(feature.type) & 1u)) continue;
+            const qint64 required = requiredIndex >= 0 ? feature.tags().valueOf(quint32(requiredIndex), valueCount) : 0;
+            if (required < 0) continue;
+            bool passes;
+            if (soleIndex >= 0) {
+                const qint64 value =
+                    soleIndex == requiredIndex ? required : feature.tags().valueOf(quint32(soleIndex), valueCount);
+                signed char &answer = answers[value < 0 ? valueCount : std::size_t(value)];
+                if (answer < 0) answer = style.passes({zoom, &feature, &layer}) ? 1 : 0;
+                passes = answer == 1;
+            } else {
+                passes = style.passes({zoom, &feature, &layer});
+            }
+            if (passes) chosen->push_back(quint32(i));
+        }
     }
     std::shared_ptr<const std::vector<quint32>> kept;
     if (chosen->size() != count) {

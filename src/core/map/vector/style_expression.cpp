@@ -501,6 +501,95 @@ bool StyleExpression::argsEqual(const StyleContext &context) const {
     return args_[0]->valueRef(context, a) == args_[1]->valueRef(context, b);
 }
 
+quint32 StyleExpression::requiredKey() const {
+    constexpr quint32 none = PropertyKeys::unnumbered;
+    // A property read by its fixed name: null where the feature lacks it.
+    const auto readKey = [](const StyleExpression *e) {
+        return e && e->op_ == Op::get && e->args_.empty() ? e->keyNumber_ : none;
+    };
+    const auto isNullLiteral = [](const StyleValue &value) { return value.isNull(); };
+    switch (op_) {
+    case Op::get: return readKey(this);
+    case Op::has: return args_.empty() ? keyNumber_ : none;
+    // Null compares as no number, text or truth value: never in order.
+    case Op::lt:
+    case Op::le:
+    case Op::gt:
+    case Op::ge:
+        if (const quint32 key = readKey(args_[0].get()); key != none) return key;
+        return readKey(args_[1].get());
+    // Null equals only null.
+    case Op::eq:
+        for (const size_t i : {size_t(0), size_t(1)}) {
+            const auto &other = args_[1 - i];
+            if (const quint32 key = readKey(args_[i].get());
+                key != none && other->op_ == Op::literal && !other->value_.isNull())
+                return key;
+        }
+        return none;
+    case Op::in:
+        if (labels_.empty() || std::any_of(labels_.front().begin(), labels_.front().end(), isNullLiteral)) return none;
+        return readKey(args_[0].get());
+    // A null input matches no label and takes the fallback.
+    case Op::match: {
+        const auto &fallback = args_.back();
+        if (fallback->op_ != Op::literal || fallback->value_.truthy()) return none;
+        for (const auto &labels : labels_)
+            if (std::any_of(labels.begin(), labels.end(), isNullLiteral)) return none;
+        return readKey(args_[0].get());
+    }
+    case Op::all:
+        for (const auto &a : args_)
+            if (const quint32 key = a->requiredKey(); key != none) return key;
+        return none;
+    case Op::any: {
+        if (args_.empty()) return none;
+        const quint32 key = args_.front()->requiredKey();
+        for (const auto &a : args_)
+            if (a->requiredKey() != key) return none;
+        return key;
+    }
+    default: return none;
+    }
+}
+
+namespace {
+// What keysRead() says besides a property's number; no name gets either.
+constexpr quint32 readsNothing = PropertyKeys::unnumbered - 1;
+constexpr quint32 readsMore = PropertyKeys::unnumbered;
+} // namespace
+
+quint32 StyleExpression::keysRead() const {
+    switch (op_) {
+    case Op::get:
+    case Op::has:
+        if (!args_.empty() || keyNumber_ == PropertyKeys::unnumbered) return readsMore;
+        return keyNumber_;
+    case Op::legacyFunction:
+        if (key_.isEmpty()) break;
+        return keyNumber_ == PropertyKeys::unnumbered ? readsMore : keyNumber_;
+    case Op::geometryType:
+    case Op::id:
+    case Op::legacyType:
+    case Op::legacyId: return readsMore;
+    default: break;
+    }
+    quint32 read = readsNothing;
+    for (const auto &a : args_) {
+        if (!a) continue;
+        const quint32 key = a->keysRead();
+        if (key == readsNothing) continue;
+        if (key == readsMore || (read != readsNothing && read != key)) return readsMore;
+        read = key;
+    }
+    return read;
+}
+
+quint32 StyleExpression::soleKey() const {
+    const quint32 key = keysRead();
+    return key == readsNothing ? PropertyKeys::unnumbered : key;
+}
+
 bool StyleExpression::isTruthy(const StyleContext &context) const {
     switch (op_) {
     case Op::literal: return value_.truthy();

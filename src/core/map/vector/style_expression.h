@@ -36,6 +36,14 @@ public:
     // evaluate(context).truthy(), without making the values a filter only tests.
     bool isTruthy(const StyleContext &context) const;
     bool dependsOnFeature() const { return featureDependent_; }
+    // As a filter: the number of a property (see PropertyKeys) that every
+    // feature it lets through has, or PropertyKeys::unnumbered where it
+    // cannot tell. A feature without it need not be read any further.
+    quint32 requiredKey() const;
+    // As a filter: the number of the one property it reads, where it reads
+    // nothing else of a feature, so that its answer hangs on that property's
+    // value alone; PropertyKeys::unnumbered otherwise.
+    quint32 soleKey() const;
     bool dependsOnZoom() const { return zoomDependent_; }
 
     // Throw StyleExpressionError on anything unknown or malformed.
@@ -60,6 +68,8 @@ private:
     // keep.
     const StyleValue &valueRef(const StyleContext &context, StyleValue &held) const;
     bool argsEqual(const StyleContext &context) const;
+    // soleKey() of this node: readsNothing, a number, or readsMore.
+    quint32 keysRead() const;
 
     Op op_ = Op::literal;
     StyleValue value_;

@@ -69,49 +69,70 @@ void readProperties(const Json &object, QHash<QString, StyleExpressionPtr> &targ
 
 bool StyleLayer::passes(const StyleContext &context) const { return !filter || filter->isTruthy(context); }
 
-const StyleExpressionPtr *StyleLayer::find(const QString &name) const {
+StyleProperty StyleLayer::property(const QString &name) const {
     auto it = paint.constFind(name);
-    if (it != paint.constEnd()) return &*it;
+    if (it != paint.constEnd()) return StyleProperty(it->get());
     it = layout.constFind(name);
-    if (it != layout.constEnd()) return &*it;
-    return nullptr;
+    if (it != layout.constEnd()) return StyleProperty(it->get());
+    return StyleProperty();
 }
 
 double StyleLayer::number(const QString &name, const StyleContext &context, double fallback) const {
-    const auto *expression = find(name);
-    if (!expression) return fallback;
-    const StyleValue value = (*expression)->evaluate(context);
-    return value.isNumber() && std::isfinite(value.toNumber()) ? value.toNumber() : fallback;
+    return property(name).number(context, fallback);
 }
 
 QColor StyleLayer::color(const QString &name, const StyleContext &context, const QColor &fallback) const {
-    const auto *expression = find(name);
-    if (!expression) return fallback;
-    return (*expression)->evaluate(context).toColor().value_or(fallback);
+    return property(name).color(context, fallback);
 }
 
 QString StyleLayer::text(const QString &name, const StyleContext &context, const QString &fallback) const {
-    const auto *expression = find(name);
-    if (!expression) return fallback;
-    const StyleValue value = (*expression)->evaluate(context);
+    return property(name).text(context, fallback);
+}
+
+bool StyleLayer::boolean(const QString &name, const StyleContext &context, bool fallback) const {
+    return property(name).boolean(context, fallback);
+}
+
+std::vector<double> StyleLayer::numbers(const QString &name, const StyleContext &context) const {
+    return property(name).numbers(context);
+}
+
+QStringList StyleLayer::texts(const QString &name, const StyleContext &context) const {
+    return property(name).texts(context);
+}
+
+bool StyleLayer::dependsOnFeature(const QString &name) const { return property(name).dependsOnFeature(); }
+
+double StyleProperty::number(const StyleContext &context, double fallback) const {
+    if (!expression_) return fallback;
+    const StyleValue value = expression_->evaluate(context);
+    return value.isNumber() && std::isfinite(value.toNumber()) ? value.toNumber() : fallback;
+}
+
+QColor StyleProperty::color(const StyleContext &context, const QColor &fallback) const {
+    if (!expression_) return fallback;
+    return expression_->evaluate(context).toColor().value_or(fallback);
+}
+
+QString StyleProperty::text(const StyleContext &context, const QString &fallback) const {
+    if (!expression_) return fallback;
+    const StyleValue value = expression_->evaluate(context);
     if (value.isString() || value.isNumber() || value.isBool()) return value.toText();
     return value.isNull() ? QString() : fallback;
 }
 
-bool StyleLayer::boolean(const QString &name, const StyleContext &context, bool fallback) const {
-    const auto *expression = find(name);
-    if (!expression) return fallback;
-    const StyleValue value = (*expression)->evaluate(context);
+bool StyleProperty::boolean(const StyleContext &context, bool fallback) const {
+    if (!expression_) return fallback;
+    const StyleValue value = expression_->evaluate(context);
     return value.isBool() ? value.toBool() : fallback;
 }
 
-std::vector<double> StyleLayer::numbers(const QString &name, const StyleContext &context) const {
+std::vector<double> StyleProperty::numbers(const StyleContext &context) const {
     std::vector<double> out;
-    const auto *expression = find(name);
-    if (!expression) return out;
+    if (!expression_) return out;
     // Held in a local: an evaluated array may live only in this value, and a
     // range-for over a temporary's member would read it after it is freed.
-    const StyleValue value = (*expression)->evaluate(context);
+    const StyleValue value = expression_->evaluate(context);
     for (const auto &element : value.array()) {
         if (!element.isNumber()) return {};
         out.push_back(element.toNumber());
@@ -119,18 +140,12 @@ std::vector<double> StyleLayer::numbers(const QString &name, const StyleContext 
     return out;
 }
 
-QStringList StyleLayer::texts(const QString &name, const StyleContext &context) const {
+QStringList StyleProperty::texts(const StyleContext &context) const {
     QStringList out;
-    const auto *expression = find(name);
-    if (!expression) return out;
-    const StyleValue value = (*expression)->evaluate(context);
+    if (!expression_) return out;
+    const StyleValue value = expression_->evaluate(context);
     for (const auto &element : value.array()) out << element.toText();
     return out;
-}
-
-bool StyleLayer::dependsOnFeature(const QString &name) const {
-    const auto *expression = find(name);
-    return expression && (*expression)->dependsOnFeature();
 }
 
 std::shared_ptr<VectorStyle> VectorStyle::fromJson(const Json &document, const QUrl &documentUrl) {

@@ -28,6 +28,30 @@ struct StyleSource {
     bool tms = false;
 };
 
+// A paint or layout property of a layer, found once: a draw reads some
+// properties for every feature of a layer, and finding each by its name
+// every time was a good part of drawing a dense data-driven layer. Values
+// come with the style language's defaults for anything absent, unreadable
+// or of the wrong kind.
+class StyleProperty {
+public:
+    StyleProperty() = default;
+    explicit StyleProperty(const StyleExpression *expression) : expression_(expression) {}
+
+    bool isSet() const { return expression_ != nullptr; }
+    bool dependsOnFeature() const { return expression_ && expression_->dependsOnFeature(); }
+
+    double number(const StyleContext &context, double fallback) const;
+    QColor color(const StyleContext &context, const QColor &fallback) const;
+    QString text(const StyleContext &context, const QString &fallback = {}) const;
+    bool boolean(const StyleContext &context, bool fallback) const;
+    std::vector<double> numbers(const StyleContext &context) const;
+    QStringList texts(const StyleContext &context) const;
+
+private:
+    const StyleExpression *expression_ = nullptr;
+};
+
 struct StyleLayer {
     enum class Type { background, fill, line, symbol, raster, circle, unsupported };
     QString id;
@@ -45,6 +69,9 @@ struct StyleLayer {
     bool showsAt(double zoom) const { return visible && !filterBroken && zoom >= minZoom && zoom < maxZoom; }
     bool passes(const StyleContext &context) const;
 
+    // The property of that name, unset where the layer has none.
+    StyleProperty property(const QString &name) const;
+
     // Property values with the style language's defaults for anything absent,
     // unreadable or of the wrong kind.
     double number(const QString &name, const StyleContext &context, double fallback) const;
@@ -54,9 +81,6 @@ struct StyleLayer {
     std::vector<double> numbers(const QString &name, const StyleContext &context) const;
     QStringList texts(const QString &name, const StyleContext &context) const;
     bool dependsOnFeature(const QString &name) const;
-
-private:
-    const StyleExpressionPtr *find(const QString &name) const;
 };
 
 struct SpriteIcon {

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace tovran {
 
@@ -74,6 +76,55 @@ struct TileGeometry {
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
     return color;
+}
+
+// A property of the layer being drawn, found once for the draw; where it
+// reads no feature, its value is worked out once as well. `read` takes the
+// property and a feature's context.
+template <typename Read> class LayerValue {
+public:
+    using Value = std::invoke_result_t<Read, const StyleProperty &, const StyleContext &>;
+
+    LayerValue(const StyleLayer &layer, const QString &name, const StyleContext &base, Read read)
+        : property_(layer.property(name)), read_(std::move(read)) {
+        if (!property_.dependsOnFeature()) constant_ = read_(property_, base);
+    }
+    bool isConstant() const { return constant_.has_value(); }
+    Value operator()(const StyleContext &context) const { return constant_ ? *constant_ : read_(property_, context); }
+
+private:
+    StyleProperty property_;
+    Read read_;
+    std::optional<Value> constant_;
+};
+
+auto numberOf(const StyleLayer &layer, const QString &name, const StyleContext &base, double fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.number(c, fallback); });
+}
+
+auto colorOf(const StyleLayer &layer, const QString &name, const StyleContext &base, QColor fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.color(c, fallback); });
+}
+
+auto textOf(const StyleLayer &layer, const QString &name, const StyleContext &base, QString fallback = {}) {
+    return LayerValue(layer, name, base, [fallback = std::move(fallback)](const StyleProperty &p, const StyleContext &c) {
+        return p.text(c, fallback);
+    });
+}
+
+auto booleanOf(const StyleLayer &layer, const QString &name, const StyleContext &base, bool fallback) {
+    return LayerValue(layer, name, base,
+                      [fallback](const StyleProperty &p, const StyleContext &c) { return p.boolean(c, fallback); });
+}
+
+auto numbersOf(const StyleLayer &layer, const QString &name, const StyleContext &base) {
+    return LayerValue(layer, name, base, [](const StyleProperty &p, const StyleContext &c) { return p.numbers(c); });
+}
+
+auto textsOf(const StyleLayer &layer, const QString &name, const StyleContext &base) {
+    return LayerValue(layer, name, base, [](const StyleProperty &p, const StyleContext &c) { return p.texts(c); });
 }
 
 // A ring as the pixels inside a frame see it: every corner whose edges both
@@ -494,21 +545,21 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
                             layer.dependsOnFeature(kFillOutline);
+    const auto fillColor = colorOf(layer, kFillColor, base, Qt::black);
+    const auto fillOpacity = numberOf(layer, kFillOpacity, base, 1);
+    const auto outlineColor = colorOf(layer, kFillOutline, base, Qt::transparent);
+    const auto keyOf = [&](const StyleContext &context) {
+        return Key{withOpacity(fillColor(context), fillOpacity(context)).rgba(), outlineColor(context).rgba()};
+    };
     Key constantKey{};
     if (!dataDriven) {
-        const QColor fill = withOpacity(layer.color(kFillColor, base, Qt::black), layer.number(kFillOpacity, base, 1));
-        constantKey = {fill.rgba(), layer.color(kFillOutline, base, Qt::transparent).rgba()};
+        constantKey = keyOf(base);
         if (qAlpha(constantKey.fill) == 0 && qAlpha(constantKey.outline) == 0) return;
     }
     const std::vector<double> translate = layer.numbers(kFillTranslate, base);
     for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::polygon) continue;
-        const StyleContext context{zoom, &feature, &data};
-        Key key = constantKey;
-        if (dataDriven) {
-            const QColor fill = withOpacity(layer.color(kFillColor, context, Qt::black), layer.number(kFillOpacity, context, 1));
-            key = {fill.rgba(), layer.color(kFillOutline, context, Qt::transparent).rgba()};
-        }
+        const Key key = dataDriven ? keyOf({zoom, &feature, &data}) : constantKey;
         Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts()) {
             if (!geometry.touches(ring, 0)) continue;
@@ -599,21 +650,24 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
                             layer.dependsOnFeature(kLineOpacity);
+    const auto lineColor = colorOf(layer, kLineColor, base, Qt::black);
+    const auto lineOpacity = numberOf(layer, kLineOpacity, base, 1);
+    const auto lineWidth = numberOf(layer, kLineWidth, base, 1);
+    const auto keyOf = [&](const StyleContext &context) {
+        return Key{withOpacity(lineColor(context), lineOpacity(context)).rgba(), lineWidth(context)};
+    };
     Key constantKey{};
     if (!dataDriven) {
-        constantKey = {withOpacity(layer.color(kLineColor, base, Qt::black), layer.number(kLineOpacity, base, 1)).rgba(),
-                       layer.number(kLineWidth, base, 1)};
+        constantKey = keyOf(base);
         if (qAlpha(constantKey.color) == 0 || constantKey.width <= 0) return;
     }
     // Margin in extent units so strokes entering from outside still draw.
     const double margin = 16 / geometry.scale;
     for (const MvtFeature &feature : features) {
         if (feature.type != MvtGeometryType::lineString && feature.type != MvtGeometryType::polygon) continue;
-        const StyleContext context{zoom, &feature, &data};
         Key key = constantKey;
         if (dataDriven) {
-            key = {withOpacity(layer.color(kLineColor, context, Qt::black), layer.number(kLineOpacity, context, 1)).rgba(),
-                   layer.number(kLineWidth, context, 1)};
+            key = keyOf({zoom, &feature, &data});
             if (qAlpha(key.color) == 0 || key.width <= 0) continue;
         }
         Shapes *shapes = nullptr;
@@ -703,15 +757,20 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
 
 void drawCircles(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
                  const TileGeometry &geometry, double zoom) {
+    const StyleContext base{zoom, nullptr, &data};
+    const auto circleRadius = numberOf(layer, QStringLiteral("circle-radius"), base, 5);
+    const auto circleOpacity = numberOf(layer, QStringLiteral("circle-opacity"), base, 1);
+    const auto circleColor = colorOf(layer, QStringLiteral("circle-color"), base, Qt::black);
+    const auto circleStrokeWidth = numberOf(layer, QStringLiteral("circle-stroke-width"), base, 0);
+    const auto circleStrokeColor = colorOf(layer, QStringLiteral("circle-stroke-color"), base, Qt::black);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        const double radius = layer.number(QStringLiteral("circle-radius"), context, 5);
-        const double opacity = layer.number(QStringLiteral("circle-opacity"), context, 1);
-        const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), context, Qt::black), opacity);
-        const double strokeWidth = layer.number(QStringLiteral("circle-stroke-width"), context, 0);
-        const QColor stroke = layer.color(QStringLiteral("circle-stroke-color"), context, Qt::black);
+        const double radius = circleRadius(context);
+        const QColor fill = withOpacity(circleColor(context), circleOpacity(context));
+        const double strokeWidth = circleStrokeWidth(context);
+        const QColor stroke = circleStrokeColor(context);
         painter.setBrush(fill);
         painter.setPen(strokeWidth > 0 ? QPen(stroke, strokeWidth) : Qt::NoPen);
         for (const auto &part : feature.parts()) {
@@ -826,115 +885,213 @@ std::vector<ShapedLine> wrappedLines(const QString &text, const QFont &font, dou
     return lines;
 }
 
+// One tap of a halo's search: the coverage `offset` away, raised or lowered
+// by how much nearer than the halo's radius it lies, in 255ths (one of the
+// two is zero). A halo's value is clamped to opaque, so bytes that saturate
+// give it exactly: a lane holds twice the pixels that 16-bit sums would.
 struct HaloTap {
     qsizetype offset;
-    qint16 gain;
+    quint8 raise;
+    quint8 lower;
 };
 
+// Pixels of one halo row worked at a time: a block of each tap is read
+// before the next tap, so each block's strongest value stays in registers.
+constexpr int kHaloBlock = 32;
+
 #if !defined(__SSE2__) && !defined(_M_X64)
-// One halo row's values (see haloAround), sixteen pixels a block: each
-// block's strongest tap is kept in registers while every tap is read.
-void haloRow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
-    for (int at = 0; at < span; at += 16) {
-        qint16 strongest[16] = {};
+void haloRow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+    for (int at = 0; at < span; at += kHaloBlock) {
+        uchar strongest[kHaloBlock] = {};
         for (size_t t = 0; t < count; ++t) {
             const uchar *from = row + taps[t].offset + at;
-            for (int i = 0; i < 16; ++i)
-                if (from[i] != 0) strongest[i] = std::max(strongest[i], qint16(taps[t].gain + from[i]));
+            for (int i = 0; i < kHaloBlock; ++i)
+                if (from[i] != 0)
+                    strongest[i] = uchar(std::max<int>(strongest[i], std::clamp(from[i] + taps[t].raise - taps[t].lower, 0, 255)));
         }
-        std::copy(strongest, strongest + 16, best + at);
+        std::copy(strongest, strongest + kHaloBlock, best + at);
     }
 }
 #else
-// A block's value from one tap: the coverage read there plus the tap's
-// gain, where anything is covered.
-inline __m128i tapped(__m128i coverage, __m128i gain) {
-    return _mm_andnot_si128(_mm_cmpeq_epi16(coverage, _mm_setzero_si128()), _mm_add_epi16(coverage, gain));
+// A block's value from one tap: the coverage read there, raised or lowered,
+// where anything is covered.
+inline __m128i tapped(__m128i coverage, __m128i raise, __m128i lower) {
+    return _mm_andnot_si128(_mm_cmpeq_epi8(coverage, _mm_setzero_si128()),
+                            _mm_subs_epu8(_mm_adds_epu8(coverage, raise), lower));
 }
 
-void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, qint16 *best, int span) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int at = 0; at < span; at += 16) {
-        __m128i low = zero, high = zero;
+void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+    for (int at = 0; at < span; at += kHaloBlock) {
+        __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
         for (size_t t = 0; t < count; ++t) {
-            const __m128i coverage = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at));
-            const __m128i gain = _mm_set1_epi16(taps[t].gain);
-            low = _mm_max_epi16(low, tapped(_mm_unpacklo_epi8(coverage, zero), gain));
-            high = _mm_max_epi16(high, tapped(_mm_unpackhi_epi8(coverage, zero), gain));
+            const uchar *from = row + taps[t].offset + at;
+            const __m128i raise = _mm_set1_epi8(char(taps[t].raise)), lower = _mm_set1_epi8(char(taps[t].lower));
+            low = _mm_max_epu8(low, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), raise, lower));
+            high = _mm_max_epu8(high, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)), raise, lower));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 8), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 16), high);
     }
 }
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same a block at once, where the processor has 256-bit integer lanes.
-__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, qint16 *best,
+__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, uchar *best,
                                                  int span) {
     const __m256i zero = _mm256_setzero_si256();
-    for (int at = 0; at < span; at += 16) {
+    for (int at = 0; at < span; at += kHaloBlock) {
         __m256i strongest = zero;
         for (size_t t = 0; t < count; ++t) {
-            const __m256i coverage =
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + taps[t].offset + at)));
-            const __m256i given = _mm256_andnot_si256(_mm256_cmpeq_epi16(coverage, zero),
-                                                      _mm256_add_epi16(coverage, _mm256_set1_epi16(taps[t].gain)));
-            strongest = _mm256_max_epi16(strongest, given);
+            const __m256i coverage = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + taps[t].offset + at));
+            const __m256i given = _mm256_subs_epu8(_mm256_adds_epu8(coverage, _mm256_set1_epi8(char(taps[t].raise))),
+                                                   _mm256_set1_epi8(char(taps[t].lower)));
+            strongest = _mm256_max_epu8(strongest, _mm256_andnot_si256(_mm256_cmpeq_epi8(coverage, zero), given));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), strongest);
     }
 }
 #endif
 
-// A label's halo: its glyphs widened by `radius` pixels, the area a
-// round-joined pen of twice that width would cover along their outline, found
-// from the glyphs' antialiased coverage. Stroking the outline itself was most
-// of a dense tile's drawing time. A pixel's halo is its distance to the glyph
-// edge, taken from the nearest covered pixels (a pixel covered by `c` has its
-// edge about c - 1/2 beyond its centre).
-QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
-    const int reach = int(std::ceil(radius + 1));
-    const int width = coverage.width(), height = coverage.height();
-    // Rows are worked in blocks of sixteen pixels held in vector lanes, every
-    // tap read for a block before the next: a search per pixel could not be
-    // held so. Values are in 255ths: radius - distance + coverage.
-    constexpr int block = 16;
-    const int span = (width + block - 1) / block * block;
-    // The coverage with a border of `reach` empty pixels (and rows filled out
-    // to whole blocks), so no tap needs a bounds check.
-    const qsizetype stride = span + 2 * reach;
-    std::vector<uchar> padded(size_t(stride * (height + 2 * reach)), 0);
-    // A tap from a row with nothing on it gives no pixel anything: most of a
-    // label's picture is margin and the rows above and below its letters.
-    std::vector<char> inked(size_t(height + 2 * reach), 0);
-    for (int y = 0; y < height; ++y) {
-        const uchar *from = coverage.constScanLine(y);
-        std::memcpy(&padded[size_t((y + reach) * stride + reach)], from, size_t(width));
-        inked[size_t(y + reach)] = std::any_of(from, from + width, [](uchar c) { return c != 0; });
+// A label's text over its halo, one row: each pixel the text's shade for its
+// coverage laid source-over onto the halo's shade for its strength, as
+// overPixel() does (over nothing, a shade is itself). Returns how many
+// pixels it did; the rest are left to the caller.
+int composeRowPlain(QRgb *, const uchar *, const uchar *, const QRgb *, const QRgb *, int) { return 0; }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels at a time, where the processor has 256-bit integer lanes:
+// the shades are looked up by gathers and laid on in 16-bit lanes.
+__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                   const QRgb *haloShade, const QRgb *tint, int width) {
+    const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i opaque = _mm256_set1_epi32(255);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength + x)));
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage + x)));
+        const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
+        const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
+        __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
+        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
+        __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
+        rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
+        ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
+        const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), _mm256_add_epi32(over, scaled));
     }
+    return x;
+}
+#endif
+
+// The pixels of one colour laid through each coverage, source-over onto
+// nothing and rounded as the raster engine does. A layer's labels share a
+// colour or two: the last table made is kept, and copied out for use, since
+// a compiler may reach a thread-local anew on every read of it, and each
+// such reach in a shared library is a call.
+struct Shades {
+    QRgb color = 0;
+    bool made = false;
+    QRgb of[256];
+
+    void copyFor(QRgb rgba, QRgb *into) {
+        if (!made || color != rgba) {
+            for (int c = 0; c < 256; ++c) {
+                const int alpha = (qAlpha(rgba) * c + 127) / 255;
+                of[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+            }
+            color = rgba;
+            made = true;
+        }
+        std::memcpy(into, of, sizeof(of));
+    }
+};
+
+// A label's picture from its glyphs' coverage, the first `pixels` of
+// `glyphs` (whose alpha is the coverage), in one pass over its pixels: the
+// text over its halo, as the two drawn one over the other would be.
+//
+// The halo is the glyphs widened by `radius` pixels, the area a round-joined
+// pen of twice that width would cover along their outline, found from the
+// glyphs' antialiased coverage. Stroking the outline itself was most of a
+// dense tile's drawing time. A pixel's halo is its distance to the glyph
+// edge, taken from the nearest covered pixels (a pixel covered by `c` has its
+// edge about c - 1/2 beyond its centre): radius - distance + coverage.
+QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, const QColor &text, double radius,
+                    const QColor &halo) {
+    const int width = pixels.width(), height = pixels.height();
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return out;
+    out.setDevicePixelRatio(ratio);
+    thread_local Shades textShades, haloShades;
+    QRgb tint[256];
+    textShades.copyFor(text.rgba(), tint);
+    const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
+    if (radius <= 0 || halo.alpha() == 0) {
+        for (int y = 0; y < height; ++y) {
+            const QRgb *in = alphaOf(y);
+            QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
+        }
+        return out;
+    }
+    QRgb haloShade[256];
+    haloShades.copyFor(halo.rgba(), haloShade);
+    const int reach = int(std::ceil(radius + 1));
+    const int span = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock;
+    // The coverage with a border of `reach` empty pixels (and rows filled out
+    // to whole blocks), so no tap needs a bounds check. Scratch kept per
+    // thread: every label of a tile needs the same few.
+    const qsizetype stride = span + 2 * reach;
+    struct Scratch {
+        std::vector<uchar> padded;
+        std::vector<char> inked;
+        std::vector<uchar> best;
+        std::vector<HaloTap> taps, active;
+        std::vector<size_t> rowStarts;
+    };
+    thread_local Scratch scratch;
     // Taps by the row they read, from -reach to reach.
-    std::vector<HaloTap> taps;
-    std::vector<size_t> rowStarts;
+    std::vector<HaloTap> &taps = scratch.taps;
+    std::vector<size_t> &rowStarts = scratch.rowStarts;
+    taps.clear();
+    rowStarts.clear();
     for (int dy = -reach; dy <= reach; ++dy) {
         rowStarts.push_back(taps.size());
-        for (int dx = -reach; dx <= reach; ++dx)
-            if (const double d = std::hypot(dx, dy); d < radius + 1)
-                taps.push_back({dy * stride + dx, qint16(std::lround((radius - d) * 255))});
+        for (int dx = -reach; dx <= reach; ++dx) {
+            if (const double d = std::hypot(dx, dy); d < radius + 1) {
+                const long gain = std::lround((radius - d) * 255);
+                taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+            }
+        }
     }
     rowStarts.push_back(taps.size());
-    // The halo's pixel for each strength, clamped to opaque.
-    const QRgb rgba = color.rgba();
-    const int alpha = qAlpha(rgba);
-    QRgb shades[256];
-    for (int strength = 0; strength < 256; ++strength) {
-        const int a = (strength * alpha + 127) / 255;
-        shades[strength] = a == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), a));
+    scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
+    scratch.inked.assign(size_t(height + 2 * reach), 0);
+    scratch.best.resize(size_t(span));
+    scratch.active.resize(taps.size());
+    // Worked through plain pointers: each use of a thread-local in a shared
+    // library is a call.
+    uchar *const padded = scratch.padded.data();
+    char *const inked = scratch.inked.data();
+    uchar *const best = scratch.best.data();
+    HaloTap *const active = scratch.active.data();
+    const HaloTap *const tapsAt = taps.data();
+    const size_t *const startsAt = rowStarts.data();
+    // A tap from a row with nothing on it gives no pixel anything: most of a
+    // label's picture is margin and the rows above and below its letters.
+    for (int y = 0; y < height; ++y) {
+        const QRgb *in = alphaOf(y);
+        uchar *to = padded + (y + reach) * stride + reach;
+        uint any = 0;
+        for (int x = 0; x < width; ++x) {
+            to[x] = uchar(qAlpha(in[x]));
+            any |= to[x];
+        }
+        inked[y + reach] = any != 0;
     }
-    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(coverage.devicePixelRatio());
-    std::vector<qint16> best(static_cast<size_t>(span));
-    std::vector<HaloTap> active;
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -946,35 +1103,35 @@ QImage haloAround(const QImage &coverage, double radius, const QColor &color) {
 #endif
     };
     static const auto rowOf = haloOf();
+    const auto composeOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &composeRowWide;
+#endif
+        return &composeRowPlain;
+    };
+    static const auto composeRow = composeOf();
     for (int y = 0; y < height; ++y) {
-        active.clear();
-        for (int dy = -reach; dy <= reach; ++dy)
-            if (inked[size_t(y + reach + dy)])
-                active.insert(active.end(), taps.begin() + qsizetype(rowStarts[size_t(dy + reach)]),
-                              taps.begin() + qsizetype(rowStarts[size_t(dy + reach + 1)]));
-        rowOf(&padded[size_t((y + reach) * stride + reach)], active.data(), active.size(), best.data(), span);
+        size_t activeCount = 0;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            if (!inked[y + reach + dy]) continue;
+            const size_t from = startsAt[dy + reach], to = startsAt[dy + reach + 1];
+            std::copy(tapsAt + from, tapsAt + to, active + activeCount);
+            activeCount += to - from;
+        }
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) line[x] = shades[std::min<int>(255, best[size_t(x)])];
+        if (activeCount == 0) {
+            std::memset(line, 0, size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        const uchar *row = padded + (y + reach) * stride + reach;
+        rowOf(row, active, activeCount, best, span);
+        for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
+            const QRgb under = haloShade[best[x]];
+            const QRgb over = tint[row[x]];
+            line[x] = qAlpha(over) != 0 ? overPixel(over, under) : under;
+        }
     }
     return out;
-}
-
-// A colour laid through a coverage mask onto `onto` (of the mask's size), as
-// filling the glyphs would: source-over, rounded as the raster engine does.
-void layTinted(QImage &onto, const QImage &coverage, const QColor &color) {
-    const QRgb rgba = color.rgba();
-    QRgb shades[256];
-    for (int c = 0; c < 256; ++c) {
-        const int alpha = (qAlpha(rgba) * c + 127) / 255;
-        shades[c] = alpha == 0 ? 0 : qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
-    }
-    const int width = coverage.width();
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar *in = coverage.constScanLine(y);
-        QRgb *line = reinterpret_cast<QRgb *>(onto.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            if (const QRgb shade = shades[in[x]]; qAlpha(shade) != 0) line[x] = overPixel(shade, line[x]);
-    }
 }
 
 // A label's lines measured: the size of its picture is known before it is
@@ -1064,17 +1221,6 @@ struct GlyphCanvas {
         font = wanted;
         painter.setFont(wanted);
     }
-    // The glyphs' coverage in the label's corner: the alpha of what was drawn.
-    QImage coverage(const QSize &pixels) const {
-        QImage out(pixels, QImage::Format_Alpha8);
-        out.setDevicePixelRatio(image.devicePixelRatio());
-        for (int y = 0; y < pixels.height(); ++y) {
-            const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            uchar *line = out.scanLine(y);
-            for (int x = 0; x < pixels.width(); ++x) line[x] = uchar(qAlpha(in[x]));
-        }
-        return out;
-    }
 };
 
 // The largest the kept canvas grows to: a megabyte.
@@ -1094,7 +1240,7 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
     // The glyphs are drawn once, from the font's own glyph cache (filling
     // their outlines cost more than the rest of a label); halo and text are
-    // both made from that coverage. A see-through image keeps the glyphs'
+    // both made from that coverage. A see-through canvas keeps the glyphs'
     // antialiasing grey, so its alpha is the coverage.
     if (plan.pixels.isEmpty()) return QImage();
     // A rare long label gets a canvas of its own, not kept: the kept one
@@ -1120,19 +1266,8 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
         line.layout->lineAt(0).draw(&canvas.painter, QPointF(x, 0));
         canvas.painter.resetTransform();
     }
-    const QImage coverage = canvas.coverage(plan.pixels);
-    // The text over its halo, laid together as two pictures drawn one over the other would be.
-    QImage image;
-    if (style.haloWidth > 0 && style.halo.alpha() > 0) {
-        image = haloAround(coverage, style.haloWidth * ratio, style.halo);
-        image.setDevicePixelRatio(ratio);
-    } else {
-        image = QImage(plan.pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-    }
-    layTinted(image, coverage, style.color);
-    return image;
+    const double radius = style.haloWidth > 0 ? style.haloWidth * ratio : 0;
+    return composeLabel(canvas.image, plan.pixels, ratio, style.color, radius, style.halo);
 }
 
 // Everything a label's picture depends on: its text, its font and the exact
@@ -1240,13 +1375,41 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                     std::vector<SymbolCandidate> &out) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
+    const StyleContext base{zoom, nullptr, &data};
+    const auto textField = textOf(layer, QStringLiteral("text-field"), base);
+    const auto textTransform = textOf(layer, QStringLiteral("text-transform"), base, QStringLiteral("none"));
+    const auto iconImage = textOf(layer, QStringLiteral("icon-image"), base);
+    const auto textSize = numberOf(layer, QStringLiteral("text-size"), base, 16);
+    const auto textFont = textsOf(layer, QStringLiteral("text-font"), base);
+    const auto textColor = colorOf(layer, QStringLiteral("text-color"), base, Qt::black);
+    const auto textOpacity = numberOf(layer, QStringLiteral("text-opacity"), base, 1);
+    const auto haloColor = colorOf(layer, QStringLiteral("text-halo-color"), base, Qt::transparent);
+    const auto haloWidth = numberOf(layer, QStringLiteral("text-halo-width"), base, 0);
+    const auto letterSpacing = numberOf(layer, QStringLiteral("text-letter-spacing"), base, 0);
+    const auto maxWidth = numberOf(layer, QStringLiteral("text-max-width"), base, 10);
+    const auto symbolPlacement = textOf(layer, QStringLiteral("symbol-placement"), base, QStringLiteral("point"));
+    const auto textAnchor = textOf(layer, QStringLiteral("text-anchor"), base, QStringLiteral("center"));
+    const auto textOffset = numbersOf(layer, QStringLiteral("text-offset"), base);
+    const auto iconSize = numberOf(layer, QStringLiteral("icon-size"), base, 1);
+    const auto symbolSpacing = numberOf(layer, QStringLiteral("symbol-spacing"), base, 250);
+    const auto iconOpacity = numberOf(layer, QStringLiteral("icon-opacity"), base, 1);
+    const auto textPadding = numberOf(layer, QStringLiteral("text-padding"), base, 2);
+    const auto textAllowOverlap = booleanOf(layer, QStringLiteral("text-allow-overlap"), base, false);
+    const auto iconAllowOverlap = booleanOf(layer, QStringLiteral("icon-allow-overlap"), base, false);
+    // Its fallback is the candidate's place in the tile, which no constant holds.
+    const StyleProperty sortKey = layer.property(QStringLiteral("symbol-sort-key"));
+    // Bounded: a label's image is sized from these, and a style may hold any number.
+    const auto sizeOf = [&](const StyleContext &context) { return std::clamp(textSize(context), 0.0, 256.0); };
+    // Most layers name one font stack at one size: looked up once.
+    std::optional<QFont> layerFont;
+    if (textFont.isConstant() && textSize.isConstant()) layerFont = fontForStack(textFont(base), sizeOf(base));
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
-        QString text = replaceTokens(layer.text(QStringLiteral("text-field"), context), data, feature).trimmed();
-        const QString transform = layer.text(QStringLiteral("text-transform"), context, QStringLiteral("none"));
+        QString text = replaceTokens(textField(context), data, feature).trimmed();
+        const QString transform = textTransform(context);
         if (transform == QLatin1String("uppercase")) text = text.toUpper();
         else if (transform == QLatin1String("lowercase")) text = text.toLower();
-        const QString iconName = replaceTokens(layer.text(QStringLiteral("icon-image"), context), data, feature);
+        const QString iconName = replaceTokens(iconImage(context), data, feature);
         const SpriteIcon *icon = nullptr;
         if (!iconName.isEmpty()) {
             const auto it = style.sprites.constFind(iconName);
@@ -1255,17 +1418,14 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         if (text.isEmpty() && !icon) continue;
 
         SymbolStyle symbol;
-        // Bounded: a label's image is sized from these, and a style may hold any number.
-        symbol.size = std::clamp(layer.number(QStringLiteral("text-size"), context, 16), 0.0, 256.0);
-        QStringList fonts = layer.texts(QStringLiteral("text-font"), context);
-        symbol.font = fontForStack(fonts, symbol.size);
-        symbol.color = withOpacity(layer.color(QStringLiteral("text-color"), context, Qt::black),
-                                   layer.number(QStringLiteral("text-opacity"), context, 1));
-        symbol.halo = layer.color(QStringLiteral("text-halo-color"), context, Qt::transparent);
-        symbol.haloWidth = std::clamp(layer.number(QStringLiteral("text-halo-width"), context, 0), 0.0, 6.0);
-        symbol.letterSpacing = std::clamp(layer.number(QStringLiteral("text-letter-spacing"), context, 0), -1.0, 4.0);
-        symbol.maxWidth = std::clamp(layer.number(QStringLiteral("text-max-width"), context, 10), 0.0, 1000.0);
-        const QString placement = layer.text(QStringLiteral("symbol-placement"), context, QStringLiteral("point"));
+        symbol.size = sizeOf(context);
+        symbol.font = layerFont ? *layerFont : fontForStack(textFont(context), symbol.size);
+        symbol.color = withOpacity(textColor(context), textOpacity(context));
+        symbol.halo = haloColor(context);
+        symbol.haloWidth = std::clamp(haloWidth(context), 0.0, 6.0);
+        symbol.letterSpacing = std::clamp(letterSpacing(context), -1.0, 4.0);
+        symbol.maxWidth = std::clamp(maxWidth(context), 0.0, 1000.0);
+        const QString placement = symbolPlacement(context);
         const bool alongLine = placement != QLatin1String("point") && feature.type != MvtGeometryType::point;
 
         // Where the symbol may go in this tile: a point, or spots along the line with room for it.
@@ -1302,18 +1462,18 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         const QSizeF textSize = hasText ? QSizeF(*textPixels) / ratio : QSizeF();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
         if (!alongLine && hasText) {
-            const QString anchor = layer.text(QStringLiteral("text-anchor"), context, QStringLiteral("center"));
+            const QString anchor = textAnchor(context);
             if (anchor.contains(QLatin1String("top"))) textBox.moveTop(0);
             if (anchor.contains(QLatin1String("bottom"))) textBox.moveBottom(0);
             if (anchor.contains(QLatin1String("left"))) textBox.moveLeft(0);
             if (anchor.contains(QLatin1String("right"))) textBox.moveRight(0);
-            const std::vector<double> offset = layer.numbers(QStringLiteral("text-offset"), context);
+            const std::vector<double> offset = textOffset(context);
             if (offset.size() == 2) textBox.translate(offset[0] * symbol.size, offset[1] * symbol.size);
         }
         QRectF iconBox;
         QImage iconPicture;
         if (icon) {
-            const double iconScale = std::clamp(layer.number(QStringLiteral("icon-size"), context, 1), 0.0, 16.0) / icon->pixelRatio;
+            const double iconScale = std::clamp(iconSize(context), 0.0, 16.0) / icon->pixelRatio;
             const QSizeF size = QSizeF(icon->image.size()) * iconScale;
             iconBox = QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
             iconPicture = icon->image;
@@ -1321,7 +1481,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
 
         if (alongLine) {
-            const double spacing = layer.number(QStringLiteral("symbol-spacing"), context, 250);
+            const double spacing = symbolSpacing(context);
             for (const auto &part : feature.parts()) {
                 if (!geometry.touches(part, 0)) continue;
                 const QPolygonF line = geometry.map(part);
@@ -1346,7 +1506,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             picture.fill(Qt::transparent);
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setOpacity(std::clamp(layer.number(QStringLiteral("icon-opacity"), context, 1), 0.0, 1.0));
+            painter.setOpacity(std::clamp(iconOpacity(context), 0.0, 1.0));
             if (!iconPicture.isNull()) painter.drawImage(iconBox.translated(-box.topLeft()), iconPicture);
             painter.setOpacity(1);
             if (!textPicture.isNull()) painter.drawImage(textBox.topLeft() - box.topLeft(), textPicture);
@@ -1358,10 +1518,9 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         candidate.image = picture;
         candidate.offset = box.topLeft();
         candidate.layerIndex = layerIndex;
-        candidate.padding = layer.number(QStringLiteral("text-padding"), context, 2);
-        candidate.allowOverlap = layer.boolean(QStringLiteral("text-allow-overlap"), context, false) ||
-                                 (textPicture.isNull() && layer.boolean(QStringLiteral("icon-allow-overlap"), context, false));
-        candidate.sortKey = layer.number(QStringLiteral("symbol-sort-key"), context, double(out.size()));
+        candidate.padding = textPadding(context);
+        candidate.allowOverlap = textAllowOverlap(context) || (textPicture.isNull() && iconAllowOverlap(context));
+        candidate.sortKey = sortKey.number(context, double(out.size()));
         candidate.alongLine = alongLine;
         for (const Spot &spot : spots) {
             SymbolCandidate placed = candidate;
