@@ -333,20 +333,20 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int
 // runs on a copy of the rasterizer's walk in locals (see addPoints). A walk
 // `inside` the clip has every cell in it, so it tests none.
 
-// What was gathered for the cell the walk leaves is kept in the grid.
-template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
-    if ((inside || w.valid) && (w.area | w.cover)) {
-        const int row = int(w.ey);
-        const int index = int(w.ex + 1);
-        if (w.bands) {
-            // Summed into the grid when its band is laid on.
-            w.bands[row >> w.bandShift].push_back(
-                {row & ((1 << w.bandShift) - 1), index, std::int32_t(w.cover), std::int32_t(w.area)});
-            w.area = w.cover = 0;
-            return;
-        }
-        addToGrid(w, row, index, w.cover, w.area);
+// A share of a cell of the clip kept: in the grid, or in its band, to be
+// summed into the grid when the band is laid on.
+TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
+    if (w.bands) {
+        w.bands[row >> w.bandShift].push_back(
+            {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
+        return;
     }
+    addToGrid(w, row, index, cover, area);
+}
+
+// What was gathered for the cell the walk leaves is kept.
+template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if ((inside || w.valid) && (w.area | w.cover)) keepShare(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
     w.area = w.cover = 0;
 }
 
@@ -402,13 +402,46 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
-        while (ex1 != ex2) {
-            delta = steps.next();
-            w.area += kOnePixel * delta;
-            w.cover += delta;
-            y1 += delta;
-            ex1 += incr;
-            setCell<inside>(w, ex1, ey);
+        if (inside) {
+            // Each cell between the ends takes one step of the edge and no
+            // more: it is kept straight away, the walk's cell stays empty.
+            const int step = int(incr);
+            int index = int(ex1) + 1;
+            std::int64_t left = incr > 0 ? ex2 - ex1 : ex1 - ex2;
+            if (!w.bands) {
+                CoverageCell *cell = w.cells + size_t(ey) * size_t(w.width + 1) + size_t(index);
+                std::uint64_t *marks = w.marks + size_t(ey) * size_t(w.wordsPerRow);
+                for (; left > 0; --left) {
+                    delta = steps.next();
+                    if (delta != 0) {
+                        cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(kOnePixel * delta));
+                        cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(delta));
+                        marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+                    }
+                    y1 += delta;
+                    cell += step;
+                    index += step;
+                }
+            } else {
+                std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
+                const std::int32_t bandRow = std::int32_t(ey & ((1 << w.bandShift) - 1));
+                for (; left > 0; --left) {
+                    delta = steps.next();
+                    if (delta != 0) kept.push_back({bandRow, index, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    y1 += delta;
+                    index += step;
+                }
+            }
+            w.ex = ex2;
+        } else {
+            while (ex1 != ex2) {
+                delta = steps.next();
+                w.area += kOnePixel * delta;
+                w.cover += delta;
+                y1 += delta;
+                ex1 += incr;
+                setCell<inside>(w, ex1, ey);
+            }
         }
     }
     delta = y2 - y1;
@@ -433,6 +466,18 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
         EvenSteps steps(kOnePixel * dx, rise, mod);
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
+            const std::int64_t ex = truncated(x);
+            if (inside && truncated(x2) == ex) {
+                // The row's whole part of a steep edge lies in one cell, the
+                // walk's, which holds nothing yet: it is kept straight away.
+                const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
+                constexpr std::int64_t rowDelta = first + first - kOnePixel;
+                keepShare(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
+                x = x2;
+                ey1 += incr;
+                w.ey = ey1;
+                continue;
+            }
             scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
@@ -484,11 +529,36 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
         setCell<inside>(w, ex, ey1);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
-        while (ey1 != ey2) {
-            w.area += area;
-            w.cover += delta;
-            ey1 += incr;
-            setCell<inside>(w, ex, ey1);
+        if (inside && w.bands) {
+            // Every cell of the column between the ends takes the same share,
+            // kept straight away; the walk's cell stays empty.
+            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare(w, int(row), int(ex + 1), delta, area);
+            ey1 = ey2;
+            w.ey = ey2;
+        } else if (inside) {
+            // Every cell of the column between the ends takes the same share,
+            // straight into the grid; the walk's cell stays empty.
+            const int index = int(ex) + 1;
+            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
+            CoverageCell *cell = w.cells + size_t(ey1) * size_t(w.width + 1) + size_t(index);
+            std::uint64_t *mark = w.marks + size_t(ey1) * size_t(w.wordsPerRow) + size_t(index >> 6);
+            const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+            for (std::int64_t left = incr > 0 ? ey2 - ey1 : ey1 - ey2; left > 0; --left) {
+                cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(area));
+                cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(delta));
+                *mark |= bit;
+                cell += cellStep;
+                mark += markStep;
+            }
+            ey1 = ey2;
+            w.ey = ey2;
+        } else {
+            while (ey1 != ey2) {
+                w.area += area;
+                w.cover += delta;
+                ey1 += incr;
+                setCell<inside>(w, ex, ey1);
+            }
         }
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
@@ -605,17 +675,41 @@ Inner innerOf(const EdgeWalk &w, double reach) {
             w.top + w.height - kInsideMargin - reach};
 }
 
+// The corners of a ring lying inside the clip, so within 32 bits, in the
+// engine's 26.6 fixed point: both coordinates of a corner at once.
+void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
+    // Only grown: what it held is written over.
+    if (out.size() < size_t(count)) out.resize(size_t(count));
+    FixedPoint *fixed = out.data();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
+    const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    for (; i < count; ++i) {
+        // toFixed's arithmetic, operation for operation: qRound64 adds a half
+        // of the value's sign and truncates.
+        const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
+        const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_cvttpd_epi32(rounded));
+    }
+#endif
+    for (; i < count; ++i)
+        fixed[i] = {std::int32_t(qRound64(to.deviceX(points[i].x()) * 64)), std::int32_t(qRound64(to.deviceY(points[i].y()) * 64))};
+}
+
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
 // would go through memory.
-template <bool inside> EdgeWalk walked(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to) {
-    const std::int64_t startX = to.x(points[0].x()), startY = to.y(points[0].y());
+template <bool inside> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const ToFixed &to) {
+    const std::int64_t left = to.left, top = to.top;
+    const std::int64_t startX = (std::int64_t(points[0].x) << (kPixelBits - 6)) - left,
+                       startY = (std::int64_t(points[0].y) << (kPixelBits - 6)) - top;
     moveTo<inside>(w, startX, startY);
     // The last step closes the ring.
-    for (qsizetype i = 1; i <= count; ++i) {
-        if (i < count) lineTo<inside>(w, to.x(points[i].x()), to.y(points[i].y()));
-        else lineTo<inside>(w, startX, startY);
-    }
+    for (qsizetype i = 1; i < count; ++i)
+        lineTo<inside>(w, (std::int64_t(points[i].x) << (kPixelBits - 6)) - left,
+                       (std::int64_t(points[i].y) << (kPixelBits - 6)) - top);
+    lineTo<inside>(w, startX, startY);
     return w;
 }
 
@@ -674,7 +768,8 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walked<true>(walk_, points, count, to);
+    fixedPoints(points, count, to, fixed_);
+    walk_ = walked<true>(walk_, fixed_.data(), count, to);
     walk_.valid = true;
 }
 
