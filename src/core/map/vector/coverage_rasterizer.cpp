@@ -363,8 +363,15 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64
     if constexpr (!inside) w.valid = ey >= 0 && ey < w.height && ex < w.width;
 }
 
+// The row a walk starts in is noted here, as every edge leaving a cell
+// notes the rows it reaches: an edge within the walk's cell need not.
 template <bool inside> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
-    setCell<inside>(w, truncated(x), truncated(y));
+    const std::int64_t ey = truncated(y);
+    if (inside || (ey >= 0 && ey < w.height)) {
+        w.firstRow = std::min(w.firstRow, int(ey));
+        w.lastRow = std::max(w.lastRow, int(ey));
+    }
+    setCell<inside>(w, truncated(x), ey);
     w.x = x;
     w.y = y;
     w.lastEy = subpixels(truncated(y));
@@ -492,10 +499,6 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
     if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
-        if (inside || (ey1 >= 0 && ey1 < w.height)) {
-            w.firstRow = std::min(w.firstRow, int(ey1));
-            w.lastRow = std::max(w.lastRow, int(ey1));
-        }
         const std::int64_t delta = toY - w.y;
         w.area += ((w.x & (kOnePixel - 1)) + (toX & (kOnePixel - 1))) * delta;
         w.cover += delta;
