@@ -716,24 +716,35 @@ template <bool inside> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsi
     return w;
 }
 
+// Where a corner falls in a walk's units, from the clip's top left corner.
+struct FixedAt {
+    std::int64_t left, top;
+    std::int64_t x(const FixedPoint &p) const { return (std::int64_t(p.x) << (kPixelBits - 6)) - left; }
+    std::int64_t y(const FixedPoint &p) const { return (std::int64_t(p.y) << (kPixelBits - 6)) - top; }
+};
+
+// Whether a corner, in a walk's units, lies in a cell of the clip.
+struct InClip {
+    std::uint64_t right, bottom;
+    bool operator()(std::int64_t x, std::int64_t y) const { return std::uint64_t(x) < right && std::uint64_t(y) < bottom; }
+};
+
 // A ring that crosses the clip's edge: the edges between two corners inside
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to, const Inner &inner) {
-    const double startDx = to.deviceX(points[0].x()), startDy = to.deviceY(points[0].y());
-    const std::int64_t startX = to.fixedX(startDx), startY = to.fixedY(startDy);
-    const bool startInside = inner.contains(startDx, startDy);
+EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const FixedAt &at, const InClip &inClip) {
+    const std::int64_t startX = at.x(points[0]), startY = at.y(points[0]);
+    const bool startInside = inClip(startX, startY);
     moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
     for (qsizetype i = 1; i <= count; ++i) {
         std::int64_t x = startX, y = startY;
         bool toInside = startInside;
         if (i < count) {
-            const double dx = to.deviceX(points[i].x()), dy = to.deviceY(points[i].y());
-            x = to.fixedX(dx);
-            y = to.fixedY(dy);
-            toInside = inner.contains(dx, dy);
+            x = at.x(points[i]);
+            y = at.y(points[i]);
+            toInside = inClip(x, y);
         }
         if (fromInside && toInside) {
             lineTo<true>(w, x, y);
@@ -762,17 +773,26 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
+    // Shapes reach no further than reaches() allows: their corners round
+    // to 32 bits.
+    fixedPoints(points, count, to, fixed_);
+    const FixedPoint *fixed = fixed_.data();
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
-    if (!knownInside && !withinInside(points, count, 0)) {
-        walk_ = walkedAcross(walk_, points, count, to, innerOf(walk_, 0));
-        return;
+    if (!knownInside) {
+        const FixedAt at{to.left, to.top};
+        const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+        bool inside = true;
+        for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+        if (!inside) {
+            walk_ = walkedAcross(walk_, fixed, count, at, inClip);
+            return;
+        }
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    fixedPoints(points, count, to, fixed_);
-    walk_ = walked<true>(walk_, fixed_.data(), count, to);
+    walk_ = walked<true>(walk_, fixed, count, to);
     walk_.valid = true;
 }
 
@@ -809,11 +829,11 @@ namespace {
 
 // QPointF's own comparison (equal within a part in 10^12), kept inline: the
 // outline compares points at every step.
+TOVRAN_ALWAYS_INLINE bool sameCoordinate(double p, double q) {
+    return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+}
 TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
-    const auto same = [](double p, double q) {
-        return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
-    };
-    return same(a.x(), b.x()) && same(a.y(), b.y());
+    return sameCoordinate(a.x(), b.x()) && sameCoordinate(a.y(), b.y());
 }
 
 // Whether two ends of a segment are apart by Qt's measure: the stroker
