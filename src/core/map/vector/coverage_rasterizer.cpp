@@ -938,7 +938,7 @@ public:
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
+        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
             lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
@@ -999,6 +999,27 @@ private:
         }
         const double angle = from.angleTo(to);
         return angle > 90 && !qFuzzyCompare(angle, 90.0);
+    }
+
+    // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
+    // stroker cuts a round join through its corner. As for a right angle, the
+    // signs and sizes of the cross and dot products tell it, and only within
+    // a hair of that angle is it measured as Qt measures it.
+    static bool beyondRoundCut(const QLineF &from, const QLineF &to) {
+        if (from.isNull() || to.isNull()) return false;  // Qt's angle is then 0
+        const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
+        const double sine = uy * vx - ux * vy;
+        const double cosine = ux * vx + uy * vy;
+        const double margin = (std::abs(ux) + std::abs(uy)) * (std::abs(vx) + std::abs(vy)) * 1e-6;
+        if (sine < -margin) return true;
+        if (sine > margin) {
+            if (cosine >= 0) return false;
+            // The cosine of 90.01 degrees is -1.74533e-4.
+            const double norms = (ux * ux + uy * uy) * (vx * vx + vy * vy);
+            if (cosine * cosine > 1.7460e-4 * 1.7460e-4 * norms) return true;
+            if (cosine * cosine < 1.7446e-4 * 1.7446e-4 * norms) return false;
+        }
+        return from.angleTo(to) > 90.01;
     }
 
     void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
