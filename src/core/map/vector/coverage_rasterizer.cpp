@@ -655,13 +655,9 @@ namespace {
 struct ToFixed {
     double scale, dx, dy;
     std::int64_t left, top;
-    // The device coordinate, and where it falls.
+    // The device coordinate.
     double deviceX(double v) const { return scale * v + dx; }
     double deviceY(double v) const { return scale * v + dy; }
-    std::int64_t fixedX(double device) const { return toFixed(device) - left; }
-    std::int64_t fixedY(double device) const { return toFixed(device) - top; }
-    std::int64_t x(double v) const { return fixedX(deviceX(v)); }
-    std::int64_t y(double v) const { return fixedY(deviceY(v)); }
 };
 ToFixed toFixedFor(double scale, double dx, double dy, const EdgeWalk &w) {
     return {scale, dx, dy, subpixels(w.left), subpixels(w.top)};
@@ -678,8 +674,9 @@ Inner innerOf(const EdgeWalk &w, double reach) {
             w.top + w.height - kInsideMargin - reach};
 }
 
-// The corners of a ring lying inside the clip, so within 32 bits, in the
-// engine's 26.6 fixed point: both coordinates of a corner at once.
+// The corners of a ring in the engine's 26.6 fixed point, both coordinates
+// of a corner at once. A shape reaches no further than reaches() allows, so
+// its corners fit in 32 bits.
 void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
@@ -697,7 +694,8 @@ void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std:
     }
 #endif
     for (; i < count; ++i)
-        fixed[i] = {std::int32_t(qRound64(to.deviceX(points[i].x()) * 64)), std::int32_t(qRound64(to.deviceY(points[i].y()) * 64))};
+        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) >> (kPixelBits - 6)),
+                    std::int32_t(toFixed(to.deviceY(points[i].y())) >> (kPixelBits - 6))};
 }
 
 // A ring walked on a copy of the walk held in locals: a store into the
@@ -773,8 +771,6 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    // Shapes reach no further than reaches() allows: their corners round
-    // to 32 bits.
     fixedPoints(points, count, to, fixed_);
     const FixedPoint *fixed = fixed_.data();
     // Most shapes lie wholly inside the clip, a road's outline within its own
