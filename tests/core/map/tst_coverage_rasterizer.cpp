@@ -110,6 +110,8 @@ private slots:
                 if (kind == QLatin1String("wound")) continue;
                 QTest::newRow(name + ", ratio 1.5, square") << kind << rule << qreal(1.5) << QRectF(0, 0, 256, 256) << seeThrough;
                 QTest::newRow(name + ", square") << kind << rule << qreal(1) << square << opaque;
+                // Small enough for the cell grid to hold every row at once.
+                QTest::newRow(name + ", ratio 1.25, small") << kind << rule << qreal(1.25) << QRectF(40, 20, 120, 40) << seeThrough;
                 // Red 212 at alpha 169 premultiplies to 141 in the engine, to 140 by qPremultiply.
                 QTest::newRow(name + ", premultiplied as the engine does") << kind << rule << qreal(1) << tile
                                                                            << QColor(212, 60, 20, 169);

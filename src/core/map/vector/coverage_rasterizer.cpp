@@ -333,20 +333,20 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int
 // runs on a copy of the rasterizer's walk in locals (see addPoints). A walk
 // `inside` the clip has every cell in it, so it tests none.
 
-// What was gathered for the cell the walk leaves is kept in the grid.
-template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
-    if ((inside || w.valid) && (w.area | w.cover)) {
-        const int row = int(w.ey);
-        const int index = int(w.ex + 1);
-        if (w.bands) {
-            // Summed into the grid when its band is laid on.
-            w.bands[row >> w.bandShift].push_back(
-                {row & ((1 << w.bandShift) - 1), index, std::int32_t(w.cover), std::int32_t(w.area)});
-            w.area = w.cover = 0;
-            return;
-        }
-        addToGrid(w, row, index, w.cover, w.area);
+// A share of a cell of the clip kept: in the grid, or in its band, to be
+// summed into the grid when the band is laid on.
+TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
+    if (w.bands) {
+        w.bands[row >> w.bandShift].push_back(
+            {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
+        return;
     }
+    addToGrid(w, row, index, cover, area);
+}
+
+// What was gathered for the cell the walk leaves is kept.
+template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if ((inside || w.valid) && (w.area | w.cover)) keepShare(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
     w.area = w.cover = 0;
 }
 
@@ -363,8 +363,15 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64
     if constexpr (!inside) w.valid = ey >= 0 && ey < w.height && ex < w.width;
 }
 
+// The row a walk starts in is noted here, as every edge leaving a cell
+// notes the rows it reaches: an edge within the walk's cell need not.
 template <bool inside> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
-    setCell<inside>(w, truncated(x), truncated(y));
+    const std::int64_t ey = truncated(y);
+    if (inside || (ey >= 0 && ey < w.height)) {
+        w.firstRow = std::min(w.firstRow, int(ey));
+        w.lastRow = std::max(w.lastRow, int(ey));
+    }
+    setCell<inside>(w, truncated(x), ey);
     w.x = x;
     w.y = y;
     w.lastEy = subpixels(truncated(y));
@@ -402,13 +409,46 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
-        while (ex1 != ex2) {
-            delta = steps.next();
-            w.area += kOnePixel * delta;
-            w.cover += delta;
-            y1 += delta;
-            ex1 += incr;
-            setCell<inside>(w, ex1, ey);
+        if (inside) {
+            // Each cell between the ends takes one step of the edge and no
+            // more: it is kept straight away, the walk's cell stays empty.
+            const int step = int(incr);
+            int index = int(ex1) + 1;
+            std::int64_t left = incr > 0 ? ex2 - ex1 : ex1 - ex2;
+            if (!w.bands) {
+                CoverageCell *cell = w.cells + size_t(ey) * size_t(w.width + 1) + size_t(index);
+                std::uint64_t *marks = w.marks + size_t(ey) * size_t(w.wordsPerRow);
+                for (; left > 0; --left) {
+                    delta = steps.next();
+                    if (delta != 0) {
+                        cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(kOnePixel * delta));
+                        cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(delta));
+                        marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+                    }
+                    y1 += delta;
+                    cell += step;
+                    index += step;
+                }
+            } else {
+                std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
+                const std::int32_t bandRow = std::int32_t(ey & ((1 << w.bandShift) - 1));
+                for (; left > 0; --left) {
+                    delta = steps.next();
+                    if (delta != 0) kept.push_back({bandRow, index, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    y1 += delta;
+                    index += step;
+                }
+            }
+            w.ex = ex2;
+        } else {
+            while (ex1 != ex2) {
+                delta = steps.next();
+                w.area += kOnePixel * delta;
+                w.cover += delta;
+                y1 += delta;
+                ex1 += incr;
+                setCell<inside>(w, ex1, ey);
+            }
         }
     }
     delta = y2 - y1;
@@ -433,6 +473,18 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
         EvenSteps steps(kOnePixel * dx, rise, mod);
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
+            const std::int64_t ex = truncated(x);
+            if (inside && truncated(x2) == ex) {
+                // The row's whole part of a steep edge lies in one cell, the
+                // walk's, which holds nothing yet: it is kept straight away.
+                const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
+                constexpr std::int64_t rowDelta = first + first - kOnePixel;
+                keepShare(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
+                x = x2;
+                ey1 += incr;
+                w.ey = ey1;
+                continue;
+            }
             scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
@@ -447,10 +499,6 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
     if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
-        if (inside || (ey1 >= 0 && ey1 < w.height)) {
-            w.firstRow = std::min(w.firstRow, int(ey1));
-            w.lastRow = std::max(w.lastRow, int(ey1));
-        }
         const std::int64_t delta = toY - w.y;
         w.area += ((w.x & (kOnePixel - 1)) + (toX & (kOnePixel - 1))) * delta;
         w.cover += delta;
@@ -484,11 +532,36 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
         setCell<inside>(w, ex, ey1);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
-        while (ey1 != ey2) {
-            w.area += area;
-            w.cover += delta;
-            ey1 += incr;
-            setCell<inside>(w, ex, ey1);
+        if (inside && w.bands) {
+            // Every cell of the column between the ends takes the same share,
+            // kept straight away; the walk's cell stays empty.
+            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare(w, int(row), int(ex + 1), delta, area);
+            ey1 = ey2;
+            w.ey = ey2;
+        } else if (inside) {
+            // Every cell of the column between the ends takes the same share,
+            // straight into the grid; the walk's cell stays empty.
+            const int index = int(ex) + 1;
+            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
+            CoverageCell *cell = w.cells + size_t(ey1) * size_t(w.width + 1) + size_t(index);
+            std::uint64_t *mark = w.marks + size_t(ey1) * size_t(w.wordsPerRow) + size_t(index >> 6);
+            const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+            for (std::int64_t left = incr > 0 ? ey2 - ey1 : ey1 - ey2; left > 0; --left) {
+                cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(area));
+                cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(delta));
+                *mark |= bit;
+                cell += cellStep;
+                mark += markStep;
+            }
+            ey1 = ey2;
+            w.ey = ey2;
+        } else {
+            while (ey1 != ey2) {
+                w.area += area;
+                w.cover += delta;
+                ey1 += incr;
+                setCell<inside>(w, ex, ey1);
+            }
         }
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
@@ -582,13 +655,9 @@ namespace {
 struct ToFixed {
     double scale, dx, dy;
     std::int64_t left, top;
-    // The device coordinate, and where it falls.
+    // The device coordinate.
     double deviceX(double v) const { return scale * v + dx; }
     double deviceY(double v) const { return scale * v + dy; }
-    std::int64_t fixedX(double device) const { return toFixed(device) - left; }
-    std::int64_t fixedY(double device) const { return toFixed(device) - top; }
-    std::int64_t x(double v) const { return fixedX(deviceX(v)); }
-    std::int64_t y(double v) const { return fixedY(deviceY(v)); }
 };
 ToFixed toFixedFor(double scale, double dx, double dy, const EdgeWalk &w) {
     return {scale, dx, dy, subpixels(w.left), subpixels(w.top)};
@@ -605,38 +674,75 @@ Inner innerOf(const EdgeWalk &w, double reach) {
             w.top + w.height - kInsideMargin - reach};
 }
 
+// The corners of a ring in the engine's 26.6 fixed point, both coordinates
+// of a corner at once. A shape reaches no further than reaches() allows, so
+// its corners fit in 32 bits.
+void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
+    // Only grown: what it held is written over.
+    if (out.size() < size_t(count)) out.resize(size_t(count));
+    FixedPoint *fixed = out.data();
+    qsizetype i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
+    const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    for (; i < count; ++i) {
+        // toFixed's arithmetic, operation for operation: qRound64 adds a half
+        // of the value's sign and truncates.
+        const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
+        const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_cvttpd_epi32(rounded));
+    }
+#endif
+    for (; i < count; ++i)
+        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) >> (kPixelBits - 6)),
+                    std::int32_t(toFixed(to.deviceY(points[i].y())) >> (kPixelBits - 6))};
+}
+
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
 // would go through memory.
-template <bool inside> EdgeWalk walked(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to) {
-    const std::int64_t startX = to.x(points[0].x()), startY = to.y(points[0].y());
+template <bool inside> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const ToFixed &to) {
+    const std::int64_t left = to.left, top = to.top;
+    const std::int64_t startX = (std::int64_t(points[0].x) << (kPixelBits - 6)) - left,
+                       startY = (std::int64_t(points[0].y) << (kPixelBits - 6)) - top;
     moveTo<inside>(w, startX, startY);
     // The last step closes the ring.
-    for (qsizetype i = 1; i <= count; ++i) {
-        if (i < count) lineTo<inside>(w, to.x(points[i].x()), to.y(points[i].y()));
-        else lineTo<inside>(w, startX, startY);
-    }
+    for (qsizetype i = 1; i < count; ++i)
+        lineTo<inside>(w, (std::int64_t(points[i].x) << (kPixelBits - 6)) - left,
+                       (std::int64_t(points[i].y) << (kPixelBits - 6)) - top);
+    lineTo<inside>(w, startX, startY);
     return w;
 }
+
+// Where a corner falls in a walk's units, from the clip's top left corner.
+struct FixedAt {
+    std::int64_t left, top;
+    std::int64_t x(const FixedPoint &p) const { return (std::int64_t(p.x) << (kPixelBits - 6)) - left; }
+    std::int64_t y(const FixedPoint &p) const { return (std::int64_t(p.y) << (kPixelBits - 6)) - top; }
+};
+
+// Whether a corner, in a walk's units, lies in a cell of the clip.
+struct InClip {
+    std::uint64_t right, bottom;
+    bool operator()(std::int64_t x, std::int64_t y) const { return std::uint64_t(x) < right && std::uint64_t(y) < bottom; }
+};
 
 // A ring that crosses the clip's edge: the edges between two corners inside
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-EdgeWalk walkedAcross(EdgeWalk w, const QPointF *points, qsizetype count, const ToFixed &to, const Inner &inner) {
-    const double startDx = to.deviceX(points[0].x()), startDy = to.deviceY(points[0].y());
-    const std::int64_t startX = to.fixedX(startDx), startY = to.fixedY(startDy);
-    const bool startInside = inner.contains(startDx, startDy);
+EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const FixedAt &at, const InClip &inClip) {
+    const std::int64_t startX = at.x(points[0]), startY = at.y(points[0]);
+    const bool startInside = inClip(startX, startY);
     moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
     for (qsizetype i = 1; i <= count; ++i) {
         std::int64_t x = startX, y = startY;
         bool toInside = startInside;
         if (i < count) {
-            const double dx = to.deviceX(points[i].x()), dy = to.deviceY(points[i].y());
-            x = to.fixedX(dx);
-            y = to.fixedY(dy);
-            toInside = inner.contains(dx, dy);
+            x = at.x(points[i]);
+            y = at.y(points[i]);
+            toInside = inClip(x, y);
         }
         if (fromInside && toInside) {
             lineTo<true>(w, x, y);
@@ -665,16 +771,24 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
+    fixedPoints(points, count, to, fixed_);
+    const FixedPoint *fixed = fixed_.data();
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
-    if (!knownInside && !withinInside(points, count, 0)) {
-        walk_ = walkedAcross(walk_, points, count, to, innerOf(walk_, 0));
-        return;
+    if (!knownInside) {
+        const FixedAt at{to.left, to.top};
+        const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+        bool inside = true;
+        for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+        if (!inside) {
+            walk_ = walkedAcross(walk_, fixed, count, at, inClip);
+            return;
+        }
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walked<true>(walk_, points, count, to);
+    walk_ = walked<true>(walk_, fixed, count, to);
     walk_.valid = true;
 }
 
@@ -711,11 +825,11 @@ namespace {
 
 // QPointF's own comparison (equal within a part in 10^12), kept inline: the
 // outline compares points at every step.
+TOVRAN_ALWAYS_INLINE bool sameCoordinate(double p, double q) {
+    return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+}
 TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
-    const auto same = [](double p, double q) {
-        return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
-    };
-    return same(a.x(), b.x()) && same(a.y(), b.y());
+    return sameCoordinate(a.x(), b.x()) && sameCoordinate(a.y(), b.y());
 }
 
 // Whether two ends of a segment are apart by Qt's measure: the stroker
@@ -820,7 +934,7 @@ public:
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || shortCut.angleTo(previous) > 90.01) &&
+        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
             lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
@@ -881,6 +995,27 @@ private:
         }
         const double angle = from.angleTo(to);
         return angle > 90 && !qFuzzyCompare(angle, 90.0);
+    }
+
+    // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
+    // stroker cuts a round join through its corner. As for a right angle, the
+    // signs and sizes of the cross and dot products tell it, and only within
+    // a hair of that angle is it measured as Qt measures it.
+    static bool beyondRoundCut(const QLineF &from, const QLineF &to) {
+        if (from.isNull() || to.isNull()) return false;  // Qt's angle is then 0
+        const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
+        const double sine = uy * vx - ux * vy;
+        const double cosine = ux * vx + uy * vy;
+        const double margin = (std::abs(ux) + std::abs(uy)) * (std::abs(vx) + std::abs(vy)) * 1e-6;
+        if (sine < -margin) return true;
+        if (sine > margin) {
+            if (cosine >= 0) return false;
+            // The cosine of 90.01 degrees is -1.74533e-4.
+            const double norms = (ux * ux + uy * uy) * (vx * vx + vy * vy);
+            if (cosine * cosine > 1.7460e-4 * 1.7460e-4 * norms) return true;
+            if (cosine * cosine < 1.7446e-4 * 1.7446e-4 * norms) return false;
+        }
+        return from.angleTo(to) > 90.01;
     }
 
     void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {

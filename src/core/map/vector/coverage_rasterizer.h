@@ -33,6 +33,11 @@ inline QRgb overPixel(QRgb shade, QRgb under) {
     return keep == 0 ? shade : shade + scaledPixel(under, keep);
 }
 
+// A corner of a ring in the engine's 26.6 fixed point.
+struct FixedPoint {
+    std::int32_t x, y;
+};
+
 // Where a shape's edges have got to, and the grid their cells gather in.
 struct EdgeWalk {
     // The clip, in device pixels.
@@ -114,6 +119,7 @@ private:
     qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
+    std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
     std::vector<qsizetype> dashStarts_;
 };
