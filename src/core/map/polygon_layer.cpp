@@ -162,7 +162,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
             // new one does not; the new one then waits for the view to get there.
             if (!originIn(cache_, viewport, ratio) || originIn(picture, viewport, ratio)) {
                 replace(cache_, std::move(picture));
-                if (drewDirectly_ && originIn(cache_, viewport, ratio)) emit changed();
+                if ((drewDirectly_ || standingIn_) && originIn(cache_, viewport, ratio)) emit changed();
             } else {
                 replace(ahead_, std::move(picture));
             }
@@ -190,7 +190,7 @@ void PolygonLayer::prepareView(const MapViewport &viewport) {
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // Nothing to draw: no picture to keep or to blend over the whole view.
     if (geometry_->polygons.isEmpty()) {
-        drewDirectly_ = false;
+        drewDirectly_ = standingIn_ = false;
         return;
     }
     const double zoom = viewport.zoom();
@@ -203,16 +203,57 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         replace(cache_, std::exchange(ahead_, Cache()));
     if (const auto origin = originIn(cache_, viewport, ratio)) {
         // Only the part in view: blending the whole margin would cost as much again.
-        blitCache(painter, QRect(*origin, (size * ratio).toSize()), size);
-        drewDirectly_ = false;
+        blitCache(cache_, painter, QRect(*origin, (size * ratio).toSize()), size);
+        drewDirectly_ = standingIn_ = false;
         return;
     }
-    // Until a picture of this view is ready the polygons are drawn straight
-    // onto it; while the zoom changes every frame a picture would be wasted,
-    // so it is asked for once the zoom holds.
+    // Until a picture of this view is ready, one of another zoom stands in,
+    // scaled, as the basemap's tiles do: drawing a city's boundaries straight
+    // onto the view took a zooming frame 5 to 25 ms. While the zoom changes
+    // every frame a new picture would be wasted, so it is asked for once the
+    // zoom holds.
+    if (drawScaled(cache_, painter, viewport, ratio) || drawScaled(ahead_, painter, viewport, ratio)) {
+        drewDirectly_ = false;
+        standingIn_ = true;
+        if (settled) requestPicture(viewport, ratio);
+        return;
+    }
+    // With none that covers the view the polygons are drawn straight onto
+    // it, and a picture of it is asked for at once: the frames after find
+    // one to scale.
     draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
     drewDirectly_ = true;
-    if (settled) requestPicture(viewport, ratio);
+    standingIn_ = false;
+    requestPicture(viewport, ratio);
+}
+
+bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    if (!cache.valid || cache.viewport.camera().bearing != viewport.camera().bearing || cache.viewport.size() != size ||
+        !qFuzzyCompare(cache.image.devicePixelRatio(), ratio))
+        return false;
+    // From the picture's own coordinates to the view's.
+    const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
+    const double scale = std::exp2(viewport.zoom() - cache.viewport.zoom());
+    const QTransform toView = QTransform::fromTranslate(-margin.x(), -margin.y()) * cache.viewport.screenToWorld() *
+                              QTransform::fromScale(scale, scale) * viewport.worldToScreen();
+    bool invertible = false;
+    const QTransform fromView = toView.inverted(&invertible);
+    if (!invertible) return false;
+    const QRectF pictureSize(QPointF(0, 0), size * (1 + 2 * cacheMargin));
+    const QRectF inPicture = fromView.mapRect(QRectF(QPointF(0, 0), size));
+    if (!pictureSize.contains(inPicture)) return false;
+    const QRect source =
+        QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect().intersected(cache.image.rect());
+    painter.save();
+    // Blocks meet edge to edge: smoothed edges would show their seams. The
+    // picture shows only until its own zoom's is drawn, so it is not smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setTransform(QTransform::fromTranslate(source.left() / ratio, source.top() / ratio) * toView, true);
+    blitCache(cache, painter, source, QSizeF(source.size()) / ratio);
+    painter.restore();
+    return true;
 }
 
 void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
@@ -306,24 +347,24 @@ void PolygonLayer::markBlocks(const Cache &cache, int top, int height, qint16 *b
     }
 }
 
-void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const {
-    const qreal ratio = cache_.image.devicePixelRatio();
+void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size) {
+    const qreal ratio = cache.image.devicePixelRatio();
     const auto draw = [&](const QRect &part) {
         const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter.drawImage(target, cache_.image, QRectF(part));
+        painter.drawImage(target, cache.image, QRectF(part));
     };
     if (!qFuzzyCompare(ratio, std::round(ratio))) {
         // Pieces would land on fractions of a pixel: the whole part in one go.
-        painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(source));
+        painter.drawImage(QRectF(QPointF(0, 0), size), cache.image, QRectF(source));
         return;
     }
     // Runs of like blocks along each block row, cut to the part in view.
     const int firstRow = std::max(0, source.top() / blockSize);
-    const int lastRow = std::min(cache_.rows - 1, source.bottom() / blockSize);
+    const int lastRow = std::min(cache.rows - 1, source.bottom() / blockSize);
     const int firstColumn = std::max(0, source.left() / blockSize);
-    const int lastColumn = std::min(cache_.columns - 1, source.right() / blockSize);
+    const int lastColumn = std::min(cache.columns - 1, source.right() / blockSize);
     for (int row = firstRow; row <= lastRow; ++row) {
-        const qint16 *blocks = cache_.blocks.constData() + qsizetype(row) * cache_.columns;
+        const qint16 *blocks = cache.blocks.constData() + qsizetype(row) * cache.columns;
         for (int column = firstColumn; column <= lastColumn;) {
             const qint16 kind = blocks[column];
             if (kind == emptyBlock) {
@@ -340,7 +381,7 @@ void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSize
             } else {
                 // The same colour blended the same way as the picture's pixels.
                 painter.fillRect(QRectF(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio),
-                                 cache_.fills[kind]);
+                                 cache.fills[kind]);
             }
         }
     }

@@ -32,9 +32,10 @@ public:
     bool hasPictureFor(const QList<MapPolygon> &polygons) const;
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
-    // Not while the last frame drew the polygons straight onto the view: the
-    // picture that replaces that drawing is still to come.
-    bool isPictureSteady() const override { return !drewDirectly_; }
+    // Not while the last frame drew the polygons straight onto the view, or
+    // showed a picture of another zoom scaled: the picture that replaces
+    // that is still to come.
+    bool isPictureSteady() const override { return !drewDirectly_ && !standingIn_; }
     // Has the picture of that view drawn on a worker, ready for when the map
     // gets there.
     void prepareView(const MapViewport &viewport) override;
@@ -95,10 +96,13 @@ private:
     void requestPicture(const MapViewport &viewport, qreal ratio);
     // Notes what each block of these rows of the cached picture holds.
     static void markBlocks(const Cache &cache, int top, int height, qint16 *blocks);
-    // Blits the cached picture's part `source` (device pixels) to the screen's
-    // top left corner, skipping blocks that hold nothing and filling those of
+    // Blits the picture's part `source` (device pixels) to the screen's top
+    // left corner, skipping blocks that hold nothing and filling those of
     // one fill colour.
-    void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
+    static void blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size);
+    // Draws a picture of another zoom scaled onto the view when it covers
+    // all of it; false when it does not.
+    static bool drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio);
 
     std::shared_ptr<const Geometry> geometry_;
 
@@ -111,6 +115,7 @@ private:
     // The view and pixel ratio of the last frame.
     std::optional<std::pair<MapViewport, qreal>> lastFrame_;
     bool drewDirectly_ = false;
+    bool standingIn_ = false;
     // A picture is drawn for the view on a worker, one at a time; a view
     // asked for meanwhile waits for it.
     bool drawingPicture_ = false;

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using namespace tovran;
 using tovran::test::largestChannelDifference;
 
@@ -274,6 +276,53 @@ private slots:
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
         QVERIFY(settle(*fresh, goal));
         QCOMPARE(arrived, render(*fresh, goal));
+    }
+
+    // While the zoom changes, the picture of the last zoom stands in, scaled
+    // about the view's centre, rather than the polygons being drawn straight
+    // onto every frame; where it no longer covers the view they are drawn
+    // straight. Either way the picture of the new zoom follows.
+    void zoomFrames_scaleThePictureWhileItCoversTheView_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("in") << 13.0 << true;
+        QTest::newRow("out a little") << 11.6 << true;
+        QTest::newRow("out past the picture") << 11.0 << false;
+    }
+    void zoomFrames_scaleThePictureWhileItCoversTheView() {
+        QFETCH(double, zoom);
+        QFETCH(bool, scaled);
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        const MapViewport view({{14.05, 121.05}, 12, 0}, size);
+        QVERIFY(settle(*layer, view));
+        const QImage settled = render(*layer, view);
+        const MapViewport zoomed({{14.05, 121.05}, zoom, 0}, size);
+        const QImage frame = render(*layer, zoomed);
+        QVERIFY(!layer->isPictureSteady());
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        const QImage drawn = render(*fresh, zoomed);
+        if (scaled) {
+            QImage expected(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            const double factor = std::exp2(zoom - 12);
+            painter.translate(200, 150);
+            painter.scale(factor, factor);
+            painter.translate(-200, -150);
+            painter.drawImage(0, 0, settled);
+            painter.end();
+            // Scaled by whole pixels the two agree; by fractions, where
+            // pixels land may differ along edges, far less than drawing afresh.
+            const int fromScaled = differingPixels(frame, expected), fromDrawn = differingPixels(frame, drawn);
+            QVERIFY2(fromScaled * 4 < fromDrawn, qPrintable(QStringLiteral("%1 %2").arg(fromScaled).arg(fromDrawn)));
+        } else {
+            QCOMPARE(frame, drawn);
+            QVERIFY(layer->isDrawingPicture());
+        }
+        QVERIFY(settle(*layer, zoomed));
+        QVERIFY(settle(*fresh, zoomed));
+        QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
     }
 
     // Without polygons the layer leaves the view untouched (an emptied mask
