@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -32,6 +33,19 @@ constexpr double cacheMargin = 0.25;
 constexpr int blockSize = 64;
 // Rows drawn beyond each edge of a band of the cached picture.
 constexpr int bandOverlap = 32;
+
+// Pictures are drawn on threads of their own: queued behind the shared
+// pool's work (a large network read, its markers painted, tiles drawn) the
+// first one took long enough that the view was repainted a dozen times
+// meanwhile, each frame drawing the polygons itself.
+QThreadPool *pictureThreads() {
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return pool;
+}
 } // namespace
 
 PolygonLayer::PolygonLayer(QObject *parent) : PolygonLayer(Kind::polygons, parent) {}
@@ -63,6 +77,7 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
         cache_.valid = false;
     }
     replace(ahead_, Cache());
+    replace(drawn_, Cache());
     prepared_.reset();
     preparing_.clear();
     ++prepareTicket_;
@@ -97,7 +112,7 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
         preparing_.clear();
         emit prepared();
     });
-    watcher->setFuture(QtConcurrent::run([polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
         auto geometry = geometryOf(std::move(polygons));
         const QSizeF size = viewport.size();
         const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
@@ -176,7 +191,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
         }
     });
     // On a worker, one band after another: the UI thread never waits for it.
-    watcher->setFuture(QtConcurrent::run([geometry = geometry_, viewport, ratio] {
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [geometry = geometry_, viewport, ratio] {
         return pictureOf(*geometry, viewport, ratio);
     }));
 }
@@ -205,6 +220,7 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         // Only the part in view: blending the whole margin would cost as much again.
         blitCache(cache_, painter, QRect(*origin, (size * ratio).toSize()), size);
         drewDirectly_ = standingIn_ = false;
+        dropDrawing();
         return;
     }
     // Until a picture of this view is ready, one of another zoom stands in,
@@ -215,16 +231,76 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     if (drawScaled(cache_, painter, viewport, ratio) || drawScaled(ahead_, painter, viewport, ratio)) {
         drewDirectly_ = false;
         standingIn_ = true;
+        dropDrawing();
         if (settled) requestPicture(viewport, ratio);
         return;
     }
-    // With none that covers the view the polygons are drawn straight onto
-    // it, and a picture of it is asked for at once: the frames after find
-    // one to scale.
-    draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    // With none that covers the view the polygons are drawn for it here,
+    // and a picture of it is asked for at once: the frames after find one
+    // to scale.
     drewDirectly_ = true;
     standingIn_ = false;
     requestPicture(viewport, ratio);
+    drawInFrame(painter, viewport, ratio);
+}
+
+void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    const QSize pixels = (size * ratio).toSize();
+    // Other layers repaint the view while its first picture is drawn (a
+    // large network's markers and tiles arriving): a dozen frames each
+    // drew every barangay again.
+    if (drawn_.valid && drawn_.viewport.camera() == viewport.camera() && drawn_.viewport.size() == size &&
+        drawn_.image.size() == pixels) {
+        blitCache(drawn_, painter, drawn_.image.rect(), size);
+        return;
+    }
+    ++drawingsInFrames_;
+    if (spare_.size() != pixels) {
+        draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+        makeSpare(pixels);
+        return;
+    }
+    Cache drawn;
+    drawn.image = std::exchange(spare_, QImage());
+    drawn.image.setDevicePixelRatio(ratio);
+    drawn.image.fill(Qt::transparent);
+    {
+        QPainter drawing(&drawn.image);
+        draw(*geometry_, drawing, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    }
+    noteFills(drawn, *geometry_);
+    markBlocks(drawn, 0, drawn.image.height(), drawn.blocks.data());
+    drawn.viewport = viewport;
+    drawn.valid = true;
+    // The drawing it replaces lends its memory to the next one.
+    if (drawn_.image.size() == pixels) spare_ = std::exchange(drawn_.image, QImage());
+    replace(drawn_, std::move(drawn));
+    blitCache(drawn_, painter, drawn_.image.rect(), size);
+}
+
+void PolygonLayer::makeSpare(const QSize &pixels) {
+    if (makingSpare_) return;
+    makingSpare_ = true;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        makingSpare_ = false;
+        QImage image = watcher->result();
+        // Of no use once a picture serves the view.
+        if (drewDirectly_ && spare_.isNull()) spare_ = std::move(image);
+        else releaseOnWorker(std::move(image));
+    });
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [pixels] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }));
+}
+
+void PolygonLayer::dropDrawing() {
+    if (drawn_.valid) replace(drawn_, Cache());
+    if (!spare_.isNull()) releaseOnWorker(std::exchange(spare_, QImage()));
 }
 
 bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio) {
@@ -256,10 +332,8 @@ bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapVi
     return true;
 }
 
-void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
-                             const QPointF &margin, const QSizeF &cacheSize) {
-    QImage &image = cache.image;
-    const qreal ratio = image.devicePixelRatio();
+void PolygonLayer::noteFills(Cache &cache, const Geometry &geometry) {
+    const QImage &image = cache.image;
     cache.columns = (image.width() + blockSize - 1) / blockSize;
     cache.rows = (image.height() + blockSize - 1) / blockSize;
     cache.blocks.fill(emptyBlock, qsizetype(cache.columns) * cache.rows);
@@ -275,6 +349,13 @@ void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapVi
         cache.fills << polygon.fillColor;
         cache.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
     }
+}
+
+void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
+                             const QPointF &margin, const QSizeF &cacheSize) {
+    QImage &image = cache.image;
+    const qreal ratio = image.devicePixelRatio();
+    noteFills(cache, geometry);
     // Whole block rows per band, each band into its own rows of the picture.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
     const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;

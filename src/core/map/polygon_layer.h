@@ -41,6 +41,10 @@ public:
     void prepareView(const MapViewport &viewport) override;
     // Whether a worker is drawing the picture of a view.
     bool isDrawingPicture() const { return drawingPicture_; }
+    // How often a frame drew the polygons itself, for want of a picture.
+    int drawingsInFrames() const { return drawingsInFrames_; }
+    // Whether memory for keeping a frame's own drawing is at hand.
+    bool hasSpareImage() const { return !spare_.isNull(); }
 
 signals:
     // A picture that prepare() drew is ready.
@@ -94,6 +98,16 @@ private:
     static std::optional<QPoint> originIn(const Cache &cache, const MapViewport &viewport, qreal ratio);
     // Has a worker draw the picture of this view unless one is drawn or under way.
     void requestPicture(const MapViewport &viewport, qreal ratio);
+    // Draws the view itself for want of a picture, keeping the drawing for
+    // the next frames of the same view where memory for it is at hand.
+    void drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio);
+    // Has a worker make and touch an image of this many device pixels.
+    void makeSpare(const QSize &pixels);
+    // Lets go of the frame's own drawing once a picture serves the view.
+    void dropDrawing();
+    // Sizes the picture's blocks, all empty, and notes the pixel each fill
+    // colour leaves.
+    static void noteFills(Cache &cache, const Geometry &geometry);
     // Notes what each block of these rows of the cached picture holds.
     static void markBlocks(const Cache &cache, int top, int height, qint16 *blocks);
     // Blits the picture's part `source` (device pixels) to the screen's top
@@ -116,6 +130,15 @@ private:
     std::optional<std::pair<MapViewport, qreal>> lastFrame_;
     bool drewDirectly_ = false;
     bool standingIn_ = false;
+    int drawingsInFrames_ = 0;
+    // The view drawn by a frame for want of a picture, without margins:
+    // shown again while the view stays put and its picture is still to come.
+    Cache drawn_;
+    // Memory for that drawing, made and touched on a worker: fresh
+    // megabytes written first by the UI thread cost it a page fault every
+    // few kilobytes, tens of milliseconds on a busy machine.
+    QImage spare_;
+    bool makingSpare_ = false;
     // A picture is drawn for the view on a worker, one at a time; a view
     // asked for meanwhile waits for it.
     bool drawingPicture_ = false;

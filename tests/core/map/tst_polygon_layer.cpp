@@ -325,6 +325,47 @@ private slots:
         QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
     }
 
+    // Until its picture comes, the frames of one view (other layers repaint
+    // it meanwhile) keep the drawing a frame made, once memory for it is at
+    // hand, and show it again as drawn; another view, or new polygons, are
+    // drawn anew.
+    void framesWaitingForThePicture_drawTheViewOnce() {
+        std::unique_ptr<PolygonLayer> layer;
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        QImage first;
+        // The memory comes far sooner than the picture, though not surely:
+        // where the picture came first there is nothing to keep, and the
+        // layer is made again.
+        for (int attempt = 0; attempt < 10 && (!layer || !layer->isDrawingPicture()); ++attempt) {
+            layer.reset(makeLayer());
+            first = render(*layer, view);
+            QCOMPARE(layer->drawingsInFrames(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return layer->hasSpareImage(); }, 5000));
+        }
+        QVERIFY(layer->isDrawingPicture());
+        // Each frame waits for nothing: the picture is handed over only
+        // when the event loop runs, between frames.
+        const QImage kept = render(*layer, view);
+        QVERIFY(largestChannelDifference(kept, first) <= 2);
+        QCOMPARE(render(*layer, view), kept);
+        QCOMPARE(render(*layer, view), kept);
+        QCOMPARE(layer->drawingsInFrames(), 2);
+        QVERIFY(!layer->isPictureSteady());
+        const MapViewport panned({{14.06, 121.05}, 12, 0}, QSizeF(400, 300));
+        QVERIFY(largestChannelDifference(render(*layer, panned), render(*fresh, panned)) <= 2);
+        QCOMPARE(layer->drawingsInFrames(), 3);
+        MapPolygon other;
+        other.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}};
+        other.fillColor = QColor(30, 200, 30);
+        layer->setPolygons({other});
+        fresh->setPolygons({other});
+        QVERIFY(largestChannelDifference(render(*layer, panned), render(*fresh, panned)) <= 2);
+        QCOMPARE(layer->drawingsInFrames(), 4);
+        QVERIFY(settle(*layer, panned));
+        QVERIFY(!layer->hasSpareImage());
+    }
+
     // Without polygons the layer leaves the view untouched (an emptied mask
     // must not keep covering the map with its last picture).
     void emptied_drawsNothing() {
