@@ -107,7 +107,7 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();
         if (ticket != prepareTicket_) return;
-        auto [geometry, cache] = watcher->result();
+        auto [geometry, cache] = watcher->future().takeResult();
         prepared_ = Prepared{std::move(geometry), std::move(cache)};
         preparing_.clear();
         emit prepared();
@@ -167,7 +167,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, geometry = geometry_] {
         watcher->deleteLater();
         drawingPicture_ = false;
-        Cache picture = watcher->result();
+        Cache picture = watcher->future().takeResult();
         // Drawn for polygons that have been replaced since: of no use.
         if (geometry != geometry_) picture.valid = false;
         const bool usable = picture.valid;
@@ -240,8 +240,8 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // to scale.
     drewDirectly_ = true;
     standingIn_ = false;
-    requestPicture(viewport, ratio);
     drawInFrame(painter, viewport, ratio);
+    requestPicture(viewport, ratio);
 }
 
 void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio) {
@@ -257,13 +257,14 @@ void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, q
     }
     ++drawingsInFrames_;
     if (spare_.size() != pixels) {
+        makeSpare(pixels, ratio);
         draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
-        makeSpare(pixels);
         return;
     }
     Cache drawn;
     drawn.image = std::exchange(spare_, QImage());
-    drawn.image.setDevicePixelRatio(ratio);
+    // Setting the ratio of an image that shares its pixels would copy them.
+    if (drawn.image.devicePixelRatio() != ratio) drawn.image.setDevicePixelRatio(ratio);
     drawn.image.fill(Qt::transparent);
     {
         QPainter drawing(&drawn.image);
@@ -279,20 +280,23 @@ void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, q
     blitCache(drawn_, painter, drawn_.image.rect(), size);
 }
 
-void PolygonLayer::makeSpare(const QSize &pixels) {
+void PolygonLayer::makeSpare(const QSize &pixels, qreal ratio) {
     if (makingSpare_) return;
     makingSpare_ = true;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
         makingSpare_ = false;
-        QImage image = watcher->result();
+        // Taken, not copied: an image whose pixels the future still shared
+        // would be copied whole by the first write, into fresh memory.
+        QImage image = watcher->future().takeResult();
         // Of no use once a picture serves the view.
         if (drewDirectly_ && spare_.isNull()) spare_ = std::move(image);
         else releaseOnWorker(std::move(image));
     });
-    watcher->setFuture(QtConcurrent::run(pictureThreads(), [pixels] {
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [pixels, ratio] {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         return image;
     }));

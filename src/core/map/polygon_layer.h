@@ -102,7 +102,7 @@ private:
     // the next frames of the same view where memory for it is at hand.
     void drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio);
     // Has a worker make and touch an image of this many device pixels.
-    void makeSpare(const QSize &pixels);
+    void makeSpare(const QSize &pixels, qreal ratio);
     // Lets go of the frame's own drawing once a picture serves the view.
     void dropDrawing();
     // Sizes the picture's blocks, all empty, and notes the pixel each fill
