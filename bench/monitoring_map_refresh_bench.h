@@ -446,6 +446,8 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
     QElapsedTimer opening;
     opening.start();
     BlockProbe probe;
+    if (qEnvironmentVariableIsSet("TOVRAN_BENCH_STRETCHES"))
+        probe.reportOver(qEnvironmentVariable("TOVRAN_BENCH_STRETCHES").toDouble());
     probe.start();
     const auto shown = openLoadedPage(server, Json(), count, cold ? nullptr : &window);
     MonitoringMapPage &page = *shown;
@@ -474,6 +476,7 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
                 "the page, peak %.0f MB)\n",
                 count, double(server.bodySize()) / 1e6, cold ? "fresh process" : "in a window that has shown text and icons",
                 double(opening.elapsed()) / 1000, probe.longestCpu(), probe.overLimit(), open, before, openPeak);
+    probe.printStretches();
     if (frames <= 0) return;
     std::printf("  the map repainted with its floating controls, %d panned frames:\n", frames);
     struct Setup {

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace bench_probe {
 
@@ -31,6 +33,10 @@ public:
             longestWall_ = std::max(longestWall_, now - last_ - tickMs_);
             longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
             if (cpu - lastCpu_ > limitMs_) ++overLimit_;
+            // Where a long stretch lay on the system's monotonic clock, so
+            // that a profiler's samples of it can be picked out afterwards.
+            if (cpu - lastCpu_ > reportMs_) stretches_.push_back({lastMono_, monotonicMs(), cpu - lastCpu_});
+            lastMono_ = monotonicMs();
             last_ = now;
             lastCpu_ = cpu;
         });
@@ -42,15 +48,34 @@ public:
         clock_.start();
         last_ = 0;
         lastCpu_ = threadCpuMs();
+        lastMono_ = monotonicMs();
+        stretches_.clear();
         timer_.start();
     }
     void stop() { timer_.stop(); }
+    // Stretches longer than this are kept with their place on the clock.
+    void reportOver(double ms) { reportMs_ = ms; }
+    void printStretches() const {
+        for (const Stretch &s : stretches_)
+            std::printf("  stretch %.1f ms (cpu) at monotonic %.3f-%.3f s\n", s.cpuMs, s.startMs / 1e3, s.endMs / 1e3);
+    }
     double longestCpu() const { return longestCpu_; }
     double longestWall() const { return longestWall_; }
     int overLimit() const { return overLimit_; }
 
 private:
+    struct Stretch {
+        double startMs, endMs, cpuMs;
+    };
+    static double monotonicMs() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     QTimer timer_;
+    std::vector<Stretch> stretches_;
+    double reportMs_ = 1e9;
+    double lastMono_ = 0;
     QElapsedTimer clock_;
     int tickMs_;
     double limitMs_;

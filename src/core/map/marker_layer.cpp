@@ -357,6 +357,24 @@ struct MarkerLayer::TileJob {
     }
 };
 
+// A small list's pictures that no earlier list left at hand, painted on the
+// pool's threads.
+struct MarkerLayer::PictureJob {
+    std::atomic_bool cancelled{false};
+    QList<MapMarker> markers;
+    qreal ratio = 1;
+    std::vector<qsizetype> indexes;
+    std::vector<Picture> pictures;
+
+    void run() {
+        pictures.assign(indexes.size(), Picture());
+        QtConcurrent::blockingMap(indexes, [this](const qsizetype &index) {
+            // at(): the list is shared with the layer, and a detach here would race.
+            if (!cancelled) pictures[size_t(&index - indexes.data())] = paintPicture(markers.at(index), ratio);
+        });
+    }
+};
+
 MarkerLayer::MarkerLayer(QObject *parent)
     : MapLayer(Kind::markers, parent), tileTimer_(new QTimer(this)), recent_(recentPictureKilobytes) {
     tileTimer_->setSingleShot(true);
@@ -365,11 +383,16 @@ MarkerLayer::MarkerLayer(QObject *parent)
 
 MarkerLayer::~MarkerLayer() {
     if (listJob_) listJob_->cancelled = true;
+    if (pictureJob_) pictureJob_->cancelled = true;
     if (tileJob_) tileJob_->cancelled = true;
 }
 
 void MarkerLayer::setMarkers(QList<MapMarker> markers) {
     markers_ = markers;
+    if (pictureJob_) {
+        pictureJob_->cancelled = true;
+        pictureJob_.reset();
+    }
     if (markers.size() >= largeListSize) {
         startListJob(std::move(markers));
         return;
@@ -378,7 +401,56 @@ void MarkerLayer::setMarkers(QList<MapMarker> markers) {
         listJob_->cancelled = true;
         listJob_.reset();
     }
+    if (startPictureJob(markers)) return;
     showNow(std::move(markers));
+}
+
+bool MarkerLayer::startPictureJob(const QList<MapMarker> &markers) {
+    // Before the first frame the pixel density is not known.
+    if (!paintsAheadOnWorker_ || imageRatio_ <= 0 || markers.size() < workerPictureCount) return false;
+    QSet<quint64> shownKeys;
+    for (qsizetype i = 0; !madeReady_ && i < painted_.size() && i < shown_.size(); ++i)
+        if (painted_.testBit(i) && shown_[i].contentKey != 0) shownKeys.insert(shown_[i].contentKey);
+    std::vector<qsizetype> indexes;
+    QSet<quint64> listed;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        const quint64 key = markers[i].contentKey;
+        if (key != 0 && (listed.contains(key) || shownKeys.contains(key) || recent_.contains(key) ||
+                         outgoing_.contains(key) || byKey_.contains(key)))
+            continue;
+        if (key != 0) listed.insert(key);
+        indexes.push_back(i);
+    }
+    if (qsizetype(indexes.size()) < workerPictureCount) return false;
+    auto job = std::make_shared<PictureJob>();
+    job->markers = markers;
+    job->ratio = imageRatio_;
+    job->indexes = std::move(indexes);
+    pictureJob_ = job;
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        if (pictureJob_ != job) return;
+        pictureJob_.reset();
+        adoptPictures(*job);
+    });
+    watcher->setFuture(QtConcurrent::run([job] { job->run(); }));
+    return true;
+}
+
+void MarkerLayer::adoptPictures(PictureJob &job) {
+    showNow(job.markers);
+    // Painted for another pixel density than the view has now: the frame
+    // paints them again.
+    if (job.ratio != imageRatio_) return;
+    for (size_t k = 0; k < job.indexes.size(); ++k) {
+        const qsizetype index = job.indexes[k];
+        Picture &picture = (*pictures_)[size_t(index)];
+        picture = std::move(job.pictures[k]);
+        painted_.setBit(index);
+        if (const quint64 key = shown_[index].contentKey; key != 0)
+            recent_.insert(key, new Picture(picture), std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
+    }
 }
 
 void MarkerLayer::showNow(QList<MapMarker> markers) {

@@ -57,8 +57,16 @@ public:
     void setMarkers(QList<MapMarker> markers);
     // The newest list handed over; a large one shows once it is ready.
     const QList<MapMarker> &markers() const { return markers_; }
-    // Whether a large list handed over is still being made ready.
-    bool isPreparingList() const { return listJob_ != nullptr; }
+    // Whether a list handed over is still being made ready.
+    bool isPreparingList() const { return listJob_ != nullptr || pictureJob_ != nullptr; }
+    // Lets a small list with many pictures still to paint have them painted
+    // on a worker, showing the list before it meanwhile, rather than in its
+    // first frame. Only for markers whose paint functions may run on a worker.
+    void setPaintsAheadOnWorker(bool onWorker) { paintsAheadOnWorker_ = onWorker; }
+    // A small list with at least this many pictures to paint has them painted
+    // on a worker, where the layer allows it: fewer cost the frame less than
+    // a worker takes to set up its fonts.
+    static constexpr qsizetype workerPictureCount = 24;
     // The pictures a large list keeps, in bytes. Past them (tens of
     // thousands of stations, each with a name card of its own) the rest are
     // painted where a tile needs them and let go: kept, they took a gigabyte.
@@ -122,6 +130,7 @@ signals:
 private:
     struct ListJob;
     struct TileJob;
+    struct PictureJob;
     struct Tiles {
         Frame frame;
         quint64 generation = 0;
@@ -138,6 +147,10 @@ private:
     const Picture &pictureAt(qsizetype index);
     void showNow(QList<MapMarker> markers);
     void startListJob(QList<MapMarker> markers);
+    // Paints a small list's missing pictures on a worker and then shows it;
+    // false when there are too few to be worth it.
+    bool startPictureJob(const QList<MapMarker> &markers);
+    void adoptPictures(PictureJob &job);
     void adoptList(ListJob &job);
     void drawMarkers(QPainter &painter, const MapViewport &viewport);
     void drawTiles(QPainter &painter, const MapViewport &viewport);
@@ -176,6 +189,8 @@ private:
     QTimer *tileTimer_;
     std::shared_ptr<TileJob> tileJob_;
     std::shared_ptr<ListJob> listJob_;
+    std::shared_ptr<PictureJob> pictureJob_;
+    bool paintsAheadOnWorker_ = false;
 
     QHash<quint64, Picture> outgoing_;
     // Recent pictures by content key, across lists: switching back to an

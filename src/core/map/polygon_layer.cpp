@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -32,6 +33,19 @@ constexpr double cacheMargin = 0.25;
 constexpr int blockSize = 64;
 // Rows drawn beyond each edge of a band of the cached picture.
 constexpr int bandOverlap = 32;
+
+// Pictures are drawn on threads of their own: queued behind the shared
+// pool's work (a large network read, its markers painted, tiles drawn) the
+// first one took long enough that the view was repainted a dozen times
+// meanwhile, each frame drawing the polygons itself.
+QThreadPool *pictureThreads() {
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return pool;
+}
 } // namespace
 
 PolygonLayer::PolygonLayer(QObject *parent) : PolygonLayer(Kind::polygons, parent) {}
@@ -63,6 +77,7 @@ void PolygonLayer::setPolygons(QList<MapPolygon> polygons) {
         cache_.valid = false;
     }
     replace(ahead_, Cache());
+    replace(drawn_, Cache());
     prepared_.reset();
     preparing_.clear();
     ++prepareTicket_;
@@ -92,12 +107,12 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
         watcher->deleteLater();
         if (ticket != prepareTicket_) return;
-        auto [geometry, cache] = watcher->result();
+        auto [geometry, cache] = watcher->future().takeResult();
         prepared_ = Prepared{std::move(geometry), std::move(cache)};
         preparing_.clear();
         emit prepared();
     });
-    watcher->setFuture(QtConcurrent::run([polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [polygons = std::move(polygons), cache = std::move(cache), viewport]() mutable {
         auto geometry = geometryOf(std::move(polygons));
         const QSizeF size = viewport.size();
         const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
@@ -152,7 +167,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, geometry = geometry_] {
         watcher->deleteLater();
         drawingPicture_ = false;
-        Cache picture = watcher->result();
+        Cache picture = watcher->future().takeResult();
         // Drawn for polygons that have been replaced since: of no use.
         if (geometry != geometry_) picture.valid = false;
         const bool usable = picture.valid;
@@ -162,7 +177,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
             // new one does not; the new one then waits for the view to get there.
             if (!originIn(cache_, viewport, ratio) || originIn(picture, viewport, ratio)) {
                 replace(cache_, std::move(picture));
-                if (drewDirectly_ && originIn(cache_, viewport, ratio)) emit changed();
+                if ((drewDirectly_ || standingIn_) && originIn(cache_, viewport, ratio)) emit changed();
             } else {
                 replace(ahead_, std::move(picture));
             }
@@ -176,7 +191,7 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
         }
     });
     // On a worker, one band after another: the UI thread never waits for it.
-    watcher->setFuture(QtConcurrent::run([geometry = geometry_, viewport, ratio] {
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [geometry = geometry_, viewport, ratio] {
         return pictureOf(*geometry, viewport, ratio);
     }));
 }
@@ -190,7 +205,7 @@ void PolygonLayer::prepareView(const MapViewport &viewport) {
 void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
     // Nothing to draw: no picture to keep or to blend over the whole view.
     if (geometry_->polygons.isEmpty()) {
-        drewDirectly_ = false;
+        drewDirectly_ = standingIn_ = false;
         return;
     }
     const double zoom = viewport.zoom();
@@ -203,22 +218,126 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         replace(cache_, std::exchange(ahead_, Cache()));
     if (const auto origin = originIn(cache_, viewport, ratio)) {
         // Only the part in view: blending the whole margin would cost as much again.
-        blitCache(painter, QRect(*origin, (size * ratio).toSize()), size);
-        drewDirectly_ = false;
+        blitCache(cache_, painter, QRect(*origin, (size * ratio).toSize()), size);
+        drewDirectly_ = standingIn_ = false;
+        dropDrawing();
         return;
     }
-    // Until a picture of this view is ready the polygons are drawn straight
-    // onto it; while the zoom changes every frame a picture would be wasted,
-    // so it is asked for once the zoom holds.
-    draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    // Until a picture of this view is ready, one of another zoom stands in,
+    // scaled, as the basemap's tiles do: drawing a city's boundaries straight
+    // onto the view took a zooming frame 5 to 25 ms. While the zoom changes
+    // every frame a new picture would be wasted, so it is asked for once the
+    // zoom holds.
+    if (drawScaled(cache_, painter, viewport, ratio) || drawScaled(ahead_, painter, viewport, ratio)) {
+        drewDirectly_ = false;
+        standingIn_ = true;
+        dropDrawing();
+        if (settled) requestPicture(viewport, ratio);
+        return;
+    }
+    // With none that covers the view the polygons are drawn for it here,
+    // and a picture of it is asked for at once: the frames after find one
+    // to scale.
     drewDirectly_ = true;
-    if (settled) requestPicture(viewport, ratio);
+    standingIn_ = false;
+    drawInFrame(painter, viewport, ratio);
+    requestPicture(viewport, ratio);
 }
 
-void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
-                             const QPointF &margin, const QSizeF &cacheSize) {
-    QImage &image = cache.image;
-    const qreal ratio = image.devicePixelRatio();
+void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    const QSize pixels = (size * ratio).toSize();
+    // Other layers repaint the view while its first picture is drawn (a
+    // large network's markers and tiles arriving): a dozen frames each
+    // drew every barangay again.
+    if (drawn_.valid && drawn_.viewport.camera() == viewport.camera() && drawn_.viewport.size() == size &&
+        drawn_.image.size() == pixels) {
+        blitCache(drawn_, painter, drawn_.image.rect(), size);
+        return;
+    }
+    ++drawingsInFrames_;
+    if (spare_.size() != pixels) {
+        makeSpare(pixels, ratio);
+        draw(*geometry_, painter, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+        return;
+    }
+    Cache drawn;
+    drawn.image = std::exchange(spare_, QImage());
+    // Setting the ratio of an image that shares its pixels would copy them.
+    if (drawn.image.devicePixelRatio() != ratio) drawn.image.setDevicePixelRatio(ratio);
+    drawn.image.fill(Qt::transparent);
+    {
+        QPainter drawing(&drawn.image);
+        draw(*geometry_, drawing, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
+    }
+    noteFills(drawn, *geometry_);
+    markBlocks(drawn, 0, drawn.image.height(), drawn.blocks.data());
+    drawn.viewport = viewport;
+    drawn.valid = true;
+    // The drawing it replaces lends its memory to the next one.
+    if (drawn_.image.size() == pixels) spare_ = std::exchange(drawn_.image, QImage());
+    replace(drawn_, std::move(drawn));
+    blitCache(drawn_, painter, drawn_.image.rect(), size);
+}
+
+void PolygonLayer::makeSpare(const QSize &pixels, qreal ratio) {
+    if (makingSpare_) return;
+    makingSpare_ = true;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        makingSpare_ = false;
+        // Taken, not copied: an image whose pixels the future still shared
+        // would be copied whole by the first write, into fresh memory.
+        QImage image = watcher->future().takeResult();
+        // Of no use once a picture serves the view.
+        if (drewDirectly_ && spare_.isNull()) spare_ = std::move(image);
+        else releaseOnWorker(std::move(image));
+    });
+    watcher->setFuture(QtConcurrent::run(pictureThreads(), [pixels, ratio] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        return image;
+    }));
+}
+
+void PolygonLayer::dropDrawing() {
+    if (drawn_.valid) replace(drawn_, Cache());
+    if (!spare_.isNull()) releaseOnWorker(std::exchange(spare_, QImage()));
+}
+
+bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio) {
+    const QSizeF size = viewport.size();
+    if (!cache.valid || cache.viewport.camera().bearing != viewport.camera().bearing || cache.viewport.size() != size ||
+        !qFuzzyCompare(cache.image.devicePixelRatio(), ratio))
+        return false;
+    // From the picture's own coordinates to the view's.
+    const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
+    const double scale = std::exp2(viewport.zoom() - cache.viewport.zoom());
+    const QTransform toView = QTransform::fromTranslate(-margin.x(), -margin.y()) * cache.viewport.screenToWorld() *
+                              QTransform::fromScale(scale, scale) * viewport.worldToScreen();
+    bool invertible = false;
+    const QTransform fromView = toView.inverted(&invertible);
+    if (!invertible) return false;
+    const QRectF pictureSize(QPointF(0, 0), size * (1 + 2 * cacheMargin));
+    const QRectF inPicture = fromView.mapRect(QRectF(QPointF(0, 0), size));
+    if (!pictureSize.contains(inPicture)) return false;
+    const QRect source =
+        QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect().intersected(cache.image.rect());
+    painter.save();
+    // Blocks meet edge to edge: smoothed edges would show their seams. The
+    // picture shows only until its own zoom's is drawn, so it is not smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setTransform(QTransform::fromTranslate(source.left() / ratio, source.top() / ratio) * toView, true);
+    blitCache(cache, painter, source, QSizeF(source.size()) / ratio);
+    painter.restore();
+    return true;
+}
+
+void PolygonLayer::noteFills(Cache &cache, const Geometry &geometry) {
+    const QImage &image = cache.image;
     cache.columns = (image.width() + blockSize - 1) / blockSize;
     cache.rows = (image.height() + blockSize - 1) / blockSize;
     cache.blocks.fill(emptyBlock, qsizetype(cache.columns) * cache.rows);
@@ -234,6 +353,13 @@ void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapVi
         cache.fills << polygon.fillColor;
         cache.fillPixels << *reinterpret_cast<const quint32 *>(probe.constScanLine(0));
     }
+}
+
+void PolygonLayer::drawCache(Cache &cache, const Geometry &geometry, const MapViewport &viewport,
+                             const QPointF &margin, const QSizeF &cacheSize) {
+    QImage &image = cache.image;
+    const qreal ratio = image.devicePixelRatio();
+    noteFills(cache, geometry);
     // Whole block rows per band, each band into its own rows of the picture.
     const bool wholePixels = qFuzzyCompare(ratio, std::round(ratio));
     const int bandCount = wholePixels ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
@@ -306,24 +432,24 @@ void PolygonLayer::markBlocks(const Cache &cache, int top, int height, qint16 *b
     }
 }
 
-void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const {
-    const qreal ratio = cache_.image.devicePixelRatio();
+void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size) {
+    const qreal ratio = cache.image.devicePixelRatio();
     const auto draw = [&](const QRect &part) {
         const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter.drawImage(target, cache_.image, QRectF(part));
+        painter.drawImage(target, cache.image, QRectF(part));
     };
     if (!qFuzzyCompare(ratio, std::round(ratio))) {
         // Pieces would land on fractions of a pixel: the whole part in one go.
-        painter.drawImage(QRectF(QPointF(0, 0), size), cache_.image, QRectF(source));
+        painter.drawImage(QRectF(QPointF(0, 0), size), cache.image, QRectF(source));
         return;
     }
     // Runs of like blocks along each block row, cut to the part in view.
     const int firstRow = std::max(0, source.top() / blockSize);
-    const int lastRow = std::min(cache_.rows - 1, source.bottom() / blockSize);
+    const int lastRow = std::min(cache.rows - 1, source.bottom() / blockSize);
     const int firstColumn = std::max(0, source.left() / blockSize);
-    const int lastColumn = std::min(cache_.columns - 1, source.right() / blockSize);
+    const int lastColumn = std::min(cache.columns - 1, source.right() / blockSize);
     for (int row = firstRow; row <= lastRow; ++row) {
-        const qint16 *blocks = cache_.blocks.constData() + qsizetype(row) * cache_.columns;
+        const qint16 *blocks = cache.blocks.constData() + qsizetype(row) * cache.columns;
         for (int column = firstColumn; column <= lastColumn;) {
             const qint16 kind = blocks[column];
             if (kind == emptyBlock) {
@@ -340,7 +466,7 @@ void PolygonLayer::blitCache(QPainter &painter, const QRect &source, const QSize
             } else {
                 // The same colour blended the same way as the picture's pixels.
                 painter.fillRect(QRectF(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio),
-                                 cache_.fills[kind]);
+                                 cache.fills[kind]);
             }
         }
     }

@@ -32,14 +32,19 @@ public:
     bool hasPictureFor(const QList<MapPolygon> &polygons) const;
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
-    // Not while the last frame drew the polygons straight onto the view: the
-    // picture that replaces that drawing is still to come.
-    bool isPictureSteady() const override { return !drewDirectly_; }
+    // Not while the last frame drew the polygons straight onto the view, or
+    // showed a picture of another zoom scaled: the picture that replaces
+    // that is still to come.
+    bool isPictureSteady() const override { return !drewDirectly_ && !standingIn_; }
     // Has the picture of that view drawn on a worker, ready for when the map
     // gets there.
     void prepareView(const MapViewport &viewport) override;
     // Whether a worker is drawing the picture of a view.
     bool isDrawingPicture() const { return drawingPicture_; }
+    // How often a frame drew the polygons itself, for want of a picture.
+    int drawingsInFrames() const { return drawingsInFrames_; }
+    // Whether memory for keeping a frame's own drawing is at hand.
+    bool hasSpareImage() const { return !spare_.isNull(); }
 
 signals:
     // A picture that prepare() drew is ready.
@@ -93,12 +98,25 @@ private:
     static std::optional<QPoint> originIn(const Cache &cache, const MapViewport &viewport, qreal ratio);
     // Has a worker draw the picture of this view unless one is drawn or under way.
     void requestPicture(const MapViewport &viewport, qreal ratio);
+    // Draws the view itself for want of a picture, keeping the drawing for
+    // the next frames of the same view where memory for it is at hand.
+    void drawInFrame(QPainter &painter, const MapViewport &viewport, qreal ratio);
+    // Has a worker make and touch an image of this many device pixels.
+    void makeSpare(const QSize &pixels, qreal ratio);
+    // Lets go of the frame's own drawing once a picture serves the view.
+    void dropDrawing();
+    // Sizes the picture's blocks, all empty, and notes the pixel each fill
+    // colour leaves.
+    static void noteFills(Cache &cache, const Geometry &geometry);
     // Notes what each block of these rows of the cached picture holds.
     static void markBlocks(const Cache &cache, int top, int height, qint16 *blocks);
-    // Blits the cached picture's part `source` (device pixels) to the screen's
-    // top left corner, skipping blocks that hold nothing and filling those of
+    // Blits the picture's part `source` (device pixels) to the screen's top
+    // left corner, skipping blocks that hold nothing and filling those of
     // one fill colour.
-    void blitCache(QPainter &painter, const QRect &source, const QSizeF &size) const;
+    static void blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size);
+    // Draws a picture of another zoom scaled onto the view when it covers
+    // all of it; false when it does not.
+    static bool drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio);
 
     std::shared_ptr<const Geometry> geometry_;
 
@@ -111,6 +129,16 @@ private:
     // The view and pixel ratio of the last frame.
     std::optional<std::pair<MapViewport, qreal>> lastFrame_;
     bool drewDirectly_ = false;
+    bool standingIn_ = false;
+    int drawingsInFrames_ = 0;
+    // The view drawn by a frame for want of a picture, without margins:
+    // shown again while the view stays put and its picture is still to come.
+    Cache drawn_;
+    // Memory for that drawing, made and touched on a worker: fresh
+    // megabytes written first by the UI thread cost it a page fault every
+    // few kilobytes, tens of milliseconds on a busy machine.
+    QImage spare_;
+    bool makingSpare_ = false;
     // A picture is drawn for the view on a worker, one at a time; a view
     // asked for meanwhile waits for it.
     bool drawingPicture_ = false;

@@ -372,6 +372,43 @@ private slots:
         QCOMPARE(sharp.pixelColor(188, 290), QColor(Qt::white));
     }
 
+    // A screenful of new labels is painted on a worker while the list before
+    // stays on screen, where the layer allows it; the frame after shows what
+    // painting them in the frame shows and paints nothing itself. A few new
+    // ones, or a layer that does not allow it, show at once.
+    void manyNewPictures_arePaintedOnAWorker_data() {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("allowed, many") << true << 3 * int(MarkerLayer::workerPictureCount) << true;
+        QTest::newRow("allowed, few") << true << int(MarkerLayer::workerPictureCount) - 1 << false;
+        QTest::newRow("not allowed") << false << 3 * int(MarkerLayer::workerPictureCount) << false;
+    }
+    void manyNewPictures_arePaintedOnAWorker() {
+        QFETCH(bool, allowed);
+        QFETCH(int, count);
+        QFETCH(bool, aside);
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer layer;
+        layer.setPaintsAheadOnWorker(allowed);
+        layer.setMarkers({marker(14.0, 1, painted, Qt::red)});
+        QCOMPARE(render(layer).pixelColor(100, 145), QColor(Qt::red));
+        QList<MapMarker> next;
+        for (int i = 0; i < count; ++i) next << marker(14.0 + 0.0001 * (i % 7), quint64(10 + i), painted, Qt::blue);
+        layer.setMarkers(next);
+        QCOMPARE(layer.isPreparingList(), aside);
+        const QImage frame = render(layer);
+        if (aside) {
+            QCOMPARE(frame.pixelColor(100, 145), QColor(Qt::red));
+            QTRY_VERIFY(!layer.isPreparingList());
+        }
+        QCOMPARE(painted->count.load(), 1 + count);
+        MarkerLayer inFrame;
+        inFrame.setMarkers(next);
+        QCOMPARE(render(layer), render(inFrame));
+        QCOMPARE(painted->count.load(), 1 + 2 * count);
+    }
+
     // Pictures prepared while idle are what the next list shows, unpainted.
     void preparedList_isShownWithoutPainting() {
         auto painted = std::make_shared<Painted>();

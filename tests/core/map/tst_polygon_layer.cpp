@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 using namespace tovran;
 using tovran::test::largestChannelDifference;
 
@@ -274,6 +276,94 @@ private slots:
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
         QVERIFY(settle(*fresh, goal));
         QCOMPARE(arrived, render(*fresh, goal));
+    }
+
+    // While the zoom changes, the picture of the last zoom stands in, scaled
+    // about the view's centre, rather than the polygons being drawn straight
+    // onto every frame; where it no longer covers the view they are drawn
+    // straight. Either way the picture of the new zoom follows.
+    void zoomFrames_scaleThePictureWhileItCoversTheView_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("in") << 13.0 << true;
+        QTest::newRow("out a little") << 11.6 << true;
+        QTest::newRow("out past the picture") << 11.0 << false;
+    }
+    void zoomFrames_scaleThePictureWhileItCoversTheView() {
+        QFETCH(double, zoom);
+        QFETCH(bool, scaled);
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        const MapViewport view({{14.05, 121.05}, 12, 0}, size);
+        QVERIFY(settle(*layer, view));
+        const QImage settled = render(*layer, view);
+        const MapViewport zoomed({{14.05, 121.05}, zoom, 0}, size);
+        const QImage frame = render(*layer, zoomed);
+        QVERIFY(!layer->isPictureSteady());
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        const QImage drawn = render(*fresh, zoomed);
+        if (scaled) {
+            QImage expected(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            const double factor = std::exp2(zoom - 12);
+            painter.translate(200, 150);
+            painter.scale(factor, factor);
+            painter.translate(-200, -150);
+            painter.drawImage(0, 0, settled);
+            painter.end();
+            // Scaled by whole pixels the two agree; by fractions, where
+            // pixels land may differ along edges, far less than drawing afresh.
+            const int fromScaled = differingPixels(frame, expected), fromDrawn = differingPixels(frame, drawn);
+            QVERIFY2(fromScaled * 4 < fromDrawn, qPrintable(QStringLiteral("%1 %2").arg(fromScaled).arg(fromDrawn)));
+        } else {
+            QCOMPARE(frame, drawn);
+            QVERIFY(layer->isDrawingPicture());
+        }
+        QVERIFY(settle(*layer, zoomed));
+        QVERIFY(settle(*fresh, zoomed));
+        QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
+    }
+
+    // Until its picture comes, the frames of one view (other layers repaint
+    // it meanwhile) keep the drawing a frame made, once memory for it is at
+    // hand, and show it again as drawn; another view, or new polygons, are
+    // drawn anew.
+    void framesWaitingForThePicture_drawTheViewOnce() {
+        std::unique_ptr<PolygonLayer> layer;
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        const MapViewport view({{14.05, 121.05}, 12, 0}, QSizeF(400, 300));
+        QImage first;
+        // The memory comes far sooner than the picture, though not surely:
+        // where the picture came first there is nothing to keep, and the
+        // layer is made again.
+        for (int attempt = 0; attempt < 10 && (!layer || !layer->isDrawingPicture()); ++attempt) {
+            layer.reset(makeLayer());
+            first = render(*layer, view);
+            QCOMPARE(layer->drawingsInFrames(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return layer->hasSpareImage(); }, 5000));
+        }
+        QVERIFY(layer->isDrawingPicture());
+        // Each frame waits for nothing: the picture is handed over only
+        // when the event loop runs, between frames.
+        const QImage kept = render(*layer, view);
+        QVERIFY(largestChannelDifference(kept, first) <= 2);
+        QCOMPARE(render(*layer, view), kept);
+        QCOMPARE(render(*layer, view), kept);
+        QCOMPARE(layer->drawingsInFrames(), 2);
+        QVERIFY(!layer->isPictureSteady());
+        const MapViewport panned({{14.06, 121.05}, 12, 0}, QSizeF(400, 300));
+        QVERIFY(largestChannelDifference(render(*layer, panned), render(*fresh, panned)) <= 2);
+        QCOMPARE(layer->drawingsInFrames(), 3);
+        MapPolygon other;
+        other.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}};
+        other.fillColor = QColor(30, 200, 30);
+        layer->setPolygons({other});
+        fresh->setPolygons({other});
+        QVERIFY(largestChannelDifference(render(*layer, panned), render(*fresh, panned)) <= 2);
+        QCOMPARE(layer->drawingsInFrames(), 4);
+        QVERIFY(settle(*layer, panned));
+        QVERIFY(!layer->hasSpareImage());
     }
 
     // Without polygons the layer leaves the view untouched (an emptied mask

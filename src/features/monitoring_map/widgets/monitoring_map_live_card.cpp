@@ -139,6 +139,9 @@ MonitoringMapLiveCard::MonitoringMapLiveCard(QWidget *parent, const QString &bou
     // ones nearest the view, and a zoom waits for them to be painted: the
     // rest are painted by the tiles that show them.
     stationCardLayer_->setKeptPictureBytes(cardPictureBytes);
+    // A zoom places a new screenful of names and cards at once: painting them
+    // all in one frame stalls it, and their paint functions hold only values.
+    for (MarkerLayer *layer : {barangayLabelLayer_, stationCardLayer_, heatLabelLayer_}) layer->setPaintsAheadOnWorker(true);
     map_->addLayer(windArrowLayer_);
     map_->addLayer(valueMarkerLayer_);
     map_->addLayer(heatLabelLayer_);
