@@ -1,5 +1,6 @@
 #include "core/map/vector/coverage_rasterizer.h"
 
+#include "core/map/vector/coverage_memo.h"
 #include "core/map/vector/line_dasher.h"
 #include "core/map/vector/line_length.h"
 #include "core/map/vector/path_arc.h"
@@ -20,6 +21,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 // For the step every cell of every edge takes, which compilers otherwise
@@ -1254,6 +1256,129 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
     }
 #endif
     sweepRows<oddEven, false>(walk_, rows, shades, firstRow, lastRow, gridTop);
+}
+
+namespace {
+
+// sweepRow's coverage, pixel for pixel, written into a record instead of
+// laid on; the cells are cleared as the sweep clears them.
+template <bool oddEven>
+void keptRows(const EdgeWalk &w, CoverageRecord &record, int firstRow, int lastRow, int gridTop) {
+    const int wordsPerRow = w.wordsPerRow;
+    const size_t stride = size_t(w.width + 1);
+    const int width = w.width;
+    const auto add = [&record, &w](int pixel, int count, uint coverage) {
+        if (coverage != 0 && count > 0) record.add(w.left + pixel, count, std::uint8_t(coverage));
+    };
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
+        int firstWord = 0, lastWord = wordsPerRow - 1;
+        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
+        if (firstWord > lastWord) continue;
+        while (marks[lastWord] == 0) --lastWord;
+        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
+        record.startRow(w.top + row);
+        std::int64_t cover = 0;
+        int next = 0;
+        for (int word = firstWord; word <= lastWord; ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;
+            for (; bits; bits &= bits - 1) {
+                const int i = word * 64 + std::countr_zero(bits);
+                const std::int64_t carried = cover;
+                cover += cells[i].cover;
+                if (i > 0) {
+                    add(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                    add(i - 1, 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                    next = i;
+                }
+                cells[i] = {0, 0};
+            }
+        }
+        if (cover != 0) add(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// A kept list of pixels laid on eight at a time, each with the shade of its
+// own coverage, as laidEight lays them. Returns how many it laid on.
+__attribute__((target("avx2"))) int blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::int64_t eight;
+        std::memcpy(&eight, coverage + x, sizeof eight);
+        const __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
+        const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+        const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+        auto *target = reinterpret_cast<__m256i *>(out + x);
+        const __m256i pixels = _mm256_loadu_si256(target);
+        const __m256i kept =
+            _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                                scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+        _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+void CoverageRasterizer::keep(CoverageRecord &record) {
+    keepCell(walk_);
+    walk_.valid = false;
+    const EdgeWalk &w = walk_;
+    const auto keptOf = [&](int first, int last, int gridTop) {
+        if (oddEven_) keptRows<true>(w, record, first, last, gridTop);
+        else keptRows<false>(w, record, first, last, gridTop);
+    };
+    if (!w.bands) {
+        keptOf(w.firstRow, w.lastRow, 0);
+    } else {
+        const int rows = 1 << w.bandShift;
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
+            std::vector<KeptCell> &kept = w.bands[band];
+            if (kept.empty()) continue;
+            for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
+            kept.clear();
+            const int first = band * rows;
+            keptOf(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);
+        }
+    }
+    record.finish();
+    walk_.firstRow = walk_.height;
+    walk_.lastRow = -1;
+}
+
+void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
+    if (record.rows() <= 0) return;
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    uchar *const pixels = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const std::uint8_t *const pieces = record.pieces.data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    const bool wide = hasWideLanes();
+#endif
+    for (int row = 0; row < record.rows(); ++row) {
+        const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
+        const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
+        QRgb *const out = reinterpret_cast<QRgb *>(pixels + (record.top + row) * bytesPerLine);
+        CoveragePiece piece;
+        while (at < end) {
+            at = nextPiece(at, piece);
+            if (!piece.list) {
+                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
+                continue;
+            }
+            int i = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+            if (wide && piece.length >= 8) i = blendListWide(out + piece.x, piece.coverage, piece.length, shades);
+#endif
+            for (; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
+        }
+    }
 }
 
 } // namespace tovran
