@@ -10,7 +10,7 @@
 // worker thread; each city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
-//                         [--runs N] [--out DIR] [--warm-out] [--cold] [--ratio R]
+//                         [--runs N] [--out DIR] [--warm-out] [--cold] [--ratio R] [--tile NAME]
 //                         [--only generated-omt|city-omt|terrain|osm-qa|chicago|sanfrancisco|bangkok|compressed]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
@@ -18,6 +18,7 @@
 //   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
 //   --cold           forgets the drawn labels, kept filter answers and coverage before each draw of the densest tile
+//   --tile           draws only the tile of this name (e.g. 12-3192-1889), for counting one tile's instructions
 //   --warm-out       writes each tile as drawn a second time, with what the first draw kept
 //   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
 //   --compare        compares two such folders picture by picture
@@ -62,6 +63,7 @@ struct Options {
     QString streetsStyle;
     QString out;
     QString only;
+    QString tile;
     int runs = 15;
     bool cold = false;
     bool warmOut = false;
@@ -172,8 +174,10 @@ template <typename F> Timed timed(F &&work) {
     return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
 }
 
-void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const std::shared_ptr<const VectorStyle> &style,
+void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::shared_ptr<const VectorStyle> &style,
                 const Options &options) {
+    if (!options.tile.isEmpty())
+        std::erase_if(tiles, [&options](const TileFile &tile) { return tile.name != options.tile; });
     if (tiles.empty() || !style || (!options.only.isEmpty() && options.only != title)) return;
     const QString source = vectorSourceOf(*style);
     std::vector<std::shared_ptr<const MvtTile>> decoded;
@@ -336,6 +340,7 @@ int main(int argc, char *argv[]) {
         else if (arg == QLatin1String("--streets-style")) options.streetsStyle = value, ++i;
         else if (arg == QLatin1String("--out")) options.out = value, ++i;
         else if (arg == QLatin1String("--only")) options.only = value, ++i;
+        else if (arg == QLatin1String("--tile")) options.tile = value, ++i;
         else if (arg == QLatin1String("--cold")) options.cold = true;
         else if (arg == QLatin1String("--warm-out")) options.warmOut = true;
         else if (arg == QLatin1String("--runs")) options.runs = std::max(1, value.toInt()), ++i;

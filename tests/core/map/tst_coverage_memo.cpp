@@ -166,15 +166,18 @@ private slots:
 
         CoverageRasterizer rasterizer;
         CoverageRecord record;
+        const QColor kept(200, 80, 20, 150);
+        QImage keeping = backdrop;
         rasterizer.begin(clip, toDevice, Qt::FillRule(rule));
         addShapes(rasterizer, shape, shapes, pen, device);
-        rasterizer.keep(record);
+        rasterizer.blend(keeping, kept.rgba(), record);
         QVERIFY(record.rows() > 0);
-        for (const QColor color : {QColor(200, 80, 20, 150), QColor(20, 120, 60), QColor(212, 60, 20, 169)}) {
+        for (const QColor color : {kept, QColor(20, 120, 60), QColor(212, 60, 20, 169)}) {
             QImage expected = backdrop;
             rasterizer.begin(clip, toDevice, Qt::FillRule(rule));
             addShapes(rasterizer, shape, shapes, pen, device);
             rasterizer.blend(expected, color.rgba());
+            if (color == kept) QCOMPARE(keeping, expected);
             QImage fromRecord = backdrop;
             CoverageRasterizer::blend(fromRecord, record, color.rgba());
             QCOMPARE(fromRecord, expected);
@@ -241,7 +244,7 @@ private slots:
         const auto record = [](int rows) {
             auto out = std::make_shared<CoverageRecord>();
             for (int row = 0; row < rows; ++row) {
-                out->startRow(row);
+                out->startRow(row, 64);
                 out->add(2, 40, 255);
             }
             out->finish();

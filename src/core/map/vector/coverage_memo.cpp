@@ -14,7 +14,7 @@ constexpr int kShortestRun = 6;
 
 void CoverageRecord::clear() {
     rowStarts.clear();
-    pieces.clear();
+    used_ = 0;
     pieceLength_ = 0;
     lastRow_ = -1;
 }
@@ -23,47 +23,53 @@ std::shared_ptr<const CoverageRecord> CoverageRecord::compacted() const {
     auto out = std::make_shared<CoverageRecord>();
     out->top = top;
     out->rowStarts.assign(rowStarts.begin(), rowStarts.end());
-    out->pieces.assign(pieces.begin(), pieces.end());
+    out->pieces.assign(pieces.begin(), pieces.begin() + qsizetype(used_ + kPadding));
+    out->used_ = used_;
     return out;
 }
 
-void CoverageRecord::startRow(int row) {
+void CoverageRecord::startRow(int row, int width) {
     closePiece();
     if (rowStarts.empty()) {
         top = row;
         lastRow_ = row - 1;
     }
     // Rows passed over hold nothing.
-    for (; lastRow_ < row; ++lastRow_) rowStarts.push_back(std::uint32_t(pieces.size()));
+    for (; lastRow_ < row; ++lastRow_) rowStarts.push_back(std::uint32_t(used_));
+    // A row's pieces take at most this: a piece of a pixel or more between
+    // every two gaps, and the padding.
+    const size_t most = used_ + size_t(std::max(width, 0)) * 3 + 16 + kPadding;
+    if (pieces.size() < most) pieces.resize(std::max(most, pieces.size() * 2));
 }
 
-void CoverageRecord::putHeader(int x, std::uint16_t length) {
-    const std::uint16_t header[2] = {std::uint16_t(x), length};
-    const size_t at = pieces.size();
-    pieces.resize(at + sizeof header);
-    std::memcpy(pieces.data() + at, header, sizeof header);
+void CoverageRecord::startList(int x) {
+    closePiece();
+    pieceX_ = x;
+    pieceIsList_ = true;
+    putHeader(x, 0);
 }
 
 void CoverageRecord::closePiece() {
     if (pieceLength_ == 0) return;
     if (pieceIsList_) {
         // The list's bytes follow its header; its length is known only now.
-        const size_t headerAt = pieces.size() - size_t(pieceLength_) - 4;
+        const size_t headerAt = used_ - size_t(pieceLength_) - 4;
         const std::uint16_t length = std::uint16_t(pieceLength_) | kListBit;
         std::memcpy(pieces.data() + headerAt + 2, &length, sizeof length);
     } else {
         putHeader(pieceX_, std::uint16_t(pieceLength_));
-        pieces.push_back(runCoverage_);
+        pieces[used_++] = runCoverage_;
     }
     pieceLength_ = 0;
 }
 
-void CoverageRecord::add(int x, int count, std::uint8_t coverage) {
+void CoverageRecord::addPiece(int x, int count, std::uint8_t coverage) {
     while (count > 0) {
         const bool adjoins = pieceLength_ > 0 && pieceX_ + pieceLength_ == x;
-        if (count >= kShortestRun || (adjoins && !pieceIsList_ && runCoverage_ == coverage)) {
+        const bool sameRun = adjoins && !pieceIsList_ && runCoverage_ == coverage;
+        if (count >= kShortestRun || sameRun) {
             // A run, or more of the run being built.
-            if (!(adjoins && !pieceIsList_ && runCoverage_ == coverage)) {
+            if (!sameRun) {
                 closePiece();
                 pieceX_ = x;
                 pieceIsList_ = false;
@@ -77,15 +83,10 @@ void CoverageRecord::add(int x, int count, std::uint8_t coverage) {
             continue;
         }
         // A few pixels: onto the list being built, or a new one.
-        if (!(adjoins && pieceIsList_)) {
-            closePiece();
-            pieceX_ = x;
-            pieceIsList_ = true;
-            putHeader(x, 0);
-        }
+        if (!(adjoins && pieceIsList_)) startList(x);
         const int taken = std::min(count, kMostPiece - pieceLength_);
-        if (taken == 1) pieces.push_back(coverage);
-        else pieces.insert(pieces.end(), size_t(taken), coverage);
+        std::memset(pieces.data() + used_, coverage, size_t(taken));
+        used_ += size_t(taken);
         pieceLength_ += taken;
         x += taken;
         count -= taken;
@@ -96,7 +97,9 @@ void CoverageRecord::add(int x, int count, std::uint8_t coverage) {
 void CoverageRecord::finish() {
     closePiece();
     if (rowStarts.empty()) return;
-    rowStarts.push_back(std::uint32_t(pieces.size()));
+    rowStarts.push_back(std::uint32_t(used_));
+    if (pieces.size() < used_ + kPadding) pieces.resize(used_ + kPadding);
+    std::memset(pieces.data() + used_, 0, kPadding);
 }
 
 std::shared_ptr<const CoverageRecord> CoverageMemo::find(std::uint64_t view, const Key &key) const {

@@ -26,6 +26,9 @@ class CoverageRecord {
 public:
     static constexpr std::uint16_t kListBit = 0x8000;
     static constexpr int kMostPiece = 0x7fff;
+    // Bytes after the last row's pieces, so that eight pixels' coverage can
+    // be read at once from anywhere in a list.
+    static constexpr size_t kPadding = 8;
 
     // Rows `top` on; `rowStarts` holds where each row's pieces begin, with
     // the end of the last after it.
@@ -35,22 +38,47 @@ public:
 
     int rows() const { return int(rowStarts.size()) - 1; }
     qint64 bytes() const {
-        return qint64(sizeof(CoverageRecord) + rowStarts.size() * sizeof(std::uint32_t) + pieces.size());
+        return qint64(sizeof(CoverageRecord) + rowStarts.size() * sizeof(std::uint32_t) + used_ + kPadding);
     }
 
-    // Building, row by row from the top: pixels of one coverage at a time,
-    // left to right. `clear` keeps the room taken, for the next record.
+    // Building, row by row from the top, each row's pixels left to right, in
+    // rows of at most `width` pixels. `clear` keeps the room taken, for the
+    // next record.
     void clear();
-    void startRow(int row);
-    void add(int x, int count, std::uint8_t coverage);
+    void startRow(int row, int width);
+    // Pixels of one coverage.
+    void add(int x, int count, std::uint8_t coverage) {
+        // Most pixels are an edge's, next to the one before.
+        if (count == 1 && pieceIsList_ && pieceLength_ > 0 && pieceLength_ < kMostPiece && pieceX_ + pieceLength_ == x) {
+            pieces[used_++] = coverage;
+            ++pieceLength_;
+            return;
+        }
+        addPiece(x, count, coverage);
+    }
+    // Eight pixels of a coverage each.
+    void addEight(int x, const std::uint8_t *coverage) {
+        if (!(pieceIsList_ && pieceLength_ > 0 && pieceX_ + pieceLength_ == x && pieceLength_ + 8 <= kMostPiece))
+            startList(x);
+        std::memcpy(pieces.data() + used_, coverage, 8);
+        used_ += 8;
+        pieceLength_ += 8;
+    }
     void finish();
     // A copy in no more room than it needs.
     std::shared_ptr<const CoverageRecord> compacted() const;
 
 private:
+    void addPiece(int x, int count, std::uint8_t coverage);
+    void startList(int x);
     void closePiece();
-    void putHeader(int x, std::uint16_t length);
+    void putHeader(int x, std::uint16_t length) {
+        const std::uint16_t header[2] = {std::uint16_t(x), length};
+        std::memcpy(pieces.data() + used_, header, sizeof header);
+        used_ += sizeof header;
+    }
 
+    size_t used_ = 0;  // of `pieces`, while building: the rest is room
     int pieceX_ = 0, pieceLength_ = 0;  // the piece being built
     bool pieceIsList_ = false;
     std::uint8_t runCoverage_ = 0;

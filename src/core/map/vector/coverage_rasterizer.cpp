@@ -1260,16 +1260,128 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
 
 namespace {
 
-// sweepRow's coverage, pixel for pixel, written into a record instead of
-// laid on; the cells are cleared as the sweep clears them.
+#if defined(__GNUC__) && defined(__x86_64__)
+// A kept list of pixels laid on eight at a time, each with the shade of its
+// own coverage, as laidEight lays them; the last few under a mask. The list's
+// bytes may be read past its end (see CoverageRecord::kPadding).
+__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int x = 0; x < count; x += 8) {
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lanes);
+        std::int64_t eight;
+        std::memcpy(&eight, coverage + x, sizeof eight);
+        const __m256i index = _mm256_and_si256(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight)), mask);
+        const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+        const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+        auto *target = reinterpret_cast<int *>(out + x);
+        const __m256i pixels = _mm256_maskload_epi32(target, mask);
+        const __m256i kept =
+            _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                                scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+        _mm256_maskstore_epi32(target, mask, _mm256_add_epi8(shade, kept));
+    }
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// laidEight's coverage of eight pixels, written as eight bytes instead of
+// laid on. The cells are cleared. Returns the cover carried out.
 template <bool oddEven>
-void keptRows(const EdgeWalk &w, CoverageRecord &record, int firstRow, int lastRow, int gridTop) {
+__attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
+                                                                    std::uint8_t *out) {
+    auto *from = reinterpret_cast<__m256i *>(cells);
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
+    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
+    _mm256_storeu_si256(from, _mm256_setzero_si256());
+    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
+    __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
+    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
+    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
+    cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
+    __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
+    coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
+    if constexpr (oddEven) {
+        coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+    }
+    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    // Each lane's low byte, four from each half.
+    const __m256i lowBytes = _mm256_shuffle_epi8(
+        coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
+    return _mm256_extract_epi32(cover, 7);
+}
+#endif
+
+// sweepRow, keeping each pixel's coverage in a record as it lays it on. In
+// `wide` lanes as sweepRow's, eight cells from each cell found.
+template <bool oddEven, bool wide>
+TOVRAN_ALWAYS_INLINE void keptRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
+                                  int lastWord, CoverageRecord &record, QRgb *out, const QRgb *shades) {
+    const int width = w.width;
+    const auto add = [&](int pixel, int count, uint coverage) {
+        if (coverage == 0 || count <= 0) return;
+        record.add(w.left + pixel, count, std::uint8_t(coverage));
+        if (count == 1) blendPixel(out + pixel, shades, coverage);
+        else blendRun(out + pixel, count, shades, coverage);
+    };
+    std::int64_t cover = 0;
+    int next = 0;
+    [[maybe_unused]] int done = 0;
+    for (int word = firstWord; word <= lastWord; ++word) {
+        std::uint64_t bits = marks[word];
+        marks[word] = 0;
+        const int base = word * 64;
+        const auto dropDone = [&] {
+            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
+        };
+        if constexpr (wide) dropDone();
+        while (bits) {
+            const int i = base + std::countr_zero(bits);
+#if defined(__GNUC__) && defined(__x86_64__)
+            if constexpr (wide) {
+                if (i > 0 && i + 8 <= width + 1) {
+                    add(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    std::uint8_t eight[8];
+                    cover = coverageOfEight<oddEven>(cells + i, cover, eight);
+                    record.addEight(w.left + i - 1, eight);
+                    blendListWide(out + i - 1, eight, 8, shades);
+                    next = i + 7;
+                    done = i + 8;
+                    dropDone();
+                    continue;
+                }
+            }
+#endif
+            bits &= bits - 1;
+            const std::int64_t carried = cover;
+            cover += cells[i].cover;
+            if (i > 0) {
+                add(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                add(i - 1, 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                next = i;
+            }
+            cells[i] = {0, 0};
+            done = i + 1;
+        }
+    }
+    if (cover != 0) add(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+}
+
+template <bool oddEven, bool wide, bool checked = false>
+TOVRAN_ALWAYS_INLINE void keptRows(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image, const QRgb *shades,
+                                   int firstRow, int lastRow, int gridTop) {
     const int wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.width + 1);
-    const int width = w.width;
-    const auto add = [&record, &w](int pixel, int count, uint coverage) {
-        if (coverage != 0 && count > 0) record.add(w.left + pixel, count, std::uint8_t(coverage));
-    };
     for (int row = firstRow; row <= lastRow; ++row) {
         std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
         int firstWord = 0, lastWord = wordsPerRow - 1;
@@ -1277,62 +1389,48 @@ void keptRows(const EdgeWalk &w, CoverageRecord &record, int firstRow, int lastR
         if (firstWord > lastWord) continue;
         while (marks[lastWord] == 0) --lastWord;
         CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
-        record.startRow(w.top + row);
-        std::int64_t cover = 0;
-        int next = 0;
-        for (int word = firstWord; word <= lastWord; ++word) {
-            std::uint64_t bits = marks[word];
-            marks[word] = 0;
-            for (; bits; bits &= bits - 1) {
-                const int i = word * 64 + std::countr_zero(bits);
-                const std::int64_t carried = cover;
-                cover += cells[i].cover;
-                if (i > 0) {
-                    add(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                    add(i - 1, 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
-                    next = i;
-                }
-                cells[i] = {0, 0};
-            }
-        }
-        if (cover != 0) add(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+        QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
+        record.startRow(w.top + row, w.width);
+        if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
+            keptRow<oddEven, false>(w, cells, marks, firstWord, lastWord, record, out, shades);
+        else
+            keptRow<oddEven, wide>(w, cells, marks, firstWord, lastWord, record, out, shades);
     }
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// A kept list of pixels laid on eight at a time, each with the shade of its
-// own coverage, as laidEight lays them. Returns how many it laid on.
-__attribute__((target("avx2"))) int blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
-                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        std::int64_t eight;
-        std::memcpy(&eight, coverage + x, sizeof eight);
-        const __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
-        const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
-        const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
-        auto *target = reinterpret_cast<__m256i *>(out + x);
-        const __m256i pixels = _mm256_loadu_si256(target);
-        const __m256i kept =
-            _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                                scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
-        _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
-    }
-    return x;
+template <bool oddEven, bool checked>
+__attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
+                                                  const QRgb *shades, int firstRow, int lastRow, int gridTop) {
+    keptRows<oddEven, true, checked>(w, record, image, shades, firstRow, lastRow, gridTop);
 }
 #endif
 
+template <bool oddEven>
+void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, const RowsOut &image, const QRgb *shades,
+                int firstRow, int lastRow, int gridTop) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        if (edges < kMostEdgesInLanes) keptRowsWide<oddEven, false>(w, record, image, shades, firstRow, lastRow, gridTop);
+        else keptRowsWide<oddEven, true>(w, record, image, shades, firstRow, lastRow, gridTop);
+        return;
+    }
+#endif
+    keptRows<oddEven, false>(w, record, image, shades, firstRow, lastRow, gridTop);
+}
+
+
 } // namespace
 
-void CoverageRasterizer::keep(CoverageRecord &record) {
+void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record) {
     keepCell(walk_);
     walk_.valid = false;
     const EdgeWalk &w = walk_;
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const RowsOut rowsOut{image.bits(), image.bytesPerLine()};
     const auto keptOf = [&](int first, int last, int gridTop) {
-        if (oddEven_) keptRows<true>(w, record, first, last, gridTop);
-        else keptRows<false>(w, record, first, last, gridTop);
+        if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
+        else keptRowsOf<false>(w, edges_, record, rowsOut, shades, first, last, gridTop);
     };
     if (!w.bands) {
         keptOf(w.firstRow, w.lastRow, 0);
@@ -1372,11 +1470,13 @@ void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb
                 blendRun(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
-            int i = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-            if (wide && piece.length >= 8) i = blendListWide(out + piece.x, piece.coverage, piece.length, shades);
+            if (wide) {
+                blendListWide(out + piece.x, piece.coverage, piece.length, shades);
+                continue;
+            }
 #endif
-            for (; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
+            for (int i = 0; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
         }
     }
 }

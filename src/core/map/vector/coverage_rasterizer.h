@@ -102,9 +102,9 @@ public:
 
     // The edges the shape has so far: what walking it again would cost.
     qsizetype edges() const { return edges_; }
-    // The shape's coverage kept in `record` rather than laid on, and the
-    // shape forgotten: blending the record gives blend's pixels.
-    void keep(CoverageRecord &record);
+    // blend, keeping each pixel's coverage in `record` as well: the record
+    // laid on in any colour gives the pixels blend gives in it.
+    void blend(QImage &image, QRgb color, CoverageRecord &record);
     // Lays `color` (not premultiplied) onto `image` through a kept coverage.
     static void blend(QImage &image, const CoverageRecord &record, QRgb color);
 

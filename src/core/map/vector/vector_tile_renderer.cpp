@@ -512,8 +512,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         // Built where the room of the last one is, kept in a copy of its own size.
         thread_local CoverageRecord built;
         built.clear();
-        rasterizer.keep(built);
-        CoverageRasterizer::blend(*raster.image, built, color);
+        rasterizer.blend(*raster.image, color, built);
         if (memo->hasRoomFor(built.bytes())) memo->insert(raster.kept.view, key, built.compacted());
         return true;
     }
