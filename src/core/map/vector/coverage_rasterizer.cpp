@@ -1261,28 +1261,38 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
 namespace {
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// A kept list of pixels laid on eight at a time, each with the shade of its
-// own coverage, as laidEight lays them; the last few under a mask. The list's
-// bytes may be read past its end (see CoverageRecord::kPadding).
-__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+// Eight pixels laid on, each with the shade of its own coverage, as laidEight
+// lays them: `masked`, only the first `count`.
+template <bool masked>
+__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
+                                                           int count = 8) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
                                             7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int x = 0; x < count; x += 8) {
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - x), lanes);
-        std::int64_t eight;
-        std::memcpy(&eight, coverage + x, sizeof eight);
-        const __m256i index = _mm256_and_si256(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight)), mask);
-        const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
-        const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
-        auto *target = reinterpret_cast<int *>(out + x);
-        const __m256i pixels = _mm256_maskload_epi32(target, mask);
-        const __m256i kept =
-            _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                                scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
-        _mm256_maskstore_epi32(target, mask, _mm256_add_epi8(shade, kept));
-    }
+    std::int64_t eight;
+    std::memcpy(&eight, coverage, sizeof eight);
+    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
+    if constexpr (masked) index = _mm256_and_si256(index, mask);
+    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+    auto *target = reinterpret_cast<int *>(out);
+    const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
+                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
+    const __m256i blended = _mm256_add_epi8(
+        shade, _mm256_packus_epi16(
+                   scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                   scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero))));
+    if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
+}
+
+// A kept list of pixels laid on eight at a time, the last few under a mask. The list's
+// bytes may be read past its end (see CoverageRecord::kPadding).
+__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) blendEightWide<false>(out + x, coverage + x, shades);
+    if (x < count) blendEightWide<true>(out + x, coverage + x, shades, count - x);
 }
 #endif
 
@@ -1354,7 +1364,7 @@ TOVRAN_ALWAYS_INLINE void keptRow(const EdgeWalk &w, CoverageCell *cells, std::u
                     std::uint8_t eight[8];
                     cover = coverageOfEight<oddEven>(cells + i, cover, eight);
                     record.addEight(w.left + i - 1, eight);
-                    blendListWide(out + i - 1, eight, 8, shades);
+                    blendEightWide<false>(out + i - 1, eight, shades);
                     next = i + 7;
                     done = i + 8;
                     dropDone();
