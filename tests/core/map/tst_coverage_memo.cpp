@@ -79,7 +79,8 @@ void addShapes(CoverageRasterizer &rasterizer, Shape kind, const QList<QPolygonF
 }
 
 // Rings and lines of a tile, drawn with a style whose colours and widths are
-// given: a fill with an outline, opaque roads, see-through dashed paths.
+// given: a fill with an outline (hairlines at ratio 1), opaque roads,
+// see-through dashed paths and hairline tracks.
 std::shared_ptr<const VectorStyle> styleWith(const std::string &land, const std::string &road, double roadWidth,
                                              const std::string &translate = "[0,0]") {
     return VectorStyle::fromJson(Json::parse(
@@ -92,7 +93,9 @@ std::shared_ptr<const VectorStyle> styleWith(const std::string &land, const std:
         road + "\",\"line-width\":" + std::to_string(roadWidth) +
         "}},"
         "{\"id\":\"path\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"paint\":{\"line-color\":"
-        "\"rgba(90,60,30,0.5)\",\"line-width\":0.8,\"line-dasharray\":[3,2]}}]}"));
+        "\"rgba(90,60,30,0.5)\",\"line-width\":0.8,\"line-dasharray\":[3,2]}},"
+        "{\"id\":\"track\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"paint\":{\"line-color\":\"" +
+        road + "\",\"line-width\":0.4}}]}"));
 }
 
 std::shared_ptr<MvtTile> cityBlocks() {

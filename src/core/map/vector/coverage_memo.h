@@ -35,10 +35,13 @@ public:
     int top = 0;
     std::vector<std::uint32_t> rowStarts;
     std::vector<std::uint8_t> pieces;
+    // Hairlines' pixels, laid one by one in this order (see HairlineStroker).
+    std::vector<std::uint32_t> steps;
 
     int rows() const { return int(rowStarts.size()) - 1; }
     qint64 bytes() const {
-        return qint64(sizeof(CoverageRecord) + rowStarts.size() * sizeof(std::uint32_t) + used_ + kPadding);
+        return qint64(sizeof(CoverageRecord) + (rowStarts.size() + steps.size()) * sizeof(std::uint32_t) + used_ +
+                      kPadding);
     }
 
     // Building, row by row from the top, each row's pixels left to right, in

@@ -520,6 +520,48 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     return true;
 }
 
+// Hairlines of `pen` through the rings of `shapes`, laid by `lay` or, where
+// an earlier draw of the tile kept their pixels, from those: in the order
+// laid, so that where lines cross the pixels come out as before.
+template <typename Lay>
+void layHairlines(HairlineStroker &hairlines, const KeptCoverage &kept, const QPainter &painter, const QImage &image,
+                  const QPen &pen, const Shapes &shapes, Lay &&lay) {
+    if (!kept.memo || !HairlineStroker::keepsStepsOf(image)) {
+        lay();
+        return;
+    }
+    CoverageFingerprint print;
+    print.add(-2);  // apart from every shape's key
+    const QTransform toDevice = painter.deviceTransform();
+    print.add(toDevice.m11());
+    print.add(toDevice.dx());
+    print.add(toDevice.dy());
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1, -1, 0, 0);
+    for (const double v : {clip.x(), clip.y(), clip.width(), clip.height(), pen.widthF()}) print.add(v);
+    for (const int v : {image.width(), image.height(), int(pen.capStyle())}) print.add(v);
+    for (const QPolygonF &ring : shapes.rings) {
+        print.add(int(ring.size()));
+        for (const QPointF &point : ring) {
+            print.add(point.x());
+            print.add(point.y());
+        }
+    }
+    const CoverageMemo::Key key = print.key();
+    if (const auto record = kept.memo->find(kept.view, key)) {
+        hairlines.lay(record->steps);
+        return;
+    }
+    thread_local std::vector<std::uint32_t> steps;
+    steps.clear();
+    hairlines.keepSteps(&steps);
+    lay();
+    hairlines.keepSteps(nullptr);
+    if (steps.empty()) return;
+    auto record = std::make_shared<CoverageRecord>();
+    record->steps.assign(steps.begin(), steps.end());
+    if (kept.memo->hasRoomFor(record->bytes())) kept.memo->insert(kept.view, key, std::move(record));
+}
+
 // The tile image, when paint can be laid straight onto it.
 QImage *layableTile(QPainter &painter) {
     auto *image = dynamic_cast<QImage *>(painter.device());
@@ -606,7 +648,9 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
                 if (HairlineStroker::suits(painter, *raster->image, outline)) {
                     HairlineStroker hairlines(painter, *raster->image, outline);
-                    for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                    layHairlines(hairlines, kept, painter, *raster->image, outline, shapes, [&] {
+                        for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                    });
                 } else {
                     painter.strokePath(shapes.path(everyRing(shapes)), outline);
                 }
@@ -750,17 +794,23 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             // Lines kept for the tile's margin whose pen reaches no pixel of it are
             // passed over: Qt would stroke them before finding that.
             const QRectF tileRect(0, 0, tileSize, tileSize);
-            for (size_t i = 0; i < shapes.rings.size(); ++i) {
-                if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
-                if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing)) continue;
-                if (hairlines) {
-                    hairlines->addLine(shapes.rings[i]);
-                    continue;
+            const auto strokeEach = [&] {
+                for (size_t i = 0; i < shapes.rings.size(); ++i) {
+                    if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
+                    if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
+                        continue;
+                    if (hairlines) {
+                        hairlines->addLine(shapes.rings[i]);
+                        continue;
+                    }
+                    QPainterPath path;
+                    path.addPolygon(shapes.rings[i]);
+                    painter.drawPath(path);
                 }
-                QPainterPath path;
-                path.addPolygon(shapes.rings[i]);
-                painter.drawPath(path);
-            }
+            };
+            // Hairlines are all the group's lines (no outline is made for them).
+            if (hairlines) layHairlines(*hairlines, kept, painter, *tile, pen, shapes, strokeEach);
+            else strokeEach();
             continue;
         }
         if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach, dashing))
