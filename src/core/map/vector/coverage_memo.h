@@ -22,6 +22,9 @@ namespace tovran {
 // column and its length, two 16-bit numbers; a run's length has its top bit
 // clear and one byte of coverage follows, a list's has it set and a byte a
 // pixel follows.
+//
+// Hairlines are kept as the pixels their stroker laid, one by one in order
+// (`steps`): where lines cross, a pixel is laid twice.
 class CoverageRecord {
 public:
     static constexpr std::uint16_t kListBit = 0x8000;
@@ -110,7 +113,8 @@ inline const std::uint8_t *nextPiece(const std::uint8_t *at, CoveragePiece &piec
 // (the drawn tile fell out of its cache, the theme changed colours, a second
 // map view) only blends. A record is found by its shape's fingerprint: every
 // input that changes the coverage (points, transform, clip, fill rule, pen,
-// dashes) and nothing that does not (the colour). Kept for the few latest
+// dashes) and nothing that does not (the colour), so a theme's other colours
+// find it too. Kept for the few latest
 // views of the tile (its place, size and pixel ratio): a record of another
 // zoom or ratio is never asked for again. Shared by the workers drawing the
 // tile; held by the tile and counted with it.

@@ -312,7 +312,8 @@ struct MvtTile {
 
     std::vector<MvtLayer> layers;
     MvtKeptBytes kept;
-    // What the rasterizer gave the tile's shapes when it was last drawn.
+    // What the rasterizer gave the tile's shapes when it was last drawn
+    // (see CoverageMemo): counted in approximateBytes.
     CoverageMemo coverage;
 
     const MvtLayer *layer(const QString &name) const;
