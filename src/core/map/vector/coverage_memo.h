@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPointF>
 #include <QtGlobal>
 
 #include <atomic>
@@ -172,6 +173,16 @@ public:
         add(bits);
     }
     void add(int v) { add(std::uint64_t(std::uint32_t(v))); }
+    // A shape's points are most of what is fed: each axis goes into one lane,
+    // which still tells two shapes apart by 64 bits at least.
+    void add(const QPointF &point) {
+        std::uint64_t x, y;
+        const double px = point.x(), py = point.y();
+        std::memcpy(&x, &px, sizeof x);
+        std::memcpy(&y, &py, sizeof y);
+        a_ = mixed((a_ ^ x) * 0x9e3779b97f4a7c15ull);
+        b_ = mixed((b_ + y) * 0xc2b2ae3d27d4eb4full);
+    }
     CoverageMemo::Key key() const { return {mixed(a_ ^ (a_ >> 31)), mixed(b_ ^ (b_ >> 29))}; }
 
 private:

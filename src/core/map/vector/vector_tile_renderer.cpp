@@ -441,10 +441,7 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     for (size_t i = from; i < to; ++i) {
         const QPolygonF &ring = shapes.rings[i];
         print.add(int(ring.size()));
-        for (const QPointF &point : ring) {
-            print.add(point.x());
-            print.add(point.y());
-        }
+        for (const QPointF &point : ring) print.add(point);
     }
     return print.key();
 }
@@ -541,10 +538,7 @@ void layHairlines(HairlineStroker &hairlines, const KeptCoverage &kept, const QP
     for (const int v : {image.width(), image.height(), int(pen.capStyle())}) print.add(v);
     for (const QPolygonF &ring : shapes.rings) {
         print.add(int(ring.size()));
-        for (const QPointF &point : ring) {
-            print.add(point.x());
-            print.add(point.y());
-        }
+        for (const QPointF &point : ring) print.add(point);
     }
     const CoverageMemo::Key key = print.key();
     if (const auto record = kept.memo->find(kept.view, key)) {
