@@ -95,7 +95,12 @@ std::shared_ptr<const VectorStyle> styleWith(const std::string &land, const std:
         "{\"id\":\"path\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"paint\":{\"line-color\":"
         "\"rgba(90,60,30,0.5)\",\"line-width\":0.8,\"line-dasharray\":[3,2]}},"
         "{\"id\":\"track\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"paint\":{\"line-color\":\"" +
-        road + "\",\"line-width\":0.4}}]}"));
+        road + "\",\"line-width\":0.4}},"
+        // Hairlines of one line each, alike but for their points.
+        "{\"id\":\"a\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"filter\":[\"==\",\"kind\",\"a\"],"
+        "\"paint\":{\"line-color\":\"#102030\",\"line-width\":0.3}},"
+        "{\"id\":\"b\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"filter\":[\"==\",\"kind\",\"b\"],"
+        "\"paint\":{\"line-color\":\"#102030\",\"line-width\":0.3}}]}"));
 }
 
 std::shared_ptr<MvtTile> cityBlocks() {
@@ -105,12 +110,21 @@ std::shared_ptr<MvtTile> cityBlocks() {
         const int x = random.bounded(-100, 4000), y = random.bounded(-100, 4000), w = random.bounded(8, 300);
         blocks.push_back({3, {{x, y}, {x + w, y}, {x + w, y + w / 2}, {x, y + w}}, {}});
     }
+    // Lines of one box, each way across it: only their points tell them apart.
+    roads.push_back({2, {{500, 500}, {1500, 1300}}, {{"kind", "a"}}});
+    roads.push_back({2, {{500, 1300}, {1500, 500}}, {{"kind", "b"}}});
     for (int i = 0; i < 30; ++i) {
         tovran::test::TestFeature road{2, {}, {}};
         for (int c = 0; c < 2 + i % 4; ++c) road.points.push_back({random.bounded(-200, 4300), random.bounded(-200, 4300)});
         roads.push_back(road);
     }
     return std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"land", blocks}, {"road", roads}})));
+}
+
+// The same tile, drawn afresh every time: it keeps nothing.
+std::shared_ptr<MvtTile> keepingNothing(std::shared_ptr<MvtTile> tile) {
+    tile->coverage = CoverageMemo(0);
+    return tile;
 }
 
 QImage drawn(const std::shared_ptr<const MvtTile> &tile, const std::shared_ptr<const VectorStyle> &style, qreal ratio) {
@@ -192,8 +206,8 @@ private slots:
         QCOMPARE(untouched, backdrop);
     }
 
-    // A tile drawn again from what its first draw kept is the picture a
-    // first draw gives: again in the same style, after the colours changed
+    // A tile drawn from what its draws keep is the picture of drawing it
+    // afresh: at first, again in the same style, after the colours changed
     // (the same records), and after the road widths changed (new records).
     // What is kept is counted with the tile.
     void redraw_samePictureAsAFirstDraw_data() {
@@ -212,19 +226,23 @@ private slots:
         const auto style = styleWith("#d8e8c0", "#ffffff", 3.5, moved);
         const auto tile = cityBlocks();
         const qint64 bare = tile->approximateBytes();
+        const auto fresh = keepingNothing(cityBlocks());
         const QImage first = drawn(tile, style, ratio);
+        QCOMPARE(first, drawn(fresh, style, ratio));
+        QCOMPARE(fresh->coverage.bytes(), 0);
         const qint64 kept = tile->coverage.bytes();
         QVERIFY(kept > 0);
-        QCOMPARE(tile->approximateBytes(), bare + kept);
+        // Counted besides the filter answers kept for the tile.
+        QCOMPARE(tile->approximateBytes(), bare + tile->kept.value() + kept);
         QCOMPARE(drawn(tile, style, ratio), first);
         QCOMPARE(tile->coverage.bytes(), kept);
 
         const auto recoloured = styleWith("#203040", "#f0c040", 3.5, moved);
-        QCOMPARE(drawn(tile, recoloured, ratio), drawn(cityBlocks(), recoloured, ratio));
+        QCOMPARE(drawn(tile, recoloured, ratio), drawn(fresh, recoloured, ratio));
         QCOMPARE(tile->coverage.bytes(), kept);
 
         const auto wider = styleWith("#d8e8c0", "#ffffff", 5, moved);
-        QCOMPARE(drawn(tile, wider, ratio), drawn(cityBlocks(), wider, ratio));
+        QCOMPARE(drawn(tile, wider, ratio), drawn(fresh, wider, ratio));
         QVERIFY(tile->coverage.bytes() > kept);
     }
 
@@ -232,7 +250,7 @@ private slots:
     // or keep its coverage and give the same picture.
     void sameTileOnTwoWorkers_samePicture() {
         const auto style = styleWith("#d8e8c0", "#ffffff", 3.5);
-        const QImage expected = drawn(cityBlocks(), style, 2);
+        const QImage expected = drawn(keepingNothing(cityBlocks()), style, 2);
         const auto tile = cityBlocks();
         QImage pictures[4];
         std::vector<std::thread> workers;

@@ -131,7 +131,11 @@ public:
     explicit CoverageMemo(qint64 maxBytes = 6LL * 1024 * 1024) : maxBytes_(maxBytes) {}
     // A copy of a tile starts with nothing kept.
     CoverageMemo(const CoverageMemo &other) : maxBytes_(other.maxBytes_) {}
-    CoverageMemo &operator=(const CoverageMemo &) { return *this; }
+    CoverageMemo &operator=(const CoverageMemo &other) {
+        clear();
+        maxBytes_ = other.maxBytes_;
+        return *this;
+    }
 
     std::shared_ptr<const CoverageRecord> find(std::uint64_t view, const Key &key) const;
     // Keeps `record` for `view`; the oldest view is forgotten for a new one.
