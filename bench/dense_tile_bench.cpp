@@ -5,19 +5,21 @@
 // of a dense city in the OpenMapTiles schema with the stand-in backend's own
 // basemap style, and generated OpenStreetMap "QA" tiles of one source layer
 // for everything (about 1 MB and 7 MB) with a style that picks features out of
-// that one layer by their tags. Every tile is drawn cold (no label drawn and
-// no filter read before) and warm (drawn again) on one worker thread; each
-// city's slowest tile is named.
+// that one layer by their tags. Every tile is drawn cold (no label drawn, no
+// filter read and no coverage kept before) and warm (drawn again) on one
+// worker thread; each city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
-//                         [--runs N] [--out DIR] [--cold] [--ratio R]
+//                         [--runs N] [--out DIR] [--warm-out] [--cold] [--ratio R] [--tile NAME]
 //                         [--only generated-omt|city-omt|terrain|osm-qa|chicago|sanfrancisco|bangkok|compressed]
 //        dense_tile_bench --compare DIR_A DIR_B
 //   --fixtures       the shared fixtures folder (holding mvt/real-world) or its mvt folder
 //   --omt-style      any style document for the OpenMapTiles schema (default: the stand-in's "bright")
 //   --streets-style  any style document for the Mapbox Streets schema (default: a plain one built in)
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
-//   --cold           forgets the drawn labels and kept filter answers before each draw of the densest tile
+//   --cold           forgets the drawn labels, kept filter answers and coverage before each draw of the densest tile
+//   --tile           draws only the tile of this name (e.g. 12-3192-1889), for counting one tile's instructions
+//   --warm-out       writes each tile as drawn a second time, with what the first draw kept
 //   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
 //   --compare        compares two such folders picture by picture
 // Style documents name their vector source as they like: the first vector
@@ -61,8 +63,10 @@ struct Options {
     QString streetsStyle;
     QString out;
     QString only;
+    QString tile;
     int runs = 15;
     bool cold = false;
+    bool warmOut = false;
     double ratio = 1;
 };
 
@@ -146,10 +150,11 @@ QImage picture(const RenderedTile &rendered) {
     return image;
 }
 
-// What a tile's first draw finds: no label drawn, no filter's answer kept.
-void forgetDrawn() {
+// What a tile's first draw finds: no label drawn, no filter's answer or coverage kept.
+void forgetDrawn(const std::vector<std::shared_ptr<const MvtTile>> &tiles) {
     LabelImageCache::shared().clear();
     FeatureSelectionCache::shared().clear();
+    for (const auto &tile : tiles) tile->coverage.clear();
 }
 
 // Everything runs on a pool thread, as the map's tile workers do.
@@ -169,8 +174,10 @@ template <typename F> Timed timed(F &&work) {
     return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
 }
 
-void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const std::shared_ptr<const VectorStyle> &style,
+void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::shared_ptr<const VectorStyle> &style,
                 const Options &options) {
+    if (!options.tile.isEmpty())
+        std::erase_if(tiles, [&options](const TileFile &tile) { return tile.name != options.tile; });
     if (tiles.empty() || !style || (!options.only.isEmpty() && options.only != title)) return;
     const QString source = vectorSourceOf(*style);
     std::vector<std::shared_ptr<const MvtTile>> decoded;
@@ -202,12 +209,13 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
     struct PerTile {
         Stats coldWall, coldCpu, warmWall, warmCpu;
     };
-    const auto [first, repeated, sweep, perTile] = onWorker([&] {
+    const auto [first, repeated, sweep, perTile, keptKb] = onWorker([&] {
         std::vector<double> sweepTimes, repeatTimes;
         double firstTime = 0;
         // Every tile once, in order, as a pan across the area draws them.
-        forgetDrawn();
+        forgetDrawn(decoded);
         for (size_t i = 0; i < tiles.size(); ++i) {
+            if (options.warmOut) renderVectorTile(requestFor(i));
             QElapsedTimer timer;
             timer.start();
             const RenderedTile rendered = renderVectorTile(requestFor(i));
@@ -217,7 +225,7 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 picture(rendered).save(QDir(options.out).filePath(title + QLatin1Char('-') + tiles[i].name + QStringLiteral(".png")));
         }
         for (int run = 0; run < options.runs; ++run) {
-            if (options.cold) forgetDrawn();
+            if (options.cold) forgetDrawn(decoded);
             QElapsedTimer timer;
             timer.start();
             const RenderedTile rendered = renderVectorTile(requestFor(densest));
@@ -226,11 +234,13 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         // Each tile with no label drawn before, then again: the medians of a
         // few rounds.
         std::vector<PerTile> each;
+        // What each tile's draws kept of its coverage.
+        std::vector<double> keptKb;
         const int rounds = std::max(3, options.runs / 3);
         for (size_t i = 0; i < tiles.size(); ++i) {
             std::vector<double> coldWall, coldCpu, warmWall, warmCpu;
             for (int round = 0; round < rounds; ++round) {
-                forgetDrawn();
+                forgetDrawn(decoded);
                 const Timed cold = timed([&] { renderVectorTile(requestFor(i)); });
                 const Timed warm = timed([&] { renderVectorTile(requestFor(i)); });
                 coldWall.push_back(cold.wall);
@@ -239,8 +249,9 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
                 warmCpu.push_back(warm.cpu);
             }
             each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu)});
+            keptKb.push_back(double(decoded[i]->coverage.bytes()) / 1024);
         }
-        return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes), each};
+        return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes), each, keptKb};
     });
     QStringList layers;
     for (const auto &layer : decoded[densest]->layers) layers << QStringLiteral("%1 %2").arg(layer.name).arg(layer.features.size());
@@ -258,6 +269,8 @@ void benchTiles(const QString &title, const std::vector<TileFile> &tiles, const 
         if (perTile[i].coldCpu.median > perTile[cold].coldCpu.median) cold = i;
         if (perTile[i].warmCpu.median > perTile[warm].warmCpu.median) warm = i;
     }
+    const Stats kept = stats(keptKb);
+    std::printf("  coverage kept per tile: median %.0f KB, most %.0f KB\n", kept.median, kept.max);
     std::vector<double> coldMedians, warmMedians;
     for (const auto &tile : perTile) {
         coldMedians.push_back(tile.coldCpu.median);
@@ -327,7 +340,9 @@ int main(int argc, char *argv[]) {
         else if (arg == QLatin1String("--streets-style")) options.streetsStyle = value, ++i;
         else if (arg == QLatin1String("--out")) options.out = value, ++i;
         else if (arg == QLatin1String("--only")) options.only = value, ++i;
+        else if (arg == QLatin1String("--tile")) options.tile = value, ++i;
         else if (arg == QLatin1String("--cold")) options.cold = true;
+        else if (arg == QLatin1String("--warm-out")) options.warmOut = true;
         else if (arg == QLatin1String("--runs")) options.runs = std::max(1, value.toInt()), ++i;
         else if (arg == QLatin1String("--ratio")) options.ratio = std::clamp(value.toDouble(), 0.5, 4.0), ++i;
         else {

@@ -1,5 +1,6 @@
 #include "core/map/vector/coverage_rasterizer.h"
 
+#include "core/map/vector/coverage_memo.h"
 #include "core/map/vector/line_dasher.h"
 #include "core/map/vector/line_length.h"
 #include "core/map/vector/path_arc.h"
@@ -20,6 +21,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 // For the step every cell of every edge takes, which compilers otherwise
@@ -1389,6 +1391,239 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
     }
 #endif
     sweepRows<oddEven, false>(walk_, rows, shades, firstRow, lastRow, gridTop);
+}
+
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels laid on, each with the shade of its own coverage, as laidEight
+// lays them: `masked`, only the first `count`.
+template <bool masked>
+__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
+                                                           int count = 8) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    std::int64_t eight;
+    std::memcpy(&eight, coverage, sizeof eight);
+    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
+    if constexpr (masked) index = _mm256_and_si256(index, mask);
+    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+    auto *target = reinterpret_cast<int *>(out);
+    const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
+                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
+    const __m256i blended = _mm256_add_epi8(
+        shade, _mm256_packus_epi16(
+                   scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                   scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero))));
+    if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
+}
+
+// A kept list of pixels laid on eight at a time, the last few under a mask. The list's
+// bytes may be read past its end (see CoverageRecord::kPadding).
+__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) blendEightWide<false>(out + x, coverage + x, shades);
+    if (x < count) blendEightWide<true>(out + x, coverage + x, shades, count - x);
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// laidEight's coverage of eight pixels, written as eight bytes instead of
+// laid on. The cells are cleared. Returns the cover carried out.
+template <bool oddEven>
+__attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
+                                                                    std::uint8_t *out) {
+    auto *from = reinterpret_cast<__m256i *>(cells);
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
+    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
+    _mm256_storeu_si256(from, _mm256_setzero_si256());
+    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
+    __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
+    const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
+    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
+    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
+    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
+    cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
+    __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
+    coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
+    if constexpr (oddEven) {
+        coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+    }
+    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    // Each lane's low byte, four from each half.
+    const __m256i lowBytes = _mm256_shuffle_epi8(
+        coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
+    return _mm256_extract_epi32(cover, 7);
+}
+#endif
+
+// sweepRow, keeping each pixel's coverage in a record as it lays it on. In
+// `wide` lanes as sweepRow's, eight cells from each cell found.
+template <bool oddEven, bool wide>
+TOVRAN_ALWAYS_INLINE void keptRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
+                                  int lastWord, CoverageRecord &record, QRgb *out, const QRgb *shades) {
+    const int width = w.width;
+    const auto add = [&](int pixel, int count, uint coverage) {
+        if (coverage == 0 || count <= 0) return;
+        record.add(w.left + pixel, count, std::uint8_t(coverage));
+        if (count == 1) blendPixel(out + pixel, shades, coverage);
+        else blendRun(out + pixel, count, shades, coverage);
+    };
+    std::int64_t cover = 0;
+    int next = 0;
+    [[maybe_unused]] int done = 0;
+    for (int word = firstWord; word <= lastWord; ++word) {
+        std::uint64_t bits = marks[word];
+        marks[word] = 0;
+        const int base = word * 64;
+        const auto dropDone = [&] {
+            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
+        };
+        if constexpr (wide) dropDone();
+        while (bits) {
+            const int i = base + std::countr_zero(bits);
+#if defined(__GNUC__) && defined(__x86_64__)
+            if constexpr (wide) {
+                if (i > 0 && i + 8 <= width + 1) {
+                    add(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    std::uint8_t eight[8];
+                    cover = coverageOfEight<oddEven>(cells + i, cover, eight);
+                    record.addEight(w.left + i - 1, eight);
+                    blendEightWide<false>(out + i - 1, eight, shades);
+                    next = i + 7;
+                    done = i + 8;
+                    dropDone();
+                    continue;
+                }
+            }
+#endif
+            bits &= bits - 1;
+            const std::int64_t carried = cover;
+            cover += cells[i].cover;
+            if (i > 0) {
+                add(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                add(i - 1, 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                next = i;
+            }
+            cells[i] = {0, 0};
+            done = i + 1;
+        }
+    }
+    if (cover != 0) add(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+}
+
+template <bool oddEven, bool wide, bool checked = false>
+TOVRAN_ALWAYS_INLINE void keptRows(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image, const QRgb *shades,
+                                   int firstRow, int lastRow, int gridTop) {
+    const int wordsPerRow = w.wordsPerRow;
+    const size_t stride = size_t(w.width + 1);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
+        int firstWord = 0, lastWord = wordsPerRow - 1;
+        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
+        if (firstWord > lastWord) continue;
+        while (marks[lastWord] == 0) --lastWord;
+        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
+        QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
+        record.startRow(w.top + row, w.width);
+        if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
+            keptRow<oddEven, false>(w, cells, marks, firstWord, lastWord, record, out, shades);
+        else
+            keptRow<oddEven, wide>(w, cells, marks, firstWord, lastWord, record, out, shades);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool oddEven, bool checked>
+__attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
+                                                  const QRgb *shades, int firstRow, int lastRow, int gridTop) {
+    keptRows<oddEven, true, checked>(w, record, image, shades, firstRow, lastRow, gridTop);
+}
+#endif
+
+template <bool oddEven>
+void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, const RowsOut &image, const QRgb *shades,
+                int firstRow, int lastRow, int gridTop) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        if (edges < kMostEdgesInLanes) keptRowsWide<oddEven, false>(w, record, image, shades, firstRow, lastRow, gridTop);
+        else keptRowsWide<oddEven, true>(w, record, image, shades, firstRow, lastRow, gridTop);
+        return;
+    }
+#endif
+    keptRows<oddEven, false>(w, record, image, shades, firstRow, lastRow, gridTop);
+}
+
+
+} // namespace
+
+void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record) {
+    keepCell(walk_);
+    walk_.valid = false;
+    const EdgeWalk &w = walk_;
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const RowsOut rowsOut{image.bits(), image.bytesPerLine()};
+    const auto keptOf = [&](int first, int last, int gridTop) {
+        if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
+        else keptRowsOf<false>(w, edges_, record, rowsOut, shades, first, last, gridTop);
+    };
+    if (!w.bands) {
+        keptOf(w.firstRow, w.lastRow, 0);
+    } else {
+        const int rows = 1 << w.bandShift;
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
+            std::vector<KeptCell> &kept = w.bands[band];
+            if (kept.empty()) continue;
+            for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
+            kept.clear();
+            const int first = band * rows;
+            keptOf(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);
+        }
+    }
+    record.finish();
+    walk_.firstRow = walk_.height;
+    walk_.lastRow = -1;
+}
+
+void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
+    if (record.rows() <= 0) return;
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    uchar *const pixels = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const std::uint8_t *const pieces = record.pieces.data();
+#if defined(__GNUC__) && defined(__x86_64__)
+    const bool wide = hasWideLanes();
+#endif
+    for (int row = 0; row < record.rows(); ++row) {
+        const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
+        const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
+        QRgb *const out = reinterpret_cast<QRgb *>(pixels + (record.top + row) * bytesPerLine);
+        CoveragePiece piece;
+        while (at < end) {
+            at = nextPiece(at, piece);
+            if (!piece.list) {
+                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
+                continue;
+            }
+#if defined(__GNUC__) && defined(__x86_64__)
+            if (wide) {
+                blendListWide(out + piece.x, piece.coverage, piece.length, shades);
+                continue;
+            }
+#endif
+            for (int i = 0; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
+        }
+    }
 }
 
 } // namespace tovran

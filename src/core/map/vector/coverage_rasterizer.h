@@ -14,6 +14,7 @@ namespace tovran {
 
 struct CoverageCell;
 struct KeptCell;
+class CoverageRecord;
 class LineDasher;
 
 // A premultiplied pixel scaled by `alpha` (0-255), rounded as QPainter's
@@ -103,6 +104,14 @@ public:
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);
+
+    // The edges the shape has so far: what walking it again would cost.
+    qsizetype edges() const { return edges_; }
+    // blend, keeping each pixel's coverage in `record` as well: the record
+    // laid on in any colour gives the pixels blend gives in it.
+    void blend(QImage &image, QRgb color, CoverageRecord &record);
+    // Lays `color` (not premultiplied) onto `image` through a kept coverage.
+    static void blend(QImage &image, const CoverageRecord &record, QRgb color);
 
 private:
     void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);

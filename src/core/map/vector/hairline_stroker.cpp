@@ -123,12 +123,26 @@ void HairlineStroker::addLine(const QPolygonF &line) {
 inline void HairlineStroker::pixel(int x, int y, uint coverage) {
     if (x < clip_.left() || x > clip_.right() || y < clip_.top() || y > clip_.bottom()) return;
     QRgb *out = reinterpret_cast<QRgb *>(bits_ + y * bytesPerLine_) + x;
+    if (steps_) steps_->push_back(std::uint32_t(out - reinterpret_cast<QRgb *>(bits_)) << 8 | coverage);
     *out = overPixel(shades_[coverage], *out);
+}
+
+void HairlineStroker::lay(const std::vector<std::uint32_t> &steps) {
+    QRgb *const pixels = reinterpret_cast<QRgb *>(bits_);
+    for (const std::uint32_t step : steps) {
+        QRgb *out = pixels + (step >> 8);
+        *out = overPixel(shades_[step & 0xff], *out);
+    }
 }
 
 // The two pixels of a step laid at once, each channel as overPixel lays
 // it: the shade plus the pixel scaled by what the shade leaves of it.
 inline void HairlineStroker::layPair(QRgb *first, QRgb *second, uint firstCoverage, uint secondCoverage) const {
+    if (steps_) {
+        const QRgb *const pixels = reinterpret_cast<const QRgb *>(bits_);
+        steps_->push_back(std::uint32_t(first - pixels) << 8 | firstCoverage);
+        steps_->push_back(std::uint32_t(second - pixels) << 8 | secondCoverage);
+    }
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
     const __m128i under = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*first)), _mm_cvtsi32_si128(int(*second)));

@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QTransform>
 
+#include <cstdint>
+#include <vector>
+
 namespace tovran {
 
 // Antialiased lines drawn with a pen a device pixel wide or thinner, laid
@@ -34,6 +37,15 @@ public:
     // of a path: ending where it starts, it is closed and has no caps.
     void addLine(const QPolygonF &line);
 
+    // Pixels laid from now on are noted in `steps` as well, in the order laid
+    // (each its place from the image's first pixel and its coverage), or no
+    // longer with null. Only for an image of fewer than 2^24 pixels.
+    void keepSteps(std::vector<std::uint32_t> *steps) { steps_ = steps; }
+    static bool keepsStepsOf(const QImage &image) { return qint64(image.bytesPerLine() / 4) * image.height() < (1 << 24); }
+    // The noted pixels laid again with this stroker's pen: the pixels of the
+    // lines noted, in this pen's colour.
+    void lay(const std::vector<std::uint32_t> &steps);
+
 private:
     void segment(double x1, double y1, double x2, double y2, int caps);
     void pixel(int x, int y, uint coverage);
@@ -47,6 +59,7 @@ private:
     bool caps_;
     QRgb shades_[256];  // the pen's colour laid at each coverage, faint pens fainter
     quint64 keeps_[256];  // what each shade leaves of the pixel under it, once a channel
+    std::vector<std::uint32_t> *steps_ = nullptr;
 };
 
 } // namespace tovran

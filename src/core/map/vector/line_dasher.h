@@ -26,6 +26,9 @@ public:
     bool drawsAnything() const { return total_ > 0; }
     // The pattern's length, in the painter's units.
     double patternLength() const { return total_; }
+    // The pattern in the painter's units, and how far into it lines start.
+    const std::vector<double> &dashes() const { return dashes_; }
+    double offset() const { return offset_; }
 
     // Whether the dashes of this line are cut here as Qt cuts them. A line
     // that leaves the widened device and comes back into it is not: Qt's

@@ -259,7 +259,7 @@ const MvtLayer *MvtTile::layer(const QString &name) const {
 }
 
 qint64 MvtTile::approximateBytes() const {
-    qint64 total = kept.value();
+    qint64 total = kept.value() + coverage.bytes();
     for (const auto &layer : layers) {
         total += qint64(layer.keys.size() + layer.values.size()) * 48 + qint64(layer.keyIndex.bytes());
         for (const auto &feature : layer.features) total += qint64(sizeof(MvtFeature) + feature.storageBytes());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/map/vector/coverage_memo.h"
 #include "core/map/vector/style_value.h"
 
 #include <QByteArray>
@@ -311,6 +312,9 @@ struct MvtTile {
 
     std::vector<MvtLayer> layers;
     MvtKeptBytes kept;
+    // What the rasterizer gave the tile's shapes when it was last drawn
+    // (see CoverageMemo): counted in approximateBytes.
+    CoverageMemo coverage;
 
     const MvtLayer *layer(const QString &name) const;
     qint64 approximateBytes() const;

@@ -1,5 +1,6 @@
 #include "core/map/vector/vector_tile_renderer.h"
 
+#include "core/map/vector/coverage_memo.h"
 #include "core/map/vector/coverage_rasterizer.h"
 #include "core/map/vector/feature_selection_cache.h"
 #include "core/map/vector/hairline_stroker.h"
@@ -441,6 +442,13 @@ template <typename Draw> void paintWithin(QPainter &painter, const QRectF *squar
     draw(within);
 }
 
+// Where a drawn tile's coverage is kept: its data's memo and the view it is
+// drawn for.
+struct KeptCoverage {
+    const CoverageMemo *memo = nullptr;
+    std::uint64_t view = 0;
+};
+
 // Where fills and wide lines are laid straight onto the tile image: the
 // pixels the painter may reach and its transform to them.
 struct TileRaster {
@@ -448,7 +456,46 @@ struct TileRaster {
     QRect clip;
     QTransform toDevice;
     QRectF logicalClip;  // the clip in the painter's coordinates
+    KeptCoverage kept;
 };
+
+// A shape of fewer edges is walked again rather than kept: its record and
+// the look-up would cost about what walking it does.
+constexpr qsizetype kFewestEdgesKept = 16;
+
+// Everything that decides the coverage fillRings gives rings `from` to `to`:
+// not the colour, so a record serves every colour they are drawn in.
+CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const Shapes &shapes, size_t from, size_t to,
+                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher) {
+    CoverageFingerprint print;
+    for (const int v : {area.x(), area.y(), area.width(), area.height(), raster.clip.x(), raster.clip.y(),
+                        raster.clip.width(), raster.clip.height(), raster.image->width(), raster.image->height()})
+        print.add(v);
+    print.add(raster.toDevice.m11());
+    print.add(raster.toDevice.dx());
+    print.add(raster.toDevice.dy());
+    print.add(reach);
+    if (pen) {
+        print.add(pen->width());
+        print.add(int(pen->capStyle()));
+        print.add(int(pen->joinStyle()));
+        print.add(pen->miterLimit());
+        print.add(pen->curveThreshold());
+    } else {
+        print.add(-1);
+    }
+    if (dasher) {
+        for (const double dash : dasher->dashes()) print.add(dash);
+        print.add(dasher->offset());
+    }
+    print.add(int(dasher ? dasher->dashes().size() : 0));
+    for (size_t i = from; i < to; ++i) {
+        const QPolygonF &ring = shapes.rings[i];
+        print.add(int(ring.size()));
+        for (const QPointF &point : ring) print.add(point);
+    }
+    return print.key();
+}
 
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
 // filled as one path and laid on in `color`; false, with nothing drawn, for
@@ -475,6 +522,16 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
     const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (area.isEmpty()) return true;
     const QRectF &clip = raster.logicalClip;
+    // Drawn before at this view: only the blend is left to do.
+    const CoverageMemo *memo = raster.kept.memo;
+    CoverageMemo::Key key;
+    if (memo) {
+        key = coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
+        if (const auto record = memo->find(raster.kept.view, key)) {
+            CoverageRasterizer::blend(*raster.image, *record, color);
+            return true;
+        }
+    }
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // One path for every line: cleared, it keeps its room.
     thread_local QPainterPath line;
@@ -499,8 +556,55 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         line.addPolygon(ring);
         rasterizer.addPath(pen->createStroke(line));
     }
+    if (memo && rasterizer.edges() >= kFewestEdgesKept && memo->hasRoomFor(0)) {
+        // Built where the room of the last one is, kept in a copy of its own size.
+        thread_local CoverageRecord built;
+        built.clear();
+        rasterizer.blend(*raster.image, color, built);
+        if (memo->hasRoomFor(built.bytes())) memo->insert(raster.kept.view, key, built.compacted());
+        return true;
+    }
     rasterizer.blend(*raster.image, color);
     return true;
+}
+
+// Hairlines of `pen` through the rings of `shapes`, laid by `lay` or, where
+// an earlier draw of the tile kept their pixels, from those: in the order
+// laid, so that where lines cross the pixels come out as before.
+template <typename Lay>
+void layHairlines(HairlineStroker &hairlines, const KeptCoverage &kept, const QPainter &painter, const QImage &image,
+                  const QPen &pen, const Shapes &shapes, Lay &&lay) {
+    if (!kept.memo || !HairlineStroker::keepsStepsOf(image)) {
+        lay();
+        return;
+    }
+    CoverageFingerprint print;
+    print.add(-2);  // apart from every shape's key
+    const QTransform toDevice = painter.deviceTransform();
+    print.add(toDevice.m11());
+    print.add(toDevice.dx());
+    print.add(toDevice.dy());
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1, -1, 0, 0);
+    for (const double v : {clip.x(), clip.y(), clip.width(), clip.height(), pen.widthF()}) print.add(v);
+    for (const int v : {image.width(), image.height(), int(pen.capStyle())}) print.add(v);
+    for (const QPolygonF &ring : shapes.rings) {
+        print.add(int(ring.size()));
+        for (const QPointF &point : ring) print.add(point);
+    }
+    const CoverageMemo::Key key = print.key();
+    if (const auto record = kept.memo->find(kept.view, key)) {
+        hairlines.lay(record->steps);
+        return;
+    }
+    thread_local std::vector<std::uint32_t> steps;
+    steps.clear();
+    hairlines.keepSteps(&steps);
+    lay();
+    hairlines.keepSteps(nullptr);
+    if (steps.empty()) return;
+    auto record = std::make_shared<CoverageRecord>();
+    record->steps.assign(steps.begin(), steps.end());
+    if (kept.memo->hasRoomFor(record->bytes())) kept.memo->insert(kept.view, key, std::move(record));
 }
 
 // The tile image, when paint can be laid straight onto it.
@@ -512,7 +616,7 @@ QImage *layableTile(QPainter &painter) {
                : nullptr;
 }
 
-std::optional<TileRaster> tileRaster(QPainter &painter) {
+std::optional<TileRaster> tileRaster(QPainter &painter, const KeptCoverage &kept) {
     QImage *image = layableTile(painter);
     if (!image || !painter.testRenderHint(QPainter::Antialiasing)) return std::nullopt;
     const QTransform toDevice = painter.deviceTransform();
@@ -525,7 +629,9 @@ std::optional<TileRaster> tileRaster(QPainter &painter) {
         clip &= device.toRect();
     }
     if (clip.isEmpty()) return std::nullopt;
-    return TileRaster{image, clip, toDevice, toDevice.inverted().mapRect(QRectF(clip))};
+    // Past 16-bit columns a record cannot say where its pixels are.
+    const bool keepable = image->width() <= CoverageRecord::kMostPiece;
+    return TileRaster{image, clip, toDevice, toDevice.inverted().mapRect(QRectF(clip)), keepable ? kept : KeptCoverage{}};
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -535,7 +641,8 @@ void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleConte
 }
 
 void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
-               const TileGeometry &geometry, double zoom, const VectorStyle &style, int tileSize) {
+               const TileGeometry &geometry, double zoom, const VectorStyle &style, int tileSize,
+               const KeptCoverage &kept) {
     struct Key {
         QRgb fill;
         QRgb outline;
@@ -573,7 +680,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.save();
     if (translate.size() == 2) painter.translate(translate[0], translate[1]);
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
-    const std::optional<TileRaster> raster = tileRaster(painter);
+    const std::optional<TileRaster> raster = tileRaster(painter, kept);
     CoverageRasterizer rasterizer;
     for (const auto &[groupKey, shapes] : groups) {
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
@@ -586,7 +693,9 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
                 if (HairlineStroker::suits(painter, *raster->image, outline)) {
                     HairlineStroker hairlines(painter, *raster->image, outline);
-                    for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                    layHairlines(hairlines, kept, painter, *raster->image, outline, shapes, [&] {
+                        for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                    });
                 } else {
                     painter.strokePath(shapes.path(everyRing(shapes)), outline);
                 }
@@ -640,7 +749,7 @@ std::optional<LineDasher> dasherFor(const QPen &pen, const Shapes &shapes, const
 }
 
 void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data, const FeatureSelection &features,
-               const TileGeometry &geometry, double zoom, int tileSize) {
+               const TileGeometry &geometry, double zoom, int tileSize, const KeptCoverage &kept) {
     struct Key {
         QRgb color;
         double width;
@@ -685,7 +794,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     QImage *tile = layableTile(painter);
-    const std::optional<TileRaster> raster = tileRaster(painter);
+    const std::optional<TileRaster> raster = tileRaster(painter, kept);
     CoverageRasterizer rasterizer;
     for (const auto &[lineKey, shapes] : groups) {
         const auto &key = lineKey;  // clang 14 cannot capture a structured binding in a lambda
@@ -733,17 +842,23 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             // Lines kept for the tile's margin whose pen reaches no pixel of it are
             // passed over: Qt would stroke them before finding that.
             const QRectF tileRect(0, 0, tileSize, tileSize);
-            for (size_t i = 0; i < shapes.rings.size(); ++i) {
-                if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
-                if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing)) continue;
-                if (hairlines) {
-                    hairlines->addLine(shapes.rings[i]);
-                    continue;
+            const auto strokeEach = [&] {
+                for (size_t i = 0; i < shapes.rings.size(); ++i) {
+                    if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
+                    if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
+                        continue;
+                    if (hairlines) {
+                        hairlines->addLine(shapes.rings[i]);
+                        continue;
+                    }
+                    QPainterPath path;
+                    path.addPolygon(shapes.rings[i]);
+                    painter.drawPath(path);
                 }
-                QPainterPath path;
-                path.addPolygon(shapes.rings[i]);
-                painter.drawPath(path);
-            }
+            };
+            // Hairlines are all the group's lines (no outline is made for them).
+            if (hairlines) layHairlines(*hairlines, kept, painter, *tile, pen, shapes, strokeEach);
+            else strokeEach();
             continue;
         }
         if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach, dashing))
@@ -1531,6 +1646,15 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
     }
 }
 
+// A view of a data tile: the tile drawn from it, at a size and pixel ratio.
+std::uint64_t viewOf(const TileRenderRequest &request, const TileId &dataTile) {
+    CoverageFingerprint print;
+    for (const int v : {request.tile.z, request.tile.x, request.tile.y, dataTile.z, dataTile.x, dataTile.y, request.tileSize})
+        print.add(v);
+    print.add(double(request.pixelRatio));
+    return print.key().a;
+}
+
 } // namespace
 
 RenderedTile renderVectorTile(const TileRenderRequest &request) {
@@ -1564,9 +1688,10 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
         const FeatureSelection features = FeatureSelectionCache::shared().select(source->tile, *data, layer, zoom);
+        const KeptCoverage kept{&source->tile->coverage, viewOf(request, source->dataTile)};
         switch (layer.type) {
-        case StyleLayer::Type::fill: drawFills(painter, layer, *data, features, geometry, zoom, style, tileSize); break;
-        case StyleLayer::Type::line: drawLines(painter, layer, *data, features, geometry, zoom, tileSize); break;
+        case StyleLayer::Type::fill: drawFills(painter, layer, *data, features, geometry, zoom, style, tileSize, kept); break;
+        case StyleLayer::Type::line: drawLines(painter, layer, *data, features, geometry, zoom, tileSize, kept); break;
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, features, geometry, zoom); break;
         case StyleLayer::Type::symbol:
             collectSymbols(layer, index, *data, features, geometry, style, zoom, tileSize, request.pixelRatio,
