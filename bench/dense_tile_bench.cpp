@@ -6,7 +6,8 @@
 // basemap style, and generated OpenStreetMap "QA" tiles of one source layer
 // for everything (about 1 MB and 7 MB) with a style that picks features out of
 // that one layer by their tags. Every tile is drawn cold (no label drawn, no
-// filter read and no coverage kept before) and warm (drawn again) on one
+// filter read and no coverage kept before), a second time (which keeps its
+// coverage) and warm (a third time, laying the kept coverage on) on one
 // worker thread; each city's slowest tile is named.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
@@ -19,7 +20,7 @@
 //   --out            writes each drawn tile with all its labels as PNG, for comparing before and after a change
 //   --cold           forgets the drawn labels, kept filter answers and coverage before each draw of the densest tile
 //   --tile           draws only the tile of this name (e.g. 12-3192-1889), for counting one tile's instructions
-//   --warm-out       writes each tile as drawn a second time, with what the first draw kept
+//   --warm-out       writes each tile as drawn a third time, from what the second draw kept
 //   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
 //   --compare        compares two such folders picture by picture
 // Style documents name their vector source as they like: the first vector
@@ -207,7 +208,7 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
     densest = size_t(std::max_element(featureCounts.begin(), featureCounts.end()) - featureCounts.begin());
 
     struct PerTile {
-        Stats coldWall, coldCpu, warmWall, warmCpu;
+        Stats coldWall, coldCpu, warmWall, warmCpu, secondCpu;
     };
     const auto [first, repeated, sweep, perTile, keptKb] = onWorker([&] {
         std::vector<double> sweepTimes, repeatTimes;
@@ -215,7 +216,11 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         // Every tile once, in order, as a pan across the area draws them.
         forgetDrawn(decoded);
         for (size_t i = 0; i < tiles.size(); ++i) {
-            if (options.warmOut) renderVectorTile(requestFor(i));
+            // A view's second draw keeps its coverage, the third lays it on.
+            if (options.warmOut) {
+                renderVectorTile(requestFor(i));
+                renderVectorTile(requestFor(i));
+            }
             QElapsedTimer timer;
             timer.start();
             const RenderedTile rendered = renderVectorTile(requestFor(i));
@@ -238,17 +243,19 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         std::vector<double> keptKb;
         const int rounds = std::max(3, options.runs / 3);
         for (size_t i = 0; i < tiles.size(); ++i) {
-            std::vector<double> coldWall, coldCpu, warmWall, warmCpu;
+            std::vector<double> coldWall, coldCpu, warmWall, warmCpu, secondCpu;
             for (int round = 0; round < rounds; ++round) {
                 forgetDrawn(decoded);
                 const Timed cold = timed([&] { renderVectorTile(requestFor(i)); });
+                const Timed second = timed([&] { renderVectorTile(requestFor(i)); });
                 const Timed warm = timed([&] { renderVectorTile(requestFor(i)); });
+                secondCpu.push_back(second.cpu);
                 coldWall.push_back(cold.wall);
                 coldCpu.push_back(cold.cpu);
                 warmWall.push_back(warm.wall);
                 warmCpu.push_back(warm.cpu);
             }
-            each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu)});
+            each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu), stats(secondCpu)});
             keptKb.push_back(double(decoded[i]->coverage.bytes()) / 1024);
         }
         return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes), each, keptKb};
@@ -264,10 +271,11 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
     if (tiles.size() > 1)
         std::printf("  each tile once: median %.2f ms (min %.2f, max %.2f); the very first %.2f ms\n", sweep.median,
                     sweep.min, sweep.max, first);
-    size_t cold = 0, warm = 0;
+    size_t cold = 0, warm = 0, second = 0;
     for (size_t i = 1; i < perTile.size(); ++i) {
         if (perTile[i].coldCpu.median > perTile[cold].coldCpu.median) cold = i;
         if (perTile[i].warmCpu.median > perTile[warm].warmCpu.median) warm = i;
+        if (perTile[i].secondCpu.median > perTile[second].secondCpu.median) second = i;
     }
     const Stats kept = stats(keptKb);
     std::printf("  coverage kept per tile: median %.0f KB, most %.0f KB\n", kept.median, kept.max);
@@ -281,6 +289,8 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
                 stats(coldMedians).median, qPrintable(tiles[cold].name), perTile[cold].coldCpu.median,
                 perTile[cold].coldWall.median, stats(warmMedians).median, qPrintable(tiles[warm].name),
                 perTile[warm].warmCpu.median, perTile[warm].warmWall.median);
+    std::printf("  second draw, which keeps the coverage: slowest %s %.2f ms\n", qPrintable(tiles[second].name),
+                perTile[second].secondCpu.median);
     // A set of a few tiles of different make shows each one.
     if (tiles.size() > 1 && tiles.size() <= 3) {
         for (size_t i = 0; i < tiles.size(); ++i)

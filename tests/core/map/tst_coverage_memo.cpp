@@ -207,7 +207,7 @@ private slots:
     }
 
     // A tile drawn from what its draws keep is the picture of drawing it
-    // afresh: at first, again in the same style, after the colours changed
+    // afresh: at first, when it starts keeping, again in the same style, after the colours changed
     // (the same records), and after the road widths changed (new records).
     // What is kept is counted with the tile.
     void redraw_samePictureAsAFirstDraw_data() {
@@ -230,6 +230,9 @@ private slots:
         const QImage first = drawn(tile, style, ratio);
         QCOMPARE(first, drawn(fresh, style, ratio));
         QCOMPARE(fresh->coverage.bytes(), 0);
+        // A view's first draw keeps nothing: most views are drawn once.
+        QCOMPARE(tile->coverage.bytes(), 0);
+        QCOMPARE(drawn(tile, style, ratio), first);
         const qint64 kept = tile->coverage.bytes();
         QVERIFY(kept > 0);
         // Counted besides the filter answers kept for the tile.

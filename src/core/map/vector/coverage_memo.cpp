@@ -113,19 +113,34 @@ std::shared_ptr<const CoverageRecord> CoverageMemo::find(std::uint64_t view, con
     return nullptr;
 }
 
+bool CoverageMemo::admits(std::uint64_t view) const {
+    QMutexLocker lock(&mutex_);
+    for (View &v : views_) {
+        if (v.id != view) continue;
+        v.used = ++clock_;
+        return true;
+    }
+    noteView(view);
+    return false;
+}
+
+void CoverageMemo::noteView(std::uint64_t view) const {
+    if (int(views_.size()) >= kViews) {
+        // The view drawn longest ago gives its room to the new one.
+        const auto oldest =
+            std::min_element(views_.begin(), views_.end(), [](const View &a, const View &b) { return a.used < b.used; });
+        bytes_.fetch_sub(oldest->bytes, std::memory_order_relaxed);
+        views_.erase(oldest);
+    }
+    views_.push_back(View{view, ++clock_, 0, {}});
+}
+
 void CoverageMemo::insert(std::uint64_t view, const Key &key, std::shared_ptr<const CoverageRecord> record) const {
     const qint64 bytes = record->bytes() + qint64(sizeof(Key) + 32);  // and the table's node
     QMutexLocker lock(&mutex_);
     auto v = std::find_if(views_.begin(), views_.end(), [view](const View &each) { return each.id == view; });
     if (v == views_.end()) {
-        if (int(views_.size()) >= kViews) {
-            // The view drawn longest ago gives its room to the new one.
-            const auto oldest = std::min_element(views_.begin(), views_.end(),
-                                                 [](const View &a, const View &b) { return a.used < b.used; });
-            bytes_.fetch_sub(oldest->bytes, std::memory_order_relaxed);
-            views_.erase(oldest);
-        }
-        views_.push_back(View{view, 0, 0, {}});
+        noteView(view);
         v = views_.end() - 1;
     }
     v->used = ++clock_;

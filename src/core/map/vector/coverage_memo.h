@@ -137,6 +137,11 @@ public:
         return *this;
     }
 
+    // Whether records are kept and read for `view`: only once it is drawn a
+    // second time. Most views are drawn once (a tile's picture is kept by its
+    // map view), and writing records would make each of those draws dearer
+    // for nothing; the first draw only notes the view.
+    bool admits(std::uint64_t view) const;
     std::shared_ptr<const CoverageRecord> find(std::uint64_t view, const Key &key) const;
     // Keeps `record` for `view`; the oldest view is forgotten for a new one.
     void insert(std::uint64_t view, const Key &key, std::shared_ptr<const CoverageRecord> record) const;
@@ -154,6 +159,10 @@ private:
         qint64 bytes = 0;
         QHash<Key, std::shared_ptr<const CoverageRecord>> records;
     };
+
+    // Under the lock: adds `view` with nothing kept, in the room of the
+    // view drawn longest ago once there are enough.
+    void noteView(std::uint64_t view) const;
 
     qint64 maxBytes_;
     mutable QMutex mutex_;

@@ -1669,6 +1669,19 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
     QPainter painter(&result.image);
     painter.setClipRect(QRectF(0, 0, tileSize, tileSize));
 
+    // Whether each data tile keeps and reads coverage for this draw, asked
+    // once per draw: its first draw of a view keeps none.
+    std::vector<std::pair<const MvtTile *, KeptCoverage>> keptFor;
+    const auto keptCoverage = [&](const VectorSourceData &source) {
+        for (const auto &[tile, kept] : keptFor)
+            if (tile == source.tile.get()) return kept;
+        const std::uint64_t view = viewOf(request, source.dataTile);
+        const KeptCoverage kept =
+            source.tile->coverage.admits(view) ? KeptCoverage{&source.tile->coverage, view} : KeptCoverage{};
+        keptFor.emplace_back(source.tile.get(), kept);
+        return kept;
+    };
+
     for (int index = 0; index < style.layers.size(); ++index) {
         if (request.cancelled && request.cancelled->load()) return {};
         const StyleLayer &layer = style.layers[index];
@@ -1688,7 +1701,7 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         if (!data) continue;
         const TileGeometry geometry(request.tile, source->dataTile, data->extent, tileSize);
         const FeatureSelection features = FeatureSelectionCache::shared().select(source->tile, *data, layer, zoom);
-        const KeptCoverage kept{&source->tile->coverage, viewOf(request, source->dataTile)};
+        const KeptCoverage kept = keptCoverage(*source);
         switch (layer.type) {
         case StyleLayer::Type::fill: drawFills(painter, layer, *data, features, geometry, zoom, style, tileSize, kept); break;
         case StyleLayer::Type::line: drawLines(painter, layer, *data, features, geometry, zoom, tileSize, kept); break;
