@@ -2,6 +2,7 @@
 
 #include "core/utils/release_on_worker.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +43,13 @@ QThreadPool *pictureThreads() {
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(2);
+        // Unlike the shared pool, nothing waits for these threads when the
+        // application ends: a picture still being drawn as the process exits
+        // would paint on with the libraries going away under it.
+        qAddPostRoutine([] {
+            pictureThreads()->clear();
+            pictureThreads()->waitForDone();
+        });
         return threads;
     }();
     return pool;
