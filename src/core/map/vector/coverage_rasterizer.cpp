@@ -1199,15 +1199,12 @@ inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// Eight cells from `cells` laid onto the eight pixels from `out` (cell i
-// holds pixel i - 1), with the cover carried in: every pixel takes the
-// coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
-// carried to it, so runs and single pixels come out alike. The cells are
-// cleared. Returns the cover carried out. Exact while the shape's sums stay
-// within 32 bits (see kMostEdgesInLanes).
+// The coverage of eight cells, a 32-bit lane each, with the cover carried to
+// them; the cells are cleared and the cover carried out is left in
+// `carriedOut`. Exact while the shape's sums stay within 32 bits.
 template <bool oddEven>
-__attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
-                                                              const QRgb *shades) {
+__attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(CoverageCell *cells, std::int64_t carried,
+                                                                             std::int64_t &carriedOut) {
     static_assert(sizeof(CoverageCell) == 8 && offsetof(CoverageCell, cover) == 0, "cells are (cover, area) pairs");
     auto *from = reinterpret_cast<__m256i *>(cells);
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -1232,6 +1229,21 @@ __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cell
         coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
     }
     coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    carriedOut = _mm256_extract_epi32(cover, 7);
+    return coverage;
+}
+
+// Eight cells from `cells` laid onto the eight pixels from `out` (cell i
+// holds pixel i - 1), with the cover carried in: every pixel takes the
+// coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
+// carried to it, so runs and single pixels come out alike. The cells are
+// cleared. Returns the cover carried out. Exact while the shape's sums stay
+// within 32 bits (see kMostEdgesInLanes).
+template <bool oddEven>
+__attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
+                                                              const QRgb *shades) {
+    std::int64_t carriedOut;
+    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
     // overPixel with each pixel's shade; the shade of no coverage is nothing
     // at all, which leaves a pixel as it was.
     const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), coverage, 4);
@@ -1245,7 +1257,7 @@ __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cell
         _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
     _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
-    return _mm256_extract_epi32(cover, 7);
+    return carriedOut;
 }
 #endif
 
@@ -1437,33 +1449,15 @@ __attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t
 template <bool oddEven>
 __attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
                                                                     std::uint8_t *out) {
-    auto *from = reinterpret_cast<__m256i *>(cells);
-    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
-    const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
-    _mm256_storeu_si256(from, _mm256_setzero_si256());
-    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
-    __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
-    const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
-    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
-    cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
-    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
-    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
-    cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
-    __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
-    coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
-    if constexpr (oddEven) {
-        coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
-        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
-    }
-    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    std::int64_t carriedOut;
+    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
     // Each lane's low byte, four from each half.
     const __m256i lowBytes = _mm256_shuffle_epi8(
         coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
                                    -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
-    return _mm256_extract_epi32(cover, 7);
+    return carriedOut;
 }
 #endif
 
