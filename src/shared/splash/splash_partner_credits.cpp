@@ -11,8 +11,6 @@
 
 namespace tovran {
 
-using SplashColors::withAlpha;
-
 const QList<PartnerLogoDefinition> &PartnerLogoDefinition::all() {
     static const QList<PartnerLogoDefinition> definitions = {
         {QStringLiteral(":/assets/images/partners/Brisamont.png"), QStringLiteral("Brisamont"), 188, 176, 50, 0.12,
@@ -100,13 +98,13 @@ void SplashPartnerCredits::paintEvent(QPaintEvent *) {
     const QFontMetricsF metrics(font);
     painter.setOpacity(headingOpacity);
     painter.setFont(font);
-    painter.setPen(withAlpha(Qt::white, 0.78));
+    painter.setPen(SplashColors::withAlpha(Qt::white, 0.78));
     const QString heading = QStringLiteral("POWERED BY");
     // Letter spacing also follows the last letter; leave it out when centring.
     const qreal textWidth = metrics.horizontalAdvance(heading) - font.letterSpacing();
     painter.drawText(QPointF((w - textWidth) / 2, metrics.ascent()), heading);
     const qreal ruleY = metrics.height() + headingRuleGap;
-    painter.fillRect(QRectF((w - 46) / 2, ruleY, 46, 1), withAlpha(Qt::white, 0.24));
+    painter.fillRect(QRectF((w - 46) / 2, ruleY, 46, 1), SplashColors::withAlpha(Qt::white, 0.24));
     painter.setOpacity(1.0);
 
     // Logos, in one row or two (the first two above the last two).
@@ -151,8 +149,8 @@ void SplashPartnerCredits::paintLogo(QPainter &painter, int index, const QRectF 
     const qreal glowHeight = qMin(112 * s, 128 * s);
     const QRectF glow(-glowWidth / 2, -glowHeight / 2, glowWidth, glowHeight);
     QRadialGradient gradient(QPointF(0, 0), 0.78 * qMin(glowWidth, glowHeight));
-    gradient.setColorAt(0.0, withAlpha(Qt::white, d.glowStrength));
-    gradient.setColorAt(0.3, withAlpha(SplashColors::lightBlue, 0.28 * d.glowStrength));
+    gradient.setColorAt(0.0, SplashColors::withAlpha(Qt::white, d.glowStrength));
+    gradient.setColorAt(0.3, SplashColors::withAlpha(SplashColors::lightBlue, 0.28 * d.glowStrength));
     gradient.setColorAt(0.68, Qt::transparent);
     gradient.setColorAt(1.0, Qt::transparent);
     QPainterPath pill;
@@ -166,7 +164,7 @@ void SplashPartnerCredits::paintLogo(QPainter &painter, int index, const QRectF 
                            QRectF(logo.rect()));
     } else {
         painter.setFont(uiFont(10 * s, QFont::DemiBold));
-        painter.setPen(withAlpha(Qt::white, 0.72));
+        painter.setPen(SplashColors::withAlpha(Qt::white, 0.72));
         painter.drawText(local, Qt::AlignCenter, d.label);
     }
     painter.restore();

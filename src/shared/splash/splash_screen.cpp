@@ -20,8 +20,6 @@
 
 namespace tovran {
 
-using SplashColors::withAlpha;
-
 const QString SplashBranding::logoPath = QStringLiteral(":/assets/images/logos/tovran_logo.png");
 
 namespace {
@@ -133,7 +131,8 @@ const QImage &SplashBranding::glow(qreal circleSize) {
     circle.addEllipse(QRectF(glowReach, glowReach, circleSize, circleSize));
     // Two halos: a tighter, brighter one and a wide faint one.
     for (const auto &[alpha, blur] : {std::pair{0.18, 18.0}, std::pair{0.08, 32.0}}) {
-        const QImage halo = softShadowImage(circle, withAlpha(SplashColors::lightCyan, alpha), blur / 2, dpr);
+        const QImage halo =
+            softShadowImage(circle, SplashColors::withAlpha(SplashColors::lightCyan, alpha), blur / 2, dpr);
         painter.drawImage(QPointF(glowReach - blur / 2, glowReach - blur / 2), halo);
     }
     return glow_;
@@ -165,7 +164,7 @@ void SplashBranding::paintLogo(QPainter &painter, const QRectF &circle, qreal lo
 void SplashBranding::paintLoadingBar(QPainter &painter, const QRectF &track) {
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
-    painter.fillPath(trackPath, withAlpha(Qt::white, 0.12));
+    painter.fillPath(trackPath, SplashColors::withAlpha(Qt::white, 0.12));
     const qreal phase = clock_.isValid() ? (clock_.elapsed() % barCycleMs) / qreal(barCycleMs) : 0.0;
     const qreal head = Motion::easeInOut().valueForProgress(qMin(1.0, phase / 0.75));
     const qreal tail = Motion::easeInOut().valueForProgress(qMax(0.0, (phase - 0.25) / 0.75));
@@ -194,7 +193,7 @@ void SplashBranding::paintEvent(QPaintEvent *) {
 
     // The name, over a soft dark shadow.
     const qreal titleTop = y + (m.titleHeight - QFontMetricsF(m.title).height()) / 2;
-    painter.setPen(withAlpha(Qt::black, 0.10));
+    painter.setPen(SplashColors::withAlpha(Qt::black, 0.10));
     for (const QPointF &shift : {QPointF(0, 3), QPointF(0, 4), QPointF(1, 3), QPointF(-1, 3)}) {
         drawCentredText(painter, m.title, cx + shift.x(), titleTop + shift.y(), cityName);
     }
@@ -202,17 +201,17 @@ void SplashBranding::paintEvent(QPaintEvent *) {
     drawCentredText(painter, m.title, cx, titleTop, cityName);
     y += m.titleHeight + 10;
 
-    painter.fillRect(QRectF(cx - m.ruleWidth / 2, y, m.ruleWidth, 1.2), withAlpha(Qt::white, 0.26));
+    painter.fillRect(QRectF(cx - m.ruleWidth / 2, y, m.ruleWidth, 1.2), SplashColors::withAlpha(Qt::white, 0.26));
     y += 1.2 + 14;
 
-    painter.setPen(withAlpha(Qt::white, 0.90));
+    painter.setPen(SplashColors::withAlpha(Qt::white, 0.90));
     drawCentredText(painter, m.subtitle, cx, y, systemName);
     y += m.subtitleHeight + m.loaderGap;
 
     paintLoadingBar(painter, QRectF(cx - barWidth / 2, y, barWidth, barHeight));
     y += barHeight + 14;
 
-    painter.setPen(withAlpha(Qt::white, 0.68));
+    painter.setPen(SplashColors::withAlpha(Qt::white, 0.68));
     drawCentredText(painter, m.loading, cx, y, loadingText);
 }
 
@@ -230,14 +229,14 @@ protected:
         QRadialGradient vignette(area.center(), 0.5 * std::hypot(area.width(), area.height()));
         vignette.setColorAt(0.0, Qt::transparent);
         vignette.setColorAt(0.55, Qt::transparent);
-        vignette.setColorAt(1.0, withAlpha(SplashColors::darkNavy, 0.38));
+        vignette.setColorAt(1.0, SplashColors::withAlpha(SplashColors::darkNavy, 0.38));
         painter.fillRect(area, vignette);
 
         const QRectF band(0, area.height() - 340, area.width(), 340);
         QLinearGradient fade(band.topLeft(), band.bottomLeft());
         fade.setColorAt(0.0, Qt::transparent);
-        fade.setColorAt(0.5, withAlpha(SplashColors::darkNavy, 0.26));
-        fade.setColorAt(1.0, withAlpha(SplashColors::darkNavy, 0.76));
+        fade.setColorAt(0.5, SplashColors::withAlpha(SplashColors::darkNavy, 0.26));
+        fade.setColorAt(1.0, SplashColors::withAlpha(SplashColors::darkNavy, 0.76));
         painter.fillRect(band, fade);
     }
 };

@@ -14,7 +14,7 @@
 namespace tovran {
 
 namespace {
-const QColor accentBlue = QColor::fromRgba(0xFF1D4ED8);
+const QColor navigationAccentBlue = QColor::fromRgba(0xFF1D4ED8);
 constexpr qreal shadowBlur = 12;
 // The bar's drawn body inside its widget: room for the shadow around it.
 constexpr int shadowRoom = 10;
@@ -69,7 +69,7 @@ void CitizenNavButton::paintEvent(QPaintEvent *) {
     painter.scale(factor, factor);
     painter.translate(-width() / 2.0, -height() / 2.0);
 
-    const QColor accent = ui.isDark ? QColor::fromRgba(0xFF93C5FD) : accentBlue;
+    const QColor accent = ui.isDark ? QColor::fromRgba(0xFF93C5FD) : navigationAccentBlue;
     const QRectF pill = QRectF(rect()).adjusted(3, 7, -3, -7);
     if (shown > 0) {
         QLinearGradient fill(pill.topLeft(), pill.bottomRight());
