@@ -45,7 +45,8 @@ struct Options {
     int runs = 5;
 };
 
-// The median of `runs` warm draws of the tile with `style`.
+// The median of `runs` warm draws of the tile with `style`: warm in filters
+// and labels, but drawn, not laid on from the coverage a tile keeps.
 double drawMs(const std::shared_ptr<const VectorStyle> &style, const QString &source, const TileFile &tile,
               const std::shared_ptr<const MvtTile> &decoded, double ratio, int runs) {
     TileRenderRequest request;
@@ -56,6 +57,7 @@ double drawMs(const std::shared_ptr<const VectorStyle> &style, const QString &so
     renderVectorTile(request);
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
+        decoded->coverage.clear();
         const double start = threadCpuMs();
         renderVectorTile(request);
         times.push_back(threadCpuMs() - start);
