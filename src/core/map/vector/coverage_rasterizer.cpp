@@ -1261,6 +1261,60 @@ __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cell
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels laid on, each with the shade of its own coverage, as laidEight
+// lays them: `masked`, only the first `count`.
+template <bool masked>
+__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
+                                                           int count = 8) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
+                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    std::int64_t eight;
+    std::memcpy(&eight, coverage, sizeof eight);
+    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
+    if constexpr (masked) index = _mm256_and_si256(index, mask);
+    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
+    auto *target = reinterpret_cast<int *>(out);
+    const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
+                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
+    const __m256i blended = _mm256_add_epi8(
+        shade, _mm256_packus_epi16(
+                   scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
+                   scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero))));
+    if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
+    else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
+}
+
+// A kept list of pixels laid on eight at a time, the last few under a mask. The list's
+// bytes may be read past its end (see CoverageRecord::kPadding).
+__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) blendEightWide<false>(out + x, coverage + x, shades);
+    if (x < count) blendEightWide<true>(out + x, coverage + x, shades, count - x);
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// laidEight's coverage of eight pixels, written as eight bytes instead of
+// laid on. The cells are cleared. Returns the cover carried out.
+template <bool oddEven>
+__attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
+                                                                    std::uint8_t *out) {
+    std::int64_t carriedOut;
+    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
+    // Each lane's low byte, four from each half.
+    const __m256i lowBytes = _mm256_shuffle_epi8(
+        coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
+                                   -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
+    return carriedOut;
+}
+#endif
+
 // The image's rows, where a shape is laid on.
 struct RowsOut {
     uchar *pixels;
@@ -1280,11 +1334,24 @@ TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uin
     return cover < kMostRowCoverInLanes;
 }
 
-// One row's cells laid on and cleared (see sweepRows).
-template <bool oddEven, bool wide>
+// One row's cells laid on and cleared (see sweepRows); with `keep`, each
+// pixel's coverage also goes into `record` as it is laid on.
+template <bool oddEven, bool wide, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
-                                   int lastWord, QRgb *out, const QRgb *shades) {
+                                   int lastWord, QRgb *out, const QRgb *shades, CoverageRecord *record = nullptr) {
     const int width = w.width;
+    const auto run = [&](int pixel, int count, uint coverage) {
+        if constexpr (keep) {
+            if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
+        }
+        blendRun(out + pixel, count, shades, coverage);
+    };
+    const auto one = [&](int pixel, uint coverage) {
+        if constexpr (keep) {
+            if (coverage != 0) record->add(w.left + pixel, 1, std::uint8_t(coverage));
+        }
+        blendPixel(out + pixel, shades, coverage);
+    };
     // Cell i holds pixel i - 1.
     std::int64_t cover = 0;
     int next = 0;  // the first pixel not yet given its coverage
@@ -1303,8 +1370,15 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::
             // The place left of the clip has no pixel; eight cells must end within the row.
             if constexpr (wide) {
                 if (i > 0 && i + 8 <= width + 1) {
-                    if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-                    cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                    if (i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    if constexpr (keep) {
+                        std::uint8_t eight[8];
+                        cover = coverageOfEight<oddEven>(cells + i, cover, eight);
+                        record->addEight(w.left + i - 1, eight);
+                        blendEightWide<false>(out + i - 1, eight, shades);
+                    } else {
+                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                    }
                     next = i + 7;
                     done = i + 8;
                     dropDone();
@@ -1318,8 +1392,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::
             // The place left of the clip carries cover only.
             if (i > 0) {
                 // Most cells lie next to the one before: no run between.
-                if (i - 1 > next) blendRun(out + next, i - 1 - next, shades, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                blendPixel(out + i - 1, shades, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
+                if (i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                one(i - 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
                 next = i;
             }
             cells[i] = {0, 0};
@@ -1327,16 +1401,16 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::
         }
     }
     // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-    if (cover != 0) blendRun(out + next, width - next, shades, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+    if (cover != 0) run(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
 }
 
 // Lays the rows' cells on and clears them. Only the cells with anything in
 // them are visited; the pixels between share the cover carried in. In `wide`
 // lanes, eight cells are laid on together from each cell found; `checked`,
 // only in rows whose sums fit the lanes.
-template <bool oddEven, bool wide, bool checked = false>
+template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
-                                    int gridTop) {
+                                    int gridTop, CoverageRecord *record = nullptr) {
     const int wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.width + 1);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -1347,10 +1421,11 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
         while (marks[lastWord] == 0) --lastWord;
         CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
         QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
+        if constexpr (keep) record->startRow(w.top + row, w.width);
         if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
-            sweepRow<oddEven, false>(w, cells, marks, firstWord, lastWord, out, shades);
+            sweepRow<oddEven, false, keep>(w, cells, marks, firstWord, lastWord, out, shades, record);
         else
-            sweepRow<oddEven, wide>(w, cells, marks, firstWord, lastWord, out, shades);
+            sweepRow<oddEven, wide, keep>(w, cells, marks, firstWord, lastWord, out, shades, record);
     }
 }
 
@@ -1407,141 +1482,13 @@ template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// Eight pixels laid on, each with the shade of its own coverage, as laidEight
-// lays them: `masked`, only the first `count`.
-template <bool masked>
-__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
-                                                           int count = 8) {
-    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
-                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    std::int64_t eight;
-    std::memcpy(&eight, coverage, sizeof eight);
-    __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
-    if constexpr (masked) index = _mm256_and_si256(index, mask);
-    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
-    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
-    auto *target = reinterpret_cast<int *>(out);
-    const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
-                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-    const __m256i blended = _mm256_add_epi8(
-        shade, _mm256_packus_epi16(
-                   scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                   scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero))));
-    if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
-    else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
-}
 
-// A kept list of pixels laid on eight at a time, the last few under a mask. The list's
-// bytes may be read past its end (see CoverageRecord::kPadding).
-__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
-    int x = 0;
-    for (; x + 8 <= count; x += 8) blendEightWide<false>(out + x, coverage + x, shades);
-    if (x < count) blendEightWide<true>(out + x, coverage + x, shades, count - x);
-}
-#endif
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// laidEight's coverage of eight pixels, written as eight bytes instead of
-// laid on. The cells are cleared. Returns the cover carried out.
-template <bool oddEven>
-__attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
-                                                                    std::uint8_t *out) {
-    std::int64_t carriedOut;
-    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
-    // Each lane's low byte, four from each half.
-    const __m256i lowBytes = _mm256_shuffle_epi8(
-        coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
-                                   -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
-    return carriedOut;
-}
-#endif
-
-// sweepRow, keeping each pixel's coverage in a record as it lays it on. In
-// `wide` lanes as sweepRow's, eight cells from each cell found.
-template <bool oddEven, bool wide>
-TOVRAN_ALWAYS_INLINE void keptRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
-                                  int lastWord, CoverageRecord &record, QRgb *out, const QRgb *shades) {
-    const int width = w.width;
-    const auto add = [&](int pixel, int count, uint coverage) {
-        if (coverage == 0 || count <= 0) return;
-        record.add(w.left + pixel, count, std::uint8_t(coverage));
-        if (count == 1) blendPixel(out + pixel, shades, coverage);
-        else blendRun(out + pixel, count, shades, coverage);
-    };
-    std::int64_t cover = 0;
-    int next = 0;
-    [[maybe_unused]] int done = 0;
-    for (int word = firstWord; word <= lastWord; ++word) {
-        std::uint64_t bits = marks[word];
-        marks[word] = 0;
-        const int base = word * 64;
-        const auto dropDone = [&] {
-            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-        };
-        if constexpr (wide) dropDone();
-        while (bits) {
-            const int i = base + std::countr_zero(bits);
-#if defined(__GNUC__) && defined(__x86_64__)
-            if constexpr (wide) {
-                if (i > 0 && i + 8 <= width + 1) {
-                    add(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-                    std::uint8_t eight[8];
-                    cover = coverageOfEight<oddEven>(cells + i, cover, eight);
-                    record.addEight(w.left + i - 1, eight);
-                    blendEightWide<false>(out + i - 1, eight, shades);
-                    next = i + 7;
-                    done = i + 8;
-                    dropDone();
-                    continue;
-                }
-            }
-#endif
-            bits &= bits - 1;
-            const std::int64_t carried = cover;
-            cover += cells[i].cover;
-            if (i > 0) {
-                add(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                add(i - 1, 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
-                next = i;
-            }
-            cells[i] = {0, 0};
-            done = i + 1;
-        }
-    }
-    if (cover != 0) add(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-}
-
-template <bool oddEven, bool wide, bool checked = false>
-TOVRAN_ALWAYS_INLINE void keptRows(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image, const QRgb *shades,
-                                   int firstRow, int lastRow, int gridTop) {
-    const int wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(w.width + 1);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
-        int firstWord = 0, lastWord = wordsPerRow - 1;
-        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
-        if (firstWord > lastWord) continue;
-        while (marks[lastWord] == 0) --lastWord;
-        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
-        QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
-        record.startRow(w.top + row, w.width);
-        if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
-            keptRow<oddEven, false>(w, cells, marks, firstWord, lastWord, record, out, shades);
-        else
-            keptRow<oddEven, wide>(w, cells, marks, firstWord, lastWord, record, out, shades);
-    }
-}
 
 #if defined(__GNUC__) && defined(__x86_64__)
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
                                                   const QRgb *shades, int firstRow, int lastRow, int gridTop) {
-    keptRows<oddEven, true, checked>(w, record, image, shades, firstRow, lastRow, gridTop);
+    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
 }
 #endif
 
@@ -1555,7 +1502,7 @@ void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, cons
         return;
     }
 #endif
-    keptRows<oddEven, false>(w, record, image, shades, firstRow, lastRow, gridTop);
+    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
 }
 
 
