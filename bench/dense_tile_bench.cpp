@@ -369,11 +369,14 @@ int main(int argc, char *argv[]) {
     benchTiles(QStringLiteral("city-omt"), bench::standInCityTiles(generated.id), omtStyle, options);
 
     // OpenStreetMap QA tiles, one source layer for everything: about 1 MB, then about 7 MB.
-    const auto qaStyle = readStyle({}, osmQaStyleText());
-    benchTiles(QStringLiteral("osm-qa"),
-               {{QStringLiteral("12-3400-1900-1mb"), {12, 3400, 1900}, bench::osmQaTile(11500)},
-                {QStringLiteral("12-3400-1901-7mb"), {12, 3400, 1901}, bench::osmQaTile()}},
-               qaStyle, options);
+    // Made only when drawn: generating them takes seconds.
+    if (options.only.isEmpty() || options.only == QLatin1String("osm-qa")) {
+        const auto qaStyle = readStyle({}, osmQaStyleText());
+        benchTiles(QStringLiteral("osm-qa"),
+                   {{QStringLiteral("12-3400-1900-1mb"), {12, 3400, 1900}, bench::osmQaTile(11500)},
+                    {QStringLiteral("12-3400-1901-7mb"), {12, 3400, 1901}, bench::osmQaTile()}},
+                   qaStyle, options);
+    }
 
     const auto streets = readStyle(options.streetsStyle, bench::streetsStyleText());
     benchTiles(QStringLiteral("terrain"), {bench::terrainTileFile()}, streets, options);
