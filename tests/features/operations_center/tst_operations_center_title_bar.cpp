@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace tovran;
@@ -187,6 +188,40 @@ private slots:
         QCOMPARE(f.bar->warningIcon()->toolTip(), QStringLiteral("The Operations Center window could not be minimized."));
         QVERIFY(runTask(f.window->activateOperationsMode()));
         QVERIFY(f.bar->warningIcon()->isHidden());
+    }
+
+    // The failure is told only by the warning icon: the keyboard reaches it
+    // between the identity and the buttons, rings it and shows its text, and
+    // a screen reader names it by that text.
+    void warning_isReachedWithTab_andShowsItsFailure() {
+        FocusRing::install();
+        QWidget window;
+        TitleBarFixture f;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        column->addWidget(field);
+        column->addWidget(f.bar);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.control->failAt = QStringLiteral("minimize");
+        QTest::mouseClick(f.bar->minimizeButton(), Qt::LeftButton);
+        const QString failure = QStringLiteral("The Operations Center window could not be minimized.");
+        QCOMPARE(f.bar->warningIcon()->accessibleName(), failure);
+
+        field->setFocus(Qt::TabFocusReason);
+        // The release reaches the widget the press gave focus to, as a
+        // keyboard's does; every tooltip closes on it.
+        QTest::keyPress(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->warningIcon());
+        QTest::keyRelease(f.bar->warningIcon(), Qt::Key_Tab);
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->warningIcon());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), failure);
+
+        QTest::keyClick(f.bar->warningIcon(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
 private:
