@@ -421,6 +421,10 @@ bool AppTheme::isDarkAt(const QWidget *widget) {
 
 const AppThemeData &AppTheme::of(const QWidget *widget) { return theme(isDarkAt(widget)); }
 
+void AppTheme::keepDark(QWidget *surface) {
+    if (surface) surface->setProperty(themeProperty, QStringLiteral("dark"));
+}
+
 void AppTheme::setRole(QWidget *widget, AppWidgetRole role) {
     if (!widget) return;
     QString name;

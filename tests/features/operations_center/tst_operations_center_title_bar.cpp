@@ -2,6 +2,8 @@
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
@@ -222,6 +224,41 @@ private slots:
         QTest::keyClick(f.bar->warningIcon(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // The bar is dark in both themes, so the ring on it takes the dark
+    // theme's colours in both: the light theme's blue reads weakly there.
+    void focusRing_onTheBar_takesTheDarkColoursInEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light window") << false;
+        QTest::newRow("dark window") << true;
+    }
+    void focusRing_onTheBar_takesTheDarkColoursInEitherTheme() {
+        QFETCH(bool, dark);
+        FocusRing::install();
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::theme(dark));
+        TitleBarFixture f;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(f.bar);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.bar->minimizeButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->minimizeButton());
+        auto *ring = f.bar->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const QImage image = ring->grab().toImage();
+        const QColor wanted = AppUiTheme::dark().primary;
+        const QColor unwanted = AppUiTheme::light().primary;
+        int ringPixels = 0, lightBluePixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(image.width() / 2, y);
+            ringPixels += pixel.rgb() == wanted.rgb();
+            lightBluePixels += pixel.rgb() == unwanted.rgb();
+        }
+        QVERIFY2(ringPixels >= 2 && lightBluePixels == 0,
+                 qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/network/reply_body_limit.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/console_palette.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
@@ -221,6 +222,7 @@ OperationsCenterTitleBar::OperationsCenterTitleBar(ApplicationBrandingController
       onCloseRequested_(std::move(onCloseRequested)) {
     setObjectName(QStringLiteral("operationsCenterTitleBar"));
     setFixedHeight(52);
+    AppTheme::keepDark(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 0, 1);
     row->setSpacing(0);
