@@ -64,7 +64,8 @@ public:
     static bool isDarkAt(const QWidget *widget);
     // A surface painted dark in both themes: what it holds reads the dark
     // theme's tokens (the focus ring among them), so it stays as visible
-    // there in the light theme as in the dark. Its own fixed colours are its own.
+    // there in the light theme as in the dark. Pop-ups it opens keep the
+    // window's theme.
     static void keepDark(QWidget *surface);
 
     static void setRole(QWidget *widget, AppWidgetRole role);
