@@ -33,7 +33,13 @@ constexpr qreal bannerCell = 8;
 // in every frame it is drawn, among up to tens of thousands of markers.
 class BannerCells {
 public:
-    BannerCells(int columns, int rows) : columns_(columns), rows_(rows), cells_(size_t(columns + 1) * (rows + 1), 0) {}
+    // Kept between frames: a fresh grid of this size would cost the frame
+    // its memory's first touch every time.
+    void reset(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+        cells_.assign(size_t(columns + 1) * (rows + 1), 0);
+    }
 
     void add(const QRectF &box) {
         const int left = qMax(0, int(std::floor(box.left() / bannerCell)));
@@ -55,13 +61,13 @@ public:
             for (int column = 1; column <= columns_; ++column) at(column, row) += at(column - 1, row);
         for (int row = 1; row <= rows_; ++row)
             for (int column = 0; column <= columns_; ++column) at(column, row) += at(column, row - 1);
-        std::vector<qint64> sums(cells_.size(), 0);
-        const auto sumAt = [&](int column, int row) -> qint64 & { return sums[size_t(row) * (columns_ + 1) + column]; };
+        sums_.assign(cells_.size(), 0);
+        const auto sumAt = [&](int column, int row) -> qint64 & { return sums_[size_t(row) * (columns_ + 1) + column]; };
         for (int row = 1; row <= rows_; ++row)
             for (int column = 1; column <= columns_; ++column)
                 sumAt(column, row) = at(column - 1, row - 1) + sumAt(column, row - 1) + sumAt(column - 1, row) -
                                      sumAt(column - 1, row - 1);
-        cells_ = std::move(sums);
+        cells_.swap(sums_);
     }
 
     // The counts of every cell the box touches.
@@ -91,9 +97,10 @@ private:
     qint64 &at(int column, int row) { return cells_[size_t(row) * (columns_ + 1) + column]; }
     qint64 at(int column, int row) const { return cells_[size_t(row) * (columns_ + 1) + column]; }
 
-    int columns_;
-    int rows_;
+    int columns_ = 0;
+    int rows_ = 0;
     std::vector<qint64> cells_;
+    std::vector<qint64> sums_;
 };
 
 VectorTileLayerSettings basemapSettings() {
@@ -281,7 +288,9 @@ QRectF OpenFreeMapBasemapLayer::unavailableBannerRect(const QSizeF &view, const 
     constexpr int markerGap = int(bannerCell);
     const int columns = qMax(1, qCeil(view.width() / bannerCell));
     const int rows = qMax(1, qCeil(view.height() / bannerCell));
-    BannerCells blocked(columns, rows), marked(columns, rows);
+    thread_local BannerCells blocked, marked;
+    blocked.reset(columns, rows);
+    marked.reset(columns, rows);
     for (const QRect &rect : occupied) blocked.add(QRectF(rect).adjusted(-controlGap, -controlGap, controlGap, controlGap));
     for (const QRectF &box : markers) marked.add(box.adjusted(-markerGap, -markerGap, markerGap, markerGap));
     blocked.sum();
@@ -296,7 +305,9 @@ QRectF OpenFreeMapBasemapLayer::unavailableBannerRect(const QSizeF &view, const 
     const qreal topMost = qMin((view.height() - height) / 2, qreal(inset));
     const qreal bottomMost = qMax(topMost, view.height() - inset - height);
     // Lexically least: what the banner would hide, then how far it lies
-    // from the nearer edge (the top first), then from the middle.
+    // from the nearer edge (the top first), then from the middle. Places are
+    // tried in that order of edge and middle, so the first that hides
+    // nothing is the one.
     using Key = std::tuple<qint64, qint64, qreal, bool, qreal>;
     std::optional<Key> best;
     QRectF chosen;
@@ -304,25 +315,25 @@ QRectF OpenFreeMapBasemapLayer::unavailableBannerRect(const QSizeF &view, const 
         const QRectF box(left, top, width, height);
         const qreal fromTop = top - topMost;
         const qreal fromBottom = bottomMost - top;
-        const Key key{blocked.total(box), marked.total(box.topLeft(), span), qMin(fromTop, fromBottom), fromBottom < fromTop,
-                      qAbs(left - centreLeft)};
+        const Key key{blocked.total(box), marked.total(box.topLeft(), span), qMin(fromTop, fromBottom),
+                      fromBottom < fromTop, qAbs(left - centreLeft)};
         if (!best || key < *best) {
             best = key;
             chosen = box;
         }
+        return std::get<0>(key) == 0 && std::get<1>(key) == 0;
     };
-    const int stepsAcross = int((rightMost - leftMost) / bannerCell) + 1;
-    const int stepsDown = int((bottomMost - topMost) / bannerCell) + 1;
-    for (int down = 0; down <= stepsDown; ++down) {
-        const qreal top = down == stepsDown ? bottomMost : topMost + down * bannerCell;
-        consider(centreLeft, top);
-        for (int across = 1; across <= stepsAcross; ++across) {
-            const qreal offset = across * bannerCell;
-            if (centreLeft - offset >= leftMost) consider(centreLeft - offset, top);
-            if (centreLeft + offset <= rightMost) consider(centreLeft + offset, top);
+    const auto alongRow = [&](qreal top) {
+        if (consider(centreLeft, top)) return true;
+        for (qreal offset = bannerCell; centreLeft - offset >= leftMost; offset += bannerCell) {
+            if (consider(centreLeft - offset, top) || consider(centreLeft + offset, top)) return true;
         }
-        consider(leftMost, top);
-        consider(rightMost, top);
+        // The room left at either end, less than a step.
+        return consider(leftMost, top) || consider(rightMost, top);
+    };
+    for (qreal inward = 0; topMost + inward <= bottomMost - inward; inward += bannerCell) {
+        if (alongRow(topMost + inward)) break;
+        if (bottomMost - inward > topMost + inward && alongRow(bottomMost - inward)) break;
     }
     return chosen;
 }
