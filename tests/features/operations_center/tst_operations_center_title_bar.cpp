@@ -73,6 +73,19 @@ struct TitleBarFixture {
     int closeRequests = 0;
 };
 
+// A window with a text field and then the bar, active and with the focus
+// ring on, so that Tab moves from the field into the bar.
+QLineEdit *placeAfterAField(QWidget &window, QWidget *bar) {
+    FocusRing::install();
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    column->addWidget(field);
+    column->addWidget(bar);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) ? field : nullptr;
+}
+
 } // namespace
 
 class TestOperationsCenterTitleBar : public QObject {
@@ -152,16 +165,10 @@ private slots:
     // The window's own buttons are reached with Tab after the controls before
     // them, show the focus ring, tell what they do and press from the keyboard.
     void buttons_areReachedWithTab_andPressedFromTheKeyboard() {
-        FocusRing::install();
         QWidget window;
         TitleBarFixture f;
-        auto *column = new QVBoxLayout(&window);
-        auto *field = new QLineEdit;
-        column->addWidget(field);
-        column->addWidget(f.bar);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit *field = placeAfterAField(window, f.bar);
+        QVERIFY(field);
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
@@ -196,16 +203,10 @@ private slots:
     // between the identity and the buttons, rings it and shows its text, and
     // a screen reader names it by that text.
     void warning_isReachedWithTab_andShowsItsFailure() {
-        FocusRing::install();
         QWidget window;
         TitleBarFixture f;
-        auto *column = new QVBoxLayout(&window);
-        auto *field = new QLineEdit;
-        column->addWidget(field);
-        column->addWidget(f.bar);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit *field = placeAfterAField(window, f.bar);
+        QVERIFY(field);
         f.control->failAt = QStringLiteral("minimize");
         QTest::mouseClick(f.bar->minimizeButton(), Qt::LeftButton);
         const QString failure = QStringLiteral("The Operations Center window could not be minimized.");
@@ -235,15 +236,10 @@ private slots:
     }
     void focusRing_onTheBar_takesTheDarkColoursInEitherTheme() {
         QFETCH(bool, dark);
-        FocusRing::install();
         QWidget window;
         AppTheme::apply(&window, AppTheme::theme(dark));
         TitleBarFixture f;
-        auto *column = new QVBoxLayout(&window);
-        column->addWidget(f.bar);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(placeAfterAField(window, f.bar));
         f.bar->minimizeButton()->setFocus(Qt::TabFocusReason);
         QCOMPARE(FocusRing::ringedWidget(), f.bar->minimizeButton());
         auto *ring = f.bar->findChild<QWidget *>(QStringLiteral("focusRing"));
