@@ -27,14 +27,11 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
