@@ -373,6 +373,16 @@ void MapView::paintEvent(QPaintEvent *event) {
     }
 }
 
+QRegion MapView::occupiedRegion() const {
+    QRegion occupied = covered_;
+    for (const auto &overlay : overlays_) {
+        // An overlay laid over the whole view is a frame or a tint, not a chip.
+        if (overlay.widget && overlay.widget->isVisible() && overlay.alignment != Qt::Alignment())
+            occupied += overlay.widget->geometry();
+    }
+    return occupied;
+}
+
 void MapView::setCoveredRegion(const QRegion &region) {
     if (region == covered_) return;
     // Markers are clipped only where the cover changed: a chip that shows

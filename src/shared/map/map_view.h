@@ -64,6 +64,9 @@ public:
     // not drawn there, so none shows over or through a control.
     void setCoveredRegion(const QRegion &region);
     const QRegion &coveredRegion() const { return covered_; }
+    // The covered region with the view's own corner and edge overlays (the
+    // credit chip and the like): where nothing the map shows can be read.
+    QRegion occupiedRegion() const;
 
     // True while a drag, fling, gesture or animation moves the camera.
     bool isInteracting() const;

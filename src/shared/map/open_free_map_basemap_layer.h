@@ -48,12 +48,13 @@ public:
 
     static const QColor placeholderColor;
     static const QString unavailableText;
-    // Where the unavailable banner goes in a view: in the middle unless that
-    // would hide a marker or lie under a control, else the first clear one of
-    // the top, the bottom and spots between; with none clear, the one hiding
-    // the fewest markers.
-    static QRectF unavailableBannerRect(const QSizeF &view, const QSizeF &banner, const QList<QPointF> &markers,
-                                        const QRegion &covered);
+    // Where the unavailable banner goes in a view: along the top edge of the
+    // map, else along the bottom, as near the middle as is clear of the
+    // occupied region (the controls over the map) and of every marker's box;
+    // failing that, the clear spot nearest either edge; with none clear, the
+    // spot that hides the least of the markers.
+    static QRectF unavailableBannerRect(const QSizeF &view, const QSizeF &banner, const QList<QRectF> &markers,
+                                        const QRegion &occupied);
 
 signals:
     void stateChanged(tovran::OpenFreeMapBasemapLayer::State state);

@@ -17,6 +17,7 @@ namespace tovran {
 namespace {
 
 constexpr const char *themeProperty = "tovranTheme";
+constexpr const char *keptDarkProperty = "tovranKeptDark";
 constexpr const char *roleProperty = "appRole";
 constexpr const char *errorProperty = "appError";
 
@@ -411,15 +412,24 @@ void AppTheme::apply(QWidget *window, const AppThemeData &theme) {
 }
 
 bool AppTheme::isDarkAt(const QWidget *widget) {
+    bool inSameWindow = true;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        // A surface kept dark colours what lies on it, not the pop-ups it
+        // opens: those are windows of their own on the theme's ground.
+        if (inSameWindow && w->property(keptDarkProperty).toBool()) return true;
         const QVariant value = w->property(themeProperty);
         if (value.isValid()) return value.toString() == QLatin1String("dark");
+        if (w->isWindow()) inSameWindow = false;
     }
     if (widget) return colorIsDark(widget->palette().color(QPalette::Window));
     return false;
 }
 
 const AppThemeData &AppTheme::of(const QWidget *widget) { return theme(isDarkAt(widget)); }
+
+void AppTheme::keepDark(QWidget *surface) {
+    if (surface) surface->setProperty(keptDarkProperty, true);
+}
 
 void AppTheme::setRole(QWidget *widget, AppWidgetRole role) {
     if (!widget) return;

@@ -62,6 +62,11 @@ public:
     // outside any themed window goes by the brightness of its own palette.
     static const AppThemeData &of(const QWidget *widget);
     static bool isDarkAt(const QWidget *widget);
+    // A surface painted dark in both themes: what it holds reads the dark
+    // theme's tokens (the focus ring among them), so it stays as visible
+    // there in the light theme as in the dark. Pop-ups it opens keep the
+    // window's theme.
+    static void keepDark(QWidget *surface);
 
     static void setRole(QWidget *widget, AppWidgetRole role);
     // Marks a text field as holding an invalid value (error border).

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
@@ -75,7 +77,50 @@ private:
     bool inItemView_ = false;
 };
 
+class KeyboardFocusToolTip : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) show(widget);
+            break;
+        }
+        case QEvent::KeyRelease: {
+            // Every tooltip closes on a key's release, so the release of the
+            // Tab that brought focus here would take the text away at once.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && widget->hasFocus()) {
+                show(widget);
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusOut: QToolTip::hideText(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    static void show(QWidget *widget) {
+        const QString text = widget->toolTip();
+        if (text.isEmpty() || !widget->isVisible()) return;
+        showPlainToolTip(widget->mapToGlobal(QPoint(0, widget->height())), text, widget, widget->rect(), 8000);
+    }
+};
+
 } // namespace
+
+void showToolTipOnKeyboardFocus(QWidget *widget) {
+    if (!widget || widget->property("tovranFocusToolTip").toBool()) return;
+    widget->setProperty("tovranFocusToolTip", true);
+    widget->installEventFilter(new KeyboardFocusToolTip(widget));
+}
 
 void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget, const QRect &area,
                       int msecDisplayTime) {

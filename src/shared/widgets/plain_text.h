@@ -26,4 +26,10 @@ void installPlainToolTips();
 void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget = nullptr,
                       const QRect &area = QRect(), int msecDisplayTime = -1);
 
+// For a control whose tooltip holds what it does not show (a warning icon's
+// cause, a chip's failure): focus from the keyboard shows that tooltip below
+// it as well, so the text is read without a pointer. Leaving the control
+// closes it; focus from a click adds nothing to the pointer's own tooltip.
+void showToolTipOnKeyboardFocus(QWidget *widget);
+
 } // namespace tovran

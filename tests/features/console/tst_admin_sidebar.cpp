@@ -1,9 +1,12 @@
 #include "features/console/widgets/admin_sidebar.h"
 #include "features/console/widgets/shell_popup_menu.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace tovran;
@@ -167,6 +170,35 @@ private slots:
         QTest::mouseClick(menu->items().at(0), Qt::LeftButton);
         QCOMPARE(f.selected, QList<int>{3});
         QTRY_VERIFY(!menu);
+    }
+
+    // The sidebar is dark in both themes: in the light one the focus ring on
+    // it takes the dark theme's colours, while the menu it opens, a window
+    // of its own, keeps the light theme.
+    void lightTheme_ringOnTheSidebarIsTheDarkOnes_menuStaysLight() {
+        FocusRing::install();
+        SidebarFixture f({5, true, true, true}, adminSidebarCollapsedWidth);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        AdminSidebarItem *tile = f.item(QStringLiteral("admin-sidebar-tile-analytics"));
+        tile->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), tile);
+        auto *ring = f.sidebar->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const QImage image = ring->grab().toImage();
+        int dark = 0, light = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixel(image.width() / 2, y);
+            dark += pixel == AppUiTheme::dark().primary.rgb();
+            light += pixel == AppUiTheme::light().primary.rgb();
+        }
+        QVERIFY2(dark >= 2 && light == 0, qPrintable(QStringLiteral("%1 dark, %2 light").arg(dark).arg(light)));
+
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QPointer<ShellPopupMenu> menu = f.sidebar->openGroupMenu();
+        QVERIFY(menu);
+        QVERIFY(!AppTheme::isDarkAt(menu->items().first()));
+        menu->close();
     }
 };
 

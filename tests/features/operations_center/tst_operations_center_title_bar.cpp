@@ -2,6 +2,8 @@
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace tovran;
@@ -69,6 +72,19 @@ struct TitleBarFixture {
     OperationsCenterTitleBar *bar;
     int closeRequests = 0;
 };
+
+// A window with a text field and then the bar, active and with the focus
+// ring on, so that Tab moves from the field into the bar.
+QLineEdit *placeAfterAField(QWidget &window, QWidget *bar) {
+    FocusRing::install();
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit;
+    column->addWidget(field);
+    column->addWidget(bar);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window) ? field : nullptr;
+}
 
 } // namespace
 
@@ -149,16 +165,10 @@ private slots:
     // The window's own buttons are reached with Tab after the controls before
     // them, show the focus ring, tell what they do and press from the keyboard.
     void buttons_areReachedWithTab_andPressedFromTheKeyboard() {
-        FocusRing::install();
         QWidget window;
         TitleBarFixture f;
-        auto *column = new QVBoxLayout(&window);
-        auto *field = new QLineEdit;
-        column->addWidget(field);
-        column->addWidget(f.bar);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit *field = placeAfterAField(window, f.bar);
+        QVERIFY(field);
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
@@ -187,6 +197,64 @@ private slots:
         QCOMPARE(f.bar->warningIcon()->toolTip(), QStringLiteral("The Operations Center window could not be minimized."));
         QVERIFY(runTask(f.window->activateOperationsMode()));
         QVERIFY(f.bar->warningIcon()->isHidden());
+    }
+
+    // The failure is told only by the warning icon: the keyboard reaches it
+    // between the identity and the buttons, rings it and shows its text, and
+    // a screen reader names it by that text.
+    void warning_isReachedWithTab_andShowsItsFailure() {
+        QWidget window;
+        TitleBarFixture f;
+        QLineEdit *field = placeAfterAField(window, f.bar);
+        QVERIFY(field);
+        f.control->failAt = QStringLiteral("minimize");
+        QTest::mouseClick(f.bar->minimizeButton(), Qt::LeftButton);
+        const QString failure = QStringLiteral("The Operations Center window could not be minimized.");
+        QCOMPARE(f.bar->warningIcon()->accessibleName(), failure);
+
+        field->setFocus(Qt::TabFocusReason);
+        // The release reaches the widget the press gave focus to, as a
+        // keyboard's does; every tooltip closes on it.
+        QTest::keyPress(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->warningIcon());
+        QTest::keyRelease(f.bar->warningIcon(), Qt::Key_Tab);
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->warningIcon());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), failure);
+
+        QTest::keyClick(f.bar->warningIcon(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // The bar is dark in both themes, so the ring on it takes the dark
+    // theme's colours in both: the light theme's blue reads weakly there.
+    void focusRing_onTheBar_takesTheDarkColoursInEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light window") << false;
+        QTest::newRow("dark window") << true;
+    }
+    void focusRing_onTheBar_takesTheDarkColoursInEitherTheme() {
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::theme(dark));
+        TitleBarFixture f;
+        QVERIFY(placeAfterAField(window, f.bar));
+        f.bar->minimizeButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), f.bar->minimizeButton());
+        auto *ring = f.bar->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const QImage image = ring->grab().toImage();
+        const QColor wanted = AppUiTheme::dark().primary;
+        const QColor unwanted = AppUiTheme::light().primary;
+        int ringPixels = 0, lightBluePixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(image.width() / 2, y);
+            ringPixels += pixel.rgb() == wanted.rgb();
+            lightBluePixels += pixel.rgb() == unwanted.rgb();
+        }
+        QVERIFY2(ringPixels >= 2 && lightBluePixels == 0,
+                 qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
     }
 
 private:

@@ -101,33 +101,60 @@ private slots:
         QCOMPARE(taps.size(), 1);
     }
 
-    // The unavailable banner hides no marker and lies under no control: the
-    // middle when that is clear, else the first clear spot, else the least bad.
-    void unavailableBanner_hidesNoMarker_data() {
-        QTest::addColumn<QList<QPointF>>("markers");
-        QTest::addColumn<QRect>("covered");
+    // The unavailable banner lies along an edge of the map, clear of the
+    // controls over it and of every marker's box (a label reaches far beyond
+    // its point): the top, as near the middle as is clear, else the bottom,
+    // else the clear spot nearest an edge, else the one hiding the least.
+    void unavailableBanner_liesAlongAnEdgeClearOfControlsAndMarkers_data() {
+        QTest::addColumn<QList<QRectF>>("markers");
+        QTest::addColumn<QList<QRect>>("controls");
         QTest::addColumn<QPointF>("centre");
-        const QList<QPointF> none;
-        QTest::newRow("clear middle") << none << QRect() << QPointF(250, 150);
-        QTest::newRow("a station in the middle: to the top") << QList<QPointF>{{250, 150}} << QRect()
-                                                             << QPointF(250, 30);
-        QTest::newRow("a control along the top too: to the bottom")
-            << QList<QPointF>{{250, 150}} << QRect(0, 0, 500, 60) << QPointF(250, 270);
-        QTest::newRow("a marker just beside the middle counts") << QList<QPointF>{{250, 170}} << QRect()
-                                                                 << QPointF(250, 30);
-        QTest::newRow("stations everywhere: fewest hidden")
-            << QList<QPointF>{{250, 150}, {250, 151}, {250, 30}, {250, 31}, {250, 270}, {250, 75}, {250, 225},
-                              {125, 150}, {375, 150}, {375, 151}}
-            << QRect() << QPointF(250, 270);
+        const QList<QRectF> none;
+        const QList<QRect> noControls;
+        // Labels all over the middle, as a city's barangay names are.
+        QList<QRectF> labels;
+        for (int y = 70; y < 230; y += 30)
+            for (int x = 20; x < 480; x += 90) labels.append(QRectF(x, y, 70, 16));
+        QTest::newRow("clear view: the top, in the middle") << none << noControls << QPointF(250, 30);
+        QTest::newRow("labels in the middle: the top") << labels << noControls << QPointF(250, 30);
+        QTest::newRow("controls along part of the top: beside them")
+            << labels << QList<QRect>{{0, 0, 260, 60}} << QPointF(378, 30);
+        QTest::newRow("controls across the top: the bottom")
+            << labels << QList<QRect>{{0, 0, 500, 60}} << QPointF(250, 270);
+        QTest::newRow("a label's box reaching the top middle, its point far below")
+            << QList<QRectF>{{150, 10, 200, 200}} << noControls << QPointF(250, 270);
+        QTest::newRow("both edges taken: the clear spot nearest one")
+            << QList<QRectF>{{0, 90, 500, 20}} << QList<QRect>{{0, 0, 500, 50}, {0, 250, 500, 50}}
+            << QPointF(250, 222);
+        QTest::newRow("nothing clear: the least hidden")
+            << QList<QRectF>{{0, 0, 500, 300}, {0, 0, 500, 150}} << noControls << QPointF(250, 270);
     }
-    void unavailableBanner_hidesNoMarker() {
-        QFETCH(QList<QPointF>, markers);
-        QFETCH(QRect, covered);
+    void unavailableBanner_liesAlongAnEdgeClearOfControlsAndMarkers() {
+        QFETCH(QList<QRectF>, markers);
+        QFETCH(QList<QRect>, controls);
         QFETCH(QPointF, centre);
-        const QRectF box = OpenFreeMapBasemapLayer::unavailableBannerRect(QSizeF(500, 300), QSizeF(200, 28), markers,
-                                                                          covered.isNull() ? QRegion() : QRegion(covered));
+        QRegion occupied;
+        for (const QRect &control : controls) occupied += control;
+        const QRectF box =
+            OpenFreeMapBasemapLayer::unavailableBannerRect(QSizeF(500, 300), QSizeF(200, 28), markers, occupied);
         QCOMPARE(box.center(), centre);
         QCOMPARE(box.size(), QSizeF(200, 28));
+    }
+
+    // The view's own credit chip counts as a control: with the top taken,
+    // the banner goes along the bottom, above the chip rather than over it.
+    void unavailableBanner_keepsClearOfTheViewsCreditChip() {
+        MapView view;
+        view.resize(500, 300);
+        auto *credit = OpenFreeMapAttribution::attachTo(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setCoveredRegion(QRegion(0, 0, 500, 60));
+        const QRectF box = OpenFreeMapBasemapLayer::unavailableBannerRect(view.size(), QSizeF(200, 28), {},
+                                                                          view.occupiedRegion());
+        QVERIFY2(!box.intersects(QRectF(credit->geometry())), qPrintable(QStringLiteral("%1,%2").arg(box.y()).arg(box.bottom())));
+        QVERIFY(box.bottom() > 200);
+        QVERIFY(box.top() >= 60);
     }
 
     void failed_showsLabelAndMapStillAnswers() {
@@ -142,11 +169,11 @@ private slots:
         QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
         const QImage image = view.grab().toImage();
         QCOMPARE(image.pixelColor(5, 5), OpenFreeMapBasemapLayer::placeholderColor);
-        // The near-black chip (over the grey) behind the white label sits in the middle.
+        // The near-black chip (over the grey) behind the white label runs along the top.
         bool chip = false, white = false;
         for (int x = 150; x < 350; ++x) {
-            chip |= near(image.pixelColor(x, 150), QColor(0x1E, 0x24, 0x33), 8);
-            white |= image.pixelColor(x, 150).lightness() > 230;
+            chip |= near(image.pixelColor(x, 30), QColor(0x1E, 0x24, 0x33), 8);
+            white |= image.pixelColor(x, 30).lightness() > 230;
         }
         QVERIFY(chip && white);
         // The banner moves with markers and controls that are not its own:
@@ -187,8 +214,8 @@ private slots:
         QVERIFY(waitForState(layer, OpenFreeMapBasemapLayer::State::failed));
         const QImage image = view.grab().toImage();
         QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
-        // The banner goes clear of the marker's point, to the top, and shows
-        // its dark chip and white letters there.
+        // The banner lies along the top, over the marker, and shows its dark
+        // chip and white letters there.
         int dark = 0, white = 0;
         for (int y = 16; y < 44; ++y) {
             for (int x = 150; x < 350; ++x) {

@@ -360,6 +360,7 @@ AdminSidebar::AdminSidebar(Config config, std::function<void(int)> onSelect, std
     : QWidget(parent), config_(config), onSelect_(std::move(onSelect)),
       onToggleCollapsed_(std::move(onToggleCollapsed)) {
     setObjectName(QStringLiteral("adminSidebar"));
+    AppTheme::keepDark(this);
     isAnalyticsExpanded_ = isAnalyticsSelected();
     groupProgress_ = isAnalyticsExpanded_ ? 1 : 0;
 

@@ -27,14 +27,11 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,6 +60,7 @@ private:
 
 MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(parent), icon_(icon) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    showToolTipOnKeyboardFocus(this);
     if (spinner) {
         spinner_ = new BusySpinner(14, this);
         spinner_->move(10, 7);
@@ -87,30 +85,6 @@ void MapChip::setDetail(const QString &detail) {
     setToolTip(detail_.isEmpty() ? text_ : detail_);
     setAccessibleDescription(detail_);
     setAttribute(Qt::WA_TransparentForMouseEvents, detail_.isEmpty());
-}
-
-void MapChip::showDetail() {
-    if (!detail_.isEmpty()) showPlainToolTip(mapToGlobal(QPoint(0, height())), detail_, this, rect(), 8000);
-}
-
-void MapChip::focusInEvent(QFocusEvent *event) {
-    QWidget::focusInEvent(event);
-    showDetail();
-}
-
-void MapChip::keyReleaseEvent(QKeyEvent *event) {
-    // Every tooltip closes on a key's release, so the release of the Tab that
-    // brought focus here would take the cause away again at once.
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-        showDetail();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void MapChip::focusOutEvent(QFocusEvent *event) {
-    QWidget::focusOutEvent(event);
-    QToolTip::hideText();
 }
 
 void MapChip::setColors(QColor fill, QColor border, QColor foreground) {

@@ -169,13 +169,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void showDetail();
-
     QString icon_;
     QString text_;
     QString detail_;

@@ -3,9 +3,11 @@
 #include "core/network/reply_body_limit.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/console_palette.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
 
 #include <QEvent>
@@ -220,6 +222,7 @@ OperationsCenterTitleBar::OperationsCenterTitleBar(ApplicationBrandingController
       onCloseRequested_(std::move(onCloseRequested)) {
     setObjectName(QStringLiteral("operationsCenterTitleBar"));
     setFixedHeight(52);
+    AppTheme::keepDark(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 0, 1);
     row->setSpacing(0);
@@ -230,6 +233,10 @@ OperationsCenterTitleBar::OperationsCenterTitleBar(ApplicationBrandingController
     row->addWidget(identity_, 1, Qt::AlignVCenter);
     warning_ = MaterialIcon::label(QStringLiteral("warning_amber"), 20, warningAmber);
     warning_->setObjectName(QStringLiteral("operationsCenterTitleBarWarning"));
+    // The failure is told nowhere else: Tab reaches the icon, which then
+    // shows its text as a pointer over it would.
+    warning_->setFocusPolicy(Qt::TabFocus);
+    showToolTipOnKeyboardFocus(warning_);
     row->addWidget(warning_, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     minimize_ = new OperationsCenterWindowButton(QStringLiteral("Minimize"), QStringLiteral("remove"), false);
@@ -261,6 +268,7 @@ void OperationsCenterTitleBar::rebuild() {
     const std::optional<QString> error = window_ ? window_->errorMessage() : std::nullopt;
     warning_->setVisible(error.has_value());
     warning_->setToolTip(error.value_or(QString()));
+    warning_->setAccessibleName(error.value_or(QString()));
     const bool busy = window_ && window_->isBusy();
     minimize_->setEnabled(!busy);
     close_->setEnabled(!busy);
