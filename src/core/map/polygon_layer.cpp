@@ -204,9 +204,12 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
     }));
 }
 
-void PolygonLayer::prepareView(const MapViewport &viewport) {
-    if (geometry_->polygons.isEmpty() || !lastFrame_) return;
-    const qreal ratio = lastFrame_->second;
+void PolygonLayer::prepareView(const MapViewport &viewport, qreal devicePixelRatio) {
+    if (geometry_->polygons.isEmpty()) return;
+    // A view still hidden has no frame to go by. Its first frame would
+    // otherwise draw every barangay itself, among the other first-time work
+    // of a page just shown.
+    const qreal ratio = lastFrame_ ? lastFrame_->second : devicePixelRatio;
     if (!originIn(cache_, viewport, ratio)) requestPicture(viewport, ratio);
 }
 

@@ -37,8 +37,8 @@ public:
     // that is still to come.
     bool isPictureSteady() const override { return !drewDirectly_ && !standingIn_; }
     // Has the picture of that view drawn on a worker, ready for when the map
-    // gets there.
-    void prepareView(const MapViewport &viewport) override;
+    // gets there, also before the layer's first frame.
+    void prepareView(const MapViewport &viewport, qreal devicePixelRatio) override;
     // Whether a worker is drawing the picture of a view.
     bool isDrawingPicture() const { return drawingPicture_; }
     // How often a frame drew the polygons itself, for want of a picture.
