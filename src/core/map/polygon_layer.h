@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace tovran {
 
 // Filled polygons with borders and holes.
@@ -130,6 +132,9 @@ private:
     std::optional<std::pair<MapViewport, qreal>> lastFrame_;
     bool drewDirectly_ = false;
     bool standingIn_ = false;
+    // Started by a frame that shows another zoom's picture scaled.
+    QTimer *zoomHeld_;
+    static constexpr int zoomHoldMs = 150;
     int drawingsInFrames_ = 0;
     // The view drawn by a frame for want of a picture, without margins:
     // shown again while the view stays put and its picture is still to come.

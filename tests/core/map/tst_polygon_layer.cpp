@@ -338,6 +338,27 @@ private slots:
         QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
     }
 
+    // A zoom reached in one step has no next frame to tell that it holds
+    // (nor has a view's first frame where the camera moved while it was
+    // hidden): the scaled picture must not stay on screen for good.
+    void zoomReachedInOneStep_getsItsPictureWithoutAnotherFrame() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        QVERIFY(settle(*layer, MapViewport({{14.05, 121.05}, 12, 0}, size)));
+        const MapViewport zoomed({{14.05, 121.05}, 12.5, 0}, size);
+        QSignalSpy changed(layer.get(), &MapLayer::changed);
+        render(*layer, zoomed);
+        QVERIFY(!layer->isPictureSteady());
+        QVERIFY(changed.wait(5000));
+        const int drawn = layer->drawingsInFrames();
+        const QImage shown = render(*layer, zoomed);
+        QVERIFY(layer->isPictureSteady());
+        QCOMPARE(layer->drawingsInFrames(), drawn);
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        QVERIFY(settle(*fresh, zoomed));
+        QCOMPARE(shown, render(*fresh, zoomed));
+    }
+
     // Until its picture comes, the frames of one view (other layers repaint
     // it meanwhile) keep the drawing a frame made, once memory for it is at
     // hand, and show it again as drawn; another view, or new polygons, are
