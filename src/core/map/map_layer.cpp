@@ -18,7 +18,7 @@ bool MapLayer::coversViewport(const MapViewport &) const { return false; }
 
 bool MapLayer::isPictureSteady() const { return false; }
 
-void MapLayer::prepareView(const MapViewport &) {}
+void MapLayer::prepareView(const MapViewport &, qreal) {}
 
 void MapLayer::paintAbove(QPainter &, const MapViewport &) {}
 

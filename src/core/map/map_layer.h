@@ -41,9 +41,10 @@ public:
     // ask for again on the next. A view may then show a kept picture of it
     // instead of painting it while the camera stays.
     virtual bool isPictureSteady() const;
-    // The view is moving to this viewport (an animation's end): a layer may
-    // get ready for it ahead, off the UI thread. Nothing by default.
-    virtual void prepareView(const MapViewport &viewport);
+    // The view is moving to this viewport (an animation's end), or will show
+    // it first once it is shown, at the view's pixel ratio: a layer may get
+    // ready for it ahead, off the UI thread. Nothing by default.
+    virtual void prepareView(const MapViewport &viewport, qreal devicePixelRatio);
     // Told when the layer joins or leaves a view.
     virtual void attachTo(MapView *view);
 

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -58,7 +59,18 @@ QThreadPool *pictureThreads() {
 
 PolygonLayer::PolygonLayer(QObject *parent) : PolygonLayer(Kind::polygons, parent) {}
 
-PolygonLayer::PolygonLayer(Kind kind, QObject *parent) : MapLayer(kind, parent), geometry_(geometryOf({})) {}
+PolygonLayer::PolygonLayer(Kind kind, QObject *parent)
+    : MapLayer(kind, parent), geometry_(geometryOf({})), zoomHeld_(new QTimer(this)) {
+    // A zoom reached in one step, or a view's first frame after the camera
+    // moved while it was hidden, has no next frame to tell that the zoom
+    // holds: the picture that ends the standing-in is asked for once no
+    // frame of another zoom followed for a moment.
+    zoomHeld_->setSingleShot(true);
+    zoomHeld_->setInterval(zoomHoldMs);
+    connect(zoomHeld_, &QTimer::timeout, this, [this] {
+        if (standingIn_ && lastFrame_) requestPicture(lastFrame_->first, lastFrame_->second);
+    });
+}
 
 std::shared_ptr<const PolygonLayer::Geometry> PolygonLayer::geometryOf(QList<MapPolygon> polygons) {
     auto geometry = std::make_shared<Geometry>();
@@ -204,9 +216,12 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
     }));
 }
 
-void PolygonLayer::prepareView(const MapViewport &viewport) {
-    if (geometry_->polygons.isEmpty() || !lastFrame_) return;
-    const qreal ratio = lastFrame_->second;
+void PolygonLayer::prepareView(const MapViewport &viewport, qreal devicePixelRatio) {
+    if (geometry_->polygons.isEmpty()) return;
+    // A view still hidden has no frame to go by. Its first frame would
+    // otherwise draw every barangay itself, among the other first-time work
+    // of a page just shown.
+    const qreal ratio = lastFrame_ ? lastFrame_->second : devicePixelRatio;
     if (!originIn(cache_, viewport, ratio)) requestPicture(viewport, ratio);
 }
 
@@ -241,6 +256,7 @@ void PolygonLayer::paint(QPainter &painter, const MapViewport &viewport) {
         standingIn_ = true;
         dropDrawing();
         if (settled) requestPicture(viewport, ratio);
+        else zoomHeld_->start();
         return;
     }
     // With none that covers the view the polygons are drawn for it here,

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace tovran {
 
 // Filled polygons with borders and holes.
@@ -37,8 +39,8 @@ public:
     // that is still to come.
     bool isPictureSteady() const override { return !drewDirectly_ && !standingIn_; }
     // Has the picture of that view drawn on a worker, ready for when the map
-    // gets there.
-    void prepareView(const MapViewport &viewport) override;
+    // gets there, also before the layer's first frame.
+    void prepareView(const MapViewport &viewport, qreal devicePixelRatio) override;
     // Whether a worker is drawing the picture of a view.
     bool isDrawingPicture() const { return drawingPicture_; }
     // How often a frame drew the polygons itself, for want of a picture.
@@ -130,6 +132,9 @@ private:
     std::optional<std::pair<MapViewport, qreal>> lastFrame_;
     bool drewDirectly_ = false;
     bool standingIn_ = false;
+    // Started by a frame that shows another zoom's picture scaled.
+    QTimer *zoomHeld_;
+    static constexpr int zoomHoldMs = 150;
     int drawingsInFrames_ = 0;
     // The view drawn by a frame for want of a picture, without margins:
     // shown again while the view stays put and its picture is still to come.

@@ -14,10 +14,13 @@ namespace tovran {
 class TileDiskCache {
 public:
     TileDiskCache(QString directory, qint64 maxBytes, std::chrono::seconds maxAge);
+    virtual ~TileDiskCache() = default;
 
     // The stored bytes of a key; expired entries count as missing and go.
     std::optional<QByteArray> read(const QString &key);
-    void write(const QString &key, const QByteArray &bytes);
+    // Touches the disk (and the first time scans the whole folder): call it
+    // from a worker, never from the UI thread.
+    virtual void write(const QString &key, const QByteArray &bytes);
     void remove(const QString &key);
 
     const QString &directory() const { return directory_; }

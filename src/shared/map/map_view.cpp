@@ -142,7 +142,7 @@ void MapView::moveCamera(const MapCamera &target, int durationMs) {
 void MapView::prepareLayersFor(const MapCamera &goal) {
     const MapViewport ahead(constrained(goal), QSizeF(size()));
     for (MapLayer *layer : std::as_const(layers_))
-        if (layer->isVisible()) layer->prepareView(ahead);
+        if (layer->isVisible()) layer->prepareView(ahead, devicePixelRatioF());
 }
 
 bool MapView::fitBounds(const LatLngBounds &bounds, const QMarginsF &padding, int durationMs) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tovran {
@@ -72,6 +73,20 @@ void columnPass(QImage &image, int radius) {
     }
 }
 
+QPainterPath roundedRect(const QRectF &rect, qreal cornerRadius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
+}
+
+// Which pixel of a shortened picture each pixel of the full one repeats:
+// those up to `middle` and from `middle + cut` on are the picture's own,
+// those between repeat the middle one.
+inline int shortenedIndex(int index, int middle, int cut) {
+    if (index <= middle) return index;
+    return index < middle + cut ? middle : index - cut;
+}
+
 } // namespace
 
 void blurImage(QImage &image, int radius) {
@@ -100,6 +115,44 @@ QImage softShadowImage(const QPainterPath &shape, const QColor &color, qreal blu
     }
     blurImage(image, qRound(blurRadius * devicePixelRatio));
     image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+QImage softShadowImage(const QRectF &rect, qreal cornerRadius, const QColor &color, qreal blurRadius,
+                       qreal devicePixelRatio) {
+    // A large card's shadow took the first frame that showed it milliseconds
+    // of blurring, nearly all of it along the straight sides, where every
+    // column (row) comes out alike. Drawn out from a shorter rectangle, the
+    // pixels stay the same only where whole logical pixels are whole device
+    // pixels too.
+    const qreal ratio = devicePixelRatio;
+    const int step = qRound(ratio);
+    if (step < 1 || !qFuzzyCompare(ratio, qreal(step)) || cornerRadius < 0 || blurRadius < 0)
+        return softShadowImage(roundedRect(rect, cornerRadius), color, blurRadius, ratio);
+    // Columns this far from both sides lie beyond the corners and the blur's
+    // reach (three passes of half the radius): they are all alike.
+    const int blurPixels = qRound(blurRadius * ratio);
+    const int passReach = blurPixels > 0 ? 3 * qMax(1, blurPixels / 2) : 0;
+    const int middle = int(std::ceil((blurRadius + cornerRadius) * ratio)) + passReach + 2;
+    const QSize full = (QSizeF(rect.width() + 2 * blurRadius, rect.height() + 2 * blurRadius) * ratio).toSize();
+    // Whole logical pixels left out of the middle along each side.
+    const auto spare = [&](int pixels) { return std::max(0, (pixels - 2 * middle - 1) / step); };
+    const int cutX = spare(full.width()), cutY = spare(full.height());
+    if (cutX == 0 && cutY == 0) return softShadowImage(roundedRect(rect, cornerRadius), color, blurRadius, ratio);
+    const QImage shorter = softShadowImage(
+        roundedRect(QRectF(rect.topLeft(), QSizeF(rect.width() - cutX, rect.height() - cutY)), cornerRadius), color,
+        blurRadius, ratio);
+    const int pixelsCutX = cutX * step, pixelsCutY = cutY * step;
+    QImage image(shorter.width() + pixelsCutX, shorter.height() + pixelsCutY, QImage::Format_ARGB32_Premultiplied);
+    const int middleX = std::min(middle, shorter.width() - 1), middleY = std::min(middle, shorter.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(shorter.constScanLine(shortenedIndex(y, middleY, pixelsCutY)));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(from, from + middleX + 1, to);
+        std::fill(to + middleX + 1, to + middleX + 1 + pixelsCutX, from[middleX]);
+        std::copy(from + middleX + 1, from + shorter.width(), to + middleX + 1 + pixelsCutX);
+    }
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 

@@ -260,22 +260,35 @@ private slots:
 
     // The picture of where an animation ends is drawn ahead: the first frame
     // there shows it, the frames on the way leave it be, and it shows what
-    // drawing the polygons there shows.
+    // drawing the polygons there shows. A view still hidden, which the
+    // layer has never drawn a frame for, is got ready the same way, at the
+    // view's pixel ratio.
+    void preparedView_isShownOnArrival_data() {
+        QTest::addColumn<bool>("framesBefore");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("after frames") << true << qreal(1);
+        QTest::newRow("before the first frame") << false << qreal(1);
+        QTest::newRow("before the first frame, ratio 2") << false << qreal(2);
+    }
     void preparedView_isShownOnArrival() {
+        QFETCH(bool, framesBefore);
+        QFETCH(qreal, ratio);
         std::unique_ptr<PolygonLayer> layer(makeLayer());
         const QSizeF size(400, 300);
-        QVERIFY(settle(*layer, MapViewport({{14.05, 121.05}, 12, 0}, size)));
+        if (framesBefore) QVERIFY(settle(*layer, MapViewport({{14.05, 121.05}, 12, 0}, size), ratio));
+        const int drawnBefore = layer->drawingsInFrames();
         const MapViewport goal({{14.06, 121.04}, 12.7, 0}, size);
-        layer->prepareView(goal);
+        layer->prepareView(goal, ratio);
         QVERIFY(layer->isDrawingPicture());
         QVERIFY(QTest::qWaitFor([&] { return !layer->isDrawingPicture(); }));
-        render(*layer, MapViewport({{14.055, 121.045}, 12.4, 0}, size));
-        const QImage arrived = render(*layer, goal);
+        if (framesBefore) render(*layer, MapViewport({{14.055, 121.045}, 12.4, 0}, size), ratio);
+        const QImage arrived = render(*layer, goal, ratio);
         QVERIFY(layer->isPictureSteady());
         QVERIFY(!layer->isDrawingPicture());
+        QCOMPARE(layer->drawingsInFrames(), drawnBefore);
         std::unique_ptr<PolygonLayer> fresh(makeLayer());
-        QVERIFY(settle(*fresh, goal));
-        QCOMPARE(arrived, render(*fresh, goal));
+        QVERIFY(settle(*fresh, goal, ratio));
+        QCOMPARE(arrived, render(*fresh, goal, ratio));
     }
 
     // While the zoom changes, the picture of the last zoom stands in, scaled
@@ -323,6 +336,27 @@ private slots:
         QVERIFY(settle(*layer, zoomed));
         QVERIFY(settle(*fresh, zoomed));
         QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
+    }
+
+    // A zoom reached in one step has no next frame to tell that it holds
+    // (nor has a view's first frame where the camera moved while it was
+    // hidden): the scaled picture must not stay on screen for good.
+    void zoomReachedInOneStep_getsItsPictureWithoutAnotherFrame() {
+        std::unique_ptr<PolygonLayer> layer(makeLayer());
+        const QSizeF size(400, 300);
+        QVERIFY(settle(*layer, MapViewport({{14.05, 121.05}, 12, 0}, size)));
+        const MapViewport zoomed({{14.05, 121.05}, 12.5, 0}, size);
+        QSignalSpy changed(layer.get(), &MapLayer::changed);
+        render(*layer, zoomed);
+        QVERIFY(!layer->isPictureSteady());
+        QVERIFY(changed.wait(5000));
+        const int drawn = layer->drawingsInFrames();
+        const QImage shown = render(*layer, zoomed);
+        QVERIFY(layer->isPictureSteady());
+        QCOMPARE(layer->drawingsInFrames(), drawn);
+        std::unique_ptr<PolygonLayer> fresh(makeLayer());
+        QVERIFY(settle(*fresh, zoomed));
+        QCOMPARE(shown, render(*fresh, zoomed));
     }
 
     // Until its picture comes, the frames of one view (other layers repaint

@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace tovran;
@@ -54,6 +57,7 @@ private slots:
         QCOMPARE(style->backgroundColor(10), QColor(0x12, 0x34, 0x56));
 
         // Within its lifetime the style comes from the cache.
+        QThreadPool::globalInstance()->waitForDone();
         server_.clearRequests();
         VectorStyleLoader again(VectorStyleLoader::Options{}, cache());
         runTask(again.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright"))));
@@ -117,6 +121,7 @@ private slots:
         VectorStyleLoader loader(VectorStyleLoader::Options{}, stored);
         const auto style = runTask(loader.load(url));
         QCOMPARE(style->source(QStringLiteral("omt"))->tiles.size(), 1);
+        QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(stored->read(url.toString()), std::optional<QByteArray>(styleText));
         QCOMPARE(stored->read(tileJsonUrl.toString()), std::optional<QByteArray>(tileJson));
     }
@@ -136,6 +141,35 @@ private slots:
         server_.route("GET", "/tiles.json", ScriptedResponse::json(status, body));
         VectorStyleLoader loader(VectorStyleLoader::Options{}, cache());
         QVERIFY_THROWS_EXCEPTION(StyleLoadError, runTask(loader.load(QUrl(server_.baseUrl() + QStringLiteral("/styles/bright")))));
+    }
+
+    // The first write scans the cache's whole folder and each one waits for
+    // the disk: the map's first frame waited for them.
+    void fetchedDocuments_areWrittenOffTheUiThread() {
+        struct ThreadNotingCache : TileDiskCache {
+            using TileDiskCache::TileDiskCache;
+            void write(const QString &key, const QByteArray &bytes) override {
+                {
+                    QMutexLocker lock(&mutex);
+                    threads << QThread::currentThread();
+                }
+                TileDiskCache::write(key, bytes);
+            }
+            QMutex mutex;
+            QList<QThread *> threads;
+        };
+        server_.route("GET", "/styles/bright", ScriptedResponse::json(200, styleText));
+        server_.route("GET", "/tiles.json", ScriptedResponse::json(200, tileJson));
+        server_.route("GET", "/sprites/city.json", ScriptedResponse::json(404, "{}"));
+        auto stored = std::make_shared<ThreadNotingCache>(cacheDir_->path(), 1 << 20, std::chrono::seconds(43200));
+        VectorStyleLoader loader(VectorStyleLoader::Options{}, stored);
+        const QUrl url(server_.baseUrl() + QStringLiteral("/styles/bright"));
+        runTask(loader.load(url));
+        QThreadPool::globalInstance()->waitForDone();
+        QMutexLocker lock(&stored->mutex);
+        QCOMPARE(stored->threads.size(), 2);
+        QVERIFY(!stored->threads.contains(QThread::currentThread()));
+        QCOMPARE(stored->read(url.toString()), std::optional<QByteArray>(styleText));
     }
 
 private:

@@ -42,7 +42,7 @@ public:
     }
     bool coversViewport(const MapViewport &) const override { return kind() == Kind::basemap; }
     bool isPictureSteady() const override { return steady; }
-    void prepareView(const MapViewport &viewport) override { prepared << viewport.camera(); }
+    void prepareView(const MapViewport &viewport, qreal) override { prepared << viewport.camera(); }
 
     int paints = 0;
     QList<MapCamera> prepared;

@@ -62,6 +62,38 @@ private slots:
         blurImage(image, radius);
         QCOMPARE(image, expected);
     }
+
+    // A rounded rectangle's shadow drawn out from a shorter one has the very
+    // pixels of the rectangle blurred whole.
+    void roundedRectShadow_samePixelsAsTheWholeShape_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<qreal>("cornerRadius");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("wide bar") << QRectF(0.5, 1.5, 599, 56) << qreal(12) << qreal(4) << qreal(1);
+        QTest::newRow("tall panel") << QRectF(0.5, 0.5, 339, 479) << qreal(16) << qreal(6) << qreal(1);
+        QTest::newRow("tall panel, ratio 2") << QRectF(0.5, 0.5, 339, 479) << qreal(16) << qreal(6) << qreal(2);
+        QTest::newRow("ratio 3") << QRectF(0.5, 0.5, 180, 90) << qreal(10) << qreal(4) << qreal(3);
+        QTest::newRow("fractional size") << QRectF(0.5, 0.5, 300.25, 120.75) << qreal(8) << qreal(4) << qreal(1);
+        QTest::newRow("fractional size, ratio 2") << QRectF(10.5, 3.5, 300.25, 120.75) << qreal(8) << qreal(4) << qreal(2);
+        QTest::newRow("fractional ratio") << QRectF(0.5, 0.5, 400, 60) << qreal(12) << qreal(4) << qreal(1.25);
+        QTest::newRow("corners past half the height") << QRectF(0.5, 0.5, 400, 20) << qreal(17) << qreal(4) << qreal(1);
+        QTest::newRow("too small to shorten") << QRectF(0.5, 0.5, 40, 30) << qreal(8) << qreal(4) << qreal(1);
+        QTest::newRow("no blur") << QRectF(0.5, 0.5, 200, 80) << qreal(8) << qreal(0) << qreal(1);
+    }
+    void roundedRectShadow_samePixelsAsTheWholeShape() {
+        QFETCH(QRectF, rect);
+        QFETCH(qreal, cornerRadius);
+        QFETCH(qreal, blur);
+        QFETCH(qreal, ratio);
+        const QColor color(15, 23, 42, 40);
+        QPainterPath path;
+        path.addRoundedRect(rect, cornerRadius, cornerRadius);
+        const QImage whole = softShadowImage(path, color, blur, ratio);
+        const QImage drawnOut = softShadowImage(rect, cornerRadius, color, blur, ratio);
+        QCOMPARE(drawnOut.devicePixelRatio(), whole.devicePixelRatio());
+        QCOMPARE(drawnOut, whole);
+    }
 };
 
 QTEST_MAIN(TestSoftShadow)

@@ -77,7 +77,12 @@ QCoro::Task<QByteArray> VectorStyleLoader::fetch(QUrl url, Check check) {
     } catch (const std::exception &error) {
         throw StyleLoadError("Unable to read " + key.toStdString() + ": " + error.what());
     }
-    if (cache_) cache_->write(key, body);
+    // Writing scans the cache's folder the first time and waits for the disk
+    // to take the file: on the UI thread that held the map's first frame.
+    if (cache_) {
+        auto writing = QtConcurrent::run([cache = cache_, key, body] { cache->write(key, body); });
+        Q_UNUSED(writing);
+    }
     co_return body;
 }
 

@@ -18,7 +18,7 @@ namespace {
 // Cards are repainted far more often than they change size (a spinner turning
 // inside a chip repaints the chip), and blurring a shadow costs more than the
 // rest of the card: shadows are kept by shape, up to a few megabytes.
-const QImage &cardShadow(const QPainterPath &path, const QSizeF &size, qreal radius, int elevation, qreal blur,
+const QImage &cardShadow(const QRectF &shape, const QSizeF &size, qreal radius, int elevation, qreal blur,
                          qreal ratio) {
     thread_local QCache<QString, QImage> shadows(4 * 1024 * 1024);
     thread_local QImage uncached;
@@ -29,7 +29,7 @@ const QImage &cardShadow(const QPainterPath &path, const QSizeF &size, qreal rad
                             .arg(elevation)
                             .arg(ratio, 0, 'g', 10);
     if (const QImage *kept = shadows.object(key)) return *kept;
-    QImage image = softShadowImage(path.translated(0, elevation), QColor(15, 23, 42, 40), blur, ratio);
+    QImage image = softShadowImage(shape.translated(0, elevation), radius, QColor(15, 23, 42, 40), blur, ratio);
     const qsizetype bytes = std::max<qsizetype>(1, image.sizeInBytes());
     if (bytes > shadows.maxCost()) {
         uncached = std::move(image);
@@ -62,13 +62,14 @@ qreal layOut(const QString &text, const QFont &font, qreal width, qreal lineHeig
 
 void paintCard(QPainter &painter, const QRectF &box, const QColor &fill, const QColor &border, qreal radius,
                int elevation) {
+    const QRectF shape = box.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    path.addRoundedRect(shape, radius, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (elevation > 0) {
         const qreal blur = 2.0 + 2.0 * elevation;
-        const QImage shadow = cardShadow(path, box.size(), radius, elevation, blur, painter.device()->devicePixelRatioF());
+        const QImage shadow = cardShadow(shape, box.size(), radius, elevation, blur, painter.device()->devicePixelRatioF());
         painter.drawImage(path.boundingRect().topLeft() - QPointF(blur, blur - elevation), shadow);
     }
     painter.fillPath(path, fill);

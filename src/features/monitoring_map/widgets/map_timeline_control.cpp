@@ -34,25 +34,32 @@ QPoint clampTimelineOffset(const QPoint &offset) {
 }
 
 namespace {
-const QString kWhiteButton = QStringLiteral(
-    "QPushButton, QToolButton { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
+// One sheet for the bar's controls, set on the bar: a sheet of each
+// control's own was parsed for each, and applied again as the control
+// joined the bar, most of the bar's building time.
+const QString kControls = QStringLiteral(
+    "#timelinePlay, #timelineDate { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
     " border-radius: 8px; padding: 0 10px; font-weight: 700; }"
-    "QPushButton:focus, QToolButton:focus { border: 1px solid white; }");
-const QString kCombo = QStringLiteral(
-    "QComboBox { color: white; background: rgba(255,255,255,36); border: 1px solid transparent; border-radius: 8px;"
-    " padding: 0 6px; font-weight: 700; }"
-    "QComboBox:focus { border: 1px solid white; }"
-    "QComboBox::drop-down { width: 0; border: none; }"
-    "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
-    "QComboBox QAbstractItemView { color: white; background: #334155; border: 1px solid rgba(255,255,255,40);"
-    " outline: 0; }"
-    "QComboBox QAbstractItemView::item { color: white; min-height: 26px; padding: 0 10px; }"
-    "QComboBox QAbstractItemView::item:selected { background: rgba(255,255,255,40); }"
-    "QComboBox QAbstractItemView::item:disabled { color: #94A3B8; }");
+    "#timelinePlay:focus, #timelineDate:focus { border: 1px solid white; }"
+    "#timelineHour, #timelineMinute { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
+    " border-radius: 8px; padding: 0 6px; font-weight: 700; }"
+    "#timelineHour:focus, #timelineMinute:focus { border: 1px solid white; }"
+    "#timelineHour::drop-down, #timelineMinute::drop-down { width: 0; border: none; }"
+    "#timelineHour::down-arrow, #timelineMinute::down-arrow { image: none; width: 0; height: 0; }"
+    "#timelineHour QAbstractItemView, #timelineMinute QAbstractItemView { color: white; background: #334155;"
+    " border: 1px solid rgba(255,255,255,40); outline: 0; }"
+    "#timelineHour QAbstractItemView::item, #timelineMinute QAbstractItemView::item { color: white;"
+    " min-height: 26px; padding: 0 10px; }"
+    "#timelineHour QAbstractItemView::item:selected, #timelineMinute QAbstractItemView::item:selected {"
+    " background: rgba(255,255,255,40); }"
+    "#timelineHour QAbstractItemView::item:disabled, #timelineMinute QAbstractItemView::item:disabled {"
+    " color: #94A3B8; }"
+    "#timelineColon, #timelinePeriod { color: white; }");
 } // namespace
 
 MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(parent), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("mapTimeline"));
+    setStyleSheet(kControls);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
@@ -61,7 +68,6 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     play_->setObjectName(QStringLiteral("timelinePlay"));
     play_->setFixedSize(38, 38);
     play_->setIconSize(QSize(22, 22));
-    play_->setStyleSheet(kWhiteButton);
     connect(play_, &QToolButton::clicked, this, [this] {
         if (onPlayPause) onPlayPause();
     });
@@ -72,7 +78,6 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     date_->setFixedHeight(38);
     date_->setIcon(MaterialIcon::icon(QStringLiteral("calendar_today"), 16, Qt::white));
     date_->setFont(uiFont(12, QFont::Bold));
-    date_->setStyleSheet(kWhiteButton);
     date_->setCursor(Qt::PointingHandCursor);
     connect(date_, &QPushButton::clicked, this, &MapTimelineControl::pickDate);
     row->addWidget(date_);
@@ -88,7 +93,6 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     for (QComboBox *box : {hour_, minute_}) {
         box->setFixedSize(48, 38);
         box->setFont(uiFont(12, QFont::Bold));
-        box->setStyleSheet(kCombo);
         // Item rules of the style sheet apply to a styled delegate's rows only.
         box->setItemDelegate(new QStyledItemDelegate(box));
     }
@@ -100,14 +104,14 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     });
     row->addWidget(hour_);
     auto *colon = new QLabel(QStringLiteral(":"));
+    colon->setObjectName(QStringLiteral("timelineColon"));
     colon->setFont(uiFont(14, QFont::ExtraBold));
-    colon->setStyleSheet(QStringLiteral("color: white;"));
     row->addWidget(colon);
     row->addWidget(minute_);
     period_ = new QLabel;
     period_->setTextFormat(Qt::PlainText);
+    period_->setObjectName(QStringLiteral("timelinePeriod"));
     period_->setFont(uiFont(11, QFont::Bold));
-    period_->setStyleSheet(QStringLiteral("color: white;"));
     row->addWidget(period_);
 
     live_ = new QPushButton;
