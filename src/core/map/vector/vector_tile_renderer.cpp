@@ -462,6 +462,10 @@ struct TileRaster {
 // A shape of fewer edges is walked again rather than kept: its record and
 // the look-up would cost about what walking it does.
 constexpr qsizetype kFewestEdgesKept = 16;
+// A line's outline costs more than its edges say: its sides, joins and ends
+// are worked out before it is walked, and a thin line's round ends are few
+// edges.
+constexpr qsizetype kFewestLineEdgesKept = 8;
 
 // Everything that decides the coverage fillRings gives rings `from` to `to`:
 // not the colour, so a record serves every colour they are drawn in.
@@ -556,7 +560,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         line.addPolygon(ring);
         rasterizer.addPath(pen->createStroke(line));
     }
-    if (memo && rasterizer.edges() >= kFewestEdgesKept && memo->hasRoomFor(0)) {
+    if (memo && rasterizer.edges() >= (pen ? kFewestLineEdgesKept : kFewestEdgesKept) && memo->hasRoomFor(0)) {
         // Built where the room of the last one is, kept in a copy of its own size.
         thread_local CoverageRecord built;
         built.clear();
