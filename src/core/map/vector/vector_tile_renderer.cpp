@@ -1205,7 +1205,22 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         const QRgb *in = alphaOf(y);
         uchar *to = padded + (y + reach) * stride + reach;
         uint any = 0;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen pixels' alphas at a time: a label's picture is most of the
+        // pixels a tile's labels touch.
+        __m128i inkedLanes = _mm_setzero_si128();
+        for (; x + 16 <= width; x += 16) {
+            const auto alphas = [in, x](int at) {
+                return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + at)), 24);
+            };
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), bytes);
+            inkedLanes = _mm_or_si128(inkedLanes, bytes);
+        }
+        any = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(inkedLanes, _mm_setzero_si128())) != 0xffff);
+#endif
+        for (; x < width; ++x) {
             to[x] = uchar(qAlpha(in[x]));
             any |= to[x];
         }
