@@ -22,7 +22,8 @@
 //   --tile           draws only the tile of this name (e.g. 12-3192-1889), for counting one tile's instructions
 //   --warm-out       writes each tile as drawn a third time, from what the second draw kept
 //   --ratio          the device pixel ratio to draw at (default 1; 1.25 to 2 on most laptops)
-//   --compare        compares two such folders picture by picture
+//   --compare        compares two such folders picture by picture: per picture the pixels that
+//                    differ, by more than 64, the largest difference, and the share off by more than 16
 // Style documents name their vector source as they like: the first vector
 // source of the style receives the tile.
 #include "core/map/vector/feature_selection_cache.h"
@@ -312,7 +313,7 @@ int compareFolders(const QString &a, const QString &b) {
             continue;
         }
         int maxDelta = 0;
-        qint64 changed = 0, changedMuch = 0;
+        qint64 changed = 0, changedSome = 0, changedMuch = 0;
         for (int y = 0; y < left.height(); ++y) {
             const QRgb *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
             const QRgb *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
@@ -321,13 +322,18 @@ int compareFolders(const QString &a, const QString &b) {
                                             std::abs(qBlue(l[x]) - qBlue(r[x])), std::abs(qAlpha(l[x]) - qAlpha(r[x]))});
                 maxDelta = std::max(maxDelta, delta);
                 changed += delta > 0;
+                changedSome += delta > 16;
                 changedMuch += delta > 64;
             }
         }
         if (changed) {
             ++differing;
-            std::printf("%s: %lld pixels differ (%lld by more than 64), largest difference %d\n", qPrintable(info.fileName()),
-                        changed, changedMuch, maxDelta);
+            // A drawing that stands in for another is judged by how much of
+            // the picture is off by more than a few shades, not only by its worst pixel.
+            const double pixels = double(left.width()) * left.height();
+            std::printf("%s: %lld pixels differ (%lld by more than 64), largest difference %d; %lld by more than 16 (%.2f %%)\n",
+                        qPrintable(info.fileName()), changed, changedMuch, maxDelta, changedSome,
+                        100.0 * double(changedSome) / pixels);
         }
     }
     std::printf("%d of %d pictures differ\n", differing, compared);

@@ -22,4 +22,10 @@ inline int largestChannelDifference(const QImage &a, const QImage &b) {
     return largest;
 }
 
+// How many levels a line's pixels may be from those of Qt's stroker: a line
+// two device pixels wide or thinner has its round ends and joins in fewer
+// pieces than the stroker makes, each still within a 32nd of a pixel of the
+// circle, which moves their antialiased edges by a level or few.
+inline int roundEndsTolerance(double width, qreal ratio, bool round) { return round && width * ratio <= 2 ? 4 : 0; }
+
 } // namespace tovran::test

@@ -249,6 +249,23 @@ private slots:
         QVERIFY(tile->coverage.bytes() > kept);
     }
 
+    // Short thin roads with round ends, a city's lanes at pixel ratio 2, have
+    // outlines of few edges: they are kept all the same, so a warm draw lays
+    // them on rather than outlining them again.
+    void shortThinRoundRoads_areKept() {
+        std::vector<tovran::test::TestFeature> lanes;
+        for (int i = 0; i < 20; ++i) lanes.push_back({2, {{200 + 180 * i, 300}, {230 + 180 * i, 340}}, {}});
+        const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"road", lanes}})));
+        const auto style = VectorStyle::fromJson(Json::parse(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},\"layers\":["
+            "{\"id\":\"lane\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\",\"layout\":{\"line-cap\":"
+            "\"round\",\"line-join\":\"round\"},\"paint\":{\"line-color\":\"#ffffff\",\"line-width\":0.8}}]}"));
+        const QImage first = drawn(tile, style, 2);
+        QCOMPARE(drawn(tile, style, 2), first);
+        QVERIFY(tile->coverage.bytes() > 0);
+        QCOMPARE(drawn(tile, style, 2), first);
+    }
+
     // Two workers drawing one tile at once, as two map views do, both find
     // or keep its coverage and give the same picture.
     void sameTileOnTwoWorkers_samePicture() {

@@ -1,4 +1,5 @@
 #include "core/map/vector/coverage_rasterizer.h"
+#include "support/image_difference.h"
 #include "support/tile_backdrop.h"
 
 #include <QPainter>
@@ -322,7 +323,9 @@ private slots:
             rasterizer.blend(drawn, pen.color().rgba());
         }
         QVERIFY(taken > lines.size() * 3 / 4);
-        QCOMPARE(drawn, expected);
+        const int tolerance = tovran::test::roundEndsTolerance(width, ratio, cap == Qt::RoundCap || join == Qt::RoundJoin);
+        if (tolerance == 0) QCOMPARE(drawn, expected);
+        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
     }
 
     // SVG's miters and dashes are the stroker's.

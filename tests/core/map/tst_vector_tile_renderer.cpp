@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "support/image_difference.h"
 #include "support/test_vector_tile.h"
 
 #include <protozero/pbf_writer.hpp>
@@ -851,7 +852,9 @@ private slots:
             }
             expected.painter.drawPath(all);
         }
-        QCOMPARE(drawn, expected.finished());
+        const int tolerance = tovran::test::roundEndsTolerance(width, ratio, cap == "round");
+        if (tolerance == 0) QCOMPARE(drawn, expected.finished());
+        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected.finished()) <= tolerance);
     }
 
     void render_fillPatternFromSprites() {

@@ -857,9 +857,12 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
 // point before.
 class LineOutline {
 public:
-    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold)
+    // `roundDeviation`, where above zero, is how far (in the line's units) a
+    // round end's or join's pieces may stray from its curve, measured as the
+    // true distance: see evenPieces.
+    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold, double roundDeviation = 0)
         : ring_(ring), halfWidth_(pen.width() / 2), miterLength_(pen.width() * pen.miterLimit()),
-          cap_(pen.capStyle()), join_(pen.joinStyle()), threshold_(threshold) {}
+          cap_(pen.capStyle()), join_(pen.joinStyle()), threshold_(threshold), roundDeviation_(roundDeviation) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -874,7 +877,11 @@ public:
     }
     void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
         const QPointF start = ring_.back();
-        Cubic{start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()}.flattenInto(ring_, threshold_);
+        // The engine's flattening measures a curve shorter than a unit as if
+        // a unit long: only there does it make more pieces than it needs.
+        if (roundDeviation_ > 0 && std::abs(end.x() - start.x()) + std::abs(end.y() - start.y()) < 1)
+            evenPieces(start, c1, c2, end);
+        else Cubic{start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()}.flattenInto(ring_, threshold_);
         back2_ = c2;
         back1_ = end;
     }
@@ -966,6 +973,27 @@ public:
     }
 
 private:
+    // The curve in pieces of equal parameter steps, as few as keep each
+    // piece within roundDeviation_ of it. A piece over a step h strays from
+    // its curve by at most h^2 / 8 times the largest second derivative, which
+    // for a cubic is six times its control polygon's larger second difference
+    // D: n pieces do when n^4 >= (6 |D| / (8 deviation))^2.
+    void evenPieces(const QPointF &p1, const QPointF &p2, const QPointF &p3, const QPointF &p4) {
+        constexpr int kMostPieces = 64;
+        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
+        const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
+        const double needed = bend * 9 / (16 * roundDeviation_ * roundDeviation_);
+        int pieces = 1;
+        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
+        for (int i = 1; i < pieces; ++i) {
+            const double t = double(i) / pieces, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            ring_.emplace_back(a * p1.x() + b * p2.x() + c * p3.x() + d * p4.x(),
+                               a * p1.y() + b * p2.y() + c * p3.y() + d * p4.y());
+        }
+        ring_.push_back(p4);
+    }
+
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
     static bool turnsInside(const QLineF &previous, const QLineF &next) {
@@ -1045,6 +1073,7 @@ private:
     const Qt::PenCapStyle cap_;
     const Qt::PenJoinStyle join_;
     const double threshold_;
+    const double roundDeviation_;
     QPointF back2_, back1_;
 };
 
@@ -1099,7 +1128,12 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    LineOutline outline(ring_, pen, 0.25 / scale_);
+    // A line two device pixels wide or less has its round ends and joins in
+    // pieces that stray at most this far (in device pixels) from the circle:
+    // a part of a pixel's coverage no one sees.
+    constexpr double kThinRoundDeviation = 1.0 / 32;
+    const bool thin = pen.width() * scale_ <= 2;
+    LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
     // Along one side, around the far end, back along the other side, around
     // the start.
     const QLineF first = sideOf(line[0], line[1], halfWidth);

@@ -462,6 +462,10 @@ struct TileRaster {
 // A shape of fewer edges is walked again rather than kept: its record and
 // the look-up would cost about what walking it does.
 constexpr qsizetype kFewestEdgesKept = 16;
+// A line's outline costs more than its edges say: its sides, joins and ends
+// are worked out before it is walked, and a thin line's round ends are few
+// edges.
+constexpr qsizetype kFewestLineEdgesKept = 8;
 
 // Everything that decides the coverage fillRings gives rings `from` to `to`:
 // not the colour, so a record serves every colour they are drawn in.
@@ -556,7 +560,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         line.addPolygon(ring);
         rasterizer.addPath(pen->createStroke(line));
     }
-    if (memo && rasterizer.edges() >= kFewestEdgesKept && memo->hasRoomFor(0)) {
+    if (memo && rasterizer.edges() >= (pen ? kFewestLineEdgesKept : kFewestEdgesKept) && memo->hasRoomFor(0)) {
         // Built where the room of the last one is, kept in a copy of its own size.
         thread_local CoverageRecord built;
         built.clear();
@@ -1010,20 +1014,34 @@ struct HaloTap {
     quint8 lower;
 };
 
+// A row's taps in two lists: those that raise, which must give nothing
+// where nothing is covered, and those that lower (or neither), which give
+// nothing there of themselves and so need no such test.
+struct HaloTaps {
+    const HaloTap *raising;
+    size_t raisingCount;
+    const HaloTap *lowering;
+    size_t loweringCount;
+};
+
 // Pixels of one halo row worked at a time: a block of each tap is read
 // before the next tap, so each block's strongest value stays in registers.
 constexpr int kHaloBlock = 32;
 
 #if !defined(__SSE2__) && !defined(_M_X64)
-void haloRow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+void haloRow(const uchar *row, const HaloTaps &taps, uchar *best, int span) {
     for (int at = 0; at < span; at += kHaloBlock) {
         uchar strongest[kHaloBlock] = {};
-        for (size_t t = 0; t < count; ++t) {
-            const uchar *from = row + taps[t].offset + at;
-            for (int i = 0; i < kHaloBlock; ++i)
-                if (from[i] != 0)
-                    strongest[i] = uchar(std::max<int>(strongest[i], std::clamp(from[i] + taps[t].raise - taps[t].lower, 0, 255)));
-        }
+        const auto take = [&](const HaloTap *from, size_t count) {
+            for (size_t t = 0; t < count; ++t) {
+                const uchar *read = row + from[t].offset + at;
+                for (int i = 0; i < kHaloBlock; ++i)
+                    if (read[i] != 0)
+                        strongest[i] = uchar(std::max<int>(strongest[i], std::clamp(read[i] + from[t].raise - from[t].lower, 0, 255)));
+            }
+        };
+        take(taps.raising, taps.raisingCount);
+        take(taps.lowering, taps.loweringCount);
         std::copy(strongest, strongest + kHaloBlock, best + at);
     }
 }
@@ -1035,15 +1053,19 @@ inline __m128i tapped(__m128i coverage, __m128i raise, __m128i lower) {
                             _mm_subs_epu8(_mm_adds_epu8(coverage, raise), lower));
 }
 
-void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, uchar *best, int span) {
+void haloRowNarrow(const uchar *row, const HaloTaps &taps, uchar *best, int span) {
     for (int at = 0; at < span; at += kHaloBlock) {
         __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
-        for (size_t t = 0; t < count; ++t) {
-            const uchar *from = row + taps[t].offset + at;
-            const __m128i raise = _mm_set1_epi8(char(taps[t].raise)), lower = _mm_set1_epi8(char(taps[t].lower));
-            low = _mm_max_epu8(low, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), raise, lower));
-            high = _mm_max_epu8(high, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16)), raise, lower));
-        }
+        const auto take = [&](const HaloTap *from, size_t count) {
+            for (size_t t = 0; t < count; ++t) {
+                const uchar *read = row + from[t].offset + at;
+                const __m128i raise = _mm_set1_epi8(char(from[t].raise)), lower = _mm_set1_epi8(char(from[t].lower));
+                low = _mm_max_epu8(low, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(read)), raise, lower));
+                high = _mm_max_epu8(high, tapped(_mm_loadu_si128(reinterpret_cast<const __m128i *>(read + 16)), raise, lower));
+            }
+        };
+        take(taps.raising, taps.raisingCount);
+        take(taps.lowering, taps.loweringCount);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at), low);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(best + at + 16), high);
     }
@@ -1051,17 +1073,41 @@ void haloRowNarrow(const uchar *row, const HaloTap *taps, size_t count, uchar *b
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// The same a block at once, where the processor has 256-bit integer lanes.
-__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap *taps, size_t count, uchar *best,
-                                                 int span) {
+// The same where the processor has 256-bit integer lanes, two blocks at once
+// where the row has them: each tap is looked up once for both.
+__attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTaps &taps, uchar *best, int span) {
     const __m256i zero = _mm256_setzero_si256();
-    for (int at = 0; at < span; at += kHaloBlock) {
+    int at = 0;
+    for (; at + 2 * kHaloBlock <= span; at += 2 * kHaloBlock) {
+        __m256i first = zero, second = zero;
+        for (size_t t = 0; t < taps.raisingCount; ++t) {
+            const uchar *from = row + taps.raising[t].offset + at;
+            const __m256i raise = _mm256_set1_epi8(char(taps.raising[t].raise));
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + kHaloBlock));
+            first = _mm256_max_epu8(first, _mm256_andnot_si256(_mm256_cmpeq_epi8(a, zero), _mm256_adds_epu8(a, raise)));
+            second = _mm256_max_epu8(second, _mm256_andnot_si256(_mm256_cmpeq_epi8(b, zero), _mm256_adds_epu8(b, raise)));
+        }
+        for (size_t t = 0; t < taps.loweringCount; ++t) {
+            const uchar *from = row + taps.lowering[t].offset + at;
+            const __m256i lower = _mm256_set1_epi8(char(taps.lowering[t].lower));
+            first = _mm256_max_epu8(first, _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)), lower));
+            second = _mm256_max_epu8(
+                second, _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + kHaloBlock)), lower));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at + kHaloBlock), second);
+    }
+    if (at < span) {
         __m256i strongest = zero;
-        for (size_t t = 0; t < count; ++t) {
-            const __m256i coverage = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + taps[t].offset + at));
-            const __m256i given = _mm256_subs_epu8(_mm256_adds_epu8(coverage, _mm256_set1_epi8(char(taps[t].raise))),
-                                                   _mm256_set1_epi8(char(taps[t].lower)));
-            strongest = _mm256_max_epu8(strongest, _mm256_andnot_si256(_mm256_cmpeq_epi8(coverage, zero), given));
+        for (size_t t = 0; t < taps.raisingCount; ++t) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + taps.raising[t].offset + at));
+            strongest = _mm256_max_epu8(
+                strongest, _mm256_andnot_si256(_mm256_cmpeq_epi8(a, zero), _mm256_adds_epu8(a, _mm256_set1_epi8(char(taps.raising[t].raise)))));
+        }
+        for (size_t t = 0; t < taps.loweringCount; ++t) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + taps.lowering[t].offset + at));
+            strongest = _mm256_max_epu8(strongest, _mm256_subs_epu8(a, _mm256_set1_epi8(char(taps.lowering[t].lower))));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + at), strongest);
     }
@@ -1164,15 +1210,17 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         std::vector<uchar> padded;
         std::vector<char> inked;
         std::vector<uchar> best;
-        std::vector<HaloTap> taps, active;
-        std::vector<size_t> rowStarts;
+        std::vector<HaloTap> taps, raising, lowering;
+        std::vector<size_t> rowStarts, rowSplits;
     };
     thread_local Scratch scratch;
-    // Taps by the row they read, from -reach to reach.
+    // Taps by the row they read, from -reach to reach; in each row those that
+    // raise come first, from rowSplits on those that do not.
     std::vector<HaloTap> &taps = scratch.taps;
-    std::vector<size_t> &rowStarts = scratch.rowStarts;
+    std::vector<size_t> &rowStarts = scratch.rowStarts, &rowSplits = scratch.rowSplits;
     taps.clear();
     rowStarts.clear();
+    rowSplits.clear();
     for (int dy = -reach; dy <= reach; ++dy) {
         rowStarts.push_back(taps.size());
         for (int dx = -reach; dx <= reach; ++dx) {
@@ -1181,27 +1229,48 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
                 taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
             }
         }
+        const auto rowTaps = taps.begin() + qsizetype(rowStarts.back());
+        rowSplits.push_back(size_t(std::stable_partition(rowTaps, taps.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
+                                   taps.begin()));
     }
     rowStarts.push_back(taps.size());
     scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
     scratch.inked.assign(size_t(height + 2 * reach), 0);
     scratch.best.resize(size_t(span));
-    scratch.active.resize(taps.size());
+    scratch.raising.resize(taps.size());
+    scratch.lowering.resize(taps.size());
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
     uchar *const padded = scratch.padded.data();
     char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
-    HaloTap *const active = scratch.active.data();
+    HaloTap *const raising = scratch.raising.data();
+    HaloTap *const lowering = scratch.lowering.data();
     const HaloTap *const tapsAt = taps.data();
     const size_t *const startsAt = rowStarts.data();
+    const size_t *const splitsAt = rowSplits.data();
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
     for (int y = 0; y < height; ++y) {
         const QRgb *in = alphaOf(y);
         uchar *to = padded + (y + reach) * stride + reach;
         uint any = 0;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen pixels' alphas at a time: a label's picture is most of the
+        // pixels a tile's labels touch.
+        __m128i inkedLanes = _mm_setzero_si128();
+        for (; x + 16 <= width; x += 16) {
+            const auto alphas = [in, x](int at) {
+                return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + at)), 24);
+            };
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), bytes);
+            inkedLanes = _mm_or_si128(inkedLanes, bytes);
+        }
+        any = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(inkedLanes, _mm_setzero_si128())) != 0xffff);
+#endif
+        for (; x < width; ++x) {
             to[x] = uchar(qAlpha(in[x]));
             any |= to[x];
         }
@@ -1226,20 +1295,22 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     };
     static const auto composeRow = composeOf();
     for (int y = 0; y < height; ++y) {
-        size_t activeCount = 0;
+        size_t raisingCount = 0, loweringCount = 0;
         for (int dy = -reach; dy <= reach; ++dy) {
             if (!inked[y + reach + dy]) continue;
-            const size_t from = startsAt[dy + reach], to = startsAt[dy + reach + 1];
-            std::copy(tapsAt + from, tapsAt + to, active + activeCount);
-            activeCount += to - from;
+            const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
+            std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
+            raisingCount += split - from;
+            std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
+            loweringCount += to - split;
         }
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        if (activeCount == 0) {
+        if (raisingCount + loweringCount == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
         const uchar *row = padded + (y + reach) * stride + reach;
-        rowOf(row, active, activeCount, best, span);
+        rowOf(row, HaloTaps{raising, raisingCount, lowering, loweringCount}, best, span);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
