@@ -172,6 +172,36 @@ private slots:
         QTRY_VERIFY(!menu);
     }
 
+
+    // Focus shows through the application's one ring: an entry's own picture
+    // is the same with and without focus, selected or not.
+    void focusedEntry_showsOnlyTheSharedRing_data() {
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("entry") << false << QStringLiteral("admin-sidebar-entry-1");
+        QTest::newRow("selected entry") << false << QStringLiteral("admin-sidebar-entry-5");
+        QTest::newRow("group header") << false << QStringLiteral("admin-sidebar-analytics");
+        QTest::newRow("manage APIs") << false << QStringLiteral("admin-sidebar-manage-apis");
+        QTest::newRow("tile") << true << QStringLiteral("admin-sidebar-tile-1");
+        QTest::newRow("group tile") << true << QStringLiteral("admin-sidebar-tile-analytics");
+        QTest::newRow("manage APIs tile") << true << QStringLiteral("admin-sidebar-manage-apis-tile");
+    }
+    void focusedEntry_showsOnlyTheSharedRing() {
+        QFETCH(bool, collapsed);
+        QFETCH(QString, name);
+        FocusRing::install();
+        SidebarFixture f({5, collapsed, true, true},
+                         collapsed ? adminSidebarCollapsedWidth : adminSidebarExpandedWidth);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        AdminSidebarItem *item = f.item(name);
+        QVERIFY(item && item->isVisible());
+        const QImage unfocused = item->grab().toImage();
+        item->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), item);
+        QCOMPARE(item->grab().toImage(), unfocused);
+    }
+
     // The sidebar is dark in both themes: in the light one the focus ring on
     // it takes the dark theme's colours, while the menu it opens, a window
     // of its own, keeps the light theme.

@@ -348,11 +348,8 @@ void AdminSidebarItem::paintEvent(QPaintEvent *) {
         break;
     }
     }
-    if (hasFocus() && kind_ != Kind::toggle) {
-        painter.setPen(QPen(QColor(0x93, 0xC5, 0xFD), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
+    // Focus is shown by the application's shared ring alone: an outline of
+    // the entry's own would draw a second ring inside it.
 }
 
 AdminSidebar::AdminSidebar(Config config, std::function<void(int)> onSelect, std::function<void()> onToggleCollapsed,
