@@ -350,12 +350,38 @@ bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapVi
     const QRect source =
         QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect().intersected(cache.image.rect());
     painter.save();
-    // Blocks meet edge to edge: smoothed edges would show their seams. The
-    // picture shows only until its own zoom's is drawn, so it is not smoothed.
+    // The picture shows only until its own zoom's is drawn, so it is not smoothed.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setTransform(QTransform::fromTranslate(source.left() / ratio, source.top() / ratio) * toView, true);
-    blitCache(cache, painter, source, QSizeF(source.size()) / ratio);
+    if (!qFuzzyCompare(ratio, std::round(ratio))) {
+        painter.setTransform(QTransform::fromTranslate(source.left() / ratio, source.top() / ratio) * toView, true);
+        blitCache(cache, painter, source, QSizeF(source.size()) / ratio);
+        painter.restore();
+        return true;
+    }
+    // Blocks scaled one by one would each round their edges to the screen's
+    // pixels their own way, drawn image and plain fill differently: where two
+    // meet, a row or column of pixels came out twice or not at all, a thin
+    // seam across the fill. Each edge is placed on a whole pixel here, once
+    // for the blocks on both sides of it.
+    const QTransform pictureToScreen =
+        QTransform::fromScale(1 / ratio, 1 / ratio) * toView * QTransform::fromScale(ratio, ratio);
+    const QTransform screenToPicture = pictureToScreen.inverted();
+    const auto onScreen = [&](int x, int y) {
+        const QPointF at = pictureToScreen.map(QPointF(x, y));
+        return QPoint(int(std::round(at.x())), int(std::round(at.y())));
+    };
+    painter.scale(1 / ratio, 1 / ratio);
+    forEachRun(cache, source, [&](const QRect &part, qint16 kind) {
+        const QPoint topLeft = onScreen(part.left(), part.top());
+        const QPoint bottomRight = onScreen(part.left() + part.width(), part.top() + part.height());
+        const QRect target(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+        if (target.isEmpty()) return;
+        // The pixels under the placed block, so that each screen pixel shows
+        // the picture's pixel one scaling of the whole picture would show.
+        if (kind == mixedBlock) painter.drawImage(QRectF(target), cache.image, screenToPicture.mapRect(QRectF(target)));
+        else painter.fillRect(target, cache.fills[kind]);
+    });
     painter.restore();
     return true;
 }
@@ -456,18 +482,8 @@ void PolygonLayer::markBlocks(const Cache &cache, int top, int height, qint16 *b
     }
 }
 
-void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size) {
-    const qreal ratio = cache.image.devicePixelRatio();
-    const auto draw = [&](const QRect &part) {
-        const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-        painter.drawImage(target, cache.image, QRectF(part));
-    };
-    if (!qFuzzyCompare(ratio, std::round(ratio))) {
-        // Pieces would land on fractions of a pixel: the whole part in one go.
-        painter.drawImage(QRectF(QPointF(0, 0), size), cache.image, QRectF(source));
-        return;
-    }
-    // Runs of like blocks along each block row, cut to the part in view.
+template <typename Piece> void PolygonLayer::forEachRun(const Cache &cache, const QRect &source, Piece &&piece) {
+    // Runs of like blocks along each block row.
     const int firstRow = std::max(0, source.top() / blockSize);
     const int lastRow = std::min(cache.rows - 1, source.bottom() / blockSize);
     const int firstColumn = std::max(0, source.left() / blockSize);
@@ -484,16 +500,24 @@ void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect 
             while (column <= lastColumn && blocks[column] == kind) ++column;
             const QRect run(start * blockSize, row * blockSize, (column - start) * blockSize, blockSize);
             const QRect part = run.intersected(source);
-            if (part.isEmpty()) continue;
-            if (kind == mixedBlock) {
-                draw(part);
-            } else {
-                // The same colour blended the same way as the picture's pixels.
-                painter.fillRect(QRectF(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio),
-                                 cache.fills[kind]);
-            }
+            if (!part.isEmpty()) piece(part, kind);
         }
     }
+}
+
+void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size) {
+    const qreal ratio = cache.image.devicePixelRatio();
+    if (!qFuzzyCompare(ratio, std::round(ratio))) {
+        // Pieces would land on fractions of a pixel: the whole part in one go.
+        painter.drawImage(QRectF(QPointF(0, 0), size), cache.image, QRectF(source));
+        return;
+    }
+    forEachRun(cache, source, [&](const QRect &part, qint16 kind) {
+        const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+        // A block of one colour gets that colour blended the same way as the picture's pixels.
+        if (kind == mixedBlock) painter.drawImage(target, cache.image, QRectF(part));
+        else painter.fillRect(target, cache.fills[kind]);
+    });
 }
 
 void PolygonLayer::draw(const Geometry &geometry, QPainter &painter, const MapViewport &viewport,

@@ -116,6 +116,9 @@ private:
     // left corner, skipping blocks that hold nothing and filling those of
     // one fill colour.
     static void blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size);
+    // Calls `piece(part, kind)` for each run of like blocks of the picture's
+    // part `source` (device pixels) that holds something, cut to `source`.
+    template <typename Piece> static void forEachRun(const Cache &cache, const QRect &source, Piece &&piece);
     // Draws a picture of another zoom scaled onto the view when it covers
     // all of it; false when it does not.
     static bool drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio);

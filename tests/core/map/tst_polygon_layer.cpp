@@ -50,6 +50,25 @@ int differingPixels(const QImage &a, const QImage &b) {
             if (a.pixel(x, y) != b.pixel(x, y)) ++count;
     return count;
 }
+
+// Rows and columns of `image` crossed by a thin seam: a line one pixel wide,
+// at least `length` pixels long in all, that differs from the pixels on
+// both sides of it while those two agree.
+int seams(const QImage &image, int length) {
+    const auto at = [&](int x, int y) { return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]; };
+    int found = 0;
+    for (int y = 1; y + 1 < image.height(); ++y) {
+        int along = 0;
+        for (int x = 0; x < image.width(); ++x) along += at(x, y - 1) == at(x, y + 1) && at(x, y) != at(x, y - 1);
+        found += along >= length;
+    }
+    for (int x = 1; x + 1 < image.width(); ++x) {
+        int along = 0;
+        for (int y = 0; y < image.height(); ++y) along += at(x - 1, y) == at(x + 1, y) && at(x, y) != at(x - 1, y);
+        found += along >= length;
+    }
+    return found;
+}
 } // namespace
 
 class TestPolygonLayer : public QObject {
@@ -336,6 +355,40 @@ private slots:
         QVERIFY(settle(*layer, zoomed));
         QVERIFY(settle(*fresh, zoomed));
         QCOMPARE(render(*layer, zoomed), render(*fresh, zoomed));
+    }
+
+    // A zoom's frames scale the last picture block by block: blocks of one
+    // colour and blocks of edges must still meet without a seam, at any
+    // scale and pixel ratio. Holes in a wide fill make rows of both kinds.
+    void zoomFrames_scaledPicture_showsNoSeamsBetweenBlocks_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("in, ratio 1") << qreal(1) << 12.13;
+        QTest::newRow("out, ratio 1") << qreal(1) << 11.83;
+        QTest::newRow("in, ratio 2") << qreal(2) << 12.41;
+        QTest::newRow("in, ratio 1.25") << qreal(1.25) << 12.13;
+    }
+    void zoomFrames_scaledPicture_showsNoSeamsBetweenBlocks() {
+        QFETCH(qreal, ratio);
+        QFETCH(double, zoom);
+        PolygonLayer layer;
+        MapPolygon wide;
+        wide.points = {{13.5, 120.5}, {13.5, 121.6}, {14.6, 121.6}, {14.6, 120.5}};
+        for (int i = 0; i < 7; ++i) {
+            for (int j = 0; j < 7; ++j) {
+                const double lat = 13.99 + i * 0.021, lng = 120.99 + j * 0.023;
+                wide.holes.append({{lat, lng}, {lat, lng + 0.004}, {lat + 0.003, lng + 0.004}, {lat + 0.003, lng}});
+            }
+        }
+        wide.fillColor = QColor(37, 99, 235, 46);
+        wide.borderColor = QColor(20, 20, 200);
+        wide.borderWidth = 1.5;
+        layer.setPolygons({wide});
+        const QSizeF size(1003, 601);
+        QVERIFY(settle(layer, MapViewport({{14.05, 121.05}, 12, 0}, size), ratio));
+        const QImage frame = render(layer, MapViewport({{14.05, 121.05}, zoom, 0}, size), ratio);
+        QVERIFY(!layer.isPictureSteady());
+        QCOMPARE(seams(frame, 24), 0);
     }
 
     // A zoom reached in one step has no next frame to tell that it holds
