@@ -46,6 +46,22 @@ QList<QPolygonF> linesOf(const QString &kind) {
             if (i % 4 >= 2) std::reverse(line.begin(), line.end());
             lines << line;
         }
+    } else if (kind == QLatin1String("entering")) {
+        // Lines that come into the tile from the left or the right after one
+        // to three segments that pass it by, a few pixels or thousands away;
+        // each keeps to a band of its own inside, so that none crosses another.
+        const double aways[] = {6, 11, 40, 117, 600, 2500};
+        for (int i = 0; i < 48; ++i) {
+            const double away = aways[i % 6];
+            const double y = 5 + i * 10.5;
+            QPolygonF line;
+            for (int c = 1 + i % 3; c > 0; --c) line << QPointF(-away - between(0, away), between(-away, 512 + away));
+            line << QPointF(-away - between(0, 2), y + between(-1, 1));
+            line << QPointF(between(100, 400), y + between(-3, 3)) << QPointF(between(420, 500), y + between(-3, 3));
+            if (i % 2)
+                for (QPointF &point : line) point.setX(512 - point.x());
+            lines << line;
+        }
     } else if (kind == QLatin1String("short")) {
         // Lines shorter than the pattern, or than its first dash.
         for (int i = 0; i < 80; ++i) {
@@ -66,7 +82,9 @@ private slots:
     // Dashed lines laid here give the pixels QPainter gives the same lines
     // with the same pen, as one path clipped to the tile: the pattern counted
     // along each line across its corners, in pen widths, caps and joins on
-    // every dash.
+    // every dash. Lines the dasher declines are left to Qt, as the renderer
+    // leaves them: those that pass the tile by for more than one segment
+    // before coming into it.
     void dashes_samePixelsAsPainter_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<qreal>>("pattern");
@@ -74,19 +92,27 @@ private slots:
         QTest::addColumn<int>("cap");
         QTest::addColumn<int>("join");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("declined");
         const int flat = Qt::FlatCap, round = Qt::RoundCap, square = Qt::SquareCap;
         const int miter = Qt::MiterJoin, roundJoin = Qt::RoundJoin, bevel = Qt::BevelJoin;
         for (const qreal ratio : {2.0, 1.25}) {
             const QByteArray at = ", ratio " + QByteArray::number(ratio);
-            QTest::newRow("corners, thin" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio;
-            QTest::newRow("corners, round" + at) << "corners" << QList<qreal>{3, 2} << 2.5 << round << roundJoin << ratio;
-            QTest::newRow("corners, four entries" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio;
-            QTest::newRow("leaving" + at) << "leaving" << QList<qreal>{2, 3} << 1.0 << flat << miter << ratio;
-            QTest::newRow("dots" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio;
-            QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio;
-            QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio;
+            QTest::newRow("corners, thin" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0;
+            QTest::newRow("corners, round" + at) << "corners" << QList<qreal>{3, 2} << 2.5 << round << roundJoin << ratio << 0;
+            QTest::newRow("corners, four entries" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0;
+            QTest::newRow("leaving" + at) << "leaving" << QList<qreal>{2, 3} << 1.0 << flat << miter << ratio << 0;
+            QTest::newRow("dots" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio << 0;
+            QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio << 0;
+            QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio << 0;
         }
-        QTest::newRow("corners, wide, ratio 1") << "corners" << QList<qreal>{2, 1} << 3.0 << round << miter << qreal(1);
+        // Two lines in three pass the tile by for two or three segments.
+        for (const qreal ratio : {2.0, 1.25})
+            QTest::newRow("entering, ratio " + QByteArray::number(ratio))
+                << "entering" << QList<qreal>{2, 1.5} << 1.0 << flat << miter << ratio << 32;
+        QTest::newRow("entering, wide, ratio 1") << "entering" << QList<qreal>{3, 2} << 1.5 << round << roundJoin << qreal(1) << 32;
+        QTest::newRow("entering, barangay boundary, ratio 2")
+            << "entering" << QList<qreal>{1, 2} << 1.0 << flat << miter << qreal(2) << 32;
+        QTest::newRow("corners, wide, ratio 1") << "corners" << QList<qreal>{2, 1} << 3.0 << round << miter << qreal(1) << 0;
     }
 
     void dashes_samePixelsAsPainter() {
@@ -96,6 +122,7 @@ private slots:
         QFETCH(int, cap);
         QFETCH(int, join);
         QFETCH(qreal, ratio);
+        QFETCH(int, declined);
         const QList<QPolygonF> lines = linesOf(kind);
         QPen pen(QColor(200, 80, 40, 190), width);
         pen.setCapStyle(Qt::PenCapStyle(cap));
@@ -119,22 +146,38 @@ private slots:
         const LineDasher dasher(pen.dashPattern(), width, 0, toDevice.inverted().mapRect(QRectF(drawn.rect())));
         CoverageRasterizer rasterizer;
         rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        QPainterPath left;
+        int leftLines = 0;
         for (const QPolygonF &line : lines) {
-            QVERIFY(dasher.cuts(line.constData(), line.size()));
-            rasterizer.addDashedLine(line, dasher, stroker);
+            if (dasher.cuts(line.constData(), line.size())) {
+                rasterizer.addDashedLine(line, dasher, stroker);
+            } else {
+                left.addPolygon(line);
+                ++leftLines;
+            }
         }
         rasterizer.blend(drawn, pen.color().rgba());
+        if (leftLines > 0) {
+            QPainter qt(&drawn);
+            qt.setRenderHint(QPainter::Antialiasing);
+            qt.setClipRect(QRectF(0, 0, 512, 512));
+            qt.strokePath(left, pen);
+        }
         QCOMPARE(drawn, expected);
+        QCOMPARE(leftLines, declined);
     }
 
-    // Qt picks up the pattern of a line that comes back into the device in a
-    // way of its own: such lines are not taken, those that only leave are.
+    // Qt picks up the pattern of a line that comes back into the device, or
+    // comes into it after passing it by for more than one segment, in a way
+    // of its own: such lines are not taken; those that only leave, or pass
+    // it by for their first segment alone, are.
     void cuts_notLinesThatComeBack() {
         const LineDasher dasher({2, 3}, 1, 0, QRectF(0, 0, 512, 512));
         const QPolygonF back({QPointF(100, 100), QPointF(100, -2000), QPointF(140, -2000), QPointF(140, 100)});
         QVERIFY(!dasher.cuts(back.constData(), back.size()));
         const QPolygonF around({QPointF(-900, 100), QPointF(-900, -2000), QPointF(140, -2000), QPointF(140, 100)});
-        QVERIFY(dasher.cuts(around.constData(), around.size()));
+        QVERIFY(!dasher.cuts(around.constData(), around.size()));
+        QVERIFY(dasher.cuts(around.constData() + 1, 3));
         QVERIFY(dasher.cuts(back.constData(), 3));
         QVERIFY(dasher.cuts(back.constData() + 1, 3));
         // Nowhere near the device: nothing to pick up.

@@ -52,14 +52,20 @@ bool LineDasher::reaches(const QPointF &from, const QPointF &to) const {
 
 bool LineDasher::cuts(const QPointF *line, qsizetype count) const {
     if (!clipping_) return true;
-    // The segments that reach the widened device must follow one another.
+    // The segments that reach the widened device must follow one another,
+    // and at most the line's first may pass it by before them: after two or
+    // more, Qt's dasher takes up the pattern in a way of its own, often at
+    // the start of a dash or gap rather than where the walk has got to.
     bool reached = false, left = false;
+    qsizetype passedBy = 0;
     for (qsizetype i = 1; i < count; ++i) {
         if (reaches(line[i - 1], line[i])) {
-            if (left) return false;
+            if (left || passedBy > 1) return false;
             reached = true;
         } else if (reached) {
             left = true;
+        } else {
+            ++passedBy;
         }
     }
     return true;

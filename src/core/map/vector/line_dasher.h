@@ -31,8 +31,9 @@ public:
     double offset() const { return offset_; }
 
     // Whether the dashes of this line are cut here as Qt cuts them. A line
-    // that leaves the widened device and comes back into it is not: Qt's
-    // dasher picks up the pattern where it returns in a way of its own.
+    // that leaves the widened device and comes back into it is not, nor one
+    // that passes it by for more than its first segment before coming into
+    // it: Qt's dasher picks up the pattern there in a way of its own.
     bool cuts(const QPointF *line, qsizetype count) const;
 
     // The dashes of a line: `points` holds them one after the other, and
