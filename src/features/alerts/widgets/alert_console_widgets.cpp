@@ -100,10 +100,8 @@ protected:
         path.addRoundedRect(box, 4, 4);
         if (isChecked()) painter.fillPath(path, ui.selected);
         else if (underMouse()) painter.fillPath(path, ui.panelRaised);
-        if (hasFocus()) {
-            painter.setPen(QPen(ui.primary, 2));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
-        }
+        // Focus is the application's shared ring's to show: an outline of the
+        // segment's own would draw a second ring inside it.
         const QFont font = uiFont(11, QFont::Black);
         painter.setFont(font);
         painter.setPen(isChecked() ? ui.onSelected : ui.textMuted);
