@@ -106,11 +106,8 @@ void AnalyticsIconButton::paintEvent(QPaintEvent *) {
         painter.setBrush(ui.panelStrong);
         painter.drawEllipse(box);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(ui.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box);
-    }
+    // Focus is the application's shared ring's to show: a circle of the
+    // button's own would be a second ring inside it.
     MaterialIcon::paint(&painter, QRectF(8, 8, 20, 20), icon_, ui.textMuted);
 }
 
