@@ -476,8 +476,11 @@ private slots:
     // is the same with and without focus, in either theme.
     void focusedControl_showsOnlyTheSharedRing_data() {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab", "alert filter chip", "analytics chip", "analytics icon button", "reports tab", "map action button", "weather layer button"})
+        for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
+                                 "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
+                                 "map action button", "weather layer button"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
+        }
     }
     void focusedControl_showsOnlyTheSharedRing() {
         QFETCH(QString, kind);
