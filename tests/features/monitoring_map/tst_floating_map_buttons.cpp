@@ -24,8 +24,8 @@ class TestFloatingMapButtons : public QObject {
     Q_OBJECT
 
 private slots:
-    // A layer button over the map shows its state at once: switched on,
-    // focused, and back.
+    // A layer button over the map shows its state at once, switched on and
+    // back; focus, shown by the application's ring, leaves its picture be.
     void layerButton_followsItsState() {
         WeatherLayerOptionModel layer;
         layer.id = QStringLiteral("rainfall");
@@ -43,13 +43,13 @@ private slots:
         button.setActive(true);
         const QImage on = frameOf(button);
         QVERIFY(on != off);
-        button.setFocus();
+        button.setFocus(Qt::TabFocusReason);
         QVERIFY(button.hasFocus());
-        QVERIFY(frameOf(button) != on);
+        QCOMPARE(frameOf(button), on);
         button.clearFocus();
         button.setActive(false);
         QCOMPARE(frameOf(button), off);
-        QCOMPARE(button.picture().paintCount(), painted + 3);
+        QCOMPARE(button.picture().paintCount(), painted + 2);
     }
 
     // The control bar paints its chips and controls from kept pictures: each

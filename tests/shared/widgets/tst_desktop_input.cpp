@@ -1,4 +1,11 @@
 #include "shared/widgets/account_confirm_dialog.h"
+#include "features/account/widgets/preference_switch.h"
+#include "features/account/widgets/theme_mode_option.h"
+#include "features/alerts/widgets/alert_console_widgets.h"
+#include "features/analytics/widgets/analytics_card_parts.h"
+#include "features/integrations/pages/api_management_page.h"
+#include "features/monitoring_map/widgets/floating_map_buttons.h"
+#include "features/reports/pages/reports_page.h"
 #include "features/console/widgets/console_dialogs.h"
 #include "features/users/widgets/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
@@ -12,6 +19,7 @@
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/window_fit.h"
+#include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractItemView>
@@ -21,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,6 +96,49 @@ struct ScrollingForm {
 };
 
 QWidget *focused(QWidget *window) { return window->focusWidget(); }
+
+// One control of `kind` laid into `window`, as its screen lays it out.
+QWidget *controlOfKind(const QString &kind, QWidget *window) {
+    auto *layout = new QVBoxLayout(window);
+    const auto add = [layout](QWidget *widget) {
+        layout->addWidget(widget, 0, Qt::AlignLeft);
+        return widget;
+    };
+    if (kind == QLatin1String("theme mode option")) {
+        return add(new ThemeModeOption(AppThemeMode::dark, QStringLiteral("Dark"), QStringLiteral("dark_mode"),
+                                       QStringLiteral("Use the dark theme")));
+    }
+    if (kind == QLatin1String("preference switch")) return add(new PreferenceSwitch);
+    if (kind == QLatin1String("integrations refresh")) {
+        auto *page = new ApiManagementPage;
+        layout->addWidget(page);
+        return page->findChild<QWidget *>(QStringLiteral("refreshIntegrations"));
+    }
+    if (kind == QLatin1String("alert tab")) {
+        auto *tabs = new AlertTabSelector;
+        tabs->setFixedWidth(320);
+        add(tabs);
+        return tabs->findChildren<QAbstractButton *>().value(1);
+    }
+    if (kind == QLatin1String("alert filter chip")) return add(new AlertFilterChip(QStringLiteral("Critical")));
+    if (kind == QLatin1String("analytics chip")) return add(new AnalyticsChip(QStringLiteral("7 days")));
+    if (kind == QLatin1String("analytics icon button")) {
+        return add(new AnalyticsIconButton(QStringLiteral("download"), QStringLiteral("Export")));
+    }
+    if (kind == QLatin1String("reports tab")) {
+        auto *page = new ReportsPage;
+        layout->addWidget(page);
+        return page->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^reports-tab-"))).value(1);
+    }
+    if (kind == QLatin1String("map action button")) {
+        return add(new FloatingMapActionButton(QStringLiteral("sensors"), QStringLiteral("Stations"),
+                                               QStringLiteral("Stations"), Qt::white, QColor(0x25, 0x63, 0xEB)));
+    }
+    if (kind == QLatin1String("weather layer button")) {
+        return add(new FloatingWeatherLayerButton(WeatherLayerOptionModel::defaultLayers().constFirst()));
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -418,6 +470,42 @@ private slots:
             }
         }
         QVERIFY2(seen > inner.width(), qPrintable(QStringLiteral("%1 of %2").arg(seen).arg(2 * inner.width())));
+    }
+
+    // Focus shows through the application's one ring: a control's own picture
+    // is the same with and without focus, in either theme.
+    void focusedControl_showsOnlyTheSharedRing_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
+                                 "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
+                                 "map action button", "weather layer button"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+        }
+    }
+    void focusedControl_showsOnlyTheSharedRing() {
+        QFETCH(QString, kind);
+        test::ScriptedServer server;
+        QVERIFY(test::serveSignedIn(server));
+        for (const bool dark : {false, true}) {
+            QWidget window;
+            AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            QWidget *control = controlOfKind(kind, &window);
+            QVERIFY(control);
+            window.resize(1280, 800);
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            // A control busy with its first load takes no focus.
+            QTRY_VERIFY(control->isEnabled());
+            QVERIFY(control->isVisible());
+            // The window gives its first control the focus as it opens.
+            control->clearFocus();
+            QVERIFY(!control->hasFocus());
+            const QImage unfocused = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QCOMPARE(FocusRing::ringedWidget(), control);
+            QCOMPARE(control->grab().toImage(), unfocused);
+        }
     }
 
     // A button busy with its action keeps the focus from falling to the next

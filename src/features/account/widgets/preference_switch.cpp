@@ -61,11 +61,8 @@ void PreferenceSwitch::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(thumbColor);
     painter.drawEllipse(QPointF(cx, track.center().y()), diameter / 2, diameter / 2);
-    if (hasFocus()) {
-        painter.setPen(QPen(ui.primary, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), 12.5, 12.5);
-    }
+    // Focus is the application's shared ring's to show: an outline of the
+    // track's own would draw a second ring inside it.
 }
 
 } // namespace tovran

@@ -88,11 +88,8 @@ void ThemeModeOption::paintEvent(QPaintEvent *) {
         MaterialIcon::paint(&painter, QRectF(x, cy - checkSize / 2.0, checkSize, checkSize), QStringLiteral("check"),
                             ui.primary);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(ui.primary, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 3, 3);
-    }
+    // Focus is the application's shared ring's to show: a mark of the
+    // option's own would draw a second ring inside it.
 }
 
 } // namespace tovran

@@ -100,10 +100,8 @@ protected:
         path.addRoundedRect(box, 4, 4);
         if (isChecked()) painter.fillPath(path, ui.selected);
         else if (underMouse()) painter.fillPath(path, ui.panelRaised);
-        if (hasFocus()) {
-            painter.setPen(QPen(ui.primary, 2));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
-        }
+        // Focus is the application's shared ring's to show: an outline of the
+        // segment's own would draw a second ring inside it.
         const QFont font = uiFont(11, QFont::Black);
         painter.setFont(font);
         painter.setPen(isChecked() ? ui.onSelected : ui.textMuted);
@@ -220,11 +218,9 @@ void AlertFilterChip::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, 8, 8);
     painter.fillPath(path, isChecked() ? QColor(0xDB, 0xEA, 0xFE) : ui.panelMuted);
     painter.setPen(QPen(isChecked() ? QColor(0x93, 0xC5, 0xFD) : ui.border, 1));
+    // Focus is the application's shared ring's to show: an outline of the
+    // chip's own would draw a second ring inside it.
     painter.drawPath(path);
-    if (hasFocus()) {
-        painter.setPen(QPen(ui.primary, 2));
-        painter.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 8, 8);
-    }
     painter.setFont(uiFont(10.5, QFont::Black));
     painter.setPen(isChecked() ? QColor(0x1D, 0x4E, 0xD8) : ui.textMuted);
     painter.drawText(box, Qt::AlignCenter, text());

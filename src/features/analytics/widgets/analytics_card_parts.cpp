@@ -77,7 +77,9 @@ void AnalyticsChip::paintEvent(QPaintEvent *) {
     QColor fill = selected_ ? ui.selected : ui.panel;
     if (hovered_ && !selected_) fill = ui.panelRaised;
     painter.fillPath(shape, fill);
-    painter.setPen(QPen(hasFocus() ? ui.primary : selected_ ? ui.selected : ui.borderStrong, hasFocus() ? 2 : 1));
+    // The border stays as it is under focus: the application's shared ring
+    // shows it, and a primary border would be a second ring inside that one.
+    painter.setPen(QPen(selected_ ? ui.selected : ui.borderStrong, 1));
     painter.drawPath(shape);
     painter.setPen(selected_ ? ui.onSelected : ui.text);
     painter.setFont(font());
@@ -104,11 +106,8 @@ void AnalyticsIconButton::paintEvent(QPaintEvent *) {
         painter.setBrush(ui.panelStrong);
         painter.drawEllipse(box);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(ui.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(box);
-    }
+    // Focus is the application's shared ring's to show: a circle of the
+    // button's own would be a second ring inside it.
     MaterialIcon::paint(&painter, QRectF(8, 8, 20, 20), icon_, ui.textMuted);
 }
 

@@ -81,11 +81,9 @@ protected:
         shape.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
         QColor fill = ui.selected;
         if (underMouse() && isEnabled()) fill = fill.darker(ui.isDark ? 85 : 106);
+        // Focus is the application's shared ring's to show: an outline of the
+        // button's own would draw a second ring inside it.
         painter.fillPath(shape, fill);
-        if (hasFocus()) {
-            painter.setPen(QPen(ui.primary, 2));
-            painter.drawPath(shape);
-        }
         if (!spinner_->isVisible()) {
             QColor iconColour = ui.onSelected;
             if (!isEnabled()) iconColour.setAlphaF(0.45);

@@ -24,15 +24,9 @@ QSize actionButtonSize(const QString &label) {
 void paintButtonFrame(QPainter &painter, const QWidget *button, const QColor &outline) {
     const AppUiTheme ui = AppUiTheme::of(button);
     const QRectF box = QRectF(button->rect()).adjusted(0, 0, 0, -shadowRoom);
+    // Focus is the application's shared ring's to show: an outline of the
+    // button's own would draw a second ring inside it.
     MapCardPainting::paintCard(painter, box, ui.panelRaised, outline, 6, 1);
-    if (button->hasFocus()) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ui.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 5, 5);
-        painter.restore();
-    }
 }
 
 void paintBadge(QPainter &painter, const QPointF &centre, const QColor &fill, const QString &icon, const QColor &color) {
@@ -46,10 +40,9 @@ void paintBadge(QPainter &painter, const QPointF &centre, const QColor &fill, co
 }
 
 // What a floating button's picture depends on besides its own content.
-QString lookOf(const QWidget *button, const AppUiTheme &ui, const QStringList &content) {
+QString lookOf(const AppUiTheme &ui, const QStringList &content) {
     QStringList look = content;
-    for (const QColor &color : {ui.panelRaised, ui.border, ui.primary, ui.text}) look << color.name(QColor::HexArgb);
-    look << (button->hasFocus() ? QStringLiteral("focus") : QString());
+    for (const QColor &color : {ui.panelRaised, ui.border, ui.text}) look << color.name(QColor::HexArgb);
     return look.join(QLatin1Char('\x1f'));
 }
 
@@ -88,7 +81,7 @@ QSize FloatingMapActionButton::sizeHint() const { return sizeHint_; }
 void FloatingMapActionButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    picture_.draw(painter, this, lookOf(this, ui, {icon_, label_, foreground_.name(QColor::HexArgb),
+    picture_.draw(painter, this, lookOf(ui, {icon_, label_, foreground_.name(QColor::HexArgb),
                                                     background_.name(QColor::HexArgb)}),
                   [&](QPainter &p) {
                       paintButtonFrame(p, this, ui.border);
@@ -128,7 +121,7 @@ QString FloatingWeatherLayerButton::shownText() const { return active_ ? activeL
 void FloatingWeatherLayerButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    picture_.draw(painter, this, lookOf(this, ui, {layer_.icon, shownText(), layer_.color.name(QColor::HexArgb)}),
+    picture_.draw(painter, this, lookOf(ui, {layer_.icon, shownText(), layer_.color.name(QColor::HexArgb)}),
                   [&](QPainter &p) {
                       paintButtonFrame(p, this, active_ ? withAlpha(layer_.color, 0.38) : ui.border);
                       paintBadge(p, QPointF(10 + 13, 20), withAlpha(layer_.color, active_ ? 0.18 : 0.12),

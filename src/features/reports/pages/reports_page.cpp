@@ -63,7 +63,9 @@ protected:
         QColor fill = selected ? ui.selected : ui.panel;
         if (underMouse() && !selected) fill = ui.panelMuted;
         painter.fillPath(shape, fill);
-        painter.setPen(QPen(selected ? ui.primary : ui.border, hasFocus() ? 2 : 1));
+        // The border stays as it is under focus: the application's shared ring
+        // shows it, and a wider border would be a second ring inside that one.
+        painter.setPen(QPen(selected ? ui.primary : ui.border, 1));
         painter.drawPath(shape);
         const QColor foreground = selected ? ui.onSelected : ui.text;
         const QFont font = uiFont(13, selected ? QFont::Bold : QFont::DemiBold);
