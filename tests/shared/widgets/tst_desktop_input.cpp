@@ -148,6 +148,7 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         button->setChosen(QStringLiteral("Santa Cruz"));
         return add(button);
     }
+    if (kind == QLatin1String("post advisory button")) return add(new FacebookPostControlButton);
     return nullptr;
 }
 
@@ -489,7 +490,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
-                                 "map action button", "weather layer button", "map switch chip", "barangay button"}) {
+                                 "map action button", "weather layer button", "map switch chip", "barangay button",
+                                 "post advisory button"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
