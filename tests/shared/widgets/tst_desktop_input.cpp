@@ -149,6 +149,12 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         return add(button);
     }
     if (kind == QLatin1String("post advisory button")) return add(new FacebookPostControlButton);
+    if (kind == QLatin1String("account icon choice")) {
+        // The dialog's grid gives it its width.
+        auto *choice = new AccountIconChoice(QStringLiteral("storm"), false);
+        choice->setFixedWidth(100);
+        return add(choice);
+    }
     return nullptr;
 }
 
@@ -491,7 +497,7 @@ private slots:
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
-                                 "post advisory button"}) {
+                                 "post advisory button", "account icon choice"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
