@@ -155,6 +155,7 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         choice->setFixedWidth(100);
         return add(choice);
     }
+    if (kind == QLatin1String("account menu button")) return add(new AccountMenuButton);
     return nullptr;
 }
 
@@ -497,7 +498,7 @@ private slots:
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
-                                 "post advisory button", "account icon choice"}) {
+                                 "post advisory button", "account icon choice", "account menu button"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
