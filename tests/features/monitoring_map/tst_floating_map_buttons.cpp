@@ -1,5 +1,6 @@
 #include "features/monitoring_map/widgets/floating_map_buttons.h"
 #include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "shared/widgets/focus_ring.h"
 
 #include <QApplication>
 #include <QImage>
@@ -61,7 +62,11 @@ private slots:
         QTest::newRow("barangay") << BarChange([](auto &, auto &state) { state.selectedBarangay = "Santa Cruz"; });
         QTest::newRow("station count") << BarChange([](auto &, auto &state) { state.stationCount = 20; });
         QTest::newRow("basemap") << BarChange([](auto &, auto &state) { state.basemap = "Dark"; });
-        QTest::newRow("focus on a chip") << BarChange([](auto &bar, auto &) { bar.labelsChip()->setFocus(Qt::TabFocusReason); });
+        // Focus shows as the application's ring, drawn in the bar around the chip.
+        QTest::newRow("focus on a chip") << BarChange([](auto &bar, auto &) {
+            FocusRing::install();
+            bar.labelsChip()->setFocus(Qt::TabFocusReason);
+        });
     }
 
     void controlBar_showsEachChangeAtOnce() {

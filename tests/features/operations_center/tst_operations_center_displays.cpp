@@ -1,6 +1,8 @@
 #include "features/operations_center/controllers/operations_center_display_topology_controller.h"
 #include "features/operations_center/widgets/operations_center_display_selector_dialog.h"
 #include "features/operations_center/widgets/operations_center_display_topology_panel.h"
+#include "shared/theme/app_theme.h"
+#include "shared/widgets/focus_ring.h"
 #include "support/test_helpers.h"
 
 #include <QCoroTimer>
@@ -148,6 +150,31 @@ private slots:
         OperationsCenterDisplaySelectorDialog refused(nullptr, new OperationsCenterDisplayTopologyController(failing.reader()));
         QTRY_COMPARE(refused.message(), OperationsCenterDisplayTopologyController::failureMessage);
         QVERIFY(refused.choices().isEmpty());
+    }
+
+    // A display choice shows focus through the application's one ring: its own
+    // picture is the same with and without focus, in either theme.
+    void selectorChoice_showsOnlyTheSharedRing() {
+        FocusRing::install();
+        for (const bool dark : {false, true}) {
+            ScriptedReads script;
+            script.reads = {{0, QList<WindowsDisplayInfo>{display("A", "Main", 1040, 1.0, true),
+                                                          display("HDMI-2", "Wall", 1024, 1.0, false)}}};
+            OperationsCenterDisplaySelectorDialog dialog(nullptr,
+                                                         new OperationsCenterDisplayTopologyController(script.reader()));
+            AppTheme::apply(&dialog, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            dialog.show();
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTRY_COMPARE(dialog.choices().size(), 2);
+            QWidget *choice = dialog.choices().at(1);
+            QTRY_VERIFY(choice->isVisible());
+            dialog.choices().at(0)->setFocus(Qt::TabFocusReason);
+            const QImage unfocused = choice->grab().toImage();
+            choice->setFocus(Qt::TabFocusReason);
+            QCOMPARE(FocusRing::ringedWidget(), choice);
+            QCOMPARE(choice->grab().toImage(), unfocused);
+        }
     }
 };
 

@@ -4,7 +4,10 @@
 #include "features/alerts/widgets/alert_console_widgets.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/integrations/pages/api_management_page.h"
+#include "features/monitoring_map/widgets/facebook_post_dialog.h"
 #include "features/monitoring_map/widgets/floating_map_buttons.h"
+#include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/console/widgets/dashboard_top_bar.h"
 #include "features/reports/pages/reports_page.h"
 #include "features/console/widgets/console_dialogs.h"
 #include "features/users/widgets/confirm_dialog.h"
@@ -137,6 +140,22 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
     if (kind == QLatin1String("weather layer button")) {
         return add(new FloatingWeatherLayerButton(WeatherLayerOptionModel::defaultLayers().constFirst()));
     }
+    if (kind == QLatin1String("map switch chip")) {
+        return add(new MapSwitchChip(QStringLiteral("label"), QStringLiteral("Labels"), QColor(0x25, 0x63, 0xEB), 0.78));
+    }
+    if (kind == QLatin1String("barangay button")) {
+        auto *button = new BarangaySelectorControlButton;
+        button->setChosen(QStringLiteral("Santa Cruz"));
+        return add(button);
+    }
+    if (kind == QLatin1String("post advisory button")) return add(new FacebookPostControlButton);
+    if (kind == QLatin1String("account icon choice")) {
+        // The dialog's grid gives it its width.
+        auto *choice = new AccountIconChoice(QStringLiteral("storm"), false);
+        choice->setFixedWidth(100);
+        return add(choice);
+    }
+    if (kind == QLatin1String("account menu button")) return add(new AccountMenuButton);
     return nullptr;
 }
 
@@ -478,7 +497,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
-                                 "map action button", "weather layer button"}) {
+                                 "map action button", "weather layer button", "map switch chip", "barangay button",
+                                 "post advisory button", "account icon choice", "account menu button"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }

@@ -190,12 +190,14 @@ void AccountIconChoice::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, 10, 10);
     if (current_) {
         painter.fillPath(path, lightBlue);
-    } else if (hovered_ || hasFocus()) {
+    } else if (hovered_) {
         QColor wash = ui.text;
         wash.setAlphaF(0.06f);
         painter.fillPath(path, wash);
     }
-    painter.setPen(QPen(current_ ? blue : (hasFocus() ? ui.primary : ui.border), border));
+    // Focus is the application's shared ring's to show; a tile outlined in
+    // primary as well would show it twice.
+    painter.setPen(QPen(current_ ? blue : ui.border, border));
     painter.drawPath(path);
     MaterialIcon::paint(&painter, QRectF((width() - 28) / 2.0, (height() - 28) / 2.0, 28, 28),
                         AccountIconMapper::iconFor(key_), current_ ? blue : ui.textMuted);

@@ -159,7 +159,9 @@ void AccountMenuButton::paintEvent(QPaintEvent *) {
         wash.setAlphaF(isDown() ? 0.10f : 0.05f);
         painter.fillPath(path, wash);
     }
-    painter.setPen(QPen(hasFocus() ? theme.ui.primary : theme.ui.border, 1));
+    // Focus is the application's shared ring's to show; a primary border as
+    // well would draw a second ring inside it.
+    painter.setPen(QPen(theme.ui.border, 1));
     painter.drawPath(path);
     paintAccountIcon(painter, QRectF(6, (height() - 30) / 2.0, 30, 30), icon_);
     const qreal left = 6 + 30 + 9;

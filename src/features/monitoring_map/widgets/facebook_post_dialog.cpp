@@ -204,10 +204,12 @@ QSize FacebookPostControlButton::sizeHint() const {
 void FacebookPostControlButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
-    picture_.draw(painter, this, ui.key() + (hasFocus() ? QStringLiteral("|focus") : QString()), [&](QPainter &p) {
+    // Focus is the application's shared ring's to show: a focused outline of
+    // the button's own would draw a second ring inside it.
+    picture_.draw(painter, this, ui.key(), [&](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(hasFocus() ? kFacebookBlue : ui.borderStrong, hasFocus() ? 2 : 1));
+        p.setPen(QPen(ui.borderStrong, 1));
         p.setBrush(ui.panelMuted);
         p.drawRoundedRect(box, 4, 4);
         // Brand blue is too dark on the dark theme's muted panel: lighten it there.

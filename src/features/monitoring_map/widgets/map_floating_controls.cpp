@@ -25,17 +25,6 @@ const QColor kBlue = QColor::fromRgba(0xFF2563EB);
 
 QFont chipFont() { return uiFont(12, QFont::DemiBold); }
 
-void paintFocus(QPainter &painter, const QWidget *widget, const QRectF &box, qreal radius) {
-    if (!widget->hasFocus()) return;
-    const AppUiTheme ui = AppUiTheme::of(widget);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ui.primary, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    painter.restore();
-}
-
 // A Material switch drawn small: a rounded track and a round thumb.
 void paintSwitch(QPainter &painter, const QRectF &box, bool on, const AppUiTheme &ui) {
     painter.save();
@@ -123,8 +112,9 @@ void MapSwitchChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     const bool on = isChecked();
-    const QString look = ui.key() + text_ + icon_ + (on ? QStringLiteral("|on") : QStringLiteral("|off")) +
-                         (hasFocus() ? QStringLiteral("|focus") : QString());
+    // Focus is the application's shared ring's to show; an outline of the
+    // chip's own would draw a second ring inside it.
+    const QString look = ui.key() + text_ + icon_ + (on ? QStringLiteral("|on") : QStringLiteral("|off"));
     picture_.draw(painter, this, look, [&](QPainter &p) {
         const QRectF box(rect());
         const QColor outline = accent_ ? ui.border : (on ? ui.primary : ui.border);
@@ -138,7 +128,6 @@ void MapSwitchChip::paintEvent(QPaintEvent *) {
                                    chipFont(), ui.text);
         paintSwitch(p, QRectF(width() - 8 - switchWidth, (height() - switchHeight) / 2, switchWidth, switchHeight), on,
                     ui);
-        paintFocus(p, this, box, 6);
     });
 }
 
@@ -185,9 +174,7 @@ void BarangaySelectorControlButton::restyle() {
     const AppUiTheme ui = AppUiTheme::of(this);
     clear_->setIcon(MaterialIcon::icon(QStringLiteral("close"), 16, ui.onSelected));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 11px; }"
-                                         "QToolButton:hover { background: rgba(127,127,127,40); }"
-                                         "QToolButton:focus { border: 1px solid %1; }")
-                              .arg(ui.onSelected.name()));
+                                         "QToolButton:hover { background: rgba(127,127,127,40); }"));
 }
 
 void BarangaySelectorControlButton::resizeEvent(QResizeEvent *event) {
@@ -204,8 +191,7 @@ void BarangaySelectorControlButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const AppUiTheme ui = AppUiTheme::of(this);
     const bool selected = hasSelection();
-    const QString look = ui.key() + label() + (selected ? QStringLiteral("|chosen") : QString()) +
-                         (hasFocus() ? QStringLiteral("|focus") : QString());
+    const QString look = ui.key() + label() + (selected ? QStringLiteral("|chosen") : QString());
     picture_.draw(painter, this, look, [&](QPainter &p) {
         const QRectF box(rect());
         MapCardPainting::paintCard(p, box, selected ? ui.selected : ui.panelRaised, selected ? ui.primary : ui.border,
@@ -220,7 +206,6 @@ void BarangaySelectorControlButton::paintEvent(QPaintEvent *) {
         p.setFont(chipFont());
         p.setPen(selected ? ui.onSelected : ui.text);
         p.drawText(QRectF(textLeft, 0, textRight - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        paintFocus(p, this, box, 6);
     });
 }
 

@@ -51,7 +51,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(underMouse() || hasFocus() ? ui.primary : ui.border, 1));
+        // Focus is the application's shared ring's to show; a primary outline
+        // for it as well would draw a second ring inside that one.
+        painter.setPen(QPen(underMouse() ? ui.primary : ui.border, 1));
         painter.setBrush(underMouse() || isDown() ? ui.panelMuted : ui.panel);
         painter.drawRoundedRect(box, 6, 6);
         MaterialIcon::paint(&painter, QRectF(14, (height() - 24) / 2.0, 24, 24), QStringLiteral("monitor"), ui.primary);
