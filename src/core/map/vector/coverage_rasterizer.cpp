@@ -1471,6 +1471,25 @@ __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const Rows
 }
 #endif
 
+// Hands `rows` each run of rows the shape reaches, with the grid's top row:
+// the whole grid, or band by band, each band's kept cells first laid into
+// the grid (and then let go).
+template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
+    if (!w.bands) {
+        rows(w.firstRow, w.lastRow, 0);
+        return;
+    }
+    const int height = 1 << w.bandShift;
+    for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
+        std::vector<KeptCell> &kept = w.bands[band];
+        if (kept.empty()) continue;
+        for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
+        kept.clear();
+        const int first = band * height;
+        rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
+    }
+}
+
 } // namespace
 
 void CoverageRasterizer::blend(QImage &image, QRgb color) {
@@ -1481,19 +1500,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
         if (oddEven_) sweep<true>(image, color, first, last, gridTop);
         else sweep<false>(image, color, first, last, gridTop);
     };
-    if (!w.bands) {
-        sweepRows(w.firstRow, w.lastRow, 0);
-    } else {
-        const int rows = 1 << w.bandShift;
-        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
-            std::vector<KeptCell> &kept = w.bands[band];
-            if (kept.empty()) continue;
-            for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
-            kept.clear();
-            const int first = band * rows;
-            sweepRows(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);
-        }
-    }
+    forEachGridRows(w, sweepRows);
     walk_.firstRow = walk_.height;
     walk_.lastRow = -1;
 }
@@ -1552,19 +1559,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record
         if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
         else keptRowsOf<false>(w, edges_, record, rowsOut, shades, first, last, gridTop);
     };
-    if (!w.bands) {
-        keptOf(w.firstRow, w.lastRow, 0);
-    } else {
-        const int rows = 1 << w.bandShift;
-        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
-            std::vector<KeptCell> &kept = w.bands[band];
-            if (kept.empty()) continue;
-            for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
-            kept.clear();
-            const int first = band * rows;
-            keptOf(std::max(first, w.firstRow), std::min(first + rows - 1, w.lastRow), first);
-        }
-    }
+    forEachGridRows(w, keptOf);
     record.finish();
     walk_.firstRow = walk_.height;
     walk_.lastRow = -1;
