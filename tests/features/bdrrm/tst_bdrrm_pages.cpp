@@ -68,6 +68,15 @@ class TstBdrrmPages : public QObject {
 
     QByteArray reply_ = center("[" + alert("A-1") + "," + alert("A-2") + "]");
 
+    // A session kept in `dir`'s store, and the app's backend on `server`.
+    static bool signedInAgainst(ScriptedServer &server, const QTemporaryDir &dir) {
+        SecureStore::setShared(std::make_shared<EncryptedFileStore>(dir.path()));
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        if (!server.listen()) return false;
+        AppConfig::overrideCurrent(server.baseUrl());
+        return true;
+    }
+
 private slots:
     void initials_data() {
         QTest::addColumn<QString>("name");
@@ -119,11 +128,8 @@ private slots:
     // Loaded on the first activation, refreshed on each return, silent while away.
     void alertsPage_pollsOnlyWhileActive() {
         QTemporaryDir dir;
-        SecureStore::setShared(std::make_shared<EncryptedFileStore>(dir.path()));
-        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
         ScriptedServer server;
-        QVERIFY(server.listen());
-        AppConfig::overrideCurrent(server.baseUrl());
+        QVERIFY(signedInAgainst(server, dir));
         server.handler = [this](const RecordedRequest &) { return ScriptedResponse::json(200, reply_); };
 
         BdrrmAlertsPage page(false);
@@ -169,11 +175,8 @@ private slots:
     // wait until a session is accepted, then poll again.
     void alertsPage_pausesWhileTheSessionIsRefused() {
         QTemporaryDir dir;
-        SecureStore::setShared(std::make_shared<EncryptedFileStore>(dir.path()));
-        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
         ScriptedServer server;
-        QVERIFY(server.listen());
-        AppConfig::overrideCurrent(server.baseUrl());
+        QVERIFY(signedInAgainst(server, dir));
         server.handler = [this](const RecordedRequest &) { return ScriptedResponse::json(200, reply_); };
         BdrrmAlertsPage::setRefreshIntervalForTesting(20);
         BdrrmAlertsPage page(false);
@@ -192,11 +195,8 @@ private slots:
 
     void alertsPage_showsTheErrorOnlyWithoutAlerts() {
         QTemporaryDir dir;
-        SecureStore::setShared(std::make_shared<EncryptedFileStore>(dir.path()));
-        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
         ScriptedServer server;
-        QVERIFY(server.listen());
-        AppConfig::overrideCurrent(server.baseUrl());
+        QVERIFY(signedInAgainst(server, dir));
         int status = 500;
         server.handler = [&](const RecordedRequest &) {
             return ScriptedResponse::json(status, status == 200 ? reply_ : QByteArray("{\"message\":\"Down\"}"));
