@@ -19,6 +19,7 @@
 #include "shared/map/map_view.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/plain_text.h"
@@ -39,6 +40,9 @@
 namespace tovran {
 
 namespace {
+
+// Below a chip, for its shadow.
+constexpr int chipShadowRoom = 3;
 
 // A raised rounded holder of the page's floating parts.
 class RaisedBox : public QWidget {
@@ -61,6 +65,7 @@ private:
 MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(parent), icon_(icon) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     showToolTipOnKeyboardFocus(this);
+    FocusRing::setShadowMargins(this, QMargins(0, 0, 0, chipShadowRoom));
     if (spinner) {
         spinner_ = new BusySpinner(14, this);
         spinner_->move(10, 7);
@@ -102,7 +107,7 @@ void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
 
 QSize MapChip::sizeHint() const {
     const bool lead = spinner_ || !icon_.isEmpty();
-    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + textWidth_ + 12)), 28 + 3};
+    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + textWidth_ + 12)), 28 + chipShadowRoom};
 }
 
 void MapChip::paintEvent(QPaintEvent *) {
@@ -112,7 +117,7 @@ void MapChip::paintEvent(QPaintEvent *) {
                              .join(QLatin1Char('|'));
     // The spinner is a control of its own over the chip: the chip stays still.
     picture_.draw(painter, this, look, [&](QPainter &p) {
-        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
+        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -chipShadowRoom);
         MapCardPainting::paintCard(p, box, fill_, border_, box.height() / 2, 1);
         qreal left = 10;
         if (spinner_) {
