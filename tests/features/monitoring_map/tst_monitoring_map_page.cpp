@@ -398,6 +398,23 @@ private slots:
 
         page->controller()->toggleStationsPanel();
         QTRY_VERIFY(map->coveredRegion().contains(centreOf(page->stationsPanel())));
+
+        // The layer's legend and its button float over the map as well, so
+        // the basemap's failure banner, which keeps clear of the map's
+        // occupied region, keeps clear of them wherever they lie.
+        MonitoringMapLiveCard *card = page->liveCard();
+        const auto inMapRect = [&](const QWidget *w) { return QRect(inMap(w, QPoint()), w->size()); };
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTRY_VERIFY(card->legendButton()->isVisible());
+        QVERIFY(map->occupiedRegion().contains(inMapRect(card->legendButton())));
+        card->setLegendOpen(true);
+        QVERIFY(card->legendPanel()->isVisible());
+        QVERIFY(map->occupiedRegion().contains(inMapRect(card->legendPanel())));
+        card->setLegendOpen(false);
+        QVERIFY(!map->coveredRegion().contains(centreOf(card->legendPanel())));
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTRY_VERIFY(!card->legendButton()->isVisible());
+        QVERIFY(!map->coveredRegion().contains(centreOf(card->legendButton())));
     }
 
     void zoomTiers_decideMarkersAndCards() {

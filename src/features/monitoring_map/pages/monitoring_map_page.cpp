@@ -148,6 +148,7 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     card_->onStationTap = [self](const MapStationModel &station) {
         if (self) emit self->stationDetailsRequested(station);
     };
+    connect(card_, &MonitoringMapLiveCard::floatingPartsPlaced, this, &MonitoringMapPage::coverMapUnderControls);
 
     spinner_ = new BusySpinner(36, this);
 
@@ -334,6 +335,7 @@ void MonitoringMapPage::coverMapUnderControls() {
     for (const QWidget *part : std::initializer_list<const QWidget *>{picker_, updatingChip_, stationsPanel_,
                                                                       alertsButton_, alertsPanel_})
         cover(part);
+    for (const QWidget *part : card_->floatingParts()) cover(part);
     map->setCoveredRegion(covered);
 }
 
@@ -350,6 +352,7 @@ StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationMode
 MonitoringMapPage::~MonitoringMapPage() {
     // The children go after this body: none reports a move to a half-gone page.
     for (QWidget *child : findChildren<QWidget *>()) child->removeEventFilter(this);
+    disconnect(card_, &MonitoringMapLiveCard::floatingPartsPlaced, this, nullptr);
     controller_->dispose();
 }
 

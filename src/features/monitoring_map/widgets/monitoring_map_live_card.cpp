@@ -719,6 +719,13 @@ void MonitoringMapLiveCard::placeOverlays() {
         legend_->move(cornerInset, legendTop + 40 + 8);
     }
     raiseInOrder({corners_, badge_, legendButton_, legend_});
+    emit floatingPartsPlaced();
+}
+
+QList<const QWidget *> MonitoringMapLiveCard::floatingParts() const {
+    QList<const QWidget *> parts{badge_, legendButton_};
+    if (legend_) parts << legend_;
+    return parts;
 }
 
 void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {
