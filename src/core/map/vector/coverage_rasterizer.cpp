@@ -794,6 +794,36 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     walk_.valid = true;
 }
 
+void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsizetype> &starts, bool knownInside) {
+    if (starts.size() < 2 || starts.back() == 0) return;
+    const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
+    fixedPoints(points, starts.back(), to, fixed_);
+    const FixedAt at{to.left, to.top};
+    const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+    EdgeWalk w = walk_;
+    for (size_t ring = 0; ring + 1 < starts.size(); ++ring) {
+        const qsizetype count = starts[ring + 1] - starts[ring];
+        if (count < 2) continue;
+        edges_ += count;
+        const FixedPoint *fixed = fixed_.data() + starts[ring];
+        // As addPoints walks each: untested where every corner is in the clip.
+        bool inside = knownInside;
+        if (!knownInside) {
+            inside = true;
+            for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+        }
+        if (!inside) {
+            w = walkedAcross(w, fixed, count, at, inClip);
+            continue;
+        }
+        keepCell(w);
+        w.area = w.cover = 0;
+        w = walked<true>(w, fixed, count, to);
+        w.valid = true;
+    }
+    walk_ = w;
+}
+
 void CoverageRasterizer::addPath(const QPainterPath &path) {
     // Curves are flattened before the transform, finer by its scale.
     const double threshold = 0.25 / scale_;
@@ -1001,6 +1031,7 @@ private:
         return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
     }
 
+public:
     // Whether Qt's angle from `from` to `to` (counter-clockwise, 0 to 360)
     // is more than a right angle. Qt finds it from two arc tangents, a
     // tenth of a thin line's outline; the signs of the cross and dot
@@ -1027,6 +1058,7 @@ private:
         return angle > 90 && !qFuzzyCompare(angle, 90.0);
     }
 
+private:
     // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
     // stroker cuts a round join through its corner. As for a right angle, the
     // signs and sizes of the cross and dot products tell it, and only within
@@ -1077,6 +1109,54 @@ private:
     QPointF back2_, back1_;
 };
 
+// A line two device pixels wide or less has its round ends and joins in
+// pieces that stray at most this far (in device pixels) from the circle:
+// a part of a pixel's coverage no one sees.
+constexpr double kThinRoundDeviation = 1.0 / 32;
+
+// LineOutline's outline of a line of two points with flat or square ends,
+// laid into `ring` straight: the same points, without the steps only a line
+// with corners or round ends takes. Its sides lie half the pen apart and
+// never cross, and no point it gives repeats the one before, as long as the
+// pen is wide beside the line's coordinates; a pen of next to no width is
+// left to LineOutline (false, nothing laid). The ring is left open where
+// LineOutline closes it onto its first point: walking to that point again
+// adds nothing.
+bool straightEndedOutline(const QPointF &a, const QPointF &b, double halfWidth, bool square, std::vector<QPointF> &ring) {
+    const double size = std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())});
+    if (!(halfWidth > 1e-6 * (1 + size))) return false;
+    const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+    ring.push_back(first.p1());
+    ring.push_back(first.p2());
+    // Around an end from the side `previous` onto the side `next`, as
+    // LineOutline::cap goes; the point given last, for the next end.
+    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
+        if (square) {
+            QLineF out(previous);
+            if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
+                out = QLineF(previous.p2(), previous.p1());
+            else
+                out.translate(out.dx(), out.dy());
+            setLineLength(out, halfWidth);
+            QLineF in(next.p2(), next.p1());
+            in.translate(in.dx(), in.dy());
+            setLineLength(in, halfWidth);
+            ring.push_back(out.p2());
+            ring.push_back(in.p2());
+            ring.push_back(in.p1());
+            return in.p1();
+        }
+        // Sides that never cross turn inwards only by the way across.
+        if (LineOutline::beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) ring.push_back(focal);
+        if (!last) ring.push_back(next.p1());
+        return next.p1();
+    };
+    const QPointF turned = end(first, b, back, false);
+    ring.push_back(back.p2());
+    end(QLineF(turned, back.p2()), a, first, true);
+    return true;
+}
+
 } // namespace
 
 bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
@@ -1102,9 +1182,54 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
 
 void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
     dasher.dash(line.constData(), line.size(), dashPoints_, dashStarts_);
+    if (dashStarts_.size() < 2) return;
+    // A boundary's thousand dashes are mostly two points each: their
+    // outlines are built here with what the pen and the line share worked
+    // out once, and walked together.
+    const double halfWidth = pen.width() / 2;
+    const bool solid = pen.dashPattern().isEmpty() && halfWidth > 0;
+    const Qt::PenCapStyle cap = pen.capStyle();
+    // As addLine reaches, in device pixels: a line that far inside the clip
+    // has every dash on it inside as well.
+    const double reach =
+        (halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1) * scale_;
+    const bool lineInside = withinInside(line.constData(), line.size(), reach);
+    const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
+    const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
+    const bool thin = pen.width() * scale_ <= 2;
+    LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
+    dashRings_.clear();
+    dashRingStarts_.assign(1, 0);
     for (size_t piece = 0; piece + 1 < dashStarts_.size(); ++piece) {
         const QPointF *points = dashPoints_.data() + dashStarts_[piece];
         const qsizetype count = dashStarts_[piece + 1] - dashStarts_[piece];
+        if (count == 2 && solid && apart(points[0], points[1])) {
+            const QPointF &a = points[0], &b = points[1];
+            if (!lineInside) {
+                // A dash wholly beside the clip adds nothing to it: one to its
+                // left, a closed ring, adds as much cover to each row as it
+                // takes away.
+                const double x1 = a.x() * scale_ + dx_, x2 = b.x() * scale_ + dx_;
+                const double y1 = a.y() * scale_ + dy_, y2 = b.y() * scale_ + dy_;
+                if (std::max(x1, x2) < clipLeft || std::min(x1, x2) > clipRight || std::max(y1, y2) < clipTop ||
+                    std::min(y1, y2) > clipBottom)
+                    continue;
+            }
+            if (cap != Qt::RoundCap && straightEndedOutline(a, b, halfWidth, cap == Qt::SquareCap, dashRings_)) {
+                dashRingStarts_.push_back(qsizetype(dashRings_.size()));
+                continue;
+            }
+            // addLine's steps for a line of two points, which is no loop.
+            ring_.clear();
+            const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+            outline.moveTo(first.p1());
+            outline.lineTo(first.p2());
+            outline.cap(b, back);
+            outline.lineTo(back.p2());
+            outline.cap(a, first);
+            addPoints(ring_.data(), qsizetype(ring_.size()), lineInside || withinInside(points, 2, reach));
+            continue;
+        }
         if (outlines(points, count, pen)) {
             addLine(points, count, pen);
             continue;
@@ -1115,6 +1240,7 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
         for (qsizetype i = 1; i < count; ++i) path.lineTo(points[i]);
         addPath(pen.createStroke(path));
     }
+    addRings(dashRings_.data(), dashRingStarts_, lineInside);
 }
 
 void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
@@ -1128,10 +1254,6 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    // A line two device pixels wide or less has its round ends and joins in
-    // pieces that stray at most this far (in device pixels) from the circle:
-    // a part of a pixel's coverage no one sees.
-    constexpr double kThinRoundDeviation = 1.0 / 32;
     const bool thin = pen.width() * scale_ <= 2;
     LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
     // Along one side, around the far end, back along the other side, around
