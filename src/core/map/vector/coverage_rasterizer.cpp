@@ -758,6 +758,35 @@ EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, con
     return w;
 }
 
+// Rings one after another, ring i from starts[i] up to starts[i + 1], each
+// walked as addPoints walks it, in one walk held in locals: a dashed line's
+// rings are a few corners each, and copying the walk in and out for each
+// would cost about what walking it does.
+EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings, const FixedAt &at,
+                     const InClip &inClip, bool knownInside) {
+    for (size_t ring = 0; ring < rings; ++ring) {
+        const FixedPoint *fixed = points + starts[ring];
+        const qsizetype count = starts[ring + 1] - starts[ring];
+        if (count < 2) continue;
+        if (!knownInside) {
+            bool inside = true;
+            for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+            if (!inside) {
+                w = walkedAcross(w, fixed, count, at, inClip);
+                continue;
+            }
+        }
+        keepCell(w);
+        w.area = w.cover = 0;
+        const std::int64_t startX = at.x(fixed[0]), startY = at.y(fixed[0]);
+        moveTo<true>(w, startX, startY);
+        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, at.x(fixed[i]), at.y(fixed[i]));
+        lineTo<true>(w, startX, startY);
+        w.valid = true;
+    }
+    return w;
+}
+
 } // namespace
 
 bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, double reach) const {
@@ -796,32 +825,13 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
 
 void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsizetype> &starts, bool knownInside) {
     if (starts.size() < 2 || starts.back() == 0) return;
+    for (size_t ring = 0; ring + 1 < starts.size(); ++ring)
+        if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     fixedPoints(points, starts.back(), to, fixed_);
     const FixedAt at{to.left, to.top};
     const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-    EdgeWalk w = walk_;
-    for (size_t ring = 0; ring + 1 < starts.size(); ++ring) {
-        const qsizetype count = starts[ring + 1] - starts[ring];
-        if (count < 2) continue;
-        edges_ += count;
-        const FixedPoint *fixed = fixed_.data() + starts[ring];
-        // As addPoints walks each: untested where every corner is in the clip.
-        bool inside = knownInside;
-        if (!knownInside) {
-            inside = true;
-            for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
-        }
-        if (!inside) {
-            w = walkedAcross(w, fixed, count, at, inClip);
-            continue;
-        }
-        keepCell(w);
-        w.area = w.cover = 0;
-        w = walked<true>(w, fixed, count, to);
-        w.valid = true;
-    }
-    walk_ = w;
+    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, at, inClip, knownInside);
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
@@ -1118,16 +1128,19 @@ constexpr double kThinRoundDeviation = 1.0 / 32;
 // laid into `ring` straight: the same points, without the steps only a line
 // with corners or round ends takes. Its sides lie half the pen apart and
 // never cross, and no point it gives repeats the one before, as long as the
-// pen is wide beside the line's coordinates; a pen of next to no width is
-// left to LineOutline (false, nothing laid). The ring is left open where
-// LineOutline closes it onto its first point: walking to that point again
-// adds nothing.
-bool straightEndedOutline(const QPointF &a, const QPointF &b, double halfWidth, bool square, std::vector<QPointF> &ring) {
-    const double size = std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())});
-    if (!(halfWidth > 1e-6 * (1 + size))) return false;
+// pen is wide beside the line's coordinates (`size`, the largest of them by
+// magnitude); a pen of next to no width is left to LineOutline. The ring is
+// left open where LineOutline closes it onto its first point: walking to
+// that point again adds nothing. `ring` has room for kMostStraightEndedPoints;
+// returns how many were laid, none where the pen is left to LineOutline.
+constexpr qsizetype kMostStraightEndedPoints = 9;
+qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, double halfWidth, bool square,
+                               QPointF *ring) {
+    if (!(halfWidth > 1e-6 * (1 + size))) return 0;
+    QPointF *const start = ring;
     const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
-    ring.push_back(first.p1());
-    ring.push_back(first.p2());
+    *ring++ = first.p1();
+    *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
     // LineOutline::cap goes; the point given last, for the next end.
     const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
@@ -1141,20 +1154,20 @@ bool straightEndedOutline(const QPointF &a, const QPointF &b, double halfWidth, 
             QLineF in(next.p2(), next.p1());
             in.translate(in.dx(), in.dy());
             setLineLength(in, halfWidth);
-            ring.push_back(out.p2());
-            ring.push_back(in.p2());
-            ring.push_back(in.p1());
+            *ring++ = out.p2();
+            *ring++ = in.p2();
+            *ring++ = in.p1();
             return in.p1();
         }
         // Sides that never cross turn inwards only by the way across.
-        if (LineOutline::beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) ring.push_back(focal);
-        if (!last) ring.push_back(next.p1());
+        if (LineOutline::beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) *ring++ = focal;
+        if (!last) *ring++ = next.p1();
         return next.p1();
     };
     const QPointF turned = end(first, b, back, false);
-    ring.push_back(back.p2());
+    *ring++ = back.p2();
     end(QLineF(turned, back.p2()), a, first, true);
-    return true;
+    return ring - start;
 }
 
 } // namespace
@@ -1198,37 +1211,47 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
     const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
     const bool thin = pen.width() * scale_ <= 2;
     LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
-    dashRings_.clear();
+    // Only grown: what it held is written over.
+    const size_t room = (dashStarts_.size() - 1) * size_t(kMostStraightEndedPoints);
+    if (dashRings_.size() < room) dashRings_.resize(room);
     dashRingStarts_.assign(1, 0);
     for (size_t piece = 0; piece + 1 < dashStarts_.size(); ++piece) {
         const QPointF *points = dashPoints_.data() + dashStarts_[piece];
         const qsizetype count = dashStarts_[piece + 1] - dashStarts_[piece];
-        if (count == 2 && solid && apart(points[0], points[1])) {
+        if (count == 2 && solid) {
             const QPointF &a = points[0], &b = points[1];
-            if (!lineInside) {
-                // A dash wholly beside the clip adds nothing to it: one to its
-                // left, a closed ring, adds as much cover to each row as it
-                // takes away.
-                const double x1 = a.x() * scale_ + dx_, x2 = b.x() * scale_ + dx_;
-                const double y1 = a.y() * scale_ + dy_, y2 = b.y() * scale_ + dy_;
-                if (std::max(x1, x2) < clipLeft || std::min(x1, x2) > clipRight || std::max(y1, y2) < clipTop ||
-                    std::min(y1, y2) > clipBottom)
-                    continue;
-            }
-            if (cap != Qt::RoundCap && straightEndedOutline(a, b, halfWidth, cap == Qt::SquareCap, dashRings_)) {
-                dashRingStarts_.push_back(qsizetype(dashRings_.size()));
+            // apart's measure, told without a root where one side alone passes it.
+            const double size = std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())});
+            if (std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) > 1e-6 * (1 + size) || apart(a, b)) {
+                if (!lineInside) {
+                    // A dash wholly beside the clip adds nothing to it: one to its
+                    // left, a closed ring, adds as much cover to each row as it
+                    // takes away.
+                    const double x1 = a.x() * scale_ + dx_, x2 = b.x() * scale_ + dx_;
+                    const double y1 = a.y() * scale_ + dy_, y2 = b.y() * scale_ + dy_;
+                    if (std::max(x1, x2) < clipLeft || std::min(x1, x2) > clipRight || std::max(y1, y2) < clipTop ||
+                        std::min(y1, y2) > clipBottom)
+                        continue;
+                }
+                if (cap != Qt::RoundCap) {
+                    const qsizetype laid = dashRingStarts_.back();
+                    if (const qsizetype count = straightEndedOutline(a, b, size, halfWidth, cap == Qt::SquareCap,
+                                                                     dashRings_.data() + laid)) {
+                        dashRingStarts_.push_back(laid + count);
+                        continue;
+                    }
+                }
+                // addLine's steps for a line of two points, which is no loop.
+                ring_.clear();
+                const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+                outline.moveTo(first.p1());
+                outline.lineTo(first.p2());
+                outline.cap(b, back);
+                outline.lineTo(back.p2());
+                outline.cap(a, first);
+                addPoints(ring_.data(), qsizetype(ring_.size()), lineInside || withinInside(points, 2, reach));
                 continue;
             }
-            // addLine's steps for a line of two points, which is no loop.
-            ring_.clear();
-            const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
-            outline.moveTo(first.p1());
-            outline.lineTo(first.p2());
-            outline.cap(b, back);
-            outline.lineTo(back.p2());
-            outline.cap(a, first);
-            addPoints(ring_.data(), qsizetype(ring_.size()), lineInside || withinInside(points, 2, reach));
-            continue;
         }
         if (outlines(points, count, pen)) {
             addLine(points, count, pen);
