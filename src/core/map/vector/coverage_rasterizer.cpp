@@ -1235,9 +1235,9 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
                 }
                 if (cap != Qt::RoundCap) {
                     const qsizetype laid = dashRingStarts_.back();
-                    if (const qsizetype count = straightEndedOutline(a, b, size, halfWidth, cap == Qt::SquareCap,
-                                                                     dashRings_.data() + laid)) {
-                        dashRingStarts_.push_back(laid + count);
+                    if (const qsizetype corners = straightEndedOutline(a, b, size, halfWidth, cap == Qt::SquareCap,
+                                                                       dashRings_.data() + laid)) {
+                        dashRingStarts_.push_back(laid + corners);
                         continue;
                     }
                 }
