@@ -679,7 +679,8 @@ Inner innerOf(const EdgeWalk &w, double reach) {
 // The corners of a ring in the engine's 26.6 fixed point, both coordinates
 // of a corner at once. A shape reaches no further than reaches() allows, so
 // its corners fit in 32 bits.
-void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
+TOVRAN_ALWAYS_INLINE void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
+                                      std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
@@ -877,7 +878,7 @@ TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
 // Whether two ends of a segment are apart by Qt's measure: the stroker
 // drops a segment whose ends compare equal within a few parts in 10^12 of
 // their size; this stays far clear of that.
-bool apart(const QPointF &from, const QPointF &to) {
+TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
     return lineLength(QLineF(from, to)) > 1e-6 * (1 + size);
 }
@@ -1047,7 +1048,7 @@ public:
     // tenth of a thin line's outline; the signs of the cross and dot
     // products tell the same wherever the angle is clear of a right angle
     // and of a whole turn, and only the rest is measured as Qt measures it.
-    static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
+    TOVRAN_ALWAYS_INLINE static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
         const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
         const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
         const double cosine = ux * vx + uy * vy;
