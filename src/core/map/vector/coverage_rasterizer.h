@@ -117,6 +117,9 @@ private:
     void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
     // `knownInside`: the caller knows every point lies inside the clip (see withinInside).
     void addPoints(const QPointF *points, qsizetype count, bool knownInside = false);
+    // Rings one after another in `points`, ring i from starts[i] up to
+    // starts[i + 1], each as addPoints adds it.
+    void addRings(const QPointF *points, const std::vector<qsizetype> &starts, bool knownInside);
     // Whether every point, widened by `reach` device pixels, lies far enough
     // inside the clip for a walk that tests no cell.
     bool withinInside(const QPointF *points, qsizetype count, double reach) const;
@@ -131,6 +134,8 @@ private:
     std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
     std::vector<qsizetype> dashStarts_;
+    std::vector<QPointF> dashRings_;  // the outlines of a line's dashes
+    std::vector<qsizetype> dashRingStarts_;
 };
 
 } // namespace tovran
