@@ -1206,36 +1206,63 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     // to whole blocks), so no tap needs a bounds check. Scratch kept per
     // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
+    // A tap's place as rows and columns: its offset in the padded coverage
+    // hangs on the label's width, its strength on the radius alone.
+    struct TapAt {
+        int dy, dx;
+        quint8 raise, lower;
+    };
     struct Scratch {
         std::vector<uchar> padded;
         std::vector<char> inked;
         std::vector<uchar> best;
         std::vector<HaloTap> taps, raising, lowering;
-        std::vector<size_t> rowStarts, rowSplits;
+        // The disc of the last radius: a tile's labels share one or two.
+        double discRadius = -1;
+        std::vector<TapAt> disc;
+        std::vector<size_t> discStarts, discSplits;
     };
     thread_local Scratch scratch;
-    // Taps by the row they read, from -reach to reach; in each row those that
-    // raise come first, from rowSplits on those that do not.
-    std::vector<HaloTap> &taps = scratch.taps;
-    std::vector<size_t> &rowStarts = scratch.rowStarts, &rowSplits = scratch.rowSplits;
-    taps.clear();
-    rowStarts.clear();
-    rowSplits.clear();
-    for (int dy = -reach; dy <= reach; ++dy) {
-        rowStarts.push_back(taps.size());
-        for (int dx = -reach; dx <= reach; ++dx) {
-            if (const double d = std::hypot(dx, dy); d < radius + 1) {
-                const long gain = std::lround((radius - d) * 255);
-                taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+    if (scratch.discRadius != radius) {
+        // Taps by the row they read, from -reach to reach; in each row those
+        // that raise come first, from discSplits on those that do not.
+        scratch.disc.clear();
+        scratch.discStarts.clear();
+        scratch.discSplits.clear();
+        for (int dy = -reach; dy <= reach; ++dy) {
+            scratch.discStarts.push_back(scratch.disc.size());
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (const double d = std::hypot(dx, dy); d < radius + 1) {
+                    const long gain = std::lround((radius - d) * 255);
+                    scratch.disc.push_back({dy, dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+                }
             }
+            const auto rowTaps = scratch.disc.begin() + qsizetype(scratch.discStarts.back());
+            scratch.discSplits.push_back(
+                size_t(std::stable_partition(rowTaps, scratch.disc.end(), [](const TapAt &tap) { return tap.raise > 0; }) -
+                       scratch.disc.begin()));
         }
-        const auto rowTaps = taps.begin() + qsizetype(rowStarts.back());
-        rowSplits.push_back(size_t(std::stable_partition(rowTaps, taps.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
-                                   taps.begin()));
+        scratch.discStarts.push_back(scratch.disc.size());
+        scratch.discRadius = radius;
     }
-    rowStarts.push_back(taps.size());
-    scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
-    scratch.inked.assign(size_t(height + 2 * reach), 0);
+    std::vector<HaloTap> &taps = scratch.taps;
+    taps.resize(scratch.disc.size());
+    for (size_t t = 0; t < scratch.disc.size(); ++t) {
+        const TapAt &tap = scratch.disc[t];
+        taps[t] = {tap.dy * stride + tap.dx, tap.raise, tap.lower};
+    }
+    // Only the border and the ends of rows past the glyphs need clearing:
+    // every row's glyph pixels are written below.
+    const qsizetype paddedRows = height + 2 * reach;
+    scratch.padded.resize(size_t(stride * paddedRows));
+    std::memset(scratch.padded.data(), 0, size_t(stride * reach));
+    std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = scratch.padded.data() + (y + reach) * stride;
+        std::memset(row, 0, size_t(reach));
+        std::memset(row + reach + width, 0, size_t(stride - reach - width));
+    }
+    scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
     scratch.raising.resize(taps.size());
     scratch.lowering.resize(taps.size());
@@ -1247,8 +1274,8 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     HaloTap *const raising = scratch.raising.data();
     HaloTap *const lowering = scratch.lowering.data();
     const HaloTap *const tapsAt = taps.data();
-    const size_t *const startsAt = rowStarts.data();
-    const size_t *const splitsAt = rowSplits.data();
+    const size_t *const startsAt = scratch.discStarts.data();
+    const size_t *const splitsAt = scratch.discSplits.data();
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
     for (int y = 0; y < height; ++y) {
@@ -1294,15 +1321,25 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
+    // A row's taps are those of its inked neighbours, relative to the row:
+    // rows whose neighbours are inked alike (most rows of a line of text)
+    // share the lists.
+    const size_t window = size_t(2 * reach + 1);
+    int listedFor = -1;
+    size_t raisingCount = 0, loweringCount = 0;
     for (int y = 0; y < height; ++y) {
-        size_t raisingCount = 0, loweringCount = 0;
-        for (int dy = -reach; dy <= reach; ++dy) {
-            if (!inked[y + reach + dy]) continue;
-            const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
-            std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
-            raisingCount += split - from;
-            std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
-            loweringCount += to - split;
+        if (listedFor < 0 || std::memcmp(inked + y, inked + listedFor, window) != 0) {
+            listedFor = y;
+            raisingCount = 0;
+            loweringCount = 0;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                if (!inked[y + reach + dy]) continue;
+                const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
+                std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
+                raisingCount += split - from;
+                std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
+                loweringCount += to - split;
+            }
         }
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         if (raisingCount + loweringCount == 0) {
