@@ -1550,6 +1550,13 @@ QList<QPointF> pointAnchors(const MvtFeature &feature) {
     return anchors;
 }
 
+// A line's length as lineAnchors() measures it, to the bit.
+double polylineLength(const QPolygonF &line) {
+    double total = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) total += QLineF(line[i - 1], line[i]).length();
+    return total;
+}
+
 struct LineAnchor {
     QPointF point;
     double angle;
@@ -1658,11 +1665,24 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         };
         std::vector<Spot> spots;
         // A point's place does not hang on the label's size: a label with no
-        // place in this tile is never measured.
+        // place in this tile is never measured. Nor is a label along lines
+        // none of which reaches into the tile, or all too short for any label
+        // (a spot needs the line 4 pixels longer than the label): such lines
+        // come with the tile's buffer, and shaping their names was a good
+        // part of a dense tile's first draw.
+        std::vector<QPolygonF> lines;
         if (!alongLine) {
             for (const auto &anchor : pointAnchors(feature))
                 if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
             if (spots.empty()) continue;
+        } else {
+            bool roomy = false;
+            for (const auto &part : feature.parts()) {
+                if (!geometry.touches(part, 0)) continue;
+                lines.push_back(geometry.map(part));
+                roomy = roomy || polylineLength(lines.back()) >= 4;
+            }
+            if (!roomy) continue;
         }
 
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
@@ -1705,9 +1725,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
 
         if (alongLine) {
             const double spacing = symbolSpacing(context);
-            for (const auto &part : feature.parts()) {
-                if (!geometry.touches(part, 0)) continue;
-                const QPolygonF line = geometry.map(part);
+            for (const QPolygonF &line : lines) {
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
