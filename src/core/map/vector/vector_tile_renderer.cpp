@@ -1186,14 +1186,21 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
     out.setDevicePixelRatio(ratio);
+    // Rows reached from the start: each scanLine() call asks whether the
+    // image is shared.
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const auto outLine = [outBits, outStride](int y) { return reinterpret_cast<QRgb *>(outBits + y * outStride); };
     thread_local Shades textShades, haloShades;
     QRgb tint[256];
     textShades.copyFor(text.rgba(), tint);
-    const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
+    const uchar *const glyphBits = glyphs.constBits();
+    const qsizetype glyphStride = glyphs.bytesPerLine();
+    const auto alphaOf = [glyphBits, glyphStride](int y) { return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride); };
     if (radius <= 0 || halo.alpha() == 0) {
         for (int y = 0; y < height; ++y) {
             const QRgb *in = alphaOf(y);
-            QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            QRgb *line = outLine(y);
             for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
         }
         return out;
@@ -1341,7 +1348,7 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
                 loweringCount += to - split;
             }
         }
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        QRgb *line = outLine(y);
         if (raisingCount + loweringCount == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
@@ -1436,8 +1443,9 @@ struct GlyphCanvas {
     }
     // The label's corner cleared: glyphs of an earlier label may reach into it.
     void clear(const QSize &pixels) {
-        for (int y = 0; y < pixels.height(); ++y)
-            std::memset(image.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
+        uchar *const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < pixels.height(); ++y) std::memset(bits + y * stride, 0, size_t(pixels.width()) * sizeof(QRgb));
     }
     void useFont(const QFont &wanted) {
         if (font && *font == wanted) return;
