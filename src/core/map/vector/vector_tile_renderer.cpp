@@ -1114,6 +1114,38 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+// The strongest of `count` rows of bytes (at least one), over `span` bytes
+// (a whole number of blocks), in one pass.
+void strongestOfNarrow(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; x + 16 <= span; x += 16) {
+        __m128i strongest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm_max_epu8(strongest, _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + x), strongest);
+    }
+#endif
+    for (; x < span; ++x) {
+        uchar strongest = rows[0][x];
+        for (int i = 1; i < count; ++i) strongest = std::max(strongest, rows[i][x]);
+        best[x] = strongest;
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void strongestOfWide(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+    for (; x + 32 <= span; x += 32) {
+        __m256i strongest = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm256_max_epu8(strongest, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[i] + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + x), strongest);
+    }
+    if (x < span) strongestOfNarrow(rows, count, best + x, span - x);
+}
+#endif
+
 // A label's text over its halo, one row: each pixel the text's shade for its
 // coverage laid source-over onto the halo's shade for its strength, as
 // overPixel() does (over nothing, a shade is itself). Returns how many
@@ -1213,50 +1245,40 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     // to whole blocks), so no tap needs a bounds check. Scratch kept per
     // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
-    // A tap's place as rows and columns: its offset in the padded coverage
-    // hangs on the label's width, its strength on the radius alone.
-    struct TapAt {
-        int dy, dx;
-        quint8 raise, lower;
-    };
+    // The disc is the same above and below: the taps `k` rows away are one
+    // row of it whichever side they lie, each a column offset and its
+    // strength. Kept per thread for the last radius: a tile's labels share
+    // one or two.
     struct Scratch {
         std::vector<uchar> padded;
         std::vector<char> inked;
-        std::vector<uchar> best;
-        std::vector<HaloTap> taps, raising, lowering;
-        // The disc of the last radius: a tile's labels share one or two.
+        std::vector<uchar> best, partial;
+        std::vector<int> partialOf;
+        std::vector<const uchar *> contributing;
         double discRadius = -1;
-        std::vector<TapAt> disc;
-        std::vector<size_t> discStarts, discSplits;
+        std::vector<HaloTap> disc;
+        std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
     };
     thread_local Scratch scratch;
     if (scratch.discRadius != radius) {
-        // Taps by the row they read, from -reach to reach; in each row those
-        // that raise come first, from discSplits on those that do not.
         scratch.disc.clear();
         scratch.discStarts.clear();
         scratch.discSplits.clear();
-        for (int dy = -reach; dy <= reach; ++dy) {
+        for (int k = 0; k <= reach; ++k) {
             scratch.discStarts.push_back(scratch.disc.size());
             for (int dx = -reach; dx <= reach; ++dx) {
-                if (const double d = std::hypot(dx, dy); d < radius + 1) {
+                if (const double d = std::hypot(dx, k); d < radius + 1) {
                     const long gain = std::lround((radius - d) * 255);
-                    scratch.disc.push_back({dy, dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+                    scratch.disc.push_back({dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
                 }
             }
             const auto rowTaps = scratch.disc.begin() + qsizetype(scratch.discStarts.back());
             scratch.discSplits.push_back(
-                size_t(std::stable_partition(rowTaps, scratch.disc.end(), [](const TapAt &tap) { return tap.raise > 0; }) -
+                size_t(std::stable_partition(rowTaps, scratch.disc.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
                        scratch.disc.begin()));
         }
         scratch.discStarts.push_back(scratch.disc.size());
         scratch.discRadius = radius;
-    }
-    std::vector<HaloTap> &taps = scratch.taps;
-    taps.resize(scratch.disc.size());
-    for (size_t t = 0; t < scratch.disc.size(); ++t) {
-        const TapAt &tap = scratch.disc[t];
-        taps[t] = {tap.dy * stride + tap.dx, tap.raise, tap.lower};
     }
     // Only the border and the ends of rows past the glyphs need clearing:
     // every row's glyph pixels are written below.
@@ -1271,16 +1293,20 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     }
     scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
-    scratch.raising.resize(taps.size());
-    scratch.lowering.resize(taps.size());
+    // A glyph row's strongest values from each row of the disc, for the
+    // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
+    // once per row of the disc, not once for every output row it reaches.
+    const int ring = 2 * reach + 1;
+    scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
+    scratch.partialOf.assign(size_t(ring), -1);
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
     uchar *const padded = scratch.padded.data();
     char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
-    HaloTap *const raising = scratch.raising.data();
-    HaloTap *const lowering = scratch.lowering.data();
-    const HaloTap *const tapsAt = taps.data();
+    uchar *const partial = scratch.partial.data();
+    int *const partialOf = scratch.partialOf.data();
+    const HaloTap *const tapsAt = scratch.disc.data();
     const size_t *const startsAt = scratch.discStarts.data();
     const size_t *const splitsAt = scratch.discSplits.data();
     // A tap from a row with nothing on it gives no pixel anything: most of a
@@ -1328,33 +1354,44 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
-    // A row's taps are those of its inked neighbours, relative to the row:
-    // rows whose neighbours are inked alike (most rows of a line of text)
-    // share the lists.
-    const size_t window = size_t(2 * reach + 1);
-    int listedFor = -1;
-    size_t raisingCount = 0, loweringCount = 0;
-    for (int y = 0; y < height; ++y) {
-        if (listedFor < 0 || std::memcmp(inked + y, inked + listedFor, window) != 0) {
-            listedFor = y;
-            raisingCount = 0;
-            loweringCount = 0;
-            for (int dy = -reach; dy <= reach; ++dy) {
-                if (!inked[y + reach + dy]) continue;
-                const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
-                std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
-                raisingCount += split - from;
-                std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
-                loweringCount += to - split;
+    // Rows of the disc with any tap: past them a glyph row gives nothing.
+    int discRows = 0;
+    while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
+    const auto partialAt = [&](int glyphRow, int k) {
+        uchar *rows = partial + size_t(glyphRow % ring) * size_t(reach + 1) * size_t(span);
+        if (partialOf[glyphRow % ring] != glyphRow) {
+            partialOf[glyphRow % ring] = glyphRow;
+            const uchar *row = padded + (glyphRow + reach) * stride + reach;
+            for (int j = 0; j < discRows; ++j) {
+                const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
+                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
             }
         }
+        return rows + size_t(k) * size_t(span);
+    };
+    const auto strongestOfAt = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &strongestOfWide;
+#endif
+        return &strongestOfNarrow;
+    };
+    static const auto strongestOf = strongestOfAt();
+    scratch.contributing.resize(size_t(ring));
+    const uchar **const contributing = scratch.contributing.data();
+    for (int y = 0; y < height; ++y) {
+        int taken = 0;
+        for (int dy = -(discRows - 1); dy < discRows; ++dy) {
+            const int glyphRow = y + dy;
+            if (glyphRow < 0 || glyphRow >= height || !inked[glyphRow + reach]) continue;
+            contributing[taken++] = partialAt(glyphRow, std::abs(dy));
+        }
+        if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
-        if (raisingCount + loweringCount == 0) {
+        if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
         const uchar *row = padded + (y + reach) * stride + reach;
-        rowOf(row, HaloTaps{raising, raisingCount, lowering, loweringCount}, best, span);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
