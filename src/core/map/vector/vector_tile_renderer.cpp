@@ -1228,7 +1228,9 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     textShades.copyFor(text.rgba(), tint);
     const uchar *const glyphBits = glyphs.constBits();
     const qsizetype glyphStride = glyphs.bytesPerLine();
-    const auto alphaOf = [glyphBits, glyphStride](int y) { return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride); };
+    const auto alphaOf = [glyphBits, glyphStride](int y) {
+        return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride);
+    };
     if (radius <= 0 || halo.alpha() == 0) {
         for (int y = 0; y < height; ++y) {
             const QRgb *in = alphaOf(y);
@@ -1364,7 +1366,8 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
             const uchar *row = padded + (glyphRow + reach) * stride + reach;
             for (int j = 0; j < discRows; ++j) {
                 const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
-                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
+                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split},
+                      rows + size_t(j) * size_t(span), span);
             }
         }
         return rows + size_t(k) * size_t(span);
@@ -1711,10 +1714,9 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         std::vector<Spot> spots;
         // A point's place does not hang on the label's size: a label with no
         // place in this tile is never measured. Nor is a label along lines
-        // none of which reaches into the tile, or all too short for any label
-        // (a spot needs the line 4 pixels longer than the label): such lines
-        // come with the tile's buffer, and shaping their names was a good
-        // part of a dense tile's first draw.
+        // none of which reaches into the tile (they come with its buffer), or
+        // all too short for any label: a spot needs the line 4 pixels longer
+        // than the label.
         std::vector<QPolygonF> lines;
         if (!alongLine) {
             for (const auto &anchor : pointAnchors(feature))
