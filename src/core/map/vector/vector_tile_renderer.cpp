@@ -1114,6 +1114,38 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+// The strongest of `count` rows of bytes (at least one), over `span` bytes
+// (a whole number of blocks), in one pass.
+void strongestOfNarrow(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; x + 16 <= span; x += 16) {
+        __m128i strongest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm_max_epu8(strongest, _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + x), strongest);
+    }
+#endif
+    for (; x < span; ++x) {
+        uchar strongest = rows[0][x];
+        for (int i = 1; i < count; ++i) strongest = std::max(strongest, rows[i][x]);
+        best[x] = strongest;
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void strongestOfWide(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+    for (; x + 32 <= span; x += 32) {
+        __m256i strongest = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm256_max_epu8(strongest, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[i] + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + x), strongest);
+    }
+    if (x < span) strongestOfNarrow(rows, count, best + x, span - x);
+}
+#endif
+
 // A label's text over its halo, one row: each pixel the text's shade for its
 // coverage laid source-over onto the halo's shade for its strength, as
 // overPixel() does (over nothing, a shade is itself). Returns how many
@@ -1186,14 +1218,23 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
     out.setDevicePixelRatio(ratio);
+    // Rows reached from the start: each scanLine() call asks whether the
+    // image is shared.
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const auto outLine = [outBits, outStride](int y) { return reinterpret_cast<QRgb *>(outBits + y * outStride); };
     thread_local Shades textShades, haloShades;
     QRgb tint[256];
     textShades.copyFor(text.rgba(), tint);
-    const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
+    const uchar *const glyphBits = glyphs.constBits();
+    const qsizetype glyphStride = glyphs.bytesPerLine();
+    const auto alphaOf = [glyphBits, glyphStride](int y) {
+        return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride);
+    };
     if (radius <= 0 || halo.alpha() == 0) {
         for (int y = 0; y < height; ++y) {
             const QRgb *in = alphaOf(y);
-            QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            QRgb *line = outLine(y);
             for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
         }
         return out;
@@ -1206,49 +1247,70 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     // to whole blocks), so no tap needs a bounds check. Scratch kept per
     // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
+    // The disc is the same above and below: the taps `k` rows away are one
+    // row of it whichever side they lie, each a column offset and its
+    // strength. Kept per thread for the last radius: a tile's labels share
+    // one or two.
     struct Scratch {
         std::vector<uchar> padded;
         std::vector<char> inked;
-        std::vector<uchar> best;
-        std::vector<HaloTap> taps, raising, lowering;
-        std::vector<size_t> rowStarts, rowSplits;
+        std::vector<uchar> best, partial;
+        std::vector<int> partialOf;
+        std::vector<const uchar *> contributing;
+        double discRadius = -1;
+        std::vector<HaloTap> disc;
+        std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
     };
     thread_local Scratch scratch;
-    // Taps by the row they read, from -reach to reach; in each row those that
-    // raise come first, from rowSplits on those that do not.
-    std::vector<HaloTap> &taps = scratch.taps;
-    std::vector<size_t> &rowStarts = scratch.rowStarts, &rowSplits = scratch.rowSplits;
-    taps.clear();
-    rowStarts.clear();
-    rowSplits.clear();
-    for (int dy = -reach; dy <= reach; ++dy) {
-        rowStarts.push_back(taps.size());
-        for (int dx = -reach; dx <= reach; ++dx) {
-            if (const double d = std::hypot(dx, dy); d < radius + 1) {
-                const long gain = std::lround((radius - d) * 255);
-                taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+    if (scratch.discRadius != radius) {
+        scratch.disc.clear();
+        scratch.discStarts.clear();
+        scratch.discSplits.clear();
+        for (int k = 0; k <= reach; ++k) {
+            scratch.discStarts.push_back(scratch.disc.size());
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (const double d = std::hypot(dx, k); d < radius + 1) {
+                    const long gain = std::lround((radius - d) * 255);
+                    scratch.disc.push_back({dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+                }
             }
+            const auto rowTaps = scratch.disc.begin() + qsizetype(scratch.discStarts.back());
+            scratch.discSplits.push_back(
+                size_t(std::stable_partition(rowTaps, scratch.disc.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
+                       scratch.disc.begin()));
         }
-        const auto rowTaps = taps.begin() + qsizetype(rowStarts.back());
-        rowSplits.push_back(size_t(std::stable_partition(rowTaps, taps.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
-                                   taps.begin()));
+        scratch.discStarts.push_back(scratch.disc.size());
+        scratch.discRadius = radius;
     }
-    rowStarts.push_back(taps.size());
-    scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
-    scratch.inked.assign(size_t(height + 2 * reach), 0);
+    // Only the border and the ends of rows past the glyphs need clearing:
+    // every row's glyph pixels are written below.
+    const qsizetype paddedRows = height + 2 * reach;
+    scratch.padded.resize(size_t(stride * paddedRows));
+    std::memset(scratch.padded.data(), 0, size_t(stride * reach));
+    std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = scratch.padded.data() + (y + reach) * stride;
+        std::memset(row, 0, size_t(reach));
+        std::memset(row + reach + width, 0, size_t(stride - reach - width));
+    }
+    scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
-    scratch.raising.resize(taps.size());
-    scratch.lowering.resize(taps.size());
+    // A glyph row's strongest values from each row of the disc, for the
+    // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
+    // once per row of the disc, not once for every output row it reaches.
+    const int ring = 2 * reach + 1;
+    scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
+    scratch.partialOf.assign(size_t(ring), -1);
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
     uchar *const padded = scratch.padded.data();
     char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
-    HaloTap *const raising = scratch.raising.data();
-    HaloTap *const lowering = scratch.lowering.data();
-    const HaloTap *const tapsAt = taps.data();
-    const size_t *const startsAt = rowStarts.data();
-    const size_t *const splitsAt = rowSplits.data();
+    uchar *const partial = scratch.partial.data();
+    int *const partialOf = scratch.partialOf.data();
+    const HaloTap *const tapsAt = scratch.disc.data();
+    const size_t *const startsAt = scratch.discStarts.data();
+    const size_t *const splitsAt = scratch.discSplits.data();
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
     for (int y = 0; y < height; ++y) {
@@ -1294,23 +1356,45 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
-    for (int y = 0; y < height; ++y) {
-        size_t raisingCount = 0, loweringCount = 0;
-        for (int dy = -reach; dy <= reach; ++dy) {
-            if (!inked[y + reach + dy]) continue;
-            const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
-            std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
-            raisingCount += split - from;
-            std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
-            loweringCount += to - split;
+    // Rows of the disc with any tap: past them a glyph row gives nothing.
+    int discRows = 0;
+    while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
+    const auto partialAt = [&](int glyphRow, int k) {
+        uchar *rows = partial + size_t(glyphRow % ring) * size_t(reach + 1) * size_t(span);
+        if (partialOf[glyphRow % ring] != glyphRow) {
+            partialOf[glyphRow % ring] = glyphRow;
+            const uchar *row = padded + (glyphRow + reach) * stride + reach;
+            for (int j = 0; j < discRows; ++j) {
+                const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
+                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split},
+                      rows + size_t(j) * size_t(span), span);
+            }
         }
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        if (raisingCount + loweringCount == 0) {
+        return rows + size_t(k) * size_t(span);
+    };
+    const auto strongestOfAt = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &strongestOfWide;
+#endif
+        return &strongestOfNarrow;
+    };
+    static const auto strongestOf = strongestOfAt();
+    scratch.contributing.resize(size_t(ring));
+    const uchar **const contributing = scratch.contributing.data();
+    for (int y = 0; y < height; ++y) {
+        int taken = 0;
+        for (int dy = -(discRows - 1); dy < discRows; ++dy) {
+            const int glyphRow = y + dy;
+            if (glyphRow < 0 || glyphRow >= height || !inked[glyphRow + reach]) continue;
+            contributing[taken++] = partialAt(glyphRow, std::abs(dy));
+        }
+        if (taken > 0) strongestOf(contributing, taken, best, span);
+        QRgb *line = outLine(y);
+        if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
         const uchar *row = padded + (y + reach) * stride + reach;
-        rowOf(row, HaloTaps{raising, raisingCount, lowering, loweringCount}, best, span);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
@@ -1399,8 +1483,9 @@ struct GlyphCanvas {
     }
     // The label's corner cleared: glyphs of an earlier label may reach into it.
     void clear(const QSize &pixels) {
-        for (int y = 0; y < pixels.height(); ++y)
-            std::memset(image.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
+        uchar *const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < pixels.height(); ++y) std::memset(bits + y * stride, 0, size_t(pixels.width()) * sizeof(QRgb));
     }
     void useFont(const QFont &wanted) {
         if (font && *font == wanted) return;
@@ -1513,6 +1598,13 @@ QList<QPointF> pointAnchors(const MvtFeature &feature) {
     return anchors;
 }
 
+// A line's length as lineAnchors() measures it, to the bit.
+double polylineLength(const QPolygonF &line) {
+    double total = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) total += QLineF(line[i - 1], line[i]).length();
+    return total;
+}
+
 struct LineAnchor {
     QPointF point;
     double angle;
@@ -1621,11 +1713,23 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         };
         std::vector<Spot> spots;
         // A point's place does not hang on the label's size: a label with no
-        // place in this tile is never measured.
+        // place in this tile is never measured. Nor is a label along lines
+        // none of which reaches into the tile (they come with its buffer), or
+        // all too short for any label: a spot needs the line 4 pixels longer
+        // than the label.
+        std::vector<QPolygonF> lines;
         if (!alongLine) {
             for (const auto &anchor : pointAnchors(feature))
                 if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
             if (spots.empty()) continue;
+        } else {
+            bool roomy = false;
+            for (const auto &part : feature.parts()) {
+                if (!geometry.touches(part, 0)) continue;
+                lines.push_back(geometry.map(part));
+                roomy = roomy || polylineLength(lines.back()) >= 4;
+            }
+            if (!roomy) continue;
         }
 
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
@@ -1668,9 +1772,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
 
         if (alongLine) {
             const double spacing = symbolSpacing(context);
-            for (const auto &part : feature.parts()) {
-                if (!geometry.touches(part, 0)) continue;
-                const QPolygonF line = geometry.map(part);
+            for (const QPolygonF &line : lines) {
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
