@@ -7,6 +7,9 @@
 #include "features/monitoring_map/widgets/facebook_post_dialog.h"
 #include "features/monitoring_map/widgets/floating_map_buttons.h"
 #include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/monitoring_map/widgets/barangay_floating_selector_panel.h"
+#include "features/monitoring_map/widgets/map_timeline_control.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 #include "features/console/widgets/dashboard_top_bar.h"
 #include "features/reports/pages/reports_page.h"
 #include "features/console/widgets/console_dialogs.h"
@@ -156,6 +159,31 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         return add(choice);
     }
     if (kind == QLatin1String("account menu button")) return add(new AccountMenuButton);
+    if (kind == QLatin1String("legend toggle")) {
+        auto *card = new MonitoringMapLiveCard(window);
+        MonitoringMapLiveCardInputs inputs;
+        inputs.layers.temperature = true;
+        card->setInputs(inputs);
+        layout->addWidget(card);
+        return card->findChild<QWidget *>(QStringLiteral("layerLegendToggle"));
+    }
+    if (kind == QLatin1String("clear selection")) {
+        auto *picker = new BarangayFloatingSelectorPanel(std::nullopt, []() -> QCoro::Task<QList<BarangayMapPolygon>> {
+            co_return QList<BarangayMapPolygon>{};
+        });
+        add(picker);
+        return picker->clearSelectionButton();
+    }
+    if (kind.startsWith(QLatin1String("timeline "))) {
+        const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
+        auto *timeline = new MapTimelineControl([noon] { return noon; });
+        timeline->setState(kind.endsWith(QLatin1String("live")), false, noon);
+        add(timeline);
+        const QString name = kind.endsWith(QLatin1String("play")) ? QStringLiteral("timelinePlay")
+                             : kind.endsWith(QLatin1String("date")) ? QStringLiteral("timelineDate")
+                                                                     : QStringLiteral("timelineLive");
+        return timeline->findChild<QWidget *>(name);
+    }
     return nullptr;
 }
 
@@ -498,7 +526,7 @@ private slots:
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
-                                 "post advisory button", "account icon choice", "account menu button"}) {
+                                 "post advisory button", "account icon choice", "account menu button", "legend toggle"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
