@@ -526,7 +526,8 @@ private slots:
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
-                                 "post advisory button", "account icon choice", "account menu button", "legend toggle"}) {
+                                 "post advisory button", "account icon choice", "account menu button", "legend toggle",
+                                 "clear selection"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
