@@ -15,6 +15,7 @@
 #include "features/console/widgets/console_dialogs.h"
 #include "features/users/widgets/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/enter_presses_button.h"
@@ -527,7 +528,7 @@ private slots:
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
                                  "post advisory button", "account icon choice", "account menu button", "legend toggle",
-                                 "clear selection"}) {
+                                 "clear selection", "timeline play", "timeline date", "timeline live"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
@@ -555,6 +556,43 @@ private slots:
             QCOMPARE(FocusRing::ringedWidget(), control);
             QCOMPARE(control->grab().toImage(), unfocused);
         }
+    }
+
+    // On a surface dark in both themes the ring takes the dark theme's
+    // colours: the light theme's blue hardly shows there.
+    void focusRing_onAnAlwaysDarkSurface_takesTheDarkColours_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dark");
+        for (const char *kind : {"timeline play"}) {
+            QTest::addRow("%s, light", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, dark", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void focusRing_onAnAlwaysDarkSurface_takesTheDarkColours() {
+        QFETCH(QString, kind);
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::theme(dark));
+        QWidget *control = controlOfKind(kind, &window);
+        QVERIFY(control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), control);
+        auto *ring = control->parentWidget()->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const QImage image = ring->grab().toImage();
+        const QRgb wanted = AppUiTheme::dark().primary.rgb();
+        const QRgb unwanted = AppUiTheme::light().primary.rgb();
+        int ringPixels = 0, lightBluePixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixelColor(image.width() / 2, y).rgb();
+            ringPixels += pixel == wanted;
+            lightBluePixels += pixel == unwanted;
+        }
+        QVERIFY2(ringPixels >= 2 && lightBluePixels == 0,
+                 qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
     }
 
     // A button busy with its action keeps the focus from falling to the next
