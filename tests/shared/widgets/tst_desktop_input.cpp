@@ -169,9 +169,8 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         return card->findChild<QWidget *>(QStringLiteral("layerLegendToggle"));
     }
     if (kind == QLatin1String("clear selection")) {
-        auto *picker = new BarangayFloatingSelectorPanel(std::nullopt, []() -> QCoro::Task<QList<BarangayMapPolygon>> {
-            co_return QList<BarangayMapPolygon>{};
-        });
+        const auto none = []() -> QCoro::Task<QList<BarangayMapPolygon>> { co_return QList<BarangayMapPolygon>{}; };
+        auto *picker = new BarangayFloatingSelectorPanel(std::nullopt, none);
         add(picker);
         return picker->clearSelectionButton();
     }
