@@ -312,8 +312,7 @@ void BarangayFloatingSelectorPanel::restyle() {
     clearSelection_->setFont(uiFont(12, QFont::Bold));
     clearSelection_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid"
                                                   " transparent; border-radius: 6px; padding: 4px 8px; }"
-                                                  "QPushButton:hover { background: %2; }"
-                                                  "QPushButton:focus { border: 1px solid %1; }")
+                                                  "QPushButton:hover { background: %2; }")
                                        .arg(ui.primary.name(), ui.panelMuted.name()));
     QPalette messagePalette = message_->palette();
     messagePalette.setColor(QPalette::WindowText, ui.textMuted);
