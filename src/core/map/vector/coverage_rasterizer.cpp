@@ -650,6 +650,8 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
 
 void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
 
+void CoverageRasterizer::addRing(const QPointF *ring, qsizetype count) { addPoints(ring, count); }
+
 namespace {
 
 // Where a device coordinate falls, in the engine's units from the clip's
@@ -1195,7 +1197,12 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
 }
 
 void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
-    dasher.dash(line.constData(), line.size(), dashPoints_, dashStarts_);
+    addDashedLine(line.constData(), line.size(), dasher, pen);
+}
+
+void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const LineDasher &dasher,
+                                       const QPainterPathStroker &pen) {
+    dasher.dash(line, n, dashPoints_, dashStarts_);
     if (dashStarts_.size() < 2) return;
     // A boundary's thousand dashes are mostly two points each: their
     // outlines are built here with what the pen and the line share worked
@@ -1207,7 +1214,7 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
     // has every dash on it inside as well.
     const double reach =
         (halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1) * scale_;
-    const bool lineInside = withinInside(line.constData(), line.size(), reach);
+    const bool lineInside = withinInside(line, n, reach);
     const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
     const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
     const bool thin = pen.width() * scale_ <= 2;
