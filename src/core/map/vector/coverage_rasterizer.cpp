@@ -1275,17 +1275,19 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
 }
 
 void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
-    const double halfWidth = pen.width() / 2;
+    // Each of the pen's properties is a call into Qt: read once a line.
+    const double width = pen.width();
+    const double halfWidth = width / 2;
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    const bool thin = pen.width() * scale_ <= 2;
+    const bool thin = width * scale_ <= 2;
     LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
     // Along one side, around the far end, back along the other side, around
     // the start.

@@ -633,16 +633,26 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
             if (shapes.ring(i).size() != 2) return false;
         return true;
     };
-    if (pen && pen->capStyle() != Qt::RoundCap && allTwoCornered()) return false;
+    if (pen && allTwoCornered() && pen->capStyle() != Qt::RoundCap) return false;
     // Nothing outside the rings' bounds is covered: the cells of a small
-    // shape are kept close together.
+    // shape are kept close together. Worked out inline, as
+    // QTransform::mapRect and QRectF::toAlignedRect give them: most calls
+    // are for one line, and the calls into Qt cost as much as the rest.
+    const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
     QRectF bounds;
     for (size_t i = from; i < to; ++i) {
-        const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
+        const QRectF box = shapes.bounds[i].adjusted(-reach, -reach, reach, reach);
+        const QRectF device(scale * box.x() + dx, scale * box.y() + dy, scale * box.width(), scale * box.height());
         if (!CoverageRasterizer::reaches(device)) return false;
-        bounds |= device;
+        if (i == from) bounds = device;
+        else bounds |= device;
     }
-    const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const int left = int(std::floor(bounds.x())), right = int(std::ceil(bounds.x() + bounds.width()));
+    const int top = int(std::floor(bounds.y())), bottom = int(std::ceil(bounds.y() + bounds.height()));
+    // Both boxes are whole: their common part is empty where they do not meet.
+    const QRect &c = raster.clip;
+    const QRect area(QPoint(std::max(c.left(), left - 1), std::max(c.top(), top - 1)),
+                     QPoint(std::min(c.right(), right), std::min(c.bottom(), bottom)));
     if (area.isEmpty()) return true;
     const QRectF &clip = raster.logicalClip;
     // Drawn before at this view: only the blend is left to do.
