@@ -327,9 +327,10 @@ struct Shapes {
     void add(const MvtPart &part, const QRectF &box, const TileGeometry &geometry) {
         const qsizetype count = part.size();
         const size_t from = points.size();
-        points.resize(from + size_t(count));
-        QPointF *to = points.data() + from;
-        for (const QPointF point : part) *to++ = geometry.map(point);
+        // Appended in room made beforehand rather than resized to: resizing
+        // clears every new corner first.
+        if (points.capacity() < from + size_t(count)) points.reserve(std::max(2 * points.capacity(), from + size_t(count)));
+        for (const QPointF point : part) points.push_back(geometry.map(point));
         starts.push_back(qsizetype(points.size()));
         bounds.push_back(geometry.map(box, count));
         if (count >= 4 * kCornerRun) {
