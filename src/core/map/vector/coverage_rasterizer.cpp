@@ -882,7 +882,12 @@ TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
 // their size; this stays far clear of that.
 TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
-    return lineLength(QLineF(from, to)) > 1e-6 * (1 + size);
+    const double least = 1e-6 * (1 + size);
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    // No shorter than its longer leg: most segments are thousands of times
+    // the least, and need no root.
+    if (std::max(std::abs(dx), std::abs(dy)) > 2 * least) return true;
+    return lineLength(QLineF(from, to)) > least;
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
