@@ -380,7 +380,8 @@ std::vector<size_t> everyRing(const Shapes &shapes) {
 
 // Shapes grouped by their paint. Each group's lists are kept by the thread
 // from draw to draw: a dense tile's lines and rings are thousands, and
-// allocating each its own list and freeing it was a tenth of drawing them.
+// allocating a list for each and freeing it again was a sizeable part of
+// drawing them.
 template <typename Key> class ShapeGroups {
 public:
     ShapeGroups() = default;
@@ -388,9 +389,13 @@ public:
     ShapeGroups &operator=(const ShapeGroups &) = delete;
     ~ShapeGroups() {
         auto &kept = keptShapes();
+        size_t keptPoints = 0;
+        for (const auto &shapes : kept) keptPoints += shapes->points.capacity();
         for (auto &shapes : shapes_) {
-            // A rare huge layer's room is not kept for every later one.
-            if (kept.size() >= kKeptGroups || shapes->points.capacity() > kKeptPoints) continue;
+            // The room kept stays bounded: a rare huge layer's is let go.
+            const size_t room = shapes->points.capacity();
+            if (kept.size() >= kKeptGroups || keptPoints + room > kKeptPoints) continue;
+            keptPoints += room;
             shapes->clear();
             kept.push_back(std::move(shapes));
         }
@@ -415,6 +420,7 @@ public:
 
 private:
     static constexpr size_t kKeptGroups = 32;
+    // Corners, all groups together: 4 MB, a shade layer of thousand-cornered rings.
     static constexpr size_t kKeptPoints = size_t(1) << 18;
     static std::vector<std::unique_ptr<Shapes>> &keptShapes() {
         thread_local std::vector<std::unique_ptr<Shapes>> kept;
