@@ -673,8 +673,6 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         }
     }
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
-    // One path for every line: cleared, it keeps its room.
-    thread_local QPainterPath line;
     // Solid lines, the roads, rivers and contours of most styles and the
     // outlines of buildings, are outlined without the stroker.
     for (size_t i = from; i < to; ++i) {
@@ -692,6 +690,10 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
             rasterizer.addLine(ring.points, ring.count, *pen);
             continue;
         }
+        // One path for every such line: cleared, it keeps its room. Declared
+        // here, where few lines come: a thread's own object is looked up
+        // wherever its declaration is passed.
+        thread_local QPainterPath line;
         line.clear();
         line.addPolygon(polygonOf(ring));
         rasterizer.addPath(pen->createStroke(line));
