@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 
 using namespace tovran;
 
@@ -715,6 +716,32 @@ private slots:
     // A layer of many rings is painted cluster by cluster and square by
     // square; the pixels must be those of one fill of the whole layer (no
     // seams at the squares, no double edges where rings share a pixel).
+    // A thread keeps what it gathered of one tile's shapes for the next:
+    // a tile drawn after a busier one must show none of the other's lines
+    // and rings, and the same pixels as on a thread that drew nothing before.
+    void render_nothingOfTheTileDrawnBefore() {
+        const std::string layers =
+            "{\"id\":\"land\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"land\","
+            "\"paint\":{\"fill-color\":\"#f4f1ea\",\"fill-outline-color\":\"#806040\"}},"
+            "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\","
+            "\"paint\":{\"line-color\":\"#a8c8e8\",\"line-width\":3}}";
+        std::vector<tovran::test::TestFeature> roads, blocks;
+        for (int i = 0; i < 30; ++i) {
+            roads.push_back({2, {{100 + 130 * i, -50}, {4000 - 120 * i, 4150}, {200 + 100 * i, 2000}}, {}});
+            blocks.push_back({3, {{60 + 130 * i, 300}, {160 + 130 * i, 300}, {160 + 130 * i, 3900}, {60 + 130 * i, 3900}}, {}});
+        }
+        const auto busy = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"land", blocks}, {"road", roads}})));
+        const auto sparse = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
+            {{"land", {{3, {{500, 500}, {900, 500}, {900, 900}, {500, 900}}, {}}}},
+             {"road", {{2, {{-64, 3072}, {4160, 3072}}, {}}}}})));
+        for (const qreal ratio : {qreal(1), qreal(2)}) {
+            QImage fresh;
+            std::thread([&] { fresh = drawnWith(sparse, layers, ratio); }).join();
+            QVERIFY(!drawnWith(busy, layers, ratio).isNull());
+            QCOMPARE(drawnWith(sparse, layers, ratio), fresh);
+        }
+    }
+
     void render_manyRingsAsOneFill_data() {
         QTest::addColumn<bool>("antialias");
         QTest::addColumn<double>("opacity");

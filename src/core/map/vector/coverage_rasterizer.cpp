@@ -650,6 +650,8 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
 
 void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
 
+void CoverageRasterizer::addRing(const QPointF *ring, qsizetype count) { addPoints(ring, count); }
+
 namespace {
 
 // Where a device coordinate falls, in the engine's units from the clip's
@@ -880,7 +882,12 @@ TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
 // their size; this stays far clear of that.
 TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
-    return lineLength(QLineF(from, to)) > 1e-6 * (1 + size);
+    const double least = 1e-6 * (1 + size);
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    // No shorter than its longer leg: most segments are thousands of times
+    // the least, and need no root.
+    if (std::max(std::abs(dx), std::abs(dy)) > 2 * least) return true;
+    return lineLength(QLineF(from, to)) > least;
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
@@ -1195,7 +1202,12 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
 }
 
 void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
-    dasher.dash(line.constData(), line.size(), dashPoints_, dashStarts_);
+    addDashedLine(line.constData(), line.size(), dasher, pen);
+}
+
+void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const LineDasher &dasher,
+                                       const QPainterPathStroker &pen) {
+    dasher.dash(line, n, dashPoints_, dashStarts_);
     if (dashStarts_.size() < 2) return;
     // A boundary's thousand dashes are mostly two points each: their
     // outlines are built here with what the pen and the line share worked
@@ -1207,7 +1219,7 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
     // has every dash on it inside as well.
     const double reach =
         (halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1) * scale_;
-    const bool lineInside = withinInside(line.constData(), line.size(), reach);
+    const bool lineInside = withinInside(line, n, reach);
     const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
     const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
     const bool thin = pen.width() * scale_ <= 2;
@@ -1268,17 +1280,19 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
 }
 
 void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
-    const double halfWidth = pen.width() / 2;
+    // Each of the pen's properties is a call into Qt: read once a line.
+    const double width = pen.width();
+    const double halfWidth = width / 2;
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    const bool thin = pen.width() * scale_ <= 2;
+    const bool thin = width * scale_ <= 2;
     LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
     // Along one side, around the far end, back along the other side, around
     // the start.
