@@ -997,7 +997,7 @@ public:
             lineTo(next.p1());
             return;
         }
-        const double from = previous.angle(), to = next.angle();
+        const double from = angleOf(previous), to = angleOf(next);
         const QRectF around(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2);
         PathArc points;
         const int count = pathArc(around, from + 90, -std::abs(to - from), points);
@@ -1021,26 +1021,83 @@ public:
     }
 
 private:
+    // QLineF::angle, remembered for the last line measured: a join's next
+    // side is the following join's previous side, so a line turning the same
+    // way at both its corners is measured once.
+    double angleOf(const QLineF &line) {
+        if (!angleKnown_ || std::memcmp(&line, &angleLine_, sizeof line) != 0) {
+            angleKnown_ = true;
+            angleLine_ = line;
+            angle_ = line.angle();
+        }
+        return angle_;
+    }
+
     // The curve in pieces of equal parameter steps, as few as keep each
     // piece within roundDeviation_ of it. A piece over a step h strays from
     // its curve by at most h^2 / 8 times the largest second derivative, which
     // for a cubic is six times its control polygon's larger second difference
     // D: n pieces do when n^4 >= (6 |D| / (8 deviation))^2.
     void evenPieces(const QPointF &p1, const QPointF &p2, const QPointF &p3, const QPointF &p4) {
-        constexpr int kMostPieces = 64;
         const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
         const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
-        const double needed = bend * 9 / (16 * roundDeviation_ * roundDeviation_);
-        int pieces = 1;
-        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
-        for (int i = 1; i < pieces; ++i) {
-            const double t = double(i) / pieces, u = 1 - t;
-            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-            ring_.emplace_back(a * p1.x() + b * p2.x() + c * p3.x() + d * p4.x(),
-                               a * p1.y() + b * p2.y() + c * p3.y() + d * p4.y());
+        const int pieces = piecesFor(bend * 9 / (16 * roundDeviation_ * roundDeviation_));
+        if (ring_.capacity() < ring_.size() + size_t(pieces)) ring_.reserve(2 * (ring_.size() + size_t(pieces)));
+        const BernsteinWeights *w = bernsteinWeights(pieces), *end = w + (pieces - 1);
+#if defined(__SSE2__) || defined(_M_X64)
+        // x and y take the same arithmetic in the same order, side by side.
+        const __m128d q1 = _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
+                      q2 = _mm_loadu_pd(reinterpret_cast<const double *>(&p2)),
+                      q3 = _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
+                      q4 = _mm_loadu_pd(reinterpret_cast<const double *>(&p4));
+        for (; w != end; ++w) {
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), q1),
+                                                                 _mm_mul_pd(_mm_set1_pd(w->b), q2)),
+                                                      _mm_mul_pd(_mm_set1_pd(w->c), q3)),
+                                           _mm_mul_pd(_mm_set1_pd(w->d), q4));
+            _mm_storeu_pd(reinterpret_cast<double *>(&ring_.emplace_back()), sum);
         }
+#else
+        for (; w != end; ++w)
+            ring_.emplace_back(w->a * p1.x() + w->b * p2.x() + w->c * p3.x() + w->d * p4.x(),
+                               w->a * p1.y() + w->b * p2.y() + w->c * p3.y() + w->d * p4.y());
+#endif
         ring_.push_back(p4);
     }
+
+    // The fewest pieces, up to kMostPieces, whose fourth power reaches `needed`.
+    static int piecesFor(double needed) {
+        // Round ends mostly take a few pieces: those are told apart at once.
+        if (!(needed > 1)) return 1;
+        if (needed <= 16) return 2;
+        if (needed <= 81) return 3;
+        if (needed <= 256) return 4;
+        if (!(needed <= double(kMostPieces) * kMostPieces * kMostPieces * kMostPieces)) return kMostPieces;
+        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostPieces);
+        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
+        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
+        return pieces;
+    }
+
+    // The cubic's weights at the steps i / n, 0 < i < n, for every n up to
+    // kMostPieces: worked out once rather than at every round end.
+    struct BernsteinWeights {
+        double a, b, c, d;
+    };
+    static const BernsteinWeights *bernsteinWeights(int pieces) {
+        static const std::vector<BernsteinWeights> table = [] {
+            std::vector<BernsteinWeights> all;
+            all.reserve(size_t(kMostPieces * (kMostPieces - 1) / 2));
+            for (int n = 1; n <= kMostPieces; ++n)
+                for (int i = 1; i < n; ++i) {
+                    const double t = double(i) / n, u = 1 - t;
+                    all.push_back({u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
+                }
+            return all;
+        }();
+        return table.data() + size_t((pieces - 1) * (pieces - 2) / 2);
+    }
+    static constexpr int kMostPieces = 64;
 
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
@@ -1125,6 +1182,9 @@ private:
     const double threshold_;
     const double roundDeviation_;
     QPointF back2_, back1_;
+    QLineF angleLine_;
+    double angle_ = 0;
+    bool angleKnown_ = false;
 };
 
 // A line two device pixels wide or less has its round ends and joins in
