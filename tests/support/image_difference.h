@@ -23,9 +23,9 @@ inline int largestChannelDifference(const QImage &a, const QImage &b) {
 }
 
 // How many levels a line's pixels may be from those of Qt's stroker: a line
-// two device pixels wide or thinner has its round ends and joins in fewer
-// pieces than the stroker makes, each still within a 32nd of a pixel of the
-// circle, which moves their antialiased edges by a level or few.
-inline int roundEndsTolerance(double width, qreal ratio, bool round) { return round && width * ratio <= 2 ? 4 : 0; }
+// has its round ends and joins in fewer pieces than the stroker makes, each
+// still within a 32nd of a pixel of the circle (a 64th for lines wider than
+// two device pixels), which moves their antialiased edges by a level or few.
+inline int roundEndsTolerance(bool round) { return round ? 4 : 0; }
 
 } // namespace tovran::test

@@ -323,9 +323,43 @@ private slots:
             rasterizer.blend(drawn, pen.color().rgba());
         }
         QVERIFY(taken > lines.size() * 3 / 4);
-        const int tolerance = tovran::test::roundEndsTolerance(width, ratio, cap == Qt::RoundCap || join == Qt::RoundJoin);
+        const int tolerance = tovran::test::roundEndsTolerance(cap == Qt::RoundCap || join == Qt::RoundJoin);
         if (tolerance == 0) QCOMPARE(drawn, expected);
         else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
+    }
+
+    // The stroker cuts a round end into pieces of about a tenth of a pixel;
+    // a line's outline cuts it into as few as keep within a fraction of a
+    // pixel of the circle, and costs by its edges.
+    void roundEnds_fewerEdgesThanTheStroker_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("thin, ratio 2") << 0.8 << qreal(2);
+        QTest::newRow("three pixels, ratio 2") << 1.5 << qreal(2);
+        QTest::newRow("wide, ratio 2") << 3.0 << qreal(2);
+        QTest::newRow("wide, ratio 1.25") << 3.0 << qreal(1.25);
+    }
+
+    void roundEnds_fewerEdgesThanTheStroker() {
+        QFETCH(double, width);
+        QFETCH(qreal, ratio);
+        QPen pen(Qt::black, width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        const QPainterPathStroker stroker(pen);
+        const QPolygonF line({QPointF(100, 100), QPointF(160, 130), QPointF(180, 200), QPointF(120, 230)});
+        QPainterPath path;
+        path.addPolygon(line);
+        const QRect clip(0, 0, qRound(512 * ratio), qRound(512 * ratio));
+        const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(clip, toDevice, Qt::WindingFill);
+        rasterizer.addPath(stroker.createStroke(path));
+        const qsizetype stroked = rasterizer.edges();
+        rasterizer.begin(clip, toDevice, Qt::WindingFill);
+        rasterizer.addLine(line, stroker);
+        QVERIFY2(rasterizer.edges() * 4 < stroked * 3,
+                 qPrintable(QStringLiteral("%1 edges, the stroker's %2").arg(rasterizer.edges()).arg(stroked)));
     }
 
     // SVG's miters and dashes are the stroker's.

@@ -1,5 +1,6 @@
 #include "core/map/vector/coverage_rasterizer.h"
 #include "core/map/vector/line_dasher.h"
+#include "support/image_difference.h"
 #include "support/tile_backdrop.h"
 
 #include <QPainter>
@@ -169,7 +170,9 @@ private slots:
             qt.setClipRect(clip);
             qt.strokePath(left, pen);
         }
-        QCOMPARE(drawn, expected);
+        const int tolerance = tovran::test::roundEndsTolerance(cap == Qt::RoundCap || join == Qt::RoundJoin);
+        if (tolerance == 0) QCOMPARE(drawn, expected);
+        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
         QCOMPARE(leftLines, declined);
     }
 

@@ -940,7 +940,7 @@ private slots:
             }
             expected.painter.drawPath(all);
         }
-        const int tolerance = tovran::test::roundEndsTolerance(width, ratio, cap == "round");
+        const int tolerance = tovran::test::roundEndsTolerance(cap == "round");
         if (tolerance == 0) QCOMPARE(drawn, expected.finished());
         else QVERIFY(tovran::test::largestChannelDifference(drawn, expected.finished()) <= tolerance);
     }

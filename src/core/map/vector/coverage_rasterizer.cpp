@@ -159,11 +159,85 @@ struct EvenSteps {
     }
 };
 
+// The cubic p1..p4 in pieces of equal parameter steps, as few as keep each
+// piece within `deviation` of it. A piece over a step h strays from its curve
+// by at most h^2 / 8 times the largest second derivative, which for a cubic
+// is six times its control polygon's larger second difference D: n pieces do
+// when n^4 >= (6 |D| / (8 deviation))^2.
+struct EvenPieces {
+    static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2, const QPointF &p3,
+                     const QPointF &p4, double deviation) {
+        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
+        const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
+        const int pieces = piecesFor(bend * 9 / (16 * deviation * deviation));
+        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
+        const Weights *w = weights(pieces), *end = w + (pieces - 1);
+#if defined(__SSE2__) || defined(_M_X64)
+        // x and y take the same arithmetic in the same order, side by side.
+        const __m128d q1 = _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
+                      q2 = _mm_loadu_pd(reinterpret_cast<const double *>(&p2)),
+                      q3 = _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
+                      q4 = _mm_loadu_pd(reinterpret_cast<const double *>(&p4));
+        for (; w != end; ++w) {
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), q1),
+                                                                 _mm_mul_pd(_mm_set1_pd(w->b), q2)),
+                                                      _mm_mul_pd(_mm_set1_pd(w->c), q3)),
+                                           _mm_mul_pd(_mm_set1_pd(w->d), q4));
+            _mm_storeu_pd(reinterpret_cast<double *>(&out.emplace_back()), sum);
+        }
+#else
+        for (; w != end; ++w)
+            out.emplace_back(w->a * p1.x() + w->b * p2.x() + w->c * p3.x() + w->d * p4.x(),
+                             w->a * p1.y() + w->b * p2.y() + w->c * p3.y() + w->d * p4.y());
+#endif
+        out.push_back(p4);
+    }
+
+private:
+    static constexpr int kMostPieces = 64;
+
+    // The fewest pieces, up to kMostPieces, whose fourth power reaches `needed`.
+    static int piecesFor(double needed) {
+        // Round ends mostly take a few pieces: those are told apart at once.
+        if (!(needed > 1)) return 1;
+        if (needed <= 16) return 2;
+        if (needed <= 81) return 3;
+        if (needed <= 256) return 4;
+        if (!(needed <= double(kMostPieces) * kMostPieces * kMostPieces * kMostPieces)) return kMostPieces;
+        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostPieces);
+        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
+        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
+        return pieces;
+    }
+
+    // The cubic's weights at the steps i / n, 0 < i < n, for every n up to
+    // kMostPieces: worked out once rather than at every round end.
+    struct Weights {
+        double a, b, c, d;
+    };
+    static const Weights *weights(int pieces) {
+        static const std::vector<Weights> table = [] {
+            std::vector<Weights> all;
+            all.reserve(size_t(kMostPieces * (kMostPieces - 1) / 2));
+            for (int n = 1; n <= kMostPieces; ++n)
+                for (int i = 1; i < n; ++i) {
+                    const double t = double(i) / n, u = 1 - t;
+                    all.push_back({u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
+                }
+            return all;
+        }();
+        return table.data() + size_t((pieces - 1) * (pieces - 2) / 2);
+    }
+};
+
 // A cubic curve flattened into lines as the raster engine flattens a path's
-// curves, to within `threshold`.
+// curves, to within `threshold`. The engine measures a piece shorter than a
+// unit as if a unit long, and so cuts short curves far finer than it needs;
+// with `shortDeviation` above zero such a piece is instead cut into even
+// pieces that stray at most that far from it.
 struct Cubic {
     double x1, y1, x2, y2, x3, y3, x4, y4;
-    void flattenInto(std::vector<QPointF> &out, double threshold) const;
+    void flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation = 0) const;
 };
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -174,7 +248,7 @@ struct CubicPoints {
 };
 static_assert(sizeof(QPointF) == 2 * sizeof(double), "a point is stored as an (x, y) pair of doubles");
 
-void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
+void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation) const {
     const __m128d half = _mm_set1_pd(.5);
     const auto mid = [half](__m128d a, __m128d b) { return _mm_mul_pd(_mm_add_pd(a, b), half); };
     const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -196,6 +270,18 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
             const __m128d c3 = _mm_mul_pd(d41, _mm_shuffle_pd(d13, d13, 1));
             const __m128d cross = _mm_and_pd(_mm_sub_pd(_mm_unpacklo_pd(c2, c3), _mm_unpackhi_pd(c2, c3)), noSign);
             distance = _mm_cvtsd_f64(cross) + _mm_cvtsd_f64(_mm_unpackhi_pd(cross, cross));
+        } else if (shortDeviation > 0) {
+            QPointF p[4];
+            _mm_storeu_pd(reinterpret_cast<double *>(&p[0]), b.p1);
+            _mm_storeu_pd(reinterpret_cast<double *>(&p[1]), b.p2);
+            _mm_storeu_pd(reinterpret_cast<double *>(&p[2]), b.p3);
+            _mm_storeu_pd(reinterpret_cast<double *>(&p[3]), b.p4);
+            EvenPieces::into(out, p[0], p[1], p[2], p[3], shortDeviation);
+            if (count == 0) return;
+            --count;
+            b = waiting[count];
+            level = waitingLevels[count];
+            continue;
         } else {
             const __m128d a2 = _mm_and_pd(d12, noSign), a3 = _mm_and_pd(d13, noSign);
             distance = _mm_cvtsd_f64(a2) + _mm_cvtsd_f64(_mm_unpackhi_pd(a2, a2)) + _mm_cvtsd_f64(a3) +
@@ -247,7 +333,7 @@ void split(const Cubic &whole, Cubic *first, Cubic *second) {
     *second = {x.middle, y.middle, x.second2, y.second2, x.second3, y.second3, whole.x4, whole.y4};
 }
 
-void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
+void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation) const {
     Cubic waiting[9];
     int waitingLevels[9];
     int count = 0;
@@ -260,6 +346,13 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold) const {
         if (length > 1.) {
             distance = std::abs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
                        std::abs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+        } else if (shortDeviation > 0) {
+            EvenPieces::into(out, {b.x1, b.y1}, {b.x2, b.y2}, {b.x3, b.y3}, {b.x4, b.y4}, shortDeviation);
+            if (count == 0) return;
+            --count;
+            b = waiting[count];
+            level = waitingLevels[count];
+            continue;
         } else {
             distance = std::abs(b.x1 - b.x2) + std::abs(b.y1 - b.y2) + std::abs(b.x1 - b.x3) + std::abs(b.y1 - b.y3);
             length = 1.;
@@ -905,12 +998,13 @@ QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
 // point before.
 class LineOutline {
 public:
-    // `roundDeviation`, where above zero, is how far (in the line's units) a
-    // round end's or join's pieces may stray from its curve, measured as the
-    // true distance: see evenPieces.
-    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double threshold, double roundDeviation = 0)
-        : ring_(ring), halfWidth_(pen.width() / 2), miterLength_(pen.width() * pen.miterLimit()),
-          cap_(pen.capStyle()), join_(pen.joinStyle()), threshold_(threshold), roundDeviation_(roundDeviation) {}
+    // `width` is the pen's, read once by the caller; `scale` is device pixels
+    // per unit of the line.
+    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double width, double scale)
+        : ring_(ring), halfWidth_(width / 2), miterLength_(width * pen.miterLimit()), cap_(pen.capStyle()),
+          join_(pen.joinStyle()), threshold_(0.25 / scale),
+          wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
+          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -927,9 +1021,11 @@ public:
         const QPointF start = ring_.back();
         // The engine's flattening measures a curve shorter than a unit as if
         // a unit long: only there does it make more pieces than it needs.
-        if (roundDeviation_ > 0 && std::abs(end.x() - start.x()) + std::abs(end.y() - start.y()) < 1)
-            evenPieces(start, c1, c2, end);
-        else Cubic{start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()}.flattenInto(ring_, threshold_);
+        if (wholeDeviation_ > 0 && std::abs(end.x() - start.x()) + std::abs(end.y() - start.y()) < 1)
+            EvenPieces::into(ring_, start, c1, c2, end, wholeDeviation_);
+        else
+            Cubic{start.x(), start.y(), c1.x(), c1.y(), c2.x(), c2.y(), end.x(), end.y()}.flattenInto(ring_, threshold_,
+                                                                                                     shortDeviation_);
         back2_ = c2;
         back1_ = end;
     }
@@ -1033,72 +1129,6 @@ private:
         return angle_;
     }
 
-    // The curve in pieces of equal parameter steps, as few as keep each
-    // piece within roundDeviation_ of it. A piece over a step h strays from
-    // its curve by at most h^2 / 8 times the largest second derivative, which
-    // for a cubic is six times its control polygon's larger second difference
-    // D: n pieces do when n^4 >= (6 |D| / (8 deviation))^2.
-    void evenPieces(const QPointF &p1, const QPointF &p2, const QPointF &p3, const QPointF &p4) {
-        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
-        const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
-        const int pieces = piecesFor(bend * 9 / (16 * roundDeviation_ * roundDeviation_));
-        if (ring_.capacity() < ring_.size() + size_t(pieces)) ring_.reserve(2 * (ring_.size() + size_t(pieces)));
-        const BernsteinWeights *w = bernsteinWeights(pieces), *end = w + (pieces - 1);
-#if defined(__SSE2__) || defined(_M_X64)
-        // x and y take the same arithmetic in the same order, side by side.
-        const __m128d q1 = _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
-                      q2 = _mm_loadu_pd(reinterpret_cast<const double *>(&p2)),
-                      q3 = _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
-                      q4 = _mm_loadu_pd(reinterpret_cast<const double *>(&p4));
-        for (; w != end; ++w) {
-            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), q1),
-                                                                 _mm_mul_pd(_mm_set1_pd(w->b), q2)),
-                                                      _mm_mul_pd(_mm_set1_pd(w->c), q3)),
-                                           _mm_mul_pd(_mm_set1_pd(w->d), q4));
-            _mm_storeu_pd(reinterpret_cast<double *>(&ring_.emplace_back()), sum);
-        }
-#else
-        for (; w != end; ++w)
-            ring_.emplace_back(w->a * p1.x() + w->b * p2.x() + w->c * p3.x() + w->d * p4.x(),
-                               w->a * p1.y() + w->b * p2.y() + w->c * p3.y() + w->d * p4.y());
-#endif
-        ring_.push_back(p4);
-    }
-
-    // The fewest pieces, up to kMostPieces, whose fourth power reaches `needed`.
-    static int piecesFor(double needed) {
-        // Round ends mostly take a few pieces: those are told apart at once.
-        if (!(needed > 1)) return 1;
-        if (needed <= 16) return 2;
-        if (needed <= 81) return 3;
-        if (needed <= 256) return 4;
-        if (!(needed <= double(kMostPieces) * kMostPieces * kMostPieces * kMostPieces)) return kMostPieces;
-        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostPieces);
-        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
-        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
-        return pieces;
-    }
-
-    // The cubic's weights at the steps i / n, 0 < i < n, for every n up to
-    // kMostPieces: worked out once rather than at every round end.
-    struct BernsteinWeights {
-        double a, b, c, d;
-    };
-    static const BernsteinWeights *bernsteinWeights(int pieces) {
-        static const std::vector<BernsteinWeights> table = [] {
-            std::vector<BernsteinWeights> all;
-            all.reserve(size_t(kMostPieces * (kMostPieces - 1) / 2));
-            for (int n = 1; n <= kMostPieces; ++n)
-                for (int i = 1; i < n; ++i) {
-                    const double t = double(i) / n, u = 1 - t;
-                    all.push_back({u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
-                }
-            return all;
-        }();
-        return table.data() + size_t((pieces - 1) * (pieces - 2) / 2);
-    }
-    static constexpr int kMostPieces = 64;
-
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
     static bool turnsInside(const QLineF &previous, const QLineF &next) {
@@ -1180,17 +1210,23 @@ private:
     const Qt::PenCapStyle cap_;
     const Qt::PenJoinStyle join_;
     const double threshold_;
-    const double roundDeviation_;
+    // Round ends and joins are cut into pieces that stray at most this far
+    // (in device pixels) from the circle: a part of a pixel's coverage no
+    // one sees. A line two device pixels wide or less has each curve shorter
+    // than a unit cut so as a whole; a wider one the pieces shorter than a
+    // unit that flattening its curves comes to, where the engine's flattening
+    // turns over-fine. A wider line's pieces are longer, so the sliver
+    // between a piece and its circle runs along more of a pixel: they keep
+    // closer.
+    static constexpr double kThinRoundDeviation = 1.0 / 32, kWideRoundDeviation = 1.0 / 128;
+    // In the line's units, as the true distance (see EvenPieces); zero where
+    // the engine's flattening stands.
+    const double wholeDeviation_, shortDeviation_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
     bool angleKnown_ = false;
 };
-
-// A line two device pixels wide or less has its round ends and joins in
-// pieces that stray at most this far (in device pixels) from the circle:
-// a part of a pixel's coverage no one sees.
-constexpr double kThinRoundDeviation = 1.0 / 32;
 
 // LineOutline's outline of a line of two points with flat or square ends,
 // laid into `ring` straight: the same points, without the steps only a line
@@ -1282,8 +1318,7 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
     const bool lineInside = withinInside(line, n, reach);
     const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
     const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
-    const bool thin = pen.width() * scale_ <= 2;
-    LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
+    LineOutline outline(ring_, pen, pen.width(), scale_);
     // Only grown: what it held is written over.
     const size_t room = (dashStarts_.size() - 1) * size_t(kMostStraightEndedPoints);
     if (dashRings_.size() < room) dashRings_.resize(room);
@@ -1352,8 +1387,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    const bool thin = width * scale_ <= 2;
-    LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
+    LineOutline outline(ring_, pen, width, scale_);
     // Along one side, around the far end, back along the other side, around
     // the start.
     const QLineF first = sideOf(line[0], line[1], halfWidth);
