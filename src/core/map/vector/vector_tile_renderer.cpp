@@ -501,30 +501,36 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     return print.key();
 }
 
-// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
-// filled as one path and laid on in `color`; false, with nothing drawn, for
-// rings too far out to be laid on. Rings whose paint stays outside the clip
-// add no coverage inside it and are passed over.
-// With a dasher, each line's dashes are stroked by `pen`, a solid pen.
-bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
-               const LineDasher *dasher = nullptr) {
+// Whether the rings `from` to `to` of `shapes`, or their outlines under
+// `pen`, can be laid on as one path; with `bounds`, the device pixels they
+// may reach.
+bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
+            double reach, QRectF *bounds = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
     if (pen && pen->capStyle() != Qt::RoundCap &&
         std::all_of(shapes.rings.begin() + qsizetype(from), shapes.rings.begin() + qsizetype(to),
                     [](const QPolygonF &ring) { return ring.size() == 2; }))
         return false;
-    // Nothing outside the rings' bounds is covered: the cells of a small
-    // shape are kept close together.
-    QRectF bounds;
     for (size_t i = from; i < to; ++i) {
         const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
         if (!CoverageRasterizer::reaches(device)) return false;
-        bounds |= device;
+        if (bounds) *bounds |= device;
     }
+    return true;
+}
+
+// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
+// filled as one path and laid on in `color`, where laysOn allows it. `bounds`
+// are the device pixels they may reach. Rings whose paint stays outside the
+// clip add no coverage inside it and are passed over.
+// With a dasher, each line's dashes are stroked by `pen`, a solid pen.
+void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+              const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher) {
+    // Nothing outside the rings' bounds is covered: the cells of a small
+    // shape are kept close together.
     const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (area.isEmpty()) return true;
+    if (area.isEmpty()) return;
     const QRectF &clip = raster.logicalClip;
     // Drawn before at this view: only the blend is left to do.
     const CoverageMemo *memo = raster.kept.memo;
@@ -533,7 +539,7 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         key = coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
         if (const auto record = memo->find(raster.kept.view, key)) {
             CoverageRasterizer::blend(*raster.image, *record, color);
-            return true;
+            return;
         }
     }
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
@@ -566,9 +572,191 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         built.clear();
         rasterizer.blend(*raster.image, color, built);
         if (memo->hasRoomFor(built.bytes())) memo->insert(raster.kept.view, key, built.compacted());
-        return true;
+        return;
     }
     rasterizer.blend(*raster.image, color);
+}
+
+// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
+// filled as one path and laid on in `color`; false, with nothing drawn, for
+// rings too far out to be laid on.
+bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
+               const LineDasher *dasher = nullptr) {
+    QRectF bounds;
+    if (!laysOn(raster, shapes, from, to, pen, reach, &bounds)) return false;
+    layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, dasher);
+    return true;
+}
+
+// A layer's rings laid on as one path across the tile gather their cells
+// band by band, each cell first kept aside and then summed into a grid the
+// caches hold. Rings whose pixels lie apart from the others' give those
+// pixels the same coverage laid on by themselves: so the rings are laid on
+// in groups, each small enough to gather straight into that grid and holding
+// whole clusters of rings whose pixels may meet.
+struct RingGroups {
+    Shapes shapes;  // the rings with pixels in the clip, group after group
+    std::vector<size_t> ends;  // where each group's rings end
+};
+
+// The groups of `shapes` whose pixels lie within `reach` of their rings,
+// laid on with `layReach`, or nothing where they would gain nothing.
+std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    constexpr size_t kFewestRings = 8;
+    const size_t count = shapes.rings.size();
+    if (count < kFewestRings) return std::nullopt;
+    // Each ring's pixels, widened for the antialiasing and the rounding,
+    // within the clip (empty where it stays outside).
+    struct Box {
+        int left, top, right, bottom;
+        bool empty() const { return left > right || top > bottom; }
+        bool meets(const Box &o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
+    };
+    const QRect &clip = raster.clip;
+    const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
+    const double widen = reach * scale + 1;
+    thread_local std::vector<Box> boxes;
+    boxes.resize(count);
+    Box all{clip.right() + 1, clip.bottom() + 1, clip.left() - 1, clip.top() - 1};
+    // Within the clip; a coordinate that is not a number is taken for the
+    // clip's edge (such rings are not laid on at all).
+    const auto within = [](double v, int low, int high) { return !(v >= low) ? low : !(v <= high) ? high : int(v); };
+    for (size_t i = 0; i < count; ++i) {
+        const QRectF &b = shapes.bounds[i];
+        Box &box = boxes[i];
+        box.left = within(std::floor(b.left() * scale + dx - widen), clip.left(), clip.right() + 1);
+        box.top = within(std::floor(b.top() * scale + dy - widen), clip.top(), clip.bottom() + 1);
+        box.right = within(std::ceil(b.right() * scale + dx + widen), clip.left() - 1, clip.right());
+        box.bottom = within(std::ceil(b.bottom() * scale + dy + widen), clip.top() - 1, clip.bottom());
+        if (box.empty()) continue;
+        all = {std::min(all.left, box.left), std::min(all.top, box.top), std::max(all.right, box.right),
+               std::max(all.bottom, box.bottom)};
+    }
+    if (all.empty() || CoverageRasterizer::gathersAtOnce(QRect(QPoint(all.left, all.top), QPoint(all.right, all.bottom))))
+        return std::nullopt;
+    // Rings whose pixels meet, found through the blocks of the clip they
+    // cover: each block names one of its rings, and every other ring covering
+    // it joins that one. Rings a block apart may join too, which only makes
+    // a cluster larger.
+    thread_local std::vector<std::uint32_t> parents;
+    parents.resize(count);
+    std::uint32_t *const parent = parents.data();
+    for (size_t i = 0; i < count; ++i) parent[i] = std::uint32_t(i);
+    const auto root = [parent](std::uint32_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    constexpr int kBlockShift = 3;
+    constexpr std::uint32_t kNoRing = ~std::uint32_t(0);
+    const int across = ((clip.width() - 1) >> kBlockShift) + 1, down = ((clip.height() - 1) >> kBlockShift) + 1;
+    thread_local std::vector<std::uint32_t> blockRings;
+    blockRings.assign(size_t(across) * size_t(down), kNoRing);
+    std::uint32_t *const blocks = blockRings.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Box &box = boxes[i];
+        if (box.empty()) continue;
+        // The ring is a cluster of its own until now: the clusters it meets join it.
+        const std::uint32_t ring = std::uint32_t(i);
+        std::uint32_t met = kNoRing;
+        const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
+        for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+            std::uint32_t *row = blocks + size_t(y) * size_t(across);
+            for (int x = left; x <= right; ++x) {
+                const std::uint32_t other = row[x];
+                if (other == kNoRing) {
+                    row[x] = ring;
+                } else if (other != met) {
+                    met = other;
+                    const std::uint32_t a = root(other);
+                    if (a != ring) parent[a] = ring;
+                }
+            }
+        }
+    }
+    // Each cluster's box, and its rings in their order.
+    struct Cluster {
+        Box box;
+        std::uint32_t rings = 0, start = 0;
+    };
+    thread_local std::vector<Cluster> clusters;
+    thread_local std::vector<std::int32_t> clusterOf;
+    clusters.clear();
+    clusterOf.assign(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+        const Box &box = boxes[i];
+        if (box.empty()) continue;
+        std::int32_t &slot = clusterOf[root(std::uint32_t(i))];
+        if (slot < 0) {
+            slot = std::int32_t(clusters.size());
+            clusters.push_back({box});
+        }
+        Cluster &cluster = clusters[size_t(slot)];
+        cluster.box = {std::min(cluster.box.left, box.left), std::min(cluster.box.top, box.top),
+                       std::max(cluster.box.right, box.right), std::max(cluster.box.bottom, box.bottom)};
+        ++cluster.rings;
+    }
+    if (clusters.size() < 2) return std::nullopt;
+    // Clusters near each other share a group: strip by strip down the clip,
+    // left to right along each strip.
+    constexpr int kStripShift = 6;
+    thread_local std::vector<std::uint32_t> order;
+    order.resize(clusters.size());
+    for (size_t c = 0; c < clusters.size(); ++c) order[c] = std::uint32_t(c);
+    std::sort(order.begin(), order.end(), [found = clusters.data()](std::uint32_t a, std::uint32_t b) {
+        const Box &boxA = found[a].box, &boxB = found[b].box;
+        const int stripA = boxA.top >> kStripShift, stripB = boxB.top >> kStripShift;
+        return stripA != stripB ? stripA < stripB : boxA.left < boxB.left;
+    });
+    RingGroups groups;
+    std::uint32_t placed = 0;
+    Box group{0, 0, -1, -1};
+    // Each group is laid on over its rings' bounds widened by `layReach`.
+    const int grow = int(std::ceil(std::max(0.0, layReach - reach) * scale));
+    const auto gathersAtOnce = [&clip, grow](const Box &box) {
+        return CoverageRasterizer::gathersAtOnce(
+            clip & QRect(QPoint(box.left - grow, box.top - grow), QPoint(box.right + grow, box.bottom + grow)));
+    };
+    for (const std::uint32_t c : order) {
+        Cluster &cluster = clusters[c];
+        cluster.start = placed;
+        placed += cluster.rings;
+        const Box &box = cluster.box;
+        const Box joined = group.empty() ? box
+                                         : Box{std::min(group.left, box.left), std::min(group.top, box.top),
+                                               std::max(group.right, box.right), std::max(group.bottom, box.bottom)};
+        if (!group.empty() && !gathersAtOnce(joined)) {
+            groups.ends.push_back(cluster.start);
+            group = box;
+        } else {
+            group = joined;
+        }
+    }
+    groups.ends.push_back(placed);
+    groups.shapes.rings.resize(placed);
+    groups.shapes.bounds.resize(placed);
+    for (size_t i = 0; i < count; ++i) {
+        if (boxes[i].empty()) continue;
+        const std::uint32_t at = clusters[size_t(clusterOf[root(std::uint32_t(i))])].start++;
+        groups.shapes.rings[at] = shapes.rings[i];
+        groups.shapes.bounds[at] = shapes.bounds[i];
+    }
+    return groups;
+}
+
+// fillRings for the rings of `shapes`, group by group where `groups` are given.
+bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes,
+                    const std::optional<RingGroups> &groups, QRgb color, const QPainterPathStroker *pen = nullptr,
+                    double reach = 0) {
+    if (!groups) return fillRings(rasterizer, raster, shapes, 0, shapes.rings.size(), color, pen, reach);
+    if (!laysOn(raster, shapes, 0, shapes.rings.size(), pen, reach)) return false;
+    size_t from = 0;
+    for (const size_t to : groups->ends) {
+        QRectF bounds;
+        laysOn(raster, groups->shapes, from, to, nullptr, reach, &bounds);
+        layRings(rasterizer, raster, groups->shapes, from, to, bounds, color, pen, reach, nullptr);
+        from = to;
+    }
     return true;
 }
 
@@ -689,12 +877,20 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     for (const auto &[groupKey, shapes] : groups) {
         const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
         const QPen outline(QColor::fromRgba(key.outline), 1);
-        if (raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 &&
-            fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.fill)) {
+        const bool laid = raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0;
+        // An outline of a pixel or less is drawn as hairlines, segment by
+        // segment: one path of every ring is the same picture.
+        const bool hairline = laid && outline.widthF() * raster->image->devicePixelRatio() <= 1;
+        const bool outlined = laid && qAlpha(key.outline) > 0 && !hairline;
+        const double outlineReach = 2 * outline.widthF() + 2;
+        // The outline's corners lie within half its width of the ring's, a
+        // square end's within half its width times the square root of two.
+        const std::optional<RingGroups> apart =
+            laid ? ringGroups(shapes, *raster, outlined ? outline.widthF() : 0, outlined ? outlineReach : 0)
+                 : std::nullopt;
+        if (laid && fillRingGroups(rasterizer, *raster, shapes, apart, key.fill)) {
             if (qAlpha(key.outline) == 0) continue;
-            // An outline of a pixel or less is drawn as hairlines, segment by
-            // segment: one path of every ring is the same picture.
-            if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
+            if (hairline) {
                 if (HairlineStroker::suits(painter, *raster->image, outline)) {
                     HairlineStroker hairlines(painter, *raster->image, outline);
                     layHairlines(hairlines, kept, painter, *raster->image, outline, shapes, [&] {
@@ -706,8 +902,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 continue;
             }
             const QPainterPathStroker stroker(outline);
-            if (fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.outline, &stroker, 2 * outline.widthF() + 2))
-                continue;
+            if (fillRingGroups(rasterizer, *raster, shapes, apart, key.outline, &stroker, outlineReach)) continue;
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
