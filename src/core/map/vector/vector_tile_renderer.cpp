@@ -525,8 +525,10 @@ bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t 
 // are the device pixels they may reach. Rings whose paint stays outside the
 // clip add no coverage inside it and are passed over.
 // With a dasher, each line's dashes are stroked by `pen`, a solid pen.
+// `known`, where given, is the memo's key for them.
 void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-              const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher) {
+              const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+              const CoverageMemo::Key *known = nullptr) {
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together.
     const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -536,7 +538,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     const CoverageMemo *memo = raster.kept.memo;
     CoverageMemo::Key key;
     if (memo) {
-        key = coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
+        key = known ? *known : coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
         if (const auto record = memo->find(raster.kept.view, key)) {
             CoverageRasterizer::blend(*raster.image, *record, color);
             return;
@@ -598,14 +600,20 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
 struct RingGroups {
     Shapes shapes;  // the rings with pixels in the clip, group after group
     std::vector<size_t> ends;  // where each group's rings end
+    std::vector<std::uint32_t> order;  // where each of those rings is in the layer
+    // The memo's key for the layer's grouping, where the tile keeps coverage:
+    // every group's coverage follows from it.
+    std::optional<CoverageMemo::Key> key;
 };
+
+// Fewer rings than this are laid on as one shape.
+constexpr size_t kFewestRingsGrouped = 8;
 
 // The groups of `shapes` whose pixels lie within `reach` of their rings,
 // laid on with `layReach`, or nothing where they would gain nothing.
 std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
-    constexpr size_t kFewestRings = 8;
     const size_t count = shapes.rings.size();
-    if (count < kFewestRings) return std::nullopt;
+    if (count < kFewestRingsGrouped) return std::nullopt;
     // Each ring's pixels, widened for the antialiasing and the rounding,
     // within the clip (empty where it stays outside).
     struct Box {
@@ -735,12 +743,61 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
     groups.ends.push_back(placed);
     groups.shapes.rings.resize(placed);
     groups.shapes.bounds.resize(placed);
+    groups.order.resize(placed);
     for (size_t i = 0; i < count; ++i) {
         if (boxes[i].empty()) continue;
         const std::uint32_t at = clusters[size_t(clusterOf[root(std::uint32_t(i))])].start++;
         groups.shapes.rings[at] = shapes.rings[i];
         groups.shapes.bounds[at] = shapes.bounds[i];
+        groups.order[at] = std::uint32_t(i);
     }
+    return groups;
+}
+
+// ringGroups, or where the tile keeps coverage, the groups an earlier draw
+// of this view found: finding them again would cost a good part of laying
+// the kept coverage on.
+std::optional<RingGroups> keptRingGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    const CoverageMemo *memo = raster.kept.memo;
+    if (!memo || shapes.rings.size() < kFewestRingsGrouped) return ringGroups(shapes, raster, reach, layReach);
+    CoverageFingerprint print;
+    print.add(-3);  // apart from every shape's key and the hairlines'
+    for (const int v : {raster.clip.x(), raster.clip.y(), raster.clip.width(), raster.clip.height(),
+                        raster.image->width(), raster.image->height()})
+        print.add(v);
+    for (const double v : {raster.toDevice.m11(), raster.toDevice.dx(), raster.toDevice.dy(), reach, layReach}) print.add(v);
+    for (const QPolygonF &ring : shapes.rings) {
+        print.add(int(ring.size()));
+        for (const QPointF &point : ring) print.add(point);
+    }
+    const CoverageMemo::Key key = print.key();
+    std::optional<RingGroups> groups;
+    // Kept as the number of groups, where each ends, and each ring's place in the layer.
+    if (const auto record = memo->find(raster.kept.view, key)) {
+        const std::vector<std::uint32_t> &kept = record->steps;
+        if (kept.empty()) return std::nullopt;
+        const size_t count = kept[0], placed = kept.size() - 1 - count;
+        groups.emplace();
+        groups->ends.assign(kept.begin() + 1, kept.begin() + 1 + qsizetype(count));
+        groups->order.assign(kept.begin() + 1 + qsizetype(count), kept.end());
+        groups->shapes.rings.resize(placed);
+        groups->shapes.bounds.resize(placed);
+        for (size_t at = 0; at < placed; ++at) {
+            groups->shapes.rings[at] = shapes.rings[groups->order[at]];
+            groups->shapes.bounds[at] = shapes.bounds[groups->order[at]];
+        }
+    } else {
+        groups = ringGroups(shapes, raster, reach, layReach);
+        auto kept = std::make_shared<CoverageRecord>();
+        if (groups) {
+            kept->steps.reserve(1 + groups->ends.size() + groups->order.size());
+            kept->steps.push_back(std::uint32_t(groups->ends.size()));
+            for (const size_t end : groups->ends) kept->steps.push_back(std::uint32_t(end));
+            kept->steps.insert(kept->steps.end(), groups->order.begin(), groups->order.end());
+        }
+        if (memo->hasRoomFor(kept->bytes())) memo->insert(raster.kept.view, key, std::move(kept));
+    }
+    if (groups) groups->key = key;
     return groups;
 }
 
@@ -751,10 +808,36 @@ bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, co
     if (!groups) return fillRings(rasterizer, raster, shapes, 0, shapes.rings.size(), color, pen, reach);
     if (!laysOn(raster, shapes, 0, shapes.rings.size(), pen, reach)) return false;
     size_t from = 0;
-    for (const size_t to : groups->ends) {
+    for (size_t group = 0; group < groups->ends.size(); ++group) {
+        const size_t to = groups->ends[group];
+        std::optional<CoverageMemo::Key> key;
+        if (groups->key) {
+            // The grouping's key holds the rings and the view; the group and the pen tell the rest.
+            CoverageFingerprint print;
+            print.add(groups->key->a);
+            print.add(groups->key->b);
+            print.add(int(group));
+            print.add(reach);
+            if (pen) {
+                print.add(pen->width());
+                print.add(int(pen->capStyle()));
+                print.add(int(pen->joinStyle()));
+                print.add(pen->miterLimit());
+                print.add(pen->curveThreshold());
+            } else {
+                print.add(-1);
+            }
+            key = print.key();
+            // Drawn before at this view: neither its bounds nor its cells are needed.
+            if (const auto record = raster.kept.memo->find(raster.kept.view, *key)) {
+                CoverageRasterizer::blend(*raster.image, *record, color);
+                from = to;
+                continue;
+            }
+        }
         QRectF bounds;
         laysOn(raster, groups->shapes, from, to, nullptr, reach, &bounds);
-        layRings(rasterizer, raster, groups->shapes, from, to, bounds, color, pen, reach, nullptr);
+        layRings(rasterizer, raster, groups->shapes, from, to, bounds, color, pen, reach, nullptr, key ? &*key : nullptr);
         from = to;
     }
     return true;
@@ -886,7 +969,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         // The outline's corners lie within half its width of the ring's, a
         // square end's within half its width times the square root of two.
         const std::optional<RingGroups> apart =
-            laid ? ringGroups(shapes, *raster, outlined ? outline.widthF() : 0, outlined ? outlineReach : 0)
+            laid ? keptRingGroups(shapes, *raster, outlined ? outline.widthF() : 0, outlined ? outlineReach : 0)
                  : std::nullopt;
         if (laid && fillRingGroups(rasterizer, *raster, shapes, apart, key.fill)) {
             if (qAlpha(key.outline) == 0) continue;
