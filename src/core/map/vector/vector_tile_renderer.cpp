@@ -614,8 +614,9 @@ constexpr size_t kFewestRingsGrouped = 8;
 std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
     const size_t count = shapes.rings.size();
     if (count < kFewestRingsGrouped) return std::nullopt;
-    // Each ring's pixels, widened for the antialiasing and the rounding,
-    // within the clip (empty where it stays outside).
+    // Each ring's pixels within the clip (empty where it stays outside). A
+    // closed ring covers no pixel beyond the cells its edges pass through,
+    // and the engine moves a corner by at most 1/128 pixel.
     struct Box {
         int left, top, right, bottom;
         bool empty() const { return left > right || top > bottom; }
@@ -623,7 +624,7 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
     };
     const QRect &clip = raster.clip;
     const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
-    const double widen = reach * scale + 1;
+    const double widen = reach * scale + 1.0 / 16;
     thread_local std::vector<Box> boxes;
     boxes.resize(count);
     Box all{clip.right() + 1, clip.bottom() + 1, clip.left() - 1, clip.top() - 1};
