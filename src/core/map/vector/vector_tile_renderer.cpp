@@ -469,8 +469,10 @@ constexpr qsizetype kFewestLineEdgesKept = 8;
 
 // Everything that decides the coverage fillRings gives rings `from` to `to`:
 // not the colour, so a record serves every colour they are drawn in.
+// With `order`, the rings are those it names at `from` to `to`.
 CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const Shapes &shapes, size_t from, size_t to,
-                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher) {
+                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+                              const std::uint32_t *order = nullptr) {
     CoverageFingerprint print;
     for (const int v : {area.x(), area.y(), area.width(), area.height(), raster.clip.x(), raster.clip.y(),
                         raster.clip.width(), raster.clip.height(), raster.image->width(), raster.image->height()})
@@ -494,7 +496,7 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     }
     print.add(int(dasher ? dasher->dashes().size() : 0));
     for (size_t i = from; i < to; ++i) {
-        const QPolygonF &ring = shapes.rings[i];
+        const QPolygonF &ring = shapes.rings[order ? order[i] : i];
         print.add(int(ring.size()));
         for (const QPointF &point : ring) print.add(point);
     }
@@ -503,17 +505,19 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 
 // Whether the rings `from` to `to` of `shapes`, or their outlines under
 // `pen`, can be laid on as one path; with `bounds`, the device pixels they
-// may reach.
+// may reach. With `order`, the rings are those it names at `from` to `to`.
 bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
-            double reach, QRectF *bounds = nullptr) {
+            double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
-    if (pen && pen->capStyle() != Qt::RoundCap &&
-        std::all_of(shapes.rings.begin() + qsizetype(from), shapes.rings.begin() + qsizetype(to),
-                    [](const QPolygonF &ring) { return ring.size() == 2; }))
-        return false;
+    if (pen && pen->capStyle() != Qt::RoundCap) {
+        bool twoCornered = true;
+        for (size_t i = from; i < to && twoCornered; ++i) twoCornered = shapes.rings[order ? order[i] : i].size() == 2;
+        if (twoCornered) return false;
+    }
     for (size_t i = from; i < to; ++i) {
-        const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
+        const QRectF device =
+            raster.toDevice.mapRect(shapes.bounds[order ? order[i] : i].adjusted(-reach, -reach, reach, reach));
         if (!CoverageRasterizer::reaches(device)) return false;
         if (bounds) *bounds |= device;
     }
@@ -525,10 +529,11 @@ bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t 
 // are the device pixels they may reach. Rings whose paint stays outside the
 // clip add no coverage inside it and are passed over.
 // With a dasher, each line's dashes are stroked by `pen`, a solid pen.
-// `known`, where given, is the memo's key for them.
+// `known`, where given, is the memo's key for them. With `order`, the rings
+// are those it names at `from` to `to`.
 void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
               const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
-              const CoverageMemo::Key *known = nullptr) {
+              const CoverageMemo::Key *known = nullptr, const std::uint32_t *order = nullptr) {
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together.
     const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -538,7 +543,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     const CoverageMemo *memo = raster.kept.memo;
     CoverageMemo::Key key;
     if (memo) {
-        key = known ? *known : coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
+        key = known ? *known : coverageKey(raster, area, shapes, from, to, pen, reach, dasher, order);
         if (const auto record = memo->find(raster.kept.view, key)) {
             CoverageRasterizer::blend(*raster.image, *record, color);
             return;
@@ -549,7 +554,8 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     thread_local QPainterPath line;
     // Solid lines, the roads, rivers and contours of most styles and the
     // outlines of buildings, are outlined without the stroker.
-    for (size_t i = from; i < to; ++i) {
+    for (size_t at = from; at < to; ++at) {
+        const size_t i = order ? order[at] : at;
         if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
         if (!pen) {
             rasterizer.addRing(shapes.rings[i]);
@@ -598,9 +604,8 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
 // in groups, each small enough to gather straight into that grid and holding
 // whole clusters of rings whose pixels may meet.
 struct RingGroups {
-    Shapes shapes;  // the rings with pixels in the clip, group after group
-    std::vector<size_t> ends;  // where each group's rings end
-    std::vector<std::uint32_t> order;  // where each of those rings is in the layer
+    std::vector<std::uint32_t> order;  // the rings with pixels in the clip, group after group
+    std::vector<size_t> ends;  // where each group's rings end in `order`
     // The memo's key for the layer's grouping, where the tile keeps coverage:
     // every group's coverage follows from it.
     std::optional<CoverageMemo::Key> key;
@@ -665,9 +670,11 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
     for (size_t i = 0; i < count; ++i) {
         const Box &box = boxes[i];
         if (box.empty()) continue;
-        // The ring is a cluster of its own until now: the clusters it meets join it.
+        // The ring is a cluster of its own until it meets one: it joins that
+        // one, and the clusters it meets after join them, so that the roots
+        // stay the older rings and the ways to them short.
         const std::uint32_t ring = std::uint32_t(i);
-        std::uint32_t met = kNoRing;
+        std::uint32_t mine = ring, met = kNoRing;
         const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
         for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
             std::uint32_t *row = blocks + size_t(y) * size_t(across);
@@ -677,8 +684,11 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
                     row[x] = ring;
                 } else if (other != met) {
                     met = other;
-                    const std::uint32_t a = root(other);
-                    if (a != ring) parent[a] = ring;
+                    const std::uint32_t theirs = root(other);
+                    if (theirs != mine) {
+                        parent[mine] = theirs;
+                        mine = theirs;
+                    }
                 }
             }
         }
@@ -742,15 +752,10 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
         }
     }
     groups.ends.push_back(placed);
-    groups.shapes.rings.resize(placed);
-    groups.shapes.bounds.resize(placed);
     groups.order.resize(placed);
     for (size_t i = 0; i < count; ++i) {
         if (boxes[i].empty()) continue;
-        const std::uint32_t at = clusters[size_t(clusterOf[root(std::uint32_t(i))])].start++;
-        groups.shapes.rings[at] = shapes.rings[i];
-        groups.shapes.bounds[at] = shapes.bounds[i];
-        groups.order[at] = std::uint32_t(i);
+        groups.order[clusters[size_t(clusterOf[root(std::uint32_t(i))])].start++] = std::uint32_t(i);
     }
     return groups;
 }
@@ -777,16 +782,10 @@ std::optional<RingGroups> keptRingGroups(const Shapes &shapes, const TileRaster 
     if (const auto record = memo->find(raster.kept.view, key)) {
         const std::vector<std::uint32_t> &kept = record->steps;
         if (kept.empty()) return std::nullopt;
-        const size_t count = kept[0], placed = kept.size() - 1 - count;
+        const size_t count = kept[0];
         groups.emplace();
         groups->ends.assign(kept.begin() + 1, kept.begin() + 1 + qsizetype(count));
         groups->order.assign(kept.begin() + 1 + qsizetype(count), kept.end());
-        groups->shapes.rings.resize(placed);
-        groups->shapes.bounds.resize(placed);
-        for (size_t at = 0; at < placed; ++at) {
-            groups->shapes.rings[at] = shapes.rings[groups->order[at]];
-            groups->shapes.bounds[at] = shapes.bounds[groups->order[at]];
-        }
     } else {
         groups = ringGroups(shapes, raster, reach, layReach);
         auto kept = std::make_shared<CoverageRecord>();
@@ -837,8 +836,9 @@ bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, co
             }
         }
         QRectF bounds;
-        laysOn(raster, groups->shapes, from, to, nullptr, reach, &bounds);
-        layRings(rasterizer, raster, groups->shapes, from, to, bounds, color, pen, reach, nullptr, key ? &*key : nullptr);
+        const std::uint32_t *order = groups->order.data();
+        laysOn(raster, shapes, from, to, nullptr, reach, &bounds, order);
+        layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, nullptr, key ? &*key : nullptr, order);
         from = to;
     }
     return true;
