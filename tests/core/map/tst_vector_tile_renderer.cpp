@@ -713,9 +713,6 @@ private slots:
         }
     }
 
-    // A layer of many rings is painted cluster by cluster and square by
-    // square; the pixels must be those of one fill of the whole layer (no
-    // seams at the squares, no double edges where rings share a pixel).
     // A thread keeps what it gathered of one tile's shapes for the next:
     // a tile drawn after a busier one must show none of the other's lines
     // and rings, and the same pixels as on a thread that drew nothing before.
@@ -742,19 +739,28 @@ private slots:
         }
     }
 
+    // A layer of many rings is painted cluster by cluster and square by
+    // square, or laid on group by group of rings whose pixels lie apart; the
+    // pixels must be those of one fill of the whole layer (no seams at the
+    // squares, no double edges where rings share a pixel).
     void render_manyRingsAsOneFill_data() {
         QTest::addColumn<bool>("antialias");
         QTest::addColumn<double>("opacity");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QPointF>("translate");
-        QTest::newRow("antialiased") << true << 0.7 << qreal(1) << QPointF();
-        QTest::newRow("aliased") << false << 0.7 << qreal(1) << QPointF();
-        QTest::newRow("opaque") << true << 1.0 << qreal(1) << QPointF();
+        QTest::addColumn<bool>("apart");  // rings spread out, none across the others
+        QTest::newRow("antialiased") << true << 0.7 << qreal(1) << QPointF() << false;
+        QTest::newRow("aliased") << false << 0.7 << qreal(1) << QPointF() << false;
+        QTest::newRow("opaque") << true << 1.0 << qreal(1) << QPointF() << false;
         // Outlines of two device pixels are stroked, not drawn as hairlines.
-        QTest::newRow("antialiased, ratio 2") << true << 0.7 << qreal(2) << QPointF();
-        QTest::newRow("opaque, ratio 2") << true << 1.0 << qreal(2) << QPointF();
-        QTest::newRow("moved") << true << 0.7 << qreal(1) << QPointF(3.5, -2.25);
-        QTest::newRow("moved, ratio 2") << true << 0.7 << qreal(2) << QPointF(-7.125, 5);
+        QTest::newRow("antialiased, ratio 2") << true << 0.7 << qreal(2) << QPointF() << false;
+        QTest::newRow("opaque, ratio 2") << true << 1.0 << qreal(2) << QPointF() << false;
+        QTest::newRow("moved") << true << 0.7 << qreal(1) << QPointF(3.5, -2.25) << false;
+        QTest::newRow("moved, ratio 2") << true << 0.7 << qreal(2) << QPointF(-7.125, 5) << false;
+        QTest::newRow("apart") << true << 0.7 << qreal(1) << QPointF() << true;
+        QTest::newRow("apart, ratio 2") << true << 0.7 << qreal(2) << QPointF() << true;
+        QTest::newRow("apart, moved, ratio 2") << true << 0.7 << qreal(2) << QPointF(-7.125, 5) << true;
+        QTest::newRow("apart, opaque, ratio 1.25") << true << 1.0 << qreal(1.25) << QPointF() << true;
     }
 
     void render_manyRingsAsOneFill() {
@@ -762,12 +768,16 @@ private slots:
         QFETCH(double, opacity);
         QFETCH(qreal, ratio);
         QFETCH(QPointF, translate);
+        QFETCH(bool, apart);
         std::vector<tovran::test::TestFeature> buildings;
-        for (int row = 0; row < 24; ++row) {
-            for (int column = 0; column < 24; ++column) {
-                if (row < 3 && column < 6) continue;  // room for the pairs below
+        // Spread out, each ring is a cluster of its own but for the pairs below.
+        const int step = apart ? 2 : 1, across = 24 / step;
+        for (int row = 0; row < across; ++row) {
+            for (int column = 0; column < across; ++column) {
+                if (row < (apart ? 2 : 3) && column < (apart ? 3 : 6)) continue;  // room for the pairs below
                 // Sizes and offsets that straddle the square edges at 128-pixel steps (1024 extent units).
-                const int x = 30 + column * 171, y = 17 + row * 169, w = 90 + (column * 7) % 60, h = 70 + (row * 11) % 80;
+                const int x = 30 + column * 171 * step, y = 17 + row * 169 * step, w = 90 + (column * 7) % 60,
+                          h = 70 + (row * 11) % 80;
                 buildings.push_back({3, {{x, y}, {x + w, y + 13}, {x + w - 9, y + h}, {x - 5, y + h - 4}}, {}});
             }
         }
@@ -780,8 +790,10 @@ private slots:
         buildings.push_back({3, {{100, 340}, {300, 340}, {300, 460}, {100, 460}}, {}});
         buildings.push_back({3, {{302, 462}, {500, 462}, {500, 500}, {302, 500}}, {}});
         // Long rings across many squares, overlapping the others.
-        buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
-        buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
+        if (!apart) {
+            buildings.push_back({3, {{-40, 1010}, {4130, 1030}, {4100, 1100}, {-40, 1090}}, {}});
+            buildings.push_back({3, {{1020, -40}, {1090, -40}, {3080, 4130}, {3000, 4130}}, {}});
+        }
         const auto tile = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"building", buildings}})));
         const QImage drawn = drawnWith(tile, "{\"id\":\"b\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"building\","
                                              "\"paint\":{\"fill-color\":\"#806040\",\"fill-opacity\":" + std::to_string(opacity) +

@@ -682,6 +682,11 @@ bool CoverageRasterizer::reaches(const QRectF &device) {
            device.bottom() < kCoordinateLimit;
 }
 
+bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
+    return clip.height() <= 0 ||
+           size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
+}
+
 CoverageRasterizer::~CoverageRasterizer() { discard(); }
 
 // Clears what a shape left that was never laid on: the cells are shared by
@@ -720,7 +725,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     int gridRows = w.height;
     w.bands = nullptr;
     w.bandShift = 0;
-    if (stride * size_t(w.height) * sizeof(CoverageCell) > kGridBytes) {
+    if (!gathersAtOnce(clip)) {
         while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);

@@ -82,6 +82,9 @@ public:
     // Whether a shape within these device bounds can: the engine clips
     // shapes reaching far beyond any tile before it fills them.
     static bool reaches(const QRectF &device);
+    // Whether a shape within `clip` has its cells gathered in one grid the
+    // processor's nearer caches hold, rather than band by band.
+    static bool gathersAtOnce(const QRect &clip);
 
     // Starts a shape within `clip` (device pixels, inside the image).
     void begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule);

@@ -593,8 +593,10 @@ constexpr qsizetype kFewestLineEdgesKept = 8;
 
 // Everything that decides the coverage fillRings gives rings `from` to `to`:
 // not the colour, so a record serves every colour they are drawn in.
+// With `order`, the rings are those it names at `from` to `to`.
 CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const Shapes &shapes, size_t from, size_t to,
-                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher) {
+                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+                              const std::uint32_t *order = nullptr) {
     CoverageFingerprint print;
     for (const int v : {area.x(), area.y(), area.width(), area.height(), raster.clip.x(), raster.clip.y(),
                         raster.clip.width(), raster.clip.height(), raster.image->width(), raster.image->height()})
@@ -618,64 +620,73 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     }
     print.add(int(dasher ? dasher->dashes().size() : 0));
     for (size_t i = from; i < to; ++i) {
-        const Ring ring = shapes.ring(i);
+        const Ring ring = shapes.ring(order ? order[i] : i);
         print.add(int(ring.size()));
         for (const QPointF &point : ring) print.add(point);
     }
     return print.key();
 }
 
-// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
-// filled as one path and laid on in `color`; false, with nothing drawn, for
-// rings too far out to be laid on. Rings whose paint stays outside the clip
-// add no coverage inside it and are passed over.
-// With a dasher, each line's dashes are stroked by `pen`, a solid pen.
-bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
-               const LineDasher *dasher = nullptr) {
+// Whether the rings `from` to `to` of `shapes`, or their outlines under
+// `pen`, can be laid on as one path; with `bounds`, the device pixels they
+// may reach. With `order`, the rings are those it names at `from` to `to`.
+bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
+            double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
-    const auto allTwoCornered = [&] {
-        for (size_t i = from; i < to; ++i)
-            if (shapes.ring(i).size() != 2) return false;
-        return true;
-    };
-    if (pen && allTwoCornered() && pen->capStyle() != Qt::RoundCap) return false;
-    // Nothing outside the rings' bounds is covered: the cells of a small
-    // shape are kept close together. Worked out inline, as
-    // QTransform::mapRect and QRectF::toAlignedRect give them: most calls
-    // are for one line, and the calls into Qt cost as much as the rest.
+    if (pen && pen->capStyle() != Qt::RoundCap) {
+        bool twoCornered = true;
+        for (size_t i = from; i < to && twoCornered; ++i) twoCornered = shapes.ring(order ? order[i] : i).size() == 2;
+        if (twoCornered) return false;
+    }
+    // Worked out inline, as QTransform::mapRect gives them: most calls are
+    // for one line, and the calls into Qt cost as much as the rest.
     const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
-    QRectF bounds;
     for (size_t i = from; i < to; ++i) {
-        const QRectF box = shapes.bounds[i].adjusted(-reach, -reach, reach, reach);
+        const QRectF box = shapes.bounds[order ? order[i] : i].adjusted(-reach, -reach, reach, reach);
         const QRectF device(scale * box.x() + dx, scale * box.y() + dy, scale * box.width(), scale * box.height());
         if (!CoverageRasterizer::reaches(device)) return false;
-        if (i == from) bounds = device;
-        else bounds |= device;
+        if (bounds) *bounds = i == from ? device : *bounds | device;
     }
+    return true;
+}
+
+// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
+// filled as one path and laid on in `color`, where laysOn allows it. `bounds`
+// are the device pixels they may reach. Rings whose paint stays outside the
+// clip add no coverage inside it and are passed over.
+// With a dasher, each line's dashes are stroked by `pen`, a solid pen.
+// `known`, where given, is the memo's key for them. With `order`, the rings
+// are those it names at `from` to `to`.
+void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+              const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+              const CoverageMemo::Key *known = nullptr, const std::uint32_t *order = nullptr) {
+    // Nothing outside the rings' bounds is covered: the cells of a small
+    // shape are kept close together. Worked out inline, as
+    // QRectF::toAlignedRect gives them.
     const int left = int(std::floor(bounds.x())), right = int(std::ceil(bounds.x() + bounds.width()));
     const int top = int(std::floor(bounds.y())), bottom = int(std::ceil(bounds.y() + bounds.height()));
     // Both boxes are whole: their common part is empty where they do not meet.
     const QRect &c = raster.clip;
     const QRect area(QPoint(std::max(c.left(), left - 1), std::max(c.top(), top - 1)),
                      QPoint(std::min(c.right(), right), std::min(c.bottom(), bottom)));
-    if (area.isEmpty()) return true;
+    if (area.isEmpty()) return;
     const QRectF &clip = raster.logicalClip;
     // Drawn before at this view: only the blend is left to do.
     const CoverageMemo *memo = raster.kept.memo;
     CoverageMemo::Key key;
     if (memo) {
-        key = coverageKey(raster, area, shapes, from, to, pen, reach, dasher);
+        key = known ? *known : coverageKey(raster, area, shapes, from, to, pen, reach, dasher, order);
         if (const auto record = memo->find(raster.kept.view, key)) {
             CoverageRasterizer::blend(*raster.image, *record, color);
-            return true;
+            return;
         }
     }
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
     // Solid lines, the roads, rivers and contours of most styles and the
     // outlines of buildings, are outlined without the stroker.
-    for (size_t i = from; i < to; ++i) {
+    for (size_t at = from; at < to; ++at) {
+        const size_t i = order ? order[at] : at;
         if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
         const Ring ring = shapes.ring(i);
         if (!pen) {
@@ -704,9 +715,268 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         built.clear();
         rasterizer.blend(*raster.image, color, built);
         if (memo->hasRoomFor(built.bytes())) memo->insert(raster.kept.view, key, built.compacted());
-        return true;
+        return;
     }
     rasterizer.blend(*raster.image, color);
+}
+
+// The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
+// filled as one path and laid on in `color`; false, with nothing drawn, for
+// rings too far out to be laid on.
+bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
+               const LineDasher *dasher = nullptr) {
+    QRectF bounds;
+    if (!laysOn(raster, shapes, from, to, pen, reach, &bounds)) return false;
+    layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, dasher);
+    return true;
+}
+
+// A layer's rings laid on as one path across the tile gather their cells
+// band by band, each cell first kept aside and then summed into a grid the
+// caches hold. Rings whose pixels lie apart from the others' give those
+// pixels the same coverage laid on by themselves: so the rings are laid on
+// in groups, each small enough to gather straight into that grid and holding
+// whole clusters of rings whose pixels may meet.
+struct RingGroups {
+    std::vector<std::uint32_t> order;  // the rings with pixels in the clip, group after group
+    std::vector<size_t> ends;  // where each group's rings end in `order`
+    // The memo's key for the layer's grouping, where the tile keeps coverage:
+    // every group's coverage follows from it.
+    std::optional<CoverageMemo::Key> key;
+};
+
+// Fewer rings than this are laid on as one shape.
+constexpr size_t kFewestRingsGrouped = 8;
+
+// The groups of `shapes` whose pixels lie within `reach` of their rings,
+// laid on with `layReach`, or nothing where they would gain nothing.
+std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    const size_t count = shapes.size();
+    if (count < kFewestRingsGrouped) return std::nullopt;
+    // Each ring's pixels within the clip (empty where it stays outside). A
+    // closed ring covers no pixel beyond the cells its edges pass through,
+    // and the engine moves a corner by at most 1/128 pixel.
+    struct Box {
+        int left, top, right, bottom;
+        bool empty() const { return left > right || top > bottom; }
+        bool meets(const Box &o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
+    };
+    const QRect &clip = raster.clip;
+    const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
+    const double widen = reach * scale + 1.0 / 16;
+    thread_local std::vector<Box> boxes;
+    boxes.resize(count);
+    Box all{clip.right() + 1, clip.bottom() + 1, clip.left() - 1, clip.top() - 1};
+    // Within the clip; a coordinate that is not a number is taken for the
+    // clip's edge (such rings are not laid on at all).
+    const auto within = [](double v, int low, int high) { return !(v >= low) ? low : !(v <= high) ? high : int(v); };
+    for (size_t i = 0; i < count; ++i) {
+        const QRectF &b = shapes.bounds[i];
+        Box &box = boxes[i];
+        box.left = within(std::floor(b.left() * scale + dx - widen), clip.left(), clip.right() + 1);
+        box.top = within(std::floor(b.top() * scale + dy - widen), clip.top(), clip.bottom() + 1);
+        box.right = within(std::ceil(b.right() * scale + dx + widen), clip.left() - 1, clip.right());
+        box.bottom = within(std::ceil(b.bottom() * scale + dy + widen), clip.top() - 1, clip.bottom());
+        if (box.empty()) continue;
+        all = {std::min(all.left, box.left), std::min(all.top, box.top), std::max(all.right, box.right),
+               std::max(all.bottom, box.bottom)};
+    }
+    if (all.empty() || CoverageRasterizer::gathersAtOnce(QRect(QPoint(all.left, all.top), QPoint(all.right, all.bottom))))
+        return std::nullopt;
+    // Rings whose pixels meet, found through the blocks of the clip they
+    // cover: each block names one of its rings, and every other ring covering
+    // it joins that one. Rings a block apart may join too, which only makes
+    // a cluster larger.
+    thread_local std::vector<std::uint32_t> parents;
+    parents.resize(count);
+    std::uint32_t *const parent = parents.data();
+    for (size_t i = 0; i < count; ++i) parent[i] = std::uint32_t(i);
+    const auto root = [parent](std::uint32_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    constexpr int kBlockShift = 3;
+    constexpr std::uint32_t kNoRing = ~std::uint32_t(0);
+    const int across = ((clip.width() - 1) >> kBlockShift) + 1, down = ((clip.height() - 1) >> kBlockShift) + 1;
+    thread_local std::vector<std::uint32_t> blockRings;
+    blockRings.assign(size_t(across) * size_t(down), kNoRing);
+    std::uint32_t *const blocks = blockRings.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Box &box = boxes[i];
+        if (box.empty()) continue;
+        // The ring is a cluster of its own until it meets one: it joins that
+        // one, and the clusters it meets after join them, so that the roots
+        // stay the older rings and the ways to them short.
+        const std::uint32_t ring = std::uint32_t(i);
+        std::uint32_t mine = ring, met = kNoRing;
+        const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
+        for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+            std::uint32_t *row = blocks + size_t(y) * size_t(across);
+            for (int x = left; x <= right; ++x) {
+                const std::uint32_t other = row[x];
+                if (other == kNoRing) {
+                    row[x] = ring;
+                } else if (other != met) {
+                    met = other;
+                    const std::uint32_t theirs = root(other);
+                    if (theirs != mine) {
+                        parent[mine] = theirs;
+                        mine = theirs;
+                    }
+                }
+            }
+        }
+    }
+    // Each cluster's box, and its rings in their order.
+    struct Cluster {
+        Box box;
+        std::uint32_t rings = 0, start = 0;
+    };
+    thread_local std::vector<Cluster> clusters;
+    thread_local std::vector<std::int32_t> clusterOf;
+    clusters.clear();
+    clusterOf.assign(count, -1);
+    for (size_t i = 0; i < count; ++i) {
+        const Box &box = boxes[i];
+        if (box.empty()) continue;
+        std::int32_t &slot = clusterOf[root(std::uint32_t(i))];
+        if (slot < 0) {
+            slot = std::int32_t(clusters.size());
+            clusters.push_back({box});
+        }
+        Cluster &cluster = clusters[size_t(slot)];
+        cluster.box = {std::min(cluster.box.left, box.left), std::min(cluster.box.top, box.top),
+                       std::max(cluster.box.right, box.right), std::max(cluster.box.bottom, box.bottom)};
+        ++cluster.rings;
+    }
+    if (clusters.size() < 2) return std::nullopt;
+    // Clusters near each other share a group: strip by strip down the clip,
+    // left to right along each strip.
+    constexpr int kStripShift = 6;
+    thread_local std::vector<std::uint32_t> order;
+    order.resize(clusters.size());
+    for (size_t c = 0; c < clusters.size(); ++c) order[c] = std::uint32_t(c);
+    std::sort(order.begin(), order.end(), [found = clusters.data()](std::uint32_t a, std::uint32_t b) {
+        const Box &boxA = found[a].box, &boxB = found[b].box;
+        const int stripA = boxA.top >> kStripShift, stripB = boxB.top >> kStripShift;
+        return stripA != stripB ? stripA < stripB : boxA.left < boxB.left;
+    });
+    RingGroups groups;
+    std::uint32_t placed = 0;
+    Box group{0, 0, -1, -1};
+    // Each group is laid on over its rings' bounds widened by `layReach`.
+    const int grow = int(std::ceil(std::max(0.0, layReach - reach) * scale));
+    const auto gathersAtOnce = [&clip, grow](const Box &box) {
+        return CoverageRasterizer::gathersAtOnce(
+            clip & QRect(QPoint(box.left - grow, box.top - grow), QPoint(box.right + grow, box.bottom + grow)));
+    };
+    for (const std::uint32_t c : order) {
+        Cluster &cluster = clusters[c];
+        cluster.start = placed;
+        placed += cluster.rings;
+        const Box &box = cluster.box;
+        const Box joined = group.empty() ? box
+                                         : Box{std::min(group.left, box.left), std::min(group.top, box.top),
+                                               std::max(group.right, box.right), std::max(group.bottom, box.bottom)};
+        if (!group.empty() && !gathersAtOnce(joined)) {
+            groups.ends.push_back(cluster.start);
+            group = box;
+        } else {
+            group = joined;
+        }
+    }
+    groups.ends.push_back(placed);
+    groups.order.resize(placed);
+    for (size_t i = 0; i < count; ++i) {
+        if (boxes[i].empty()) continue;
+        groups.order[clusters[size_t(clusterOf[root(std::uint32_t(i))])].start++] = std::uint32_t(i);
+    }
+    return groups;
+}
+
+// ringGroups, or where the tile keeps coverage, the groups an earlier draw
+// of this view found: finding them again would cost a good part of laying
+// the kept coverage on.
+std::optional<RingGroups> keptRingGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    const CoverageMemo *memo = raster.kept.memo;
+    if (!memo || shapes.size() < kFewestRingsGrouped) return ringGroups(shapes, raster, reach, layReach);
+    CoverageFingerprint print;
+    print.add(-3);  // apart from every shape's key and the hairlines'
+    for (const int v : {raster.clip.x(), raster.clip.y(), raster.clip.width(), raster.clip.height(),
+                        raster.image->width(), raster.image->height()})
+        print.add(v);
+    for (const double v : {raster.toDevice.m11(), raster.toDevice.dx(), raster.toDevice.dy(), reach, layReach}) print.add(v);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Ring ring = shapes.ring(i);
+        print.add(int(ring.size()));
+        for (const QPointF &point : ring) print.add(point);
+    }
+    const CoverageMemo::Key key = print.key();
+    std::optional<RingGroups> groups;
+    // Kept as the number of groups, where each ends, and each ring's place in the layer.
+    if (const auto record = memo->find(raster.kept.view, key)) {
+        const std::vector<std::uint32_t> &kept = record->steps;
+        if (kept.empty()) return std::nullopt;
+        const size_t count = kept[0];
+        groups.emplace();
+        groups->ends.assign(kept.begin() + 1, kept.begin() + 1 + qsizetype(count));
+        groups->order.assign(kept.begin() + 1 + qsizetype(count), kept.end());
+    } else {
+        groups = ringGroups(shapes, raster, reach, layReach);
+        auto kept = std::make_shared<CoverageRecord>();
+        if (groups) {
+            kept->steps.reserve(1 + groups->ends.size() + groups->order.size());
+            kept->steps.push_back(std::uint32_t(groups->ends.size()));
+            for (const size_t end : groups->ends) kept->steps.push_back(std::uint32_t(end));
+            kept->steps.insert(kept->steps.end(), groups->order.begin(), groups->order.end());
+        }
+        if (memo->hasRoomFor(kept->bytes())) memo->insert(raster.kept.view, key, std::move(kept));
+    }
+    if (groups) groups->key = key;
+    return groups;
+}
+
+// fillRings for the rings of `shapes`, group by group where `groups` are given.
+bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes,
+                    const std::optional<RingGroups> &groups, QRgb color, const QPainterPathStroker *pen = nullptr,
+                    double reach = 0) {
+    if (!groups) return fillRings(rasterizer, raster, shapes, 0, shapes.size(), color, pen, reach);
+    if (!laysOn(raster, shapes, 0, shapes.size(), pen, reach)) return false;
+    size_t from = 0;
+    for (size_t group = 0; group < groups->ends.size(); ++group) {
+        const size_t to = groups->ends[group];
+        std::optional<CoverageMemo::Key> key;
+        if (groups->key) {
+            // The grouping's key holds the rings and the view; the group and the pen tell the rest.
+            CoverageFingerprint print;
+            print.add(groups->key->a);
+            print.add(groups->key->b);
+            print.add(int(group));
+            print.add(reach);
+            if (pen) {
+                print.add(pen->width());
+                print.add(int(pen->capStyle()));
+                print.add(int(pen->joinStyle()));
+                print.add(pen->miterLimit());
+                print.add(pen->curveThreshold());
+            } else {
+                print.add(-1);
+            }
+            key = print.key();
+            // Drawn before at this view: neither its bounds nor its cells are needed.
+            if (const auto record = raster.kept.memo->find(raster.kept.view, *key)) {
+                CoverageRasterizer::blend(*raster.image, *record, color);
+                from = to;
+                continue;
+            }
+        }
+        QRectF bounds;
+        const std::uint32_t *order = groups->order.data();
+        laysOn(raster, shapes, from, to, nullptr, reach, &bounds, order);
+        layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, nullptr, key ? &*key : nullptr, order);
+        from = to;
+    }
     return true;
 }
 
@@ -830,12 +1100,20 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const auto &key = groups.key(group);
         const Shapes &shapes = groups.shapes(group);
         const QPen outline(QColor::fromRgba(key.outline), 1);
-        if (raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 &&
-            fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.fill)) {
+        const bool laid = raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0;
+        // An outline of a pixel or less is drawn as hairlines, segment by
+        // segment: one path of every ring is the same picture.
+        const bool hairline = laid && outline.widthF() * raster->image->devicePixelRatio() <= 1;
+        const bool outlined = laid && qAlpha(key.outline) > 0 && !hairline;
+        const double outlineReach = 2 * outline.widthF() + 2;
+        // The outline's corners lie within half its width of the ring's, a
+        // square end's within half its width times the square root of two.
+        const std::optional<RingGroups> apart =
+            laid ? keptRingGroups(shapes, *raster, outlined ? outline.widthF() : 0, outlined ? outlineReach : 0)
+                 : std::nullopt;
+        if (laid && fillRingGroups(rasterizer, *raster, shapes, apart, key.fill)) {
             if (qAlpha(key.outline) == 0) continue;
-            // An outline of a pixel or less is drawn as hairlines, segment by
-            // segment: one path of every ring is the same picture.
-            if (outline.widthF() * raster->image->devicePixelRatio() <= 1) {
+            if (hairline) {
                 if (HairlineStroker::suits(painter, *raster->image, outline)) {
                     HairlineStroker hairlines(painter, *raster->image, outline);
                     layHairlines(hairlines, kept, painter, *raster->image, outline, shapes, [&] {
@@ -847,8 +1125,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 continue;
             }
             const QPainterPathStroker stroker(outline);
-            if (fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.outline, &stroker, 2 * outline.widthF() + 2))
-                continue;
+            if (fillRingGroups(rasterizer, *raster, shapes, apart, key.outline, &stroker, outlineReach)) continue;
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
