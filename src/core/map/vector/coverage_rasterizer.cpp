@@ -473,6 +473,38 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
     setCell<inside>(w, truncated(x), ey1);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
+        if (inside && !w.bands) {
+            // A steep edge, a thin line's side at a high pixel ratio, puts
+            // most rows' part in one cell: that cell is reached from the
+            // row's start, stepped to, rather than from the grid's corner.
+            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
+            std::ptrdiff_t rowCells = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.width + 1);
+            std::ptrdiff_t rowMarks = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.wordsPerRow);
+            constexpr std::int64_t rowDelta = first + first - kOnePixel;
+            while (ey1 != ey2) {
+                const std::int64_t x2 = x + steps.next();
+                const std::int64_t ex = truncated(x);
+                if (truncated(x2) == ex) {
+                    // The row's whole part lies in one cell, the walk's,
+                    // which holds nothing yet: it is kept straight away.
+                    const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
+                    const int index = int(ex + 1);
+                    CoverageCell &cell = w.cells[rowCells + index];
+                    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t((fx1 + fx2) * rowDelta));
+                    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(rowDelta));
+                    w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
+                } else {
+                    w.ey = ey1;
+                    scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
+                    setCell<inside>(w, truncated(x2), ey1 + incr);
+                }
+                x = x2;
+                ey1 += incr;
+                rowCells += cellStep;
+                rowMarks += markStep;
+            }
+            w.ey = ey1;
+        }
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
             const std::int64_t ex = truncated(x);
