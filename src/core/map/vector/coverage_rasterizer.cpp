@@ -367,16 +367,16 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64
 
 // The row a walk starts in is noted here, as every edge leaving a cell
 // notes the rows it reaches: an edge within the walk's cell need not.
-template <bool inside> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
+// `rowsNoted`: the walk's rows were noted before it set out.
+template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
     const std::int64_t ey = truncated(y);
-    if (inside || (ey >= 0 && ey < w.height)) {
+    if (!rowsNoted && (inside || (ey >= 0 && ey < w.height))) {
         w.firstRow = std::min(w.firstRow, int(ey));
         w.lastRow = std::max(w.lastRow, int(ey));
     }
     setCell<inside>(w, truncated(x), ey);
     w.x = x;
     w.y = y;
-    w.lastEy = subpixels(truncated(y));
 }
 
 // One row's part of an edge, cell by cell.
@@ -528,8 +528,8 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
     scanline<inside>(w, ey1, x, kOnePixel - first, toX, fy2);
 }
 
-template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
-    std::int64_t ey1 = truncated(w.lastEy);
+template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    std::int64_t ey1 = truncated(w.y);
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
     if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
@@ -541,11 +541,11 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
         return;
     }
     const std::int64_t ey2 = truncated(toY);
-    const std::int64_t fy1 = w.y - w.lastEy, fy2 = toY - subpixels(ey2);
+    const std::int64_t fy1 = w.y - subpixels(ey1), fy2 = toY - subpixels(ey2);
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
-    touchRows<inside>(w, low, high);
+    if constexpr (!rowsNoted) touchRows<inside>(w, low, high);
     if (!inside && (low >= w.height || high < 0)) {
         // Wholly above or below the clip.
     } else if (ey1 == ey2) {
@@ -607,7 +607,6 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
     }
     w.x = toX;
     w.y = toY;
-    w.lastEy = subpixels(ey2);
 }
 
 } // namespace
@@ -708,52 +707,64 @@ Inner innerOf(const EdgeWalk &w, double reach) {
             w.top + w.height - kInsideMargin - reach};
 }
 
-// The corners of a ring in the engine's 26.6 fixed point, both coordinates
-// of a corner at once. A shape reaches no further than reaches() allows, so
-// its corners fit in 32 bits.
-void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
+// The corners of a ring in the engine's 26.6 fixed point, taken to the
+// walk's units from the clip's corner, both coordinates of a corner at once.
+// A shape reaches no further than reaches() allows, so its corners fit in 32
+// bits. Returns the highest and lowest corner's y.
+struct Reach {
+    std::int32_t top, bottom;
+};
+Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
+    Reach reach{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
     qsizetype i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
     const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    const __m128i corner = _mm_setr_epi32(std::int32_t(to.left >> (kPixelBits - 6)), std::int32_t(to.top >> (kPixelBits - 6)), 0, 0);
+    // Truncating keeps the order, so the extremes are found before it.
+    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
     for (; i < count; ++i) {
         // toFixed's arithmetic, operation for operation: qRound64 adds a half
         // of the value's sign and truncates.
         const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
         const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_cvttpd_epi32(rounded));
+        lowest = _mm_min_pd(lowest, rounded);
+        highest = _mm_max_pd(highest, rounded);
+        const __m128i fromCorner = _mm_sub_epi32(_mm_cvttpd_epi32(rounded), corner);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
+    }
+    if (count > 0) {
+        const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(corner, 0x55));
+        const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
+        reach = {_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))};
     }
 #endif
-    for (; i < count; ++i)
-        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) >> (kPixelBits - 6)),
-                    std::int32_t(toFixed(to.deviceY(points[i].y())) >> (kPixelBits - 6))};
+    for (; i < count; ++i) {
+        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) - to.left),
+                    std::int32_t(toFixed(to.deviceY(points[i].y())) - to.top)};
+        reach = {std::min(reach.top, fixed[i].y), std::max(reach.bottom, fixed[i].y)};
+    }
+    return reach;
 }
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
 // would go through memory.
-template <bool inside> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const ToFixed &to) {
-    const std::int64_t left = to.left, top = to.top;
-    const std::int64_t startX = (std::int64_t(points[0].x) << (kPixelBits - 6)) - left,
-                       startY = (std::int64_t(points[0].y) << (kPixelBits - 6)) - top;
-    moveTo<inside>(w, startX, startY);
+// A ring inside the clip reaches the rows of its corners and those
+// between: they are noted before the walk, not at each edge.
+EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
+    w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
+    const std::int64_t startX = points[0].x, startY = points[0].y;
+    moveTo<true, true>(w, startX, startY);
     // The last step closes the ring.
-    for (qsizetype i = 1; i < count; ++i)
-        lineTo<inside>(w, (std::int64_t(points[i].x) << (kPixelBits - 6)) - left,
-                       (std::int64_t(points[i].y) << (kPixelBits - 6)) - top);
-    lineTo<inside>(w, startX, startY);
+    for (qsizetype i = 1; i < count; ++i) lineTo<true, true>(w, points[i].x, points[i].y);
+    lineTo<true, true>(w, startX, startY);
     return w;
 }
-
-// Where a corner falls in a walk's units, from the clip's top left corner.
-struct FixedAt {
-    std::int64_t left, top;
-    std::int64_t x(const FixedPoint &p) const { return (std::int64_t(p.x) << (kPixelBits - 6)) - left; }
-    std::int64_t y(const FixedPoint &p) const { return (std::int64_t(p.y) << (kPixelBits - 6)) - top; }
-};
 
 // Whether a corner, in a walk's units, lies in a cell of the clip.
 struct InClip {
@@ -765,8 +776,8 @@ struct InClip {
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const FixedAt &at, const InClip &inClip) {
-    const std::int64_t startX = at.x(points[0]), startY = at.y(points[0]);
+EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+    const std::int64_t startX = points[0].x, startY = points[0].y;
     const bool startInside = inClip(startX, startY);
     moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
@@ -774,8 +785,8 @@ EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, con
         std::int64_t x = startX, y = startY;
         bool toInside = startInside;
         if (i < count) {
-            x = at.x(points[i]);
-            y = at.y(points[i]);
+            x = points[i].x;
+            y = points[i].y;
             toInside = inClip(x, y);
         }
         if (fromInside && toInside) {
@@ -805,24 +816,23 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    fixedPoints(points, count, to, fixed_);
+    const Reach reach = fixedPoints(points, count, to, fixed_);
     const FixedPoint *fixed = fixed_.data();
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
     if (!knownInside) {
-        const FixedAt at{to.left, to.top};
         const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
         bool inside = true;
-        for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+        for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
         if (!inside) {
-            walk_ = walkedAcross(walk_, fixed, count, at, inClip);
+            walk_ = walkedAcross(walk_, fixed, count, inClip);
             return;
         }
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walked<true>(walk_, fixed, count, to);
+    walk_ = walked(walk_, fixed, count, reach);
     walk_.valid = true;
 }
 
