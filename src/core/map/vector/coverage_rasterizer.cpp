@@ -335,10 +335,20 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int
 // runs on a copy of the rasterizer's walk in locals (see addPoints). A walk
 // `inside` the clip has every cell in it, so it tests none.
 
+// Where a walk's cells go: into the whole grid, or into bands (see
+// EdgeWalk::bands), or either as the walk finds. A walk inside the clip is
+// compiled for each, so it tests none of its cells for it.
+enum class Grid { either, whole, banded };
+template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
+    if constexpr (grid == Grid::either) return !w.bands;
+    return grid == Grid::whole;
+}
+
 // A share of a cell of the clip kept: in the grid, or in its band, to be
 // summed into the grid when the band is laid on.
+template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    if (w.bands) {
+    if (!wholeGrid<grid>(w)) {
         w.bands[row >> w.bandShift].push_back(
             {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
         return;
@@ -347,19 +357,19 @@ TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::
 }
 
 // What was gathered for the cell the walk leaves is kept.
-template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
-    if ((inside || w.valid) && (w.area | w.cover)) keepShare(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
+template <bool inside = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if ((inside || w.valid) && (w.area | w.cover)) keepShare<grid>(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
     w.area = w.cover = 0;
 }
 
 // The cell an edge is in: what was gathered for the last one is kept. Cells
 // left of the clip share one place that carries their cover; those right of
 // it and above or below add nothing.
-template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
+template <bool inside, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
     if constexpr (!inside)
         if (ex < 0) ex = -1;
     if (ex == w.ex && ey == w.ey) return;
-    keepCell<inside>(w);
+    keepCell<inside, grid>(w);
     w.ex = ex;
     w.ey = ey;
     if constexpr (!inside) w.valid = ey >= 0 && ey < w.height && ex < w.width;
@@ -368,26 +378,26 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64
 // The row a walk starts in is noted here, as every edge leaving a cell
 // notes the rows it reaches: an edge within the walk's cell need not.
 // `rowsNoted`: the walk's rows were noted before it set out.
-template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
+template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
     const std::int64_t ey = truncated(y);
     if (!rowsNoted && (inside || (ey >= 0 && ey < w.height))) {
         w.firstRow = std::min(w.firstRow, int(ey));
         w.lastRow = std::max(w.lastRow, int(ey));
     }
-    setCell<inside>(w, truncated(x), ey);
+    setCell<inside, grid>(w, truncated(x), ey);
     w.x = x;
     w.y = y;
 }
 
 // One row's part of an edge, cell by cell.
-template <bool inside>
+template <bool inside, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     std::int64_t dx = x2 - x1;
     std::int64_t ex1 = truncated(x1);
     const std::int64_t ex2 = truncated(x2);
     const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
     if (y1 == y2) {
-        setCell<inside>(w, ex2, ey);
+        setCell<inside, grid>(w, ex2, ey);
         return;
     }
     if (ex1 == ex2) {
@@ -407,7 +417,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.area += (fx1 + first) * delta;
     w.cover += delta;
     ex1 += incr;
-    setCell<inside>(w, ex1, ey);
+    setCell<inside, grid>(w, ex1, ey);
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
@@ -417,7 +427,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
             const int step = int(incr);
             int index = int(ex1) + 1;
             std::int64_t left = incr > 0 ? ex2 - ex1 : ex1 - ex2;
-            if (!w.bands) {
+            if (wholeGrid<grid>(w)) {
                 CoverageCell *cell = w.cells + size_t(ey) * size_t(w.width + 1) + size_t(index);
                 std::uint64_t *marks = w.marks + size_t(ey) * size_t(w.wordsPerRow);
                 for (; left > 0; --left) {
@@ -449,7 +459,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                 w.cover += delta;
                 y1 += delta;
                 ex1 += incr;
-                setCell<inside>(w, ex1, ey);
+                setCell<inside, grid>(w, ex1, ey);
             }
         }
     }
@@ -461,19 +471,19 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
 // An edge across rows that is not upright, row by row; `rise` is how far it
 // climbs or falls. The direction is known when compiled, so a row's own part
 // of the edge needs no test of it.
-template <bool inside, bool down>
+template <bool inside, bool down, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t fy1, std::int64_t fy2,
                                       std::int64_t dx, std::int64_t rise, std::int64_t toX) {
     constexpr std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
     const std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
     auto [delta, mod] = floorDivided(p, rise);
     std::int64_t x = w.x + delta;
-    scanline<inside>(w, ey1, w.x, fy1, x, first);
+    scanline<inside, grid>(w, ey1, w.x, fy1, x, first);
     ey1 += incr;
-    setCell<inside>(w, truncated(x), ey1);
+    setCell<inside, grid>(w, truncated(x), ey1);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
-        if (inside && !w.bands) {
+        if (inside && wholeGrid<grid>(w)) {
             // A steep edge, a thin line's side at a high pixel ratio, puts
             // most rows' part in one cell: that cell is reached from the
             // row's start, stepped to, rather than from the grid's corner.
@@ -495,8 +505,8 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
                     w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
                 } else {
                     w.ey = ey1;
-                    scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
-                    setCell<inside>(w, truncated(x2), ey1 + incr);
+                    scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
+                    setCell<inside, grid>(w, truncated(x2), ey1 + incr);
                 }
                 x = x2;
                 ey1 += incr;
@@ -513,22 +523,22 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
                 // walk's, which holds nothing yet: it is kept straight away.
                 const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
                 constexpr std::int64_t rowDelta = first + first - kOnePixel;
-                keepShare(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
+                keepShare<grid>(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
                 x = x2;
                 ey1 += incr;
                 w.ey = ey1;
                 continue;
             }
-            scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
+            scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
-            setCell<inside>(w, truncated(x), ey1);
+            setCell<inside, grid>(w, truncated(x), ey1);
         }
     }
-    scanline<inside>(w, ey1, x, kOnePixel - first, toX, fy2);
+    scanline<inside, grid>(w, ey1, x, kOnePixel - first, toX, fy2);
 }
 
-template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
     std::int64_t ey1 = truncated(w.y);
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
@@ -549,7 +559,7 @@ template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void lineTo(
     if (!inside && (low >= w.height || high < 0)) {
         // Wholly above or below the clip.
     } else if (ey1 == ey2) {
-        scanline<inside>(w, ey1, w.x, fy1, toX, fy2);
+        scanline<inside, grid>(w, ey1, w.x, fy1, toX, fy2);
     } else if (dx == 0) {
         // Upright: the same offset in every cell of the column.
         const std::int64_t ex = truncated(w.x);
@@ -563,13 +573,13 @@ template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void lineTo(
         w.area += twoFx * delta;
         w.cover += delta;
         ey1 += incr;
-        setCell<inside>(w, ex, ey1);
+        setCell<inside, grid>(w, ex, ey1);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
-        if (inside && w.bands) {
+        if (inside && !wholeGrid<grid>(w)) {
             // Every cell of the column between the ends takes the same share,
             // kept straight away; the walk's cell stays empty.
-            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare(w, int(row), int(ex + 1), delta, area);
+            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare<grid>(w, int(row), int(ex + 1), delta, area);
             ey1 = ey2;
             w.ey = ey2;
         } else if (inside) {
@@ -594,16 +604,16 @@ template <bool inside, bool rowsNoted = false> TOVRAN_ALWAYS_INLINE void lineTo(
                 w.area += area;
                 w.cover += delta;
                 ey1 += incr;
-                setCell<inside>(w, ex, ey1);
+                setCell<inside, grid>(w, ex, ey1);
             }
         }
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
         w.cover += delta;
     } else if (dy > 0) {
-        slantedRows<inside, true>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
+        slantedRows<inside, true, grid>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
     } else {
-        slantedRows<inside, false>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
+        slantedRows<inside, false, grid>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
     }
     w.x = toX;
     w.y = toY;
@@ -755,14 +765,14 @@ Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std
 // would go through memory.
 // A ring inside the clip reaches the rows of its corners and those
 // between: they are noted before the walk, not at each edge.
-EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+template <Grid grid> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
     const std::int64_t startX = points[0].x, startY = points[0].y;
-    moveTo<true, true>(w, startX, startY);
+    moveTo<true, true, grid>(w, startX, startY);
     // The last step closes the ring.
-    for (qsizetype i = 1; i < count; ++i) lineTo<true, true>(w, points[i].x, points[i].y);
-    lineTo<true, true>(w, startX, startY);
+    for (qsizetype i = 1; i < count; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
+    lineTo<true, true, grid>(w, startX, startY);
     return w;
 }
 
@@ -832,7 +842,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walked(walk_, fixed, count, reach);
+    walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
 }
 
