@@ -34,6 +34,15 @@
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
 
+// For the walks along a shape's edges: the compiler would pair a cell's two
+// sums in a vector register, three instructions more at every cell kept than
+// adding each where it lies.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TOVRAN_CELLS_ONE_BY_ONE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define TOVRAN_CELLS_ONE_BY_ONE
+#endif
+
 namespace tovran {
 
 // A pixel's share of the edges crossing it: how far they climb within it
@@ -765,7 +774,7 @@ Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std
 // would go through memory.
 // A ring inside the clip reaches the rows of its corners and those
 // between: they are noted before the walk, not at each edge.
-template <Grid grid> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
     const std::int64_t startX = points[0].x, startY = points[0].y;
@@ -786,7 +795,7 @@ struct InClip {
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
     const std::int64_t startX = points[0].x, startY = points[0].y;
     const bool startInside = inClip(startX, startY);
     moveTo<false>(w, startX, startY);
@@ -1651,3 +1660,4 @@ void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb
 } // namespace tovran
 
 #undef TOVRAN_ALWAYS_INLINE
+#undef TOVRAN_CELLS_ONE_BY_ONE
