@@ -1313,8 +1313,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(Cov
     // half's sum added to the second.
     cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
     cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
-    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
-    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
+    // The first half's sum, its last lane, moved to the second half by
+    // shuffles that need no index held in a register.
+    const __m256i firstHalf = _mm256_permute2x128_si256(_mm256_shuffle_epi32(cover, 0xff), cover, 0x08);
+    cover = _mm256_add_epi32(cover, firstHalf);
     cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
     // coverageOf, lane by lane.
     __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
