@@ -15,6 +15,8 @@
 #include "map/city_map.h"
 #include "map/map_routes.h"
 
+#include "bench_scratch_folders.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,6 +105,7 @@ std::shared_ptr<VectorStyle> styleFile(const QString &path, const QString &baseU
 
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchScratchFolders scratch;
     QApplication app(argc, argv);
     const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/map-demo");
     // The shared fixtures lie beside the project folder unless named.

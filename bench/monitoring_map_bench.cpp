@@ -24,6 +24,7 @@
 #include "shared/widgets/window_surface_warmer.h"
 
 #include "map/map_routes.h"
+#include "bench_scratch_folders.h"
 #include "monitoring_map_refresh_bench.h"
 
 #include <nlohmann/json.hpp>
@@ -335,6 +336,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each figure as it comes, also into a pipe: a long run can be followed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchScratchFolders scratch;
     QApplication app(argc, argv);
     MaterialIcon::loadFont();
     // As the application does: a fresh process opens its windows so.

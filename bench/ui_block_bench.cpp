@@ -42,6 +42,7 @@
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/window_surface_warmer.h"
 
+#include "bench_scratch_folders.h"
 #include "ui_block_probe.h"
 
 #include <QAbstractButton>
@@ -51,7 +52,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QSemaphore>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -208,8 +208,8 @@ double argSeconds(const QStringList &args, const QString &name, double fallback)
 
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchScratchFolders scratch;
     ProbeApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     AppTheme::prepareApplication();
     MaterialIcon::loadFont();
     WindowSurfaceWarmer::install();

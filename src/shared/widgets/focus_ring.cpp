@@ -29,6 +29,8 @@ bool showsOwnFocus(const QWidget *widget) {
     return qobject_cast<const QComboBox *>(widget) != nullptr;
 }
 
+const char *const shadowMarginsProperty = "focusRingShadowMargins";
+
 bool fromPointer(Qt::FocusReason reason) {
     return reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason;
 }
@@ -80,6 +82,10 @@ bool FocusRing::isInstalled() { return !installed.isNull(); }
 QWidget *FocusRing::ringedWidget() {
     if (!installed || !installed->overlay_ || !installed->overlay_->isVisible()) return nullptr;
     return installed->target_;
+}
+
+void FocusRing::setShadowMargins(QWidget *control, const QMargins &shadow) {
+    if (control) control->setProperty(shadowMarginsProperty, QVariant::fromValue(shadow));
 }
 
 bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
@@ -145,10 +151,11 @@ void FocusRing::follow() {
     // Kept inside the parent: a control flush with its parent's edges (a list's
     // entries, a panel's first row) would otherwise show only the ring's bottom,
     // which reads as an underline rather than as focus.
-    const QRect ring = target_->geometry().adjusted(-ringGap, -ringGap, ringGap, ringGap);
+    const QRect body = target_->geometry().marginsRemoved(target_->property(shadowMarginsProperty).value<QMargins>());
+    const QRect ring = body.adjusted(-ringGap, -ringGap, ringGap, ringGap);
     const QRect shown = ring.intersected(overlay_->parentWidget()->rect());
     overlay_->setGeometry(shown);
-    overlay_->setControl(target_->geometry().translated(-shown.topLeft()));
+    overlay_->setControl(body.translated(-shown.topLeft()));
     overlay_->raise();
     overlay_->show();
     overlay_->update();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QMargins;
 class QWidget;
 
 namespace tovran {
@@ -23,6 +24,10 @@ public:
     static bool isInstalled();
     // The control the ring is around now, if it shows.
     static QWidget *ringedWidget();
+    // A raised control that keeps room for its shadow inside its own rect
+    // names that strip here, so the ring goes round the card the user sees
+    // rather than round the card and its shadow.
+    static void setShadowMargins(QWidget *control, const QMargins &shadow);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

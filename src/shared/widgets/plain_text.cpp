@@ -86,21 +86,33 @@ protected:
         auto *widget = static_cast<QWidget *>(watched);
         switch (event->type()) {
         case QEvent::FocusIn: {
+            // Only the user moving focus asks for the text. A window that
+            // becomes active again hands focus back to this control too, and
+            // the text would then cover whatever the user came back to see.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) show(widget);
+            const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                      reason == Qt::ShortcutFocusReason;
+            awaitingTabRelease_ = fromKeyboard && reason != Qt::ShortcutFocusReason;
+            if (fromKeyboard) show(widget);
             break;
         }
         case QEvent::KeyRelease: {
             // Every tooltip closes on a key's release, so the release of the
             // Tab that brought focus here would take the text away at once.
+            // Any other Tab release (one left over from switching windows)
+            // is not a focus move and shows nothing.
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && widget->hasFocus()) {
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && awaitingTabRelease_ && widget->hasFocus()) {
+                awaitingTabRelease_ = false;
                 show(widget);
                 return true;
             }
             break;
         }
-        case QEvent::FocusOut: QToolTip::hideText(); break;
+        case QEvent::FocusOut:
+            awaitingTabRelease_ = false;
+            QToolTip::hideText();
+            break;
         default: break;
         }
         return false;
@@ -112,6 +124,8 @@ private:
         if (text.isEmpty() || !widget->isVisible()) return;
         showPlainToolTip(widget->mapToGlobal(QPoint(0, widget->height())), text, widget, widget->rect(), 8000);
     }
+
+    bool awaitingTabRelease_ = false;
 };
 
 } // namespace

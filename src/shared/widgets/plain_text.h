@@ -29,7 +29,8 @@ void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *wid
 // For a control whose tooltip holds what it does not show (a warning icon's
 // cause, a chip's failure): focus from the keyboard shows that tooltip below
 // it as well, so the text is read without a pointer. Leaving the control
-// closes it; focus from a click adds nothing to the pointer's own tooltip.
+// closes it; focus from a click adds nothing to the pointer's own tooltip, and
+// focus handed back by the window becoming active again shows nothing.
 void showToolTipOnKeyboardFocus(QWidget *widget);
 
 } // namespace tovran

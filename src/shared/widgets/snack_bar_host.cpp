@@ -32,6 +32,7 @@ SnackBarHost::SnackBarHost(QWidget *window)
     label_->setFont(appFont(13));
     layout->addWidget(label_, 1);
     action_->setObjectName(QStringLiteral("snackBarAction"));
+    action_->setProperty("ownFocusIndicator", true);
     action_->setFlat(true);
     action_->setCursor(Qt::PointingHandCursor);
     action_->hide();
@@ -85,9 +86,12 @@ void SnackBarHost::show(const QString &text, std::optional<QColor> background, i
         action_->setText(action->text);
         runAction_ = std::move(action->run);
         const QColor foreground = AppTheme::of(this).snackBarForeground;
-        action_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; "
-                                              "background: transparent; padding: 4px 8px; }"
-                                              " QPushButton:focus { border: 2px solid %1; border-radius: 4px; }")
+        // The bar's fill may be red or green as well as dark: a white border
+        // shows focus on each, where the shared blue ring would not. A
+        // transparent one unfocused keeps the text in place.
+        action_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; background: transparent;"
+                                              " border: 2px solid transparent; border-radius: 4px; padding: 2px 6px; }"
+                                              " QPushButton:focus { border-color: %1; }")
                                    .arg(foreground.name()));
         action_->show();
     }

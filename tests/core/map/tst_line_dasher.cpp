@@ -84,7 +84,8 @@ private slots:
     // along each line across its corners, in pen widths, caps and joins on
     // every dash. Lines the dasher declines are left to Qt, as the renderer
     // leaves them: those that pass the tile by for more than one segment
-    // before coming into it.
+    // before coming into it. A clip inside the tile leaves out the dashes
+    // beside it, those to its left too, whose cover cancels out in each row.
     void dashes_samePixelsAsPainter_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<qreal>>("pattern");
@@ -93,26 +94,30 @@ private slots:
         QTest::addColumn<int>("join");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<int>("declined");
+        QTest::addColumn<QRectF>("clip");
         const int flat = Qt::FlatCap, round = Qt::RoundCap, square = Qt::SquareCap;
         const int miter = Qt::MiterJoin, roundJoin = Qt::RoundJoin, bevel = Qt::BevelJoin;
+        const QRectF tile(0, 0, 512, 512), inner(40, 60, 300, 200);  // whole device pixels at both ratios
         for (const qreal ratio : {2.0, 1.25}) {
             const QByteArray at = ", ratio " + QByteArray::number(ratio);
-            QTest::newRow("corners, thin" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0;
-            QTest::newRow("corners, round" + at) << "corners" << QList<qreal>{3, 2} << 2.5 << round << roundJoin << ratio << 0;
-            QTest::newRow("corners, four entries" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0;
-            QTest::newRow("leaving" + at) << "leaving" << QList<qreal>{2, 3} << 1.0 << flat << miter << ratio << 0;
-            QTest::newRow("dots" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio << 0;
-            QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio << 0;
-            QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio << 0;
+            QTest::newRow("corners, thin" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0 << tile;
+            QTest::newRow("corners, round" + at) << "corners" << QList<qreal>{3, 2} << 2.5 << round << roundJoin << ratio << 0 << tile;
+            QTest::newRow("corners, four entries" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << tile;
+            QTest::newRow("leaving" + at) << "leaving" << QList<qreal>{2, 3} << 1.0 << flat << miter << ratio << 0 << tile;
+            QTest::newRow("dots" + at) << "corners" << QList<qreal>{0.05, 2} << 1.5 << round << roundJoin << ratio << 0 << tile;
+            QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio << 0 << tile;
+            QTest::newRow("corners, thin, clipped" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0 << inner;
+            QTest::newRow("corners, square, clipped" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << inner;
+            QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio << 0 << tile;
         }
         // Two lines in three pass the tile by for two or three segments.
         for (const qreal ratio : {2.0, 1.25})
             QTest::newRow("entering, ratio " + QByteArray::number(ratio))
-                << "entering" << QList<qreal>{2, 1.5} << 1.0 << flat << miter << ratio << 32;
-        QTest::newRow("entering, wide, ratio 1") << "entering" << QList<qreal>{3, 2} << 1.5 << round << roundJoin << qreal(1) << 32;
+                << "entering" << QList<qreal>{2, 1.5} << 1.0 << flat << miter << ratio << 32 << tile;
+        QTest::newRow("entering, wide, ratio 1") << "entering" << QList<qreal>{3, 2} << 1.5 << round << roundJoin << qreal(1) << 32 << tile;
         QTest::newRow("entering, barangay boundary, ratio 2")
-            << "entering" << QList<qreal>{1, 2} << 1.0 << flat << miter << qreal(2) << 32;
-        QTest::newRow("corners, wide, ratio 1") << "corners" << QList<qreal>{2, 1} << 3.0 << round << miter << qreal(1) << 0;
+            << "entering" << QList<qreal>{1, 2} << 1.0 << flat << miter << qreal(2) << 32 << tile;
+        QTest::newRow("corners, wide, ratio 1") << "corners" << QList<qreal>{2, 1} << 3.0 << round << miter << qreal(1) << 0 << tile;
     }
 
     void dashes_samePixelsAsPainter() {
@@ -123,6 +128,7 @@ private slots:
         QFETCH(int, join);
         QFETCH(qreal, ratio);
         QFETCH(int, declined);
+        QFETCH(QRectF, clip);
         const QList<QPolygonF> lines = linesOf(kind);
         QPen pen(QColor(200, 80, 40, 190), width);
         pen.setCapStyle(Qt::PenCapStyle(cap));
@@ -132,7 +138,7 @@ private slots:
         QImage expected = tovran::test::tileBackdrop(QSize(512, 512), ratio);
         QPainter painter(&expected);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipRect(QRectF(0, 0, 512, 512));
+        painter.setClipRect(clip);
         QPainterPath all;
         for (const QPolygonF &line : lines) all.addPolygon(line);
         painter.strokePath(all, pen);
@@ -145,7 +151,7 @@ private slots:
         const QPainterPathStroker stroker(solid);
         const LineDasher dasher(pen.dashPattern(), width, 0, toDevice.inverted().mapRect(QRectF(drawn.rect())));
         CoverageRasterizer rasterizer;
-        rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        rasterizer.begin(toDevice.mapRect(clip).toRect(), toDevice, Qt::WindingFill);
         QPainterPath left;
         int leftLines = 0;
         for (const QPolygonF &line : lines) {
@@ -160,7 +166,7 @@ private slots:
         if (leftLines > 0) {
             QPainter qt(&drawn);
             qt.setRenderHint(QPainter::Antialiasing);
-            qt.setClipRect(QRectF(0, 0, 512, 512));
+            qt.setClipRect(clip);
             qt.strokePath(left, pen);
         }
         QCOMPARE(drawn, expected);

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 
 using namespace tovran;
 
@@ -550,6 +551,67 @@ private slots:
         QVERIFY(blue > 20);
     }
 
+    // A halo's strength at each pixel is the strongest pull of any covered
+    // pixel within its radius (one more pixel for the antialiased edge):
+    // coverage raised, or lowered, by 255 for each pixel nearer, or farther,
+    // than the radius. Wrapped names and tall pixel ratios have glyph rows
+    // and empty rows between lines in every mix the search meets.
+    void labels_haloIsTheNearestGlyphsPull_data() {
+        QTest::addColumn<double>("haloWidth");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("name");
+        const QString oneLine = QStringLiteral("San Roque Quarter");
+        const QString wrapped = QStringLiteral("Pag asa Quezon Memorial Circle Annex");
+        QTest::newRow("1 px") << 1.0 << 1.0 << oneLine;
+        QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine;
+        QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped;
+        QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped;
+    }
+
+    void labels_haloIsTheNearestGlyphsPull() {
+        QFETCH(double, haloWidth);
+        QFETCH(qreal, ratio);
+        QFETCH(QString, name);
+        const std::string layout = ",\"text-size\":13,\"text-max-width\":6";
+        const std::vector<std::pair<std::string, std::string>> tags{{"name", name.toStdString()}};
+        const std::string width = std::to_string(haloWidth);
+        // Opaque black text alone: its alpha is the glyphs' coverage. An
+        // opaque halo alone: its alpha is the halo's strength.
+        const QImage glyphs = labelPicture(
+            labelStyle("\"text-color\":\"#000000\",\"text-halo-color\":\"rgba(0,0,0,0)\",\"text-halo-width\":" + width, layout),
+            ratio, tags);
+        const QImage halo = labelPicture(
+            labelStyle("\"text-color\":\"rgba(0,0,0,0)\",\"text-halo-color\":\"#ffffff\",\"text-halo-width\":" + width, layout),
+            ratio, tags);
+        QVERIFY(!glyphs.isNull() && !halo.isNull());
+        QCOMPARE(halo.size(), glyphs.size());
+        const double radius = haloWidth * ratio;
+        const int reach = int(std::ceil(radius + 1));
+        const auto alphaAt = [](const QImage &image, int x, int y) {
+            return qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
+        };
+        struct Pull {
+            int dx, dy, gain;
+        };
+        std::vector<Pull> disc;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (const double d = std::hypot(dx, dy); d < radius + 1) disc.push_back({dx, dy, int(std::lround((radius - d) * 255))});
+        int mismatches = 0;
+        for (int y = 0; y < halo.height(); ++y) {
+            for (int x = 0; x < halo.width(); ++x) {
+                int strongest = 0;
+                for (const Pull &pull : disc) {
+                    if (!glyphs.rect().contains(x + pull.dx, y + pull.dy)) continue;
+                    if (const int covered = alphaAt(glyphs, x + pull.dx, y + pull.dy); covered > 0)
+                        strongest = std::max(strongest, std::clamp(covered + pull.gain, 0, 255));
+                }
+                mismatches += alphaAt(halo, x, y) != strongest;
+            }
+        }
+        QCOMPARE(mismatches, 0);
+    }
+
     // A label's text lies over its halo as the text alone drawn over the halo
     // alone would, translucent colours too, at every pixel ratio: the two are
     // made in one pass over the picture's pixels, several at a time.
@@ -654,6 +716,32 @@ private slots:
     // A layer of many rings is painted cluster by cluster and square by
     // square; the pixels must be those of one fill of the whole layer (no
     // seams at the squares, no double edges where rings share a pixel).
+    // A thread keeps what it gathered of one tile's shapes for the next:
+    // a tile drawn after a busier one must show none of the other's lines
+    // and rings, and the same pixels as on a thread that drew nothing before.
+    void render_nothingOfTheTileDrawnBefore() {
+        const std::string layers =
+            "{\"id\":\"land\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"land\","
+            "\"paint\":{\"fill-color\":\"#f4f1ea\",\"fill-outline-color\":\"#806040\"}},"
+            "{\"id\":\"road\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"road\","
+            "\"paint\":{\"line-color\":\"#a8c8e8\",\"line-width\":3}}";
+        std::vector<tovran::test::TestFeature> roads, blocks;
+        for (int i = 0; i < 30; ++i) {
+            roads.push_back({2, {{100 + 130 * i, -50}, {4000 - 120 * i, 4150}, {200 + 100 * i, 2000}}, {}});
+            blocks.push_back({3, {{60 + 130 * i, 300}, {160 + 130 * i, 300}, {160 + 130 * i, 3900}, {60 + 130 * i, 3900}}, {}});
+        }
+        const auto busy = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"land", blocks}, {"road", roads}})));
+        const auto sparse = std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile(
+            {{"land", {{3, {{500, 500}, {900, 500}, {900, 900}, {500, 900}}, {}}}},
+             {"road", {{2, {{-64, 3072}, {4160, 3072}}, {}}}}})));
+        for (const qreal ratio : {qreal(1), qreal(2)}) {
+            QImage fresh;
+            std::thread([&] { fresh = drawnWith(sparse, layers, ratio); }).join();
+            QVERIFY(!drawnWith(busy, layers, ratio).isNull());
+            QCOMPARE(drawnWith(sparse, layers, ratio), fresh);
+        }
+    }
+
     void render_manyRingsAsOneFill_data() {
         QTest::addColumn<bool>("antialias");
         QTest::addColumn<double>("opacity");

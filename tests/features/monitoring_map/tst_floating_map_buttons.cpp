@@ -1,5 +1,8 @@
 #include "features/monitoring_map/widgets/floating_map_buttons.h"
 #include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/monitoring_map/pages/monitoring_map_page.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/focus_ring.h"
 
 #include <QApplication>
@@ -19,6 +22,19 @@ QImage frameOf(QWidget &widget) {
 }
 
 using BarChange = std::function<void(MapFloatingControls &, MapFloatingControls::State &)>;
+// A raised control over the map, and the fill of its card.
+using RaisedControl = std::function<std::pair<QWidget *, QColor>(QWidget *parent)>;
+
+// The rows of a column of an image whose pixels have the given colour: first and last.
+std::pair<int, int> rowsOf(const QImage &image, int x, QRgb color) {
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(x, y) != color) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
 } // namespace
 
 class TestFloatingMapButtons : public QObject {
@@ -51,6 +67,72 @@ private slots:
         button.setActive(false);
         QCOMPARE(frameOf(button), off);
         QCOMPARE(button.picture().paintCount(), painted + 2);
+    }
+
+    // Focus rings the card the user sees, as far below it as above, not the
+    // strip kept under it for its shadow.
+    void focusRing_goesRoundTheCardNotItsShadow_data() {
+        QTest::addColumn<RaisedControl>("make");
+        const auto panel = [](QWidget *w) { return AppUiTheme::of(w).panelRaised; };
+        QTest::newRow("square action button") << RaisedControl([panel](QWidget *parent) {
+            auto *button = new FloatingMapActionButton(QStringLiteral("layers"), QString(), QStringLiteral("Legend"),
+                                                       Qt::white, QColor(0x25, 0x63, 0xEB), parent);
+            return std::pair<QWidget *, QColor>(button, panel(button));
+        });
+        QTest::newRow("labelled action button") << RaisedControl([panel](QWidget *parent) {
+            auto *button = new FloatingMapActionButton(QStringLiteral("campaign"), QStringLiteral("Post Advisory"),
+                                                       QStringLiteral("Post Advisory"), Qt::white,
+                                                       QColor(0x25, 0x63, 0xEB), parent);
+            return std::pair<QWidget *, QColor>(button, panel(button));
+        });
+        QTest::newRow("weather layer button") << RaisedControl([panel](QWidget *parent) {
+            WeatherLayerOptionModel layer;
+            layer.id = QStringLiteral("rainfall");
+            layer.label = QStringLiteral("Rainfall");
+            layer.icon = QStringLiteral("water_drop");
+            layer.color = QColor(0x0E, 0xA5, 0xE9);
+            auto *button = new FloatingWeatherLayerButton(layer, parent);
+            return std::pair<QWidget *, QColor>(button, panel(button));
+        });
+        QTest::newRow("failure chip") << RaisedControl([](QWidget *parent) {
+            auto *chip = new MapChip(QStringLiteral("error"), false, parent);
+            chip->setText(QStringLiteral("Update failed · last updated 4:42 PM"));
+            chip->setDetail(QStringLiteral("The server is temporarily unavailable."));
+            chip->setFocusPolicy(Qt::TabFocus);
+            const QColor fill(0xFE, 0xE2, 0xE2);
+            chip->setColors(fill, QColor(0xDC, 0x26, 0x26), QColor(0x99, 0x1B, 0x1B));
+            return std::pair<QWidget *, QColor>(chip, fill);
+        });
+    }
+    void focusRing_goesRoundTheCardNotItsShadow() {
+        QFETCH(RaisedControl, make);
+        FocusRing::install();
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        const auto [control, fill] = make(&window);
+        control->resize(control->sizeHint());
+        control->move(20, 20);
+        window.resize(control->width() + 40, control->height() + 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        control->clearFocus();
+        const QImage plain = frameOf(window);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), control);
+        const QImage ringed = frameOf(window);
+
+        const int x = control->geometry().center().x();
+        const auto [cardTop, cardBottom] = rowsOf(plain, x, fill.rgb());
+        QVERIFY(cardTop > control->y() && cardBottom > cardTop);
+        int ringTop = -1, ringBottom = -1;
+        for (int y = 0; y < plain.height(); ++y) {
+            if (plain.pixel(x, y) == ringed.pixel(x, y)) continue;
+            if (ringTop < 0) ringTop = y;
+            ringBottom = y;
+        }
+        QVERIFY(ringTop >= 0 && ringTop < cardTop);
+        QCOMPARE(ringBottom - cardBottom, cardTop - ringTop);
     }
 
     // The control bar paints its chips and controls from kept pictures: each

@@ -22,6 +22,7 @@
 #include "shared/theme/readable_color.h"
 #include "core/auth/session_refusal.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/state_view.h"
@@ -397,6 +398,23 @@ private slots:
 
         page->controller()->toggleStationsPanel();
         QTRY_VERIFY(map->coveredRegion().contains(centreOf(page->stationsPanel())));
+
+        // The layer's legend and its button float over the map as well, so
+        // the basemap's failure banner, which keeps clear of the map's
+        // occupied region, keeps clear of them wherever they lie.
+        MonitoringMapLiveCard *card = page->liveCard();
+        const auto inMapRect = [&](const QWidget *w) { return QRect(inMap(w, QPoint()), w->size()); };
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTRY_VERIFY(card->legendButton()->isVisible());
+        QVERIFY(map->occupiedRegion().contains(inMapRect(card->legendButton())));
+        card->setLegendOpen(true);
+        QVERIFY(card->legendPanel()->isVisible());
+        QVERIFY(map->occupiedRegion().contains(inMapRect(card->legendPanel())));
+        card->setLegendOpen(false);
+        QVERIFY(!map->coveredRegion().contains(centreOf(card->legendPanel())));
+        page->controller()->toggleWeatherLayer(QStringLiteral("rainfall"));
+        QTRY_VERIFY(!card->legendButton()->isVisible());
+        QVERIFY(!map->coveredRegion().contains(centreOf(card->legendButton())));
     }
 
     void zoomTiers_decideMarkersAndCards() {
@@ -703,6 +721,44 @@ private slots:
         QVERIFY(picker.searchClearButton()->isVisible());
         QTest::mouseClick(picker.clearSelectionButton(), Qt::LeftButton);
         QCOMPARE(cleared, 1);
+    }
+
+    // The ring around the focused list lies outside it: the entries look the
+    // same with it, the current one's own mark aside, in either theme. Only
+    // the ring's rounded corners cut the list's corners, as around any control.
+    void picker_listRing_leavesTheEntriesClear() {
+        FocusRing::install();
+        for (const bool dark : {false, true}) {
+            QWidget window;
+            AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            auto *picker = new BarangayFloatingSelectorPanel(QStringLiteral("Tibag"), {}, &window);
+            window.resize(picker->size());
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_VERIFY(!picker->isLoading());
+            QListView *list = picker->listView();
+            QVERIFY(list->isVisible());
+            const QImage plain = picker->grab().toImage();
+            list->setFocus(Qt::TabFocusReason);
+            QCOMPARE(FocusRing::ringedWidget(), list);
+            const QImage ringed = picker->grab().toImage();
+            const QRect entries(list->mapTo(picker, QPoint()), list->size());
+            const QRect current(list->viewport()->mapTo(picker, list->visualRect(list->currentIndex()).topLeft()),
+                                list->visualRect(list->currentIndex()).size());
+            QVERIFY(current.isValid());
+            constexpr int corner = 6;
+            const QRect across = entries.adjusted(corner, 0, -corner, 0);
+            const QRect down = entries.adjusted(0, corner, 0, -corner);
+            int changed = 0;
+            for (int y = entries.top(); y <= entries.bottom(); ++y) {
+                for (int x = entries.left(); x <= entries.right(); ++x) {
+                    if (current.contains(x, y) || !(across.contains(x, y) || down.contains(x, y))) continue;
+                    changed += plain.pixel(x, y) != ringed.pixel(x, y);
+                }
+            }
+            QCOMPARE(changed, 0);
+        }
     }
 
     // A blank choice is no choice: the button says so and offers no clear.

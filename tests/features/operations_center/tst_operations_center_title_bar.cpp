@@ -86,6 +86,14 @@ QLineEdit *placeAfterAField(QWidget &window, QWidget *bar) {
     return QTest::qWaitForWindowActive(&window) ? field : nullptr;
 }
 
+// QToolTip::isVisible() loses a tip shown again while the one it replaced is
+// still awaiting deletion; the tip windows themselves tell.
+bool toolTipOnScreen() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](const QWidget *w) { return w->inherits("QTipLabel") && w->isVisible(); });
+}
+
 } // namespace
 
 class TestOperationsCenterTitleBar : public QObject {
@@ -225,6 +233,23 @@ private slots:
         QTest::keyClick(f.bar->warningIcon(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.bar->minimizeButton());
         QTRY_VERIFY(!QToolTip::isVisible());
+
+        // Backtab shows it as well; coming back to the window while the icon
+        // holds focus does not, even when the switch's Tab is released here.
+        QTest::keyPress(f.bar->minimizeButton(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), f.bar->warningIcon());
+        QTest::keyRelease(f.bar->warningIcon(), Qt::Key_Backtab);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QApplication::setActiveWindow(&window);
+        QCOMPARE(QApplication::focusWidget(), f.bar->warningIcon());
+        QVERIFY(!toolTipOnScreen());
+        QTest::keyRelease(f.bar->warningIcon(), Qt::Key_Tab, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!toolTipOnScreen());
     }
 
     // The bar is dark in both themes, so the ring on it takes the dark

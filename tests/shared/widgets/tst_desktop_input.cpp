@@ -7,11 +7,15 @@
 #include "features/monitoring_map/widgets/facebook_post_dialog.h"
 #include "features/monitoring_map/widgets/floating_map_buttons.h"
 #include "features/monitoring_map/widgets/map_floating_controls.h"
+#include "features/monitoring_map/widgets/barangay_floating_selector_panel.h"
+#include "features/monitoring_map/widgets/map_timeline_control.h"
+#include "features/monitoring_map/widgets/monitoring_map_live_card.h"
 #include "features/console/widgets/dashboard_top_bar.h"
 #include "features/reports/pages/reports_page.h"
 #include "features/console/widgets/console_dialogs.h"
 #include "features/users/widgets/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/enter_presses_button.h"
@@ -156,6 +160,30 @@ QWidget *controlOfKind(const QString &kind, QWidget *window) {
         return add(choice);
     }
     if (kind == QLatin1String("account menu button")) return add(new AccountMenuButton);
+    if (kind == QLatin1String("legend toggle")) {
+        auto *card = new MonitoringMapLiveCard(window);
+        MonitoringMapLiveCardInputs inputs;
+        inputs.layers.temperature = true;
+        card->setInputs(inputs);
+        layout->addWidget(card);
+        return card->findChild<QWidget *>(QStringLiteral("layerLegendToggle"));
+    }
+    if (kind == QLatin1String("clear selection")) {
+        const auto none = []() -> QCoro::Task<QList<BarangayMapPolygon>> { co_return QList<BarangayMapPolygon>{}; };
+        auto *picker = new BarangayFloatingSelectorPanel(std::nullopt, none);
+        add(picker);
+        return picker->clearSelectionButton();
+    }
+    if (kind.startsWith(QLatin1String("timeline "))) {
+        const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
+        auto *timeline = new MapTimelineControl([noon] { return noon; });
+        timeline->setState(kind.endsWith(QLatin1String("live")), false, noon);
+        add(timeline);
+        const QString name = kind.endsWith(QLatin1String("play")) ? QStringLiteral("timelinePlay")
+                             : kind.endsWith(QLatin1String("date")) ? QStringLiteral("timelineDate")
+                                                                     : QStringLiteral("timelineLive");
+        return timeline->findChild<QWidget *>(name);
+    }
     return nullptr;
 }
 
@@ -498,7 +526,8 @@ private slots:
         for (const char *kind : {"theme mode option", "preference switch", "integrations refresh", "alert tab",
                                  "alert filter chip", "analytics chip", "analytics icon button", "reports tab",
                                  "map action button", "weather layer button", "map switch chip", "barangay button",
-                                 "post advisory button", "account icon choice", "account menu button"}) {
+                                 "post advisory button", "account icon choice", "account menu button", "legend toggle",
+                                 "clear selection", "timeline play", "timeline date", "timeline live"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind);
         }
     }
@@ -526,6 +555,43 @@ private slots:
             QCOMPARE(FocusRing::ringedWidget(), control);
             QCOMPARE(control->grab().toImage(), unfocused);
         }
+    }
+
+    // On a surface dark in both themes the ring takes the dark theme's
+    // colours: the light theme's blue hardly shows there.
+    void focusRing_onAnAlwaysDarkSurface_takesTheDarkColours_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dark");
+        for (const char *kind : {"timeline play"}) {
+            QTest::addRow("%s, light", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, dark", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void focusRing_onAnAlwaysDarkSurface_takesTheDarkColours() {
+        QFETCH(QString, kind);
+        QFETCH(bool, dark);
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::theme(dark));
+        QWidget *control = controlOfKind(kind, &window);
+        QVERIFY(control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusRing::ringedWidget(), control);
+        auto *ring = control->parentWidget()->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const QImage image = ring->grab().toImage();
+        const QRgb wanted = AppUiTheme::dark().primary.rgb();
+        const QRgb unwanted = AppUiTheme::light().primary.rgb();
+        int ringPixels = 0, lightBluePixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixelColor(image.width() / 2, y).rgb();
+            ringPixels += pixel == wanted;
+            lightBluePixels += pixel == unwanted;
+        }
+        QVERIFY2(ringPixels >= 2 && lightBluePixels == 0,
+                 qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
     }
 
     // A button busy with its action keeps the focus from falling to the next

@@ -1,4 +1,5 @@
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/snack_bar_host.h"
 
 #include <QLabel>
@@ -134,6 +135,40 @@ private slots:
         host->show(QStringLiteral("Saved."));
         QVERIFY(!host->actionButton());
         QCOMPARE(host->currentDurationMs(), SnackBarHost::defaultDurationMs);
+    }
+
+    // The bar may be red or green as well as dark, where the application's
+    // blue ring would hardly show: focus on the action is a white border of
+    // its own, the ring stands aside, and the text stays where it was.
+    void action_showsKeyboardFocusWithAWhiteBorder() {
+        FocusRing::install();
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(800, 600);
+        auto *host = SnackBarHost::install(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        host->show(QStringLiteral("Could not save the report."), SnackBarHost::failureColor, 600000,
+                   SnackBarHost::Action{QStringLiteral("Retry"), [] {}});
+        QPushButton *action = host->actionButton();
+        QVERIFY(action);
+        const QSize size = action->size();
+        const QImage plain = action->grab().toImage();
+        action->setFocus(Qt::TabFocusReason);
+        QVERIFY(action->hasFocus());
+        QCOMPARE(FocusRing::ringedWidget(), nullptr);
+        QCOMPARE(action->size(), size);
+        const QImage focused = action->grab().toImage();
+        const QRgb white = QColor(Qt::white).rgb();
+        for (const QPoint edge : {QPoint(focused.width() / 2, 0), QPoint(focused.width() / 2, focused.height() - 1),
+                                  QPoint(0, focused.height() / 2), QPoint(focused.width() - 1, focused.height() / 2)}) {
+            QCOMPARE(focused.pixelColor(edge).rgb(), white);
+            QVERIFY(plain.pixelColor(edge).rgb() != white);
+        }
+        // Clear of the border's rounded corners.
+        const QRect inside = focused.rect().adjusted(4, 4, -4, -4);
+        QCOMPARE(focused.copy(inside), plain.copy(inside));
     }
 
     void widgetWithoutHost_showsNothing() {

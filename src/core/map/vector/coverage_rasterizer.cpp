@@ -700,6 +700,8 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
 
 void CoverageRasterizer::addRing(const QPolygonF &ring) { addPoints(ring.constData(), ring.size()); }
 
+void CoverageRasterizer::addRing(const QPointF *ring, qsizetype count) { addPoints(ring, count); }
+
 namespace {
 
 // Where a device coordinate falls, in the engine's units from the clip's
@@ -733,7 +735,8 @@ Inner innerOf(const EdgeWalk &w, double reach) {
 struct Reach {
     std::int32_t top, bottom;
 };
-Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::vector<FixedPoint> &out) {
+TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
+                                       std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
@@ -771,9 +774,9 @@ Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
-// would go through memory.
-// A ring inside the clip reaches the rows of its corners and those
-// between: they are noted before the walk, not at each edge.
+// would go through memory. A ring inside the clip reaches the rows of its
+// corners and those between: they are noted before the walk, not at each
+// edge.
 template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
@@ -820,6 +823,35 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
     return w;
 }
 
+// Rings one after another, ring i from starts[i] up to starts[i + 1], each
+// walked as addPoints walks it, in one walk held in locals: a dashed line's
+// rings are a few corners each, and copying the walk in and out for each
+// would cost about what walking it does.
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
+                                             const InClip &inClip, bool knownInside) {
+    for (size_t ring = 0; ring < rings; ++ring) {
+        const FixedPoint *fixed = points + starts[ring];
+        const qsizetype count = starts[ring + 1] - starts[ring];
+        if (count < 2) continue;
+        if (!knownInside) {
+            bool inside = true;
+            for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
+            if (!inside) {
+                w = walkedAcross(w, fixed, count, inClip);
+                continue;
+            }
+        }
+        keepCell(w);
+        w.area = w.cover = 0;
+        const std::int64_t startX = fixed[0].x, startY = fixed[0].y;
+        moveTo<true>(w, startX, startY);
+        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, fixed[i].x, fixed[i].y);
+        lineTo<true>(w, startX, startY);
+        w.valid = true;
+    }
+    return w;
+}
+
 } // namespace
 
 bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, double reach) const {
@@ -853,6 +885,16 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     walk_.area = walk_.cover = 0;
     walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
+}
+
+void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsizetype> &starts, bool knownInside) {
+    if (starts.size() < 2 || starts.back() == 0) return;
+    for (size_t ring = 0; ring + 1 < starts.size(); ++ring)
+        if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
+    const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
+    fixedPoints(points, starts.back(), to, fixed_);
+    const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside);
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
@@ -898,9 +940,14 @@ TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
 // Whether two ends of a segment are apart by Qt's measure: the stroker
 // drops a segment whose ends compare equal within a few parts in 10^12 of
 // their size; this stays far clear of that.
-bool apart(const QPointF &from, const QPointF &to) {
+TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
     const double size = std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())});
-    return lineLength(QLineF(from, to)) > 1e-6 * (1 + size);
+    const double least = 1e-6 * (1 + size);
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    // No shorter than its longer leg: most segments are thousands of times
+    // the least, and need no root.
+    if (std::max(std::abs(dx), std::abs(dy)) > 2 * least) return true;
+    return lineLength(QLineF(from, to)) > least;
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
@@ -1062,12 +1109,13 @@ private:
         return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
     }
 
+public:
     // Whether Qt's angle from `from` to `to` (counter-clockwise, 0 to 360)
     // is more than a right angle. Qt finds it from two arc tangents, a
     // tenth of a thin line's outline; the signs of the cross and dot
     // products tell the same wherever the angle is clear of a right angle
     // and of a whole turn, and only the rest is measured as Qt measures it.
-    static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
+    TOVRAN_ALWAYS_INLINE static bool beyondRightAngle(const QLineF &from, const QLineF &to) {
         const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
         const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
         const double cosine = ux * vx + uy * vy;
@@ -1088,6 +1136,7 @@ private:
         return angle > 90 && !qFuzzyCompare(angle, 90.0);
     }
 
+private:
     // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
     // stroker cuts a round join through its corner. As for a right angle, the
     // signs and sizes of the cross and dot products tell it, and only within
@@ -1138,6 +1187,57 @@ private:
     QPointF back2_, back1_;
 };
 
+// A line two device pixels wide or less has its round ends and joins in
+// pieces that stray at most this far (in device pixels) from the circle:
+// a part of a pixel's coverage no one sees.
+constexpr double kThinRoundDeviation = 1.0 / 32;
+
+// LineOutline's outline of a line of two points with flat or square ends,
+// laid into `ring` straight: the same points, without the steps only a line
+// with corners or round ends takes. Its sides lie half the pen apart and
+// never cross, and no point it gives repeats the one before, as long as the
+// pen is wide beside the line's coordinates (`size`, the largest of them by
+// magnitude); a pen of next to no width is left to LineOutline. The ring is
+// left open where LineOutline closes it onto its first point: walking to
+// that point again adds nothing. `ring` has room for kMostStraightEndedPoints;
+// returns how many were laid, none where the pen is left to LineOutline.
+constexpr qsizetype kMostStraightEndedPoints = 9;
+qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, double halfWidth, bool square,
+                               QPointF *ring) {
+    if (!(halfWidth > 1e-6 * (1 + size))) return 0;
+    QPointF *const start = ring;
+    const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+    *ring++ = first.p1();
+    *ring++ = first.p2();
+    // Around an end from the side `previous` onto the side `next`, as
+    // LineOutline::cap goes; the point given last, for the next end.
+    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
+        if (square) {
+            QLineF out(previous);
+            if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
+                out = QLineF(previous.p2(), previous.p1());
+            else
+                out.translate(out.dx(), out.dy());
+            setLineLength(out, halfWidth);
+            QLineF in(next.p2(), next.p1());
+            in.translate(in.dx(), in.dy());
+            setLineLength(in, halfWidth);
+            *ring++ = out.p2();
+            *ring++ = in.p2();
+            *ring++ = in.p1();
+            return in.p1();
+        }
+        // Sides that never cross turn inwards only by the way across.
+        if (LineOutline::beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) *ring++ = focal;
+        if (!last) *ring++ = next.p1();
+        return next.p1();
+    };
+    const QPointF turned = end(first, b, back, false);
+    *ring++ = back.p2();
+    end(QLineF(turned, back.p2()), a, first, true);
+    return ring - start;
+}
+
 } // namespace
 
 bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
@@ -1162,10 +1262,70 @@ void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroke
 }
 
 void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
-    dasher.dash(line.constData(), line.size(), dashPoints_, dashStarts_);
+    addDashedLine(line.constData(), line.size(), dasher, pen);
+}
+
+void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const LineDasher &dasher,
+                                       const QPainterPathStroker &pen) {
+    dasher.dash(line, n, dashPoints_, dashStarts_);
+    if (dashStarts_.size() < 2) return;
+    // A boundary's thousand dashes are mostly two points each: their
+    // outlines are built here with what the pen and the line share worked
+    // out once, and walked together.
+    const double halfWidth = pen.width() / 2;
+    const bool solid = pen.dashPattern().isEmpty() && halfWidth > 0;
+    const Qt::PenCapStyle cap = pen.capStyle();
+    // As addLine reaches, in device pixels: a line that far inside the clip
+    // has every dash on it inside as well.
+    const double reach =
+        (halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1) * scale_;
+    const bool lineInside = withinInside(line, n, reach);
+    const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
+    const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
+    const bool thin = pen.width() * scale_ <= 2;
+    LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
+    // Only grown: what it held is written over.
+    const size_t room = (dashStarts_.size() - 1) * size_t(kMostStraightEndedPoints);
+    if (dashRings_.size() < room) dashRings_.resize(room);
+    dashRingStarts_.assign(1, 0);
     for (size_t piece = 0; piece + 1 < dashStarts_.size(); ++piece) {
         const QPointF *points = dashPoints_.data() + dashStarts_[piece];
         const qsizetype count = dashStarts_[piece + 1] - dashStarts_[piece];
+        if (count == 2 && solid) {
+            const QPointF &a = points[0], &b = points[1];
+            // apart's measure, told without a root where one side alone passes it.
+            const double size = std::max({std::abs(a.x()), std::abs(a.y()), std::abs(b.x()), std::abs(b.y())});
+            if (std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) > 1e-6 * (1 + size) || apart(a, b)) {
+                if (!lineInside) {
+                    // A dash wholly beside the clip adds nothing to it: one to its
+                    // left, a closed ring, adds as much cover to each row as it
+                    // takes away.
+                    const double x1 = a.x() * scale_ + dx_, x2 = b.x() * scale_ + dx_;
+                    const double y1 = a.y() * scale_ + dy_, y2 = b.y() * scale_ + dy_;
+                    if (std::max(x1, x2) < clipLeft || std::min(x1, x2) > clipRight || std::max(y1, y2) < clipTop ||
+                        std::min(y1, y2) > clipBottom)
+                        continue;
+                }
+                if (cap != Qt::RoundCap) {
+                    const qsizetype laid = dashRingStarts_.back();
+                    if (const qsizetype corners = straightEndedOutline(a, b, size, halfWidth, cap == Qt::SquareCap,
+                                                                       dashRings_.data() + laid)) {
+                        dashRingStarts_.push_back(laid + corners);
+                        continue;
+                    }
+                }
+                // addLine's steps for a line of two points, which is no loop.
+                ring_.clear();
+                const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+                outline.moveTo(first.p1());
+                outline.lineTo(first.p2());
+                outline.cap(b, back);
+                outline.lineTo(back.p2());
+                outline.cap(a, first);
+                addPoints(ring_.data(), qsizetype(ring_.size()), lineInside || withinInside(points, 2, reach));
+                continue;
+            }
+        }
         if (outlines(points, count, pen)) {
             addLine(points, count, pen);
             continue;
@@ -1176,24 +1336,23 @@ void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &
         for (qsizetype i = 1; i < count; ++i) path.lineTo(points[i]);
         addPath(pen.createStroke(path));
     }
+    addRings(dashRings_.data(), dashRingStarts_, lineInside);
 }
 
 void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
-    const double halfWidth = pen.width() / 2;
+    // Each of the pen's properties is a call into Qt: read once a line.
+    const double width = pen.width();
+    const double halfWidth = width / 2;
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
-    // A line two device pixels wide or less has its round ends and joins in
-    // pieces that stray at most this far (in device pixels) from the circle:
-    // a part of a pixel's coverage no one sees.
-    constexpr double kThinRoundDeviation = 1.0 / 32;
-    const bool thin = pen.width() * scale_ <= 2;
+    const bool thin = width * scale_ <= 2;
     LineOutline outline(ring_, pen, 0.25 / scale_, thin ? kThinRoundDeviation / scale_ : 0);
     // Along one side, around the far end, back along the other side, around
     // the start.

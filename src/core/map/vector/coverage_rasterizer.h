@@ -88,12 +88,14 @@ public:
     void begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule);
     // A ring; closed back to its first corner.
     void addRing(const QPolygonF &ring);
+    void addRing(const QPointF *ring, qsizetype count);
     // Every subpath of a path, curves flattened as the raster engine does.
     void addPath(const QPainterPath &path);
     // A line stroked by `pen`: the outline Qt's stroker gives it, point for
     // point, filled as addPath fills it, without the stroker's path built and
     // taken apart again.
     void addLine(const QPolygonF &line, const QPainterPathStroker &pen);
+    void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
     // Whether addLine draws this line with this pen: a solid pen with round,
     // miter or bevel joins. A line with a segment too short for Qt's stroker
     // to tell its ends apart is left to the stroker.
@@ -102,6 +104,7 @@ public:
     // The dashes `dasher` cuts of a line, each stroked by the solid `pen`:
     // the pixels of stroking the line with the pen and the dasher's pattern.
     void addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen);
+    void addDashedLine(const QPointF *line, qsizetype count, const LineDasher &dasher, const QPainterPathStroker &pen);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
     void blend(QImage &image, QRgb color);
@@ -115,9 +118,11 @@ public:
     static void blend(QImage &image, const CoverageRecord &record, QRgb color);
 
 private:
-    void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
     // `knownInside`: the caller knows every point lies inside the clip (see withinInside).
     void addPoints(const QPointF *points, qsizetype count, bool knownInside = false);
+    // Rings one after another in `points`, ring i from starts[i] up to
+    // starts[i + 1], each as addPoints adds it.
+    void addRings(const QPointF *points, const std::vector<qsizetype> &starts, bool knownInside);
     // Whether every point, widened by `reach` device pixels, lies far enough
     // inside the clip for a walk that tests no cell.
     bool withinInside(const QPointF *points, qsizetype count, double reach) const;
@@ -132,6 +137,8 @@ private:
     std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
     std::vector<qsizetype> dashStarts_;
+    std::vector<QPointF> dashRings_;  // the outlines of a line's dashes
+    std::vector<qsizetype> dashRingStarts_;
 };
 
 } // namespace tovran

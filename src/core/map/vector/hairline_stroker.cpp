@@ -96,10 +96,12 @@ HairlineStroker::HairlineStroker(const QPainter &painter, QImage &image, const Q
     }
 }
 
-void HairlineStroker::addLine(const QPolygonF &line) {
+void HairlineStroker::addLine(const QPolygonF &line) { addLine(line.constData(), line.size()); }
+
+void HairlineStroker::addLine(const QPointF *line, qsizetype count) {
     // Like a path, the line passes over points that are not numbers.
     const auto finite = [](const QPointF &p) { return qIsFinite(p.x()) && qIsFinite(p.y()); };
-    qsizetype first = 0, last = line.size() - 1;
+    qsizetype first = 0, last = count - 1;
     while (first <= last && !finite(line[first])) ++first;
     while (last > first && !finite(line[last])) --last;
     if (last <= first) return;

@@ -36,6 +36,7 @@ public:
     // A line through the points in the painter's coordinates, as one subpath
     // of a path: ending where it starts, it is closed and has no caps.
     void addLine(const QPolygonF &line);
+    void addLine(const QPointF *line, qsizetype count);
 
     // Pixels laid from now on are noted in `steps` as well, in the order laid
     // (each its place from the image's first pixel and its coverage), or no

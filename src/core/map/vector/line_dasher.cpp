@@ -130,7 +130,9 @@ void LineDasher::dash(const QPointF *line, qsizetype count, std::vector<QPointF>
                 }
             }
             pieceStart = reached;
-            index = (index + step) % dashCount;
+            // A division here would cost more than the rest of the step.
+            index += step;
+            if (index == dashCount) index = 0;
         }
         segmentStart = segmentEnd;
         previous = corner;

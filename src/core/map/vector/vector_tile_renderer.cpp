@@ -44,6 +44,26 @@ const QString kLineDash = QStringLiteral("line-dasharray");
 const QString kLineCap = QStringLiteral("line-cap");
 const QString kLineJoin = QStringLiteral("line-join");
 
+// QRectF::intersects, inline: every line and ring of a tile is tested
+// against the tile a few times on its way, through a call into Qt each.
+inline bool meets(const QRectF &a, const QRectF &b) {
+    const auto span = [](double at, double length, double &low, double &high) {
+        low = high = at;
+        if (length < 0) low += length;
+        else high += length;
+    };
+    double l1, r1, l2, r2;
+    span(a.x(), a.width(), l1, r1);
+    if (l1 == r1) return false;
+    span(b.x(), b.width(), l2, r2);
+    if (l2 == r2 || l1 >= r2 || l2 >= r1) return false;
+    double t1, b1, t2, b2;
+    span(a.y(), a.height(), t1, b1);
+    if (t1 == b1) return false;
+    span(b.y(), b.height(), t2, b2);
+    return t2 != b2 && t1 < b2 && t2 < b1;
+}
+
 // Maps a data tile's extent units into the drawn tile's pixels.
 struct TileGeometry {
     double scale = 1;
@@ -67,10 +87,22 @@ struct TileGeometry {
         for (const QPointF point : part) *to++ = map(point);
         return out;
     }
+    // The box of a part's points (MvtPart::boundingRect) mapped: the mapped
+    // points' own box, as QPolygonF::boundingRect() gives it, since scaling
+    // by a positive number and moving keep the order of coordinates,
+    // rounding included.
+    QRectF map(const QRectF &box, qsizetype size) const {
+        if (size == 0) return QRectF(0, 0, 0, 0);
+        return QRectF(map(box.topLeft()), map(box.bottomRight()));
+    }
     bool touches(const MvtPart &part, double marginExtent) const {
+        return touches(part.boundingRect(), part.size(), marginExtent);
+    }
+    // `box` is the part's MvtPart::boundingRect(), `size` its points.
+    bool touches(const QRectF &box, qsizetype size, double marginExtent) const {
         // At least one unit of margin: a straight horizontal or vertical line has an empty box.
         const double margin = std::max(1.0, marginExtent);
-        return part.boundingRect().adjusted(-margin, -margin, margin, margin).intersects(extentWindow) || part.size() == 1;
+        return meets(box.adjusted(-margin, -margin, margin, margin), extentWindow) || size == 1;
     }
 };
 
@@ -128,6 +160,23 @@ auto textsOf(const StyleLayer &layer, const QString &name, const StyleContext &b
     return LayerValue(layer, name, base, [](const StyleProperty &p, const StyleContext &c) { return p.texts(c); });
 }
 
+// A ring's corners, where the shapes holding it keep them.
+struct Ring {
+    const QPointF *points;
+    qsizetype count;
+
+    qsizetype size() const { return count; }
+    const QPointF *constData() const { return points; }
+    const QPointF *begin() const { return points; }
+    const QPointF *end() const { return points + count; }
+};
+
+// `polygon` made a copy of `ring`, in the room it has.
+void copyInto(QPolygonF &polygon, Ring ring) {
+    polygon.resize(ring.count);
+    std::copy(ring.begin(), ring.end(), polygon.begin());
+}
+
 // A ring as the pixels inside a frame see it: every corner whose edges both
 // stay wholly on one outer side of the frame is laid onto the frame's edge,
 // and runs of such corners along one edge shrink to their ends. Qt's
@@ -144,16 +193,18 @@ auto textsOf(const StyleLayer &layer, const QString &name, const StyleContext &b
 // side, and its middle is passed over in one step.
 constexpr qsizetype kCornerRun = 32;
 
-QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBounds, const QRectF &frame) {
+// Written into `out`; `runBounds` are the bounds of the ring's runs of
+// corners, `runCount` of them (none for a ring of few corners).
+void laidOntoFrame(Ring ring, const QRectF *runBounds, size_t runCount, const QRectF &frame, QPolygonF &out) {
     const qsizetype n = ring.size();
-    if (n < 3) return ring;
+    if (n < 3) return copyInto(out, ring);
     const QPointF *p = ring.constData();
     const double left = frame.left(), right = frame.right(), top = frame.top(), bottom = frame.bottom();
     // The side of the frame that each run of corners lies wholly beyond, one
     // bit a side, or none.
     enum : unsigned char { beyondLeft = 1, beyondRight = 2, beyondTop = 4, beyondBottom = 8 };
     const auto runBeyond = [&](qsizetype run) -> unsigned char {
-        if (size_t(run) >= runBounds.size()) return 0;
+        if (size_t(run) >= runCount) return 0;
         const QRectF &box = runBounds[size_t(run)];
         return box.right() < left ? beyondLeft : box.left() > right ? beyondRight : box.bottom() < top ? beyondTop
                                                : box.top() > bottom ? beyondBottom
@@ -196,7 +247,7 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBou
     if (closed) kept[0] = kept[n - 1] = char(kept[0] | kept[n - 1]);
     bool anyLaid = false;
     for (qsizetype i = 0; i < n && !anyLaid; ++i) anyLaid = !kept[i];
-    if (!anyLaid) return ring;
+    if (!anyLaid) return copyInto(out, ring);
     const auto onSides = [&](const QPointF &a, unsigned char sides) {
         return ((sides & beyondLeft) && a.x() == left) || ((sides & beyondRight) && a.x() == right) ||
                ((sides & beyondTop) && a.y() == top) || ((sides & beyondBottom) && a.y() == bottom);
@@ -208,7 +259,7 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBou
     const auto laidAt = [&](qsizetype i) {
         return QPointF(std::clamp(p[i].x(), left, right), std::clamp(p[i].y(), top, bottom));
     };
-    QPolygonF out;
+    out.clear();
     out.reserve(n);
     // Whether the last two corners written were laid.
     bool lastLaid = false, beforeLaid = false;
@@ -249,34 +300,52 @@ QPolygonF laidOntoFrame(const QPolygonF &ring, const std::vector<QRectF> &runBou
         }
         i = last - 1;
     }
-    return out;
 }
 
-// The rings of one paint (one colour, one pen), mapped to tile pixels.
+// The rings of one paint (one colour, one pen), mapped to tile pixels:
+// their corners one after another in one list, not a list each.
 struct Shapes {
-    std::vector<QPolygonF> rings;
+    std::vector<QPointF> points;
+    // Where each ring's corners start, and one more: where the last ends.
+    std::vector<qsizetype> starts{0};
     std::vector<QRectF> bounds;
-    // For rings of many corners, the bounds of each run of corners.
-    std::vector<std::vector<QRectF>> runBounds;
+    // For rings of many corners, the bounds of each run of corners: ring i's
+    // are runs[runStarts[i]] up to runs[runStarts[i + 1]].
+    std::vector<QRectF> runs;
+    std::vector<size_t> runStarts{0};
 
-    void add(QPolygonF ring) {
-        bounds.push_back(ring.boundingRect());
-        std::vector<QRectF> runs;
-        if (ring.size() >= 4 * kCornerRun) {
-            runs.reserve(size_t((ring.size() + kCornerRun - 1) / kCornerRun));
-            for (qsizetype from = 0; from < ring.size(); from += kCornerRun) {
-                const QPointF *p = ring.constData() + from;
-                const qsizetype count = std::min(kCornerRun, ring.size() - from);
+    size_t size() const { return bounds.size(); }
+    Ring ring(size_t i) const { return {points.data() + starts[i], starts[i + 1] - starts[i]}; }
+    void clear() {
+        points.clear();
+        starts.assign(1, 0);
+        bounds.clear();
+        runs.clear();
+        runStarts.assign(1, 0);
+    }
+    // A part of a feature, `box` its MvtPart::boundingRect().
+    void add(const MvtPart &part, const QRectF &box, const TileGeometry &geometry) {
+        const qsizetype count = part.size();
+        const size_t from = points.size();
+        // Appended in room made beforehand rather than resized to: resizing
+        // clears every new corner first.
+        if (points.capacity() < from + size_t(count)) points.reserve(std::max(2 * points.capacity(), from + size_t(count)));
+        for (const QPointF point : part) points.push_back(geometry.map(point));
+        starts.push_back(qsizetype(points.size()));
+        bounds.push_back(geometry.map(box, count));
+        if (count >= 4 * kCornerRun) {
+            for (qsizetype at = 0; at < count; at += kCornerRun) {
+                const QPointF *p = points.data() + from + size_t(at);
+                const qsizetype inRun = std::min(kCornerRun, count - at);
                 double x0 = p->x(), x1 = x0, y0 = p->y(), y1 = y0;
-                for (qsizetype i = 1; i < count; ++i) {
+                for (qsizetype i = 1; i < inRun; ++i) {
                     x0 = std::min(x0, p[i].x()), x1 = std::max(x1, p[i].x());
                     y0 = std::min(y0, p[i].y()), y1 = std::max(y1, p[i].y());
                 }
                 runs.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
             }
         }
-        runBounds.push_back(std::move(runs));
-        rings.push_back(std::move(ring));
+        runStarts.push_back(runs.size());
     }
     // The chosen rings that may touch `area` once `reach` pixels of pen or
     // antialiasing are added; with a frame, laid onto it.
@@ -284,32 +353,87 @@ struct Shapes {
                       const QRectF *frame = nullptr) const {
         QPainterPath out;
         out.setFillRule(Qt::OddEvenFill);
+        QPolygonF polygon;
         for (const size_t i : chosen) {
-            if (area && !bounds[i].adjusted(-reach, -reach, reach, reach).intersects(*area)) continue;
-            out.addPolygon(frame && !frame->contains(bounds[i]) ? laidOntoFrame(rings[i], runBounds[i], *frame) : rings[i]);
+            if (area && !meets(bounds[i].adjusted(-reach, -reach, reach, reach), *area)) continue;
+            if (frame && !frame->contains(bounds[i]))
+                laidOntoFrame(ring(i), runs.data() + runStarts[i], runStarts[i + 1] - runStarts[i], *frame, polygon);
+            else copyInto(polygon, ring(i));
+            out.addPolygon(polygon);
         }
         return out;
     }
 };
 
+// A ring as a polygon for Qt's own drawing, copied into room kept by the thread.
+const QPolygonF &polygonOf(Ring ring) {
+    thread_local QPolygonF polygon;
+    copyInto(polygon, ring);
+    return polygon;
+}
+
 std::vector<size_t> everyRing(const Shapes &shapes) {
-    std::vector<size_t> all(shapes.rings.size());
+    std::vector<size_t> all(shapes.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
     return all;
 }
 
-template <typename Key>
-Shapes &shapesFor(std::vector<std::pair<Key, Shapes>> &groups, const Key &key) {
-    for (auto &group : groups)
-        if (group.first == key) return group.second;
-    groups.emplace_back(key, Shapes());
-    return groups.back().second;
-}
+// Shapes grouped by their paint. Each group's lists are kept by the thread
+// from draw to draw: a dense tile's lines and rings are thousands, and
+// allocating a list for each and freeing it again was a sizeable part of
+// drawing them.
+template <typename Key> class ShapeGroups {
+public:
+    ShapeGroups() = default;
+    ShapeGroups(const ShapeGroups &) = delete;
+    ShapeGroups &operator=(const ShapeGroups &) = delete;
+    ~ShapeGroups() {
+        auto &kept = keptShapes();
+        size_t keptPoints = 0;
+        for (const auto &shapes : kept) keptPoints += shapes->points.capacity();
+        for (auto &shapes : shapes_) {
+            // The room kept stays bounded: a rare huge layer's is let go.
+            const size_t room = shapes->points.capacity();
+            if (kept.size() >= kKeptGroups || keptPoints + room > kKeptPoints) continue;
+            keptPoints += room;
+            shapes->clear();
+            kept.push_back(std::move(shapes));
+        }
+    }
+    Shapes &operator[](const Key &key) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key) return *shapes_[i];
+        auto &kept = keptShapes();
+        if (kept.empty()) {
+            shapes_.push_back(std::make_unique<Shapes>());
+        } else {
+            shapes_.push_back(std::move(kept.back()));
+            kept.pop_back();
+        }
+        keys_.push_back(key);
+        return *shapes_.back();
+    }
+    bool empty() const { return keys_.empty(); }
+    size_t size() const { return keys_.size(); }
+    const Key &key(size_t i) const { return keys_[i]; }
+    const Shapes &shapes(size_t i) const { return *shapes_[i]; }
+
+private:
+    static constexpr size_t kKeptGroups = 32;
+    // Corners, all groups together: 4 MB, a shade layer of thousand-cornered rings.
+    static constexpr size_t kKeptPoints = size_t(1) << 18;
+    static std::vector<std::unique_ptr<Shapes>> &keptShapes() {
+        thread_local std::vector<std::unique_ptr<Shapes>> kept;
+        return kept;
+    }
+    std::vector<Key> keys_;
+    std::vector<std::unique_ptr<Shapes>> shapes_;
+};
 
 // The rings gathered into clusters whose paint may share pixels: two rings
 // whose bounds, widened by `reach` pixels, do not meet touch no common pixel.
 std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, int tileSize) {
-    const size_t count = shapes.rings.size();
+    const size_t count = shapes.size();
     std::vector<size_t> parent(count);
     for (size_t i = 0; i < count; ++i) parent[i] = i;
     const auto root = [&parent](size_t i) {
@@ -327,7 +451,7 @@ std::vector<std::vector<size_t>> clusters(const Shapes &shapes, double reach, in
                 auto &bucket = grid[size_t(y * cells + x)];
                 for (const size_t other : bucket) {
                     // Widened on both sides: a gap narrower than a pixel joins them too.
-                    if (root(other) != root(i) && shapes.bounds[other].adjusted(-reach, -reach, reach, reach).intersects(box))
+                    if (root(other) != root(i) && meets(shapes.bounds[other].adjusted(-reach, -reach, reach, reach), box))
                         parent[root(other)] = root(i);
                 }
                 bucket.push_back(i);
@@ -366,11 +490,11 @@ void paintShapes(const Shapes &shapes, int tileSize, double reach, bool squaresA
     reach = std::max(1.0, reach) + 1;
     const auto cornersOf = [&shapes](const std::vector<size_t> &chosen) {
         qsizetype corners = 0;
-        for (const size_t i : chosen) corners += shapes.rings[i].size();
+        for (const size_t i : chosen) corners += shapes.ring(i).size();
         return corners;
     };
     const std::vector<size_t> all = everyRing(shapes);
-    if (shapes.rings.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
+    if (shapes.size() < fewRings && (!squaresAllowed || cornersOf(all) < manyCorners)) {
         paint(shapes.path(all), nullptr);
         return;
     }
@@ -494,7 +618,7 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     }
     print.add(int(dasher ? dasher->dashes().size() : 0));
     for (size_t i = from; i < to; ++i) {
-        const QPolygonF &ring = shapes.rings[i];
+        const Ring ring = shapes.ring(i);
         print.add(int(ring.size()));
         for (const QPointF &point : ring) print.add(point);
     }
@@ -511,19 +635,31 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
                const LineDasher *dasher = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
-    if (pen && pen->capStyle() != Qt::RoundCap &&
-        std::all_of(shapes.rings.begin() + qsizetype(from), shapes.rings.begin() + qsizetype(to),
-                    [](const QPolygonF &ring) { return ring.size() == 2; }))
-        return false;
+    const auto allTwoCornered = [&] {
+        for (size_t i = from; i < to; ++i)
+            if (shapes.ring(i).size() != 2) return false;
+        return true;
+    };
+    if (pen && allTwoCornered() && pen->capStyle() != Qt::RoundCap) return false;
     // Nothing outside the rings' bounds is covered: the cells of a small
-    // shape are kept close together.
+    // shape are kept close together. Worked out inline, as
+    // QTransform::mapRect and QRectF::toAlignedRect give them: most calls
+    // are for one line, and the calls into Qt cost as much as the rest.
+    const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
     QRectF bounds;
     for (size_t i = from; i < to; ++i) {
-        const QRectF device = raster.toDevice.mapRect(shapes.bounds[i].adjusted(-reach, -reach, reach, reach));
+        const QRectF box = shapes.bounds[i].adjusted(-reach, -reach, reach, reach);
+        const QRectF device(scale * box.x() + dx, scale * box.y() + dy, scale * box.width(), scale * box.height());
         if (!CoverageRasterizer::reaches(device)) return false;
-        bounds |= device;
+        if (i == from) bounds = device;
+        else bounds |= device;
     }
-    const QRect area = raster.clip & bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const int left = int(std::floor(bounds.x())), right = int(std::ceil(bounds.x() + bounds.width()));
+    const int top = int(std::floor(bounds.y())), bottom = int(std::ceil(bounds.y() + bounds.height()));
+    // Both boxes are whole: their common part is empty where they do not meet.
+    const QRect &c = raster.clip;
+    const QRect area(QPoint(std::max(c.left(), left - 1), std::max(c.top(), top - 1)),
+                     QPoint(std::min(c.right(), right), std::min(c.bottom(), bottom)));
     if (area.isEmpty()) return true;
     const QRectF &clip = raster.logicalClip;
     // Drawn before at this view: only the blend is left to do.
@@ -537,27 +673,29 @@ bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const S
         }
     }
     rasterizer.begin(area, raster.toDevice, pen ? Qt::WindingFill : Qt::OddEvenFill);
-    // One path for every line: cleared, it keeps its room.
-    thread_local QPainterPath line;
     // Solid lines, the roads, rivers and contours of most styles and the
     // outlines of buildings, are outlined without the stroker.
     for (size_t i = from; i < to; ++i) {
-        if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(clip)) continue;
+        if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
+        const Ring ring = shapes.ring(i);
         if (!pen) {
-            rasterizer.addRing(shapes.rings[i]);
+            rasterizer.addRing(ring.points, ring.count);
             continue;
         }
-        const QPolygonF &ring = shapes.rings[i];
         if (dasher) {
-            rasterizer.addDashedLine(ring, *dasher, *pen);
+            rasterizer.addDashedLine(ring.points, ring.count, *dasher, *pen);
             continue;
         }
-        if (CoverageRasterizer::outlines(ring, *pen)) {
-            rasterizer.addLine(ring, *pen);
+        if (CoverageRasterizer::outlines(ring.points, ring.count, *pen)) {
+            rasterizer.addLine(ring.points, ring.count, *pen);
             continue;
         }
+        // One path for every such line: cleared, it keeps its room. Declared
+        // here, where few lines come: a thread's own object is looked up
+        // wherever its declaration is passed.
+        thread_local QPainterPath line;
         line.clear();
-        line.addPolygon(ring);
+        line.addPolygon(polygonOf(ring));
         rasterizer.addPath(pen->createStroke(line));
     }
     if (memo && rasterizer.edges() >= (pen ? kFewestLineEdgesKept : kFewestEdgesKept) && memo->hasRoomFor(0)) {
@@ -591,7 +729,8 @@ void layHairlines(HairlineStroker &hairlines, const KeptCoverage &kept, const QP
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(-1, -1, 0, 0);
     for (const double v : {clip.x(), clip.y(), clip.width(), clip.height(), pen.widthF()}) print.add(v);
     for (const int v : {image.width(), image.height(), int(pen.capStyle())}) print.add(v);
-    for (const QPolygonF &ring : shapes.rings) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const Ring ring = shapes.ring(i);
         print.add(int(ring.size()));
         for (const QPointF &point : ring) print.add(point);
     }
@@ -652,7 +791,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         QRgb outline;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, Shapes>> groups;
+    ShapeGroups<Key> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kFillColor) || layer.dependsOnFeature(kFillOpacity) ||
                             layer.dependsOnFeature(kFillOutline);
@@ -673,9 +812,10 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const Key key = dataDriven ? keyOf({zoom, &feature, &data}) : constantKey;
         Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts()) {
-            if (!geometry.touches(ring, 0)) continue;
-            if (!shapes) shapes = &shapesFor(groups, key);
-            shapes->add(geometry.map(ring));
+            const QRectF box = ring.boundingRect();
+            if (!geometry.touches(box, ring.size(), 0)) continue;
+            if (!shapes) shapes = &groups[key];
+            shapes->add(ring, box, geometry);
         }
     }
     // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
@@ -686,11 +826,12 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     painter.setRenderHint(QPainter::Antialiasing, layer.boolean(kFillAntialias, base, true));
     const std::optional<TileRaster> raster = tileRaster(painter, kept);
     CoverageRasterizer rasterizer;
-    for (const auto &[groupKey, shapes] : groups) {
-        const auto &key = groupKey;  // clang 14 cannot capture a structured binding in a lambda
+    for (size_t group = 0; group < groups.size(); ++group) {
+        const auto &key = groups.key(group);
+        const Shapes &shapes = groups.shapes(group);
         const QPen outline(QColor::fromRgba(key.outline), 1);
         if (raster && pattern == style.sprites.constEnd() && qAlpha(key.fill) > 0 &&
-            fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.fill)) {
+            fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.fill)) {
             if (qAlpha(key.outline) == 0) continue;
             // An outline of a pixel or less is drawn as hairlines, segment by
             // segment: one path of every ring is the same picture.
@@ -698,7 +839,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 if (HairlineStroker::suits(painter, *raster->image, outline)) {
                     HairlineStroker hairlines(painter, *raster->image, outline);
                     layHairlines(hairlines, kept, painter, *raster->image, outline, shapes, [&] {
-                        for (const QPolygonF &ring : shapes.rings) hairlines.addLine(ring);
+                        for (size_t i = 0; i < shapes.size(); ++i) hairlines.addLine(shapes.ring(i).points, shapes.ring(i).count);
                     });
                 } else {
                     painter.strokePath(shapes.path(everyRing(shapes)), outline);
@@ -706,7 +847,7 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 continue;
             }
             const QPainterPathStroker stroker(outline);
-            if (fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.outline, &stroker, 2 * outline.widthF() + 2))
+            if (fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.outline, &stroker, 2 * outline.widthF() + 2))
                 continue;
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
@@ -740,8 +881,8 @@ std::optional<LineDasher> dasherFor(const QPen &pen, const Shapes &shapes, const
     LineDasher dasher(pen.dashPattern(), pen.widthF(), pen.dashOffset(), device);
     if (!dasher.drawsAnything()) return std::nullopt;
     QRectF reach;
-    for (size_t i = 0; i < shapes.rings.size(); ++i) {
-        if (!dasher.cuts(shapes.rings[i].constData(), shapes.rings[i].size())) return std::nullopt;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (!dasher.cuts(shapes.ring(i).points, shapes.ring(i).count)) return std::nullopt;
         reach |= shapes.bounds[i];
     }
     // Qt measures the lines' reach within the device, as here; its limit is
@@ -759,7 +900,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         double width;
         bool operator==(const Key &) const = default;
     };
-    std::vector<std::pair<Key, Shapes>> groups;
+    ShapeGroups<Key> groups;
     const StyleContext base{zoom, nullptr, &data};
     const bool dataDriven = layer.dependsOnFeature(kLineColor) || layer.dependsOnFeature(kLineWidth) ||
                             layer.dependsOnFeature(kLineOpacity);
@@ -785,9 +926,11 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         }
         Shapes *shapes = nullptr;
         for (const auto &part : feature.parts()) {
-            if (part.size() < 2 || !geometry.touches(part, margin)) continue;
-            if (!shapes) shapes = &shapesFor(groups, key);
-            shapes->add(geometry.map(part));
+            if (part.size() < 2) continue;
+            const QRectF box = part.boundingRect();
+            if (!geometry.touches(box, part.size(), margin)) continue;
+            if (!shapes) shapes = &groups[key];
+            shapes->add(part, box, geometry);
         }
     }
     if (groups.empty()) return;
@@ -800,8 +943,9 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
     QImage *tile = layableTile(painter);
     const std::optional<TileRaster> raster = tileRaster(painter, kept);
     CoverageRasterizer rasterizer;
-    for (const auto &[lineKey, shapes] : groups) {
-        const auto &key = lineKey;  // clang 14 cannot capture a structured binding in a lambda
+    for (size_t group = 0; group < groups.size(); ++group) {
+        const auto &key = groups.key(group);
+        const Shapes &shapes = groups.shapes(group);
         QPen pen(QColor::fromRgba(key.color), std::max(0.25, key.width));
         pen.setCapStyle(cap == QLatin1String("round") ? Qt::RoundCap
                         : cap == QLatin1String("square") ? Qt::SquareCap
@@ -847,16 +991,16 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             // passed over: Qt would stroke them before finding that.
             const QRectF tileRect(0, 0, tileSize, tileSize);
             const auto strokeEach = [&] {
-                for (size_t i = 0; i < shapes.rings.size(); ++i) {
-                    if (!shapes.bounds[i].adjusted(-reach, -reach, reach, reach).intersects(tileRect)) continue;
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
                     if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
                         continue;
                     if (hairlines) {
-                        hairlines->addLine(shapes.rings[i]);
+                        hairlines->addLine(shapes.ring(i).points, shapes.ring(i).count);
                         continue;
                     }
                     QPainterPath path;
-                    path.addPolygon(shapes.rings[i]);
+                    path.addPolygon(polygonOf(shapes.ring(i)));
                     painter.drawPath(path);
                 }
             };
@@ -865,7 +1009,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             else strokeEach();
             continue;
         }
-        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.rings.size(), key.color, &*outline, reach, dashing))
+        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.color, &*outline, reach, dashing))
             continue;
         paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
             clippedTo(painter, clip, [&] { painter.drawPath(path); });
@@ -1114,6 +1258,38 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+// The strongest of `count` rows of bytes (at least one), over `span` bytes
+// (a whole number of blocks), in one pass.
+void strongestOfNarrow(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; x + 16 <= span; x += 16) {
+        __m128i strongest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm_max_epu8(strongest, _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(best + x), strongest);
+    }
+#endif
+    for (; x < span; ++x) {
+        uchar strongest = rows[0][x];
+        for (int i = 1; i < count; ++i) strongest = std::max(strongest, rows[i][x]);
+        best[x] = strongest;
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void strongestOfWide(const uchar *const *rows, int count, uchar *best, int span) {
+    int x = 0;
+    for (; x + 32 <= span; x += 32) {
+        __m256i strongest = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[0] + x));
+        for (int i = 1; i < count; ++i)
+            strongest = _mm256_max_epu8(strongest, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[i] + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(best + x), strongest);
+    }
+    if (x < span) strongestOfNarrow(rows, count, best + x, span - x);
+}
+#endif
+
 // A label's text over its halo, one row: each pixel the text's shade for its
 // coverage laid source-over onto the halo's shade for its strength, as
 // overPixel() does (over nothing, a shade is itself). Returns how many
@@ -1186,14 +1362,23 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
     out.setDevicePixelRatio(ratio);
+    // Rows reached from the start: each scanLine() call asks whether the
+    // image is shared.
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    const auto outLine = [outBits, outStride](int y) { return reinterpret_cast<QRgb *>(outBits + y * outStride); };
     thread_local Shades textShades, haloShades;
     QRgb tint[256];
     textShades.copyFor(text.rgba(), tint);
-    const auto alphaOf = [&glyphs](int y) { return reinterpret_cast<const QRgb *>(glyphs.constScanLine(y)); };
+    const uchar *const glyphBits = glyphs.constBits();
+    const qsizetype glyphStride = glyphs.bytesPerLine();
+    const auto alphaOf = [glyphBits, glyphStride](int y) {
+        return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride);
+    };
     if (radius <= 0 || halo.alpha() == 0) {
         for (int y = 0; y < height; ++y) {
             const QRgb *in = alphaOf(y);
-            QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            QRgb *line = outLine(y);
             for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
         }
         return out;
@@ -1206,49 +1391,70 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     // to whole blocks), so no tap needs a bounds check. Scratch kept per
     // thread: every label of a tile needs the same few.
     const qsizetype stride = span + 2 * reach;
+    // The disc is the same above and below: the taps `k` rows away are one
+    // row of it whichever side they lie, each a column offset and its
+    // strength. Kept per thread for the last radius: a tile's labels share
+    // one or two.
     struct Scratch {
         std::vector<uchar> padded;
         std::vector<char> inked;
-        std::vector<uchar> best;
-        std::vector<HaloTap> taps, raising, lowering;
-        std::vector<size_t> rowStarts, rowSplits;
+        std::vector<uchar> best, partial;
+        std::vector<int> partialOf;
+        std::vector<const uchar *> contributing;
+        double discRadius = -1;
+        std::vector<HaloTap> disc;
+        std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
     };
     thread_local Scratch scratch;
-    // Taps by the row they read, from -reach to reach; in each row those that
-    // raise come first, from rowSplits on those that do not.
-    std::vector<HaloTap> &taps = scratch.taps;
-    std::vector<size_t> &rowStarts = scratch.rowStarts, &rowSplits = scratch.rowSplits;
-    taps.clear();
-    rowStarts.clear();
-    rowSplits.clear();
-    for (int dy = -reach; dy <= reach; ++dy) {
-        rowStarts.push_back(taps.size());
-        for (int dx = -reach; dx <= reach; ++dx) {
-            if (const double d = std::hypot(dx, dy); d < radius + 1) {
-                const long gain = std::lround((radius - d) * 255);
-                taps.push_back({dy * stride + dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+    if (scratch.discRadius != radius) {
+        scratch.disc.clear();
+        scratch.discStarts.clear();
+        scratch.discSplits.clear();
+        for (int k = 0; k <= reach; ++k) {
+            scratch.discStarts.push_back(scratch.disc.size());
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (const double d = std::hypot(dx, k); d < radius + 1) {
+                    const long gain = std::lround((radius - d) * 255);
+                    scratch.disc.push_back({dx, quint8(std::clamp(gain, 0L, 255L)), quint8(std::clamp(-gain, 0L, 255L))});
+                }
             }
+            const auto rowTaps = scratch.disc.begin() + qsizetype(scratch.discStarts.back());
+            scratch.discSplits.push_back(
+                size_t(std::stable_partition(rowTaps, scratch.disc.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
+                       scratch.disc.begin()));
         }
-        const auto rowTaps = taps.begin() + qsizetype(rowStarts.back());
-        rowSplits.push_back(size_t(std::stable_partition(rowTaps, taps.end(), [](const HaloTap &tap) { return tap.raise > 0; }) -
-                                   taps.begin()));
+        scratch.discStarts.push_back(scratch.disc.size());
+        scratch.discRadius = radius;
     }
-    rowStarts.push_back(taps.size());
-    scratch.padded.assign(size_t(stride * (height + 2 * reach)), 0);
-    scratch.inked.assign(size_t(height + 2 * reach), 0);
+    // Only the border and the ends of rows past the glyphs need clearing:
+    // every row's glyph pixels are written below.
+    const qsizetype paddedRows = height + 2 * reach;
+    scratch.padded.resize(size_t(stride * paddedRows));
+    std::memset(scratch.padded.data(), 0, size_t(stride * reach));
+    std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = scratch.padded.data() + (y + reach) * stride;
+        std::memset(row, 0, size_t(reach));
+        std::memset(row + reach + width, 0, size_t(stride - reach - width));
+    }
+    scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
-    scratch.raising.resize(taps.size());
-    scratch.lowering.resize(taps.size());
+    // A glyph row's strongest values from each row of the disc, for the
+    // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
+    // once per row of the disc, not once for every output row it reaches.
+    const int ring = 2 * reach + 1;
+    scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
+    scratch.partialOf.assign(size_t(ring), -1);
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
     uchar *const padded = scratch.padded.data();
     char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
-    HaloTap *const raising = scratch.raising.data();
-    HaloTap *const lowering = scratch.lowering.data();
-    const HaloTap *const tapsAt = taps.data();
-    const size_t *const startsAt = rowStarts.data();
-    const size_t *const splitsAt = rowSplits.data();
+    uchar *const partial = scratch.partial.data();
+    int *const partialOf = scratch.partialOf.data();
+    const HaloTap *const tapsAt = scratch.disc.data();
+    const size_t *const startsAt = scratch.discStarts.data();
+    const size_t *const splitsAt = scratch.discSplits.data();
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
     for (int y = 0; y < height; ++y) {
@@ -1294,23 +1500,45 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
-    for (int y = 0; y < height; ++y) {
-        size_t raisingCount = 0, loweringCount = 0;
-        for (int dy = -reach; dy <= reach; ++dy) {
-            if (!inked[y + reach + dy]) continue;
-            const size_t from = startsAt[dy + reach], split = splitsAt[dy + reach], to = startsAt[dy + reach + 1];
-            std::copy(tapsAt + from, tapsAt + split, raising + raisingCount);
-            raisingCount += split - from;
-            std::copy(tapsAt + split, tapsAt + to, lowering + loweringCount);
-            loweringCount += to - split;
+    // Rows of the disc with any tap: past them a glyph row gives nothing.
+    int discRows = 0;
+    while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
+    const auto partialAt = [&](int glyphRow, int k) {
+        uchar *rows = partial + size_t(glyphRow % ring) * size_t(reach + 1) * size_t(span);
+        if (partialOf[glyphRow % ring] != glyphRow) {
+            partialOf[glyphRow % ring] = glyphRow;
+            const uchar *row = padded + (glyphRow + reach) * stride + reach;
+            for (int j = 0; j < discRows; ++j) {
+                const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
+                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split},
+                      rows + size_t(j) * size_t(span), span);
+            }
         }
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        if (raisingCount + loweringCount == 0) {
+        return rows + size_t(k) * size_t(span);
+    };
+    const auto strongestOfAt = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &strongestOfWide;
+#endif
+        return &strongestOfNarrow;
+    };
+    static const auto strongestOf = strongestOfAt();
+    scratch.contributing.resize(size_t(ring));
+    const uchar **const contributing = scratch.contributing.data();
+    for (int y = 0; y < height; ++y) {
+        int taken = 0;
+        for (int dy = -(discRows - 1); dy < discRows; ++dy) {
+            const int glyphRow = y + dy;
+            if (glyphRow < 0 || glyphRow >= height || !inked[glyphRow + reach]) continue;
+            contributing[taken++] = partialAt(glyphRow, std::abs(dy));
+        }
+        if (taken > 0) strongestOf(contributing, taken, best, span);
+        QRgb *line = outLine(y);
+        if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
         const uchar *row = padded + (y + reach) * stride + reach;
-        rowOf(row, HaloTaps{raising, raisingCount, lowering, loweringCount}, best, span);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
@@ -1399,8 +1627,9 @@ struct GlyphCanvas {
     }
     // The label's corner cleared: glyphs of an earlier label may reach into it.
     void clear(const QSize &pixels) {
-        for (int y = 0; y < pixels.height(); ++y)
-            std::memset(image.scanLine(y), 0, size_t(pixels.width()) * sizeof(QRgb));
+        uchar *const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < pixels.height(); ++y) std::memset(bits + y * stride, 0, size_t(pixels.width()) * sizeof(QRgb));
     }
     void useFont(const QFont &wanted) {
         if (font && *font == wanted) return;
@@ -1513,6 +1742,13 @@ QList<QPointF> pointAnchors(const MvtFeature &feature) {
     return anchors;
 }
 
+// A line's length as lineAnchors() measures it, to the bit.
+double polylineLength(const QPolygonF &line) {
+    double total = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) total += QLineF(line[i - 1], line[i]).length();
+    return total;
+}
+
 struct LineAnchor {
     QPointF point;
     double angle;
@@ -1621,11 +1857,23 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         };
         std::vector<Spot> spots;
         // A point's place does not hang on the label's size: a label with no
-        // place in this tile is never measured.
+        // place in this tile is never measured. Nor is a label along lines
+        // none of which reaches into the tile (they come with its buffer), or
+        // all too short for any label: a spot needs the line 4 pixels longer
+        // than the label.
+        std::vector<QPolygonF> lines;
         if (!alongLine) {
             for (const auto &anchor : pointAnchors(feature))
                 if (const QPointF point = geometry.map(anchor); tileRect.contains(point)) spots.push_back({point, 0});
             if (spots.empty()) continue;
+        } else {
+            bool roomy = false;
+            for (const auto &part : feature.parts()) {
+                if (!geometry.touches(part, 0)) continue;
+                lines.push_back(geometry.map(part));
+                roomy = roomy || polylineLength(lines.back()) >= 4;
+            }
+            if (!roomy) continue;
         }
 
         // The symbol's image: icon centred on the anchor, text placed by its anchor and offset.
@@ -1668,9 +1916,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
 
         if (alongLine) {
             const double spacing = symbolSpacing(context);
-            for (const auto &part : feature.parts()) {
-                if (!geometry.touches(part, 0)) continue;
-                const QPolygonF line = geometry.map(part);
+            for (const QPolygonF &line : lines) {
                 for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }

@@ -19,6 +19,7 @@
 #include "shared/map/map_view.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/plain_text.h"
@@ -39,6 +40,9 @@
 namespace tovran {
 
 namespace {
+
+// Below a chip, for its shadow.
+constexpr int chipShadowRoom = 3;
 
 // A raised rounded holder of the page's floating parts.
 class RaisedBox : public QWidget {
@@ -61,6 +65,7 @@ private:
 MapChip::MapChip(const QString &icon, bool spinner, QWidget *parent) : QWidget(parent), icon_(icon) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     showToolTipOnKeyboardFocus(this);
+    FocusRing::setShadowMargins(this, QMargins(0, 0, 0, chipShadowRoom));
     if (spinner) {
         spinner_ = new BusySpinner(14, this);
         spinner_->move(10, 7);
@@ -102,7 +107,7 @@ void MapChip::setColors(QColor fill, QColor border, QColor foreground) {
 
 QSize MapChip::sizeHint() const {
     const bool lead = spinner_ || !icon_.isEmpty();
-    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + textWidth_ + 12)), 28 + 3};
+    return {int(std::ceil(10 + (lead ? 14 + 6 : 0) + textWidth_ + 12)), 28 + chipShadowRoom};
 }
 
 void MapChip::paintEvent(QPaintEvent *) {
@@ -112,7 +117,7 @@ void MapChip::paintEvent(QPaintEvent *) {
                              .join(QLatin1Char('|'));
     // The spinner is a control of its own over the chip: the chip stays still.
     picture_.draw(painter, this, look, [&](QPainter &p) {
-        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -3);
+        const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -chipShadowRoom);
         MapCardPainting::paintCard(p, box, fill_, border_, box.height() / 2, 1);
         qreal left = 10;
         if (spinner_) {
@@ -143,6 +148,7 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     card_->onStationTap = [self](const MapStationModel &station) {
         if (self) emit self->stationDetailsRequested(station);
     };
+    connect(card_, &MonitoringMapLiveCard::floatingPartsPlaced, this, &MonitoringMapPage::coverMapUnderControls);
 
     spinner_ = new BusySpinner(36, this);
 
@@ -329,6 +335,7 @@ void MonitoringMapPage::coverMapUnderControls() {
     for (const QWidget *part : std::initializer_list<const QWidget *>{picker_, updatingChip_, stationsPanel_,
                                                                       alertsButton_, alertsPanel_})
         cover(part);
+    for (const QWidget *part : card_->floatingParts()) cover(part);
     map->setCoveredRegion(covered);
 }
 
@@ -345,6 +352,7 @@ StationDetailsDialog *MonitoringMapPage::openStationDetails(const MapStationMode
 MonitoringMapPage::~MonitoringMapPage() {
     // The children go after this body: none reports a move to a half-gone page.
     for (QWidget *child : findChildren<QWidget *>()) child->removeEventFilter(this);
+    disconnect(card_, &MonitoringMapLiveCard::floatingPartsPlaced, this, nullptr);
     controller_->dispose();
 }
 

@@ -28,6 +28,9 @@ namespace tovran {
 namespace {
 constexpr int entryHeight = 34;
 constexpr int entryGap = 6;
+// Room around the list for the application's focus ring, which otherwise
+// lies over the entries' edges.
+constexpr int ringRoom = 3;
 } // namespace
 
 // One barangay of the picker: a symbol and the name; the chosen one filled.
@@ -76,11 +79,15 @@ BarangayFloatingSelectorPanel::BarangayFloatingSelectorPanel(const std::optional
     setFixedSize(290, 300);
     if (!loader_) loader_ = [] { return BarangayGeoJsonService::loadFromAsset(); };
 
+    // The list's ring room comes out of the card's padding, so the entries
+    // stay in line with the rows above them.
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(12 - ringRoom, 12, 12 - ringRoom, 12 - ringRoom);
     column->setSpacing(10);
+    const auto inLine = [](QBoxLayout *row) { row->setContentsMargins(ringRoom, 0, ringRoom, 0); };
 
     auto *header = new QHBoxLayout;
+    inLine(header);
     header->setSpacing(8);
     titleIcon_ = new QLabel;
     header->addWidget(titleIcon_);
@@ -133,7 +140,10 @@ BarangayFloatingSelectorPanel::BarangayFloatingSelectorPanel(const std::optional
         list_->setCurrentIndex(model_->index(0, 0));
         list_->setFocus();
     });
-    column->addWidget(search_);
+    auto *searchRow = new QHBoxLayout;
+    inLine(searchRow);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
 
     clearSelection_ = new QPushButton(QStringLiteral("Clear selection"));
     clearSelection_->setObjectName(QStringLiteral("barangayClearSelection"));
@@ -143,11 +153,13 @@ BarangayFloatingSelectorPanel::BarangayFloatingSelectorPanel(const std::optional
         if (onClear) onClear();
     });
     auto *clearRow = new QHBoxLayout;
+    inLine(clearRow);
     clearRow->addWidget(clearSelection_);
     clearRow->addStretch(1);
     column->addLayout(clearRow);
 
     area_ = new QStackedWidget;
+    area_->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     auto *spinnerHolder = new QWidget;
     auto *spinnerBox = new QVBoxLayout(spinnerHolder);
     spinner_ = new BusySpinner(22);
@@ -300,8 +312,7 @@ void BarangayFloatingSelectorPanel::restyle() {
     clearSelection_->setFont(uiFont(12, QFont::Bold));
     clearSelection_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid"
                                                   " transparent; border-radius: 6px; padding: 4px 8px; }"
-                                                  "QPushButton:hover { background: %2; }"
-                                                  "QPushButton:focus { border: 1px solid %1; }")
+                                                  "QPushButton:hover { background: %2; }")
                                        .arg(ui.primary.name(), ui.panelMuted.name()));
     QPalette messagePalette = message_->palette();
     messagePalette.setColor(QPalette::WindowText, ui.textMuted);

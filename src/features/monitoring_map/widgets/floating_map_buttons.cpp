@@ -3,6 +3,7 @@
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
 
@@ -59,6 +60,7 @@ FloatingMapActionButton::FloatingMapActionButton(const QString &icon, const QStr
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setShadowMargins(this, QMargins(0, 0, 0, shadowRoom));
     sizeHint_ = actionButtonSize(QString());
     setLook(icon, label, foreground, background);
 }
@@ -99,6 +101,7 @@ FloatingWeatherLayerButton::FloatingWeatherLayerButton(const WeatherLayerOptionM
     setAccessibleName(layer.label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusRing::setShadowMargins(this, QMargins(0, 0, 0, shadowRoom));
     setFixedSize(156, 40 + shadowRoom);
     setObjectName(QStringLiteral("layerButton_") + layer.id);
 }

@@ -2,6 +2,7 @@
 
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "features/monitoring_map/models/map_timeline_rules.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -36,11 +37,12 @@ QPoint clampTimelineOffset(const QPoint &offset) {
 namespace {
 // One sheet for the bar's controls, set on the bar: a sheet of each
 // control's own was parsed for each, and applied again as the control
-// joined the bar, most of the bar's building time.
+// joined the bar, most of the bar's building time. The buttons show focus
+// through the application's shared ring; the drop-downs, which that ring
+// leaves to their own border like every drop-down, keep a white one.
 const QString kControls = QStringLiteral(
     "#timelinePlay, #timelineDate { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
     " border-radius: 8px; padding: 0 10px; font-weight: 700; }"
-    "#timelinePlay:focus, #timelineDate:focus { border: 1px solid white; }"
     "#timelineHour, #timelineMinute { color: white; background: rgba(255,255,255,36); border: 1px solid transparent;"
     " border-radius: 8px; padding: 0 6px; font-weight: 700; }"
     "#timelineHour:focus, #timelineMinute:focus { border: 1px solid white; }"
@@ -59,6 +61,8 @@ const QString kControls = QStringLiteral(
 
 MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(parent), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("mapTimeline"));
+    // Slate in both themes: the focus ring on it takes the dark theme's colours.
+    AppTheme::keepDark(this);
     setStyleSheet(kControls);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -165,7 +169,7 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
                                       Qt::white));
     live_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid transparent; border-radius: 17px;"
-                       " padding: 0 12px; } QPushButton:focus { border: 1px solid white; }")
+                       " padding: 0 12px; }")
             .arg(lit ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
     adjustSize();
 }

@@ -665,9 +665,9 @@ void MonitoringMapLiveCard::setLegendOpen(bool open) {
     }
     legendButton_->setToolTip(open ? QStringLiteral("Hide layer information") : QStringLiteral("Show layer information"));
     legendButton_->setAccessibleName(legendButton_->toolTip());
-    const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
-                                         "QToolButton:focus { border: 2px solid %3; }")
-                              .arg(ui.panelRaised.name(), ui.border.name(), ui.primary.name());
+    // Keyboard focus shows through the application's shared ring alone.
+    const QString sheet = QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                              .arg(ui.panelRaised.name(), ui.border.name());
     // Setting even the same sheet again restyles the button; a refresh that
     // changes the legend's counts should not.
     if (legendButton_->styleSheet() != sheet) legendButton_->setStyleSheet(sheet);
@@ -719,6 +719,13 @@ void MonitoringMapLiveCard::placeOverlays() {
         legend_->move(cornerInset, legendTop + 40 + 8);
     }
     raiseInOrder({corners_, badge_, legendButton_, legend_});
+    emit floatingPartsPlaced();
+}
+
+QList<const QWidget *> MonitoringMapLiveCard::floatingParts() const {
+    QList<const QWidget *> parts{badge_, legendButton_};
+    if (legend_) parts << legend_;
+    return parts;
 }
 
 void MonitoringMapLiveCard::resizeEvent(QResizeEvent *event) {

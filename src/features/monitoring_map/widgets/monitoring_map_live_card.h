@@ -94,11 +94,18 @@ public:
     void setRefreshHoldLimit(int milliseconds);
     // Set while a refresh's layers wait for their pictures.
     bool isRefreshPending() const { return pendingLayers_.has_value(); }
+    // The card's own controls over the map: the status badge, the legend's
+    // button and the legend.
+    QList<const QWidget *> floatingParts() const;
 
     // The normalised chosen name; empty without a usable choice.
     QString normalizedSelectedBarangayName() const;
     std::optional<BarangayMapPolygon> selectedBarangayBoundary() const;
     std::optional<LatLngBounds> boundaryBounds() const;
+
+signals:
+    // The floating parts were placed, shown or hidden.
+    void floatingPartsPlaced();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
