@@ -66,6 +66,16 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             const QPointF at(between(0, 500), between(260, 500));
             rings << QPolygonF({at, at + QPointF(between(2, 12), between(-1, 1)), at + QPointF(between(2, 12), 6), at + QPointF(0, 5)});
         }
+    } else if (kind == QLatin1String("slivers")) {
+        // Thin rings at every slant, as thin roads' outlines are, many steep,
+        // most within the small clip below.
+        for (int i = 0; i < 300; ++i) {
+            const QPointF at(between(40, 160), between(20, 60));
+            const double angle = i % 2 ? between(0, 2 * M_PI) : M_PI / 2 + between(-0.3, 0.3);
+            const QPointF along = between(1, 30) * QPointF(std::cos(angle), std::sin(angle));
+            const QPointF across = between(0.2, 1.5) * QPointF(-std::sin(angle), std::cos(angle));
+            rings << QPolygonF({at - across, at + along - across, at + along + across, at + across});
+        }
     } else if (kind == QLatin1String("upright")) {
         // Edges on whole and half pixels, upright and level, and a ring of no area.
         rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
@@ -102,7 +112,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "wound", "upright"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;

@@ -34,6 +34,15 @@
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
 
+// For the walks along a shape's edges: the compiler would pair a cell's two
+// sums in a vector register, three instructions more at every cell kept than
+// adding each where it lies.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TOVRAN_CELLS_ONE_BY_ONE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define TOVRAN_CELLS_ONE_BY_ONE
+#endif
+
 namespace tovran {
 
 // A pixel's share of the edges crossing it: how far they climb within it
@@ -428,10 +437,20 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void touchRows(EdgeWalk &w, std::int
 // runs on a copy of the rasterizer's walk in locals (see addPoints). A walk
 // `inside` the clip has every cell in it, so it tests none.
 
+// Where a walk's cells go: into the whole grid, or into bands (see
+// EdgeWalk::bands), or either as the walk finds. A walk inside the clip is
+// compiled for each, so it tests none of its cells for it.
+enum class Grid { either, whole, banded };
+template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
+    if constexpr (grid == Grid::either) return !w.bands;
+    return grid == Grid::whole;
+}
+
 // A share of a cell of the clip kept: in the grid, or in its band, to be
 // summed into the grid when the band is laid on.
+template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    if (w.bands) {
+    if (!wholeGrid<grid>(w)) {
         w.bands[row >> w.bandShift].push_back(
             {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
         return;
@@ -440,19 +459,19 @@ TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::
 }
 
 // What was gathered for the cell the walk leaves is kept.
-template <bool inside = false> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
-    if ((inside || w.valid) && (w.area | w.cover)) keepShare(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
+template <bool inside = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void keepCell(EdgeWalk &w) {
+    if ((inside || w.valid) && (w.area | w.cover)) keepShare<grid>(w, int(w.ey), int(w.ex + 1), w.cover, w.area);
     w.area = w.cover = 0;
 }
 
 // The cell an edge is in: what was gathered for the last one is kept. Cells
 // left of the clip share one place that carries their cover; those right of
 // it and above or below add nothing.
-template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
+template <bool inside, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
     if constexpr (!inside)
         if (ex < 0) ex = -1;
     if (ex == w.ex && ey == w.ey) return;
-    keepCell<inside>(w);
+    keepCell<inside, grid>(w);
     w.ex = ex;
     w.ey = ey;
     if constexpr (!inside) w.valid = ey >= 0 && ey < w.height && ex < w.width;
@@ -460,27 +479,27 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64
 
 // The row a walk starts in is noted here, as every edge leaving a cell
 // notes the rows it reaches: an edge within the walk's cell need not.
-template <bool inside> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
+// `rowsNoted`: the walk's rows were noted before it set out.
+template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void moveTo(EdgeWalk &w, std::int64_t x, std::int64_t y) {
     const std::int64_t ey = truncated(y);
-    if (inside || (ey >= 0 && ey < w.height)) {
+    if (!rowsNoted && (inside || (ey >= 0 && ey < w.height))) {
         w.firstRow = std::min(w.firstRow, int(ey));
         w.lastRow = std::max(w.lastRow, int(ey));
     }
-    setCell<inside>(w, truncated(x), ey);
+    setCell<inside, grid>(w, truncated(x), ey);
     w.x = x;
     w.y = y;
-    w.lastEy = subpixels(truncated(y));
 }
 
 // One row's part of an edge, cell by cell.
-template <bool inside>
+template <bool inside, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     std::int64_t dx = x2 - x1;
     std::int64_t ex1 = truncated(x1);
     const std::int64_t ex2 = truncated(x2);
     const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
     if (y1 == y2) {
-        setCell<inside>(w, ex2, ey);
+        setCell<inside, grid>(w, ex2, ey);
         return;
     }
     if (ex1 == ex2) {
@@ -500,7 +519,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.area += (fx1 + first) * delta;
     w.cover += delta;
     ex1 += incr;
-    setCell<inside>(w, ex1, ey);
+    setCell<inside, grid>(w, ex1, ey);
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
@@ -510,7 +529,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
             const int step = int(incr);
             int index = int(ex1) + 1;
             std::int64_t left = incr > 0 ? ex2 - ex1 : ex1 - ex2;
-            if (!w.bands) {
+            if (wholeGrid<grid>(w)) {
                 CoverageCell *cell = w.cells + size_t(ey) * size_t(w.width + 1) + size_t(index);
                 std::uint64_t *marks = w.marks + size_t(ey) * size_t(w.wordsPerRow);
                 for (; left > 0; --left) {
@@ -542,7 +561,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                 w.cover += delta;
                 y1 += delta;
                 ex1 += incr;
-                setCell<inside>(w, ex1, ey);
+                setCell<inside, grid>(w, ex1, ey);
             }
         }
     }
@@ -554,18 +573,50 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
 // An edge across rows that is not upright, row by row; `rise` is how far it
 // climbs or falls. The direction is known when compiled, so a row's own part
 // of the edge needs no test of it.
-template <bool inside, bool down>
+template <bool inside, bool down, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t fy1, std::int64_t fy2,
                                       std::int64_t dx, std::int64_t rise, std::int64_t toX) {
     constexpr std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
     const std::int64_t p = down ? (kOnePixel - fy1) * dx : fy1 * dx;
     auto [delta, mod] = floorDivided(p, rise);
     std::int64_t x = w.x + delta;
-    scanline<inside>(w, ey1, w.x, fy1, x, first);
+    scanline<inside, grid>(w, ey1, w.x, fy1, x, first);
     ey1 += incr;
-    setCell<inside>(w, truncated(x), ey1);
+    setCell<inside, grid>(w, truncated(x), ey1);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
+        if (inside && wholeGrid<grid>(w)) {
+            // A steep edge, a thin line's side at a high pixel ratio, puts
+            // most rows' part in one cell: that cell is reached from the
+            // row's start, stepped to, rather than from the grid's corner.
+            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
+            std::ptrdiff_t rowCells = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.width + 1);
+            std::ptrdiff_t rowMarks = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.wordsPerRow);
+            constexpr std::int64_t rowDelta = first + first - kOnePixel;
+            while (ey1 != ey2) {
+                const std::int64_t x2 = x + steps.next();
+                const std::int64_t ex = truncated(x);
+                if (truncated(x2) == ex) {
+                    // The row's whole part lies in one cell, the walk's,
+                    // which holds nothing yet: it is kept straight away.
+                    const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
+                    const int index = int(ex + 1);
+                    CoverageCell &cell = w.cells[rowCells + index];
+                    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t((fx1 + fx2) * rowDelta));
+                    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(rowDelta));
+                    w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
+                } else {
+                    w.ey = ey1;
+                    scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
+                    setCell<inside, grid>(w, truncated(x2), ey1 + incr);
+                }
+                x = x2;
+                ey1 += incr;
+                rowCells += cellStep;
+                rowMarks += markStep;
+            }
+            w.ey = ey1;
+        }
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
             const std::int64_t ex = truncated(x);
@@ -574,23 +625,23 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
                 // walk's, which holds nothing yet: it is kept straight away.
                 const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
                 constexpr std::int64_t rowDelta = first + first - kOnePixel;
-                keepShare(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
+                keepShare<grid>(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
                 x = x2;
                 ey1 += incr;
                 w.ey = ey1;
                 continue;
             }
-            scanline<inside>(w, ey1, x, kOnePixel - first, x2, first);
+            scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
-            setCell<inside>(w, truncated(x), ey1);
+            setCell<inside, grid>(w, truncated(x), ey1);
         }
     }
-    scanline<inside>(w, ey1, x, kOnePixel - first, toX, fy2);
+    scanline<inside, grid>(w, ey1, x, kOnePixel - first, toX, fy2);
 }
 
-template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
-    std::int64_t ey1 = truncated(w.lastEy);
+template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    std::int64_t ey1 = truncated(w.y);
     // Most edges of a flattened curve stay within the cell they start in,
     // which is the walk's cell (one outside the clip gathers nothing).
     if (truncated(toY) == ey1 && truncated(toX) == truncated(w.x)) {
@@ -602,15 +653,15 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
         return;
     }
     const std::int64_t ey2 = truncated(toY);
-    const std::int64_t fy1 = w.y - w.lastEy, fy2 = toY - subpixels(ey2);
+    const std::int64_t fy1 = w.y - subpixels(ey1), fy2 = toY - subpixels(ey2);
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
-    touchRows<inside>(w, low, high);
+    if constexpr (!rowsNoted) touchRows<inside>(w, low, high);
     if (!inside && (low >= w.height || high < 0)) {
         // Wholly above or below the clip.
     } else if (ey1 == ey2) {
-        scanline<inside>(w, ey1, w.x, fy1, toX, fy2);
+        scanline<inside, grid>(w, ey1, w.x, fy1, toX, fy2);
     } else if (dx == 0) {
         // Upright: the same offset in every cell of the column.
         const std::int64_t ex = truncated(w.x);
@@ -624,13 +675,13 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
         w.area += twoFx * delta;
         w.cover += delta;
         ey1 += incr;
-        setCell<inside>(w, ex, ey1);
+        setCell<inside, grid>(w, ex, ey1);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
-        if (inside && w.bands) {
+        if (inside && !wholeGrid<grid>(w)) {
             // Every cell of the column between the ends takes the same share,
             // kept straight away; the walk's cell stays empty.
-            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare(w, int(row), int(ex + 1), delta, area);
+            for (std::int64_t row = ey1; row != ey2; row += incr) keepShare<grid>(w, int(row), int(ex + 1), delta, area);
             ey1 = ey2;
             w.ey = ey2;
         } else if (inside) {
@@ -655,20 +706,19 @@ template <bool inside> TOVRAN_ALWAYS_INLINE void lineTo(EdgeWalk &w, std::int64_
                 w.area += area;
                 w.cover += delta;
                 ey1 += incr;
-                setCell<inside>(w, ex, ey1);
+                setCell<inside, grid>(w, ex, ey1);
             }
         }
         delta = fy2 - kOnePixel + first;
         w.area += twoFx * delta;
         w.cover += delta;
     } else if (dy > 0) {
-        slantedRows<inside, true>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
+        slantedRows<inside, true, grid>(w, ey1, ey2, fy1, fy2, dx, dy, toX);
     } else {
-        slantedRows<inside, false>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
+        slantedRows<inside, false, grid>(w, ey1, ey2, fy1, fy2, dx, -dy, toX);
     }
     w.x = toX;
     w.y = toY;
-    w.lastEy = subpixels(ey2);
 }
 
 } // namespace
@@ -776,53 +826,65 @@ Inner innerOf(const EdgeWalk &w, double reach) {
             w.top + w.height - kInsideMargin - reach};
 }
 
-// The corners of a ring in the engine's 26.6 fixed point, both coordinates
-// of a corner at once. A shape reaches no further than reaches() allows, so
-// its corners fit in 32 bits.
-TOVRAN_ALWAYS_INLINE void fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
-                                      std::vector<FixedPoint> &out) {
+// The corners of a ring in the engine's 26.6 fixed point, taken to the
+// walk's units from the clip's corner, both coordinates of a corner at once.
+// A shape reaches no further than reaches() allows, so its corners fit in 32
+// bits. Returns the highest and lowest corner's y.
+struct Reach {
+    std::int32_t top, bottom;
+};
+TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
+                                       std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
+    Reach reach{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
     qsizetype i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
     const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    const __m128i corner = _mm_setr_epi32(std::int32_t(to.left >> (kPixelBits - 6)), std::int32_t(to.top >> (kPixelBits - 6)), 0, 0);
+    // Truncating keeps the order, so the extremes are found before it.
+    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
     for (; i < count; ++i) {
         // toFixed's arithmetic, operation for operation: qRound64 adds a half
         // of the value's sign and truncates.
         const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
         const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_cvttpd_epi32(rounded));
+        lowest = _mm_min_pd(lowest, rounded);
+        highest = _mm_max_pd(highest, rounded);
+        const __m128i fromCorner = _mm_sub_epi32(_mm_cvttpd_epi32(rounded), corner);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
+    }
+    if (count > 0) {
+        const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(corner, 0x55));
+        const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
+        reach = {_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))};
     }
 #endif
-    for (; i < count; ++i)
-        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) >> (kPixelBits - 6)),
-                    std::int32_t(toFixed(to.deviceY(points[i].y())) >> (kPixelBits - 6))};
+    for (; i < count; ++i) {
+        fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) - to.left),
+                    std::int32_t(toFixed(to.deviceY(points[i].y())) - to.top)};
+        reach = {std::min(reach.top, fixed[i].y), std::max(reach.bottom, fixed[i].y)};
+    }
+    return reach;
 }
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
-// would go through memory.
-template <bool inside> EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const ToFixed &to) {
-    const std::int64_t left = to.left, top = to.top;
-    const std::int64_t startX = (std::int64_t(points[0].x) << (kPixelBits - 6)) - left,
-                       startY = (std::int64_t(points[0].y) << (kPixelBits - 6)) - top;
-    moveTo<inside>(w, startX, startY);
+// would go through memory. A ring inside the clip reaches the rows of its
+// corners and those between: they are noted before the walk, not at each
+// edge.
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
+    w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
+    const std::int64_t startX = points[0].x, startY = points[0].y;
+    moveTo<true, true, grid>(w, startX, startY);
     // The last step closes the ring.
-    for (qsizetype i = 1; i < count; ++i)
-        lineTo<inside>(w, (std::int64_t(points[i].x) << (kPixelBits - 6)) - left,
-                       (std::int64_t(points[i].y) << (kPixelBits - 6)) - top);
-    lineTo<inside>(w, startX, startY);
+    for (qsizetype i = 1; i < count; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
+    lineTo<true, true, grid>(w, startX, startY);
     return w;
 }
-
-// Where a corner falls in a walk's units, from the clip's top left corner.
-struct FixedAt {
-    std::int64_t left, top;
-    std::int64_t x(const FixedPoint &p) const { return (std::int64_t(p.x) << (kPixelBits - 6)) - left; }
-    std::int64_t y(const FixedPoint &p) const { return (std::int64_t(p.y) << (kPixelBits - 6)) - top; }
-};
 
 // Whether a corner, in a walk's units, lies in a cell of the clip.
 struct InClip {
@@ -834,8 +896,8 @@ struct InClip {
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
 // that the clip cuts, a hillshade's or a forest's, is mostly the former.
-EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const FixedAt &at, const InClip &inClip) {
-    const std::int64_t startX = at.x(points[0]), startY = at.y(points[0]);
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+    const std::int64_t startX = points[0].x, startY = points[0].y;
     const bool startInside = inClip(startX, startY);
     moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
@@ -843,8 +905,8 @@ EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, con
         std::int64_t x = startX, y = startY;
         bool toInside = startInside;
         if (i < count) {
-            x = at.x(points[i]);
-            y = at.y(points[i]);
+            x = points[i].x;
+            y = points[i].y;
             toInside = inClip(x, y);
         }
         if (fromInside && toInside) {
@@ -863,25 +925,25 @@ EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, con
 // walked as addPoints walks it, in one walk held in locals: a dashed line's
 // rings are a few corners each, and copying the walk in and out for each
 // would cost about what walking it does.
-EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings, const FixedAt &at,
-                     const InClip &inClip, bool knownInside) {
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
+                                             const InClip &inClip, bool knownInside) {
     for (size_t ring = 0; ring < rings; ++ring) {
         const FixedPoint *fixed = points + starts[ring];
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
         if (!knownInside) {
             bool inside = true;
-            for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+            for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
             if (!inside) {
-                w = walkedAcross(w, fixed, count, at, inClip);
+                w = walkedAcross(w, fixed, count, inClip);
                 continue;
             }
         }
         keepCell(w);
         w.area = w.cover = 0;
-        const std::int64_t startX = at.x(fixed[0]), startY = at.y(fixed[0]);
+        const std::int64_t startX = fixed[0].x, startY = fixed[0].y;
         moveTo<true>(w, startX, startY);
-        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, at.x(fixed[i]), at.y(fixed[i]));
+        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, fixed[i].x, fixed[i].y);
         lineTo<true>(w, startX, startY);
         w.valid = true;
     }
@@ -903,24 +965,23 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    fixedPoints(points, count, to, fixed_);
+    const Reach reach = fixedPoints(points, count, to, fixed_);
     const FixedPoint *fixed = fixed_.data();
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
     if (!knownInside) {
-        const FixedAt at{to.left, to.top};
         const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
         bool inside = true;
-        for (qsizetype i = 0; i < count; ++i) inside &= inClip(at.x(fixed[i]), at.y(fixed[i]));
+        for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
         if (!inside) {
-            walk_ = walkedAcross(walk_, fixed, count, at, inClip);
+            walk_ = walkedAcross(walk_, fixed, count, inClip);
             return;
         }
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walked<true>(walk_, fixed, count, to);
+    walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
 }
 
@@ -930,9 +991,8 @@ void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsize
         if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     fixedPoints(points, starts.back(), to, fixed_);
-    const FixedAt at{to.left, to.top};
     const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, at, inClip, knownInside);
+    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside);
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
@@ -1511,8 +1571,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(Cov
     // half's sum added to the second.
     cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 4));
     cover = _mm256_add_epi32(cover, _mm256_slli_si256(cover, 8));
-    const __m256i firstHalf = _mm256_permutevar8x32_epi32(cover, _mm256_set1_epi32(3));
-    cover = _mm256_add_epi32(cover, _mm256_blend_epi32(_mm256_setzero_si256(), firstHalf, 0xf0));
+    // The first half's sum, its last lane, moved to the second half by
+    // shuffles that need no index held in a register.
+    const __m256i firstHalf = _mm256_permute2x128_si256(_mm256_shuffle_epi32(cover, 0xff), cover, 0x08);
+    cover = _mm256_add_epi32(cover, firstHalf);
     cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
     // coverageOf, lane by lane.
     __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
@@ -1858,3 +1920,4 @@ void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb
 } // namespace tovran
 
 #undef TOVRAN_ALWAYS_INLINE
+#undef TOVRAN_CELLS_ONE_BY_ONE

@@ -34,7 +34,8 @@ inline QRgb overPixel(QRgb shade, QRgb under) {
     return keep == 0 ? shade : shade + scaledPixel(under, keep);
 }
 
-// A corner of a ring in the engine's 26.6 fixed point.
+// A corner of a ring, rounded to the engine's 26.6 fixed point and counted
+// in the walk's 24.8 from the clip's top left corner.
 struct FixedPoint {
     std::int32_t x, y;
 };
@@ -55,7 +56,7 @@ struct EdgeWalk {
     bool valid = false;
     std::int64_t area = 0, cover = 0;
     // Where the edges got to, in 24.8 fixed point.
-    std::int64_t x = 0, y = 0, lastEy = 0;
+    std::int64_t x = 0, y = 0;
 };
 
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
