@@ -749,35 +749,72 @@ struct RingGroups {
 // Fewer rings than this are laid on as one shape.
 constexpr size_t kFewestRingsGrouped = 8;
 
+// Each ring's pixels within the clip (empty where it stays outside). A
+// closed ring covers no pixel beyond the cells its edges pass through, and
+// the engine moves a corner by at most 1/128 pixel.
+struct RingBox {
+    int left, top, right, bottom;
+    bool empty() const { return left > right || top > bottom; }
+};
+
+// The pixels within `reach` of rings with the given bounds.
+class RingBoxes {
+public:
+    RingBoxes(const TileRaster &raster, double reach)
+        : clip_(raster.clip),
+          scale_(raster.toDevice.m11()),
+          dx_(raster.toDevice.dx()),
+          dy_(raster.toDevice.dy()),
+          widen_(reach * scale_ + 1.0 / 16) {}
+    RingBox operator()(const QRectF &b) const {
+        return {within(std::floor(b.left() * scale_ + dx_ - widen_), clip_.left(), clip_.right() + 1),
+                within(std::floor(b.top() * scale_ + dy_ - widen_), clip_.top(), clip_.bottom() + 1),
+                within(std::ceil(b.right() * scale_ + dx_ + widen_), clip_.left() - 1, clip_.right()),
+                within(std::ceil(b.bottom() * scale_ + dy_ + widen_), clip_.top() - 1, clip_.bottom())};
+    }
+
+private:
+    // Within the clip; a coordinate that is not a number is taken for the
+    // clip's edge (such rings are not laid on at all).
+    static int within(double v, int low, int high) { return !(v >= low) ? low : !(v <= high) ? high : int(v); }
+    const QRect &clip_;
+    double scale_, dx_, dy_, widen_;
+};
+
+// Whether enough rings of `shapes` fit one grid each, laid on with
+// `layReach`, for grouping them to gain: only a group that fits one grid is
+// laid on any faster. Terrain and land cover come in a few large rings,
+// whose clusters would cost finding and save nothing; buildings come in
+// thousands, so the count stops once there are enough.
+bool enoughRingsFit(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    const RingBoxes boxOf(raster, reach);
+    const QRect &clip = raster.clip;
+    const int grow = int(std::ceil(std::max(0.0, layReach - reach) * raster.toDevice.m11()));
+    size_t fitting = 0;
+    for (size_t i = 0; i < shapes.size() && fitting < kFewestRingsGrouped; ++i) {
+        const RingBox box = boxOf(shapes.bounds[i]);
+        if (!box.empty() && CoverageRasterizer::gathersAtOnce(clip & QRect(QPoint(box.left - grow, box.top - grow),
+                                                                           QPoint(box.right + grow, box.bottom + grow))))
+            ++fitting;
+    }
+    return fitting >= kFewestRingsGrouped;
+}
+
 // The groups of `shapes` whose pixels lie within `reach` of their rings,
 // laid on with `layReach`, or nothing where they would gain nothing.
 std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
     const size_t count = shapes.size();
     if (count < kFewestRingsGrouped) return std::nullopt;
-    // Each ring's pixels within the clip (empty where it stays outside). A
-    // closed ring covers no pixel beyond the cells its edges pass through,
-    // and the engine moves a corner by at most 1/128 pixel.
-    struct Box {
-        int left, top, right, bottom;
-        bool empty() const { return left > right || top > bottom; }
-        bool meets(const Box &o) const { return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom; }
-    };
+    using Box = RingBox;
     const QRect &clip = raster.clip;
-    const double scale = raster.toDevice.m11(), dx = raster.toDevice.dx(), dy = raster.toDevice.dy();
-    const double widen = reach * scale + 1.0 / 16;
+    const double scale = raster.toDevice.m11();
+    const RingBoxes boxOf(raster, reach);
     thread_local std::vector<Box> boxes;
     boxes.resize(count);
     Box all{clip.right() + 1, clip.bottom() + 1, clip.left() - 1, clip.top() - 1};
-    // Within the clip; a coordinate that is not a number is taken for the
-    // clip's edge (such rings are not laid on at all).
-    const auto within = [](double v, int low, int high) { return !(v >= low) ? low : !(v <= high) ? high : int(v); };
     for (size_t i = 0; i < count; ++i) {
-        const QRectF &b = shapes.bounds[i];
         Box &box = boxes[i];
-        box.left = within(std::floor(b.left() * scale + dx - widen), clip.left(), clip.right() + 1);
-        box.top = within(std::floor(b.top() * scale + dy - widen), clip.top(), clip.bottom() + 1);
-        box.right = within(std::ceil(b.right() * scale + dx + widen), clip.left() - 1, clip.right());
-        box.bottom = within(std::ceil(b.bottom() * scale + dy + widen), clip.top() - 1, clip.bottom());
+        box = boxOf(shapes.bounds[i]);
         if (box.empty()) continue;
         all = {std::min(all.left, box.left), std::min(all.top, box.top), std::max(all.right, box.right),
                std::max(all.bottom, box.bottom)};
@@ -899,8 +936,9 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
 // of this view found: finding them again would cost a good part of laying
 // the kept coverage on.
 std::optional<RingGroups> keptRingGroups(const Shapes &shapes, const TileRaster &raster, double reach, double layReach) {
+    if (shapes.size() < kFewestRingsGrouped || !enoughRingsFit(shapes, raster, reach, layReach)) return std::nullopt;
     const CoverageMemo *memo = raster.kept.memo;
-    if (!memo || shapes.size() < kFewestRingsGrouped) return ringGroups(shapes, raster, reach, layReach);
+    if (!memo) return ringGroups(shapes, raster, reach, layReach);
     CoverageFingerprint print;
     print.add(-3);  // apart from every shape's key and the hairlines'
     for (const int v : {raster.clip.x(), raster.clip.y(), raster.clip.width(), raster.clip.height(),
