@@ -591,6 +591,20 @@ constexpr qsizetype kFewestEdgesKept = 16;
 // edges.
 constexpr qsizetype kFewestLineEdgesKept = 8;
 
+// What decides the outline of rings drawn with `pen` (none for a fill).
+void addOutline(CoverageFingerprint &print, const QPainterPathStroker *pen, double reach) {
+    print.add(reach);
+    if (pen) {
+        print.add(pen->width());
+        print.add(int(pen->capStyle()));
+        print.add(int(pen->joinStyle()));
+        print.add(pen->miterLimit());
+        print.add(pen->curveThreshold());
+    } else {
+        print.add(-1);
+    }
+}
+
 // Everything that decides the coverage fillRings gives rings `from` to `to`:
 // not the colour, so a record serves every colour they are drawn in.
 // With `order`, the rings are those it names at `from` to `to`.
@@ -604,16 +618,7 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
     print.add(raster.toDevice.m11());
     print.add(raster.toDevice.dx());
     print.add(raster.toDevice.dy());
-    print.add(reach);
-    if (pen) {
-        print.add(pen->width());
-        print.add(int(pen->capStyle()));
-        print.add(int(pen->joinStyle()));
-        print.add(pen->miterLimit());
-        print.add(pen->curveThreshold());
-    } else {
-        print.add(-1);
-    }
+    addOutline(print, pen, reach);
     if (dasher) {
         for (const double dash : dasher->dashes()) print.add(dash);
         print.add(dasher->offset());
@@ -991,16 +996,7 @@ bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, co
             print.add(groups->key->a);
             print.add(groups->key->b);
             print.add(int(group));
-            print.add(reach);
-            if (pen) {
-                print.add(pen->width());
-                print.add(int(pen->capStyle()));
-                print.add(int(pen->joinStyle()));
-                print.add(pen->miterLimit());
-                print.add(pen->curveThreshold());
-            } else {
-                print.add(-1);
-            }
+            addOutline(print, pen, reach);
             key = print.key();
             // Drawn before at this view: neither its bounds nor its cells are needed.
             if (const auto record = raster.kept.memo->find(raster.kept.view, *key)) {
