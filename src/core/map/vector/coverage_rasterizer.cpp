@@ -467,7 +467,21 @@ template <bool inside = false, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE vo
 // The cell an edge is in: what was gathered for the last one is kept. Cells
 // left of the clip share one place that carries their cover; those right of
 // it and above or below add nothing.
-template <bool inside, Grid grid = Grid::either> TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey) {
+//
+// A ring wholly inside the clip, walked into one grid or into bands, does
+// not carry its cell: at the end of every edge it is the cell of the edge's
+// end, and within an edge the walk knows which cell it leaves (`fromX`,
+// `fromY`). Two fewer values live across the walk spill fewer to the stack.
+template <bool inside, Grid grid> constexpr bool cellImplied = inside && grid != Grid::either;
+
+template <bool inside, Grid grid = Grid::either>
+TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey, std::int64_t fromX, std::int64_t fromY) {
+    if constexpr (cellImplied<inside, grid>) {
+        if (ex == fromX && ey == fromY) return;
+        if (w.area | w.cover) keepShare<grid>(w, int(fromY), int(fromX + 1), w.cover, w.area);
+        w.area = w.cover = 0;
+        return;
+    }
     if constexpr (!inside)
         if (ex < 0) ex = -1;
     if (ex == w.ex && ey == w.ey) return;
@@ -486,7 +500,8 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
         w.firstRow = std::min(w.firstRow, int(ey));
         w.lastRow = std::max(w.lastRow, int(ey));
     }
-    setCell<inside, grid>(w, truncated(x), ey);
+    // A walk with its cell implied starts with nothing gathered.
+    if constexpr (!cellImplied<inside, grid>) setCell<inside, grid>(w, truncated(x), ey, w.ex, w.ey);
     w.x = x;
     w.y = y;
 }
@@ -499,7 +514,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     const std::int64_t ex2 = truncated(x2);
     const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
     if (y1 == y2) {
-        setCell<inside, grid>(w, ex2, ey);
+        setCell<inside, grid>(w, ex2, ey, ex1, ey);
         return;
     }
     if (ex1 == ex2) {
@@ -519,7 +534,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.area += (fx1 + first) * delta;
     w.cover += delta;
     ex1 += incr;
-    setCell<inside, grid>(w, ex1, ey);
+    setCell<inside, grid>(w, ex1, ey, ex1 - incr, ey);
     y1 += delta;
     if (ex1 != ex2) {
         EvenSteps steps(kOnePixel * (y2 - y1 + delta), dx, mod);
@@ -553,7 +568,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                     index += step;
                 }
             }
-            w.ex = ex2;
+            if constexpr (!cellImplied<inside, grid>) w.ex = ex2;
         } else {
             while (ex1 != ex2) {
                 delta = steps.next();
@@ -561,7 +576,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                 w.cover += delta;
                 y1 += delta;
                 ex1 += incr;
-                setCell<inside, grid>(w, ex1, ey);
+                setCell<inside, grid>(w, ex1, ey, ex1 - incr, ey);
             }
         }
     }
@@ -582,7 +597,7 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
     std::int64_t x = w.x + delta;
     scanline<inside, grid>(w, ey1, w.x, fy1, x, first);
     ey1 += incr;
-    setCell<inside, grid>(w, truncated(x), ey1);
+    setCell<inside, grid>(w, truncated(x), ey1, truncated(x), ey1 - incr);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
         if (inside && wholeGrid<grid>(w)) {
@@ -606,16 +621,16 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
                     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(rowDelta));
                     w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
                 } else {
-                    w.ey = ey1;
+                    if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
                     scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
-                    setCell<inside, grid>(w, truncated(x2), ey1 + incr);
+                    setCell<inside, grid>(w, truncated(x2), ey1 + incr, truncated(x2), ey1);
                 }
                 x = x2;
                 ey1 += incr;
                 rowCells += cellStep;
                 rowMarks += markStep;
             }
-            w.ey = ey1;
+            if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
         }
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
@@ -628,13 +643,13 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
                 keepShare<grid>(w, int(ey1), int(ex + 1), rowDelta, (fx1 + fx2) * rowDelta);
                 x = x2;
                 ey1 += incr;
-                w.ey = ey1;
+                if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
                 continue;
             }
             scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
             x = x2;
             ey1 += incr;
-            setCell<inside, grid>(w, truncated(x), ey1);
+            setCell<inside, grid>(w, truncated(x), ey1, truncated(x), ey1 - incr);
         }
     }
     scanline<inside, grid>(w, ey1, x, kOnePixel - first, toX, fy2);
@@ -675,7 +690,7 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
         w.area += twoFx * delta;
         w.cover += delta;
         ey1 += incr;
-        setCell<inside, grid>(w, ex, ey1);
+        setCell<inside, grid>(w, ex, ey1, ex, ey1 - incr);
         delta = first + first - kOnePixel;
         const std::int64_t area = twoFx * delta;
         if (inside && !wholeGrid<grid>(w)) {
@@ -683,7 +698,7 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
             // kept straight away; the walk's cell stays empty.
             for (std::int64_t row = ey1; row != ey2; row += incr) keepShare<grid>(w, int(row), int(ex + 1), delta, area);
             ey1 = ey2;
-            w.ey = ey2;
+            if constexpr (!cellImplied<inside, grid>) w.ey = ey2;
         } else if (inside) {
             // Every cell of the column between the ends takes the same share,
             // straight into the grid; the walk's cell stays empty.
@@ -700,13 +715,13 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
                 mark += markStep;
             }
             ey1 = ey2;
-            w.ey = ey2;
+            if constexpr (!cellImplied<inside, grid>) w.ey = ey2;
         } else {
             while (ey1 != ey2) {
                 w.area += area;
                 w.cover += delta;
                 ey1 += incr;
-                setCell<inside, grid>(w, ex, ey1);
+                setCell<inside, grid>(w, ex, ey1, ex, ey1 - incr);
             }
         }
         delta = fy2 - kOnePixel + first;
@@ -883,6 +898,9 @@ template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const F
     // The last step closes the ring.
     for (qsizetype i = 1; i < count; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
     lineTo<true, true, grid>(w, startX, startY);
+    // The cell the walk ends in, for the next shape's walk to keep.
+    w.ex = truncated(startX);
+    w.ey = truncated(startY);
     return w;
 }
 
