@@ -913,13 +913,11 @@ struct InClip {
 // A ring that crosses the clip's edge: the edges between two corners inside
 // the clip lie wholly inside it (the clip is a rectangle) and are walked
 // without the tests; only those reaching out pay for them. A large shape
-// that the clip cuts, a hillshade's or a forest's, is mostly the former,
-// and those edges are compiled for the grid the walk gathers into.
-template <Grid grid = Grid::either>
+// that the clip cuts, a hillshade's or a forest's, is mostly the former.
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
     const std::int64_t startX = points[0].x, startY = points[0].y;
     const bool startInside = inClip(startX, startY);
-    moveTo<false, false, grid>(w, startX, startY);
+    moveTo<false>(w, startX, startY);
     bool fromInside = startInside;
     for (qsizetype i = 1; i <= count; ++i) {
         std::int64_t x = startX, y = startY;
@@ -930,11 +928,11 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             toInside = inClip(x, y);
         }
         if (fromInside && toInside) {
-            lineTo<true, false, grid>(w, x, y);
+            lineTo<true>(w, x, y);
             // The walk is in a cell of the clip: what it gathers is kept.
             w.valid = true;
         } else {
-            lineTo<false, false, grid>(w, x, y);
+            lineTo<false>(w, x, y);
         }
         fromInside = toInside;
     }
@@ -994,8 +992,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
         bool inside = true;
         for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
         if (!inside) {
-            walk_ = walk_.bands ? walkedAcross<Grid::banded>(walk_, fixed, count, inClip)
-                                : walkedAcross<Grid::whole>(walk_, fixed, count, inClip);
+            walk_ = walkedAcross(walk_, fixed, count, inClip);
             return;
         }
     }
