@@ -101,20 +101,25 @@ QList<MultipartPart> multipartParts(const RecordedRequest &request) {
 class WorkersHeld {
 public:
     WorkersHeld() : count_(QThreadPool::globalInstance()->maxThreadCount()) {
-        QSemaphore started;
         for (int i = 0; i < count_; ++i)
-            QThreadPool::globalInstance()->start([this, &started] {
-                started.release();
-                release_.acquire();
+            QThreadPool::globalInstance()->start([state = state_] {
+                state->started.release();
+                state->release.acquire();
             });
-        started.acquire(count_);
+        state_->started.acquire(count_);
     }
     ~WorkersHeld() { release(); }
-    void release() { release_.release(std::exchange(count_, 0)); }
+    void release() { state_->release.release(std::exchange(count_, 0)); }
 
 private:
+    // Shared with the workers: a worker may still be inside a semaphore's
+    // call after the holder has gone, and one destroyed under it can leave
+    // the worker waiting for good, and the pool, at exit, waiting for it.
+    struct State {
+        QSemaphore started, release;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     int count_;
-    QSemaphore release_;
 };
 
 QCoro::Task<void> takeBody(ApiClient *client, QUrl uri, BodyPieces pieces, std::optional<ApiReplyBody> &into) {
