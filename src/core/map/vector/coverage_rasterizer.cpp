@@ -908,6 +908,12 @@ template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const F
 struct InClip {
     std::uint64_t right, bottom;
     bool operator()(std::int64_t x, std::int64_t y) const { return std::uint64_t(x) < right && std::uint64_t(y) < bottom; }
+    // Whether every corner of a ring lies in a cell of the clip.
+    bool holds(const FixedPoint *corners, qsizetype count) const {
+        bool inside = true;
+        for (qsizetype i = 0; i < count; ++i) inside &= (*this)(corners[i].x, corners[i].y);
+        return inside;
+    }
 };
 
 // A ring that crosses the clip's edge: the edges between two corners inside
@@ -949,13 +955,9 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *point
         const FixedPoint *fixed = points + starts[ring];
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
-        if (!knownInside) {
-            bool inside = true;
-            for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
-            if (!inside) {
-                w = walkedAcross(w, fixed, count, inClip);
-                continue;
-            }
+        if (!knownInside && !inClip.holds(fixed, count)) {
+            w = walkedAcross(w, fixed, count, inClip);
+            continue;
         }
         keepCell(w);
         w.area = w.cover = 0;
@@ -989,9 +991,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     // bounds: their walk need not test each cell.
     if (!knownInside) {
         const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-        bool inside = true;
-        for (qsizetype i = 0; i < count; ++i) inside &= inClip(fixed[i].x, fixed[i].y);
-        if (!inside) {
+        if (!inClip.holds(fixed, count)) {
             walk_ = walkedAcross(walk_, fixed, count, inClip);
             return;
         }
