@@ -1695,9 +1695,9 @@ struct RowsOut {
 };
 
 // Whether the row's marked cells keep its sums within 32-bit lanes.
-TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uint64_t *marks, int firstWord, int lastWord) {
+TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uint64_t *marks, int wordsPerRow) {
     std::int64_t cover = 0;
-    for (int word = firstWord; word <= lastWord; ++word) {
+    for (int word = 0; word < wordsPerRow; ++word) {
         for (std::uint64_t bits = marks[word]; bits; bits &= bits - 1) {
             const CoverageCell &cell = cells[word * 64 + std::countr_zero(bits)];
             cover += std::abs(std::int64_t(cell.cover));
@@ -1710,8 +1710,8 @@ TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uin
 // One row's cells laid on and cleared (see sweepRows); with `keep`, each
 // pixel's coverage also goes into `record` as it is laid on.
 template <bool oddEven, bool wide, bool keep = false>
-TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::uint64_t *marks, int firstWord,
-                                   int lastWord, QRgb *out, const QRgb *shades, CoverageRecord *record = nullptr) {
+TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cells, std::uint64_t *marks, QRgb *out,
+                                   const QRgb *shades, CoverageRecord *record = nullptr) {
     const int width = w.width;
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
@@ -1729,14 +1729,22 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::
     std::int64_t cover = 0;
     int next = 0;  // the first pixel not yet given its coverage
     [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
-    for (int word = firstWord; word <= lastWord; ++word) {
+    [[maybe_unused]] bool started = false;
+    // Most rows of a thin line have a word or two of marks: reading every
+    // word once costs less than finding the first and last marked ones.
+    for (int word = 0; word < w.wordsPerRow; ++word) {
         std::uint64_t bits = marks[word];
+        if (!bits) continue;
         marks[word] = 0;
+        if constexpr (keep) {
+            if (!started) record->startRow(w.top + row, width);
+            started = true;
+        }
         const int base = word * 64;
-        const auto dropDone = [&] {
+        if constexpr (wide) {
+            // Cells a step from the word before has laid on already.
             if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-        };
-        if constexpr (wide) dropDone();
+        }
         while (bits) {
             const int i = base + std::countr_zero(bits);
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1754,7 +1762,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, CoverageCell *cells, std::
                     }
                     next = i + 7;
                     done = i + 8;
-                    dropDone();
+                    const int after = done - base;
+                    bits &= after >= 64 ? 0 : ~std::uint64_t(0) << after;
                     continue;
                 }
             }
@@ -1786,19 +1795,15 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
                                     int gridTop, CoverageRecord *record = nullptr) {
     const int wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.width + 1);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
-        int firstWord = 0, lastWord = wordsPerRow - 1;
-        while (firstWord <= lastWord && marks[firstWord] == 0) ++firstWord;
-        if (firstWord > lastWord) continue;
-        while (marks[lastWord] == 0) --lastWord;
-        CoverageCell *cells = w.cells + size_t(row - gridTop) * stride;
-        QRgb *out = reinterpret_cast<QRgb *>(image.pixels + (w.top + row) * image.bytesPerLine) + w.left;
-        if constexpr (keep) record->startRow(w.top + row, w.width);
-        if (checked && !rowFitsLanes(cells, marks, firstWord, lastWord))
-            sweepRow<oddEven, false, keep>(w, cells, marks, firstWord, lastWord, out, shades, record);
+    std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
+    CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
+    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
+    for (int row = firstRow; row <= lastRow; ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
+        QRgb *out = reinterpret_cast<QRgb *>(line) + w.left;
+        if (checked && !rowFitsLanes(cells, marks, wordsPerRow))
+            sweepRow<oddEven, false, keep>(w, row, cells, marks, out, shades, record);
         else
-            sweepRow<oddEven, wide, keep>(w, cells, marks, firstWord, lastWord, out, shades, record);
+            sweepRow<oddEven, wide, keep>(w, row, cells, marks, out, shades, record);
     }
 }
 
