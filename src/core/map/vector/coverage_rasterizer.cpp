@@ -1712,7 +1712,8 @@ TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uin
 template <bool oddEven, bool wide, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cells, std::uint64_t *marks, QRgb *out,
                                    const QRgb *shades, CoverageRecord *record = nullptr) {
-    const int width = w.width;
+    // Read once: the cells' stores could otherwise be taken to change them.
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
             if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
@@ -1732,7 +1733,7 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
     [[maybe_unused]] bool started = false;
     // Most rows of a thin line have a word or two of marks: reading every
     // word once costs less than finding the first and last marked ones.
-    for (int word = 0; word < w.wordsPerRow; ++word) {
+    for (int word = 0; word < wordsPerRow; ++word) {
         std::uint64_t bits = marks[word];
         if (!bits) continue;
         marks[word] = 0;
@@ -1751,7 +1752,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
             // The place left of the clip has no pixel; eight cells must end within the row.
             if constexpr (wide) {
                 if (i > 0 && i + 8 <= width + 1) {
-                    if (i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    // A thin line's crossing starts with no cover carried to it.
+                    if (cover != 0 && i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
                     if constexpr (keep) {
                         std::uint8_t eight[8];
                         cover = coverageOfEight<oddEven>(cells + i, cover, eight);
