@@ -98,13 +98,33 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// blendSolidRow for fewer than eight pixels, in one masked step.
+__attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb color) {
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
+    int *target = reinterpret_cast<int *>(out);
+    const __m256i pixels = _mm256_maskload_epi32(target, mask);
+    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
+                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+    _mm256_maskstore_epi32(target, mask, _mm256_add_epi8(_mm256_set1_epi32(int(color)), kept));
+}
+#endif
+
 // Lays a premultiplied colour onto a run of pixels, as the raster engine's
 // source-over of a solid colour does: a pixel covered by `c` takes the
 // colour scaled by c, so a run of one coverage is a run of that colour.
 void blendSolidRow(QRgb *out, int count, QRgb color) {
     int x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) x = blendSolidWide(out, count, color);
+    if (hasWideLanes()) {
+        x = blendSolidWide(out, count, color);
+        if (count - x > 1) {
+            blendFewWide(out + x, count - x, color);
+            return;
+        }
+    }
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
@@ -1557,6 +1577,13 @@ inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     }
     // Most runs are a pixel or a few: the edges of a shape, and thin lines.
     if (count < 8) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        // A single pixel costs less on its own than through a mask.
+        if (count > 1 && hasWideLanes()) {
+            blendFewWide(out, count, shade);
+            return;
+        }
+#endif
         for (int x = 0; x < count; ++x) out[x] = overPixel(shade, out[x]);
         return;
     }
