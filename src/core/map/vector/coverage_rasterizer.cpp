@@ -1688,13 +1688,6 @@ __attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std:
     else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
 }
 
-// A kept list of pixels laid on eight at a time, the last few under a mask. The list's
-// bytes may be read past its end (see CoverageRecord::kPadding).
-__attribute__((target("avx2"))) void blendListWide(QRgb *out, const std::uint8_t *coverage, int count, const QRgb *shades) {
-    int x = 0;
-    for (; x + 8 <= count; x += 8) blendEightWide<false>(out + x, coverage + x, shades);
-    if (x < count) blendEightWide<true>(out + x, coverage + x, shades, count - x);
-}
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1938,15 +1931,16 @@ void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record
     walk_.lastRow = -1;
 }
 
-void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
-    if (record.rows() <= 0) return;
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
-    uchar *const pixels = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
-    const std::uint8_t *const pieces = record.pieces.data();
+namespace {
+
 #if defined(__GNUC__) && defined(__x86_64__)
-    const bool wide = hasWideLanes();
-#endif
+// A record's pieces laid on, each list eight pixels at a time, the last few
+// under a mask. Most lists are a thin line's crossing of a row, one step of
+// eight: they are laid on in this loop rather than through a call each. The
+// lists' bytes may be read past their end (see CoverageRecord::kPadding).
+__attribute__((target("avx2"))) void blendRecordWide(const CoverageRecord &record, uchar *pixels,
+                                                     qsizetype bytesPerLine, const QRgb *shades) {
+    const std::uint8_t *const pieces = record.pieces.data();
     for (int row = 0; row < record.rows(); ++row) {
         const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
         const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
@@ -1958,12 +1952,39 @@ void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb
                 blendRun(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
+            int x = 0;
+            for (; x + 8 <= piece.length; x += 8) blendEightWide<false>(out + piece.x + x, piece.coverage + x, shades);
+            if (x < piece.length) blendEightWide<true>(out + piece.x + x, piece.coverage + x, shades, piece.length - x);
+        }
+    }
+}
+#endif
+
+} // namespace
+
+void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
+    if (record.rows() <= 0) return;
+    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    uchar *const pixels = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
 #if defined(__GNUC__) && defined(__x86_64__)
-            if (wide) {
-                blendListWide(out + piece.x, piece.coverage, piece.length, shades);
+    if (hasWideLanes()) {
+        blendRecordWide(record, pixels, bytesPerLine, shades);
+        return;
+    }
+#endif
+    const std::uint8_t *const pieces = record.pieces.data();
+    for (int row = 0; row < record.rows(); ++row) {
+        const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
+        const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
+        QRgb *const out = reinterpret_cast<QRgb *>(pixels + (record.top + row) * bytesPerLine);
+        CoveragePiece piece;
+        while (at < end) {
+            at = nextPiece(at, piece);
+            if (!piece.list) {
+                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
-#endif
             for (int i = 0; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
         }
     }
