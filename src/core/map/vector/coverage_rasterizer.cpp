@@ -1784,8 +1784,9 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                     }
                     next = i + 7;
                     done = i + 8;
-                    const int after = done - base;
-                    bits &= after >= 64 ? 0 : ~std::uint64_t(0) << after;
+                    // The marks before the step's are gone already; those of
+                    // its cells in the next word go by `done` there.
+                    bits &= ~(std::uint64_t(0xff) << (i - base));
                     continue;
                 }
             }
