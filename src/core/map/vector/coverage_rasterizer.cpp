@@ -1941,11 +1941,15 @@ namespace {
 // lists' bytes may be read past their end (see CoverageRecord::kPadding).
 __attribute__((target("avx2"))) void blendRecordWide(const CoverageRecord &record, uchar *pixels,
                                                      qsizetype bytesPerLine, const QRgb *shades) {
+    // Read once: the pixels' stores could otherwise be taken to change the record.
     const std::uint8_t *const pieces = record.pieces.data();
-    for (int row = 0; row < record.rows(); ++row) {
-        const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
-        const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
-        QRgb *const out = reinterpret_cast<QRgb *>(pixels + (record.top + row) * bytesPerLine);
+    const std::uint32_t *const starts = record.rowStarts.data();
+    const int rows = record.rows();
+    uchar *line = pixels + record.top * bytesPerLine;
+    for (int row = 0; row < rows; ++row, line += bytesPerLine) {
+        const std::uint8_t *at = pieces + starts[row];
+        const std::uint8_t *const end = pieces + starts[row + 1];
+        QRgb *const out = reinterpret_cast<QRgb *>(line);
         CoveragePiece piece;
         while (at < end) {
             at = nextPiece(at, piece);
