@@ -1687,7 +1687,6 @@ __attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std:
     if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
     else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
 }
-
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1934,13 +1933,14 @@ void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// A record's pieces laid on, each list eight pixels at a time, the last few
-// under a mask. Most lists are a thin line's crossing of a row, one step of
-// eight: they are laid on in this loop rather than through a call each. The
-// lists' bytes may be read past their end (see CoverageRecord::kPadding).
-__attribute__((target("avx2"))) void blendRecordWide(const CoverageRecord &record, uchar *pixels,
-                                                     qsizetype bytesPerLine, const QRgb *shades) {
+// A record's pieces laid on. In `wide` lanes each list goes eight pixels at
+// a time, the last few under a mask: most lists are a thin line's crossing
+// of a row, one step of eight, laid on in this loop rather than through a
+// call each. The lists' bytes may be read past their end (see
+// CoverageRecord::kPadding).
+template <bool wide>
+TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels, qsizetype bytesPerLine,
+                                    const QRgb *shades) {
     // Read once: the pixels' stores could otherwise be taken to change the record.
     const std::uint8_t *const pieces = record.pieces.data();
     const std::uint32_t *const starts = record.rowStarts.data();
@@ -1957,11 +1957,25 @@ __attribute__((target("avx2"))) void blendRecordWide(const CoverageRecord &recor
                 blendRun(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
-            int x = 0;
-            for (; x + 8 <= piece.length; x += 8) blendEightWide<false>(out + piece.x + x, piece.coverage + x, shades);
-            if (x < piece.length) blendEightWide<true>(out + piece.x + x, piece.coverage + x, shades, piece.length - x);
+#if defined(__GNUC__) && defined(__x86_64__)
+            if constexpr (wide) {
+                int x = 0;
+                for (; x + 8 <= piece.length; x += 8)
+                    blendEightWide<false>(out + piece.x + x, piece.coverage + x, shades);
+                if (x < piece.length)
+                    blendEightWide<true>(out + piece.x + x, piece.coverage + x, shades, piece.length - x);
+                continue;
+            }
+#endif
+            for (int i = 0; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
         }
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void layRecordWide(const CoverageRecord &record, uchar *pixels, qsizetype bytesPerLine,
+                                                   const QRgb *shades) {
+    layRecord<true>(record, pixels, bytesPerLine, shades);
 }
 #endif
 
@@ -1970,29 +1984,13 @@ __attribute__((target("avx2"))) void blendRecordWide(const CoverageRecord &recor
 void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
     if (record.rows() <= 0) return;
     const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
-    uchar *const pixels = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
-        blendRecordWide(record, pixels, bytesPerLine, shades);
+        layRecordWide(record, image.bits(), image.bytesPerLine(), shades);
         return;
     }
 #endif
-    const std::uint8_t *const pieces = record.pieces.data();
-    for (int row = 0; row < record.rows(); ++row) {
-        const std::uint8_t *at = pieces + record.rowStarts[size_t(row)];
-        const std::uint8_t *const end = pieces + record.rowStarts[size_t(row) + 1];
-        QRgb *const out = reinterpret_cast<QRgb *>(pixels + (record.top + row) * bytesPerLine);
-        CoveragePiece piece;
-        while (at < end) {
-            at = nextPiece(at, piece);
-            if (!piece.list) {
-                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
-                continue;
-            }
-            for (int i = 0; i < piece.length; ++i) blendPixel(out + piece.x + i, shades, piece.coverage[i]);
-        }
-    }
+    layRecord<false>(record, image.bits(), image.bytesPerLine(), shades);
 }
 
 } // namespace tovran
