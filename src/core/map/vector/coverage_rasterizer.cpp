@@ -1772,7 +1772,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
             if constexpr (wide) {
                 if (i > 0 && i + 8 <= width + 1) {
                     // A thin line's crossing starts with no cover carried to it.
-                    if (cover != 0 && i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+                    if (cover != 0 && i - 1 > next)
+                        run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
                     if constexpr (keep) {
                         std::uint8_t eight[8];
                         cover = coverageOfEight<oddEven>(cells + i, cover, eight);
@@ -1820,7 +1821,8 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
     std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
     uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
-    for (int row = firstRow; row <= lastRow; ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
+    for (int row = firstRow; row <= lastRow;
+         ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
         QRgb *out = reinterpret_cast<QRgb *>(line) + w.left;
         if (checked && !rowFitsLanes(cells, marks, wordsPerRow))
             sweepRow<oddEven, false, keep>(w, row, cells, marks, out, shades, record);
