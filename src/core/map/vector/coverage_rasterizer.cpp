@@ -1638,12 +1638,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(Cov
 // coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
 // carried to it, so runs and single pixels come out alike. The cells are
 // cleared. Returns the cover carried out. Exact while the shape's sums stay
-// within 32 bits (see kMostEdgesInLanes).
+// within 32 bits (see kMostEdgesInLanes). With `coverages`, the eight
+// coverages also go there, a byte each.
 template <bool oddEven>
 __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
-                                                              const QRgb *shades) {
+                                                              const QRgb *shades, std::uint8_t *coverages = nullptr) {
     std::int64_t carriedOut;
     const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
+    if (coverages) {
+        // Each lane's low byte, four from each half.
+        const __m256i lowBytes = _mm256_shuffle_epi8(
+            coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1,
+                                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(coverages),
+                         _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1)));
+    }
     // overPixel with each pixel's shade; the shade of no coverage is nothing
     // at all, which leaves a pixel as it was.
     const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), coverage, 4);
@@ -1689,23 +1698,6 @@ __attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std:
 }
 #endif
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// laidEight's coverage of eight pixels, written as eight bytes instead of
-// laid on. The cells are cleared. Returns the cover carried out.
-template <bool oddEven>
-__attribute__((target("avx2"))) inline std::int64_t coverageOfEight(CoverageCell *cells, std::int64_t carried,
-                                                                    std::uint8_t *out) {
-    std::int64_t carriedOut;
-    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
-    // Each lane's low byte, four from each half.
-    const __m256i lowBytes = _mm256_shuffle_epi8(
-        coverage, _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1, -1, -1,
-                                   -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const __m128i bytes = _mm_unpacklo_epi32(_mm256_castsi256_si128(lowBytes), _mm256_extracti128_si256(lowBytes, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
-    return carriedOut;
-}
-#endif
 
 // The image's rows, where a shape is laid on.
 struct RowsOut {
@@ -1776,9 +1768,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                         run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
                     if constexpr (keep) {
                         std::uint8_t eight[8];
-                        cover = coverageOfEight<oddEven>(cells + i, cover, eight);
+                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades, eight);
                         record->addEight(w.left + i - 1, eight);
-                        blendEightWide<false>(out + i - 1, eight, shades);
                     } else {
                         cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
                     }
