@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,28 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             const QPointF across = between(0.2, 1.5) * QPointF(-std::sin(angle), std::cos(angle));
             rings << QPolygonF({at - across, at + along - across, at + along + across, at + across});
         }
+    } else if (kind == QLatin1String("edges")) {
+        // Rings zigzagging along the edges of every clip below, in and out
+        // many times at every slant: corners on an edge, a hair either side
+        // of it and of the margin within which a walk skips its tests, and
+        // by the clips' corners.
+        const double lines[] = {0, 20, 40, 60, 128, 160, 256, 384, 512};
+        const double hairs[] = {0, 1.0 / 512, 1.0 / 128, 1.0 / 64, 1.0 / 32, 1.0 / 16, 0.25, 3};
+        const auto hair = [&] { return (random.bounded(2) ? 1 : -1) * hairs[random.bounded(8)]; };
+        for (const double line : lines) {
+            for (const bool upright : {true, false}) {
+                QList<double> along;
+                for (double at = -6; at < 520; at += between(0.2, 30)) along << at;
+                for (const double other : lines) along << other + hair();
+                std::sort(along.begin(), along.end());
+                const auto corner = [upright](double a, double across) { return upright ? QPointF(across, a) : QPointF(a, across); };
+                QPolygonF ring;
+                for (const double a : along) ring << corner(a, line + (random.bounded(4) ? hair() : between(-40, 40)));
+                const double back = line + (random.bounded(2) ? 20 : -20);
+                ring << corner(along.back(), back) << corner(along.front(), back);
+                rings << ring;
+            }
+        }
     } else if (kind == QLatin1String("upright")) {
         // Edges on whole and half pixels, upright and level, and a ring of no area.
         rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
@@ -112,7 +135,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "edges"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;

@@ -916,33 +916,56 @@ struct InClip {
     }
 };
 
-// A ring that crosses the clip's edge: the edges between two corners inside
-// the clip lie wholly inside it (the clip is a rectangle) and are walked
-// without the tests; only those reaching out pay for them. A large shape
-// that the clip cuts, a hillshade's or a forest's, is mostly the former.
+// The walk's cell handed back from the inside walk, which leaves it implied
+// by where its edges got to, to the outside walk, which reads it from `ex`,
+// `ey` and keeps what it gathered only if `valid`. The inside walk ended at a
+// corner inside the clip, so the cell is that corner's, in the clip, and
+// holds what was gathered there.
+TOVRAN_ALWAYS_INLINE void cellFromCorner(EdgeWalk &w) {
+    w.ex = truncated(w.x);
+    w.ey = truncated(w.y);
+    w.valid = true;
+}
+
+// A ring that crosses the clip's edge. Most of its edges, a hillshade's or a
+// forest's that the tile cuts, run between corners inside the clip and so
+// lie wholly inside it (the clip is a rectangle): each run of them is walked
+// as a ring inside the clip is, testing no cell, by the walk compiled for
+// the grid; only the edges reaching out pay for the tests.
+//
+// The walks hand the cell over at each corner inside the clip where one
+// stops and the other goes on. The outside walk's edges end with the walk's
+// cell at their end, so a run of inside edges starts from the cell it
+// implies, with what was gathered there; at the run's end the cell is handed
+// back (cellFromCorner). The area and cover gathered pass over unchanged.
+template <Grid grid>
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
-    const std::int64_t startX = points[0].x, startY = points[0].y;
-    const bool startInside = inClip(startX, startY);
-    moveTo<false>(w, startX, startY);
-    bool fromInside = startInside;
-    for (qsizetype i = 1; i <= count; ++i) {
-        std::int64_t x = startX, y = startY;
-        bool toInside = startInside;
-        if (i < count) {
-            x = points[i].x;
-            y = points[i].y;
-            toInside = inClip(x, y);
+    const FixedPoint start = points[0];
+    const bool startInside = inClip(start.x, start.y);
+    moveTo<false, false, grid>(w, start.x, start.y);
+    bool inside = startInside;
+    // Corner i ends edge i; corner `count` is the start again, closing the ring.
+    for (qsizetype i = 1; i <= count;) {
+        if (inside) {
+            Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
+            for (; i < count && inClip(points[i].x, points[i].y); ++i) lineTo<true, false, grid>(w, points[i].x, points[i].y);
+            if (i == count && startInside) {
+                lineTo<true, false, grid>(w, start.x, start.y);
+                ++i;
+            }
+            cellFromCorner(w);
+            if (i > count) break;
         }
-        if (fromInside && toInside) {
-            lineTo<true>(w, x, y);
-            // The walk is in a cell of the clip: what it gathers is kept.
-            w.valid = true;
-        } else {
-            lineTo<false>(w, x, y);
-        }
-        fromInside = toInside;
+        const FixedPoint to = i < count ? points[i] : start;
+        lineTo<false, false, grid>(w, to.x, to.y);
+        inside = inClip(to.x, to.y);
+        ++i;
     }
     return w;
+}
+
+EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip) : walkedAcross<Grid::whole>(w, points, count, inClip);
 }
 
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
