@@ -927,6 +927,20 @@ TOVRAN_ALWAYS_INLINE void cellFromCorner(EdgeWalk &w) {
     w.valid = true;
 }
 
+// An edge wholly right of the clip: none of its cells is kept, so it is not
+// walked. The walk's cell becomes its end's, as walking it would leave it,
+// and holds nothing worth keeping.
+TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    const std::int64_t ex = truncated(toX), ey = truncated(toY);
+    if (ex != truncated(w.x) || ey != truncated(w.y)) touchRows<false>(w, std::min(ey, truncated(w.y)), std::max(ey, truncated(w.y)));
+    w.ex = ex;
+    w.ey = ey;
+    w.valid = false;
+    w.area = w.cover = 0;
+    w.x = toX;
+    w.y = toY;
+}
+
 // A ring that crosses the clip's edge. Most of its edges, a hillshade's or a
 // forest's that the tile cuts, run between corners inside the clip and so
 // lie wholly inside it (the clip is a rectangle): each run of them is walked
@@ -957,7 +971,22 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             if (i > count) break;
         }
         const FixedPoint to = i < count ? points[i] : start;
-        lineTo<false, false, grid>(w, to.x, to.y);
+        const std::int64_t right = std::int64_t(inClip.right);
+        if (w.x >= right && to.x >= right) {
+            passRightOfClip(w, to.x, to.y);
+        } else {
+            // Every cell of an edge wholly left of the clip is its row's place
+            // left of the clip, which carries cover only: its area lights no
+            // pixel (and only decides whether a row's sums fit in lanes,
+            // where they are exact either way). A row's cover is the edge's
+            // height within the row whatever its slant, so the edge is
+            // walked as an upright one at that place, without finding where
+            // it crosses each row.
+            std::int64_t toX = to.x;
+            if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
+            lineTo<false, false, grid>(w, toX, to.y);
+            w.x = to.x;
+        }
         inside = inClip(to.x, to.y);
         ++i;
     }
