@@ -962,9 +962,19 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
     for (qsizetype i = 1; i <= count;) {
         if (inside) {
             Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
-            for (; i < count && inClip(points[i].x, points[i].y); ++i) lineTo<true, false, grid>(w, points[i].x, points[i].y);
+            // The run's corners, found first: the rows between its highest
+            // and lowest are the rows it reaches, noted once.
+            qsizetype end = i;
+            std::int64_t top = w.y, bottom = w.y;
+            for (; end < count && inClip(points[end].x, points[end].y); ++end) {
+                top = std::min<std::int64_t>(top, points[end].y);
+                bottom = std::max<std::int64_t>(bottom, points[end].y);
+            }
+            touchRows<true>(w, truncated(top), truncated(bottom));
+            for (; i < end; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
+            // The start's row was noted as the walk set out.
             if (i == count && startInside) {
-                lineTo<true, false, grid>(w, start.x, start.y);
+                lineTo<true, true, grid>(w, start.x, start.y);
                 ++i;
             }
             cellFromCorner(w);
