@@ -961,6 +961,8 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
     // Corner i ends edge i; corner `count` is the start again, closing the ring.
     for (qsizetype i = 1; i <= count;) {
         if (inside) {
+            // The ring's start, or the outside walk's last edge, left the
+            // walk in this corner's cell: the cell the inside walk implies.
             Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
             // The run's corners, found first: the rows between its highest
             // and lowest are the rows it reaches, noted once.
