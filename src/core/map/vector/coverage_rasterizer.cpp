@@ -34,6 +34,15 @@
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
 
+// For the steps an outline takes at every corner of a line: in a unit this
+// large the compiler stops inlining early, and leaves even laying a point
+// in a ring out of line.
+#if defined(__GNUC__)
+#define TOVRAN_INLINE_CALLS __attribute__((flatten))
+#else
+#define TOVRAN_INLINE_CALLS
+#endif
+
 // For the walks along a shape's edges: the compiler would pair a cell's two
 // sums in a vector register, three instructions more at every cell kept than
 // adding each where it lies.
@@ -1067,7 +1076,8 @@ TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
-QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
+// Found twice for every corner of a line.
+TOVRAN_ALWAYS_INLINE QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
     setLineLength(normal, halfWidth);
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
@@ -1094,7 +1104,7 @@ public:
         back2_ = back1_;
         back1_ = p;
     }
-    void lineTo(const QPointF &p) {
+    TOVRAN_ALWAYS_INLINE void lineTo(const QPointF &p) {
         back2_ = back1_;
         back1_ = p;
         if (samePoint(ring_.back(), p)) return;
@@ -1151,6 +1161,15 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
+    // Around the corner `focal` onto the side `next`, and along it.
+    TOVRAN_ALWAYS_INLINE void turn(const QPointF &focal, const QLineF &next) {
+        if (join_ == Qt::RoundJoin) {
+            join(focal, next);
+            lineTo(next.p2());
+        } else {
+            straightTurn(focal, next);
+        }
+    }
     // Around the corner `focal` onto the side `next`: through the corner on the
     // inside of a turn; on the outside Qt's path arc, or the sides run on to
     // where they meet, cut off where that is too far.
@@ -1162,15 +1181,14 @@ public:
             return;
         }
         if (join_ == Qt::BevelJoin) {
-            if (turnsInside(previous, next)) lineTo(focal);
-            lineTo(next.p1());
+            bevel(focal, previous, next);
             return;
         }
         // For a round join the stroker cuts through the corner only on a
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
+        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
             lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
@@ -1214,9 +1232,9 @@ private:
 
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
-    static bool turnsInside(const QLineF &previous, const QLineF &next) {
-        const QLineF shortCut(previous.p2(), next.p1());
-        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
+    TOVRAN_ALWAYS_INLINE static bool turnsInside(const QLineF &previous, const QLineF &next) {
+        return lineIntersection(previous, next) == QLineF::BoundedIntersection ||
+               beyondRightAngle(QLineF(previous.p2(), next.p1()), previous);
     }
 
 public:
@@ -1268,12 +1286,30 @@ private:
         return from.angleTo(to) > 90.01;
     }
 
-    void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+    // A turn at a miter or bevel join, the most common corner, with every
+    // step inline (a point laid is a few instructions; a call, several times
+    // that).
+    TOVRAN_INLINE_CALLS void straightTurn(const QPointF &focal, const QLineF &next) {
+        const QLineF previous(back2_, back1_);
+        if (!samePoint(previous.p2(), next.p1())) {
+            if (join_ == Qt::MiterJoin) miter(focal, previous, next);
+            else bevel(focal, previous, next);
+        }
+        lineTo(next.p2());
+    }
+
+    TOVRAN_INLINE_CALLS void bevel(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+        if (turnsInside(previous, next)) lineTo(focal);
+        lineTo(next.p1());
+    }
+
+    TOVRAN_INLINE_CALLS void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
         QPointF corner;
-        const QLineF::IntersectionType meeting = previous.intersects(next, &corner);
-        if (meeting == QLineF::BoundedIntersection || turnsInside(previous, next)) {
+        const QLineF::IntersectionType sidesMeet = lineIntersection(previous, next, &corner);
+        // turnsInside, with the sides' meeting known.
+        if (sidesMeet == QLineF::BoundedIntersection || beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) {
             lineTo(focal);
-        } else if (meeting == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
+        } else if (sidesMeet == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
             QLineF on(previous);
             setLineLength(on, miterLength_);
             on.translate(previous.dx(), previous.dy());
@@ -1477,9 +1513,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
     for (qsizetype i = 1; i + 1 < n; ++i) {
-        const QLineF next = sideOf(line[i], line[i + 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
+        outline.turn(line[i], sideOf(line[i], line[i + 1], halfWidth));
     }
     const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
     // A loop has no ends: each side is a ring of its own, joined where it closes.
@@ -1494,9 +1528,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     }
     outline.lineTo(back.p2());
     for (qsizetype i = n - 2; i >= 1; --i) {
-        const QLineF next = sideOf(line[i], line[i - 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
+        outline.turn(line[i], sideOf(line[i], line[i - 1], halfWidth));
     }
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
