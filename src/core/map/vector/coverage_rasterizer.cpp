@@ -1053,10 +1053,14 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
-// QPointF's own comparison (equal within a part in 10^12), kept inline: the
-// outline compares points at every step.
+// QPointF's own comparison (equal within a part in 10^12, or within 10^-12
+// of a zero), kept inline: the outline compares points at every step. Most
+// coordinates compared are far apart, told by the first test alone; only
+// where one is zero does the second rule apply, and the first then holds
+// only for equal ones.
 TOVRAN_ALWAYS_INLINE bool sameCoordinate(double p, double q) {
-    return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+    const double least = std::min(std::abs(p), std::abs(q)), apart = std::abs(p - q);
+    return apart * 1e12 <= least || (least == 0 && apart <= 1e-12);
 }
 TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
     return sameCoordinate(a.x(), b.x()) && sameCoordinate(a.y(), b.y());
@@ -1161,13 +1165,17 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
-    // Around the corner `focal` onto the side `next`, and along it.
-    TOVRAN_ALWAYS_INLINE void turn(const QPointF &focal, const QLineF &next) {
-        if (join_ == Qt::RoundJoin) {
-            join(focal, next);
+    // Around the corners of `line` from `from` on to before `to`, a step of
+    // `step` (1 or -1) at a time: onto each next side and along it.
+    void turns(const QPointF *line, qsizetype from, qsizetype to, qsizetype step) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns(line, from, to, step);
+            return;
+        }
+        for (qsizetype i = from; i != to; i += step) {
+            const QLineF next = sideOf(line[i], line[i + step], halfWidth_);
+            join(line[i], next);
             lineTo(next.p2());
-        } else {
-            straightTurn(focal, next);
         }
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
@@ -1286,21 +1294,34 @@ private:
         return from.angleTo(to) > 90.01;
     }
 
-    // A turn at a miter or bevel join, the most common corner, with every
-    // step inline (a point laid is a few instructions; a call, several times
-    // that).
-    TOVRAN_INLINE_CALLS void straightTurn(const QPointF &focal, const QLineF &next) {
-        const QLineF previous(back2_, back1_);
-        if (!samePoint(previous.p2(), next.p1())) {
-            if (join_ == Qt::MiterJoin) miter(focal, previous, next);
-            else bevel(focal, previous, next);
+    // turns at miter or bevel joins, the most common corners, with every step
+    // inline (a point laid is a few instructions; a call, several times that).
+    TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype from, qsizetype to, qsizetype step) {
+        for (qsizetype i = from; i != to; i += step) {
+            const QLineF next = sideOf(line[i], line[i + step], halfWidth_);
+            const QLineF previous(back2_, back1_);
+            if (!samePoint(previous.p2(), next.p1())) {
+                if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
+                else bevel(line[i], previous, next);
+            }
+            lineTo(next.p2());
         }
-        lineTo(next.p2());
     }
 
     TOVRAN_INLINE_CALLS void bevel(const QPointF &focal, const QLineF &previous, const QLineF &next) {
         if (turnsInside(previous, next)) lineTo(focal);
         lineTo(next.p1());
+    }
+
+    // Whether `to` lies farther than `length` from `from` by QLineF's measure.
+    // The sum of squares tells it but within a hair of the length, where the
+    // root is taken as Qt takes it.
+    static bool fartherThan(const QPointF &from, const QPointF &to, double length) {
+        const double dx = to.x() - from.x(), dy = to.y() - from.y();
+        const double squared = dx * dx + dy * dy, limit = length * length;
+        if (squared > limit * (1 + 1e-9)) return true;
+        if (squared < limit * (1 - 1e-9)) return false;
+        return lineLength(QLineF(from, to)) > length;
     }
 
     TOVRAN_INLINE_CALLS void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
@@ -1309,7 +1330,7 @@ private:
         // turnsInside, with the sides' meeting known.
         if (sidesMeet == QLineF::BoundedIntersection || beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) {
             lineTo(focal);
-        } else if (sidesMeet == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
+        } else if (sidesMeet == QLineF::NoIntersection || fartherThan(previous.p2(), corner, miterLength_)) {
             QLineF on(previous);
             setLineLength(on, miterLength_);
             on.translate(previous.dx(), previous.dy());
@@ -1512,9 +1533,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     const QLineF first = sideOf(line[0], line[1], halfWidth);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
-    for (qsizetype i = 1; i + 1 < n; ++i) {
-        outline.turn(line[i], sideOf(line[i], line[i + 1], halfWidth));
-    }
+    outline.turns(line, 1, n - 1, 1);
     const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
     // A loop has no ends: each side is a ring of its own, joined where it closes.
     const bool loop = samePoint(line[0], line[n - 1]);
@@ -1527,9 +1546,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
         outline.cap(line[n - 1], back);
     }
     outline.lineTo(back.p2());
-    for (qsizetype i = n - 2; i >= 1; --i) {
-        outline.turn(line[i], sideOf(line[i], line[i - 1], halfWidth));
-    }
+    outline.turns(line, n - 2, 0, -1);
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
     addPoints(ring_.data(), qsizetype(ring_.size()), inside);
