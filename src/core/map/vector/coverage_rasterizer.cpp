@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 // For the step every cell of every edge takes, which compilers otherwise
 // leave out of line.
@@ -1087,6 +1088,35 @@ TOVRAN_ALWAYS_INLINE QLineF sideOf(const QPointF &from, const QPointF &to, doubl
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
 }
 
+// A segment's two sides, as sideOf finds them: `out` along it from `from`
+// to `to`, `back` the other way. The normal back is the normal out turned
+// round wherever its sums come out exact both ways, as they do on a tile's
+// grid; then so are its length and its run over that, and the way back
+// takes no root or division of its own.
+TOVRAN_ALWAYS_INLINE void sidesOf(const QPointF &from, const QPointF &to, double halfWidth, QLineF &out, QLineF &back) {
+    const QLineF outNormal = QLineF(from, to).normalVector(), backNormal = QLineF(to, from).normalVector();
+    const double outX = outNormal.dx(), outY = outNormal.dy();
+    double backX = backNormal.dx(), backY = backNormal.dy();
+    const bool turnedRound = std::bit_cast<std::uint64_t>(backX) == std::bit_cast<std::uint64_t>(-outX) &&
+                             std::bit_cast<std::uint64_t>(backY) == std::bit_cast<std::uint64_t>(-outY);
+    if (!turnedRound) {
+        out = sideOf(from, to, halfWidth);
+        back = sideOf(to, from, halfWidth);
+        return;
+    }
+    double x = outX, y = outY;
+    const double length = hypotOf(outX, outY);
+    if (length > 0) {
+        const double unitX = outX / length, unitY = outY / length;
+        x = (from.x() + halfWidth * unitX) - from.x();
+        y = (from.y() + halfWidth * unitY) - from.y();
+        backX = (to.x() + halfWidth * -unitX) - to.x();
+        backY = (to.y() + halfWidth * -unitY) - to.y();
+    }
+    out = QLineF(from.x() + x, from.y() + y, to.x() + x, to.y() + y);
+    back = QLineF(to.x() + backX, to.y() + backY, from.x() + backX, from.y() + backY);
+}
+
 // The outline Qt's stroker gives a line with round, flat or square caps and
 // round, miter or bevel joins, laid into a ring point by point as addPath
 // would flatten that outline: the same points, found with the same line
@@ -1165,17 +1195,29 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
-    // Around the corners of `line` from `from` on to before `to`, a step of
-    // `step` (1 or -1) at a time: onto each next side and along it.
-    void turns(const QPointF *line, qsizetype from, qsizetype to, qsizetype step) {
+    // Around the corners of a line of `count` points, onto each next side
+    // and along it: on the way out, finding the sides of the way back into
+    // `backs` (the side back along segment i at i), or on the way back.
+    void turnsOut(const QPointF *line, qsizetype count, QLineF *backs) {
         if (join_ != Qt::RoundJoin) {
-            straightTurns(line, from, to, step);
+            straightTurns<true>(line, count, backs);
             return;
         }
-        for (qsizetype i = from; i != to; i += step) {
-            const QLineF next = sideOf(line[i], line[i + step], halfWidth_);
+        for (qsizetype i = 1; i + 1 < count; ++i) {
+            QLineF next;
+            sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
             join(line[i], next);
             lineTo(next.p2());
+        }
+    }
+    void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns<false>(line, count, backs);
+            return;
+        }
+        for (qsizetype i = count - 2; i >= 1; --i) {
+            join(line[i], backs[i - 1]);
+            lineTo(backs[i - 1].p2());
         }
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
@@ -1294,11 +1336,17 @@ private:
         return from.angleTo(to) > 90.01;
     }
 
-    // turns at miter or bevel joins, the most common corners, with every step
-    // inline (a point laid is a few instructions; a call, several times that).
-    TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype from, qsizetype to, qsizetype step) {
-        for (qsizetype i = from; i != to; i += step) {
-            const QLineF next = sideOf(line[i], line[i + step], halfWidth_);
+    // The turns at miter or bevel joins, the most common corners, with every
+    // step inline (a point laid is a few instructions; a call, several times
+    // that).
+    template <bool out>
+    TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype count,
+                                           std::conditional_t<out, QLineF, const QLineF> *backs) {
+        for (qsizetype k = 1; k + 1 < count; ++k) {
+            const qsizetype i = out ? k : count - 1 - k;
+            QLineF next;
+            if constexpr (out) sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
+            else next = backs[i - 1];
             const QLineF previous(back2_, back1_);
             if (!samePoint(previous.p2(), next.p1())) {
                 if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
@@ -1382,7 +1430,8 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
                                QPointF *ring) {
     if (!(halfWidth > 1e-6 * (1 + size))) return 0;
     QPointF *const start = ring;
-    const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+    QLineF first, back;
+    sidesOf(a, b, halfWidth, first, back);
     *ring++ = first.p1();
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
@@ -1491,7 +1540,8 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
                 }
                 // addLine's steps for a line of two points, which is no loop.
                 ring_.clear();
-                const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+                QLineF first, back;
+                sidesOf(a, b, halfWidth, first, back);
                 outline.moveTo(first.p1());
                 outline.lineTo(first.p2());
                 outline.cap(b, back);
@@ -1530,11 +1580,14 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     LineOutline outline(ring_, pen, width, scale_);
     // Along one side, around the far end, back along the other side, around
     // the start.
-    const QLineF first = sideOf(line[0], line[1], halfWidth);
+    // Only grown: what it held is written over.
+    if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
+    QLineF first;
+    sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
-    outline.turns(line, 1, n - 1, 1);
-    const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
+    outline.turnsOut(line, n, backSides_.data());
+    const QLineF back = backSides_[size_t(n - 2)];
     // A loop has no ends: each side is a ring of its own, joined where it closes.
     const bool loop = samePoint(line[0], line[n - 1]);
     if (loop) {
@@ -1546,7 +1599,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
         outline.cap(line[n - 1], back);
     }
     outline.lineTo(back.p2());
-    outline.turns(line, n - 2, 0, -1);
+    outline.turnsBack(line, n, backSides_.data());
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
     addPoints(ring_.data(), qsizetype(ring_.size()), inside);
