@@ -1081,7 +1081,6 @@ TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
-// Found twice for every corner of a line.
 TOVRAN_ALWAYS_INLINE QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
     setLineLength(normal, halfWidth);
@@ -1578,10 +1577,10 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     const bool inside = withinInside(line, n, reach * scale_);
     ring_.clear();
     LineOutline outline(ring_, pen, width, scale_);
-    // Along one side, around the far end, back along the other side, around
-    // the start.
     // Only grown: what it held is written over.
     if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
+    // Along one side, around the far end, back along the other side, around
+    // the start.
     QLineF first;
     sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
