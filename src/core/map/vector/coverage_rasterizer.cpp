@@ -1194,6 +1194,8 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
+    // How far past a corner a miter join may reach; none at other joins.
+    double miterReach() const { return join_ == Qt::MiterJoin ? miterLength_ : 0; }
     // Around the corners of a line of `count` points, onto each next side
     // and along it: on the way out, finding the sides of the way back into
     // `backs` (the side back along segment i at i), or on the way back.
@@ -1567,16 +1569,16 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     // Each of the pen's properties is a call into Qt: read once a line.
     const double width = pen.width();
     const double halfWidth = width / 2;
+    ring_.clear();
+    LineOutline outline(ring_, pen, width, scale_);
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + outline.miterReach() + 1;
     const bool inside = withinInside(line, n, reach * scale_);
-    ring_.clear();
-    LineOutline outline(ring_, pen, width, scale_);
     // Only grown: what it held is written over.
     if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
     // Along one side, around the far end, back along the other side, around
