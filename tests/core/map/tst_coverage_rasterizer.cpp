@@ -395,6 +395,41 @@ private slots:
                  qPrintable(QStringLiteral("%1 edges, the stroker's %2").arg(rasterizer.edges()).arg(stroked)));
     }
 
+    // A corner a hair off straight at a zero coordinate, by QPointF's measure
+    // (within 10^-12 of a zero), adds no corner to the outline: it has the
+    // edges of the line made straight.
+    void hairOffStraight_addsNoCorner_data() {
+        QTest::addColumn<QPolygonF>("line");
+        QTest::addColumn<QPolygonF>("straight");
+        QTest::addColumn<int>("join");
+        const QPolygonF across({QPointF(-5, 0), QPointF(0, 0), QPointF(5, 1e-14)});
+        const QPolygonF acrossStraight({QPointF(-5, 0), QPointF(0, 0), QPointF(5, 0)});
+        const QPolygonF up({QPointF(0, -5), QPointF(0, 0), QPointF(-1e-14, 5)});
+        const QPolygonF upStraight({QPointF(0, -5), QPointF(0, 0), QPointF(0, 5)});
+        for (const int join : {int(Qt::BevelJoin), int(Qt::MiterJoin)}) {
+            const QByteArray at = join == Qt::BevelJoin ? ", bevel" : ", miter";
+            QTest::newRow("across a zero" + at) << across << acrossStraight << join;
+            QTest::newRow("up a zero" + at) << up << upStraight << join;
+        }
+    }
+    void hairOffStraight_addsNoCorner() {
+        QFETCH(QPolygonF, line);
+        QFETCH(QPolygonF, straight);
+        QFETCH(int, join);
+        QPen pen(Qt::black, 3);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::PenJoinStyle(join));
+        const QPainterPathStroker stroker(pen);
+        const auto edges = [&stroker](const QPolygonF &of) {
+            CoverageRasterizer rasterizer;
+            rasterizer.begin(QRect(0, 0, 256, 256), QTransform(), Qt::WindingFill);
+            rasterizer.addLine(of, stroker);
+            return rasterizer.edges();
+        };
+        QVERIFY(CoverageRasterizer::outlines(line, stroker));
+        QCOMPARE(edges(line), edges(straight));
+    }
+
     // SVG's miters and dashes are the stroker's.
     void outlines_onlyWhatItDrawsAsTheStrokerDoes() {
         const QPolygonF segment({QPointF(10, 10), QPointF(40, 30)}), bent({QPointF(10, 10), QPointF(40, 30), QPointF(60, 10)});

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 // For the step every cell of every edge takes, which compilers otherwise
 // leave out of line.
@@ -32,6 +33,15 @@
 #define TOVRAN_ALWAYS_INLINE __forceinline
 #else
 #define TOVRAN_ALWAYS_INLINE inline
+#endif
+
+// For the steps an outline takes at every corner of a line: in a unit this
+// large the compiler stops inlining early, and leaves even laying a point
+// in a ring out of line.
+#if defined(__GNUC__)
+#define TOVRAN_INLINE_CALLS __attribute__((flatten))
+#else
+#define TOVRAN_INLINE_CALLS
 #endif
 
 // For the walks along a shape's edges: the compiler would pair a cell's two
@@ -1108,10 +1118,14 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
-// QPointF's own comparison (equal within a part in 10^12), kept inline: the
-// outline compares points at every step.
+// QPointF's own comparison (equal within a part in 10^12, or within 10^-12
+// of a zero), kept inline: the outline compares points at every step. Most
+// coordinates compared are far apart, told by the first test alone; only
+// where one is zero does the second rule apply, and the first then holds
+// only for equal ones.
 TOVRAN_ALWAYS_INLINE bool sameCoordinate(double p, double q) {
-    return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+    const double least = std::min(std::abs(p), std::abs(q)), apart = std::abs(p - q);
+    return apart * 1e12 <= least || (least == 0 && apart <= 1e-12);
 }
 TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
     return sameCoordinate(a.x(), b.x()) && sameCoordinate(a.y(), b.y());
@@ -1131,10 +1145,39 @@ TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
-QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
+TOVRAN_ALWAYS_INLINE QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
     setLineLength(normal, halfWidth);
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
+}
+
+// A segment's two sides, as sideOf finds them: `out` along it from `from`
+// to `to`, `back` the other way. The normal back is the normal out turned
+// round wherever its sums come out exact both ways, as they do on a tile's
+// grid; then so are its length and its run over that, and the way back
+// takes no root or division of its own.
+TOVRAN_ALWAYS_INLINE void sidesOf(const QPointF &from, const QPointF &to, double halfWidth, QLineF &out, QLineF &back) {
+    const QLineF outNormal = QLineF(from, to).normalVector(), backNormal = QLineF(to, from).normalVector();
+    const double outX = outNormal.dx(), outY = outNormal.dy();
+    double backX = backNormal.dx(), backY = backNormal.dy();
+    const bool turnedRound = std::bit_cast<std::uint64_t>(backX) == std::bit_cast<std::uint64_t>(-outX) &&
+                             std::bit_cast<std::uint64_t>(backY) == std::bit_cast<std::uint64_t>(-outY);
+    if (!turnedRound) {
+        out = sideOf(from, to, halfWidth);
+        back = sideOf(to, from, halfWidth);
+        return;
+    }
+    double x = outX, y = outY;
+    const double length = hypotOf(outX, outY);
+    if (length > 0) {
+        const double unitX = outX / length, unitY = outY / length;
+        x = (from.x() + halfWidth * unitX) - from.x();
+        y = (from.y() + halfWidth * unitY) - from.y();
+        backX = (to.x() + halfWidth * -unitX) - to.x();
+        backY = (to.y() + halfWidth * -unitY) - to.y();
+    }
+    out = QLineF(from.x() + x, from.y() + y, to.x() + x, to.y() + y);
+    back = QLineF(to.x() + backX, to.y() + backY, from.x() + backX, from.y() + backY);
 }
 
 // The outline Qt's stroker gives a line with round, flat or square caps and
@@ -1158,7 +1201,7 @@ public:
         back2_ = back1_;
         back1_ = p;
     }
-    void lineTo(const QPointF &p) {
+    TOVRAN_ALWAYS_INLINE void lineTo(const QPointF &p) {
         back2_ = back1_;
         back1_ = p;
         if (samePoint(ring_.back(), p)) return;
@@ -1215,6 +1258,33 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
+    // How far past a corner a miter join may reach; none at other joins.
+    double miterReach() const { return join_ == Qt::MiterJoin ? miterLength_ : 0; }
+    // Around the corners of a line of `count` points, onto each next side
+    // and along it: on the way out, finding the sides of the way back into
+    // `backs` (the side back along segment i at i), or on the way back.
+    void turnsOut(const QPointF *line, qsizetype count, QLineF *backs) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns<true>(line, count, backs);
+            return;
+        }
+        for (qsizetype i = 1; i + 1 < count; ++i) {
+            QLineF next;
+            sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
+            join(line[i], next);
+            lineTo(next.p2());
+        }
+    }
+    void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns<false>(line, count, backs);
+            return;
+        }
+        for (qsizetype i = count - 2; i >= 1; --i) {
+            join(line[i], backs[i - 1]);
+            lineTo(backs[i - 1].p2());
+        }
+    }
     // Around the corner `focal` onto the side `next`: through the corner on the
     // inside of a turn; on the outside Qt's path arc, or the sides run on to
     // where they meet, cut off where that is too far.
@@ -1226,15 +1296,14 @@ public:
             return;
         }
         if (join_ == Qt::BevelJoin) {
-            if (turnsInside(previous, next)) lineTo(focal);
-            lineTo(next.p1());
+            bevel(focal, previous, next);
             return;
         }
         // For a round join the stroker cuts through the corner only on a
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
+        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
             lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
@@ -1278,9 +1347,9 @@ private:
 
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
-    static bool turnsInside(const QLineF &previous, const QLineF &next) {
-        const QLineF shortCut(previous.p2(), next.p1());
-        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
+    TOVRAN_ALWAYS_INLINE static bool turnsInside(const QLineF &previous, const QLineF &next) {
+        return lineIntersection(previous, next) == QLineF::BoundedIntersection ||
+               beyondRightAngle(QLineF(previous.p2(), next.p1()), previous);
     }
 
 public:
@@ -1332,12 +1401,49 @@ private:
         return from.angleTo(to) > 90.01;
     }
 
-    void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+    // The turns at miter or bevel joins, the most common corners, with every
+    // step inline (a point laid is a few instructions; a call, several times
+    // that).
+    template <bool out>
+    TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype count,
+                                           std::conditional_t<out, QLineF, const QLineF> *backs) {
+        for (qsizetype k = 1; k + 1 < count; ++k) {
+            const qsizetype i = out ? k : count - 1 - k;
+            QLineF next;
+            if constexpr (out) sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
+            else next = backs[i - 1];
+            const QLineF previous(back2_, back1_);
+            if (!samePoint(previous.p2(), next.p1())) {
+                if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
+                else bevel(line[i], previous, next);
+            }
+            lineTo(next.p2());
+        }
+    }
+
+    TOVRAN_INLINE_CALLS void bevel(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+        if (turnsInside(previous, next)) lineTo(focal);
+        lineTo(next.p1());
+    }
+
+    // Whether `to` lies farther than `length` from `from` by QLineF's measure.
+    // The sum of squares tells it but within a hair of the length, where the
+    // root is taken as Qt takes it.
+    static bool fartherThan(const QPointF &from, const QPointF &to, double length) {
+        const double dx = to.x() - from.x(), dy = to.y() - from.y();
+        const double squared = dx * dx + dy * dy, limit = length * length;
+        if (squared > limit * (1 + 1e-9)) return true;
+        if (squared < limit * (1 - 1e-9)) return false;
+        return lineLength(QLineF(from, to)) > length;
+    }
+
+    TOVRAN_INLINE_CALLS void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
         QPointF corner;
-        const QLineF::IntersectionType meeting = previous.intersects(next, &corner);
-        if (meeting == QLineF::BoundedIntersection || turnsInside(previous, next)) {
+        const QLineF::IntersectionType sidesMeet = lineIntersection(previous, next, &corner);
+        // turnsInside, with the sides' meeting known.
+        if (sidesMeet == QLineF::BoundedIntersection || beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) {
             lineTo(focal);
-        } else if (meeting == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
+        } else if (sidesMeet == QLineF::NoIntersection || fartherThan(previous.p2(), corner, miterLength_)) {
             QLineF on(previous);
             setLineLength(on, miterLength_);
             on.translate(previous.dx(), previous.dy());
@@ -1389,7 +1495,8 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
                                QPointF *ring) {
     if (!(halfWidth > 1e-6 * (1 + size))) return 0;
     QPointF *const start = ring;
-    const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+    QLineF first, back;
+    sidesOf(a, b, halfWidth, first, back);
     *ring++ = first.p1();
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
@@ -1498,7 +1605,8 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
                 }
                 // addLine's steps for a line of two points, which is no loop.
                 ring_.clear();
-                const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+                QLineF first, back;
+                sidesOf(a, b, halfWidth, first, back);
                 outline.moveTo(first.p1());
                 outline.lineTo(first.p2());
                 outline.cap(b, back);
@@ -1525,27 +1633,26 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     // Each of the pen's properties is a call into Qt: read once a line.
     const double width = pen.width();
     const double halfWidth = width / 2;
+    ring_.clear();
+    LineOutline outline(ring_, pen, width, scale_);
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + outline.miterReach() + 1;
     const bool inside = withinInside(line, n, reach * scale_);
-    ring_.clear();
-    LineOutline outline(ring_, pen, width, scale_);
+    // Only grown: what it held is written over.
+    if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
     // Along one side, around the far end, back along the other side, around
     // the start.
-    const QLineF first = sideOf(line[0], line[1], halfWidth);
+    QLineF first;
+    sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
-    for (qsizetype i = 1; i + 1 < n; ++i) {
-        const QLineF next = sideOf(line[i], line[i + 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
-    }
-    const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
+    outline.turnsOut(line, n, backSides_.data());
+    const QLineF back = backSides_[size_t(n - 2)];
     // A loop has no ends: each side is a ring of its own, joined where it closes.
     const bool loop = samePoint(line[0], line[n - 1]);
     if (loop) {
@@ -1557,11 +1664,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
         outline.cap(line[n - 1], back);
     }
     outline.lineTo(back.p2());
-    for (qsizetype i = n - 2; i >= 1; --i) {
-        const QLineF next = sideOf(line[i], line[i - 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
-    }
+    outline.turnsBack(line, n, backSides_.data());
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
     addPoints(ring_.data(), qsizetype(ring_.size()), inside);

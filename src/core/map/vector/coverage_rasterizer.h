@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLineF>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
@@ -137,6 +138,7 @@ private:
     qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
+    std::vector<QLineF> backSides_;  // a line's sides on the way back, found on the way out
     std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
     std::vector<qsizetype> dashStarts_;
