@@ -53,10 +53,11 @@ struct CoverageCell {
 };
 
 // A cell of a tall shape, kept in its band until the shape is laid on: its
-// row within the band, its place in the row, and what it gathered.
+// place in the band's grid (row times the stride, plus its place in the
+// row), and what it gathered. A band's rows are whole words of marks wide,
+// so the place names its mark too.
 struct KeptCell {
-    std::int32_t row;
-    std::int32_t index;
+    std::uint32_t at;
     std::int32_t cover;
     std::int32_t area;
 };
@@ -414,7 +415,7 @@ CellStore &cellStore() {
 
 // What an edge gathered in a cell, added to the grid's cell and marked.
 TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
+    CoverageCell &cell = w.cells[size_t(row) * size_t(w.stride) + size_t(index)];
     // Sums wrap as the engine's 32-bit ones do.
     cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
@@ -451,8 +452,9 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        w.bands[row >> w.bandShift].push_back(
-            {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
+        w.bands[row >> w.bandShift].push_back({std::uint32_t(row & ((1 << w.bandShift) - 1)) * std::uint32_t(w.stride) +
+                                                   std::uint32_t(index),
+                                               std::int32_t(cover), std::int32_t(area)});
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -560,12 +562,12 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                 }
             } else {
                 std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
-                const std::int32_t bandRow = std::int32_t(ey & ((1 << w.bandShift) - 1));
+                std::uint32_t at = std::uint32_t(ey & ((1 << w.bandShift) - 1)) * std::uint32_t(w.stride) + std::uint32_t(index);
                 for (; left > 0; --left) {
                     delta = steps.next();
-                    if (delta != 0) kept.push_back({bandRow, index, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    if (delta != 0) kept.push_back({at, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
                     y1 += delta;
-                    index += step;
+                    at += std::uint32_t(step);
                 }
             }
             if constexpr (!cellImplied<inside, grid>) w.ex = ex2;
@@ -762,7 +764,7 @@ void CoverageRasterizer::discard() {
     if (w.bands) {
         for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) w.bands[band].clear();
     } else {
-        const size_t stride = size_t(w.width + 1);
+        const size_t stride = size_t(w.stride);
         for (int row = w.firstRow; row <= w.lastRow; ++row) {
             std::fill_n(w.marks + size_t(row) * size_t(w.wordsPerRow), w.wordsPerRow, 0);
             std::fill_n(w.cells + size_t(row) * stride, stride, CoverageCell{});
@@ -785,12 +787,16 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.width = clip.width();
     w.height = std::max(0, clip.height());
     CellStore &s = cellStore();
-    const size_t stride = size_t(w.width + 1);
+    w.wordsPerRow = int((size_t(w.width + 1) + 63) / 64);
+    // A band's rows are padded to whole words of marks: a kept cell's place
+    // then names its mark as well as its cell.
+    size_t stride = size_t(w.width + 1);
     // Rows held by the grid at once: all of them, or a band of a power of two.
     int gridRows = w.height;
     w.bands = nullptr;
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
+        stride = size_t(w.wordsPerRow) * 64;
         while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
@@ -799,7 +805,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
-    w.wordsPerRow = int((stride + 63) / 64);
+    w.stride = int(stride);
     const size_t words = size_t(w.wordsPerRow) * size_t(gridRows);
     if (s.marks.size() < words) s.marks.resize(words, 0);
     w.cells = s.cells.data();
@@ -1785,7 +1791,7 @@ template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop, CoverageRecord *record = nullptr) {
     const int wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(w.width + 1);
+    const size_t stride = size_t(w.stride);
     for (int row = firstRow; row <= lastRow; ++row) {
         std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
         int firstWord = 0, lastWord = wordsPerRow - 1;
@@ -1822,7 +1828,12 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
         std::vector<KeptCell> &kept = w.bands[band];
         if (kept.empty()) continue;
-        for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
+        for (const KeptCell &k : kept) {
+            CoverageCell &cell = w.cells[k.at];
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k.area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k.cover));
+            w.marks[k.at >> 6] |= std::uint64_t(1) << (k.at & 63);
+        }
         kept.clear();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
