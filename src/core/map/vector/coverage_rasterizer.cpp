@@ -398,8 +398,15 @@ constexpr qsizetype kMostEdgesInLanes = 8192;
 constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
 constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
 // A shape's cells are summed where the processor's nearer caches hold them:
-// a shape taller than this is gathered band by band.
-constexpr size_t kGridBytes = 128 * 1024;
+// a shape whose grid would be larger than this is gathered band by band.
+// Banding keeps every cell aside and lays it into the grid later, a second
+// pass that costs about what walking to the cell did, so a grid of half a
+// laptop's second-level cache (512 KB a core and up) still gains by
+// gathering at once; twice that gains a few instructions more and loses
+// about as much in misses beside a ratio-2 tile's image. A band's grid is
+// smaller: its kept cells stream through the cache beside it.
+constexpr size_t kGridBytes = 256 * 1024;
+constexpr size_t kBandBytes = 128 * 1024;
 
 // Each thread's cells, kept zeroed between shapes.
 struct CellStore {
@@ -797,7 +804,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
         stride = size_t(w.wordsPerRow) * 64;
-        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
+        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kBandBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
