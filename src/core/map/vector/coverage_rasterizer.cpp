@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 // For the step every cell of every edge takes, which compilers otherwise
 // leave out of line.
@@ -53,13 +54,22 @@ struct CoverageCell {
 };
 
 // A cell of a tall shape, kept in its band until the shape is laid on: its
-// place in the band's grid (row times the stride, plus its place in the
+// place in the clip's cells (row times the stride, plus its place in the
 // row), and what it gathered. A band's rows are whole words of marks wide,
 // so the place names its mark too.
 struct KeptCell {
     std::uint32_t at;
     std::int32_t cover;
     std::int32_t area;
+};
+
+// A band's kept cells, from `start` up to `end`, with room up to `limit`.
+// Its room is kept from shape to shape, never cleared: what lies past `end`
+// is never read.
+struct KeptBand {
+    KeptCell *end = nullptr;
+    KeptCell *limit = nullptr;
+    std::unique_ptr<KeptCell[]> start;
 };
 
 namespace {
@@ -412,8 +422,26 @@ constexpr size_t kBandBytes = 128 * 1024;
 struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
-    std::vector<std::vector<KeptCell>> bands;
+    std::vector<KeptBand> bands;
 };
+
+// Twice the room, the kept cells moved over.
+[[gnu::noinline]] void growBand(KeptBand &band) {
+    const size_t kept = size_t(band.end - band.start.get()), room = size_t(band.limit - band.start.get());
+    const size_t grown = std::max<size_t>(room * 2, 4096);
+    std::unique_ptr<KeptCell[]> start = std::make_unique_for_overwrite<KeptCell[]>(grown);
+    if (kept > 0) std::memcpy(start.get(), band.start.get(), kept * sizeof(KeptCell));
+    band.start = std::move(start);
+    band.end = band.start.get() + kept;
+    band.limit = band.start.get() + grown;
+}
+
+// A cell kept in its band: its room is checked, never cleared or filled in advance.
+TOVRAN_ALWAYS_INLINE void keepInBand(KeptBand &band, std::uint32_t at, std::int64_t cover, std::int64_t area) {
+    if (band.end == band.limit) [[unlikely]]
+        growBand(band);
+    *band.end++ = {at, std::int32_t(cover), std::int32_t(area)};
+}
 
 CellStore &cellStore() {
     thread_local CellStore s;
@@ -459,9 +487,8 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        w.bands[row >> w.bandShift].push_back({std::uint32_t(row & ((1 << w.bandShift) - 1)) * std::uint32_t(w.stride) +
-                                                   std::uint32_t(index),
-                                               std::int32_t(cover), std::int32_t(area)});
+        keepInBand(w.bands[row >> w.bandShift], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover,
+                   area);
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -568,11 +595,11 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                     index += step;
                 }
             } else {
-                std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
-                std::uint32_t at = std::uint32_t(ey & ((1 << w.bandShift) - 1)) * std::uint32_t(w.stride) + std::uint32_t(index);
+                KeptBand &band = w.bands[ey >> w.bandShift];
+                std::uint32_t at = std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(index);
                 for (; left > 0; --left) {
                     delta = steps.next();
-                    if (delta != 0) kept.push_back({at, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    if (delta != 0) keepInBand(band, at, delta, kOnePixel * delta);
                     y1 += delta;
                     at += std::uint32_t(step);
                 }
@@ -769,7 +796,8 @@ void CoverageRasterizer::discard() {
     EdgeWalk &w = walk_;
     if (!w.cells) return;
     if (w.bands) {
-        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) w.bands[band].clear();
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band)
+            w.bands[band].end = w.bands[band].start.get();
     } else {
         const size_t stride = size_t(w.stride);
         for (int row = w.firstRow; row <= w.lastRow; ++row) {
@@ -1833,15 +1861,18 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     }
     const int height = 1 << w.bandShift;
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
-        std::vector<KeptCell> &kept = w.bands[band];
-        if (kept.empty()) continue;
-        for (const KeptCell &k : kept) {
-            CoverageCell &cell = w.cells[k.at];
-            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k.area));
-            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k.cover));
-            w.marks[k.at >> 6] |= std::uint64_t(1) << (k.at & 63);
+        KeptBand &kept = w.bands[band];
+        if (kept.end == kept.start.get()) continue;
+        // The band's first row is the grid's first.
+        const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
+            const std::uint32_t at = k->at - bandStart;
+            CoverageCell &cell = w.cells[at];
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+            w.marks[at >> 6] |= std::uint64_t(1) << (at & 63);
         }
-        kept.clear();
+        kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
     }

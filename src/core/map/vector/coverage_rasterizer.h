@@ -13,7 +13,7 @@
 namespace tovran {
 
 struct CoverageCell;
-struct KeptCell;
+struct KeptBand;
 class CoverageRecord;
 class LineDasher;
 
@@ -48,7 +48,7 @@ struct EdgeWalk {
     int stride = 0;
     std::uint64_t *marks = nullptr;  // a bit for each cell with anything in it
     int wordsPerRow = 0;
-    std::vector<KeptCell> *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
+    KeptBand *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
     int bandShift = 0;
     int firstRow = 0, lastRow = -1;  // the rows with anything in them
     // Positions are counted from the clip's top left corner.
