@@ -1865,12 +1865,17 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
         if (kept.end == kept.start.get()) continue;
         // The band's first row is the grid's first.
         const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
+        CoverageCell *const cells = w.cells;
+        std::uint64_t *const marks = w.marks;
+#if defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
         for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
             const std::uint32_t at = k->at - bandStart;
-            CoverageCell &cell = w.cells[at];
+            CoverageCell &cell = cells[at];
             cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
             cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
-            w.marks[at >> 6] |= std::uint64_t(1) << (at & 63);
+            marks[at >> 6] |= std::uint64_t(1) << (at & 63);
         }
         kept.end = kept.start.get();
         const int first = band * height;
