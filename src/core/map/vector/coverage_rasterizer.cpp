@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 // For the step every cell of every edge takes, which compilers otherwise
@@ -63,12 +64,22 @@ struct CoverageCell {
 };
 
 // A cell of a tall shape, kept in its band until the shape is laid on: its
-// row within the band, its place in the row, and what it gathered.
+// place in the clip's cells (row times the stride, plus its place in the
+// row), and what it gathered. A band's rows are whole words of marks wide,
+// so the place names its mark too.
 struct KeptCell {
-    std::int32_t row;
-    std::int32_t index;
+    std::uint32_t at;
     std::int32_t cover;
     std::int32_t area;
+};
+
+// A band's kept cells, from `start` up to `end`, with room up to `limit`.
+// Its room is kept from shape to shape, never cleared: what lies past `end`
+// is never read.
+struct KeptBand {
+    KeptCell *end = nullptr;
+    KeptCell *limit = nullptr;
+    std::unique_ptr<KeptCell[]> start;
 };
 
 namespace {
@@ -407,15 +418,40 @@ constexpr qsizetype kMostEdgesInLanes = 8192;
 constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
 constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
 // A shape's cells are summed where the processor's nearer caches hold them:
-// a shape taller than this is gathered band by band.
-constexpr size_t kGridBytes = 128 * 1024;
+// a shape whose grid would be larger than this is gathered band by band.
+// Banding keeps every cell aside and lays it into the grid later, a second
+// pass that costs about what walking to the cell did, so a grid of half a
+// laptop's second-level cache (512 KB a core and up) still gains by
+// gathering at once; twice that gains a few instructions more and loses
+// about as much in misses beside a ratio-2 tile's image. A band's grid is
+// smaller: its kept cells stream through the cache beside it.
+constexpr size_t kGridBytes = 256 * 1024;
+constexpr size_t kBandBytes = 128 * 1024;
 
 // Each thread's cells, kept zeroed between shapes.
 struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
-    std::vector<std::vector<KeptCell>> bands;
+    std::vector<KeptBand> bands;
 };
+
+// Twice the room, the kept cells moved over.
+[[gnu::noinline]] void growBand(KeptBand &band) {
+    const size_t kept = size_t(band.end - band.start.get()), room = size_t(band.limit - band.start.get());
+    const size_t grown = std::max<size_t>(room * 2, 4096);
+    std::unique_ptr<KeptCell[]> start = std::make_unique_for_overwrite<KeptCell[]>(grown);
+    if (kept > 0) std::memcpy(start.get(), band.start.get(), kept * sizeof(KeptCell));
+    band.start = std::move(start);
+    band.end = band.start.get() + kept;
+    band.limit = band.start.get() + grown;
+}
+
+// A cell kept in its band: its room is checked, never cleared or filled in advance.
+TOVRAN_ALWAYS_INLINE void keepInBand(KeptBand &band, std::uint32_t at, std::int64_t cover, std::int64_t area) {
+    if (band.end == band.limit) [[unlikely]]
+        growBand(band);
+    *band.end++ = {at, std::int32_t(cover), std::int32_t(area)};
+}
 
 CellStore &cellStore() {
     thread_local CellStore s;
@@ -424,7 +460,7 @@ CellStore &cellStore() {
 
 // What an edge gathered in a cell, added to the grid's cell and marked.
 TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
+    CoverageCell &cell = w.cells[size_t(row) * size_t(w.stride) + size_t(index)];
     // Sums wrap as the engine's 32-bit ones do.
     cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
@@ -461,8 +497,8 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        w.bands[row >> w.bandShift].push_back(
-            {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
+        keepInBand(w.bands[row >> w.bandShift], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover,
+                   area);
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -569,13 +605,13 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                     index += step;
                 }
             } else {
-                std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
-                const std::int32_t bandRow = std::int32_t(ey & ((1 << w.bandShift) - 1));
+                KeptBand &band = w.bands[ey >> w.bandShift];
+                std::uint32_t at = std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(index);
                 for (; left > 0; --left) {
                     delta = steps.next();
-                    if (delta != 0) kept.push_back({bandRow, index, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    if (delta != 0) keepInBand(band, at, delta, kOnePixel * delta);
                     y1 += delta;
-                    index += step;
+                    at += std::uint32_t(step);
                 }
             }
             if constexpr (!cellImplied<inside, grid>) w.ex = ex2;
@@ -770,9 +806,10 @@ void CoverageRasterizer::discard() {
     EdgeWalk &w = walk_;
     if (!w.cells) return;
     if (w.bands) {
-        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) w.bands[band].clear();
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band)
+            w.bands[band].end = w.bands[band].start.get();
     } else {
-        const size_t stride = size_t(w.width + 1);
+        const size_t stride = size_t(w.stride);
         for (int row = w.firstRow; row <= w.lastRow; ++row) {
             std::fill_n(w.marks + size_t(row) * size_t(w.wordsPerRow), w.wordsPerRow, 0);
             std::fill_n(w.cells + size_t(row) * stride, stride, CoverageCell{});
@@ -795,13 +832,17 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.width = clip.width();
     w.height = std::max(0, clip.height());
     CellStore &s = cellStore();
-    const size_t stride = size_t(w.width + 1);
+    w.wordsPerRow = int((size_t(w.width + 1) + 63) / 64);
+    // A band's rows are padded to whole words of marks: a kept cell's place
+    // then names its mark as well as its cell.
+    size_t stride = size_t(w.width + 1);
     // Rows held by the grid at once: all of them, or a band of a power of two.
     int gridRows = w.height;
     w.bands = nullptr;
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
-        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
+        stride = size_t(w.wordsPerRow) * 64;
+        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kBandBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
@@ -809,7 +850,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
-    w.wordsPerRow = int((stride + 63) / 64);
+    w.stride = int(stride);
     const size_t words = size_t(w.wordsPerRow) * size_t(gridRows);
     if (s.marks.size() < words) s.marks.resize(words, 0);
     w.cells = s.cells.data();
@@ -1952,7 +1993,7 @@ template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop, CoverageRecord *record = nullptr) {
     const int wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(w.width + 1);
+    const size_t stride = size_t(w.stride);
     for (int row = firstRow; row <= lastRow; ++row) {
         std::uint64_t *marks = w.marks + size_t(row - gridTop) * size_t(wordsPerRow);
         int firstWord = 0, lastWord = wordsPerRow - 1;
@@ -1987,10 +2028,23 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     }
     const int height = 1 << w.bandShift;
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
-        std::vector<KeptCell> &kept = w.bands[band];
-        if (kept.empty()) continue;
-        for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
-        kept.clear();
+        KeptBand &kept = w.bands[band];
+        if (kept.end == kept.start.get()) continue;
+        // The band's first row is the grid's first.
+        const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
+        CoverageCell *const cells = w.cells;
+        std::uint64_t *const marks = w.marks;
+#if defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
+            const std::uint32_t at = k->at - bandStart;
+            CoverageCell &cell = cells[at];
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+            marks[at >> 6] |= std::uint64_t(1) << (at & 63);
+        }
+        kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
     }
