@@ -246,6 +246,8 @@ private slots:
             QTest::newRow("thin" + at) << 1.25 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("wide" + at) << 9.5 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0 << round << roundJoin;
+            // A map's minor roads at ratio 2: under a unit wide, near two pixels.
+            QTest::newRow("thin, under a unit" + at) << 0.8 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0 << round << roundJoin;
             QTest::newRow("flat ends, miter joins" + at) << 1.25 << ratio << 40.0 << flat << miter;
             QTest::newRow("flat ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << flat << miter;
@@ -334,8 +336,12 @@ private slots:
         }
         QVERIFY(taken > lines.size() * 3 / 4);
         const int tolerance = tovran::test::roundEndsTolerance(cap == Qt::RoundCap || join == Qt::RoundJoin);
-        if (tolerance == 0) QCOMPARE(drawn, expected);
-        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
+        if (tolerance == 0) {
+            QCOMPARE(drawn, expected);
+        } else {
+            const int difference = tovran::test::largestChannelDifference(drawn, expected);
+            QVERIFY2(difference <= tolerance, qPrintable(QStringLiteral("%1 levels off").arg(difference)));
+        }
     }
 
     // The stroker cuts a round end into pieces of about a tenth of a pixel;
