@@ -1089,7 +1089,7 @@ public:
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
           shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale), deviceWidth_(width * scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1) {}
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(deviceWidth_) : CircleSteps{}) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1142,9 +1142,16 @@ public:
             return;
         }
         if (onCircle_) {
-            const CircleSteps &steps = circleSteps();
-            around(focal, steps.halfTurn, steps.cosine, steps.sine, steps.reach, false);
-            lineTo(next.p1());
+            around(focal, steps_.halfTurn, steps_.cosine, steps_.sine, steps_.reach, false);
+            // A step of the circle away from the point before it, unless the
+            // half turn is a single step across a pen of next to no width.
+            if (steps_.halfTurn == 1) {
+                lineTo(next.p1());
+            } else {
+                ring_.push_back(next.p1());
+                back2_ = back1_;
+                back1_ = next.p1();
+            }
             return;
         }
         const QLineF along(back2_, back1_);
@@ -1184,6 +1191,10 @@ public:
             lineTo(next.p1());
             return;
         }
+        if (onCircle_ && withinOneStep(previous, next)) {
+            lineTo(next.p1());
+            return;
+        }
         const double from = angleOf(previous), to = angleOf(next);
         if (onCircle_) {
             joinOnCircle(focal, from, to, next);
@@ -1216,20 +1227,24 @@ private:
     // step of angle whose chord keeps within kThinRoundDeviation of the
     // circle, and a half turn (a cap) in equal steps, as the rotation of one
     // step. Lines of one width come by the thousand: the last width's steps
-    // are kept.
+    // are kept, and copied once a line.
     struct CircleSteps {
         double width = -1;  // in device pixels
         double stepsPerDegree = 0;
+        // The square of the largest step's cosine where it is under a right
+        // angle, else 0.
+        double leastCosineSquared = 0;
         int halfTurn = 1;
         double cosine = -1, sine = 0, reach = 1;
     };
-    const CircleSteps &circleSteps() const {
+    static const CircleSteps &circleSteps(double deviceWidth) {
         thread_local CircleSteps steps;
-        if (steps.width != deviceWidth_) {
-            steps.width = deviceWidth_;
+        if (steps.width != deviceWidth) {
+            steps.width = deviceWidth;
             // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
-            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth_));
+            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
             steps.stepsPerDegree = (std::numbers::pi / 180) / most;
+            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
             // Kept clear of one step more where the half turn is a whole number of steps.
             steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
             const double step = std::numbers::pi / steps.halfTurn;
@@ -1238,6 +1253,24 @@ private:
             steps.reach = reachFor(steps.halfTurn, step, steps.sine);
         }
         return steps;
+    }
+
+    // Whether a join from `previous` onto `next` sweeps one step at most
+    // without going the long way round, and so is the chord onto the next
+    // side: most corners of a line turn a little. Qt's angles, 0 to 360 from
+    // the right, are told apart by the signs of the cross and dot products
+    // and by which side of the level each line points; lines within a hair
+    // of Qt's zero, where QLineF::angle may snap one onto it, are left to it.
+    bool withinOneStep(const QLineF &previous, const QLineF &next) const {
+        const double ux = previous.dx(), uy = previous.dy(), vx = next.dx(), vy = next.dy();
+        const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
+        const double cosine = ux * vx + uy * vy;
+        if (sine > 0 || !(cosine > 0)) return false;
+        if (cosine * cosine < steps_.leastCosineSquared * (ux * ux + uy * uy) * (vx * vx + vy * vy)) return false;
+        const auto nearZero = [](double dx, double dy) { return dx > 0 && std::abs(dy) <= 1e-9 * dx; };
+        if (nearZero(ux, uy) || nearZero(vx, vy)) return false;
+        // Turning clockwise from above the level to below it passes zero.
+        return !(uy < 0 && (vy > 0 || (vy == 0 && vx < 0)));
     }
 
     // How far out, as a share of the radius, the points between an arc's
@@ -1276,7 +1309,7 @@ private:
     // round inside the line still counts in the pixels it crosses.
     void joinOnCircle(const QPointF &focal, double from, double to, const QLineF &next) {
         const double sweep = std::abs(to - from);
-        const int steps = int(std::ceil(sweep * circleSteps().stepsPerDegree - 1e-9));
+        const int steps = int(std::ceil(sweep * steps_.stepsPerDegree - 1e-9));
         if (steps > 1 || (steps == 1 && to > from)) {
             const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step);
             around(focal, steps, std::cos(step), sine, reachFor(steps, step, sine), to > from);
@@ -1395,6 +1428,7 @@ private:
     // ends and joins are laid straight on the circle, in equal steps of angle,
     // without Qt's curves.
     const bool onCircle_;
+    const CircleSteps steps_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
