@@ -269,6 +269,8 @@ private slots:
             QTest::newRow("thin" + at) << 1.25 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("wide" + at) << 9.5 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0 << round << roundJoin;
+            // A map's minor roads at ratio 2: under a unit wide, near two pixels.
+            QTest::newRow("thin, under a unit" + at) << 0.8 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0 << round << roundJoin;
             QTest::newRow("flat ends, miter joins" + at) << 1.25 << ratio << 40.0 << flat << miter;
             QTest::newRow("flat ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << flat << miter;
@@ -357,8 +359,48 @@ private slots:
         }
         QVERIFY(taken > lines.size() * 3 / 4);
         const int tolerance = tovran::test::roundEndsTolerance(cap == Qt::RoundCap || join == Qt::RoundJoin);
-        if (tolerance == 0) QCOMPARE(drawn, expected);
-        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
+        if (tolerance == 0) {
+            QCOMPARE(drawn, expected);
+        } else {
+            const int difference = tovran::test::largestChannelDifference(drawn, expected);
+            QVERIFY2(difference <= tolerance, qPrintable(QStringLiteral("%1 levels off").arg(difference)));
+        }
+    }
+
+    // A thin line's round joins sweep as the stroker's do: clockwise from
+    // the side just drawn, the long way round where the sides' angles lie
+    // either side of zero, also where a side lies exactly level.
+    void roundJoins_sweepAsTheStroker_data() {
+        QTest::addColumn<QPolygonF>("line");
+        QTest::newRow("level, then down") << QPolygonF({QPointF(10.3, 10.6), QPointF(30.3, 10.6), QPointF(50.3, 12.6)});
+        QTest::newRow("down, then level") << QPolygonF({QPointF(10.3, 8.6), QPointF(30.3, 10.6), QPointF(50.3, 10.6)});
+        QTest::newRow("level, back and up") << QPolygonF({QPointF(50.3, 10.6), QPointF(30.3, 10.6), QPointF(48.3, 9.1)});
+        QTest::newRow("zig-zag across zero")
+            << QPolygonF({QPointF(10.3, 20.6), QPointF(20.3, 19.1), QPointF(30.3, 21.6), QPointF(40.3, 19.6), QPointF(50.3, 20.1)});
+        QTest::newRow("near U-turn") << QPolygonF({QPointF(10.3, 30.6), QPointF(40.3, 31.1), QPointF(10.8, 32.4)});
+    }
+
+    void roundJoins_sweepAsTheStroker() {
+        QFETCH(QPolygonF, line);
+        QPen pen(QColor(200, 180, 40), 0.8);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        const QPainterPathStroker stroker(pen);
+        const qreal ratio = 2;
+        const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+        QPainterPath path;
+        path.addPolygon(line);
+        QImage expected = backdrop(ratio), drawn = backdrop(ratio);
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(expected.rect(), toDevice, Qt::WindingFill);
+        rasterizer.addPath(stroker.createStroke(path));
+        rasterizer.blend(expected, pen.color().rgba());
+        QVERIFY(CoverageRasterizer::outlines(line, stroker));
+        rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        rasterizer.addLine(line, stroker);
+        rasterizer.blend(drawn, pen.color().rgba());
+        const int difference = tovran::test::largestChannelDifference(drawn, expected);
+        QVERIFY2(difference <= tovran::test::roundEndsTolerance(true), qPrintable(QStringLiteral("%1 levels off").arg(difference)));
     }
 
     // The stroker cuts a round end into pieces of about a tenth of a pixel;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <type_traits>
 
 // For the step every cell of every edge takes, which compilers otherwise
@@ -1235,7 +1236,8 @@ public:
         : ring_(ring), halfWidth_(width / 2), miterLength_(width * pen.miterLimit()), cap_(pen.capStyle()),
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
-          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale) {}
+          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale), deviceWidth_(width * scale),
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(deviceWidth_) : CircleSteps{}) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1285,6 +1287,19 @@ public:
             // where the last turn folded the side over it.
             if (turnsInside(previous, next)) lineTo(focal);
             lineTo(next.p1());
+            return;
+        }
+        if (onCircle_) {
+            around(focal, steps_.halfTurn, steps_.cosine, steps_.sine, steps_.reach, false);
+            // A step of the circle away from the point before it, unless the
+            // half turn is a single step across a pen of next to no width.
+            if (steps_.halfTurn == 1) {
+                lineTo(next.p1());
+            } else {
+                ring_.push_back(next.p1());
+                back2_ = back1_;
+                back1_ = next.p1();
+            }
             return;
         }
         const QLineF along(back2_, back1_);
@@ -1350,7 +1365,15 @@ public:
             lineTo(next.p1());
             return;
         }
+        if (onCircle_ && withinOneStep(previous, next)) {
+            lineTo(next.p1());
+            return;
+        }
         const double from = angleOf(previous), to = angleOf(next);
+        if (onCircle_) {
+            joinOnCircle(focal, from, to, next);
+            return;
+        }
         const QRectF around(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2);
         PathArc points;
         const int count = pathArc(around, from + 90, -std::abs(to - from), points);
@@ -1374,6 +1397,100 @@ public:
     }
 
 private:
+    // How finely round ends and joins laid on the circle are cut: the largest
+    // step of angle whose chord keeps within kThinRoundDeviation of the
+    // circle, and a half turn (a cap) in equal steps, as the rotation of one
+    // step. Lines of one width come by the thousand: the last width's steps
+    // are kept, and copied once a line.
+    struct CircleSteps {
+        double width = -1;  // in device pixels
+        double stepsPerDegree = 0;
+        // The square of the largest step's cosine where it is under a right
+        // angle, else 0.
+        double leastCosineSquared = 0;
+        int halfTurn = 1;
+        double cosine = -1, sine = 0, reach = 1;
+    };
+    static const CircleSteps &circleSteps(double deviceWidth) {
+        thread_local CircleSteps steps;
+        if (steps.width != deviceWidth) {
+            steps.width = deviceWidth;
+            // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
+            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
+            steps.stepsPerDegree = (std::numbers::pi / 180) / most;
+            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
+            // Kept clear of one step more where the half turn is a whole number of steps.
+            steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
+            const double step = std::numbers::pi / steps.halfTurn;
+            steps.cosine = std::cos(step);
+            steps.sine = std::sin(step);
+            steps.reach = reachFor(steps.halfTurn, step, steps.sine);
+        }
+        return steps;
+    }
+
+    // Whether a join from `previous` onto `next` sweeps one step at most
+    // without going the long way round, and so is the chord onto the next
+    // side: most corners of a line turn a little. Qt's angles, 0 to 360 from
+    // the right, are told apart by the signs of the cross and dot products
+    // and by which side of the level each line points; lines within a hair
+    // of Qt's zero, where QLineF::angle may snap one onto it, are left to it.
+    bool withinOneStep(const QLineF &previous, const QLineF &next) const {
+        const double ux = previous.dx(), uy = previous.dy(), vx = next.dx(), vy = next.dy();
+        const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
+        const double cosine = ux * vx + uy * vy;
+        if (sine > 0 || !(cosine > 0)) return false;
+        if (cosine * cosine < steps_.leastCosineSquared * (ux * ux + uy * uy) * (vx * vx + vy * vy)) return false;
+        const auto nearZero = [](double dx, double dy) { return dx > 0 && std::abs(dy) <= 1e-9 * dx; };
+        if (nearZero(ux, uy) || nearZero(vx, vy)) return false;
+        // Turning clockwise from above the level to below it passes zero.
+        return !(uy < 0 && (vy > 0 || (vy == 0 && vx < 0)));
+    }
+
+    // How far out, as a share of the radius, the points between an arc's
+    // ends lie so that its `steps` chords of `angle` (of sine `sine`) take
+    // the arc's area: chords on the circle cut off a sliver each, which over
+    // an end a pixel or two across adds up to several levels of one pixel.
+    // With the ends on a circle of radius 1, the triangles from the centre
+    // hold (2 reach + (steps - 2) reach^2) sine / 2, set to the sector's
+    // steps angle / 2. The points stray from the circle on both sides, still
+    // within the chords' deviation.
+    static double reachFor(int steps, double angle, double sine) {
+        if (steps < 2) return 1;
+        const double whole = steps * angle / sine;
+        return whole / (1 + std::sqrt(1 + (steps - 2) * whole));
+    }
+
+    // Lays the points `steps` - 1 equal turns of (cosine, sine) apart around
+    // `focal`, clockwise on the screen from the point given last, and with
+    // `whole` the point after the last turn as well.
+    void around(const QPointF &focal, int steps, double cosine, double sine, double reach, bool whole) {
+        double x = (back1_.x() - focal.x()) * reach, y = (back1_.y() - focal.y()) * reach;
+        const int last = whole ? steps : steps - 1;
+        if (ring_.capacity() < ring_.size() + size_t(last)) ring_.reserve(2 * (ring_.size() + size_t(last)));
+        for (int i = 0; i < last; ++i) {
+            const double turnedX = x * cosine - y * sine;
+            y = x * sine + y * cosine;
+            x = turnedX;
+            ring_.emplace_back(focal.x() + x, focal.y() + y);
+        }
+    }
+
+    // Qt's round join laid on the circle: from the previous side's end
+    // clockwise by the difference of the sides' angles (0 to 360 each).
+    // Where the next side's angle is the greater that is the long way round,
+    // past the next side's start, which is then lined to: the circle gone
+    // round inside the line still counts in the pixels it crosses.
+    void joinOnCircle(const QPointF &focal, double from, double to, const QLineF &next) {
+        const double sweep = std::abs(to - from);
+        const int steps = int(std::ceil(sweep * steps_.stepsPerDegree - 1e-9));
+        if (steps > 1 || (steps == 1 && to > from)) {
+            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step);
+            around(focal, steps, std::cos(step), sine, reachFor(steps, step, sine), to > from);
+        }
+        lineTo(next.p1());
+    }
+
     // QLineF::angle, remembered for the last line measured: a join's next
     // side is the following join's previous side, so a line turning the same
     // way at both its corners is measured once.
@@ -1516,6 +1633,13 @@ private:
     // In the line's units, as the true distance (see EvenPieces); zero where
     // the engine's flattening stands.
     const double wholeDeviation_, shortDeviation_;
+    const double deviceWidth_;
+    // A thin pen narrower than a unit has every curve of its round ends
+    // shorter than a unit, none of them flattened as the engine would: its
+    // ends and joins are laid straight on the circle, in equal steps of angle,
+    // without Qt's curves.
+    const bool onCircle_;
+    const CircleSteps steps_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
