@@ -564,6 +564,8 @@ private slots:
         const QString wrapped = QStringLiteral("Pag asa Quezon Memorial Circle Annex");
         QTest::newRow("1 px") << 1.0 << 1.0 << oneLine;
         QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine;
+        // Glyphs drawn by the painter, not laid from their pictures.
+        QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped;
         QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped;
         QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped;
     }

@@ -1660,23 +1660,10 @@ struct Shades {
     }
 };
 
-// Whether any of a row's `count` coverage bytes is non-zero: a halo takes
-// nothing from a row with nothing on it.
-bool anyCovered(const uchar *row, int count) {
-    int x = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    __m128i any = _mm_setzero_si128();
-    for (; x + 16 <= count; x += 16) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return true;
-#endif
-    for (; x < count; ++x)
-        if (row[x] != 0) return true;
-    return false;
-}
-
 // A label's picture from its glyphs' coverage (`pixels` of bytes, `coverageStride`
-// bytes a row), in one pass over its pixels: the text over its halo, as the
-// two drawn one over the other would be.
+// bytes a row; `inkedRows` says which rows may hold any, and no other row
+// does), in one pass over its pixels: the text over its halo, as the two
+// drawn one over the other would be.
 //
 // The halo is the glyphs widened by `radius` pixels, the area a round-joined
 // pen of twice that width would cover along their outline, found from the
@@ -1684,8 +1671,8 @@ bool anyCovered(const uchar *row, int count) {
 // dense tile's drawing time. A pixel's halo is its distance to the glyph
 // edge, taken from the nearest covered pixels (a pixel covered by `c` has its
 // edge about c - 1/2 beyond its centre): radius - distance + coverage.
-QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const QSize &pixels, qreal ratio, const QColor &text,
-                    double radius, const QColor &halo) {
+QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char *inkedRows, const QSize &pixels, qreal ratio,
+                    const QColor &text, double radius, const QColor &halo) {
     const int width = pixels.width(), height = pixels.height();
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
@@ -1721,9 +1708,7 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const QSize
     // one or two.
     struct Scratch {
         std::vector<uchar> padded;
-        std::vector<char> inked;
         std::vector<uchar> best, partial;
-        std::vector<int> partialOf;
         std::vector<const uchar *> contributing;
         double discRadius = -1;
         std::vector<HaloTap> disc;
@@ -1751,42 +1736,29 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const QSize
         scratch.discRadius = radius;
     }
     // Only the border and the ends of rows past the glyphs need clearing:
-    // every row's glyph pixels are written below.
+    // every row's glyph pixels are written below. A row's end and the next
+    // row's start are one stretch.
     const qsizetype paddedRows = height + 2 * reach;
     scratch.padded.resize(size_t(stride * paddedRows));
-    std::memset(scratch.padded.data(), 0, size_t(stride * reach));
+    std::memset(scratch.padded.data(), 0, size_t(stride * reach + reach));
+    for (int y = 0; y < height; ++y)
+        std::memset(scratch.padded.data() + (y + reach) * stride + reach + width, 0, size_t(stride - width));
     std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
-    for (int y = 0; y < height; ++y) {
-        uchar *row = scratch.padded.data() + (y + reach) * stride;
-        std::memset(row, 0, size_t(reach));
-        std::memset(row + reach + width, 0, size_t(stride - reach - width));
-    }
-    scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
     // A glyph row's strongest values from each row of the disc, for the
     // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
     // once per row of the disc, not once for every output row it reaches.
     const int ring = 2 * reach + 1;
     scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
-    scratch.partialOf.assign(size_t(ring), -1);
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
     uchar *const padded = scratch.padded.data();
-    char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
     uchar *const partial = scratch.partial.data();
-    int *const partialOf = scratch.partialOf.data();
     const HaloTap *const tapsAt = scratch.disc.data();
     const size_t *const startsAt = scratch.discStarts.data();
     const size_t *const splitsAt = scratch.discSplits.data();
-    // A tap from a row with nothing on it gives no pixel anything: most of a
-    // label's picture is margin and the rows above and below its letters.
-    for (int y = 0; y < height; ++y) {
-        const uchar *in = coverageOf(y);
-        uchar *to = padded + (y + reach) * stride + reach;
-        std::memcpy(to, in, size_t(width));
-        inked[y + reach] = anyCovered(in, width);
-    }
+    for (int y = 0; y < height; ++y) std::memcpy(padded + (y + reach) * stride + reach, coverageOf(y), size_t(width));
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -1808,18 +1780,21 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const QSize
     // Rows of the disc with any tap: past them a glyph row gives nothing.
     int discRows = 0;
     while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
-    const auto partialAt = [&](int glyphRow, int k) {
-        uchar *rows = partial + size_t(glyphRow % ring) * size_t(reach + 1) * size_t(span);
-        if (partialOf[glyphRow % ring] != glyphRow) {
-            partialOf[glyphRow % ring] = glyphRow;
-            const uchar *row = padded + (glyphRow + reach) * stride + reach;
-            for (int j = 0; j < discRows; ++j) {
-                const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
-                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split},
-                      rows + size_t(j) * size_t(span), span);
-            }
+    // An inked glyph row is worked as it comes within reach of an output row,
+    // into its slot of the ring: the 2 * discRows - 1 glyph rows an output
+    // row reads have slots of their own, each kept until its row leaves.
+    const size_t slotBytes = size_t(reach + 1) * size_t(span);
+    const auto slotOf = [&](int glyphRow) { return partial + size_t(glyphRow % ring) * slotBytes; };
+    // A tap from a row with nothing on it gives no pixel anything: most of a
+    // label's picture is margin and the rows above and below its letters.
+    const auto work = [&](int glyphRow) {
+        if (!inkedRows[glyphRow]) return;
+        uchar *rows = slotOf(glyphRow);
+        const uchar *row = padded + (glyphRow + reach) * stride + reach;
+        for (int j = 0; j < discRows; ++j) {
+            const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
+            rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
         }
-        return rows + size_t(k) * size_t(span);
     };
     const auto strongestOfAt = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1830,13 +1805,13 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const QSize
     static const auto strongestOf = strongestOfAt();
     scratch.contributing.resize(size_t(ring));
     const uchar **const contributing = scratch.contributing.data();
+    for (int glyphRow = 0; glyphRow < std::min(height, discRows - 1); ++glyphRow) work(glyphRow);
     for (int y = 0; y < height; ++y) {
+        if (y + discRows - 1 < height) work(y + discRows - 1);
         int taken = 0;
-        for (int dy = -(discRows - 1); dy < discRows; ++dy) {
-            const int glyphRow = y + dy;
-            if (glyphRow < 0 || glyphRow >= height || !inked[glyphRow + reach]) continue;
-            contributing[taken++] = partialAt(glyphRow, std::abs(dy));
-        }
+        const int last = std::min(height - 1, y + discRows - 1);
+        for (int glyphRow = std::max(0, y - (discRows - 1)); glyphRow <= last; ++glyphRow)
+            if (inkedRows[glyphRow]) contributing[taken++] = slotOf(glyphRow) + size_t(std::abs(glyphRow - y)) * size_t(span);
         if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
         if (taken == 0) {
@@ -1958,8 +1933,8 @@ QPointF lineOrigin(const TextPlan &plan, size_t i, double ascentShift) {
 }
 
 // The painter's way: the lines drawn on the thread's canvas, its alpha read
-// back as the coverage.
-bool paintGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride) {
+// back as the coverage, and each row marked by whether it holds any.
+bool paintGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride, char *inkedRows) {
     // A rare long label gets a canvas of its own, not kept: the kept one
     // stays small.
     std::optional<GlyphCanvas> own;
@@ -1988,17 +1963,25 @@ bool paintGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsiz
     for (int y = 0; y < plan.pixels.height(); ++y) {
         const QRgb *in = reinterpret_cast<const QRgb *>(bits + y * stride);
         uchar *to = coverage + y * coverageStride;
+        uint any = 0;
         int x = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+        __m128i inked = _mm_setzero_si128();
         for (; x + 16 <= width; x += 16) {
             const auto alphas = [in, x](int at) {
                 return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + at)), 24);
             };
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x),
-                             _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12))));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), bytes);
+            inked = _mm_or_si128(inked, bytes);
         }
+        any = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(inked, _mm_setzero_si128())) != 0xffff);
 #endif
-        for (; x < width; ++x) to[x] = uchar(qAlpha(in[x]));
+        for (; x < width; ++x) {
+            to[x] = uchar(qAlpha(in[x]));
+            any |= to[x];
+        }
+        inkedRows[y] = any != 0;
     }
     return true;
 }
@@ -2172,16 +2155,17 @@ void layOver(uchar *to, const uchar *from, int count) {
 }
 
 // The glyphs of every line laid into the coverage (cleared before) where the
-// painter would draw them: from the glyph runs the layout shaped, placed as
-// the raster engine places them. False where that is not sure to match the
-// painter to the pixel, and the painter draws the label instead:
+// painter would draw them, and the rows they reach marked (cleared before):
+// from the glyph runs the layout shaped, placed as the raster engine places
+// them. False where that is not sure to match the painter to the pixel, and
+// the painter draws the label instead:
 // - a line drawn as text (it has no layout of its own);
 // - a pixel ratio not a whole number of eighths, where the engine's and our
 //   sums of scaled positions may round apart;
 // - a glyph at a size the engine fills as an outline, not from its glyph
 //   cache (64 device pixels, unless the environment moves that);
 // - a glyph reaching left of or above the picture.
-bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride) {
+bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride, char *inkedRows) {
     const qreal ratio = plan.ratio;
     static const bool cachedSizesAsBuilt = qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE");
     if (!cachedSizesAsBuilt || ratio <= 0 || ratio > 8 || std::ldexp(std::round(ratio * 8), -3) != ratio) return false;
@@ -2214,8 +2198,10 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
                 if (map->width == 0) continue;
                 if (left < 0 || top < 0) return false;
                 const int across = std::min(map->width, width - left);
-                for (int row = 0; row < map->height && top + row < height && across > 0; ++row)
+                for (int row = 0; row < map->height && top + row < height && across > 0; ++row) {
                     layOver(coverage + (top + row) * coverageStride + left, map->coverage.data() + row * map->stride, across);
+                    inkedRows[top + row] = 1;
+                }
             }
         }
     }
@@ -2232,14 +2218,17 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     // Rows with room for a glyph's whole last block past the picture's edge.
     const int width = plan.pixels.width(), height = plan.pixels.height();
     const qsizetype stride = width + kLayBlock;
-    thread_local std::vector<uchar> kept;
-    std::vector<uchar> &coverage = kept;
+    thread_local std::vector<uchar> keptCoverage;
+    thread_local std::vector<char> keptRows;
+    std::vector<uchar> &coverage = keptCoverage;
+    std::vector<char> &inkedRows = keptRows;
     coverage.assign(size_t(stride) * size_t(height), 0);
-    if (!layGlyphs(plan, ascentShift, coverage.data(), stride)) {
-        if (!paintGlyphs(plan, ascentShift, coverage.data(), stride)) return QImage();
+    inkedRows.assign(size_t(height), 0);
+    if (!layGlyphs(plan, ascentShift, coverage.data(), stride, inkedRows.data())) {
+        if (!paintGlyphs(plan, ascentShift, coverage.data(), stride, inkedRows.data())) return QImage();
     }
     const double radius = style.haloWidth > 0 ? style.haloWidth * plan.ratio : 0;
-    return composeLabel(coverage.data(), stride, plan.pixels, plan.ratio, style.color, radius, style.halo);
+    return composeLabel(coverage.data(), stride, inkedRows.data(), plan.pixels, plan.ratio, style.color, radius, style.halo);
 }
 
 // Everything a label's picture depends on: its text, its font and the exact
