@@ -560,21 +560,26 @@ private slots:
         QTest::addColumn<double>("haloWidth");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("letterSpacing");
         const QString oneLine = QStringLiteral("San Roque Quarter");
         const QString wrapped = QStringLiteral("Pag asa Quezon Memorial Circle Annex");
-        QTest::newRow("1 px") << 1.0 << 1.0 << oneLine;
-        QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine;
+        QTest::newRow("1 px") << 1.0 << 1.0 << oneLine << 0.0;
+        QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine << 0.0;
         // Glyphs drawn by the painter, not laid from their pictures.
-        QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped;
-        QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped;
-        QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped;
+        QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped << 0.0;
+        QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped << 0.0;
+        QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped << 0.0;
+        // The last letter reaches past the picture's edge, which cuts it:
+        // the halo takes nothing from what is cut off.
+        QTest::newRow("1 px at ratio 2, letters drawn closer") << 1.0 << 2.0 << QStringLiteral("Wolff") << -0.4;
     }
 
     void labels_haloIsTheNearestGlyphsPull() {
         QFETCH(double, haloWidth);
         QFETCH(qreal, ratio);
         QFETCH(QString, name);
-        const std::string layout = ",\"text-size\":13,\"text-max-width\":6";
+        QFETCH(double, letterSpacing);
+        const std::string layout = ",\"text-size\":13,\"text-max-width\":6,\"text-letter-spacing\":" + std::to_string(letterSpacing);
         const std::vector<std::pair<std::string, std::string>> tags{{"name", name.toStdString()}};
         const std::string width = std::to_string(haloWidth);
         // Opaque black text alone: its alpha is the glyphs' coverage. An

@@ -1660,10 +1660,19 @@ struct Shades {
     }
 };
 
+// How far beyond its glyphs a label's halo reads their coverage across, in
+// pixels: the coverage is laid with that many cleared pixels on each side,
+// so that no tap needs a bounds check. (A tap reads its own glyph row only.)
+int haloReach(double radius, const QColor &halo) {
+    return radius <= 0 || halo.alpha() == 0 ? 0 : int(std::ceil(radius + 1));
+}
+
 // A label's picture from its glyphs' coverage (`pixels` of bytes, `coverageStride`
 // bytes a row; `inkedRows` says which rows may hold any, and no other row
 // does), in one pass over its pixels: the text over its halo, as the two
-// drawn one over the other would be.
+// drawn one over the other would be. Left of each row the coverage holds
+// haloReach() cleared pixels, and right of it cleared pixels to the row's
+// end: whole halo blocks' worth, and haloReach() more.
 //
 // The halo is the glyphs widened by `radius` pixels, the area a round-joined
 // pen of twice that width would cover along their outline, found from the
@@ -1686,7 +1695,8 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     QRgb tint[256];
     textShades.copyFor(text.rgba(), tint);
     const auto coverageOf = [coverage, coverageStride](int y) { return coverage + y * coverageStride; };
-    if (radius <= 0 || halo.alpha() == 0) {
+    const int reach = haloReach(radius, halo);
+    if (reach == 0) {
         for (int y = 0; y < height; ++y) {
             const uchar *in = coverageOf(y);
             QRgb *line = outLine(y);
@@ -1696,18 +1706,12 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     }
     QRgb haloShade[256];
     haloShades.copyFor(halo.rgba(), haloShade);
-    const int reach = int(std::ceil(radius + 1));
     const int span = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock;
-    // The coverage with a border of `reach` empty pixels (and rows filled out
-    // to whole blocks), so no tap needs a bounds check. Scratch kept per
-    // thread: every label of a tile needs the same few.
-    const qsizetype stride = span + 2 * reach;
     // The disc is the same above and below: the taps `k` rows away are one
     // row of it whichever side they lie, each a column offset and its
     // strength. Kept per thread for the last radius: a tile's labels share
     // one or two.
     struct Scratch {
-        std::vector<uchar> padded;
         std::vector<uchar> best, partial;
         std::vector<const uchar *> contributing;
         double discRadius = -1;
@@ -1735,15 +1739,6 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         scratch.discStarts.push_back(scratch.disc.size());
         scratch.discRadius = radius;
     }
-    // Only the border and the ends of rows past the glyphs need clearing:
-    // every row's glyph pixels are written below. A row's end and the next
-    // row's start are one stretch.
-    const qsizetype paddedRows = height + 2 * reach;
-    scratch.padded.resize(size_t(stride * paddedRows));
-    std::memset(scratch.padded.data(), 0, size_t(stride * reach + reach));
-    for (int y = 0; y < height; ++y)
-        std::memset(scratch.padded.data() + (y + reach) * stride + reach + width, 0, size_t(stride - width));
-    std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
     scratch.best.resize(size_t(span));
     // A glyph row's strongest values from each row of the disc, for the
     // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
@@ -1752,13 +1747,11 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
-    uchar *const padded = scratch.padded.data();
     uchar *const best = scratch.best.data();
     uchar *const partial = scratch.partial.data();
     const HaloTap *const tapsAt = scratch.disc.data();
     const size_t *const startsAt = scratch.discStarts.data();
     const size_t *const splitsAt = scratch.discSplits.data();
-    for (int y = 0; y < height; ++y) std::memcpy(padded + (y + reach) * stride + reach, coverageOf(y), size_t(width));
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -1790,7 +1783,7 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     const auto work = [&](int glyphRow) {
         if (!inkedRows[glyphRow]) return;
         uchar *rows = slotOf(glyphRow);
-        const uchar *row = padded + (glyphRow + reach) * stride + reach;
+        const uchar *row = coverageOf(glyphRow);
         for (int j = 0; j < discRows; ++j) {
             const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
             rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
@@ -1818,7 +1811,7 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
-        const uchar *row = padded + (y + reach) * stride + reach;
+        const uchar *row = coverageOf(y);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
@@ -2075,7 +2068,8 @@ private:
         const int height = top + pad + int(std::ceil(std::max(0.0, box.bottom()) * ratio)) + 1;
         if (width > 4096 || height > 4096) return std::nullopt;
         if (scratch_.width() < width || scratch_.height() < height)
-            scratch_ = QImage(std::max(width, scratch_.width()), std::max(height, scratch_.height()), QImage::Format_ARGB32_Premultiplied);
+            scratch_ = QImage(std::max(width, scratch_.width()), std::max(height, scratch_.height()),
+                              QImage::Format_ARGB32_Premultiplied);
         if (scratch_.isNull()) return std::nullopt;
         scratch_.fill(Qt::transparent);
         {
@@ -2128,9 +2122,17 @@ private:
 
 // A glyph's coverage `from` laid over the label's `to`, `count` pixels: as the
 // raster engine blits it with an opaque pen onto a see-through canvas, alpha
-// a + d (255 - a) / 255, its products rounded as Qt rounds them. Both rows
-// have room for whole blocks: past `count` the glyph holds nothing, and a
-// pixel laid over with nothing keeps its value.
+// a + d (255 - a) / 255, its products rounded as Qt rounds them.
+void layOverEach(uchar *to, const uchar *from, int count) {
+    for (int x = 0; x < count; ++x) {
+        const int t = to[x] * (255 - from[x]);
+        to[x] = uchar(from[x] + ((t + (t >> 8) + 0x80) >> 8));
+    }
+}
+
+// The same a block at a time. Both rows have room for whole blocks, and past
+// `count` the glyph holds nothing: a pixel laid over with nothing keeps its
+// value.
 void layOver(uchar *to, const uchar *from, int count) {
     int x = 0;
 #if defined(__SSE2__) || defined(_M_X64)
@@ -2148,10 +2150,7 @@ void layOver(uchar *to, const uchar *from, int count) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_packus_epi16(low, high));
     }
 #endif
-    for (; x < count; ++x) {
-        const int t = to[x] * (255 - from[x]);
-        to[x] = uchar(from[x] + ((t + (t >> 8) + 0x80) >> 8));
-    }
+    if (x < count) layOverEach(to + x, from + x, count - x);
 }
 
 // The glyphs of every line laid into the coverage (cleared before) where the
@@ -2197,9 +2196,15 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
                 const int left = (x >> 6) + map->left, top = ((y + 32) >> 6) + map->top;
                 if (map->width == 0) continue;
                 if (left < 0 || top < 0) return false;
+                // A glyph running past the picture's right edge is cut there
+                // exactly: the halo reads the cleared pixels beyond.
                 const int across = std::min(map->width, width - left);
+                const bool cut = across < map->width;
                 for (int row = 0; row < map->height && top + row < height && across > 0; ++row) {
-                    layOver(coverage + (top + row) * coverageStride + left, map->coverage.data() + row * map->stride, across);
+                    uchar *to = coverage + (top + row) * coverageStride + left;
+                    const uchar *from = map->coverage.data() + row * map->stride;
+                    if (cut) layOverEach(to, from, across);
+                    else layOver(to, from, across);
                     inkedRows[top + row] = 1;
                 }
             }
@@ -2215,20 +2220,23 @@ QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
     // The glyphs are laid once, from the font's glyph pictures (filling their
     // outlines cost more than the rest of a label); halo and text are both
     // made from that coverage.
-    // Rows with room for a glyph's whole last block past the picture's edge.
+    // Laid straight into the halo's bordered rows, with room past them for a
+    // glyph's whole last block.
+    const double radius = style.haloWidth > 0 ? style.haloWidth * plan.ratio : 0;
+    const int reach = haloReach(radius, style.halo);
     const int width = plan.pixels.width(), height = plan.pixels.height();
-    const qsizetype stride = width + kLayBlock;
+    const qsizetype stride = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock + 2 * reach + kLayBlock;
     thread_local std::vector<uchar> keptCoverage;
     thread_local std::vector<char> keptRows;
-    std::vector<uchar> &coverage = keptCoverage;
+    std::vector<uchar> &padded = keptCoverage;
     std::vector<char> &inkedRows = keptRows;
-    coverage.assign(size_t(stride) * size_t(height), 0);
+    padded.assign(size_t(stride) * size_t(height), 0);
     inkedRows.assign(size_t(height), 0);
-    if (!layGlyphs(plan, ascentShift, coverage.data(), stride, inkedRows.data())) {
-        if (!paintGlyphs(plan, ascentShift, coverage.data(), stride, inkedRows.data())) return QImage();
+    uchar *const coverage = padded.data() + reach;
+    if (!layGlyphs(plan, ascentShift, coverage, stride, inkedRows.data())) {
+        if (!paintGlyphs(plan, ascentShift, coverage, stride, inkedRows.data())) return QImage();
     }
-    const double radius = style.haloWidth > 0 ? style.haloWidth * plan.ratio : 0;
-    return composeLabel(coverage.data(), stride, inkedRows.data(), plan.pixels, plan.ratio, style.color, radius, style.halo);
+    return composeLabel(coverage, stride, inkedRows.data(), plan.pixels, plan.ratio, style.color, radius, style.halo);
 }
 
 // Everything a label's picture depends on: its text, its font and the exact
