@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,28 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             const QPointF across = between(0.2, 1.5) * QPointF(-std::sin(angle), std::cos(angle));
             rings << QPolygonF({at - across, at + along - across, at + along + across, at + across});
         }
+    } else if (kind == QLatin1String("edges")) {
+        // Rings zigzagging along the edges of every clip below, in and out
+        // many times at every slant: corners on an edge, a hair either side
+        // of it and of the margin within which a walk skips its tests, and
+        // by the clips' corners.
+        const double lines[] = {0, 20, 40, 60, 128, 160, 256, 384, 512};
+        const double hairs[] = {0, 1.0 / 512, 1.0 / 128, 1.0 / 64, 1.0 / 32, 1.0 / 16, 0.25, 3};
+        const auto hair = [&] { return (random.bounded(2) ? 1 : -1) * hairs[random.bounded(8)]; };
+        for (const double line : lines) {
+            for (const bool upright : {true, false}) {
+                QList<double> along;
+                for (double at = -6; at < 520; at += between(0.2, 30)) along << at;
+                for (const double other : lines) along << other + hair();
+                std::sort(along.begin(), along.end());
+                const auto corner = [upright](double a, double across) { return upright ? QPointF(across, a) : QPointF(a, across); };
+                QPolygonF ring;
+                for (const double a : along) ring << corner(a, line + (random.bounded(4) ? hair() : between(-40, 40)));
+                const double back = line + (random.bounded(2) ? 20 : -20);
+                ring << corner(along.back(), back) << corner(along.front(), back);
+                rings << ring;
+            }
+        }
     } else if (kind == QLatin1String("upright")) {
         // Edges on whole and half pixels, upright and level, and a ring of no area.
         rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
@@ -112,7 +135,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "edges"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;
@@ -246,6 +269,8 @@ private slots:
             QTest::newRow("thin" + at) << 1.25 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("wide" + at) << 9.5 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("thinnest" + at) << 0.25 << ratio << 40.0 << round << roundJoin;
+            // A map's minor roads at ratio 2: under a unit wide, near two pixels.
+            QTest::newRow("thin, under a unit" + at) << 0.8 << ratio << 40.0 << round << roundJoin;
             QTest::newRow("far out" + at) << 3.0 << ratio << 20000.0 << round << roundJoin;
             QTest::newRow("flat ends, miter joins" + at) << 1.25 << ratio << 40.0 << flat << miter;
             QTest::newRow("flat ends, miter joins, wide" + at) << 9.5 << ratio << 40.0 << flat << miter;
@@ -334,8 +359,48 @@ private slots:
         }
         QVERIFY(taken > lines.size() * 3 / 4);
         const int tolerance = tovran::test::roundEndsTolerance(cap == Qt::RoundCap || join == Qt::RoundJoin);
-        if (tolerance == 0) QCOMPARE(drawn, expected);
-        else QVERIFY(tovran::test::largestChannelDifference(drawn, expected) <= tolerance);
+        if (tolerance == 0) {
+            QCOMPARE(drawn, expected);
+        } else {
+            const int difference = tovran::test::largestChannelDifference(drawn, expected);
+            QVERIFY2(difference <= tolerance, qPrintable(QStringLiteral("%1 levels off").arg(difference)));
+        }
+    }
+
+    // A thin line's round joins sweep as the stroker's do: clockwise from
+    // the side just drawn, the long way round where the sides' angles lie
+    // either side of zero, also where a side lies exactly level.
+    void roundJoins_sweepAsTheStroker_data() {
+        QTest::addColumn<QPolygonF>("line");
+        QTest::newRow("level, then down") << QPolygonF({QPointF(10.3, 10.6), QPointF(30.3, 10.6), QPointF(50.3, 12.6)});
+        QTest::newRow("down, then level") << QPolygonF({QPointF(10.3, 8.6), QPointF(30.3, 10.6), QPointF(50.3, 10.6)});
+        QTest::newRow("level, back and up") << QPolygonF({QPointF(50.3, 10.6), QPointF(30.3, 10.6), QPointF(48.3, 9.1)});
+        QTest::newRow("zig-zag across zero")
+            << QPolygonF({QPointF(10.3, 20.6), QPointF(20.3, 19.1), QPointF(30.3, 21.6), QPointF(40.3, 19.6), QPointF(50.3, 20.1)});
+        QTest::newRow("near U-turn") << QPolygonF({QPointF(10.3, 30.6), QPointF(40.3, 31.1), QPointF(10.8, 32.4)});
+    }
+
+    void roundJoins_sweepAsTheStroker() {
+        QFETCH(QPolygonF, line);
+        QPen pen(QColor(200, 180, 40), 0.8);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        const QPainterPathStroker stroker(pen);
+        const qreal ratio = 2;
+        const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+        QPainterPath path;
+        path.addPolygon(line);
+        QImage expected = backdrop(ratio), drawn = backdrop(ratio);
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(expected.rect(), toDevice, Qt::WindingFill);
+        rasterizer.addPath(stroker.createStroke(path));
+        rasterizer.blend(expected, pen.color().rgba());
+        QVERIFY(CoverageRasterizer::outlines(line, stroker));
+        rasterizer.begin(drawn.rect(), toDevice, Qt::WindingFill);
+        rasterizer.addLine(line, stroker);
+        rasterizer.blend(drawn, pen.color().rgba());
+        const int difference = tovran::test::largestChannelDifference(drawn, expected);
+        QVERIFY2(difference <= tovran::test::roundEndsTolerance(true), qPrintable(QStringLiteral("%1 levels off").arg(difference)));
     }
 
     // The stroker cuts a round end into pieces of about a tenth of a pixel;
@@ -370,6 +435,41 @@ private slots:
         rasterizer.addLine(line, stroker);
         QVERIFY2(rasterizer.edges() * 4 < stroked * 3,
                  qPrintable(QStringLiteral("%1 edges, the stroker's %2").arg(rasterizer.edges()).arg(stroked)));
+    }
+
+    // A corner a hair off straight at a zero coordinate, by QPointF's measure
+    // (within 10^-12 of a zero), adds no corner to the outline: it has the
+    // edges of the line made straight.
+    void hairOffStraight_addsNoCorner_data() {
+        QTest::addColumn<QPolygonF>("line");
+        QTest::addColumn<QPolygonF>("straight");
+        QTest::addColumn<int>("join");
+        const QPolygonF across({QPointF(-5, 0), QPointF(0, 0), QPointF(5, 1e-14)});
+        const QPolygonF acrossStraight({QPointF(-5, 0), QPointF(0, 0), QPointF(5, 0)});
+        const QPolygonF up({QPointF(0, -5), QPointF(0, 0), QPointF(-1e-14, 5)});
+        const QPolygonF upStraight({QPointF(0, -5), QPointF(0, 0), QPointF(0, 5)});
+        for (const int join : {int(Qt::BevelJoin), int(Qt::MiterJoin)}) {
+            const QByteArray at = join == Qt::BevelJoin ? ", bevel" : ", miter";
+            QTest::newRow("across a zero" + at) << across << acrossStraight << join;
+            QTest::newRow("up a zero" + at) << up << upStraight << join;
+        }
+    }
+    void hairOffStraight_addsNoCorner() {
+        QFETCH(QPolygonF, line);
+        QFETCH(QPolygonF, straight);
+        QFETCH(int, join);
+        QPen pen(Qt::black, 3);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::PenJoinStyle(join));
+        const QPainterPathStroker stroker(pen);
+        const auto edges = [&stroker](const QPolygonF &of) {
+            CoverageRasterizer rasterizer;
+            rasterizer.begin(QRect(0, 0, 256, 256), QTransform(), Qt::WindingFill);
+            rasterizer.addLine(of, stroker);
+            return rasterizer.edges();
+        };
+        QVERIFY(CoverageRasterizer::outlines(line, stroker));
+        QCOMPARE(edges(line), edges(straight));
     }
 
     // SVG's miters and dashes are the stroker's.

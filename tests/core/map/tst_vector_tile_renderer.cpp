@@ -560,19 +560,26 @@ private slots:
         QTest::addColumn<double>("haloWidth");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("letterSpacing");
         const QString oneLine = QStringLiteral("San Roque Quarter");
         const QString wrapped = QStringLiteral("Pag asa Quezon Memorial Circle Annex");
-        QTest::newRow("1 px") << 1.0 << 1.0 << oneLine;
-        QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine;
-        QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped;
-        QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped;
+        QTest::newRow("1 px") << 1.0 << 1.0 << oneLine << 0.0;
+        QTest::newRow("1.4 px at ratio 1.25") << 1.4 << 1.25 << oneLine << 0.0;
+        // Glyphs drawn by the painter, not laid from their pictures.
+        QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped << 0.0;
+        QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped << 0.0;
+        QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped << 0.0;
+        // The last letter reaches past the picture's edge, which cuts it:
+        // the halo takes nothing from what is cut off.
+        QTest::newRow("1 px at ratio 2, letters drawn closer") << 1.0 << 2.0 << QStringLiteral("Wolff") << -0.4;
     }
 
     void labels_haloIsTheNearestGlyphsPull() {
         QFETCH(double, haloWidth);
         QFETCH(qreal, ratio);
         QFETCH(QString, name);
-        const std::string layout = ",\"text-size\":13,\"text-max-width\":6";
+        QFETCH(double, letterSpacing);
+        const std::string layout = ",\"text-size\":13,\"text-max-width\":6,\"text-letter-spacing\":" + std::to_string(letterSpacing);
         const std::vector<std::pair<std::string, std::string>> tags{{"name", name.toStdString()}};
         const std::string width = std::to_string(haloWidth);
         // Opaque black text alone: its alpha is the glyphs' coverage. An
@@ -656,10 +663,15 @@ private slots:
     // A label's glyphs are those the painter draws for its text, line by line
     // and centred, at every pixel ratio: shaped once for measuring and
     // drawing, they keep their places (kerning, letter spacing, scripts
-    // shaped right to left, lines of a wrapped name).
+    // shaped right to left, lines of a wrapped name), and where letters drawn
+    // closer than their advances overlap, they cover each other as the
+    // painter's do. Laid from kept glyph pictures where the positions add up
+    // exactly (ratios in eighths) and the engine blits glyphs (under 64 device
+    // pixels); drawn by the painter elsewhere.
     void labels_glyphsAsThePainterDrawsTheText_data() {
         QTest::addColumn<qreal>("ratio");
-        for (const qreal ratio : {1.0, 1.25, 2.0, 3.0}) QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
+        for (const qreal ratio : {1.0, 1.1, 1.25, 1.5, 2.0, 3.0})
+            QTest::newRow(qPrintable(QStringLiteral("ratio %1").arg(ratio))) << ratio;
     }
     void labels_glyphsAsThePainterDrawsTheText() {
         QFETCH(qreal, ratio);
@@ -668,6 +680,7 @@ private slots:
             std::string layout;
             QStringList lines;
             double spacing;
+            int size = 13;
         };
         const std::string regular = ",\"text-font\":[\"Noto Sans Regular\"],\"text-size\":13";
         const std::vector<Case> cases{
@@ -679,19 +692,25 @@ private slots:
              {QStringLiteral("Quezon"), QStringLiteral("Memorial"), QStringLiteral("Circle")}, 0},
             {QStringLiteral("ถนนสุขุมวิท"), regular, {QStringLiteral("ถนนสุขุมวิท")}, 0},
             {QStringLiteral("شارع القاهرة 12"), regular, {QStringLiteral("شارع القاهرة 12")}, 0},
+            {QStringLiteral("Wavy Mill"), regular + ",\"text-letter-spacing\":-0.2", {QStringLiteral("Wavy Mill")}, -0.2},
+            // Large glyphs: laid up to ratio 2.5.
+            {QStringLiteral("Lake Ojo"), ",\"text-font\":[\"Noto Sans Regular\"],\"text-size\":24", {QStringLiteral("Lake Ojo")}, 0, 24},
         };
         for (const Case &label : cases) {
+            // From 64 device pixels the painter fills glyphs as outlines,
+            // placed unlike its text drawn at a point.
+            if (label.size * ratio >= 64) continue;
             LabelImageCache::shared().clear();
             const QImage drawn = labelPicture(labelStyle("\"text-color\":\"#000000\"", label.layout), ratio,
                                               {{"name", label.name.toStdString()}});
             QVERIFY2(!drawn.isNull(), qPrintable(label.name));
-            QFont font = fontForStack({QStringLiteral("Noto Sans Regular")}, 13);
-            if (label.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, label.spacing * 13);
+            QFont font = fontForStack({QStringLiteral("Noto Sans Regular")}, label.size);
+            if (label.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, label.spacing * label.size);
             const QFontMetricsF metrics(font);
             double width = 0;
             for (const QString &line : label.lines) width = std::max(width, metrics.horizontalAdvance(line));
             // A pixel of margin around lines of 1.2 ems, the text centred on each.
-            const double lineHeight = 13 * 1.2;
+            const double lineHeight = label.size * 1.2;
             QImage expected(QSize(int(std::ceil((width + 2) * ratio)), int(std::ceil((lineHeight * double(label.lines.size()) + 2) * ratio))),
                             QImage::Format_ARGB32_Premultiplied);
             QVERIFY2(drawn.size() == expected.size(), qPrintable(QStringLiteral("%1: %2x%3, not %4x%5").arg(label.name).arg(drawn.width()).arg(drawn.height()).arg(expected.width()).arg(expected.height())));

@@ -23,6 +23,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <numbers>
+#include <type_traits>
 
 // For the step every cell of every edge takes, which compilers otherwise
 // leave out of line.
@@ -32,6 +35,15 @@
 #define TOVRAN_ALWAYS_INLINE __forceinline
 #else
 #define TOVRAN_ALWAYS_INLINE inline
+#endif
+
+// For the steps an outline takes at every corner of a line: in a unit this
+// large the compiler stops inlining early, and leaves even laying a point
+// in a ring out of line.
+#if defined(__GNUC__)
+#define TOVRAN_INLINE_CALLS __attribute__((flatten))
+#else
+#define TOVRAN_INLINE_CALLS
 #endif
 
 // For the walks along a shape's edges: the compiler would pair a cell's two
@@ -53,12 +65,22 @@ struct CoverageCell {
 };
 
 // A cell of a tall shape, kept in its band until the shape is laid on: its
-// row within the band, its place in the row, and what it gathered.
+// place in the clip's cells (row times the stride, plus its place in the
+// row), and what it gathered. A band's rows are whole words of marks wide,
+// so the place names its mark too.
 struct KeptCell {
-    std::int32_t row;
-    std::int32_t index;
+    std::uint32_t at;
     std::int32_t cover;
     std::int32_t area;
+};
+
+// A band's kept cells, from `start` up to `end`, with room up to `limit`.
+// Its room is kept from shape to shape, never cleared: what lies past `end`
+// is never read.
+struct KeptBand {
+    KeptCell *end = nullptr;
+    KeptCell *limit = nullptr;
+    std::unique_ptr<KeptCell[]> start;
 };
 
 namespace {
@@ -417,15 +439,40 @@ constexpr qsizetype kMostEdgesInLanes = 8192;
 constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
 constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
 // A shape's cells are summed where the processor's nearer caches hold them:
-// a shape taller than this is gathered band by band.
-constexpr size_t kGridBytes = 128 * 1024;
+// a shape whose grid would be larger than this is gathered band by band.
+// Banding keeps every cell aside and lays it into the grid later, a second
+// pass that costs about what walking to the cell did, so a grid of half a
+// laptop's second-level cache (512 KB a core and up) still gains by
+// gathering at once; twice that gains a few instructions more and loses
+// about as much in misses beside a ratio-2 tile's image. A band's grid is
+// smaller: its kept cells stream through the cache beside it.
+constexpr size_t kGridBytes = 256 * 1024;
+constexpr size_t kBandBytes = 128 * 1024;
 
 // Each thread's cells, kept zeroed between shapes.
 struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
-    std::vector<std::vector<KeptCell>> bands;
+    std::vector<KeptBand> bands;
 };
+
+// Twice the room, the kept cells moved over.
+[[gnu::noinline]] void growBand(KeptBand &band) {
+    const size_t kept = size_t(band.end - band.start.get()), room = size_t(band.limit - band.start.get());
+    const size_t grown = std::max<size_t>(room * 2, 4096);
+    std::unique_ptr<KeptCell[]> start = std::make_unique_for_overwrite<KeptCell[]>(grown);
+    if (kept > 0) std::memcpy(start.get(), band.start.get(), kept * sizeof(KeptCell));
+    band.start = std::move(start);
+    band.end = band.start.get() + kept;
+    band.limit = band.start.get() + grown;
+}
+
+// A cell kept in its band: its room is checked, never cleared or filled in advance.
+TOVRAN_ALWAYS_INLINE void keepInBand(KeptBand &band, std::uint32_t at, std::int64_t cover, std::int64_t area) {
+    if (band.end == band.limit) [[unlikely]]
+        growBand(band);
+    *band.end++ = {at, std::int32_t(cover), std::int32_t(area)};
+}
 
 CellStore &cellStore() {
     thread_local CellStore s;
@@ -434,7 +481,7 @@ CellStore &cellStore() {
 
 // What an edge gathered in a cell, added to the grid's cell and marked.
 TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    CoverageCell &cell = w.cells[size_t(row) * size_t(w.width + 1) + size_t(index)];
+    CoverageCell &cell = w.cells[size_t(row) * size_t(w.stride) + size_t(index)];
     // Sums wrap as the engine's 32-bit ones do.
     cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
@@ -471,8 +518,8 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        w.bands[row >> w.bandShift].push_back(
-            {row & ((1 << w.bandShift) - 1), index, std::int32_t(cover), std::int32_t(area)});
+        keepInBand(w.bands[row >> w.bandShift], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover,
+                   area);
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -579,13 +626,13 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                     index += step;
                 }
             } else {
-                std::vector<KeptCell> &kept = w.bands[ey >> w.bandShift];
-                const std::int32_t bandRow = std::int32_t(ey & ((1 << w.bandShift) - 1));
+                KeptBand &band = w.bands[ey >> w.bandShift];
+                std::uint32_t at = std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(index);
                 for (; left > 0; --left) {
                     delta = steps.next();
-                    if (delta != 0) kept.push_back({bandRow, index, std::int32_t(delta), std::int32_t(kOnePixel * delta)});
+                    if (delta != 0) keepInBand(band, at, delta, kOnePixel * delta);
                     y1 += delta;
-                    index += step;
+                    at += std::uint32_t(step);
                 }
             }
             if constexpr (!cellImplied<inside, grid>) w.ex = ex2;
@@ -780,9 +827,10 @@ void CoverageRasterizer::discard() {
     EdgeWalk &w = walk_;
     if (!w.cells) return;
     if (w.bands) {
-        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) w.bands[band].clear();
+        for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band)
+            w.bands[band].end = w.bands[band].start.get();
     } else {
-        const size_t stride = size_t(w.width + 1);
+        const size_t stride = size_t(w.stride);
         for (int row = w.firstRow; row <= w.lastRow; ++row) {
             std::fill_n(w.marks + size_t(row) * size_t(w.wordsPerRow), w.wordsPerRow, 0);
             std::fill_n(w.cells + size_t(row) * stride, stride, CoverageCell{});
@@ -805,13 +853,17 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.width = clip.width();
     w.height = std::max(0, clip.height());
     CellStore &s = cellStore();
-    const size_t stride = size_t(w.width + 1);
+    w.wordsPerRow = int((size_t(w.width + 1) + 63) / 64);
+    // A band's rows are padded to whole words of marks: a kept cell's place
+    // then names its mark as well as its cell.
+    size_t stride = size_t(w.width + 1);
     // Rows held by the grid at once: all of them, or a band of a power of two.
     int gridRows = w.height;
     w.bands = nullptr;
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
-        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kGridBytes) ++w.bandShift;
+        stride = size_t(w.wordsPerRow) * 64;
+        while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kBandBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
@@ -819,7 +871,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
-    w.wordsPerRow = int((stride + 63) / 64);
+    w.stride = int(stride);
     const size_t words = size_t(w.wordsPerRow) * size_t(gridRows);
     if (s.marks.size() < words) s.marks.resize(words, 0);
     w.cells = s.cells.data();
@@ -936,33 +988,97 @@ struct InClip {
     }
 };
 
-// A ring that crosses the clip's edge: the edges between two corners inside
-// the clip lie wholly inside it (the clip is a rectangle) and are walked
-// without the tests; only those reaching out pay for them. A large shape
-// that the clip cuts, a hillshade's or a forest's, is mostly the former.
+// The walk's cell handed back from the inside walk, which leaves it implied
+// by where its edges got to, to the outside walk, which reads it from `ex`,
+// `ey` and keeps what it gathered only if `valid`. The inside walk ended at a
+// corner inside the clip, so the cell is that corner's, in the clip, and
+// holds what was gathered there.
+TOVRAN_ALWAYS_INLINE void cellFromCorner(EdgeWalk &w) {
+    w.ex = truncated(w.x);
+    w.ey = truncated(w.y);
+    w.valid = true;
+}
+
+// An edge wholly right of the clip: none of its cells is kept, so it is not
+// walked. The walk's cell becomes its end's, as walking it would leave it,
+// and holds nothing worth keeping.
+TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    const std::int64_t ex = truncated(toX), ey = truncated(toY);
+    if (ex != truncated(w.x) || ey != truncated(w.y)) touchRows<false>(w, std::min(ey, truncated(w.y)), std::max(ey, truncated(w.y)));
+    w.ex = ex;
+    w.ey = ey;
+    w.valid = false;
+    w.area = w.cover = 0;
+    w.x = toX;
+    w.y = toY;
+}
+
+// A ring that crosses the clip's edge. Most of its edges, a hillshade's or a
+// forest's that the tile cuts, run between corners inside the clip and so
+// lie wholly inside it (the clip is a rectangle): each run of them is walked
+// as a ring inside the clip is, testing no cell, by the walk compiled for
+// the grid; only the edges reaching out pay for the tests.
+//
+// The walks hand the cell over at each corner inside the clip where one
+// stops and the other goes on. The outside walk's edges end with the walk's
+// cell at their end, so a run of inside edges starts from the cell it
+// implies, with what was gathered there; at the run's end the cell is handed
+// back (cellFromCorner). The area and cover gathered pass over unchanged.
+template <Grid grid>
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
-    const std::int64_t startX = points[0].x, startY = points[0].y;
-    const bool startInside = inClip(startX, startY);
-    moveTo<false>(w, startX, startY);
-    bool fromInside = startInside;
-    for (qsizetype i = 1; i <= count; ++i) {
-        std::int64_t x = startX, y = startY;
-        bool toInside = startInside;
-        if (i < count) {
-            x = points[i].x;
-            y = points[i].y;
-            toInside = inClip(x, y);
+    const FixedPoint start = points[0];
+    const bool startInside = inClip(start.x, start.y);
+    moveTo<false, false, grid>(w, start.x, start.y);
+    bool inside = startInside;
+    // Corner i ends edge i; corner `count` is the start again, closing the ring.
+    for (qsizetype i = 1; i <= count;) {
+        if (inside) {
+            // The ring's start, or the outside walk's last edge, left the
+            // walk in this corner's cell: the cell the inside walk implies.
+            Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
+            // The run's corners, found first: the rows between its highest
+            // and lowest are the rows it reaches, noted once.
+            qsizetype end = i;
+            std::int64_t top = w.y, bottom = w.y;
+            for (; end < count && inClip(points[end].x, points[end].y); ++end) {
+                top = std::min<std::int64_t>(top, points[end].y);
+                bottom = std::max<std::int64_t>(bottom, points[end].y);
+            }
+            touchRows<true>(w, truncated(top), truncated(bottom));
+            for (; i < end; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
+            // The start's row was noted as the walk set out.
+            if (i == count && startInside) {
+                lineTo<true, true, grid>(w, start.x, start.y);
+                ++i;
+            }
+            cellFromCorner(w);
+            if (i > count) break;
         }
-        if (fromInside && toInside) {
-            lineTo<true>(w, x, y);
-            // The walk is in a cell of the clip: what it gathers is kept.
-            w.valid = true;
+        const FixedPoint to = i < count ? points[i] : start;
+        const std::int64_t right = std::int64_t(inClip.right);
+        if (w.x >= right && to.x >= right) {
+            passRightOfClip(w, to.x, to.y);
         } else {
-            lineTo<false>(w, x, y);
+            // Every cell of an edge wholly left of the clip is its row's place
+            // left of the clip, which carries cover only: its area lights no
+            // pixel (and only decides whether a row's sums fit in lanes,
+            // where they are exact either way). A row's cover is the edge's
+            // height within the row whatever its slant, so the edge is
+            // walked as an upright one at that place, without finding where
+            // it crosses each row.
+            std::int64_t toX = to.x;
+            if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
+            lineTo<false, false, grid>(w, toX, to.y);
+            w.x = to.x;
         }
-        fromInside = toInside;
+        inside = inClip(to.x, to.y);
+        ++i;
     }
     return w;
+}
+
+EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip) : walkedAcross<Grid::whole>(w, points, count, inClip);
 }
 
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
@@ -1064,10 +1180,14 @@ void CoverageRasterizer::addPath(const QPainterPath &path) {
 
 namespace {
 
-// QPointF's own comparison (equal within a part in 10^12), kept inline: the
-// outline compares points at every step.
+// QPointF's own comparison (equal within a part in 10^12, or within 10^-12
+// of a zero), kept inline: the outline compares points at every step. Most
+// coordinates compared are far apart, told by the first test alone; only
+// where one is zero does the second rule apply, and the first then holds
+// only for equal ones.
 TOVRAN_ALWAYS_INLINE bool sameCoordinate(double p, double q) {
-    return p == 0 || q == 0 ? std::abs(p - q) <= 1e-12 : std::abs(p - q) * 1e12 <= std::min(std::abs(p), std::abs(q));
+    const double least = std::min(std::abs(p), std::abs(q)), apart = std::abs(p - q);
+    return apart * 1e12 <= least || (least == 0 && apart <= 1e-12);
 }
 TOVRAN_ALWAYS_INLINE bool samePoint(const QPointF &a, const QPointF &b) {
     return sameCoordinate(a.x(), b.x()) && sameCoordinate(a.y(), b.y());
@@ -1087,10 +1207,39 @@ TOVRAN_ALWAYS_INLINE bool apart(const QPointF &from, const QPointF &to) {
 }
 
 // A side of a line: the segment moved half the pen's width along its normal.
-QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
+TOVRAN_ALWAYS_INLINE QLineF sideOf(const QPointF &from, const QPointF &to, double halfWidth) {
     QLineF normal = QLineF(from, to).normalVector();
     setLineLength(normal, halfWidth);
     return QLineF(from.x() + normal.dx(), from.y() + normal.dy(), to.x() + normal.dx(), to.y() + normal.dy());
+}
+
+// A segment's two sides, as sideOf finds them: `out` along it from `from`
+// to `to`, `back` the other way. The normal back is the normal out turned
+// round wherever its sums come out exact both ways, as they do on a tile's
+// grid; then so are its length and its run over that, and the way back
+// takes no root or division of its own.
+TOVRAN_ALWAYS_INLINE void sidesOf(const QPointF &from, const QPointF &to, double halfWidth, QLineF &out, QLineF &back) {
+    const QLineF outNormal = QLineF(from, to).normalVector(), backNormal = QLineF(to, from).normalVector();
+    const double outX = outNormal.dx(), outY = outNormal.dy();
+    double backX = backNormal.dx(), backY = backNormal.dy();
+    const bool turnedRound = std::bit_cast<std::uint64_t>(backX) == std::bit_cast<std::uint64_t>(-outX) &&
+                             std::bit_cast<std::uint64_t>(backY) == std::bit_cast<std::uint64_t>(-outY);
+    if (!turnedRound) {
+        out = sideOf(from, to, halfWidth);
+        back = sideOf(to, from, halfWidth);
+        return;
+    }
+    double x = outX, y = outY;
+    const double length = hypotOf(outX, outY);
+    if (length > 0) {
+        const double unitX = outX / length, unitY = outY / length;
+        x = (from.x() + halfWidth * unitX) - from.x();
+        y = (from.y() + halfWidth * unitY) - from.y();
+        backX = (to.x() + halfWidth * -unitX) - to.x();
+        backY = (to.y() + halfWidth * -unitY) - to.y();
+    }
+    out = QLineF(from.x() + x, from.y() + y, to.x() + x, to.y() + y);
+    back = QLineF(to.x() + backX, to.y() + backY, from.x() + backX, from.y() + backY);
 }
 
 // The outline Qt's stroker gives a line with round, flat or square caps and
@@ -1107,14 +1256,15 @@ public:
         : ring_(ring), halfWidth_(width / 2), miterLength_(width * pen.miterLimit()), cap_(pen.capStyle()),
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
-          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale) {}
+          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale), deviceWidth_(width * scale),
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(deviceWidth_) : CircleSteps{}) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
         back2_ = back1_;
         back1_ = p;
     }
-    void lineTo(const QPointF &p) {
+    TOVRAN_ALWAYS_INLINE void lineTo(const QPointF &p) {
         back2_ = back1_;
         back1_ = p;
         if (samePoint(ring_.back(), p)) return;
@@ -1159,6 +1309,19 @@ public:
             lineTo(next.p1());
             return;
         }
+        if (onCircle_) {
+            around(focal, steps_.halfTurn, steps_.cosine, steps_.sine, steps_.reach, false);
+            // A step of the circle away from the point before it, unless the
+            // half turn is a single step across a pen of next to no width.
+            if (steps_.halfTurn == 1) {
+                lineTo(next.p1());
+            } else {
+                ring_.push_back(next.p1());
+                back2_ = back1_;
+                back1_ = next.p1();
+            }
+            return;
+        }
         const QLineF along(back2_, back1_);
         QLineF first = along;
         first.translate(first.dx(), first.dy());
@@ -1171,6 +1334,33 @@ public:
         first.translate(next.x1() - first.x1(), next.y1() - first.y1());
         cubicTo(second.p1(), first.p2(), first.p1());
     }
+    // How far past a corner a miter join may reach; none at other joins.
+    double miterReach() const { return join_ == Qt::MiterJoin ? miterLength_ : 0; }
+    // Around the corners of a line of `count` points, onto each next side
+    // and along it: on the way out, finding the sides of the way back into
+    // `backs` (the side back along segment i at i), or on the way back.
+    void turnsOut(const QPointF *line, qsizetype count, QLineF *backs) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns<true>(line, count, backs);
+            return;
+        }
+        for (qsizetype i = 1; i + 1 < count; ++i) {
+            QLineF next;
+            sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
+            join(line[i], next);
+            lineTo(next.p2());
+        }
+    }
+    void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
+        if (join_ != Qt::RoundJoin) {
+            straightTurns<false>(line, count, backs);
+            return;
+        }
+        for (qsizetype i = count - 2; i >= 1; --i) {
+            join(line[i], backs[i - 1]);
+            lineTo(backs[i - 1].p2());
+        }
+    }
     // Around the corner `focal` onto the side `next`: through the corner on the
     // inside of a turn; on the outside Qt's path arc, or the sides run on to
     // where they meet, cut off where that is too far.
@@ -1182,21 +1372,28 @@ public:
             return;
         }
         if (join_ == Qt::BevelJoin) {
-            if (turnsInside(previous, next)) lineTo(focal);
-            lineTo(next.p1());
+            bevel(focal, previous, next);
             return;
         }
         // For a round join the stroker cuts through the corner only on a
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
+        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
             lineLength(next) > halfWidth_) {
             lineTo(focal);
             lineTo(next.p1());
             return;
         }
+        if (onCircle_ && withinOneStep(previous, next)) {
+            lineTo(next.p1());
+            return;
+        }
         const double from = angleOf(previous), to = angleOf(next);
+        if (onCircle_) {
+            joinOnCircle(focal, from, to, next);
+            return;
+        }
         const QRectF around(focal.x() - halfWidth_, focal.y() - halfWidth_, halfWidth_ * 2, halfWidth_ * 2);
         PathArc points;
         const int count = pathArc(around, from + 90, -std::abs(to - from), points);
@@ -1220,6 +1417,100 @@ public:
     }
 
 private:
+    // How finely round ends and joins laid on the circle are cut: the largest
+    // step of angle whose chord keeps within kThinRoundDeviation of the
+    // circle, and a half turn (a cap) in equal steps, as the rotation of one
+    // step. Lines of one width come by the thousand: the last width's steps
+    // are kept, and copied once a line.
+    struct CircleSteps {
+        double width = -1;  // in device pixels
+        double stepsPerDegree = 0;
+        // The square of the largest step's cosine where it is under a right
+        // angle, else 0.
+        double leastCosineSquared = 0;
+        int halfTurn = 1;
+        double cosine = -1, sine = 0, reach = 1;
+    };
+    static const CircleSteps &circleSteps(double deviceWidth) {
+        thread_local CircleSteps steps;
+        if (steps.width != deviceWidth) {
+            steps.width = deviceWidth;
+            // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
+            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
+            steps.stepsPerDegree = (std::numbers::pi / 180) / most;
+            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
+            // Kept clear of one step more where the half turn is a whole number of steps.
+            steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
+            const double step = std::numbers::pi / steps.halfTurn;
+            steps.cosine = std::cos(step);
+            steps.sine = std::sin(step);
+            steps.reach = reachFor(steps.halfTurn, step, steps.sine);
+        }
+        return steps;
+    }
+
+    // Whether a join from `previous` onto `next` sweeps one step at most
+    // without going the long way round, and so is the chord onto the next
+    // side: most corners of a line turn a little. Qt's angles, 0 to 360 from
+    // the right, are told apart by the signs of the cross and dot products
+    // and by which side of the level each line points; lines within a hair
+    // of Qt's zero, where QLineF::angle may snap one onto it, are left to it.
+    bool withinOneStep(const QLineF &previous, const QLineF &next) const {
+        const double ux = previous.dx(), uy = previous.dy(), vx = next.dx(), vy = next.dy();
+        const double sine = uy * vx - ux * vy;  // counter-clockwise with y up, as Qt's angles go
+        const double cosine = ux * vx + uy * vy;
+        if (sine > 0 || !(cosine > 0)) return false;
+        if (cosine * cosine < steps_.leastCosineSquared * (ux * ux + uy * uy) * (vx * vx + vy * vy)) return false;
+        const auto nearZero = [](double dx, double dy) { return dx > 0 && std::abs(dy) <= 1e-9 * dx; };
+        if (nearZero(ux, uy) || nearZero(vx, vy)) return false;
+        // Turning clockwise from above the level to below it passes zero.
+        return !(uy < 0 && (vy > 0 || (vy == 0 && vx < 0)));
+    }
+
+    // How far out, as a share of the radius, the points between an arc's
+    // ends lie so that its `steps` chords of `angle` (of sine `sine`) take
+    // the arc's area: chords on the circle cut off a sliver each, which over
+    // an end a pixel or two across adds up to several levels of one pixel.
+    // With the ends on a circle of radius 1, the triangles from the centre
+    // hold (2 reach + (steps - 2) reach^2) sine / 2, set to the sector's
+    // steps angle / 2. The points stray from the circle on both sides, still
+    // within the chords' deviation.
+    static double reachFor(int steps, double angle, double sine) {
+        if (steps < 2) return 1;
+        const double whole = steps * angle / sine;
+        return whole / (1 + std::sqrt(1 + (steps - 2) * whole));
+    }
+
+    // Lays the points `steps` - 1 equal turns of (cosine, sine) apart around
+    // `focal`, clockwise on the screen from the point given last, and with
+    // `whole` the point after the last turn as well.
+    void around(const QPointF &focal, int steps, double cosine, double sine, double reach, bool whole) {
+        double x = (back1_.x() - focal.x()) * reach, y = (back1_.y() - focal.y()) * reach;
+        const int last = whole ? steps : steps - 1;
+        if (ring_.capacity() < ring_.size() + size_t(last)) ring_.reserve(2 * (ring_.size() + size_t(last)));
+        for (int i = 0; i < last; ++i) {
+            const double turnedX = x * cosine - y * sine;
+            y = x * sine + y * cosine;
+            x = turnedX;
+            ring_.emplace_back(focal.x() + x, focal.y() + y);
+        }
+    }
+
+    // Qt's round join laid on the circle: from the previous side's end
+    // clockwise by the difference of the sides' angles (0 to 360 each).
+    // Where the next side's angle is the greater that is the long way round,
+    // past the next side's start, which is then lined to: the circle gone
+    // round inside the line still counts in the pixels it crosses.
+    void joinOnCircle(const QPointF &focal, double from, double to, const QLineF &next) {
+        const double sweep = std::abs(to - from);
+        const int steps = int(std::ceil(sweep * steps_.stepsPerDegree - 1e-9));
+        if (steps > 1 || (steps == 1 && to > from)) {
+            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step);
+            around(focal, steps, std::cos(step), sine, reachFor(steps, step, sine), to > from);
+        }
+        lineTo(next.p1());
+    }
+
     // QLineF::angle, remembered for the last line measured: a join's next
     // side is the following join's previous side, so a line turning the same
     // way at both its corners is measured once.
@@ -1234,9 +1525,9 @@ private:
 
     // Whether the side turns inwards onto `next`: they cross, or the way
     // across from one to the other turns back on the side.
-    static bool turnsInside(const QLineF &previous, const QLineF &next) {
-        const QLineF shortCut(previous.p2(), next.p1());
-        return previous.intersects(next, nullptr) == QLineF::BoundedIntersection || beyondRightAngle(shortCut, previous);
+    TOVRAN_ALWAYS_INLINE static bool turnsInside(const QLineF &previous, const QLineF &next) {
+        return lineIntersection(previous, next) == QLineF::BoundedIntersection ||
+               beyondRightAngle(QLineF(previous.p2(), next.p1()), previous);
     }
 
 public:
@@ -1288,12 +1579,49 @@ private:
         return from.angleTo(to) > 90.01;
     }
 
-    void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+    // The turns at miter or bevel joins, the most common corners, with every
+    // step inline (a point laid is a few instructions; a call, several times
+    // that).
+    template <bool out>
+    TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype count,
+                                           std::conditional_t<out, QLineF, const QLineF> *backs) {
+        for (qsizetype k = 1; k + 1 < count; ++k) {
+            const qsizetype i = out ? k : count - 1 - k;
+            QLineF next;
+            if constexpr (out) sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
+            else next = backs[i - 1];
+            const QLineF previous(back2_, back1_);
+            if (!samePoint(previous.p2(), next.p1())) {
+                if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
+                else bevel(line[i], previous, next);
+            }
+            lineTo(next.p2());
+        }
+    }
+
+    TOVRAN_INLINE_CALLS void bevel(const QPointF &focal, const QLineF &previous, const QLineF &next) {
+        if (turnsInside(previous, next)) lineTo(focal);
+        lineTo(next.p1());
+    }
+
+    // Whether `to` lies farther than `length` from `from` by QLineF's measure.
+    // The sum of squares tells it but within a hair of the length, where the
+    // root is taken as Qt takes it.
+    static bool fartherThan(const QPointF &from, const QPointF &to, double length) {
+        const double dx = to.x() - from.x(), dy = to.y() - from.y();
+        const double squared = dx * dx + dy * dy, limit = length * length;
+        if (squared > limit * (1 + 1e-9)) return true;
+        if (squared < limit * (1 - 1e-9)) return false;
+        return lineLength(QLineF(from, to)) > length;
+    }
+
+    TOVRAN_INLINE_CALLS void miter(const QPointF &focal, const QLineF &previous, const QLineF &next) {
         QPointF corner;
-        const QLineF::IntersectionType meeting = previous.intersects(next, &corner);
-        if (meeting == QLineF::BoundedIntersection || turnsInside(previous, next)) {
+        const QLineF::IntersectionType sidesMeet = lineIntersection(previous, next, &corner);
+        // turnsInside, with the sides' meeting known.
+        if (sidesMeet == QLineF::BoundedIntersection || beyondRightAngle(QLineF(previous.p2(), next.p1()), previous)) {
             lineTo(focal);
-        } else if (meeting == QLineF::NoIntersection || lineLength(QLineF(previous.p2(), corner)) > miterLength_) {
+        } else if (sidesMeet == QLineF::NoIntersection || fartherThan(previous.p2(), corner, miterLength_)) {
             QLineF on(previous);
             setLineLength(on, miterLength_);
             on.translate(previous.dx(), previous.dy());
@@ -1325,6 +1653,13 @@ private:
     // In the line's units, as the true distance (see EvenPieces); zero where
     // the engine's flattening stands.
     const double wholeDeviation_, shortDeviation_;
+    const double deviceWidth_;
+    // A thin pen narrower than a unit has every curve of its round ends
+    // shorter than a unit, none of them flattened as the engine would: its
+    // ends and joins are laid straight on the circle, in equal steps of angle,
+    // without Qt's curves.
+    const bool onCircle_;
+    const CircleSteps steps_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
@@ -1345,7 +1680,8 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
                                QPointF *ring) {
     if (!(halfWidth > 1e-6 * (1 + size))) return 0;
     QPointF *const start = ring;
-    const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+    QLineF first, back;
+    sidesOf(a, b, halfWidth, first, back);
     *ring++ = first.p1();
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
@@ -1454,7 +1790,8 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
                 }
                 // addLine's steps for a line of two points, which is no loop.
                 ring_.clear();
-                const QLineF first = sideOf(a, b, halfWidth), back = sideOf(b, a, halfWidth);
+                QLineF first, back;
+                sidesOf(a, b, halfWidth, first, back);
                 outline.moveTo(first.p1());
                 outline.lineTo(first.p2());
                 outline.cap(b, back);
@@ -1481,27 +1818,26 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     // Each of the pen's properties is a call into Qt: read once a line.
     const double width = pen.width();
     const double halfWidth = width / 2;
+    ring_.clear();
+    LineOutline outline(ring_, pen, width, scale_);
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
     // that far inside the clip has its outline inside, tested corner by corner
     // on the line's few corners rather than the outline's many (a pixel spare
     // for the arithmetic).
-    const double reach = halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? width * pen.miterLimit() : 0) + 1;
+    const double reach = halfWidth * 1.5 + outline.miterReach() + 1;
     const bool inside = withinInside(line, n, reach * scale_);
-    ring_.clear();
-    LineOutline outline(ring_, pen, width, scale_);
+    // Only grown: what it held is written over.
+    if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
     // Along one side, around the far end, back along the other side, around
     // the start.
-    const QLineF first = sideOf(line[0], line[1], halfWidth);
+    QLineF first;
+    sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
     outline.lineTo(first.p2());
-    for (qsizetype i = 1; i + 1 < n; ++i) {
-        const QLineF next = sideOf(line[i], line[i + 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
-    }
-    const QLineF back = sideOf(line[n - 1], line[n - 2], halfWidth);
+    outline.turnsOut(line, n, backSides_.data());
+    const QLineF back = backSides_[size_t(n - 2)];
     // A loop has no ends: each side is a ring of its own, joined where it closes.
     const bool loop = samePoint(line[0], line[n - 1]);
     if (loop) {
@@ -1513,11 +1849,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
         outline.cap(line[n - 1], back);
     }
     outline.lineTo(back.p2());
-    for (qsizetype i = n - 2; i >= 1; --i) {
-        const QLineF next = sideOf(line[i], line[i - 1], halfWidth);
-        outline.join(line[i], next);
-        outline.lineTo(next.p2());
-    }
+    outline.turnsBack(line, n, backSides_.data());
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
     addPoints(ring_.data(), qsizetype(ring_.size()), inside);
@@ -1808,7 +2140,7 @@ template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop, CoverageRecord *record = nullptr) {
     const int wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(w.width + 1);
+    const size_t stride = size_t(w.stride);
     std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
     uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
@@ -1840,10 +2172,23 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     }
     const int height = 1 << w.bandShift;
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
-        std::vector<KeptCell> &kept = w.bands[band];
-        if (kept.empty()) continue;
-        for (const KeptCell &k : kept) addToGrid(w, k.row, k.index, k.cover, k.area);
-        kept.clear();
+        KeptBand &kept = w.bands[band];
+        if (kept.end == kept.start.get()) continue;
+        // The band's first row is the grid's first.
+        const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
+        CoverageCell *const cells = w.cells;
+        std::uint64_t *const marks = w.marks;
+#if defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
+            const std::uint32_t at = k->at - bandStart;
+            CoverageCell &cell = cells[at];
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+            marks[at >> 6] |= std::uint64_t(1) << (at & 63);
+        }
+        kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLineF>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
@@ -13,7 +14,7 @@
 namespace tovran {
 
 struct CoverageCell;
-struct KeptCell;
+struct KeptBand;
 class CoverageRecord;
 class LineDasher;
 
@@ -44,10 +45,11 @@ struct FixedPoint {
 struct EdgeWalk {
     // The clip, in device pixels.
     int left = 0, top = 0, width = 0, height = 0;
-    CoverageCell *cells = nullptr;  // (width + 1) per row: the first holds what lies left of the clip
+    CoverageCell *cells = nullptr;  // stride per row, at least width + 1: the first holds what lies left of the clip
+    int stride = 0;
     std::uint64_t *marks = nullptr;  // a bit for each cell with anything in it
     int wordsPerRow = 0;
-    std::vector<KeptCell> *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
+    KeptBand *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
     int bandShift = 0;
     int firstRow = 0, lastRow = -1;  // the rows with anything in them
     // Positions are counted from the clip's top left corner.
@@ -137,6 +139,7 @@ private:
     qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
     std::vector<QPointF> ring_;  // a path's subpath, flattened
+    std::vector<QLineF> backSides_;  // a line's sides on the way back, found on the way out
     std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
     std::vector<qsizetype> dashStarts_;

@@ -4,13 +4,22 @@
 
 #include <cmath>
 
+// Each of these is small and found at nearly every corner of every outline,
+// where a call costs a good part of it: inline even where the compiler has
+// stopped inlining in a large unit.
+#if defined(__GNUC__)
+#define TOVRAN_LINE_INLINE __attribute__((always_inline)) inline
+#else
+#define TOVRAN_LINE_INLINE inline
+#endif
+
 namespace tovran {
 
 // hypot as the C library finds it, which QLineF::length calls. Outlines
 // measure every side of every line; glibc's arithmetic for the common case
 // (Borges's correction of the plain root, without a fused multiply-add) is
 // done here inline, anything else by the library.
-inline double hypotOf(double x, double y) {
+TOVRAN_LINE_INLINE double hypotOf(double x, double y) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 35) && !defined(__FP_FAST_FMA)
     x = std::abs(x);
     y = std::abs(y);
@@ -33,12 +42,34 @@ inline double hypotOf(double x, double y) {
 }
 
 // QLineF::length, to the bit.
-inline double lineLength(const QLineF &line) { return hypotOf(line.dx(), line.dy()); }
+TOVRAN_LINE_INLINE double lineLength(const QLineF &line) { return hypotOf(line.dx(), line.dy()); }
 
 // QLineF::setLength, to the bit.
-inline void setLineLength(QLineF &line, double length) {
+TOVRAN_LINE_INLINE void setLineLength(QLineF &line, double length) {
     const double old = lineLength(line);
     if (old > 0) line.setP2(QPointF(line.x1() + length * (line.dx() / old), line.y1() + length * (line.dy() / old)));
 }
 
+// QLineF::intersects, to the bit: whether and where the lines through `p`
+// and `q` meet, within both segments or beyond. Parallel lines (and sums
+// that overflow) do not meet, and leave `point` as it was. Inline, as an
+// outline asks at nearly every corner, mostly without the point.
+TOVRAN_LINE_INLINE QLineF::IntersectionType lineIntersection(const QLineF &p, const QLineF &q, QPointF *point = nullptr) {
+    const double ax = p.x2() - p.x1(), ay = p.y2() - p.y1();
+    const double bx = q.x1() - q.x2(), by = q.y1() - q.y2();
+    const double cx = p.x1() - q.x1(), cy = p.y1() - q.y1();
+    const double denominator = ay * bx - ax * by;
+    if (denominator == 0 || !std::isfinite(denominator)) return QLineF::NoIntersection;
+    const double reciprocal = 1 / denominator;
+    // How far along `p` they meet, then along `q`, in parts of each.
+    const double alongP = (by * cx - bx * cy) * reciprocal;
+    if (point) *point = QPointF(p.x1() + ax * alongP, p.y1() + ay * alongP);
+    if (alongP < 0 || alongP > 1) return QLineF::UnboundedIntersection;
+    const double alongQ = (ax * cy - ay * cx) * reciprocal;
+    if (alongQ < 0 || alongQ > 1) return QLineF::UnboundedIntersection;
+    return QLineF::BoundedIntersection;
+}
+
 } // namespace tovran
+
+#undef TOVRAN_LINE_INLINE

@@ -9,8 +9,10 @@
 #include "core/map/vector/wide_lanes.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace tovran {
@@ -1657,9 +1660,19 @@ struct Shades {
     }
 };
 
-// A label's picture from its glyphs' coverage, the first `pixels` of
-// `glyphs` (whose alpha is the coverage), in one pass over its pixels: the
-// text over its halo, as the two drawn one over the other would be.
+// How far beyond its glyphs a label's halo reads their coverage across, in
+// pixels: the coverage is laid with that many cleared pixels on each side,
+// so that no tap needs a bounds check. (A tap reads its own glyph row only.)
+int haloReach(double radius, const QColor &halo) {
+    return radius <= 0 || halo.alpha() == 0 ? 0 : int(std::ceil(radius + 1));
+}
+
+// A label's picture from its glyphs' coverage (`pixels` of bytes, `coverageStride`
+// bytes a row; `inkedRows` says which rows may hold any, and no other row
+// does), in one pass over its pixels: the text over its halo, as the two
+// drawn one over the other would be. Left of each row the coverage holds
+// haloReach() cleared pixels, and right of it cleared pixels to the row's
+// end: whole halo blocks' worth, and haloReach() more.
 //
 // The halo is the glyphs widened by `radius` pixels, the area a round-joined
 // pen of twice that width would cover along their outline, found from the
@@ -1667,8 +1680,8 @@ struct Shades {
 // dense tile's drawing time. A pixel's halo is its distance to the glyph
 // edge, taken from the nearest covered pixels (a pixel covered by `c` has its
 // edge about c - 1/2 beyond its centre): radius - distance + coverage.
-QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, const QColor &text, double radius,
-                    const QColor &halo) {
+QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char *inkedRows, const QSize &pixels, qreal ratio,
+                    const QColor &text, double radius, const QColor &halo) {
     const int width = pixels.width(), height = pixels.height();
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return out;
@@ -1681,36 +1694,25 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     thread_local Shades textShades, haloShades;
     QRgb tint[256];
     textShades.copyFor(text.rgba(), tint);
-    const uchar *const glyphBits = glyphs.constBits();
-    const qsizetype glyphStride = glyphs.bytesPerLine();
-    const auto alphaOf = [glyphBits, glyphStride](int y) {
-        return reinterpret_cast<const QRgb *>(glyphBits + y * glyphStride);
-    };
-    if (radius <= 0 || halo.alpha() == 0) {
+    const auto coverageOf = [coverage, coverageStride](int y) { return coverage + y * coverageStride; };
+    const int reach = haloReach(radius, halo);
+    if (reach == 0) {
         for (int y = 0; y < height; ++y) {
-            const QRgb *in = alphaOf(y);
+            const uchar *in = coverageOf(y);
             QRgb *line = outLine(y);
-            for (int x = 0; x < width; ++x) line[x] = tint[qAlpha(in[x])];
+            for (int x = 0; x < width; ++x) line[x] = tint[in[x]];
         }
         return out;
     }
     QRgb haloShade[256];
     haloShades.copyFor(halo.rgba(), haloShade);
-    const int reach = int(std::ceil(radius + 1));
     const int span = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock;
-    // The coverage with a border of `reach` empty pixels (and rows filled out
-    // to whole blocks), so no tap needs a bounds check. Scratch kept per
-    // thread: every label of a tile needs the same few.
-    const qsizetype stride = span + 2 * reach;
     // The disc is the same above and below: the taps `k` rows away are one
     // row of it whichever side they lie, each a column offset and its
     // strength. Kept per thread for the last radius: a tile's labels share
     // one or two.
     struct Scratch {
-        std::vector<uchar> padded;
-        std::vector<char> inked;
         std::vector<uchar> best, partial;
-        std::vector<int> partialOf;
         std::vector<const uchar *> contributing;
         double discRadius = -1;
         std::vector<HaloTap> disc;
@@ -1737,62 +1739,19 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
         scratch.discStarts.push_back(scratch.disc.size());
         scratch.discRadius = radius;
     }
-    // Only the border and the ends of rows past the glyphs need clearing:
-    // every row's glyph pixels are written below.
-    const qsizetype paddedRows = height + 2 * reach;
-    scratch.padded.resize(size_t(stride * paddedRows));
-    std::memset(scratch.padded.data(), 0, size_t(stride * reach));
-    std::memset(scratch.padded.data() + (height + reach) * stride, 0, size_t(stride * reach));
-    for (int y = 0; y < height; ++y) {
-        uchar *row = scratch.padded.data() + (y + reach) * stride;
-        std::memset(row, 0, size_t(reach));
-        std::memset(row + reach + width, 0, size_t(stride - reach - width));
-    }
-    scratch.inked.assign(size_t(paddedRows), 0);
     scratch.best.resize(size_t(span));
     // A glyph row's strongest values from each row of the disc, for the
     // 2 * reach + 1 glyph rows an output row reads: each glyph row is worked
     // once per row of the disc, not once for every output row it reaches.
     const int ring = 2 * reach + 1;
     scratch.partial.resize(size_t(ring) * size_t(reach + 1) * size_t(span));
-    scratch.partialOf.assign(size_t(ring), -1);
     // Worked through plain pointers: each use of a thread-local in a shared
     // library is a call.
-    uchar *const padded = scratch.padded.data();
-    char *const inked = scratch.inked.data();
     uchar *const best = scratch.best.data();
     uchar *const partial = scratch.partial.data();
-    int *const partialOf = scratch.partialOf.data();
     const HaloTap *const tapsAt = scratch.disc.data();
     const size_t *const startsAt = scratch.discStarts.data();
     const size_t *const splitsAt = scratch.discSplits.data();
-    // A tap from a row with nothing on it gives no pixel anything: most of a
-    // label's picture is margin and the rows above and below its letters.
-    for (int y = 0; y < height; ++y) {
-        const QRgb *in = alphaOf(y);
-        uchar *to = padded + (y + reach) * stride + reach;
-        uint any = 0;
-        int x = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-        // Sixteen pixels' alphas at a time: a label's picture is most of the
-        // pixels a tile's labels touch.
-        __m128i inkedLanes = _mm_setzero_si128();
-        for (; x + 16 <= width; x += 16) {
-            const auto alphas = [in, x](int at) {
-                return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + at)), 24);
-            };
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), bytes);
-            inkedLanes = _mm_or_si128(inkedLanes, bytes);
-        }
-        any = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(inkedLanes, _mm_setzero_si128())) != 0xffff);
-#endif
-        for (; x < width; ++x) {
-            to[x] = uchar(qAlpha(in[x]));
-            any |= to[x];
-        }
-        inked[y + reach] = any != 0;
-    }
     const auto haloOf = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (hasWideLanes()) return &haloRowWide;
@@ -1814,18 +1773,21 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     // Rows of the disc with any tap: past them a glyph row gives nothing.
     int discRows = 0;
     while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
-    const auto partialAt = [&](int glyphRow, int k) {
-        uchar *rows = partial + size_t(glyphRow % ring) * size_t(reach + 1) * size_t(span);
-        if (partialOf[glyphRow % ring] != glyphRow) {
-            partialOf[glyphRow % ring] = glyphRow;
-            const uchar *row = padded + (glyphRow + reach) * stride + reach;
-            for (int j = 0; j < discRows; ++j) {
-                const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
-                rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split},
-                      rows + size_t(j) * size_t(span), span);
-            }
+    // An inked glyph row is worked as it comes within reach of an output row,
+    // into its slot of the ring: the 2 * discRows - 1 glyph rows an output
+    // row reads have slots of their own, each kept until its row leaves.
+    const size_t slotBytes = size_t(reach + 1) * size_t(span);
+    const auto slotOf = [&](int glyphRow) { return partial + size_t(glyphRow % ring) * slotBytes; };
+    // A tap from a row with nothing on it gives no pixel anything: most of a
+    // label's picture is margin and the rows above and below its letters.
+    const auto work = [&](int glyphRow) {
+        if (!inkedRows[glyphRow]) return;
+        uchar *rows = slotOf(glyphRow);
+        const uchar *row = coverageOf(glyphRow);
+        for (int j = 0; j < discRows; ++j) {
+            const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
+            rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
         }
-        return rows + size_t(k) * size_t(span);
     };
     const auto strongestOfAt = [] {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1836,20 +1798,20 @@ QImage composeLabel(const QImage &glyphs, const QSize &pixels, qreal ratio, cons
     static const auto strongestOf = strongestOfAt();
     scratch.contributing.resize(size_t(ring));
     const uchar **const contributing = scratch.contributing.data();
+    for (int glyphRow = 0; glyphRow < std::min(height, discRows - 1); ++glyphRow) work(glyphRow);
     for (int y = 0; y < height; ++y) {
+        if (y + discRows - 1 < height) work(y + discRows - 1);
         int taken = 0;
-        for (int dy = -(discRows - 1); dy < discRows; ++dy) {
-            const int glyphRow = y + dy;
-            if (glyphRow < 0 || glyphRow >= height || !inked[glyphRow + reach]) continue;
-            contributing[taken++] = partialAt(glyphRow, std::abs(dy));
-        }
+        const int last = std::min(height - 1, y + discRows - 1);
+        for (int glyphRow = std::max(0, y - (discRows - 1)); glyphRow <= last; ++glyphRow)
+            if (inkedRows[glyphRow]) contributing[taken++] = slotOf(glyphRow) + size_t(std::abs(glyphRow - y)) * size_t(span);
         if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
         if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
             continue;
         }
-        const uchar *row = padded + (y + reach) * stride + reach;
+        const uchar *row = coverageOf(y);
         for (int x = composeRow(line, best, row, haloShade, tint, width); x < width; ++x) {
             const QRgb under = haloShade[best[x]];
             const QRgb over = tint[row[x]];
@@ -1957,43 +1919,324 @@ GlyphCanvas &glyphCanvas() {
     return canvas;
 }
 
-QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
-    const QFont &font = plan.font;
-    const QFontMetricsF metrics(font);
-    const std::vector<ShapedLine> &lines = plan.lines;
-    const double margin = plan.margin, width = plan.width, lineHeight = plan.lineHeight;
-    const qreal ratio = plan.ratio;
-    const double ascentShift = (lineHeight - metrics.height()) / 2 + metrics.ascent();
-    // The glyphs are drawn once, from the font's own glyph cache (filling
-    // their outlines cost more than the rest of a label); halo and text are
-    // both made from that coverage. A see-through canvas keeps the glyphs'
-    // antialiasing grey, so its alpha is the coverage.
-    if (plan.pixels.isEmpty()) return QImage();
+// Where a label's line is drawn: the left end of its baseline, centred.
+QPointF lineOrigin(const TextPlan &plan, size_t i, double ascentShift) {
+    return QPointF(plan.margin + (plan.width - plan.lines[i].advance) / 2,
+                   plan.margin + plan.lineHeight * double(i) + ascentShift);
+}
+
+// The painter's way: the lines drawn on the thread's canvas, its alpha read
+// back as the coverage, and each row marked by whether it holds any.
+bool paintGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride, char *inkedRows) {
     // A rare long label gets a canvas of its own, not kept: the kept one
     // stays small.
     std::optional<GlyphCanvas> own;
     const bool keptFits = plan.pixels.width() <= kKeptCanvas.width() && plan.pixels.height() <= kKeptCanvas.height();
     GlyphCanvas &canvas = keptFits ? glyphCanvas() : own.emplace();
-    if (!canvas.fits(plan.pixels, ratio)) return QImage();
+    if (!canvas.fits(plan.pixels, plan.ratio)) return false;
     canvas.clear(plan.pixels);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ShapedLine &line = lines[i];
-        const double x = margin + (width - line.advance) / 2;
-        const double baseline = margin + lineHeight * double(i) + ascentShift;
+    for (size_t i = 0; i < plan.lines.size(); ++i) {
+        const ShapedLine &line = plan.lines[i];
+        const QPointF origin = lineOrigin(plan, i, ascentShift);
         if (!line.layout) {
-            canvas.useFont(font);
-            canvas.painter.drawText(QPointF(x, baseline), line.text);
+            canvas.useFont(plan.font);
+            canvas.painter.drawText(origin, line.text);
             continue;
         }
         // Moved to the baseline by the painter, not by the layout, which
         // would round the baseline to its own fixed-point steps first and so
         // shift glyphs by a pixel now and then against drawing the text.
-        canvas.painter.setTransform(QTransform::fromTranslate(0, baseline));
-        line.layout->lineAt(0).draw(&canvas.painter, QPointF(x, 0));
+        canvas.painter.setTransform(QTransform::fromTranslate(0, origin.y()));
+        line.layout->lineAt(0).draw(&canvas.painter, QPointF(origin.x(), 0));
         canvas.painter.resetTransform();
     }
-    const double radius = style.haloWidth > 0 ? style.haloWidth * ratio : 0;
-    return composeLabel(canvas.image, plan.pixels, ratio, style.color, radius, style.halo);
+    const int width = plan.pixels.width();
+    const uchar *const bits = canvas.image.constBits();
+    const qsizetype stride = canvas.image.bytesPerLine();
+    for (int y = 0; y < plan.pixels.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(bits + y * stride);
+        uchar *to = coverage + y * coverageStride;
+        uint any = 0;
+        int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        __m128i inked = _mm_setzero_si128();
+        for (; x + 16 <= width; x += 16) {
+            const auto alphas = [in, x](int at) {
+                return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x + at)), 24);
+            };
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(alphas(0), alphas(4)), _mm_packs_epi32(alphas(8), alphas(12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), bytes);
+            inked = _mm_or_si128(inked, bytes);
+        }
+        any = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(inked, _mm_setzero_si128())) != 0xffff);
+#endif
+        for (; x < width; ++x) {
+            to[x] = uchar(qAlpha(in[x]));
+            any |= to[x];
+        }
+        inkedRows[y] = any != 0;
+    }
+    return true;
+}
+
+// Pixels a glyph's coverage is laid in at a time; its rows, and a label's,
+// have room for a whole last block.
+constexpr int kLayBlock = 16;
+
+// A glyph's coverage as the raster engine blits it, cropped to its covered
+// pixels: `left` and `top` from the whole pixel its origin lies in across
+// and the pixel row nearest its baseline. Rows `stride` bytes apart, filled
+// out with nothing to whole blocks.
+struct GlyphMap {
+    int left = 0, top = 0, width = 0, height = 0;
+    qsizetype stride = 0;
+    std::vector<uchar> coverage;
+
+    bool operator==(const GlyphMap &) const = default;
+};
+
+// A position in the raster engine's 64ths of a pixel, as it takes one: cut
+// toward zero.
+inline int inSixtyFourths(double pixels) { return int(pixels * 64); }
+
+// The raster engine draws a glyph from one of five pictures by where its
+// origin falls in a pixel: 0-14, 15-30, 31-46, 47-62 and 63 64ths of it.
+inline int phaseOf(int sixtyFourths) { return ((sixtyFourths & 63) + 1) / 16; }
+
+// Each glyph drawn once per font, pixel ratio and phase, by the painter, and
+// its coverage kept: a label then lays its glyphs' coverage itself, sixteen
+// pixels at a time, where the painter's blit takes a pixel at a time and was
+// the largest part of a label's first draw. A font whose pictures do not
+// follow the phases above (checked at both ends of each phase, every glyph)
+// is left to the painter.
+class GlyphMaps {
+public:
+    // Null where the painter must draw this font's glyphs.
+    const GlyphMap *find(const QRawFont &font, qreal ratio, quint32 glyph, int phase) {
+        Face *face = faceFor(font, ratio);
+        if (!face || !face->laid) return nullptr;
+        const quint64 key = quint64(glyph) * 8 + quint64(phase);
+        if (const auto found = face->maps.find(key); found != face->maps.end()) return &found->second;
+        // Bounded: a font of many glyphs (a CJK one) starts over.
+        constexpr qsizetype kMostBytes = 8 << 20;
+        if (bytes_ > kMostBytes) {
+            for (auto &each : faces_) each->maps.clear();
+            bytes_ = 0;
+        }
+        // The ends of the phase's 64ths: 63 is a phase of its own.
+        const int first = phase == 0 ? 0 : phase * 16 - 1, last = phase == 4 ? 63 : phase * 16 + 14;
+        std::optional<GlyphMap> map = drawn(font, ratio, glyph, first);
+        if (map && last != first && drawn(font, ratio, glyph, last) != map) map.reset();
+        if (!map) {
+            face->laid = false;
+            return nullptr;
+        }
+        bytes_ += qsizetype(map->coverage.size()) + qsizetype(sizeof(GlyphMap)) + 32;
+        return &face->maps.emplace(key, std::move(*map)).first->second;
+    }
+
+private:
+    struct Face {
+        QRawFont font;  // held, so that its engine is not another's later
+        qreal ratio;
+        bool laid = true;
+        std::unordered_map<quint64, GlyphMap> maps;
+    };
+
+    Face *faceFor(const QRawFont &font, qreal ratio) {
+        if (last_ && last_->ratio == ratio && last_->font == font) return last_;
+        for (auto &face : faces_)
+            if (face->ratio == ratio && face->font == font) return last_ = face.get();
+        // Bounded: a style names a few fonts, a display one or two ratios.
+        if (faces_.size() >= 64) {
+            faces_.clear();
+            bytes_ = 0;
+        }
+        faces_.push_back(std::make_unique<Face>(Face{font, ratio, true, {}}));
+        return last_ = faces_.back().get();
+    }
+
+    // The glyph drawn alone with its origin `fraction` 64ths right of a pixel's
+    // left edge and on a row's top edge; empty where it did not fit its canvas.
+    std::optional<GlyphMap> drawn(const QRawFont &font, qreal ratio, quint32 glyph, int fraction) {
+        const QRectF box = font.boundingRect(glyph);
+        // Room for its antialiased edge and what hinting moves, all round.
+        const int pad = 4 + int(std::ceil(font.pixelSize() * ratio / 8));
+        const int left = pad + int(std::ceil(std::max(0.0, -box.left()) * ratio));
+        const int top = pad + int(std::ceil(std::max(0.0, -box.top()) * ratio));
+        const int width = left + pad + int(std::ceil(std::max(0.0, box.right()) * ratio)) + 1;
+        const int height = top + pad + int(std::ceil(std::max(0.0, box.bottom()) * ratio)) + 1;
+        if (width > 4096 || height > 4096) return std::nullopt;
+        if (scratch_.width() < width || scratch_.height() < height)
+            scratch_ = QImage(std::max(width, scratch_.width()), std::max(height, scratch_.height()),
+                              QImage::Format_ARGB32_Premultiplied);
+        if (scratch_.isNull()) return std::nullopt;
+        scratch_.fill(Qt::transparent);
+        {
+            QPainter painter(&scratch_);
+            painter.setPen(Qt::black);
+            painter.setTransform(QTransform(ratio, 0, 0, ratio, left + fraction / 64.0, top));
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes({glyph});
+            run.setPositions({QPointF()});
+            painter.drawGlyphRun(QPointF(), run);
+        }
+        int coveredLeft = width, coveredRight = -1, coveredTop = height, coveredBottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(scratch_.constScanLine(y));
+            int x = 0;
+            while (x < width && qAlpha(row[x]) == 0) ++x;
+            if (x == width) continue;
+            int end = width - 1;
+            while (qAlpha(row[end]) == 0) --end;
+            coveredLeft = std::min(coveredLeft, x);
+            coveredRight = std::max(coveredRight, end);
+            coveredTop = std::min(coveredTop, y);
+            coveredBottom = y;
+        }
+        GlyphMap map;
+        if (coveredRight < 0) return map;
+        const QRect covered(QPoint(coveredLeft, coveredTop), QPoint(coveredRight, coveredBottom));
+        // Touching the edge, it may have been cut.
+        if (covered.left() == 0 || covered.top() == 0 || covered.right() >= width - 1 || covered.bottom() >= height - 1)
+            return std::nullopt;
+        map.left = covered.left() - left;
+        map.top = covered.top() - top;
+        map.width = covered.width();
+        map.height = covered.height();
+        map.stride = (map.width + kLayBlock - 1) / kLayBlock * kLayBlock;
+        map.coverage.assign(size_t(map.stride) * size_t(map.height), 0);
+        for (int y = 0; y < map.height; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(scratch_.constScanLine(covered.top() + y)) + covered.left();
+            for (int x = 0; x < map.width; ++x) map.coverage[size_t(y * map.stride + x)] = uchar(qAlpha(row[x]));
+        }
+        return map;
+    }
+
+    std::vector<std::unique_ptr<Face>> faces_;
+    Face *last_ = nullptr;
+    qsizetype bytes_ = 0;
+    QImage scratch_;
+};
+
+// A glyph's coverage `from` laid over the label's `to`, `count` pixels: as the
+// raster engine blits it with an opaque pen onto a see-through canvas, alpha
+// a + d (255 - a) / 255, its products rounded as Qt rounds them.
+void layOverEach(uchar *to, const uchar *from, int count) {
+    for (int x = 0; x < count; ++x) {
+        const int t = to[x] * (255 - from[x]);
+        to[x] = uchar(from[x] + ((t + (t >> 8) + 0x80) >> 8));
+    }
+}
+
+// The same a block at a time. Both rows have room for whole blocks, and past
+// `count` the glyph holds nothing: a pixel laid over with nothing keeps its
+// value.
+void layOver(uchar *to, const uchar *from, int count) {
+    int x = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const auto over = [&](__m128i a, __m128i d) {
+        const __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(opaque, a));
+        return _mm_add_epi16(a, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8));
+    };
+    static_assert(kLayBlock == 16);
+    for (; x < count; x += kLayBlock) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(to + x));
+        const __m128i low = over(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = over(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    if (x < count) layOverEach(to + x, from + x, count - x);
+}
+
+// The glyphs of every line laid into the coverage (cleared before) where the
+// painter would draw them, and the rows they reach marked (cleared before):
+// from the glyph runs the layout shaped, placed as the raster engine places
+// them. False where that is not sure to match the painter to the pixel, and
+// the painter draws the label instead:
+// - a line drawn as text (it has no layout of its own);
+// - a pixel ratio not a whole number of eighths, where the engine's and our
+//   sums of scaled positions may round apart;
+// - a glyph at a size the engine fills as an outline, not from its glyph
+//   cache (64 device pixels, unless the environment moves that);
+// - a glyph reaching left of or above the picture.
+bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizetype coverageStride, char *inkedRows) {
+    const qreal ratio = plan.ratio;
+    static const bool cachedSizesAsBuilt = qEnvironmentVariableIsEmpty("QT_MAX_CACHED_GLYPH_SIZE");
+    if (!cachedSizesAsBuilt || ratio <= 0 || ratio > 8 || std::ldexp(std::round(ratio * 8), -3) != ratio) return false;
+    thread_local GlyphMaps maps;
+    GlyphMaps &glyphMaps = maps;
+    const int width = plan.pixels.width(), height = plan.pixels.height();
+    for (size_t i = 0; i < plan.lines.size(); ++i) {
+        const ShapedLine &line = plan.lines[i];
+        if (!line.layout) return false;
+        const QPointF origin = lineOrigin(plan, i, ascentShift);
+        const QTextLine shaped = line.layout->lineAt(0);
+        // The painter starts the line at its origin in 64ths and lays each
+        // glyph's offset from the line's baseline over the painter's move.
+        const double startX = inSixtyFourths(origin.x()) / 64.0;
+        const double baseY = shaped.y() + shaped.ascent();
+        const double moved = origin.y() * ratio + baseY * ratio;
+        for (const QGlyphRun &run : shaped.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const double size = font.pixelSize();
+            if (!(size * size * (ratio * ratio) < 64.0 * 64.0)) return false;
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                const int x = inSixtyFourths((startX + positions[g].x()) * ratio);
+                const int y = ratio == 1 ? inSixtyFourths(moved) + inSixtyFourths(positions[g].y() - baseY)
+                                         : inSixtyFourths((positions[g].y() - baseY) * ratio + moved);
+                const GlyphMap *map = glyphMaps.find(font, ratio, glyphs[g], phaseOf(x));
+                if (!map) return false;
+                const int left = (x >> 6) + map->left, top = ((y + 32) >> 6) + map->top;
+                if (map->width == 0) continue;
+                if (left < 0 || top < 0) return false;
+                // A glyph running past the picture's right edge is cut there
+                // exactly: the halo reads the cleared pixels beyond.
+                const int across = std::min(map->width, width - left);
+                const bool cut = across < map->width;
+                for (int row = 0; row < map->height && top + row < height && across > 0; ++row) {
+                    uchar *to = coverage + (top + row) * coverageStride + left;
+                    const uchar *from = map->coverage.data() + row * map->stride;
+                    if (cut) layOverEach(to, from, across);
+                    else layOver(to, from, across);
+                    inkedRows[top + row] = 1;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+QImage textImage(const TextPlan &plan, const SymbolStyle &style) {
+    if (plan.pixels.isEmpty()) return QImage();
+    const QFontMetricsF metrics(plan.font);
+    const double ascentShift = (plan.lineHeight - metrics.height()) / 2 + metrics.ascent();
+    // The glyphs are laid once, from the font's glyph pictures (filling their
+    // outlines cost more than the rest of a label); halo and text are both
+    // made from that coverage.
+    // Laid straight into the halo's bordered rows, with room past them for a
+    // glyph's whole last block.
+    const double radius = style.haloWidth > 0 ? style.haloWidth * plan.ratio : 0;
+    const int reach = haloReach(radius, style.halo);
+    const int width = plan.pixels.width(), height = plan.pixels.height();
+    const qsizetype stride = (width + kHaloBlock - 1) / kHaloBlock * kHaloBlock + 2 * reach + kLayBlock;
+    thread_local std::vector<uchar> keptCoverage;
+    thread_local std::vector<char> keptRows;
+    std::vector<uchar> &padded = keptCoverage;
+    std::vector<char> &inkedRows = keptRows;
+    padded.assign(size_t(stride) * size_t(height), 0);
+    inkedRows.assign(size_t(height), 0);
+    uchar *const coverage = padded.data() + reach;
+    if (!layGlyphs(plan, ascentShift, coverage, stride, inkedRows.data())) {
+        if (!paintGlyphs(plan, ascentShift, coverage, stride, inkedRows.data())) return QImage();
+    }
+    return composeLabel(coverage, stride, inkedRows.data(), plan.pixels, plan.ratio, style.color, radius, style.halo);
 }
 
 // Everything a label's picture depends on: its text, its font and the exact
