@@ -632,6 +632,57 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.cover += delta;
 }
 
+// A share added to the cell of a grid row, given the row's cells and marks.
+TOVRAN_ALWAYS_INLINE void addInRow(CoverageCell *cells, std::uint64_t *marks, std::int64_t ex, std::int64_t cover, std::int64_t area) {
+    const int index = int(ex + 1);
+    CoverageCell &cell = cells[index];
+    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
+    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
+    marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+}
+
+// The rows between a steep edge's ends, straight into the whole grid: a
+// row's part moves the edge at most a pixel across, so it lies in one cell
+// or two. Each row starts with the walk's cell empty and leaves it empty,
+// so its shares are kept at once, as the row-by-row walk would keep them,
+// and the loop holds only what it steps. Returns where the edge leaves the
+// last of these rows.
+template <bool down>
+TOVRAN_ALWAYS_INLINE std::int64_t steepRows(const EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t x, EvenSteps &steps) {
+    // How far the edge falls (or, climbing, rises) across a whole row.
+    constexpr std::int64_t rowDelta = down ? kOnePixel : -kOnePixel;
+    const std::ptrdiff_t rowCells = std::ptrdiff_t(w.width + 1), rowMarks = std::ptrdiff_t(w.wordsPerRow);
+    CoverageCell *cells = w.cells + std::ptrdiff_t(ey1) * rowCells;
+    std::uint64_t *marks = w.marks + std::ptrdiff_t(ey1) * rowMarks;
+    for (std::int64_t rows = down ? ey2 - ey1 : ey1 - ey2; rows > 0; --rows) {
+        const std::int64_t x2 = x + steps.next();
+        const std::int64_t ex1 = truncated(x), ex2 = truncated(x2);
+        const std::int64_t fx1 = x - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+        if (ex1 == ex2) {
+            addInRow(cells, marks, ex1, rowDelta, (fx1 + fx2) * rowDelta);
+        } else {
+            // Split where the edge crosses into its next cell, rounded as
+            // the engine rounds it; a share of nothing is not kept.
+            const bool right = ex2 > ex1;
+            const std::int64_t side = right ? kOnePixel : 0;
+            const std::int64_t delta =
+                floorDivided((right ? kOnePixel - fx1 : fx1) * rowDelta, right ? x2 - x : x - x2).quotient;
+            if (delta != 0) addInRow(cells, marks, ex1, delta, (fx1 + side) * delta);
+            const std::int64_t rest = rowDelta - delta;
+            if (rest != 0) addInRow(cells, marks, ex2, rest, (fx2 + kOnePixel - side) * rest);
+        }
+        x = x2;
+        if constexpr (down) {
+            cells += rowCells;
+            marks += rowMarks;
+        } else {
+            cells -= rowCells;
+            marks -= rowMarks;
+        }
+    }
+    return x;
+}
+
 // An edge across rows that is not upright, row by row; `rise` is how far it
 // climbs or falls. The direction is known when compiled, so a row's own part
 // of the edge needs no test of it.
@@ -647,37 +698,14 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
     setCell<inside, grid>(w, truncated(x), ey1, truncated(x), ey1 - incr);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
-        if (inside && wholeGrid<grid>(w)) {
-            // A steep edge, a thin line's side at a high pixel ratio, puts
-            // most rows' part in one cell: that cell is reached from the
-            // row's start, stepped to, rather than from the grid's corner.
-            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
-            std::ptrdiff_t rowCells = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.width + 1);
-            std::ptrdiff_t rowMarks = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.wordsPerRow);
-            constexpr std::int64_t rowDelta = first + first - kOnePixel;
-            while (ey1 != ey2) {
-                const std::int64_t x2 = x + steps.next();
-                const std::int64_t ex = truncated(x);
-                if (truncated(x2) == ex) {
-                    // The row's whole part lies in one cell, the walk's,
-                    // which holds nothing yet: it is kept straight away.
-                    const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
-                    const int index = int(ex + 1);
-                    CoverageCell &cell = w.cells[rowCells + index];
-                    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t((fx1 + fx2) * rowDelta));
-                    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(rowDelta));
-                    w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
-                } else {
-                    if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
-                    scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
-                    setCell<inside, grid>(w, truncated(x2), ey1 + incr, truncated(x2), ey1);
-                }
-                x = x2;
-                ey1 += incr;
-                rowCells += cellStep;
-                rowMarks += markStep;
+        // A row's step is the lift or one more: at most a pixel either way.
+        if (inside && wholeGrid<grid>(w) && steps.lift >= -kOnePixel && steps.lift < kOnePixel) {
+            x = steepRows<down>(w, ey1, ey2, x, steps);
+            ey1 = ey2;
+            if constexpr (!cellImplied<inside, grid>) {
+                w.ex = truncated(x);
+                w.ey = ey1;
             }
-            if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
         }
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
