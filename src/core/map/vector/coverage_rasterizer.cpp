@@ -634,7 +634,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
 
 // A share added to the cell of a grid row, given the row's cells and marks.
 TOVRAN_ALWAYS_INLINE void addInRow(CoverageCell *cells, std::uint64_t *marks, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-    const int index = int(ex + 1);
+    const std::int64_t index = ex + 1;
     CoverageCell &cell = cells[index];
     cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
