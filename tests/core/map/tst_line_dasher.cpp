@@ -98,7 +98,7 @@ private slots:
         QTest::addColumn<QRectF>("clip");
         const int flat = Qt::FlatCap, round = Qt::RoundCap, square = Qt::SquareCap;
         const int miter = Qt::MiterJoin, roundJoin = Qt::RoundJoin, bevel = Qt::BevelJoin;
-        const QRectF tile(0, 0, 512, 512), inner(40, 60, 300, 200);  // whole device pixels at both ratios
+        const QRectF tile(0, 0, 512, 512), inner(40, 60, 300, 200), small(40, 60, 80, 80);  // whole device pixels at both ratios
         for (const qreal ratio : {2.0, 1.25}) {
             const QByteArray at = ", ratio " + QByteArray::number(ratio);
             QTest::newRow("corners, thin" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0 << tile;
@@ -109,6 +109,8 @@ private slots:
             QTest::newRow("dashes of no length" + at) << "corners" << QList<qreal>{0, 3} << 1.5 << round << roundJoin << ratio << 0 << tile;
             QTest::newRow("corners, thin, clipped" + at) << "corners" << QList<qreal>{1, 2} << 1.0 << flat << miter << ratio << 0 << inner;
             QTest::newRow("corners, square, clipped" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << inner;
+            // A clip small enough for the rasterizer to gather the dashes in one grid.
+            QTest::newRow("corners, square, small clip" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << small;
             QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio << 0 << tile;
         }
         // Two lines in three pass the tile by for two or three segments.

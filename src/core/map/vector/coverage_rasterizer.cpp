@@ -652,6 +652,81 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.cover += delta;
 }
 
+// Where a steep edge's rows keep their shares: the whole grid's row, or
+// the row's band, either stepped from row to row.
+template <Grid grid> struct SteepRow;
+template <> struct SteepRow<Grid::whole> {
+    std::ptrdiff_t cellStep, markStep;
+    CoverageCell *cells;
+    std::uint64_t *marks;
+    SteepRow(const EdgeWalk &w, std::int64_t ey)
+        : cellStep(w.width + 1), markStep(w.wordsPerRow), cells(w.cells + std::ptrdiff_t(ey) * cellStep),
+          marks(w.marks + std::ptrdiff_t(ey) * markStep) {}
+    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t ex, std::int64_t cover, std::int64_t area) {
+        const std::int64_t index = ex + 1;
+        CoverageCell &cell = cells[index];
+        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
+        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
+        marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+    }
+    template <bool down> TOVRAN_ALWAYS_INLINE void step() {
+        if constexpr (down) {
+            cells += cellStep;
+            marks += markStep;
+        } else {
+            cells -= cellStep;
+            marks -= markStep;
+        }
+    }
+};
+template <> struct SteepRow<Grid::banded> {
+    std::uint32_t at, stride;
+    int row;
+    SteepRow(const EdgeWalk &w, std::int64_t ey)
+        : at(std::uint32_t(ey) * std::uint32_t(w.stride)), stride(std::uint32_t(w.stride)), row(int(ey)) {}
+    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t ex, std::int64_t cover, std::int64_t area) {
+        keepInBand(w.bands[row >> w.bandShift], at + std::uint32_t(ex + 1), cover, area);
+    }
+    template <bool down> TOVRAN_ALWAYS_INLINE void step() {
+        at += down ? stride : -stride;
+        row += down ? 1 : -1;
+    }
+};
+
+// The rows between a steep edge's ends, in a walk inside the clip: a row's
+// part moves the edge at most a pixel across, so it lies in one cell or
+// two. Each row starts with the walk's cell empty and leaves it empty, so
+// its shares are kept at once, as the row-by-row walk would keep them, and
+// the loop holds only what it steps. Returns where the edge leaves the last
+// of these rows.
+template <bool down, Grid grid>
+TOVRAN_ALWAYS_INLINE std::int64_t steepRows(const EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t x, EvenSteps &steps) {
+    // How far the edge falls (or, climbing, rises) across a whole row.
+    constexpr std::int64_t rowDelta = down ? kOnePixel : -kOnePixel;
+    SteepRow<grid> to(w, ey1);
+    for (std::int64_t rows = down ? ey2 - ey1 : ey1 - ey2; rows > 0; --rows) {
+        const std::int64_t x2 = x + steps.next();
+        const std::int64_t ex1 = truncated(x), ex2 = truncated(x2);
+        const std::int64_t fx1 = x - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+        if (ex1 == ex2) {
+            to.keep(w, ex1, rowDelta, (fx1 + fx2) * rowDelta);
+        } else {
+            // Split where the edge crosses into its next cell, rounded as
+            // the engine rounds it; a share of nothing is not kept.
+            const bool right = ex2 > ex1;
+            const std::int64_t side = right ? kOnePixel : 0;
+            const std::int64_t delta =
+                floorDivided((right ? kOnePixel - fx1 : fx1) * rowDelta, right ? x2 - x : x - x2).quotient;
+            if (delta != 0) to.keep(w, ex1, delta, (fx1 + side) * delta);
+            const std::int64_t rest = rowDelta - delta;
+            if (rest != 0) to.keep(w, ex2, rest, (fx2 + kOnePixel - side) * rest);
+        }
+        x = x2;
+        to.template step<down>();
+    }
+    return x;
+}
+
 // An edge across rows that is not upright, row by row; `rise` is how far it
 // climbs or falls. The direction is known when compiled, so a row's own part
 // of the edge needs no test of it.
@@ -667,37 +742,14 @@ TOVRAN_ALWAYS_INLINE void slantedRows(EdgeWalk &w, std::int64_t ey1, std::int64_
     setCell<inside, grid>(w, truncated(x), ey1, truncated(x), ey1 - incr);
     if (ey1 != ey2) {
         EvenSteps steps(kOnePixel * dx, rise, mod);
-        if (inside && wholeGrid<grid>(w)) {
-            // A steep edge, a thin line's side at a high pixel ratio, puts
-            // most rows' part in one cell: that cell is reached from the
-            // row's start, stepped to, rather than from the grid's corner.
-            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
-            std::ptrdiff_t rowCells = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.width + 1);
-            std::ptrdiff_t rowMarks = std::ptrdiff_t(ey1) * std::ptrdiff_t(w.wordsPerRow);
-            constexpr std::int64_t rowDelta = first + first - kOnePixel;
-            while (ey1 != ey2) {
-                const std::int64_t x2 = x + steps.next();
-                const std::int64_t ex = truncated(x);
-                if (truncated(x2) == ex) {
-                    // The row's whole part lies in one cell, the walk's,
-                    // which holds nothing yet: it is kept straight away.
-                    const std::int64_t fx1 = x - subpixels(ex), fx2 = x2 - subpixels(ex);
-                    const int index = int(ex + 1);
-                    CoverageCell &cell = w.cells[rowCells + index];
-                    cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t((fx1 + fx2) * rowDelta));
-                    cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(rowDelta));
-                    w.marks[rowMarks + (index >> 6)] |= std::uint64_t(1) << (index & 63);
-                } else {
-                    if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
-                    scanline<inside, grid>(w, ey1, x, kOnePixel - first, x2, first);
-                    setCell<inside, grid>(w, truncated(x2), ey1 + incr, truncated(x2), ey1);
-                }
-                x = x2;
-                ey1 += incr;
-                rowCells += cellStep;
-                rowMarks += markStep;
+        // A row's step is the lift or one more: at most a pixel either way.
+        if (inside && (grid == Grid::banded || wholeGrid<grid>(w)) && steps.lift >= -kOnePixel && steps.lift < kOnePixel) {
+            x = steepRows<down, grid == Grid::banded ? Grid::banded : Grid::whole>(w, ey1, ey2, x, steps);
+            ey1 = ey2;
+            if constexpr (!cellImplied<inside, grid>) {
+                w.ex = truncated(x);
+                w.ey = ey1;
             }
-            if constexpr (!cellImplied<inside, grid>) w.ey = ey1;
         }
         while (ey1 != ey2) {
             const std::int64_t x2 = x + steps.next();
