@@ -479,13 +479,21 @@ CellStore &cellStore() {
     return s;
 }
 
-// What an edge gathered in a cell, added to the grid's cell and marked.
-TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
-    CoverageCell &cell = w.cells[size_t(row) * size_t(w.stride) + size_t(index)];
+// What an edge gathered in cell `index` of a row, given by the row's first
+// cell and first word of marks, added to the cell and marked.
+TOVRAN_ALWAYS_INLINE void addToCell(CoverageCell *cells, std::uint64_t *marks, size_t index, std::int64_t cover,
+                                    std::int64_t area) {
+    CoverageCell &cell = cells[index];
     // Sums wrap as the engine's 32-bit ones do.
     cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
     cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
-    w.marks[size_t(row) * size_t(w.wordsPerRow) + size_t(index >> 6)] |= std::uint64_t(1) << (index & 63);
+    marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+}
+
+// What an edge gathered in a cell, added to the grid's cell and marked.
+TOVRAN_ALWAYS_INLINE void addToGrid(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
+    addToCell(w.cells + size_t(row) * size_t(w.stride), w.marks + size_t(row) * size_t(w.wordsPerRow), size_t(index),
+              cover, area);
 }
 
 // The rows an edge reaches, from `low` to `high`, noted as rows with anything in them.
@@ -663,11 +671,7 @@ template <> struct SteepRow<Grid::whole> {
         : cellStep(w.width + 1), markStep(w.wordsPerRow), cells(w.cells + std::ptrdiff_t(ey) * cellStep),
           marks(w.marks + std::ptrdiff_t(ey) * markStep) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-        const std::int64_t index = ex + 1;
-        CoverageCell &cell = cells[index];
-        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(area));
-        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(cover));
-        marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+        addToCell(cells, marks, size_t(ex + 1), cover, area);
     }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         if constexpr (down) {
@@ -1308,8 +1312,8 @@ public:
         : ring_(ring), halfWidth_(width / 2), miterLength_(width * pen.miterLimit()), cap_(pen.capStyle()),
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
-          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale), deviceWidth_(width * scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(deviceWidth_) : CircleSteps{}) {}
+          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale),
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1705,7 +1709,6 @@ private:
     // In the line's units, as the true distance (see EvenPieces); zero where
     // the engine's flattening stands.
     const double wholeDeviation_, shortDeviation_;
-    const double deviceWidth_;
     // A thin pen narrower than a unit has every curve of its round ends
     // shorter than a unit, none of them flattened as the engine would: its
     // ends and joins are laid straight on the circle, in equal steps of angle,
@@ -2233,13 +2236,8 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
 #if defined(__GNUC__)
 #pragma GCC unroll 2
 #endif
-        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
-            const std::uint32_t at = k->at - bandStart;
-            CoverageCell &cell = cells[at];
-            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
-            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
-            marks[at >> 6] |= std::uint64_t(1) << (at & 63);
-        }
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k)
+            addToCell(cells, marks, k->at - bandStart, k->cover, k->area);
         kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
