@@ -18,6 +18,7 @@
 #include <QRgba64>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -210,6 +211,31 @@ struct EvenSteps {
     }
 };
 
+// The cubic's weights at the steps i / n, 0 < i < n, for every n up to
+// kMostEvenPieces, each twice over to weigh x and y at once: worked out by the
+// compiler, in the same double arithmetic, rather than at every round end.
+constexpr int kMostEvenPieces = 64;
+struct alignas(16) EvenPieceWeights {
+    double a[2], b[2], c[2], d[2];
+};
+struct EvenPieceTable {
+    std::array<EvenPieceWeights, kMostEvenPieces *(kMostEvenPieces - 1) / 2> all{};
+    std::array<int, kMostEvenPieces + 1> starts{};
+    constexpr EvenPieceTable() {
+        int at = 0;
+        for (int n = 1; n <= kMostEvenPieces; ++n) {
+            starts[size_t(n)] = at;
+            for (int i = 1; i < n; ++i) {
+                const double t = double(i) / n, u = 1 - t;
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                all[size_t(at++)] = {{a, a}, {b, b}, {c, c}, {d, d}};
+            }
+        }
+    }
+    constexpr const EvenPieceWeights *at(int pieces) const { return all.data() + starts[size_t(pieces)]; }
+};
+constexpr EvenPieceTable kEvenPieceWeights{};
+
 // The cubic p1..p4 in pieces of equal parameter steps, as few as keep each
 // piece within `deviation` of it. A piece over a step h strays from its curve
 // by at most h^2 / 8 times the largest second derivative, which for a cubic
@@ -218,66 +244,65 @@ struct EvenSteps {
 struct EvenPieces {
     static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2, const QPointF &p3,
                      const QPointF &p4, double deviation) {
-        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
-        const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
-        const int pieces = piecesFor(bend * 9 / (16 * deviation * deviation));
-        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
-        const Weights *w = weights(pieces), *end = w + (pieces - 1);
 #if defined(__SSE2__) || defined(_M_X64)
-        // x and y take the same arithmetic in the same order, side by side.
-        const __m128d q1 = _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
-                      q2 = _mm_loadu_pd(reinterpret_cast<const double *>(&p2)),
-                      q3 = _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
-                      q4 = _mm_loadu_pd(reinterpret_cast<const double *>(&p4));
-        for (; w != end; ++w) {
-            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), q1),
-                                                                 _mm_mul_pd(_mm_set1_pd(w->b), q2)),
-                                                      _mm_mul_pd(_mm_set1_pd(w->c), q3)),
-                                           _mm_mul_pd(_mm_set1_pd(w->d), q4));
-            _mm_storeu_pd(reinterpret_cast<double *>(&out.emplace_back()), sum);
-        }
+        into(out, _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
+             _mm_loadu_pd(reinterpret_cast<const double *>(&p2)), _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
+             _mm_loadu_pd(reinterpret_cast<const double *>(&p4)), deviation);
 #else
-        for (; w != end; ++w)
-            out.emplace_back(w->a * p1.x() + w->b * p2.x() + w->c * p3.x() + w->d * p4.x(),
-                             w->a * p1.y() + w->b * p2.y() + w->c * p3.y() + w->d * p4.y());
-#endif
+        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
+        const int pieces = piecesFor(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)), deviation);
+        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
+        for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w)
+            out.emplace_back(w->a[0] * p1.x() + w->b[0] * p2.x() + w->c[0] * p3.x() + w->d[0] * p4.x(),
+                             w->a[0] * p1.y() + w->b[0] * p2.y() + w->c[0] * p3.y() + w->d[0] * p4.y());
         out.push_back(p4);
+#endif
     }
 
-private:
-    static constexpr int kMostPieces = 64;
+#if defined(__SSE2__) || defined(_M_X64)
+    // The same with the corners as (x, y) pairs: x and y take the same
+    // arithmetic in the same order, side by side. Curves are cut into a few
+    // pieces at a time by the hundred thousand, so what is done once a
+    // curve counts as much as what is done at each piece.
+    TOVRAN_ALWAYS_INLINE static void into(std::vector<QPointF> &out, __m128d q1, __m128d q2, __m128d q3, __m128d q4,
+                                          double deviation) {
+        const __m128d two = _mm_set1_pd(2);
+        const __m128d d1 = _mm_add_pd(_mm_sub_pd(q1, _mm_mul_pd(two, q2)), q3),
+                      d2 = _mm_add_pd(_mm_sub_pd(q2, _mm_mul_pd(two, q3)), q4);
+        const __m128d s1 = _mm_mul_pd(d1, d1), s2 = _mm_mul_pd(d2, d2);
+        const double dot1 = _mm_cvtsd_f64(s1) + _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1)),
+                     dot2 = _mm_cvtsd_f64(s2) + _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
+        const int pieces = piecesFor(std::max(dot1, dot2), deviation);
+        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
+        for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w) {
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(w->a), q1),
+                                                                 _mm_mul_pd(_mm_load_pd(w->b), q2)),
+                                                      _mm_mul_pd(_mm_load_pd(w->c), q3)),
+                                           _mm_mul_pd(_mm_load_pd(w->d), q4));
+            out.push_back(std::bit_cast<QPointF>(sum));
+        }
+        out.push_back(std::bit_cast<QPointF>(q4));
+    }
+#endif
 
-    // The fewest pieces, up to kMostPieces, whose fourth power reaches `needed`.
-    static int piecesFor(double needed) {
+private:
+    // The fewest pieces, up to kMostEvenPieces, whose fourth power reaches what
+    // a curve of this `bend` needs.
+    TOVRAN_ALWAYS_INLINE static int piecesFor(double bend, double deviation) {
+        const double needed = bend * 9 / (16 * deviation * deviation);
         // Round ends mostly take a few pieces: those are told apart at once.
         if (!(needed > 1)) return 1;
         if (needed <= 16) return 2;
         if (needed <= 81) return 3;
         if (needed <= 256) return 4;
-        if (!(needed <= double(kMostPieces) * kMostPieces * kMostPieces * kMostPieces)) return kMostPieces;
-        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostPieces);
-        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
-        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
-        return pieces;
+        return manyPiecesFor(needed);
     }
-
-    // The cubic's weights at the steps i / n, 0 < i < n, for every n up to
-    // kMostPieces: worked out once rather than at every round end.
-    struct Weights {
-        double a, b, c, d;
-    };
-    static const Weights *weights(int pieces) {
-        static const std::vector<Weights> table = [] {
-            std::vector<Weights> all;
-            all.reserve(size_t(kMostPieces * (kMostPieces - 1) / 2));
-            for (int n = 1; n <= kMostPieces; ++n)
-                for (int i = 1; i < n; ++i) {
-                    const double t = double(i) / n, u = 1 - t;
-                    all.push_back({u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
-                }
-            return all;
-        }();
-        return table.data() + size_t((pieces - 1) * (pieces - 2) / 2);
+    static int manyPiecesFor(double needed) {
+        if (!(needed <= double(kMostEvenPieces) * kMostEvenPieces * kMostEvenPieces * kMostEvenPieces)) return kMostEvenPieces;
+        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostEvenPieces);
+        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
+        while (pieces < kMostEvenPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
+        return pieces;
     }
 };
 
@@ -322,12 +347,7 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shor
             const __m128d cross = _mm_and_pd(_mm_sub_pd(_mm_unpacklo_pd(c2, c3), _mm_unpackhi_pd(c2, c3)), noSign);
             distance = _mm_cvtsd_f64(cross) + _mm_cvtsd_f64(_mm_unpackhi_pd(cross, cross));
         } else if (shortDeviation > 0) {
-            QPointF p[4];
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[0]), b.p1);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[1]), b.p2);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[2]), b.p3);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[3]), b.p4);
-            EvenPieces::into(out, p[0], p[1], p[2], p[3], shortDeviation);
+            EvenPieces::into(out, b.p1, b.p2, b.p3, b.p4, shortDeviation);
             if (count == 0) return;
             --count;
             b = waiting[count];
@@ -1550,6 +1570,7 @@ private:
             x = turnedX;
             ring_.emplace_back(focal.x() + x, focal.y() + y);
         }
+    }
     }
 
     // Qt's round join laid on the circle: from the previous side's end
