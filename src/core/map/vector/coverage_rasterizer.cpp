@@ -1561,16 +1561,34 @@ private:
     // `focal`, clockwise on the screen from the point given last, and with
     // `whole` the point after the last turn as well.
     void around(const QPointF &focal, int steps, double cosine, double sine, double reach, bool whole) {
-        double x = (back1_.x() - focal.x()) * reach, y = (back1_.y() - focal.y()) * reach;
+        // Copies the loop keeps in registers: a point laid in the ring could
+        // otherwise be the focal point, or the ring itself, for all the
+        // compiler knows.
+        const double focalX = focal.x(), focalY = focal.y();
+        std::vector<QPointF> &ring = ring_;
+        double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
-        if (ring_.capacity() < ring_.size() + size_t(last)) ring_.reserve(2 * (ring_.size() + size_t(last)));
+        if (ring.capacity() < ring.size() + size_t(last)) ring.reserve(2 * (ring.size() + size_t(last)));
+#if defined(__SSE2__) || defined(_M_X64)
+        // x and y turned side by side: (x cos - y sin, x sin + y cos), the
+        // difference taken as the sum with the product's sign flipped, which
+        // is the same double.
+        const __m128d turn = _mm_set_pd(sine, cosine), turnBack = _mm_set_pd(cosine, sine);
+        const __m128d flipFirst = _mm_set_pd(0.0, -0.0), centre = _mm_set_pd(focalY, focalX);
+        __m128d point = _mm_set_pd(y, x);
+        for (int i = 0; i < last; ++i) {
+            point = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(point, point), turn),
+                               _mm_xor_pd(_mm_mul_pd(_mm_unpackhi_pd(point, point), turnBack), flipFirst));
+            ring.push_back(std::bit_cast<QPointF>(_mm_add_pd(centre, point)));
+        }
+#else
         for (int i = 0; i < last; ++i) {
             const double turnedX = x * cosine - y * sine;
             y = x * sine + y * cosine;
             x = turnedX;
-            ring_.emplace_back(focal.x() + x, focal.y() + y);
+            ring.emplace_back(focalX + x, focalY + y);
         }
-    }
+#endif
     }
 
     // Qt's round join laid on the circle: from the previous side's end
@@ -1582,8 +1600,10 @@ private:
         const double sweep = std::abs(to - from);
         const int steps = int(std::ceil(sweep * steps_.stepsPerDegree - 1e-9));
         if (steps > 1 || (steps == 1 && to > from)) {
-            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step);
-            around(focal, steps, std::cos(step), sine, reachFor(steps, step, sine), to > from);
+            // Side by side, the two are worked out in one call.
+            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step),
+                         cosine = std::cos(step);
+            around(focal, steps, cosine, sine, reachFor(steps, step, sine), to > from);
         }
         lineTo(next.p1());
     }
