@@ -34,8 +34,9 @@ double curveTimeAt(double angle) {
 struct Curve {
     QPointF p1, p2, p3, p4;
 
-    // Keeps the part after `t`; returns the part before it.
-    Curve splitLeft(double t) {
+    // Keeps the part after `t`; returns the part before it. Inline, where
+    // the part before is often dropped and left unworked.
+    [[gnu::always_inline]] inline Curve splitLeft(double t) {
         const auto towards = [t](double from, double to) { return from + t * (to - from); };
         Curve left;
         left.p1 = p1;
