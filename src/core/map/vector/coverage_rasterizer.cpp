@@ -251,7 +251,6 @@ struct EvenPieces {
 #else
         const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
         const int pieces = piecesFor(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)), deviation);
-        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
         for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w)
             out.emplace_back(w->a[0] * p1.x() + w->b[0] * p2.x() + w->c[0] * p3.x() + w->d[0] * p4.x(),
                              w->a[0] * p1.y() + w->b[0] * p2.y() + w->c[0] * p3.y() + w->d[0] * p4.y());
@@ -273,7 +272,6 @@ struct EvenPieces {
         const double dot1 = _mm_cvtsd_f64(s1) + _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1)),
                      dot2 = _mm_cvtsd_f64(s2) + _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
         const int pieces = piecesFor(std::max(dot1, dot2), deviation);
-        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
         for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w) {
             const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(w->a), q1),
                                                                  _mm_mul_pd(_mm_load_pd(w->b), q2)),
@@ -1568,7 +1566,6 @@ private:
         std::vector<QPointF> &ring = ring_;
         double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
-        if (ring.capacity() < ring.size() + size_t(last)) ring.reserve(2 * (ring.size() + size_t(last)));
 #if defined(__SSE2__) || defined(_M_X64)
         // x and y turned side by side: (x cos - y sin, x sin + y cos), the
         // difference taken as the sum with the product's sign flipped, which
