@@ -219,7 +219,7 @@ struct alignas(16) EvenPieceWeights {
     double a[2], b[2], c[2], d[2];
 };
 struct EvenPieceTable {
-    std::array<EvenPieceWeights, kMostEvenPieces *(kMostEvenPieces - 1) / 2> all{};
+    std::array<EvenPieceWeights, kMostEvenPieces * (kMostEvenPieces - 1) / 2> all{};
     std::array<int, kMostEvenPieces + 1> starts{};
     constexpr EvenPieceTable() {
         int at = 0;
@@ -296,7 +296,8 @@ private:
         return manyPiecesFor(needed);
     }
     static int manyPiecesFor(double needed) {
-        if (!(needed <= double(kMostEvenPieces) * kMostEvenPieces * kMostEvenPieces * kMostEvenPieces)) return kMostEvenPieces;
+        constexpr double most = double(kMostEvenPieces) * kMostEvenPieces * kMostEvenPieces * kMostEvenPieces;
+        if (!(needed <= most)) return kMostEvenPieces;
         int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostEvenPieces);
         while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
         while (pieces < kMostEvenPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
