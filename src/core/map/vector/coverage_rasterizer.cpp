@@ -242,8 +242,10 @@ constexpr EvenPieceTable kEvenPieceWeights{};
 // is six times its control polygon's larger second difference D: n pieces do
 // when n^4 >= (6 |D| / (8 deviation))^2.
 struct EvenPieces {
-    static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2, const QPointF &p3,
-                     const QPointF &p4, double deviation) {
+    // Out of line, so that the ends and joins that may call it stay small
+    // enough to take the line's steps inline.
+    [[gnu::noinline]] static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2,
+                                       const QPointF &p3, const QPointF &p4, double deviation) {
 #if defined(__SSE2__) || defined(_M_X64)
         into(out, _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
              _mm_loadu_pd(reinterpret_cast<const double *>(&p2)), _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
@@ -1345,7 +1347,7 @@ public:
         if (samePoint(ring_.back(), p)) return;
         ring_.push_back(p);
     }
-    void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
+    TOVRAN_ALWAYS_INLINE void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
         const QPointF start = ring_.back();
         // The engine's flattening measures a curve shorter than a unit as if
         // a unit long: only there does it make more pieces than it needs.
