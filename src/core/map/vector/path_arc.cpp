@@ -48,7 +48,7 @@ struct Curve {
         left.p4 = p1 = QPointF(towards(left.p3.x(), p2.x()), towards(left.p3.y(), p2.y()));
         return left;
     }
-    Curve between(double t0, double t1) const {
+    [[gnu::always_inline]] inline Curve between(double t0, double t1) const {
         if (t0 == 0 && t1 == 1) return *this;
         Curve rest = *this;
         rest.splitLeft(t0);
