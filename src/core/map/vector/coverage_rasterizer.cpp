@@ -36,6 +36,13 @@
 #else
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
+// The same for a lambda, where the attribute follows the parameters: a
+// dash's two ends are outlined by one, thousands of times a line.
+#if defined(__GNUC__)
+#define TOVRAN_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define TOVRAN_LAMBDA_INLINE
+#endif
 
 // For the steps an outline takes at every corner of a line: in a unit this
 // large the compiler stops inlining early, and leaves even laying a point
@@ -1754,7 +1761,7 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
     // LineOutline::cap goes; the point given last, for the next end.
-    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
+    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) TOVRAN_LAMBDA_INLINE {
         if (square) {
             QLineF out(previous);
             if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
