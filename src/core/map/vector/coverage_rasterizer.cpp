@@ -1151,8 +1151,9 @@ EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype cou
 // walked as addPoints walks it, in one walk held in locals: a dashed line's
 // rings are a few corners each, and copying the walk in and out for each
 // would cost about what walking it does. Compiled for the grid, as a single
-// ring's walk is: a ring of four corners is walked in under a thousand
-// steps, and a test of the grid at each share of a cell is a good part of them.
+// ring's walk is: a dash of four corners costs under a thousand instructions
+// to walk, and asking at each share of a cell where the walk keeps it was a
+// good part of them.
 template <Grid grid>
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
                                              const InClip &inClip, bool knownInside) {
