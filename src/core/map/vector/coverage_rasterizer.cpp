@@ -37,6 +37,13 @@
 #else
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
+// The same for a lambda, where the attribute follows the parameters: a
+// dash's two ends are outlined by one, thousands of times a line.
+#if defined(__GNUC__)
+#define TOVRAN_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define TOVRAN_LAMBDA_INLINE
+#endif
 
 // For the steps an outline takes at every corner of a line: in a unit this
 // large the compiler stops inlining early, and leaves even laying a point
@@ -1039,7 +1046,7 @@ TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, c
 // would go through memory. A ring inside the clip reaches the rows of its
 // corners and those between: they are noted before the walk, not at each
 // edge.
-template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+template <Grid grid> TOVRAN_ALWAYS_INLINE void walkRing(EdgeWalk &w, const FixedPoint *points, qsizetype count, const Reach &reach) {
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
     const std::int64_t startX = points[0].x, startY = points[0].y;
@@ -1050,6 +1057,9 @@ template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const F
     // The cell the walk ends in, for the next shape's walk to keep.
     w.ex = truncated(startX);
     w.ey = truncated(startY);
+}
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    walkRing<grid>(w, points, count, reach);
     return w;
 }
 
@@ -1161,7 +1171,11 @@ EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype cou
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
 // walked as addPoints walks it, in one walk held in locals: a dashed line's
 // rings are a few corners each, and copying the walk in and out for each
-// would cost about what walking it does.
+// would cost about what walking it does. Compiled for the grid, as a single
+// ring's walk is: a dash of four corners costs under a thousand instructions
+// to walk, and asking at each share of a cell where the walk keeps it was a
+// good part of them.
+template <Grid grid>
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
                                              const InClip &inClip, bool knownInside) {
     for (size_t ring = 0; ring < rings; ++ring) {
@@ -1169,18 +1183,25 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *point
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
         if (!knownInside && !inClip.holds(fixed, count)) {
-            w = walkedAcross(w, fixed, count, inClip);
+            w = walkedAcross<grid>(w, fixed, count, inClip);
             continue;
         }
-        keepCell(w);
-        w.area = w.cover = 0;
-        const std::int64_t startX = fixed[0].x, startY = fixed[0].y;
-        moveTo<true>(w, startX, startY);
-        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, fixed[i].x, fixed[i].y);
-        lineTo<true>(w, startX, startY);
+        keepCell<false, grid>(w);
+        std::int32_t top = fixed[0].y, bottom = fixed[0].y;
+        for (qsizetype i = 1; i < count; ++i) {
+            top = std::min(top, fixed[i].y);
+            bottom = std::max(bottom, fixed[i].y);
+        }
+        walkRing<grid>(w, fixed, count, Reach{top, bottom});
         w.valid = true;
     }
     return w;
+}
+
+EdgeWalk walkedRings(const EdgeWalk &w, const FixedPoint *points, const qsizetype *starts, size_t rings,
+                     const InClip &inClip, bool knownInside) {
+    return w.bands ? walkedRings<Grid::banded>(w, points, starts, rings, inClip, knownInside)
+                   : walkedRings<Grid::whole>(w, points, starts, rings, inClip, knownInside);
 }
 
 } // namespace
@@ -1782,7 +1803,7 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
     // LineOutline::cap goes; the point given last, for the next end.
-    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
+    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) TOVRAN_LAMBDA_INLINE {
         if (square) {
             QLineF out(previous);
             if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
