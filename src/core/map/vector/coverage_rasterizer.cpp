@@ -1512,7 +1512,7 @@ public:
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
-            lineLength(next) > halfWidth_) {
+            fartherThan(next.p1(), next.p2(), halfWidth_)) {
             lineTo(focal);
             lineTo(next.p1());
             return;
