@@ -1389,7 +1389,8 @@ public:
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
           shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}) {}
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}),
+          sidesApart_(halfWidth_ <= 1e4) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1401,6 +1402,17 @@ public:
         back1_ = p;
         if (samePoint(ring_.back(), p)) return;
         ring_.push_back(p);
+    }
+    // lineTo a side's far end, from the corner laid onto its near end (the
+    // ring's last point is that end, or within a hair of it).
+    TOVRAN_ALWAYS_INLINE void sideTo(const QPointF &far) {
+        if (!sidesApart_) {
+            lineTo(far);
+            return;
+        }
+        back2_ = back1_;
+        back1_ = far;
+        ring_.push_back(far);
     }
     void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
         const QPointF start = ring_.back();
@@ -1480,7 +1492,7 @@ public:
             QLineF next;
             sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
             join(line[i], next);
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
     void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
@@ -1490,7 +1502,7 @@ public:
         }
         for (qsizetype i = count - 2; i >= 1; --i) {
             join(line[i], backs[i - 1]);
-            lineTo(backs[i - 1].p2());
+            sideTo(backs[i - 1].p2());
         }
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
@@ -1727,7 +1739,7 @@ private:
                 if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
                 else bevel(line[i], previous, next);
             }
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
 
@@ -1791,6 +1803,13 @@ private:
     // without Qt's curves.
     const bool onCircle_;
     const CircleSteps steps_;
+    // Whether a side's ends always lie apart by QPointF's measure, so that
+    // its far end is never left out as the same point as its near end: the
+    // segment's ends are apart by outlines' measure, and the side's are
+    // theirs moved alike by half a pen narrow enough that rounding the move
+    // costs at most a few millionths of the segment, where the same point
+    // takes ends within a hundredth of it.
+    const bool sidesApart_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
