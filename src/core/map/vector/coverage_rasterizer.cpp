@@ -178,7 +178,8 @@ constexpr std::int64_t kOnePixel = 1 << kPixelBits;
 // Beyond this many pixels from the tile the engine clips shapes itself.
 constexpr double kCoordinateLimit = 1 << 20;
 
-std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
+// Where lanes are missing: the lanes do the same, operation for operation.
+[[maybe_unused]] std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
@@ -1000,45 +1001,120 @@ Inner innerOf(const EdgeWalk &w, double reach) {
 // The corners of a ring in the engine's 26.6 fixed point, taken to the
 // walk's units from the clip's corner, both coordinates of a corner at once.
 // A shape reaches no further than reaches() allows, so its corners fit in 32
-// bits. Returns the highest and lowest corner's y.
+// bits. Gives the highest and lowest corner's y and, where `tested`, whether
+// every corner lies in a cell of the clip (InClip): found on the way, each
+// corner is read once.
 struct Reach {
     std::int32_t top, bottom;
 };
-TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
-                                       std::vector<FixedPoint> &out) {
+struct Converted {
+    Reach reach;
+    bool inClip;
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// What converting a corner takes, in lanes: x in the low half, y in the high.
+struct FixedLanes {
+    __m128d scale, shift, sixtyFour, half, sign;
+    // The clip's corner, (x, y, 0, 0), and its cells' bounds in a walk's
+    // units, (x, y, x, y).
+    __m128i corner, bounds;
+};
+FixedLanes fixedLanesFor(const ToFixed &to, std::int32_t right, std::int32_t bottom) {
+    const std::int32_t left = std::int32_t(to.left >> (kPixelBits - 6)), top = std::int32_t(to.top >> (kPixelBits - 6));
+    return {_mm_set1_pd(to.scale), _mm_set_pd(to.dy, to.dx), _mm_set1_pd(64), _mm_set1_pd(0.5), _mm_set1_pd(-0.0),
+            _mm_setr_epi32(left, top, 0, 0), _mm_setr_epi32(right, bottom, right, bottom)};
+}
+
+// Where a corner's coordinates lie in the clip's cells: at or past the
+// clip's start, and short of its end. InClip's one unsigned test, in two
+// signed ones (SSE2 compares no unsigned lanes).
+TOVRAN_ALWAYS_INLINE __m128i withinBounds(__m128i fixed, __m128i bounds) {
+    return _mm_and_si128(_mm_cmpgt_epi32(bounds, fixed), _mm_cmpgt_epi32(fixed, _mm_set1_epi32(-1)));
+}
+
+// One corner: toFixed's arithmetic, operation for operation (qRound64 adds
+// a half of the value's sign and truncates). The extremes are kept before
+// truncating, which keeps their order.
+template <bool tested>
+TOVRAN_ALWAYS_INLINE void convertCorner(const QPointF *point, FixedPoint *fixed, const FixedLanes &l, __m128d &lowest,
+                                        __m128d &highest, __m128i &inside) {
+    const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(point)), l.scale), l.shift), l.sixtyFour);
+    const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, l.sign), l.half));
+    lowest = _mm_min_pd(lowest, rounded);
+    highest = _mm_max_pd(highest, rounded);
+    const __m128i walkUnits = _mm_slli_epi32(_mm_sub_epi32(_mm_cvttpd_epi32(rounded), l.corner), kPixelBits - 6);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed), walkUnits);
+    // The upper lanes are zero, within the bounds of any clip of cells.
+    if constexpr (tested) inside = _mm_and_si128(inside, withinBounds(walkUnits, l.bounds));
+}
+
+// The last of fixedPoints' work: the corners' highest and lowest y in a
+// walk's units, from the extremes kept in doubles.
+TOVRAN_ALWAYS_INLINE Converted convertedFrom(__m128d lowest, __m128d highest, __m128i inside, const FixedLanes &l) {
+    const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(l.corner, 0x55));
+    const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
+    return {{_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))}, _mm_movemask_epi8(inside) == 0xffff};
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Two corners a step, in 256-bit lanes, each by convertCorner's arithmetic.
+template <bool tested>
+__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const FixedLanes &l,
+                                                          FixedPoint *fixed) {
+    const __m256d scale = _mm256_broadcast_pd(&l.scale), shift = _mm256_broadcast_pd(&l.shift);
+    const __m256d sixtyFour = _mm256_broadcast_pd(&l.sixtyFour), half = _mm256_broadcast_pd(&l.half);
+    const __m256d sign = _mm256_broadcast_pd(&l.sign);
+    const __m128i corners = _mm_unpacklo_epi64(l.corner, l.corner);
+    __m256d lowest = _mm256_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm256_sub_pd(_mm256_setzero_pd(), lowest);
+    __m128i inside = _mm_set1_epi32(-1);
+    const QPointF *const pairsEnd = points + (count & ~qsizetype(1));
+    for (; points != pairsEnd; points += 2, fixed += 2) {
+        const __m256d device = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(reinterpret_cast<const double *>(points)), scale), shift), sixtyFour);
+        const __m256d rounded = _mm256_add_pd(device, _mm256_or_pd(_mm256_and_pd(device, sign), half));
+        lowest = _mm256_min_pd(lowest, rounded);
+        highest = _mm256_max_pd(highest, rounded);
+        const __m128i walkUnits = _mm_slli_epi32(_mm_sub_epi32(_mm256_cvttpd_epi32(rounded), corners), kPixelBits - 6);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(fixed), walkUnits);
+        if constexpr (tested) inside = _mm_and_si128(inside, withinBounds(walkUnits, l.bounds));
+    }
+    __m128d low = _mm_min_pd(_mm256_castpd256_pd128(lowest), _mm256_extractf128_pd(lowest, 1));
+    __m128d high = _mm_max_pd(_mm256_castpd256_pd128(highest), _mm256_extractf128_pd(highest, 1));
+    if (count & 1) convertCorner<tested>(points, fixed, l, low, high, inside);
+    return convertedFrom(low, high, inside, l);
+}
+#endif
+#endif
+
+template <bool tested>
+TOVRAN_ALWAYS_INLINE Converted fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::int32_t right,
+                                           std::int32_t bottom, std::vector<FixedPoint> &out) {
+    Q_ASSERT(count > 0);
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
-    Reach reach{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
-    qsizetype i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
-    const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
-    const __m128i corner = _mm_setr_epi32(std::int32_t(to.left >> (kPixelBits - 6)), std::int32_t(to.top >> (kPixelBits - 6)), 0, 0);
-    // Truncating keeps the order, so the extremes are found before it.
-    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
-    for (; i < count; ++i) {
-        // toFixed's arithmetic, operation for operation: qRound64 adds a half
-        // of the value's sign and truncates.
-        const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
-        const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
-        lowest = _mm_min_pd(lowest, rounded);
-        highest = _mm_max_pd(highest, rounded);
-        const __m128i fromCorner = _mm_sub_epi32(_mm_cvttpd_epi32(rounded), corner);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
-    }
-    if (count > 0) {
-        const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(corner, 0x55));
-        const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
-        reach = {_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))};
-    }
+    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, lanes, fixed);
 #endif
-    for (; i < count; ++i) {
+    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
+    __m128i inside = _mm_set1_epi32(-1);
+    for (qsizetype i = 0; i < count; ++i) convertCorner<tested>(points + i, fixed + i, lanes, lowest, highest, inside);
+    return convertedFrom(lowest, highest, inside, lanes);
+#else
+    Converted converted{{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}, true};
+    for (qsizetype i = 0; i < count; ++i) {
         fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) - to.left),
                     std::int32_t(toFixed(to.deviceY(points[i].y())) - to.top)};
-        reach = {std::min(reach.top, fixed[i].y), std::max(reach.bottom, fixed[i].y)};
+        converted.reach = {std::min(converted.reach.top, fixed[i].y), std::max(converted.reach.bottom, fixed[i].y)};
+        // InClip's test.
+        if constexpr (tested)
+            converted.inClip &= std::uint64_t(std::int64_t(fixed[i].x)) < std::uint64_t(right) &&
+                                std::uint64_t(std::int64_t(fixed[i].y)) < std::uint64_t(bottom);
     }
-    return reach;
+    return converted;
+#endif
 }
 
 // A ring walked on a copy of the walk held in locals: a store into the
@@ -1219,20 +1295,20 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    const Reach reach = fixedPoints(points, count, to, fixed_);
-    const FixedPoint *fixed = fixed_.data();
+    const std::int32_t right = std::int32_t(subpixels(walk_.width)), bottom = std::int32_t(subpixels(walk_.height));
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
-    if (!knownInside) {
-        const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-        if (!inClip.holds(fixed, count)) {
-            walk_ = walkedAcross(walk_, fixed, count, inClip);
-            return;
-        }
+    const Converted converted = knownInside ? fixedPoints<false>(points, count, to, right, bottom, fixed_)
+                                            : fixedPoints<true>(points, count, to, right, bottom, fixed_);
+    const FixedPoint *fixed = fixed_.data();
+    if (!knownInside && !converted.inClip) {
+        walk_ = walkedAcross(walk_, fixed, count, InClip{std::uint64_t(right), std::uint64_t(bottom)});
+        return;
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
+    const Reach &reach = converted.reach;
     walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
 }
@@ -1242,8 +1318,8 @@ void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsize
     for (size_t ring = 0; ring + 1 < starts.size(); ++ring)
         if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    fixedPoints(points, starts.back(), to, fixed_);
     const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+    fixedPoints<false>(points, starts.back(), to, std::int32_t(inClip.right), std::int32_t(inClip.bottom), fixed_);
     walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside);
 }
 
@@ -1355,7 +1431,8 @@ public:
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
           shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}) {}
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}),
+          sidesApart_(halfWidth_ <= 1e4) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1367,6 +1444,17 @@ public:
         back1_ = p;
         if (samePoint(ring_.back(), p)) return;
         ring_.push_back(p);
+    }
+    // lineTo a side's far end, from the corner laid onto its near end (the
+    // ring's last point is that end, or within a hair of it).
+    TOVRAN_ALWAYS_INLINE void sideTo(const QPointF &far) {
+        if (!sidesApart_) {
+            lineTo(far);
+            return;
+        }
+        back2_ = back1_;
+        back1_ = far;
+        ring_.push_back(far);
     }
     TOVRAN_ALWAYS_INLINE void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
         const QPointF start = ring_.back();
@@ -1446,7 +1534,7 @@ public:
             QLineF next;
             sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
             join(line[i], next);
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
     void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
@@ -1456,7 +1544,7 @@ public:
         }
         for (qsizetype i = count - 2; i >= 1; --i) {
             join(line[i], backs[i - 1]);
-            lineTo(backs[i - 1].p2());
+            sideTo(backs[i - 1].p2());
         }
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
@@ -1478,7 +1566,7 @@ public:
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
-            lineLength(next) > halfWidth_) {
+            fartherThan(next.p1(), next.p2(), halfWidth_)) {
             lineTo(focal);
             lineTo(next.p1());
             return;
@@ -1713,7 +1801,7 @@ private:
                 if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
                 else bevel(line[i], previous, next);
             }
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
 
@@ -1777,6 +1865,13 @@ private:
     // without Qt's curves.
     const bool onCircle_;
     const CircleSteps steps_;
+    // Whether a side's ends always lie apart by QPointF's measure, so that
+    // its far end is never left out as the same point as its near end: the
+    // segment's ends are apart by outlines' measure, and the side's are
+    // theirs moved alike by half a pen narrow enough that rounding the move
+    // costs at most a few millionths of the segment, where the same point
+    // takes ends within a hundredth of it.
+    const bool sidesApart_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
