@@ -2108,10 +2108,9 @@ TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uin
 // One row's cells laid on and cleared (see sweepRows); with `keep`, each
 // pixel's coverage also goes into `record` as it is laid on.
 template <bool oddEven, bool wide, bool keep = false>
-TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cells, std::uint64_t *marks, QRgb *out,
-                                   const QRgb *shades, CoverageRecord *record = nullptr) {
-    // Read once: the cells' stores could otherwise be taken to change them.
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
+TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wordsPerRow, CoverageCell *cells,
+                                   std::uint64_t *marks, QRgb *out, const QRgb *shades,
+                                   CoverageRecord *record = nullptr) {
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
             if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
@@ -2127,7 +2126,6 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
     // Cell i holds pixel i - 1.
     std::int64_t cover = 0;
     int next = 0;  // the first pixel not yet given its coverage
-    [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
     [[maybe_unused]] bool started = false;
     // Most rows of a thin line have a word or two of marks: reading every
     // word once costs less than finding the first and last marked ones.
@@ -2140,10 +2138,6 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
             started = true;
         }
         const int base = word * 64;
-        if constexpr (wide) {
-            // Cells a step from the word before has laid on already.
-            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-        }
         while (bits) {
             const int i = base + std::countr_zero(bits);
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -2161,10 +2155,10 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                         cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
                     }
                     next = i + 7;
-                    done = i + 8;
                     // The marks before the step's are gone already; those of
-                    // its cells in the next word go by `done` there.
+                    // its cells in the next word go from that word, not yet read.
                     bits &= ~(std::uint64_t(0xff) << (i - base));
+                    if (i - base > 56) marks[word + 1] &= ~std::uint64_t(0) << (i - base - 56);
                     continue;
                 }
             }
@@ -2180,7 +2174,6 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                 next = i;
             }
             cells[i] = {0, 0};
-            done = i + 1;
         }
     }
     // Cover left over runs to the clip's right edge: the shape goes on beyond it.
@@ -2194,18 +2187,20 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop, CoverageRecord *record = nullptr) {
-    const int wordsPerRow = w.wordsPerRow;
+    // Read once: the cells' stores could otherwise be taken to change them.
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.stride);
     std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
-    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
+    // The first pixel of the clip in the first row.
+    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine + qsizetype(w.left) * qsizetype(sizeof(QRgb));
     for (int row = firstRow; row <= lastRow;
          ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
-        QRgb *out = reinterpret_cast<QRgb *>(line) + w.left;
+        QRgb *out = reinterpret_cast<QRgb *>(line);
         if (checked && !rowFitsLanes(cells, marks, wordsPerRow))
-            sweepRow<oddEven, false, keep>(w, row, cells, marks, out, shades, record);
+            sweepRow<oddEven, false, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, record);
         else
-            sweepRow<oddEven, wide, keep>(w, row, cells, marks, out, shades, record);
+            sweepRow<oddEven, wide, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, record);
     }
 }
 
