@@ -96,10 +96,14 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same for sixteen channels, each 128-bit half as one.
-__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+// `half` holds 0x80 in each lane.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas, __m256i half) {
     __m256i t = _mm256_mullo_epi16(channels, alphas);
-    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half);
     return _mm256_srli_epi16(t, 8);
+}
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    return scaledChannelsWide(channels, alphas, _mm256_set1_epi16(0x80));
 }
 
 // blendSolidRow eight pixels at a time, where the processor has 256-bit
@@ -1993,7 +1997,24 @@ inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
     *out = overPixel(shades[coverage], *out);
 }
 
+// Constants of the lanes, made once a shape and hidden from the compiler:
+// the sweep's loop calls out for its runs, which leave no lanes as they
+// were, so the compiler would build them afresh at every step instead.
+struct LaneConstants {
 #if defined(__GNUC__) && defined(__x86_64__)
+    __m256i half;  // 0x80 in each sixteen-bit lane
+    __m256i full;  // 255 in each 32-bit lane
+    __m256i fold;  // 512 in each 32-bit lane
+#endif
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) inline LaneConstants laneConstants() {
+    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512)};
+    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold));
+    return k;
+}
+
 // The coverage of eight cells, a 32-bit lane each, with the cover carried to
 // them; the cover carried out is left in `carriedOut`. Exact while the
 // shape's sums stay within 32 bits. With `checked`, `fits` tells whether
@@ -2001,7 +2022,8 @@ inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(const CoverageCell *cells,
                                                                              std::int64_t carried,
-                                                                             std::int64_t &carriedOut, bool &fits) {
+                                                                             std::int64_t &carriedOut, bool &fits,
+                                                                             const LaneConstants &k) {
     static_assert(sizeof(CoverageCell) == 8 && offsetof(CoverageCell, cover) == 0, "cells are (cover, area) pairs");
     const auto *from = reinterpret_cast<const __m256i *>(cells);
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -2032,9 +2054,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(con
     coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
     if constexpr (oddEven) {
         coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
-        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(k.fold, coverage));
     }
-    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    coverage = _mm256_min_epi32(coverage, k.full);
     carriedOut = _mm256_extract_epi32(cover, 7);
     return coverage;
 }
@@ -2050,10 +2072,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(con
 // byte each.
 template <bool oddEven, bool checked = false>
 __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb *out, std::int64_t &cover,
-                                                      const QRgb *shades, std::uint8_t *coverages = nullptr) {
+                                                      const QRgb *shades, const LaneConstants &k,
+                                                      std::uint8_t *coverages = nullptr) {
     std::int64_t carriedOut;
     bool fits;
-    const __m256i coverage = eightCoverages<oddEven, checked>(cells, cover, carriedOut, fits);
+    const __m256i coverage = eightCoverages<oddEven, checked>(cells, cover, carriedOut, fits, k);
     if (checked && !fits) return false;
     cover = carriedOut;
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_setzero_si256());
@@ -2075,9 +2098,9 @@ __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb 
     const __m256i zero = _mm256_setzero_si256();
     auto *target = reinterpret_cast<__m256i *>(out);
     const __m256i pixels = _mm256_loadu_si256(target);
-    const __m256i kept =
-        _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                            scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+    const __m256i kept = _mm256_packus_epi16(
+        scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero), k.half),
+        scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero), k.half));
     _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
     return true;
 }
@@ -2123,7 +2146,7 @@ struct RowsOut {
 template <bool oddEven, bool wide, bool checked, bool keep>
 TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wordsPerRow, CoverageCell *cells,
                                    std::uint64_t *marks, QRgb *out, const QRgb *shades,
-                                   CoverageRecord *record = nullptr) {
+                                   [[maybe_unused]] const LaneConstants *lanesConstants, CoverageRecord *record) {
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
             if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
@@ -2170,7 +2193,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wo
                     };
                     if constexpr (!checked) before();
                     [[maybe_unused]] std::uint8_t eight[8];
-                    if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, keep ? eight : nullptr)) {
+                    if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
+                                                   keep ? eight : nullptr)) {
                         if constexpr (checked) before();
                         if constexpr (keep) record->addEight(w.left + i - 1, eight);
                         next = i + 7;
@@ -2207,7 +2231,8 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wo
 // only where their sums fit the lanes.
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
-                                    int gridTop, CoverageRecord *record = nullptr) {
+                                    int gridTop, const LaneConstants *lanesConstants = nullptr,
+                                    CoverageRecord *record = nullptr) {
     // Read once: the cells' stores could otherwise be taken to change them.
     const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.stride);
@@ -2218,7 +2243,8 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
     for (int row = firstRow; row <= lastRow;
          ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
         QRgb *out = reinterpret_cast<QRgb *>(line);
-        sweepRow<oddEven, wide, checked, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, record);
+        sweepRow<oddEven, wide, checked, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, lanesConstants,
+                                               record);
     }
 }
 
@@ -2226,7 +2252,8 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
                                                    int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop, &k);
 }
 #endif
 
@@ -2296,7 +2323,8 @@ namespace {
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
                                                   const QRgb *shades, int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &k, &record);
 }
 #endif
 
@@ -2310,7 +2338,7 @@ void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, cons
         return;
     }
 #endif
-    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, nullptr, &record);
 }
 
 
