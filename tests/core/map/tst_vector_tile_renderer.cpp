@@ -569,6 +569,11 @@ private slots:
         QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped << 0.0;
         QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped << 0.0;
         QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped << 0.0;
+        // Discs of one to eight rows are searched a column at a time for all
+        // their rows at once; taller ones a row at a time.
+        QTest::newRow("1.5 px at ratio 2") << 1.5 << 2.0 << oneLine << 0.0;
+        QTest::newRow("3.25 px at ratio 2, wrapped") << 3.25 << 2.0 << wrapped << 0.0;
+        QTest::newRow("0.2 px at ratio 1") << 0.2 << 1.0 << oneLine << 0.0;
         // The last letter reaches past the picture's edge, which cuts it:
         // the halo takes nothing from what is cut off.
         QTest::newRow("1 px at ratio 2, letters drawn closer") << 1.0 << 2.0 << QStringLiteral("Wolff") << -0.4;

@@ -1572,6 +1572,70 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// A disc's taps laid out by column and row, for working every row of the
+// disc from one read of the coverage: for each column from `reach` left of a
+// pixel to as far right, and each row of the disc, the tap's raise and then
+// its lower, each as 32 bytes alike. A tap raises where anything is covered
+// and then lowers (a tap of either list has the other amount zero); a place
+// with no tap lowers by 255, which gives nothing.
+struct DiscGrid {
+    int reach = 0;
+    int rows = 0;
+    std::vector<uchar> raiseLower;  // per column, per row: raise, then lower, 32 bytes each
+};
+
+// Every row of the disc for one glyph row (`Rows` of them, `stride` bytes
+// apart), 32 pixels at a time: each column's coverage is read and tested once
+// for all the disc's rows. Row by row, the reads and tests were most of a
+// label's halo.
+template <int Rows>
+__attribute__((target("avx2"))) void haloRowsWide(const uchar *row, const DiscGrid &grid, uchar *out, qsizetype stride,
+                                                  int span) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int columns = 2 * grid.reach + 1;
+    const uchar *const cells = grid.raiseLower.data();
+    for (int at = 0; at < span; at += kHaloBlock) {
+        __m256i strongest[Rows];
+#pragma GCC unroll 8
+        for (int j = 0; j < Rows; ++j) strongest[j] = zero;
+        const uchar *read = row + at - grid.reach;
+        const uchar *cell = cells;
+        for (int c = 0; c < columns; ++c, ++read, cell += 64 * Rows) {
+            const __m256i coverage = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(read));
+            const __m256i empty = _mm256_cmpeq_epi8(coverage, zero);
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j) {
+                const __m256i raise = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j));
+                const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j + 32));
+                const __m256i raised = _mm256_andnot_si256(empty, _mm256_adds_epu8(coverage, raise));
+                strongest[j] = _mm256_max_epu8(strongest[j], _mm256_subs_epu8(raised, lower));
+            }
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < Rows; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * stride + at), strongest[j]);
+    }
+}
+
+using HaloRows = void (*)(const uchar *, const DiscGrid &, uchar *, qsizetype, int);
+
+// The kernel for a disc of `rows` rows; null for discs too tall to keep
+// every row's strongest values in registers.
+HaloRows haloRowsFor(int rows) {
+    switch (rows) {
+    case 1: return &haloRowsWide<1>;
+    case 2: return &haloRowsWide<2>;
+    case 3: return &haloRowsWide<3>;
+    case 4: return &haloRowsWide<4>;
+    case 5: return &haloRowsWide<5>;
+    case 6: return &haloRowsWide<6>;
+    case 7: return &haloRowsWide<7>;
+    case 8: return &haloRowsWide<8>;
+    default: return nullptr;
+    }
+}
+#endif
+
 // The strongest of `count` rows of bytes (at least one), over `span` bytes
 // (a whole number of blocks), in one pass.
 void strongestOfNarrow(const uchar *const *rows, int count, uchar *best, int span) {
@@ -1613,25 +1677,36 @@ int composeRowPlain(QRgb *, const uchar *, const uchar *, const QRgb *, const QR
 #if defined(__GNUC__) && defined(__x86_64__)
 // Eight pixels at a time, where the processor has 256-bit integer lanes:
 // the shades are looked up by gathers and laid on in 16-bit lanes.
-__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
-                                                   const QRgb *haloShade, const QRgb *tint, int width) {
+__attribute__((target("avx2"), always_inline)) inline void composeEightWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                                          const QRgb *haloShade, const QRgb *tint) {
     const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff);
     const __m256i half = _mm256_set1_epi16(0x80);
     const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength)));
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage)));
+    const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
+    const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
+    __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
+    keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
+    __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
+    rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
+    ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
+    const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), _mm256_add_epi32(over, scaled));
+}
+
+// A row at least eight pixels wide ends with eight that overlap those before
+// them: a pixel's value hangs on its own strength and coverage only, so the
+// pixels worked twice come out the same, and none is left to the caller.
+__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                   const QRgb *haloShade, const QRgb *tint, int width) {
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength + x)));
-        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage + x)));
-        const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
-        const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
-        __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
-        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
-        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
-        __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
-        rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
-        ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
-        const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), _mm256_add_epi32(over, scaled));
+    for (; x + 8 <= width; x += 8) composeEightWide(line + x, strength + x, coverage + x, haloShade, tint);
+    if (x < width && width >= 8) {
+        x = width - 8;
+        composeEightWide(line + x, strength + x, coverage + x, haloShade, tint);
+        x = width;
     }
     return x;
 }
@@ -1717,6 +1792,9 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         double discRadius = -1;
         std::vector<HaloTap> disc;
         std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
+#if defined(__GNUC__) && defined(__x86_64__)
+        DiscGrid grid;
+#endif
     };
     thread_local Scratch scratch;
     if (scratch.discRadius != radius) {
@@ -1738,6 +1816,30 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         }
         scratch.discStarts.push_back(scratch.disc.size());
         scratch.discRadius = radius;
+#if defined(__GNUC__) && defined(__x86_64__)
+        DiscGrid &grid = scratch.grid;
+        grid.reach = 0;
+        grid.rows = 0;
+        for (int k = 0; k <= reach; ++k) {
+            for (size_t t = scratch.discStarts[size_t(k)]; t < scratch.discStarts[size_t(k) + 1]; ++t) {
+                grid.reach = std::max(grid.reach, int(std::abs(scratch.disc[t].offset)));
+                grid.rows = k + 1;
+            }
+        }
+        const int rows = grid.rows;
+        grid.raiseLower.assign(size_t(2 * grid.reach + 1) * size_t(rows) * 64, 0);
+        const auto cellOf = [&](int column, int k) { return grid.raiseLower.data() + size_t(column * rows + k) * 64; };
+        for (int c = 0; c < 2 * grid.reach + 1; ++c)
+            for (int k = 0; k < rows; ++k) std::memset(cellOf(c, k) + 32, 255, 32);
+        for (int k = 0; k < rows; ++k) {
+            for (size_t t = scratch.discStarts[size_t(k)]; t < scratch.discStarts[size_t(k) + 1]; ++t) {
+                const HaloTap &tap = scratch.disc[t];
+                uchar *cell = cellOf(int(tap.offset) + grid.reach, k);
+                std::memset(cell, tap.raise, 32);
+                std::memset(cell + 32, tap.lower, 32);
+            }
+        }
+#endif
     }
     scratch.best.resize(size_t(span));
     // A glyph row's strongest values from each row of the disc, for the
@@ -1780,10 +1882,20 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     const auto slotOf = [&](int glyphRow) { return partial + size_t(glyphRow % ring) * slotBytes; };
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
+#if defined(__GNUC__) && defined(__x86_64__)
+    const HaloRows allRows = hasWideLanes() ? haloRowsFor(scratch.grid.rows) : nullptr;
+    const DiscGrid &grid = scratch.grid;
+#endif
     const auto work = [&](int glyphRow) {
         if (!inkedRows[glyphRow]) return;
         uchar *rows = slotOf(glyphRow);
         const uchar *row = coverageOf(glyphRow);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (allRows) {
+            allRows(row, grid, rows, span, span);
+            return;
+        }
+#endif
         for (int j = 0; j < discRows; ++j) {
             const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
             rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
@@ -1802,9 +1914,11 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     for (int y = 0; y < height; ++y) {
         if (y + discRows - 1 < height) work(y + discRows - 1);
         int taken = 0;
-        const int last = std::min(height - 1, y + discRows - 1);
-        for (int glyphRow = std::max(0, y - (discRows - 1)); glyphRow <= last; ++glyphRow)
-            if (inkedRows[glyphRow]) contributing[taken++] = slotOf(glyphRow) + size_t(std::abs(glyphRow - y)) * size_t(span);
+        const int first = std::max(0, y - (discRows - 1)), last = std::min(height - 1, y + discRows - 1);
+        // The ring's slots in turn from the first row's, without a division each.
+        for (int glyphRow = first, slot = first % ring; glyphRow <= last; ++glyphRow, slot = slot + 1 == ring ? 0 : slot + 1)
+            if (inkedRows[glyphRow])
+                contributing[taken++] = partial + size_t(slot) * slotBytes + size_t(std::abs(glyphRow - y)) * size_t(span);
         if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
         if (taken == 0) {
