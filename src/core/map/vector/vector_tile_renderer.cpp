@@ -2267,6 +2267,41 @@ void layOver(uchar *to, const uchar *from, int count) {
     if (x < count) layOverEach(to + x, from + x, count - x);
 }
 
+// A glyph's `rows` of coverage laid over the label's, `across` pixels of
+// each: a block at a time, or a pixel at a time where the picture's right
+// edge `cut` the glyph (a whole block would lay its coverage past the edge,
+// where the halo reads cleared pixels).
+void layGlyphNarrow(uchar *to, qsizetype toStride, const uchar *from, qsizetype fromStride, int rows, int across, bool cut) {
+    for (int row = 0; row < rows; ++row, to += toStride, from += fromStride) {
+        if (cut) layOverEach(to, from, across);
+        else layOver(to, from, across);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same sixteen pixels at a time in 16-bit lanes, where the processor has
+// 256-bit integer lanes: a glyph row is mostly one or two blocks.
+__attribute__((target("avx2"))) void layGlyphWide(uchar *to, qsizetype toStride, const uchar *from, qsizetype fromStride, int rows,
+                                                  int across, bool cut) {
+    if (cut) {
+        layGlyphNarrow(to, toStride, from, fromStride, rows, across, cut);
+        return;
+    }
+    const __m256i opaque = _mm256_set1_epi16(255), half = _mm256_set1_epi16(0x80);
+    static_assert(kLayBlock == 16);
+    for (int row = 0; row < rows; ++row, to += toStride, from += fromStride) {
+        for (int x = 0; x < across; x += kLayBlock) {
+            const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x)));
+            const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + x)));
+            const __m256i t = _mm256_mullo_epi16(d, _mm256_sub_epi16(opaque, a));
+            const __m256i laid = _mm256_add_epi16(a, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x),
+                             _mm_packus_epi16(_mm256_castsi256_si128(laid), _mm256_extracti128_si256(laid, 1)));
+        }
+    }
+}
+#endif
+
 // The glyphs of every line laid into the coverage (cleared before) where the
 // painter would draw them, and the rows they reach marked (cleared before):
 // from the glyph runs the layout shaped, placed as the raster engine places
@@ -2284,6 +2319,13 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
     if (!cachedSizesAsBuilt || ratio <= 0 || ratio > 8 || std::ldexp(std::round(ratio * 8), -3) != ratio) return false;
     thread_local GlyphMaps maps;
     GlyphMaps &glyphMaps = maps;
+    const auto layGlyphOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &layGlyphWide;
+#endif
+        return &layGlyphNarrow;
+    };
+    static const auto layGlyph = layGlyphOf();
     const int width = plan.pixels.width(), height = plan.pixels.height();
     for (size_t i = 0; i < plan.lines.size(); ++i) {
         const ShapedLine &line = plan.lines[i];
@@ -2313,14 +2355,11 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
                 // A glyph running past the picture's right edge is cut there
                 // exactly: the halo reads the cleared pixels beyond.
                 const int across = std::min(map->width, width - left);
-                const bool cut = across < map->width;
-                for (int row = 0; row < map->height && top + row < height && across > 0; ++row) {
-                    uchar *to = coverage + (top + row) * coverageStride + left;
-                    const uchar *from = map->coverage.data() + row * map->stride;
-                    if (cut) layOverEach(to, from, across);
-                    else layOver(to, from, across);
-                    inkedRows[top + row] = 1;
-                }
+                const int rows = std::min(map->height, height - top);
+                if (across <= 0 || rows <= 0) continue;
+                layGlyph(coverage + top * coverageStride + left, coverageStride, map->coverage.data(), map->stride, rows, across,
+                         across < map->width);
+                std::memset(inkedRows + top, 1, size_t(rows));
             }
         }
     }
