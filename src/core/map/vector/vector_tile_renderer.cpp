@@ -1789,6 +1789,7 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     struct Scratch {
         std::vector<uchar> best, partial;
         std::vector<const uchar *> contributing;
+        std::vector<uchar *> slotRows;  // per glyph row: its slot of the ring, or null where it has no ink
         double discRadius = -1;
         std::vector<HaloTap> disc;
         std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
@@ -1879,7 +1880,10 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     // into its slot of the ring: the 2 * discRows - 1 glyph rows an output
     // row reads have slots of their own, each kept until its row leaves.
     const size_t slotBytes = size_t(reach + 1) * size_t(span);
-    const auto slotOf = [&](int glyphRow) { return partial + size_t(glyphRow % ring) * slotBytes; };
+    scratch.slotRows.resize(size_t(height));
+    uchar **const slotOf = scratch.slotRows.data();
+    for (int glyphRow = 0, slot = 0; glyphRow < height; ++glyphRow, slot = slot + 1 == ring ? 0 : slot + 1)
+        slotOf[glyphRow] = inkedRows[glyphRow] ? partial + size_t(slot) * slotBytes : nullptr;
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -1887,8 +1891,8 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     const DiscGrid &grid = scratch.grid;
 #endif
     const auto work = [&](int glyphRow) {
-        if (!inkedRows[glyphRow]) return;
-        uchar *rows = slotOf(glyphRow);
+        uchar *rows = slotOf[glyphRow];
+        if (!rows) return;
         const uchar *row = coverageOf(glyphRow);
 #if defined(__GNUC__) && defined(__x86_64__)
         if (allRows) {
@@ -1915,10 +1919,10 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         if (y + discRows - 1 < height) work(y + discRows - 1);
         int taken = 0;
         const int first = std::max(0, y - (discRows - 1)), last = std::min(height - 1, y + discRows - 1);
-        // The ring's slots in turn from the first row's, without a division each.
-        for (int glyphRow = first, slot = first % ring; glyphRow <= last; ++glyphRow, slot = slot + 1 == ring ? 0 : slot + 1)
-            if (inkedRows[glyphRow])
-                contributing[taken++] = partial + size_t(slot) * slotBytes + size_t(std::abs(glyphRow - y)) * size_t(span);
+        for (int glyphRow = first; glyphRow < y; ++glyphRow)
+            if (uchar *rows = slotOf[glyphRow]) contributing[taken++] = rows + size_t(y - glyphRow) * size_t(span);
+        for (int glyphRow = y; glyphRow <= last; ++glyphRow)
+            if (uchar *rows = slotOf[glyphRow]) contributing[taken++] = rows + size_t(glyphRow - y) * size_t(span);
         if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
         if (taken == 0) {
