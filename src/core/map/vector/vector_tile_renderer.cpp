@@ -1586,35 +1586,57 @@ struct DiscGrid {
 };
 
 // Every row of the disc for one glyph row (`Rows` of them, `stride` bytes
-// apart), 32 pixels at a time: each column's coverage is read and tested once
-// for all the disc's rows. Row by row, the reads and tests were most of a
-// label's halo.
-template <int Rows>
-__attribute__((target("avx2"))) void haloRowsWide(const uchar *row, const DiscGrid &grid, uchar *out, qsizetype stride,
-                                                  int span) {
+// apart), `Blocks` blocks of 32 pixels from `at` on: each column's coverage
+// is read and tested once for all the disc's rows. Row by row, the reads and
+// tests were most of a label's halo. Returns where it stopped.
+template <int Rows, int Blocks>
+__attribute__((target("avx2"), always_inline)) inline int haloBlocksWide(const uchar *row, const DiscGrid &grid, uchar *out,
+                                                                       qsizetype stride, int at, int span) {
     const __m256i zero = _mm256_setzero_si256();
     const int columns = 2 * grid.reach + 1;
     const uchar *const cells = grid.raiseLower.data();
-    for (int at = 0; at < span; at += kHaloBlock) {
-        __m256i strongest[Rows];
+    for (; at + Blocks * kHaloBlock <= span; at += Blocks * kHaloBlock) {
+        __m256i strongest[Blocks][Rows];
 #pragma GCC unroll 8
-        for (int j = 0; j < Rows; ++j) strongest[j] = zero;
+        for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j) strongest[b][j] = zero;
         const uchar *read = row + at - grid.reach;
         const uchar *cell = cells;
         for (int c = 0; c < columns; ++c, ++read, cell += 64 * Rows) {
-            const __m256i coverage = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(read));
-            const __m256i empty = _mm256_cmpeq_epi8(coverage, zero);
+            __m256i coverage[Blocks], empty[Blocks];
+#pragma GCC unroll 8
+            for (int b = 0; b < Blocks; ++b) {
+                coverage[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(read + b * kHaloBlock));
+                empty[b] = _mm256_cmpeq_epi8(coverage[b], zero);
+            }
 #pragma GCC unroll 8
             for (int j = 0; j < Rows; ++j) {
                 const __m256i raise = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j));
                 const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j + 32));
-                const __m256i raised = _mm256_andnot_si256(empty, _mm256_adds_epu8(coverage, raise));
-                strongest[j] = _mm256_max_epu8(strongest[j], _mm256_subs_epu8(raised, lower));
+#pragma GCC unroll 8
+                for (int b = 0; b < Blocks; ++b) {
+                    const __m256i raised = _mm256_andnot_si256(empty[b], _mm256_adds_epu8(coverage[b], raise));
+                    strongest[b][j] = _mm256_max_epu8(strongest[b][j], _mm256_subs_epu8(raised, lower));
+                }
             }
         }
 #pragma GCC unroll 8
-        for (int j = 0; j < Rows; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * stride + at), strongest[j]);
+        for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * stride + at + b * kHaloBlock), strongest[b][j]);
     }
+    return at;
+}
+
+// Discs of up to four rows take two blocks a step, as many values as the
+// registers hold.
+template <int Rows>
+__attribute__((target("avx2"))) void haloRowsWide(const uchar *row, const DiscGrid &grid, uchar *out, qsizetype stride, int span) {
+    int at = 0;
+    if constexpr (Rows <= 4) at = haloBlocksWide<Rows, 2>(row, grid, out, stride, at, span);
+    haloBlocksWide<Rows, 1>(row, grid, out, stride, at, span);
 }
 
 using HaloRows = void (*)(const uchar *, const DiscGrid &, uchar *, qsizetype, int);
