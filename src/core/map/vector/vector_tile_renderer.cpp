@@ -1696,6 +1696,10 @@ __attribute__((target("avx2"))) void strongestOfWide(const uchar *const *rows, i
 // pixels it did; the rest are left to the caller.
 int composeRowPlain(QRgb *, const uchar *, const uchar *, const QRgb *, const QRgb *, int) { return 0; }
 
+// A row with no text on it, which is its halo's shades alone: the rows
+// between a label's lines and within the halo's reach above and below them.
+int haloOnlyRowPlain(QRgb *, const uchar *, const QRgb *, int) { return 0; }
+
 #if defined(__GNUC__) && defined(__x86_64__)
 // Eight pixels at a time, where the processor has 256-bit integer lanes:
 // the shades are looked up by gathers and laid on in 16-bit lanes.
@@ -1716,6 +1720,21 @@ __attribute__((target("avx2"), always_inline)) inline void composeEightWide(QRgb
     ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
     const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), _mm256_add_epi32(over, scaled));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void haloOnlyEightWide(QRgb *line, const uchar *strength, const QRgb *haloShade) {
+    const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4));
+}
+
+__attribute__((target("avx2"))) int haloOnlyRowWide(QRgb *line, const uchar *strength, const QRgb *haloShade, int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) haloOnlyEightWide(line + x, strength + x, haloShade);
+    if (x < width && width >= 8) {
+        haloOnlyEightWide(line + width - 8, strength + width - 8, haloShade);
+        x = width;
+    }
+    return x;
 }
 
 // A row at least eight pixels wide ends with eight that overlap those before
@@ -1895,6 +1914,13 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
+    const auto haloOnlyOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &haloOnlyRowWide;
+#endif
+        return &haloOnlyRowPlain;
+    };
+    static const auto haloOnlyRow = haloOnlyOf();
     // Rows of the disc with any tap: past them a glyph row gives nothing.
     int discRows = 0;
     while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
@@ -1949,6 +1975,12 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         QRgb *line = outLine(y);
         if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        if (!inkedRows[y]) {
+            // No text: the text's shade for no coverage is nothing, which
+            // leaves the halo's shade as it is.
+            for (int x = haloOnlyRow(line, best, haloShade, width); x < width; ++x) line[x] = haloShade[best[x]];
             continue;
         }
         const uchar *row = coverageOf(y);
