@@ -2590,6 +2590,10 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
     // Most layers name one font stack at one size: looked up once.
     std::optional<QFont> layerFont;
     if (textFont.isConstant() && textSize.isConstant()) layerFont = fontForStack(textFont(base), sizeOf(base));
+    // Labels shaped where their line had no room for them, by key: a road's
+    // name is measured on one piece of it too short to hold it, then drawn
+    // on the next piece that is long enough, from the same shaping.
+    std::unordered_map<QString, TextPlan> unplaced;
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
         QString text = replaceTokens(textField(context), data, feature).trimmed();
@@ -2686,12 +2690,22 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
             if (spots.empty()) {
-                if (plan && hasText) labels.insertSize(key, plan->pixels);
+                if (plan && hasText) {
+                    labels.insertSize(key, plan->pixels);
+                    unplaced.insert_or_assign(key, std::move(*plan));
+                }
                 continue;
             }
         }
         if (textPicture.isNull() && hasText) {
-            if (!plan) measure();
+            if (!plan) {
+                if (const auto kept = unplaced.find(key); kept != unplaced.end()) {
+                    plan = std::move(kept->second);
+                    unplaced.erase(kept);
+                } else {
+                    measure();
+                }
+            }
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
         }
