@@ -2592,7 +2592,9 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
     if (textFont.isConstant() && textSize.isConstant()) layerFont = fontForStack(textFont(base), sizeOf(base));
     // Labels shaped where their line had no room for them, by key: a road's
     // name is measured on one piece of it too short to hold it, then drawn
-    // on the next piece that is long enough, from the same shaping.
+    // on the next piece that is long enough, from the same shaping. Bounded:
+    // a dense layer may have thousands of names with no room.
+    constexpr size_t kKeptUnplaced = 256;
     std::unordered_map<QString, TextPlan> unplaced;
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
@@ -2692,7 +2694,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             if (spots.empty()) {
                 if (plan && hasText) {
                     labels.insertSize(key, plan->pixels);
-                    unplaced.insert_or_assign(key, std::move(*plan));
+                    if (unplaced.size() < kKeptUnplaced) unplaced.insert_or_assign(key, std::move(*plan));
                 }
                 continue;
             }
