@@ -510,6 +510,33 @@ private slots:
         QCOMPARE(placed(16), size_t(0));
     }
 
+    // A road's name measured on a piece of it too short to hold it is drawn
+    // on the next piece long enough, as it is drawn there alone.
+    void labels_drawnOnTheRoadsPieceWithRoomAsAlone() {
+        using Piece = std::vector<std::pair<int, int>>;
+        const auto drawn = [](const std::vector<Piece> &pieces) {
+            TileRenderRequest request;
+            request.pixelRatio = 2;
+            request.style = VectorStyle::fromJson(Json::parse(
+                "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
+                "\"layers\":[{\"id\":\"road\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"road\","
+                "\"layout\":{\"text-field\":\"{name}\",\"symbol-placement\":\"line\",\"text-size\":6},"
+                "\"paint\":{\"text-color\":\"#202020\",\"text-halo-color\":\"#ffffff\",\"text-halo-width\":1}}]}"));
+            request.tile = {14, 100, 200};
+            std::vector<tovran::test::TestFeature> features;
+            for (const auto &piece : pieces) features.push_back({2, piece, {{"name", "San Roque Quarter Avenue"}}});
+            request.vectors.insert(QStringLiteral("city"), {std::make_shared<MvtTile>(decodeMvt(tovran::test::encodeTestTile({{"road", features}}))),
+                                                            request.tile});
+            LabelImageCache::shared().clear();
+            const RenderedTile rendered = renderVectorTile(request);
+            return rendered.symbols.size() == 1 ? rendered.symbols.front().image : QImage();
+        };
+        const Piece tooShort{{1000, 2048}, {1080, 2048}}, longEnough{{1000, 2400}, {1800, 2400}};
+        const QImage alone = drawn({longEnough});
+        QVERIFY(!alone.isNull());
+        QCOMPARE(drawn({tooShort, longEnough}), alone);
+    }
+
     // The halo widens the glyphs by its width on every side, at any pixel ratio.
     void labels_haloWidensTheGlyphsByItsWidth_data() {
         QTest::addColumn<double>("haloWidth");
@@ -569,6 +596,11 @@ private slots:
         QTest::newRow("1.2 px at ratio 1.1, wrapped") << 1.2 << 1.1 << wrapped << 0.0;
         QTest::newRow("1 px at ratio 2, wrapped") << 1.0 << 2.0 << wrapped << 0.0;
         QTest::newRow("2.5 px at ratio 3, wrapped") << 2.5 << 3.0 << wrapped << 0.0;
+        // Discs of one to eight rows are searched a column at a time for all
+        // their rows at once; taller ones a row at a time.
+        QTest::newRow("1.5 px at ratio 2") << 1.5 << 2.0 << oneLine << 0.0;
+        QTest::newRow("3.25 px at ratio 2, wrapped") << 3.25 << 2.0 << wrapped << 0.0;
+        QTest::newRow("0.2 px at ratio 1") << 0.2 << 1.0 << oneLine << 0.0;
         // The last letter reaches past the picture's edge, which cuts it:
         // the halo takes nothing from what is cut off.
         QTest::newRow("1 px at ratio 2, letters drawn closer") << 1.0 << 2.0 << QStringLiteral("Wolff") << -0.4;

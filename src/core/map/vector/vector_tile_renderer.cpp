@@ -1572,6 +1572,92 @@ __attribute__((target("avx2"))) void haloRowWide(const uchar *row, const HaloTap
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// A disc's taps laid out by column and row, for working every row of the
+// disc from one read of the coverage: for each column from `reach` left of a
+// pixel to as far right, and each row of the disc, the tap's raise and then
+// its lower, each as 32 bytes alike. A tap raises where anything is covered
+// and then lowers (a tap of either list has the other amount zero); a place
+// with no tap lowers by 255, which gives nothing.
+struct DiscGrid {
+    int reach = 0;
+    int rows = 0;
+    std::vector<uchar> raiseLower;  // per column, per row: raise, then lower, 32 bytes each
+};
+
+// Every row of the disc for one glyph row (`Rows` of them, `stride` bytes
+// apart), `Blocks` blocks of 32 pixels from `at` on: each column's coverage
+// is read and tested once for all the disc's rows. Row by row, the reads and
+// tests were most of a label's halo. Returns where it stopped.
+template <int Rows, int Blocks>
+__attribute__((target("avx2"), always_inline)) inline int haloBlocksWide(const uchar *row, const DiscGrid &grid, uchar *out,
+                                                                       qsizetype stride, int at, int span) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int columns = 2 * grid.reach + 1;
+    const uchar *const cells = grid.raiseLower.data();
+    for (; at + Blocks * kHaloBlock <= span; at += Blocks * kHaloBlock) {
+        __m256i strongest[Blocks][Rows];
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j) strongest[b][j] = zero;
+        const uchar *read = row + at - grid.reach;
+        const uchar *cell = cells;
+        for (int c = 0; c < columns; ++c, ++read, cell += 64 * Rows) {
+            __m256i coverage[Blocks], empty[Blocks];
+#pragma GCC unroll 8
+            for (int b = 0; b < Blocks; ++b) {
+                coverage[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(read + b * kHaloBlock));
+                empty[b] = _mm256_cmpeq_epi8(coverage[b], zero);
+            }
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j) {
+                const __m256i raise = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j));
+                const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cell + 64 * j + 32));
+#pragma GCC unroll 8
+                for (int b = 0; b < Blocks; ++b) {
+                    const __m256i raised = _mm256_andnot_si256(empty[b], _mm256_adds_epu8(coverage[b], raise));
+                    strongest[b][j] = _mm256_max_epu8(strongest[b][j], _mm256_subs_epu8(raised, lower));
+                }
+            }
+        }
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+#pragma GCC unroll 8
+            for (int j = 0; j < Rows; ++j)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j * stride + at + b * kHaloBlock), strongest[b][j]);
+    }
+    return at;
+}
+
+// Discs of up to four rows take two blocks a step, as many values as the
+// registers hold.
+template <int Rows>
+__attribute__((target("avx2"))) void haloRowsWide(const uchar *row, const DiscGrid &grid, uchar *out, qsizetype stride, int span) {
+    int at = 0;
+    if constexpr (Rows <= 4) at = haloBlocksWide<Rows, 2>(row, grid, out, stride, at, span);
+    haloBlocksWide<Rows, 1>(row, grid, out, stride, at, span);
+}
+
+using HaloRows = void (*)(const uchar *, const DiscGrid &, uchar *, qsizetype, int);
+
+// The kernel for a disc of `rows` rows; null for discs too tall to keep
+// every row's strongest values in registers.
+HaloRows haloRowsFor(int rows) {
+    switch (rows) {
+    case 1: return &haloRowsWide<1>;
+    case 2: return &haloRowsWide<2>;
+    case 3: return &haloRowsWide<3>;
+    case 4: return &haloRowsWide<4>;
+    case 5: return &haloRowsWide<5>;
+    case 6: return &haloRowsWide<6>;
+    case 7: return &haloRowsWide<7>;
+    case 8: return &haloRowsWide<8>;
+    default: return nullptr;
+    }
+}
+#endif
+
 // The strongest of `count` rows of bytes (at least one), over `span` bytes
 // (a whole number of blocks), in one pass.
 void strongestOfNarrow(const uchar *const *rows, int count, uchar *best, int span) {
@@ -1610,28 +1696,58 @@ __attribute__((target("avx2"))) void strongestOfWide(const uchar *const *rows, i
 // pixels it did; the rest are left to the caller.
 int composeRowPlain(QRgb *, const uchar *, const uchar *, const QRgb *, const QRgb *, int) { return 0; }
 
+// A row with no text on it, which is its halo's shades alone: the rows
+// between a label's lines and within the halo's reach above and below them.
+int haloOnlyRowPlain(QRgb *, const uchar *, const QRgb *, int) { return 0; }
+
 #if defined(__GNUC__) && defined(__x86_64__)
 // Eight pixels at a time, where the processor has 256-bit integer lanes:
 // the shades are looked up by gathers and laid on in 16-bit lanes.
-__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
-                                                   const QRgb *haloShade, const QRgb *tint, int width) {
+__attribute__((target("avx2"), always_inline)) inline void composeEightWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                                          const QRgb *haloShade, const QRgb *tint) {
     const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff);
     const __m256i half = _mm256_set1_epi16(0x80);
     const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength)));
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage)));
+    const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
+    const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
+    __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
+    keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
+    __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
+    rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
+    ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
+    const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), _mm256_add_epi32(over, scaled));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void haloOnlyEightWide(QRgb *line, const uchar *strength, const QRgb *haloShade) {
+    const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4));
+}
+
+__attribute__((target("avx2"))) int haloOnlyRowWide(QRgb *line, const uchar *strength, const QRgb *haloShade, int width) {
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(strength + x)));
-        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage + x)));
-        const __m256i under = _mm256_i32gather_epi32(reinterpret_cast<const int *>(haloShade), s, 4);
-        const __m256i over = _mm256_i32gather_epi32(reinterpret_cast<const int *>(tint), c, 4);
-        __m256i keep = _mm256_sub_epi32(opaque, _mm256_srli_epi32(over, 24));
-        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
-        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(under, evenBytes), keep);
-        __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(under, 8), evenBytes), keep);
-        rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
-        ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
-        const __m256i scaled = _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(evenBytes, ag));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), _mm256_add_epi32(over, scaled));
+    for (; x + 8 <= width; x += 8) haloOnlyEightWide(line + x, strength + x, haloShade);
+    if (x < width && width >= 8) {
+        haloOnlyEightWide(line + width - 8, strength + width - 8, haloShade);
+        x = width;
+    }
+    return x;
+}
+
+// A row at least eight pixels wide ends with eight that overlap those before
+// them: a pixel's value hangs on its own strength and coverage only, so the
+// pixels worked twice come out the same, and none is left to the caller.
+__attribute__((target("avx2"))) int composeRowWide(QRgb *line, const uchar *strength, const uchar *coverage,
+                                                   const QRgb *haloShade, const QRgb *tint, int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) composeEightWide(line + x, strength + x, coverage + x, haloShade, tint);
+    if (x < width && width >= 8) {
+        x = width - 8;
+        composeEightWide(line + x, strength + x, coverage + x, haloShade, tint);
+        x = width;
     }
     return x;
 }
@@ -1714,9 +1830,13 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     struct Scratch {
         std::vector<uchar> best, partial;
         std::vector<const uchar *> contributing;
+        std::vector<uchar *> slotRows;  // per glyph row: its slot of the ring, or null where it has no ink
         double discRadius = -1;
         std::vector<HaloTap> disc;
         std::vector<size_t> discStarts, discSplits;  // per row k: where it starts, where its raising taps end
+#if defined(__GNUC__) && defined(__x86_64__)
+        DiscGrid grid;
+#endif
     };
     thread_local Scratch scratch;
     if (scratch.discRadius != radius) {
@@ -1738,6 +1858,30 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         }
         scratch.discStarts.push_back(scratch.disc.size());
         scratch.discRadius = radius;
+#if defined(__GNUC__) && defined(__x86_64__)
+        DiscGrid &grid = scratch.grid;
+        grid.reach = 0;
+        grid.rows = 0;
+        for (int k = 0; k <= reach; ++k) {
+            for (size_t t = scratch.discStarts[size_t(k)]; t < scratch.discStarts[size_t(k) + 1]; ++t) {
+                grid.reach = std::max(grid.reach, int(std::abs(scratch.disc[t].offset)));
+                grid.rows = k + 1;
+            }
+        }
+        const int rows = grid.rows;
+        grid.raiseLower.assign(size_t(2 * grid.reach + 1) * size_t(rows) * 64, 0);
+        const auto cellOf = [&](int column, int k) { return grid.raiseLower.data() + size_t(column * rows + k) * 64; };
+        for (int c = 0; c < 2 * grid.reach + 1; ++c)
+            for (int k = 0; k < rows; ++k) std::memset(cellOf(c, k) + 32, 255, 32);
+        for (int k = 0; k < rows; ++k) {
+            for (size_t t = scratch.discStarts[size_t(k)]; t < scratch.discStarts[size_t(k) + 1]; ++t) {
+                const HaloTap &tap = scratch.disc[t];
+                uchar *cell = cellOf(int(tap.offset) + grid.reach, k);
+                std::memset(cell, tap.raise, 32);
+                std::memset(cell + 32, tap.lower, 32);
+            }
+        }
+#endif
     }
     scratch.best.resize(size_t(span));
     // A glyph row's strongest values from each row of the disc, for the
@@ -1770,6 +1914,13 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
         return &composeRowPlain;
     };
     static const auto composeRow = composeOf();
+    const auto haloOnlyOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &haloOnlyRowWide;
+#endif
+        return &haloOnlyRowPlain;
+    };
+    static const auto haloOnlyRow = haloOnlyOf();
     // Rows of the disc with any tap: past them a glyph row gives nothing.
     int discRows = 0;
     while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
@@ -1777,13 +1928,26 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     // into its slot of the ring: the 2 * discRows - 1 glyph rows an output
     // row reads have slots of their own, each kept until its row leaves.
     const size_t slotBytes = size_t(reach + 1) * size_t(span);
-    const auto slotOf = [&](int glyphRow) { return partial + size_t(glyphRow % ring) * slotBytes; };
+    scratch.slotRows.resize(size_t(height));
+    uchar **const slotOf = scratch.slotRows.data();
+    for (int glyphRow = 0, slot = 0; glyphRow < height; ++glyphRow, slot = slot + 1 == ring ? 0 : slot + 1)
+        slotOf[glyphRow] = inkedRows[glyphRow] ? partial + size_t(slot) * slotBytes : nullptr;
     // A tap from a row with nothing on it gives no pixel anything: most of a
     // label's picture is margin and the rows above and below its letters.
+#if defined(__GNUC__) && defined(__x86_64__)
+    const HaloRows allRows = hasWideLanes() ? haloRowsFor(scratch.grid.rows) : nullptr;
+    const DiscGrid &grid = scratch.grid;
+#endif
     const auto work = [&](int glyphRow) {
-        if (!inkedRows[glyphRow]) return;
-        uchar *rows = slotOf(glyphRow);
+        uchar *rows = slotOf[glyphRow];
+        if (!rows) return;
         const uchar *row = coverageOf(glyphRow);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (allRows) {
+            allRows(row, grid, rows, span, span);
+            return;
+        }
+#endif
         for (int j = 0; j < discRows; ++j) {
             const size_t from = startsAt[j], split = splitsAt[j], to = startsAt[j + 1];
             rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
@@ -1802,13 +1966,21 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
     for (int y = 0; y < height; ++y) {
         if (y + discRows - 1 < height) work(y + discRows - 1);
         int taken = 0;
-        const int last = std::min(height - 1, y + discRows - 1);
-        for (int glyphRow = std::max(0, y - (discRows - 1)); glyphRow <= last; ++glyphRow)
-            if (inkedRows[glyphRow]) contributing[taken++] = slotOf(glyphRow) + size_t(std::abs(glyphRow - y)) * size_t(span);
+        const int first = std::max(0, y - (discRows - 1)), last = std::min(height - 1, y + discRows - 1);
+        for (int glyphRow = first; glyphRow < y; ++glyphRow)
+            if (uchar *rows = slotOf[glyphRow]) contributing[taken++] = rows + size_t(y - glyphRow) * size_t(span);
+        for (int glyphRow = y; glyphRow <= last; ++glyphRow)
+            if (uchar *rows = slotOf[glyphRow]) contributing[taken++] = rows + size_t(glyphRow - y) * size_t(span);
         if (taken > 0) strongestOf(contributing, taken, best, span);
         QRgb *line = outLine(y);
         if (taken == 0) {
             std::memset(line, 0, size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        if (!inkedRows[y]) {
+            // No text: the text's shade for no coverage is nothing, which
+            // leaves the halo's shade as it is.
+            for (int x = haloOnlyRow(line, best, haloShade, width); x < width; ++x) line[x] = haloShade[best[x]];
             continue;
         }
         const uchar *row = coverageOf(y);
@@ -2153,6 +2325,41 @@ void layOver(uchar *to, const uchar *from, int count) {
     if (x < count) layOverEach(to + x, from + x, count - x);
 }
 
+// A glyph's `rows` of coverage laid over the label's, `across` pixels of
+// each: a block at a time, or a pixel at a time where the picture's right
+// edge `cut` the glyph (a whole block would lay its coverage past the edge,
+// where the halo reads cleared pixels).
+void layGlyphNarrow(uchar *to, qsizetype toStride, const uchar *from, qsizetype fromStride, int rows, int across, bool cut) {
+    for (int row = 0; row < rows; ++row, to += toStride, from += fromStride) {
+        if (cut) layOverEach(to, from, across);
+        else layOver(to, from, across);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same sixteen pixels at a time in 16-bit lanes, where the processor has
+// 256-bit integer lanes: a glyph row is mostly one or two blocks.
+__attribute__((target("avx2"))) void layGlyphWide(uchar *to, qsizetype toStride, const uchar *from, qsizetype fromStride, int rows,
+                                                  int across, bool cut) {
+    if (cut) {
+        layGlyphNarrow(to, toStride, from, fromStride, rows, across, cut);
+        return;
+    }
+    const __m256i opaque = _mm256_set1_epi16(255), half = _mm256_set1_epi16(0x80);
+    static_assert(kLayBlock == 16);
+    for (int row = 0; row < rows; ++row, to += toStride, from += fromStride) {
+        for (int x = 0; x < across; x += kLayBlock) {
+            const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x)));
+            const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(to + x)));
+            const __m256i t = _mm256_mullo_epi16(d, _mm256_sub_epi16(opaque, a));
+            const __m256i laid = _mm256_add_epi16(a, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + x),
+                             _mm_packus_epi16(_mm256_castsi256_si128(laid), _mm256_extracti128_si256(laid, 1)));
+        }
+    }
+}
+#endif
+
 // The glyphs of every line laid into the coverage (cleared before) where the
 // painter would draw them, and the rows they reach marked (cleared before):
 // from the glyph runs the layout shaped, placed as the raster engine places
@@ -2170,6 +2377,13 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
     if (!cachedSizesAsBuilt || ratio <= 0 || ratio > 8 || std::ldexp(std::round(ratio * 8), -3) != ratio) return false;
     thread_local GlyphMaps maps;
     GlyphMaps &glyphMaps = maps;
+    const auto layGlyphOf = [] {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) return &layGlyphWide;
+#endif
+        return &layGlyphNarrow;
+    };
+    static const auto layGlyph = layGlyphOf();
     const int width = plan.pixels.width(), height = plan.pixels.height();
     for (size_t i = 0; i < plan.lines.size(); ++i) {
         const ShapedLine &line = plan.lines[i];
@@ -2199,14 +2413,11 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
                 // A glyph running past the picture's right edge is cut there
                 // exactly: the halo reads the cleared pixels beyond.
                 const int across = std::min(map->width, width - left);
-                const bool cut = across < map->width;
-                for (int row = 0; row < map->height && top + row < height && across > 0; ++row) {
-                    uchar *to = coverage + (top + row) * coverageStride + left;
-                    const uchar *from = map->coverage.data() + row * map->stride;
-                    if (cut) layOverEach(to, from, across);
-                    else layOver(to, from, across);
-                    inkedRows[top + row] = 1;
-                }
+                const int rows = std::min(map->height, height - top);
+                if (across <= 0 || rows <= 0) continue;
+                layGlyph(coverage + top * coverageStride + left, coverageStride, map->coverage.data(), map->stride, rows, across,
+                         across < map->width);
+                std::memset(inkedRows + top, 1, size_t(rows));
             }
         }
     }
@@ -2379,6 +2590,12 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
     // Most layers name one font stack at one size: looked up once.
     std::optional<QFont> layerFont;
     if (textFont.isConstant() && textSize.isConstant()) layerFont = fontForStack(textFont(base), sizeOf(base));
+    // Labels shaped where their line had no room for them, by key: a road's
+    // name is measured on one piece of it too short to hold it, then drawn
+    // on the next piece that is long enough, from the same shaping. Bounded:
+    // a dense layer may have thousands of names with no room.
+    constexpr size_t kKeptUnplaced = 256;
+    std::unordered_map<QString, TextPlan> unplaced;
     for (const MvtFeature &feature : features) {
         const StyleContext context{zoom, &feature, &data};
         QString text = replaceTokens(textField(context), data, feature).trimmed();
@@ -2475,12 +2692,22 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
             if (spots.empty()) {
-                if (plan && hasText) labels.insertSize(key, plan->pixels);
+                if (plan && hasText) {
+                    labels.insertSize(key, plan->pixels);
+                    if (unplaced.size() < kKeptUnplaced) unplaced.insert_or_assign(key, std::move(*plan));
+                }
                 continue;
             }
         }
         if (textPicture.isNull() && hasText) {
-            if (!plan) measure();
+            if (!plan) {
+                if (const auto kept = unplaced.find(key); kept != unplaced.end()) {
+                    plan = std::move(kept->second);
+                    unplaced.erase(kept);
+                } else {
+                    measure();
+                }
+            }
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
         }
