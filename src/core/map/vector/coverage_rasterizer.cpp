@@ -102,21 +102,46 @@ __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channe
     return _mm256_srli_epi16(t, 8);
 }
 
-// blendSolidRow eight pixels at a time, where the processor has 256-bit
-// integer lanes. Returns how many pixels it laid on.
-__attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
-    int x = 0;
+// Eight pixels under a premultiplied colour whose alpha leaves `keep` of them.
+__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep) {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
+                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+    return _mm256_add_epi8(colors, kept);
+}
+
+// blendSolidRow eight pixels at a time, where the processor has 256-bit
+// integer lanes: a run of eight pixels or more, whole. Returns how many
+// pixels it laid on, none of a shorter run.
+//
+// A long translucent run mostly lies over one colour, a fill beneath it or
+// the background: eight pixels the same as the eight before take their
+// blend as it is, without the arithmetic. A run's last pixels are the eight
+// that end it, read before any is laid on: those laid twice take the same
+// blend of the same pixels.
+__attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
+    if (count < 8) return 0;
     const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
-    for (; x + 8 <= count; x += 8) {
+    __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
+    const __m256i lastPixels = _mm256_loadu_si256(last);
+    __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out));
+    __m256i over = blendedWide(under, colors, keep);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), over);
+    for (int x = 8; x + 8 <= count; x += 8) {
         __m256i *target = reinterpret_cast<__m256i *>(out + x);
         const __m256i pixels = _mm256_loadu_si256(target);
-        const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
-                                                 scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
-        _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, under)) != -1) {
+            under = pixels;
+            over = blendedWide(pixels, colors, keep);
+        }
+        _mm256_storeu_si256(target, over);
     }
-    return x;
+    if (count % 8 != 0) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lastPixels, under)) != -1) over = blendedWide(lastPixels, colors, keep);
+        _mm256_storeu_si256(last, over);
+    }
+    return count;
 }
 #endif
 
@@ -141,11 +166,10 @@ void blendSolidRow(QRgb *out, int count, QRgb color) {
     int x = 0;
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
-        x = blendSolidWide(out, count, color);
-        if (count - x > 1) {
-            blendFewWide(out + x, count - x, color);
-            return;
-        }
+        if (count >= 8) blendSolidWide(out, count, color);
+        else if (count > 1) blendFewWide(out, count, color);
+        else if (count == 1) out[0] = overPixel(color, out[0]);
+        return;
     }
 #endif
 #if defined(__SSE2__) || defined(_M_X64)
