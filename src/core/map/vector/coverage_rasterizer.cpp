@@ -2253,15 +2253,22 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
         KeptBand &kept = w.bands[band];
         if (kept.end == kept.start.get()) continue;
-        // The band's first row is the grid's first.
-        const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
-        CoverageCell *const cells = w.cells;
-        std::uint64_t *const marks = w.marks;
+        // The band's first row is the grid's first. The grid is addressed
+        // from where the clip's first row would lie, so that a kept cell's
+        // place is its index as it is, with nothing taken off each.
+        const std::uintptr_t bandStart = std::uintptr_t(band << w.bandShift) * std::uintptr_t(w.stride);
+        const std::uintptr_t cells = std::uintptr_t(w.cells) - bandStart * sizeof(CoverageCell);
+        const std::uintptr_t marks = std::uintptr_t(w.marks) - bandStart / 64 * sizeof(std::uint64_t);
 #if defined(__GNUC__)
 #pragma GCC unroll 2
 #endif
-        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k)
-            addToCell(cells, marks, k->at - bandStart, k->cover, k->area);
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
+            const std::uintptr_t at = k->at;
+            CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+            *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
+        }
         kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
