@@ -1083,10 +1083,8 @@ TOVRAN_ALWAYS_INLINE void cellFromCorner(EdgeWalk &w) {
 // walked. The walk's cell becomes its end's, as walking it would leave it,
 // and holds nothing worth keeping.
 TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
-    const std::int64_t ex = truncated(toX), ey = truncated(toY);
-    if (ex != truncated(w.x) || ey != truncated(w.y)) touchRows<false>(w, std::min(ey, truncated(w.y)), std::max(ey, truncated(w.y)));
-    w.ex = ex;
-    w.ey = ey;
+    w.ex = truncated(toX);
+    w.ey = truncated(toY);
     w.valid = false;
     w.area = w.cover = 0;
     w.x = toX;
@@ -1104,11 +1102,19 @@ TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::in
 // cell at their end, so a run of inside edges starts from the cell it
 // implies, with what was gathered there; at the run's end the cell is handed
 // back (cellFromCorner). The area and cover gathered pass over unchanged.
+//
+// A ring's edges, end to end, reach every row from its highest corner's to
+// its lowest's and no other: those rows within the clip are noted at once,
+// and no edge notes its own. `reach` may be that of more rings of the shape:
+// the rows noted are one span, and rows of it that nothing reaches hold no
+// cell, so the sweep lays nothing there.
 template <Grid grid>
-TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip,
+                                              const Reach &reach) {
+    touchRows<false>(w, truncated(reach.top), truncated(reach.bottom));
     const FixedPoint start = points[0];
     const bool startInside = inClip(start.x, start.y);
-    moveTo<false, false, grid>(w, start.x, start.y);
+    moveTo<false, true, grid>(w, start.x, start.y);
     bool inside = startInside;
     // Corner i ends edge i; corner `count` is the start again, closing the ring.
     for (qsizetype i = 1; i <= count;) {
@@ -1116,17 +1122,7 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             // The ring's start, or the outside walk's last edge, left the
             // walk in this corner's cell: the cell the inside walk implies.
             Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
-            // The run's corners, found first: the rows between its highest
-            // and lowest are the rows it reaches, noted once.
-            qsizetype end = i;
-            std::int64_t top = w.y, bottom = w.y;
-            for (; end < count && inClip(points[end].x, points[end].y); ++end) {
-                top = std::min<std::int64_t>(top, points[end].y);
-                bottom = std::max<std::int64_t>(bottom, points[end].y);
-            }
-            touchRows<true>(w, truncated(top), truncated(bottom));
-            for (; i < end; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
-            // The start's row was noted as the walk set out.
+            for (; i < count && inClip(points[i].x, points[i].y); ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
             if (i == count && startInside) {
                 lineTo<true, true, grid>(w, start.x, start.y);
                 ++i;
@@ -1148,7 +1144,7 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             // it crosses each row.
             std::int64_t toX = to.x;
             if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
-            lineTo<false, false, grid>(w, toX, to.y);
+            lineTo<false, true, grid>(w, toX, to.y);
             w.x = to.x;
         }
         inside = inClip(to.x, to.y);
@@ -1157,22 +1153,23 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
     return w;
 }
 
-EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
-    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip) : walkedAcross<Grid::whole>(w, points, count, inClip);
+EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip, const Reach &reach) {
+    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip, reach)
+                   : walkedAcross<Grid::whole>(w, points, count, inClip, reach);
 }
 
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
 // walked as addPoints walks it, in one walk held in locals: a dashed line's
 // rings are a few corners each, and copying the walk in and out for each
-// would cost about what walking it does.
+// would cost about what walking it does. `reach` is all the rings'.
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
-                                             const InClip &inClip, bool knownInside) {
+                                             const InClip &inClip, bool knownInside, const Reach &reach) {
     for (size_t ring = 0; ring < rings; ++ring) {
         const FixedPoint *fixed = points + starts[ring];
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
         if (!knownInside && !inClip.holds(fixed, count)) {
-            w = walkedAcross(w, fixed, count, inClip);
+            w = walkedAcross(w, fixed, count, inClip, reach);
             continue;
         }
         keepCell(w);
@@ -1208,7 +1205,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (!knownInside) {
         const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
         if (!inClip.holds(fixed, count)) {
-            walk_ = walkedAcross(walk_, fixed, count, inClip);
+            walk_ = walkedAcross(walk_, fixed, count, inClip, reach);
             return;
         }
     }
@@ -1224,9 +1221,9 @@ void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsize
     for (size_t ring = 0; ring + 1 < starts.size(); ++ring)
         if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    fixedPoints(points, starts.back(), to, fixed_);
+    const Reach reach = fixedPoints(points, starts.back(), to, fixed_);
     const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside);
+    walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside, reach);
 }
 
 void CoverageRasterizer::addPath(const QPainterPath &path) {
