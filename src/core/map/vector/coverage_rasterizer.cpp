@@ -478,6 +478,9 @@ struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<KeptBand> bands;
+    // Each row's band, kept while the clip's height and the bands' stay.
+    std::vector<KeptBand *> bandOfRow;
+    int bandOfRowShift = -1;
 };
 
 // Twice the room, the kept cells moved over.
@@ -550,8 +553,7 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        keepInBand(w.bands[row >> w.bandShift], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover,
-                   area);
+        keepInBand(*w.bandOfRow[row], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover, area);
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -713,7 +715,7 @@ template <> struct SteepRow<Grid::banded> {
     SteepRow(const EdgeWalk &w, std::int64_t ey)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride)), stride(std::uint32_t(w.stride)), row(int(ey)) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-        keepInBand(w.bands[row >> w.bandShift], at + std::uint32_t(ex + 1), cover, area);
+        keepInBand(*w.bandOfRow[row], at + std::uint32_t(ex + 1), cover, area);
     }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         at += down ? stride : -stride;
@@ -940,6 +942,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     // Rows held by the grid at once: all of them, or a band of a power of two.
     int gridRows = w.height;
     w.bands = nullptr;
+    w.bandOfRow = nullptr;
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
         stride = size_t(w.wordsPerRow) * 64;
@@ -948,6 +951,14 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
         w.bands = s.bands.data();
+        // The bands move only when more are needed, by more rows or lower
+        // bands, and the rows' bands are found again then too.
+        if (s.bandOfRow.size() != size_t(w.height) || s.bandOfRowShift != w.bandShift) {
+            s.bandOfRow.resize(size_t(w.height));
+            for (int row = 0; row < w.height; ++row) s.bandOfRow[size_t(row)] = w.bands + (row >> w.bandShift);
+            s.bandOfRowShift = w.bandShift;
+        }
+        w.bandOfRow = s.bandOfRow.data();
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
