@@ -159,19 +159,10 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
 }
 #endif
 
-// Lays a premultiplied colour onto a run of pixels, as the raster engine's
-// source-over of a solid colour does: a pixel covered by `c` takes the
-// colour scaled by c, so a run of one coverage is a run of that colour.
-void blendSolidRow(QRgb *out, int count, QRgb color) {
+// blendSolidRow where the processor has no 256-bit lanes. Apart, so that
+// the wide path saves no registers for it.
+[[gnu::noinline]] void blendSolidNarrow(QRgb *out, int count, QRgb color) {
     int x = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) {
-        if (count >= 8) blendSolidWide(out, count, color);
-        else if (count > 1) blendFewWide(out, count, color);
-        else if (count == 1) out[0] = overPixel(color, out[0]);
-        return;
-    }
-#endif
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi16(short(255 - qAlpha(color)));
@@ -185,6 +176,21 @@ void blendSolidRow(QRgb *out, int count, QRgb color) {
     }
 #endif
     for (; x < count; ++x) out[x] = overPixel(color, out[x]);
+}
+
+// Lays a premultiplied colour onto a run of pixels, as the raster engine's
+// source-over of a solid colour does: a pixel covered by `c` takes the
+// colour scaled by c, so a run of one coverage is a run of that colour.
+void blendSolidRow(QRgb *out, int count, QRgb color) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        if (count >= 8) blendSolidWide(out, count, color);
+        else if (count > 1) blendFewWide(out, count, color);
+        else if (count == 1) out[0] = overPixel(color, out[0]);
+        return;
+    }
+#endif
+    blendSolidNarrow(out, count, color);
 }
 
 // The raster engine's edges: device pixels in 26.6 fixed point, rounded to
