@@ -114,33 +114,22 @@ __attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m25
 // integer lanes: a run of eight pixels or more, whole. Returns how many
 // pixels it laid on, none of a shorter run.
 //
-// A long translucent run mostly lies over one colour, a fill beneath it or
-// the background: eight pixels the same as the eight before take their
-// blend as it is, without the arithmetic. A run's last pixels are the eight
-// that end it, read before any is laid on: those laid twice take the same
-// blend of the same pixels.
+// A run's last pixels are the eight that end it, read before any is laid
+// on: those laid twice take the same blend of the same pixels. Reusing the
+// blend of eight pixels for the next eight where they are the same saves
+// instructions over a terrain tile's fills, but the test for it goes either
+// way often enough that its draws took longer.
 __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
     if (count < 8) return 0;
     const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
     __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
     const __m256i lastPixels = _mm256_loadu_si256(last);
-    __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out));
-    __m256i over = blendedWide(under, colors, keep);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), over);
-    for (int x = 8; x + 8 <= count; x += 8) {
+    for (int x = 0; x + 8 <= count; x += 8) {
         __m256i *target = reinterpret_cast<__m256i *>(out + x);
-        const __m256i pixels = _mm256_loadu_si256(target);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, under)) != -1) {
-            under = pixels;
-            over = blendedWide(pixels, colors, keep);
-        }
-        _mm256_storeu_si256(target, over);
+        _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
     }
-    if (count % 8 != 0) {
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lastPixels, under)) != -1) over = blendedWide(lastPixels, colors, keep);
-        _mm256_storeu_si256(last, over);
-    }
+    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep));
     return count;
 }
 #endif
