@@ -104,10 +104,14 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same for sixteen channels, each 128-bit half as one.
-__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+// `half` holds 0x80 in each lane.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas, __m256i half) {
     __m256i t = _mm256_mullo_epi16(channels, alphas);
-    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half);
     return _mm256_srli_epi16(t, 8);
+}
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    return scaledChannelsWide(channels, alphas, _mm256_set1_epi16(0x80));
 }
 
 // Eight pixels under a premultiplied colour whose alpha leaves `keep` of them.
@@ -481,11 +485,14 @@ constexpr double kInsideMargin = 1.0 / 32;
 // stay under 2^18 an edge. Its cells can be laid on in 32-bit lanes.
 constexpr qsizetype kMostEdgesInLanes = 8192;
 // A larger shape, a layer's thousands of buildings, has few edges in most of
-// its rows: a row whose cells' covers add up, without their signs, to less
-// than this, and none of whose areas passes kMostAreaInLanes, keeps every
-// running cover times two pixels, less an area, within 32 bits too.
-constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
-constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
+// its rows: eight cells whose running covers all lie within this either way
+// are laid on in lanes alike. Their running covers are exact: the cover
+// carried in is one cell's or such a step's, within 32 bits, so each cell's
+// cover is the difference of two running ones, and no sum wraps. A running
+// cover times two pixels then takes 30 bits; less an area (any 32-bit one),
+// it wraps at most once, and only where the coverage is full either way, or
+// for the odd-even rule folds to the same.
+constexpr int kMostCoverInLanes = 1 << 21;
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape whose grid would be larger than this is gathered band by band.
 // Banding keeps every cell aside and lays it into the grid later, a second
@@ -2130,8 +2137,9 @@ const QRgb *shadesOf(QRgb color) {
     return shades;
 }
 
-// A run of pixels of one coverage.
-inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
+// A run of pixels of one coverage; `wide`, where the processor is known to
+// have 256-bit lanes.
+template <bool wide> inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     if (coverage == 0 || count <= 0) return;
     const QRgb shade = shades[coverage];
     // An opaque shade leaves nothing of the pixels under it: they need not be read.
@@ -2148,7 +2156,7 @@ inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     if (count < 8) {
 #if defined(__GNUC__) && defined(__x86_64__)
         // A single pixel costs less on its own than through a mask.
-        if (count > 1 && hasWideLanes()) {
+        if (wide && count > 1) {
             blendFewWide(out, count, shade);
             return;
         }
@@ -2159,26 +2167,50 @@ inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     blendSolidRow(out, count, shade);
 }
 
+// blendRun out of line, for the sweep: inline, the rarer runs would have
+// the sweep's steps keep fewer of their values in registers.
+template <bool wide> [[gnu::noinline]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
+    blendRun<wide>(out, count, shades, coverage);
+}
+
 // One pixel of a given coverage: most pixels a shape's edges cross.
 inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
     if (coverage == 0) return;
     *out = overPixel(shades[coverage], *out);
 }
 
+// Constants of the lanes, made once a shape and hidden from the compiler:
+// the sweep's loop calls out for its runs, which leave no lanes as they
+// were, so the compiler would build them afresh at every step instead.
+struct LaneConstants {
 #if defined(__GNUC__) && defined(__x86_64__)
+    __m256i half;  // 0x80 in each sixteen-bit lane
+    __m256i full;  // 255 in each 32-bit lane
+    __m256i fold;  // 512 in each 32-bit lane
+#endif
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) inline LaneConstants laneConstants() {
+    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512)};
+    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold));
+    return k;
+}
+
 // The coverage of eight cells, a 32-bit lane each, with the cover carried to
-// them; the cells are cleared and the cover carried out is left in
-// `carriedOut`. Exact while the shape's sums stay within 32 bits.
-template <bool oddEven>
-__attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(CoverageCell *cells, std::int64_t carried,
-                                                                             std::int64_t &carriedOut) {
+// them; the cover carried out is left in `carriedOut`. Exact while the
+// shape's sums stay within 32 bits. With `checked`, `fits` tells whether
+// they do.
+template <bool oddEven, bool checked>
+__attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(const CoverageCell *cells,
+                                                                             std::int64_t carried,
+                                                                             std::int64_t &carriedOut, bool &fits,
+                                                                             const LaneConstants &k) {
     static_assert(sizeof(CoverageCell) == 8 && offsetof(CoverageCell, cover) == 0, "cells are (cover, area) pairs");
-    auto *from = reinterpret_cast<__m256i *>(cells);
+    const auto *from = reinterpret_cast<const __m256i *>(cells);
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
     const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
-    _mm256_storeu_si256(from, _mm256_setzero_si256());
-    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
     __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
     const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
     // The cover carried to each cell: sums within each half, then the first
@@ -2190,30 +2222,47 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(Cov
     const __m256i firstHalf = _mm256_permute2x128_si256(_mm256_shuffle_epi32(cover, 0xff), cover, 0x08);
     cover = _mm256_add_epi32(cover, firstHalf);
     cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
+    if constexpr (checked) {
+        // A value lies within the bound either way when, the bound added, no
+        // bit from twice the bound up is set.
+        Q_ASSERT(carried == std::int32_t(carried));
+        fits = _mm256_testz_si256(_mm256_add_epi32(cover, _mm256_set1_epi32(kMostCoverInLanes)),
+                                  _mm256_set1_epi32(-kMostCoverInLanes * 2));
+    } else {
+        fits = true;
+    }
     // coverageOf, lane by lane.
     __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
     coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
     if constexpr (oddEven) {
         coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
-        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(k.fold, coverage));
     }
-    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    coverage = _mm256_min_epi32(coverage, k.full);
     carriedOut = _mm256_extract_epi32(cover, 7);
     return coverage;
 }
 
 // Eight cells from `cells` laid onto the eight pixels from `out` (cell i
-// holds pixel i - 1), with the cover carried in: every pixel takes the
-// coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
-// carried to it, so runs and single pixels come out alike. The cells are
-// cleared. Returns the cover carried out. Exact while the shape's sums stay
-// within 32 bits (see kMostEdgesInLanes). With `coverages`, the eight
-// coverages also go there, a byte each.
-template <bool oddEven>
-__attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
-                                                              const QRgb *shades, std::uint8_t *coverages = nullptr) {
+// holds pixel i - 1), with the cover carried in `cover`: every pixel takes
+// the coverage the cell-by-cell sweep gives it, an empty cell's pixel the
+// cover carried to it, so runs and single pixels come out alike. The cells
+// are cleared, and `cover` becomes the cover carried out. Exact while the
+// shape's sums stay within 32 bits (see kMostEdgesInLanes); `checked`, the
+// sums are tested first, and where they would not fit nothing is done and
+// false returned. With `coverages`, the eight coverages also go there, a
+// byte each.
+template <bool oddEven, bool checked = false>
+__attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb *out, std::int64_t &cover,
+                                                      const QRgb *shades, const LaneConstants &k,
+                                                      std::uint8_t *coverages = nullptr) {
     std::int64_t carriedOut;
-    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
+    bool fits;
+    const __m256i coverage = eightCoverages<oddEven, checked>(cells, cover, carriedOut, fits, k);
+    if (checked && !fits) return false;
+    cover = carriedOut;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells) + 1, _mm256_setzero_si256());
     if (coverages) {
         // Each lane's low byte, four from each half.
         const __m256i lowBytes = _mm256_shuffle_epi8(
@@ -2231,11 +2280,11 @@ __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cell
     const __m256i zero = _mm256_setzero_si256();
     auto *target = reinterpret_cast<__m256i *>(out);
     const __m256i pixels = _mm256_loadu_si256(target);
-    const __m256i kept =
-        _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                            scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+    const __m256i kept = _mm256_packus_epi16(
+        scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero), k.half),
+        scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero), k.half));
     _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
-    return carriedOut;
+    return true;
 }
 #endif
 
@@ -2274,31 +2323,17 @@ struct RowsOut {
     qsizetype bytesPerLine;
 };
 
-// Whether the row's marked cells keep its sums within 32-bit lanes.
-TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uint64_t *marks, int wordsPerRow) {
-    std::int64_t cover = 0;
-    for (int word = 0; word < wordsPerRow; ++word) {
-        for (std::uint64_t bits = marks[word]; bits; bits &= bits - 1) {
-            const CoverageCell &cell = cells[word * 64 + std::countr_zero(bits)];
-            cover += std::abs(std::int64_t(cell.cover));
-            if (std::abs(std::int64_t(cell.area)) > kMostAreaInLanes) return false;
-        }
-    }
-    return cover < kMostRowCoverInLanes;
-}
-
 // One row's cells laid on and cleared (see sweepRows); with `keep`, each
 // pixel's coverage also goes into `record` as it is laid on.
-template <bool oddEven, bool wide, bool keep = false>
-TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cells, std::uint64_t *marks, QRgb *out,
-                                   const QRgb *shades, CoverageRecord *record = nullptr) {
-    // Read once: the cells' stores could otherwise be taken to change them.
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
+template <bool oddEven, bool wide, bool checked, bool keep>
+TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wordsPerRow, CoverageCell *cells,
+                                   std::uint64_t *marks, QRgb *out, const QRgb *shades,
+                                   [[maybe_unused]] const LaneConstants *lanesConstants, CoverageRecord *record) {
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
             if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
         }
-        blendRun(out + pixel, count, shades, coverage);
+        if (coverage != 0 && count > 0) blendRunApart<wide>(out + pixel, count, shades, coverage);
     };
     const auto one = [&](int pixel, uint coverage) {
         if constexpr (keep) {
@@ -2309,8 +2344,10 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
     // Cell i holds pixel i - 1.
     std::int64_t cover = 0;
     int next = 0;  // the first pixel not yet given its coverage
-    [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
     [[maybe_unused]] bool started = false;
+    // Checked, the rest of a row is laid on cell by cell from the first
+    // step whose sums would not fit the lanes.
+    [[maybe_unused]] bool lanes = true;
     // Most rows of a thin line have a word or two of marks: reading every
     // word once costs less than finding the first and last marked ones.
     for (int word = 0; word < wordsPerRow; ++word) {
@@ -2322,32 +2359,34 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
             started = true;
         }
         const int base = word * 64;
-        if constexpr (wide) {
-            // Cells a step from the word before has laid on already.
-            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-        }
         while (bits) {
             const int i = base + std::countr_zero(bits);
 #if defined(__GNUC__) && defined(__x86_64__)
             // The place left of the clip has no pixel; eight cells must end within the row.
             if constexpr (wide) {
-                if (i > 0 && i + 8 <= width + 1) {
-                    // A thin line's crossing starts with no cover carried to it.
-                    if (cover != 0 && i - 1 > next)
-                        run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-                    if constexpr (keep) {
-                        std::uint8_t eight[8];
-                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades, eight);
-                        record->addEight(w.left + i - 1, eight);
-                    } else {
-                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                if ((!checked || lanes) && i > 0 && i + 8 <= width + 1) {
+                    // A thin line's crossing starts with no cover carried
+                    // to it. Checked, the pixels before it wait for the
+                    // step's test; they are the step's neighbours, not its own.
+                    const std::int64_t carried = cover;
+                    const auto before = [&] {
+                        if (carried != 0 && i - 1 > next)
+                            run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                    };
+                    if constexpr (!checked) before();
+                    [[maybe_unused]] std::uint8_t eight[8];
+                    if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
+                                                   keep ? eight : nullptr)) {
+                        if constexpr (checked) before();
+                        if constexpr (keep) record->addEight(w.left + i - 1, eight);
+                        next = i + 7;
+                        // The marks before the step's are gone already; those of
+                        // its cells in the next word go from that word, not yet read.
+                        bits &= ~(std::uint64_t(0xff) << (i - base));
+                        if (i - base > 56) marks[word + 1] &= ~std::uint64_t(0) << (i - base - 56);
+                        continue;
                     }
-                    next = i + 7;
-                    done = i + 8;
-                    // The marks before the step's are gone already; those of
-                    // its cells in the next word go by `done` there.
-                    bits &= ~(std::uint64_t(0xff) << (i - base));
-                    continue;
+                    lanes = false;
                 }
             }
 #endif
@@ -2362,7 +2401,6 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                 next = i;
             }
             cells[i] = {0, 0};
-            done = i + 1;
         }
     }
     // Cover left over runs to the clip's right edge: the shape goes on beyond it.
@@ -2372,22 +2410,23 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
 // Lays the rows' cells on and clears them. Only the cells with anything in
 // them are visited; the pixels between share the cover carried in. In `wide`
 // lanes, eight cells are laid on together from each cell found; `checked`,
-// only in rows whose sums fit the lanes.
+// only where their sums fit the lanes.
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
-                                    int gridTop, CoverageRecord *record = nullptr) {
-    const int wordsPerRow = w.wordsPerRow;
+                                    int gridTop, const LaneConstants *lanesConstants = nullptr,
+                                    CoverageRecord *record = nullptr) {
+    // Read once: the cells' stores could otherwise be taken to change them.
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.stride);
     std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
-    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
+    // The first pixel of the clip in the first row.
+    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine + qsizetype(w.left) * qsizetype(sizeof(QRgb));
     for (int row = firstRow; row <= lastRow;
          ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
-        QRgb *out = reinterpret_cast<QRgb *>(line) + w.left;
-        if (checked && !rowFitsLanes(cells, marks, wordsPerRow))
-            sweepRow<oddEven, false, keep>(w, row, cells, marks, out, shades, record);
-        else
-            sweepRow<oddEven, wide, keep>(w, row, cells, marks, out, shades, record);
+        QRgb *out = reinterpret_cast<QRgb *>(line);
+        sweepRow<oddEven, wide, checked, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, lanesConstants,
+                                               record);
     }
 }
 
@@ -2395,7 +2434,8 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
                                                    int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop, &k);
 }
 #endif
 
@@ -2472,7 +2512,8 @@ namespace {
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
                                                   const QRgb *shades, int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &k, &record);
 }
 #endif
 
@@ -2486,7 +2527,7 @@ void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, cons
         return;
     }
 #endif
-    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, nullptr, &record);
 }
 
 
@@ -2531,7 +2572,7 @@ TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels,
         while (at < end) {
             at = nextPiece(at, piece);
             if (!piece.list) {
-                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
+                blendRun<wide>(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
 #if defined(__GNUC__) && defined(__x86_64__)
