@@ -181,8 +181,10 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
 
 // Lays a premultiplied colour onto a run of pixels, as the raster engine's
 // source-over of a solid colour does: a pixel covered by `c` takes the
-// colour scaled by c, so a run of one coverage is a run of that colour.
-void blendSolidRow(QRgb *out, int count, QRgb color) {
+// colour scaled by c, so a run of one coverage is a run of that colour. Out
+// of line: the runs it takes are long, and inline it would cost its callers'
+// shorter runs registers.
+[[gnu::noinline]] void blendSolidRow(QRgb *out, int count, QRgb color) {
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
         if (count >= 8) blendSolidWide(out, count, color);
