@@ -114,21 +114,35 @@ __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channe
     return scaledChannelsWide(channels, alphas, _mm256_set1_epi16(0x80));
 }
 
-// blendSolidRow eight pixels at a time, where the processor has 256-bit
-// integer lanes. Returns how many pixels it laid on.
-__attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
-    int x = 0;
+// Eight pixels under a premultiplied colour whose alpha leaves `keep` of them.
+__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep) {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
+                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+    return _mm256_add_epi8(colors, kept);
+}
+
+// blendSolidRow eight pixels at a time, where the processor has 256-bit
+// integer lanes: a run of eight pixels or more, whole. Returns how many
+// pixels it laid on, none of a shorter run.
+//
+// A run's last pixels are the eight that end it, read before any is laid
+// on: those laid twice take the same blend of the same pixels. Reusing the
+// blend of eight pixels for the next eight where they are the same saves
+// instructions over a terrain tile's fills, but the test for it goes either
+// way often enough that its draws took longer.
+__attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb color) {
+    if (count < 8) return 0;
     const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
-    for (; x + 8 <= count; x += 8) {
+    __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
+    const __m256i lastPixels = _mm256_loadu_si256(last);
+    for (int x = 0; x + 8 <= count; x += 8) {
         __m256i *target = reinterpret_cast<__m256i *>(out + x);
-        const __m256i pixels = _mm256_loadu_si256(target);
-        const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
-                                                 scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
-        _mm256_storeu_si256(target, _mm256_add_epi8(colors, kept));
+        _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
     }
-    return x;
+    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep));
+    return count;
 }
 #endif
 
@@ -146,20 +160,10 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
 }
 #endif
 
-// Lays a premultiplied colour onto a run of pixels, as the raster engine's
-// source-over of a solid colour does: a pixel covered by `c` takes the
-// colour scaled by c, so a run of one coverage is a run of that colour.
-void blendSolidRow(QRgb *out, int count, QRgb color) {
+// blendSolidRow where the processor has no 256-bit lanes. Apart, so that
+// the wide path saves no registers for it.
+[[gnu::noinline]] void blendSolidNarrow(QRgb *out, int count, QRgb color) {
     int x = 0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) {
-        x = blendSolidWide(out, count, color);
-        if (count - x > 1) {
-            blendFewWide(out + x, count - x, color);
-            return;
-        }
-    }
-#endif
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i zero = _mm_setzero_si128();
     const __m128i keep = _mm_set1_epi16(short(255 - qAlpha(color)));
@@ -173,6 +177,23 @@ void blendSolidRow(QRgb *out, int count, QRgb color) {
     }
 #endif
     for (; x < count; ++x) out[x] = overPixel(color, out[x]);
+}
+
+// Lays a premultiplied colour onto a run of pixels, as the raster engine's
+// source-over of a solid colour does: a pixel covered by `c` takes the
+// colour scaled by c, so a run of one coverage is a run of that colour. Out
+// of line: the runs it takes are long, and inline it would cost its callers'
+// shorter runs registers.
+[[gnu::noinline]] void blendSolidRow(QRgb *out, int count, QRgb color) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        if (count >= 8) blendSolidWide(out, count, color);
+        else if (count > 1) blendFewWide(out, count, color);
+        else if (count == 1) out[0] = overPixel(color, out[0]);
+        return;
+    }
+#endif
+    blendSolidNarrow(out, count, color);
 }
 
 // The raster engine's edges: device pixels in 26.6 fixed point, rounded to
@@ -490,6 +511,9 @@ struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<KeptBand> bands;
+    // Each row's band, kept while the clip's height and the bands' stay.
+    std::vector<KeptBand *> bandOfRow;
+    int bandOfRowShift = -1;
 };
 
 // Twice the room, the kept cells moved over.
@@ -562,8 +586,7 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE bool wholeGrid(const EdgeWalk &w) {
 template <Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void keepShare(const EdgeWalk &w, int row, int index, std::int64_t cover, std::int64_t area) {
     if (!wholeGrid<grid>(w)) {
-        keepInBand(w.bands[row >> w.bandShift], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover,
-                   area);
+        keepInBand(*w.bandOfRow[row], std::uint32_t(row) * std::uint32_t(w.stride) + std::uint32_t(index), cover, area);
         return;
     }
     addToGrid(w, row, index, cover, area);
@@ -725,7 +748,7 @@ template <> struct SteepRow<Grid::banded> {
     SteepRow(const EdgeWalk &w, std::int64_t ey)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride)), stride(std::uint32_t(w.stride)), row(int(ey)) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-        keepInBand(w.bands[row >> w.bandShift], at + std::uint32_t(ex + 1), cover, area);
+        keepInBand(*w.bandOfRow[row], at + std::uint32_t(ex + 1), cover, area);
     }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         at += down ? stride : -stride;
@@ -952,6 +975,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     // Rows held by the grid at once: all of them, or a band of a power of two.
     int gridRows = w.height;
     w.bands = nullptr;
+    w.bandOfRow = nullptr;
     w.bandShift = 0;
     if (!gathersAtOnce(clip)) {
         stride = size_t(w.wordsPerRow) * 64;
@@ -960,6 +984,14 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
         w.bands = s.bands.data();
+        // The bands move only when more are needed, by more rows or lower
+        // bands, and the rows' bands are found again then too.
+        if (s.bandOfRow.size() != size_t(w.height) || s.bandOfRowShift != w.bandShift) {
+            s.bandOfRow.resize(size_t(w.height));
+            for (int row = 0; row < w.height; ++row) s.bandOfRow[size_t(row)] = w.bands + (row >> w.bandShift);
+            s.bandOfRowShift = w.bandShift;
+        }
+        w.bandOfRow = s.bandOfRow.data();
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
@@ -1173,10 +1205,8 @@ TOVRAN_ALWAYS_INLINE void cellFromCorner(EdgeWalk &w) {
 // walked. The walk's cell becomes its end's, as walking it would leave it,
 // and holds nothing worth keeping.
 TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
-    const std::int64_t ex = truncated(toX), ey = truncated(toY);
-    if (ex != truncated(w.x) || ey != truncated(w.y)) touchRows<false>(w, std::min(ey, truncated(w.y)), std::max(ey, truncated(w.y)));
-    w.ex = ex;
-    w.ey = ey;
+    w.ex = truncated(toX);
+    w.ey = truncated(toY);
     w.valid = false;
     w.area = w.cover = 0;
     w.x = toX;
@@ -1194,11 +1224,17 @@ TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::in
 // cell at their end, so a run of inside edges starts from the cell it
 // implies, with what was gathered there; at the run's end the cell is handed
 // back (cellFromCorner). The area and cover gathered pass over unchanged.
+//
+// A ring's edges, end to end, reach every row from its highest corner's to
+// its lowest's and no other: those rows within the clip are noted at once,
+// and no edge notes its own.
 template <Grid grid>
-TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
+TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *points, qsizetype count, const InClip &inClip,
+                                              const Reach &reach) {
+    touchRows<false>(w, truncated(reach.top), truncated(reach.bottom));
     const FixedPoint start = points[0];
     const bool startInside = inClip(start.x, start.y);
-    moveTo<false, false, grid>(w, start.x, start.y);
+    moveTo<false, true, grid>(w, start.x, start.y);
     bool inside = startInside;
     // Corner i ends edge i; corner `count` is the start again, closing the ring.
     for (qsizetype i = 1; i <= count;) {
@@ -1206,17 +1242,7 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             // The ring's start, or the outside walk's last edge, left the
             // walk in this corner's cell: the cell the inside walk implies.
             Q_ASSERT(w.valid && w.ex == truncated(w.x) && w.ey == truncated(w.y));
-            // The run's corners, found first: the rows between its highest
-            // and lowest are the rows it reaches, noted once.
-            qsizetype end = i;
-            std::int64_t top = w.y, bottom = w.y;
-            for (; end < count && inClip(points[end].x, points[end].y); ++end) {
-                top = std::min<std::int64_t>(top, points[end].y);
-                bottom = std::max<std::int64_t>(bottom, points[end].y);
-            }
-            touchRows<true>(w, truncated(top), truncated(bottom));
-            for (; i < end; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
-            // The start's row was noted as the walk set out.
+            for (; i < count && inClip(points[i].x, points[i].y); ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
             if (i == count && startInside) {
                 lineTo<true, true, grid>(w, start.x, start.y);
                 ++i;
@@ -1238,7 +1264,7 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
             // it crosses each row.
             std::int64_t toX = to.x;
             if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
-            lineTo<false, false, grid>(w, toX, to.y);
+            lineTo<false, true, grid>(w, toX, to.y);
             w.x = to.x;
         }
         inside = inClip(to.x, to.y);
@@ -1247,8 +1273,9 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
     return w;
 }
 
-EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip) {
-    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip) : walkedAcross<Grid::whole>(w, points, count, inClip);
+EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype count, const InClip &inClip, const Reach &reach) {
+    return w.bands ? walkedAcross<Grid::banded>(w, points, count, inClip, reach)
+                   : walkedAcross<Grid::whole>(w, points, count, inClip, reach);
 }
 
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
@@ -1265,16 +1292,16 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *point
         const FixedPoint *fixed = points + starts[ring];
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
-        if (!knownInside && !inClip.holds(fixed, count)) {
-            w = walkedAcross<grid>(w, fixed, count, inClip);
-            continue;
-        }
-        keepCell<false, grid>(w);
         std::int32_t top = fixed[0].y, bottom = fixed[0].y;
         for (qsizetype i = 1; i < count; ++i) {
             top = std::min(top, fixed[i].y);
             bottom = std::max(bottom, fixed[i].y);
         }
+        if (!knownInside && !inClip.holds(fixed, count)) {
+            w = walkedAcross<grid>(w, fixed, count, inClip, Reach{top, bottom});
+            continue;
+        }
+        keepCell<false, grid>(w);
         walkRing<grid>(w, fixed, count, Reach{top, bottom});
         w.valid = true;
     }
@@ -1309,7 +1336,7 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
                                             : fixedPoints<true>(points, count, to, right, bottom, fixed_);
     const FixedPoint *fixed = fixed_.data();
     if (!knownInside && !converted.inClip) {
-        walk_ = walkedAcross(walk_, fixed, count, InClip{std::uint64_t(right), std::uint64_t(bottom)});
+        walk_ = walkedAcross(walk_, fixed, count, InClip{std::uint64_t(right), std::uint64_t(bottom)}, converted.reach);
         return;
     }
     // What the cell before gathered may lie outside.
@@ -2426,15 +2453,22 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
     for (int band = w.firstRow >> w.bandShift; band <= w.lastRow >> w.bandShift; ++band) {
         KeptBand &kept = w.bands[band];
         if (kept.end == kept.start.get()) continue;
-        // The band's first row is the grid's first.
-        const std::uint32_t bandStart = std::uint32_t(band << w.bandShift) * std::uint32_t(w.stride);
-        CoverageCell *const cells = w.cells;
-        std::uint64_t *const marks = w.marks;
+        // The band's first row is the grid's first. The grid is addressed
+        // from where the clip's first row would lie, so that a kept cell's
+        // place is its index as it is, with nothing taken off each.
+        const std::uintptr_t bandStart = std::uintptr_t(band << w.bandShift) * std::uintptr_t(w.stride);
+        const std::uintptr_t cells = std::uintptr_t(w.cells) - bandStart * sizeof(CoverageCell);
+        const std::uintptr_t marks = std::uintptr_t(w.marks) - bandStart / 64 * sizeof(std::uint64_t);
 #if defined(__GNUC__)
 #pragma GCC unroll 2
 #endif
-        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k)
-            addToCell(cells, marks, k->at - bandStart, k->cover, k->area);
+        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
+            const std::uintptr_t at = k->at;
+            CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
+            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+            *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
+        }
         kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);

@@ -50,6 +50,7 @@ struct EdgeWalk {
     std::uint64_t *marks = nullptr;  // a bit for each cell with anything in it
     int wordsPerRow = 0;
     KeptBand *bands = nullptr;  // a tall shape's cells wait in bands of 2^bandShift rows
+    KeptBand *const *bandOfRow = nullptr;  // each row's band, found in one step
     int bandShift = 0;
     int firstRow = 0, lastRow = -1;  // the rows with anything in them
     // Positions are counted from the clip's top left corner.
