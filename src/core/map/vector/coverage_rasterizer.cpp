@@ -672,7 +672,7 @@ template <> struct SteepRow<Grid::whole> {
     CoverageCell *cell;
     std::uint64_t *mark;
     std::uint64_t bit;
-    SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
+    TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : cellStep(w.width + 1), markStep(w.wordsPerRow),
           cell(w.cells + std::ptrdiff_t(ey) * cellStep + std::ptrdiff_t(ex + 1)),
           mark(w.marks + std::ptrdiff_t(ey) * markStep + std::ptrdiff_t(size_t(ex + 1) >> 6)),
@@ -707,7 +707,7 @@ template <> struct SteepRow<Grid::whole> {
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
     int row;
-    SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
+    TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
           row(int(ey)) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t cover, std::int64_t area) {
