@@ -1031,6 +1031,34 @@ Inner innerOf(const EdgeWalk &w, double reach) {
 struct Reach {
     std::int32_t top, bottom;
 };
+#if defined(__GNUC__) && defined(__x86_64__)
+// fixedPoints' loop two corners at a time, where the processor has 256-bit
+// lanes: the same arithmetic, operation for operation, so the same corners.
+// Converts all but an odd last corner and returns how many it converted; the
+// extremes it saw are added to `lowest` and `highest`.
+__attribute__((target("avx2"))) qsizetype fixedPointsWide(const QPointF *points, qsizetype count, const ToFixed &to,
+                                                          FixedPoint *fixed, __m128d &lowest, __m128d &highest) {
+    const __m256d scale = _mm256_set1_pd(to.scale), shift = _mm256_set_pd(to.dy, to.dx, to.dy, to.dx);
+    const __m256d sixtyFour = _mm256_set1_pd(64), half = _mm256_set1_pd(0.5), sign = _mm256_set1_pd(-0.0);
+    const std::int32_t left = std::int32_t(to.left >> (kPixelBits - 6)), top = std::int32_t(to.top >> (kPixelBits - 6));
+    const __m128i corner = _mm_setr_epi32(left, top, left, top);
+    __m256d low = _mm256_set_m128d(lowest, lowest), high = _mm256_set_m128d(highest, highest);
+    qsizetype i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256d device = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
+        const __m256d rounded = _mm256_add_pd(device, _mm256_or_pd(_mm256_and_pd(device, sign), half));
+        low = _mm256_min_pd(low, rounded);
+        high = _mm256_max_pd(high, rounded);
+        const __m128i fromCorner = _mm_sub_epi32(_mm256_cvttpd_epi32(rounded), corner);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
+    }
+    lowest = _mm_min_pd(_mm256_castpd256_pd128(low), _mm256_extractf128_pd(low, 1));
+    highest = _mm_max_pd(_mm256_castpd256_pd128(high), _mm256_extractf128_pd(high, 1));
+    return i;
+}
+#endif
+
 TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
                                        std::vector<FixedPoint> &out) {
     // Only grown: what it held is written over.
@@ -1044,6 +1072,9 @@ TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, c
     const __m128i corner = _mm_setr_epi32(std::int32_t(to.left >> (kPixelBits - 6)), std::int32_t(to.top >> (kPixelBits - 6)), 0, 0);
     // Truncating keeps the order, so the extremes are found before it.
     __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) i = fixedPointsWide(points, count, to, fixed, lowest, highest);
+#endif
     for (; i < count; ++i) {
         // toFixed's arithmetic, operation for operation: qRound64 adds a half
         // of the value's sign and truncates.
