@@ -1101,10 +1101,11 @@ TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, c
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
-// would go through memory. A ring inside the clip reaches the rows of its
-// corners and those between: they are noted before the walk, not at each
-// edge.
-template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+// would go through memory. Only what a walk inside the clip changes is
+// written back. A ring inside the clip reaches the rows of its corners and
+// those between: they are noted before the walk, not at each edge.
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE void walked(EdgeWalk &walk, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    EdgeWalk w = walk;
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
     const std::int64_t startX = points[0].x, startY = points[0].y;
@@ -1112,10 +1113,15 @@ template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const F
     // The last step closes the ring.
     for (qsizetype i = 1; i < count; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
     lineTo<true, true, grid>(w, startX, startY);
+    walk.firstRow = w.firstRow;
+    walk.lastRow = w.lastRow;
+    walk.area = w.area;
+    walk.cover = w.cover;
+    walk.x = w.x;
+    walk.y = w.y;
     // The cell the walk ends in, for the next shape's walk to keep.
-    w.ex = truncated(startX);
-    w.ey = truncated(startY);
-    return w;
+    walk.ex = truncated(startX);
+    walk.ey = truncated(startY);
 }
 
 // Whether a corner, in a walk's units, lies in a cell of the clip.
@@ -1277,7 +1283,10 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
-    walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
+    if (walk_.bands)
+        walked<Grid::banded>(walk_, fixed, count, reach);
+    else
+        walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
 }
 
