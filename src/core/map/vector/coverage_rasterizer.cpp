@@ -706,17 +706,23 @@ template <> struct SteepRow<Grid::whole> {
 };
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
-    int row;
+    int row, lastInBand;
+    KeptBand *band;  // the row's, moved on only where the rows pass into the next band
     TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
-          row(int(ey)) {}
-    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t cover, std::int64_t area) {
-        keepInBand(w.bands[row >> w.bandShift], at, cover, area);
+          row(int(ey)), lastInBand((1 << w.bandShift) - 1), band(w.bands + (row >> w.bandShift)) {}
+    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
+        keepInBand(*band, at, cover, area);
     }
     template <bool right> TOVRAN_ALWAYS_INLINE void across() { at += right ? 1 : -1; }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
-        at += down ? stride : -stride;
-        row += down ? 1 : -1;
+        if constexpr (down) {
+            at += stride;
+            if ((++row & lastInBand) == 0) ++band;
+        } else {
+            at -= stride;
+            if ((row-- & lastInBand) == 0) --band;
+        }
     }
 };
 
