@@ -588,7 +588,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     std::int64_t dx = x2 - x1;
     std::int64_t ex1 = truncated(x1);
     const std::int64_t ex2 = truncated(x2);
-    const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+    const std::int64_t fx1 = x1 & (kOnePixel - 1), fx2 = x2 & (kOnePixel - 1);
     if (y1 == y2) {
         setCell<inside, grid>(w, ex2, ey, ex1, ey);
         return;
@@ -852,7 +852,7 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
         return;
     }
     const std::int64_t ey2 = truncated(toY);
-    const std::int64_t fy1 = w.y - subpixels(ey1), fy2 = toY - subpixels(ey2);
+    const std::int64_t fy1 = w.y & (kOnePixel - 1), fy2 = toY & (kOnePixel - 1);
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
