@@ -63,6 +63,16 @@ QList<QPolygonF> linesOf(const QString &kind) {
                 for (QPointF &point : line) point.setX(512 - point.x());
             lines << line;
         }
+    } else if (kind == QLatin1String("level")) {
+        // Lines all but level, apart from one another, so that each row a
+        // dash reaches is reached by that line's dashes alone. Each has a
+        // corner (Qt lays a path of two-cornered lines by other rules), in
+        // the middle of a gap of the pattern {1, 2} at width 1.5, so that no
+        // dash turns it.
+        for (int i = 0; i < 8; ++i) {
+            const double x = 45 + i, y = 64.3 + i * 9.6;
+            lines << QPolygonF({QPointF(x, y), QPointF(x + 39, y), QPointF(x + 65, y + 0.3 * (i % 3 - 1))});
+        }
     } else if (kind == QLatin1String("short")) {
         // Lines shorter than the pattern, or than its first dash.
         for (int i = 0; i < 80; ++i) {
@@ -111,6 +121,7 @@ private slots:
             QTest::newRow("corners, square, clipped" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << inner;
             // A clip small enough for the rasterizer to gather the dashes in one grid.
             QTest::newRow("corners, square, small clip" + at) << "corners" << QList<qreal>{4, 1.5, 0.5, 1.5} << 1.5 << square << bevel << ratio << 0 << small;
+            QTest::newRow("level, small clip" + at) << "level" << QList<qreal>{1, 2} << 1.5 << flat << miter << ratio << 0 << small;
             QTest::newRow("pattern longer than the line" + at) << "short" << QList<qreal>{9, 3} << 1.0 << flat << miter << ratio << 0 << tile;
         }
         // Two lines in three pass the tile by for two or three segments.

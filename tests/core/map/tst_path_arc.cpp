@@ -84,6 +84,19 @@ private slots:
             QCOMPARE(path.currentPosition(), pathArcPoint(rect, start + sweep));
         }
     }
+
+    // Like arcTo, no curves where any number is not finite: the quarters
+    // would be found from a floor of infinity.
+    void arc_noneWhereNotFinite() {
+        for (const double bad : {qInf(), -qInf(), qQNaN()}) {
+            for (int which = 0; which < 6; ++which) {
+                double v[6] = {10.5, -3.25, 7, 7, 30, -200};
+                v[which] = bad;
+                PathArc curves;
+                QCOMPARE(pathArc(QRectF(v[0], v[1], v[2], v[3]), v[4], v[5], curves), 0);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestPathArc)

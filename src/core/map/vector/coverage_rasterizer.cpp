@@ -37,6 +37,13 @@
 #else
 #define TOVRAN_ALWAYS_INLINE inline
 #endif
+// The same for a lambda, where the attribute follows the parameters: a
+// dash's two ends are outlined by one, thousands of times a line.
+#if defined(__GNUC__)
+#define TOVRAN_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define TOVRAN_LAMBDA_INLINE
+#endif
 
 // For the steps an outline takes at every corner of a line: in a unit this
 // large the compiler stops inlining early, and leaves even laying a point
@@ -97,10 +104,14 @@ inline __m128i scaledChannels(__m128i channels, __m128i alphas) {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same for sixteen channels, each 128-bit half as one.
-__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+// `half` holds 0x80 in each lane.
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas, __m256i half) {
     __m256i t = _mm256_mullo_epi16(channels, alphas);
-    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half);
     return _mm256_srli_epi16(t, 8);
+}
+__attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channels, __m256i alphas) {
+    return scaledChannelsWide(channels, alphas, _mm256_set1_epi16(0x80));
 }
 
 // blendSolidRow eight pixels at a time, where the processor has 256-bit
@@ -171,7 +182,8 @@ constexpr std::int64_t kOnePixel = 1 << kPixelBits;
 // Beyond this many pixels from the tile the engine clips shapes itself.
 constexpr double kCoordinateLimit = 1 << 20;
 
-std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
+// Where lanes are missing: the lanes do the same, operation for operation.
+[[maybe_unused]] std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
@@ -211,74 +223,99 @@ struct EvenSteps {
     }
 };
 
+// The cubic's weights at the steps i / n, 0 < i < n, for every n up to
+// kMostEvenPieces, each twice over to weigh x and y at once: worked out by the
+// compiler, in the same double arithmetic, rather than at every round end.
+constexpr int kMostEvenPieces = 64;
+struct alignas(16) EvenPieceWeights {
+    double a[2], b[2], c[2], d[2];
+};
+struct EvenPieceTable {
+    std::array<EvenPieceWeights, kMostEvenPieces * (kMostEvenPieces - 1) / 2> all{};
+    std::array<int, kMostEvenPieces + 1> starts{};
+    constexpr EvenPieceTable() {
+        int at = 0;
+        for (int n = 1; n <= kMostEvenPieces; ++n) {
+            starts[size_t(n)] = at;
+            for (int i = 1; i < n; ++i) {
+                const double t = double(i) / n, u = 1 - t;
+                const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+                all[size_t(at++)] = {{a, a}, {b, b}, {c, c}, {d, d}};
+            }
+        }
+    }
+    constexpr const EvenPieceWeights *at(int pieces) const { return all.data() + starts[size_t(pieces)]; }
+};
+constexpr EvenPieceTable kEvenPieceWeights{};
+
 // The cubic p1..p4 in pieces of equal parameter steps, as few as keep each
 // piece within `deviation` of it. A piece over a step h strays from its curve
 // by at most h^2 / 8 times the largest second derivative, which for a cubic
 // is six times its control polygon's larger second difference D: n pieces do
 // when n^4 >= (6 |D| / (8 deviation))^2.
 struct EvenPieces {
-    static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2, const QPointF &p3,
-                     const QPointF &p4, double deviation) {
-        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
-        const double bend = std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2));
-        const int pieces = piecesFor(bend * 9 / (16 * deviation * deviation));
-        if (out.capacity() < out.size() + size_t(pieces)) out.reserve(2 * (out.size() + size_t(pieces)));
-        const Weights *w = weights(pieces), *end = w + (pieces - 1);
+    // Out of line, so that the ends and joins that may call it stay small
+    // enough to take the line's steps inline.
+    [[gnu::noinline]] static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2,
+                                       const QPointF &p3, const QPointF &p4, double deviation) {
 #if defined(__SSE2__) || defined(_M_X64)
-        // x and y take the same arithmetic in the same order, side by side.
-        const __m128d q1 = _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
-                      q2 = _mm_loadu_pd(reinterpret_cast<const double *>(&p2)),
-                      q3 = _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
-                      q4 = _mm_loadu_pd(reinterpret_cast<const double *>(&p4));
-        for (; w != end; ++w) {
-            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(w->a), q1),
-                                                                 _mm_mul_pd(_mm_set1_pd(w->b), q2)),
-                                                      _mm_mul_pd(_mm_set1_pd(w->c), q3)),
-                                           _mm_mul_pd(_mm_set1_pd(w->d), q4));
-            _mm_storeu_pd(reinterpret_cast<double *>(&out.emplace_back()), sum);
-        }
+        into(out, _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
+             _mm_loadu_pd(reinterpret_cast<const double *>(&p2)), _mm_loadu_pd(reinterpret_cast<const double *>(&p3)),
+             _mm_loadu_pd(reinterpret_cast<const double *>(&p4)), deviation);
 #else
-        for (; w != end; ++w)
-            out.emplace_back(w->a * p1.x() + w->b * p2.x() + w->c * p3.x() + w->d * p4.x(),
-                             w->a * p1.y() + w->b * p2.y() + w->c * p3.y() + w->d * p4.y());
-#endif
+        const QPointF d1 = p1 - 2 * p2 + p3, d2 = p2 - 2 * p3 + p4;
+        const int pieces = piecesFor(std::max(QPointF::dotProduct(d1, d1), QPointF::dotProduct(d2, d2)), deviation);
+        for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w)
+            out.emplace_back(w->a[0] * p1.x() + w->b[0] * p2.x() + w->c[0] * p3.x() + w->d[0] * p4.x(),
+                             w->a[0] * p1.y() + w->b[0] * p2.y() + w->c[0] * p3.y() + w->d[0] * p4.y());
         out.push_back(p4);
+#endif
     }
 
-private:
-    static constexpr int kMostPieces = 64;
+#if defined(__SSE2__) || defined(_M_X64)
+    // The same with the corners as (x, y) pairs: x and y take the same
+    // arithmetic in the same order, side by side. Curves are cut into a few
+    // pieces at a time by the hundred thousand, so what is done once a
+    // curve counts as much as what is done at each piece.
+    TOVRAN_ALWAYS_INLINE static void into(std::vector<QPointF> &out, __m128d q1, __m128d q2, __m128d q3, __m128d q4,
+                                          double deviation) {
+        const __m128d two = _mm_set1_pd(2);
+        const __m128d d1 = _mm_add_pd(_mm_sub_pd(q1, _mm_mul_pd(two, q2)), q3),
+                      d2 = _mm_add_pd(_mm_sub_pd(q2, _mm_mul_pd(two, q3)), q4);
+        const __m128d s1 = _mm_mul_pd(d1, d1), s2 = _mm_mul_pd(d2, d2);
+        const double dot1 = _mm_cvtsd_f64(s1) + _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1)),
+                     dot2 = _mm_cvtsd_f64(s2) + _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
+        const int pieces = piecesFor(std::max(dot1, dot2), deviation);
+        for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w) {
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(w->a), q1),
+                                                                 _mm_mul_pd(_mm_load_pd(w->b), q2)),
+                                                      _mm_mul_pd(_mm_load_pd(w->c), q3)),
+                                           _mm_mul_pd(_mm_load_pd(w->d), q4));
+            out.push_back(std::bit_cast<QPointF>(sum));
+        }
+        out.push_back(std::bit_cast<QPointF>(q4));
+    }
+#endif
 
-    // The fewest pieces, up to kMostPieces, whose fourth power reaches `needed`.
-    static int piecesFor(double needed) {
+private:
+    // The fewest pieces, up to kMostEvenPieces, whose fourth power reaches what
+    // a curve of this `bend` needs.
+    TOVRAN_ALWAYS_INLINE static int piecesFor(double bend, double deviation) {
+        const double needed = bend * 9 / (16 * deviation * deviation);
         // Round ends mostly take a few pieces: those are told apart at once.
         if (!(needed > 1)) return 1;
         if (needed <= 16) return 2;
         if (needed <= 81) return 3;
         if (needed <= 256) return 4;
-        if (!(needed <= double(kMostPieces) * kMostPieces * kMostPieces * kMostPieces)) return kMostPieces;
-        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostPieces);
-        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
-        while (pieces < kMostPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
-        return pieces;
+        return manyPiecesFor(needed);
     }
-
-    // The cubic's weights at the steps i / n, 0 < i < n, for every n up to
-    // kMostPieces: worked out once rather than at every round end.
-    struct Weights {
-        double a, b, c, d;
-    };
-    static const Weights *weights(int pieces) {
-        static const std::vector<Weights> table = [] {
-            std::vector<Weights> all;
-            all.reserve(size_t(kMostPieces * (kMostPieces - 1) / 2));
-            for (int n = 1; n <= kMostPieces; ++n)
-                for (int i = 1; i < n; ++i) {
-                    const double t = double(i) / n, u = 1 - t;
-                    all.push_back({u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t});
-                }
-            return all;
-        }();
-        return table.data() + size_t((pieces - 1) * (pieces - 2) / 2);
+    static int manyPiecesFor(double needed) {
+        constexpr double most = double(kMostEvenPieces) * kMostEvenPieces * kMostEvenPieces * kMostEvenPieces;
+        if (!(needed <= most)) return kMostEvenPieces;
+        int pieces = std::clamp(int(std::sqrt(std::sqrt(needed))), 5, kMostEvenPieces);
+        while (pieces > 5 && double(pieces - 1) * (pieces - 1) * (pieces - 1) * (pieces - 1) >= needed) --pieces;
+        while (pieces < kMostEvenPieces && double(pieces) * pieces * pieces * pieces < needed) ++pieces;
+        return pieces;
     }
 };
 
@@ -323,12 +360,7 @@ void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shor
             const __m128d cross = _mm_and_pd(_mm_sub_pd(_mm_unpacklo_pd(c2, c3), _mm_unpackhi_pd(c2, c3)), noSign);
             distance = _mm_cvtsd_f64(cross) + _mm_cvtsd_f64(_mm_unpackhi_pd(cross, cross));
         } else if (shortDeviation > 0) {
-            QPointF p[4];
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[0]), b.p1);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[1]), b.p2);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[2]), b.p3);
-            _mm_storeu_pd(reinterpret_cast<double *>(&p[3]), b.p4);
-            EvenPieces::into(out, p[0], p[1], p[2], p[3], shortDeviation);
+            EvenPieces::into(out, b.p1, b.p2, b.p3, b.p4, shortDeviation);
             if (count == 0) return;
             --count;
             b = waiting[count];
@@ -434,11 +466,14 @@ constexpr double kInsideMargin = 1.0 / 32;
 // stay under 2^18 an edge. Its cells can be laid on in 32-bit lanes.
 constexpr qsizetype kMostEdgesInLanes = 8192;
 // A larger shape, a layer's thousands of buildings, has few edges in most of
-// its rows: a row whose cells' covers add up, without their signs, to less
-// than this, and none of whose areas passes kMostAreaInLanes, keeps every
-// running cover times two pixels, less an area, within 32 bits too.
-constexpr std::int64_t kMostRowCoverInLanes = std::int64_t(1) << 21;
-constexpr std::int64_t kMostAreaInLanes = std::int64_t(1) << 30;
+// its rows: eight cells whose running covers all lie within this either way
+// are laid on in lanes alike. Their running covers are exact: the cover
+// carried in is one cell's or such a step's, within 32 bits, so each cell's
+// cover is the difference of two running ones, and no sum wraps. A running
+// cover times two pixels then takes 30 bits; less an area (any 32-bit one),
+// it wraps at most once, and only where the coverage is full either way, or
+// for the odd-even rule folds to the same.
+constexpr int kMostCoverInLanes = 1 << 21;
 // A shape's cells are summed where the processor's nearer caches hold them:
 // a shape whose grid would be larger than this is gathered band by band.
 // Banding keeps every cell aside and lays it into the grid later, a second
@@ -1033,85 +1068,128 @@ Inner innerOf(const EdgeWalk &w, double reach) {
 // The corners of a ring in the engine's 26.6 fixed point, taken to the
 // walk's units from the clip's corner, both coordinates of a corner at once.
 // A shape reaches no further than reaches() allows, so its corners fit in 32
-// bits. Returns the highest and lowest corner's y.
+// bits. Gives the highest and lowest corner's y and, where `tested`, whether
+// every corner lies in a cell of the clip (InClip): found on the way, each
+// corner is read once.
 struct Reach {
     std::int32_t top, bottom;
 };
-#if defined(__GNUC__) && defined(__x86_64__)
-// fixedPoints' loop two corners at a time, where the processor has 256-bit
-// lanes: the same arithmetic, operation for operation, so the same corners.
-// Converts all but an odd last corner and returns how many it converted; the
-// extremes it saw are added to `lowest` and `highest`.
-__attribute__((target("avx2"))) qsizetype fixedPointsWide(const QPointF *points, qsizetype count, const ToFixed &to,
-                                                          FixedPoint *fixed, __m128d &lowest, __m128d &highest) {
-    const __m256d scale = _mm256_set1_pd(to.scale), shift = _mm256_set_pd(to.dy, to.dx, to.dy, to.dx);
-    const __m256d sixtyFour = _mm256_set1_pd(64), half = _mm256_set1_pd(0.5), sign = _mm256_set1_pd(-0.0);
+struct Converted {
+    Reach reach;
+    bool inClip;
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// What converting a corner takes, in lanes: x in the low half, y in the high.
+struct FixedLanes {
+    __m128d scale, shift, sixtyFour, half, sign;
+    // The clip's corner, (x, y, 0, 0), and its cells' bounds in a walk's
+    // units, (x, y, x, y).
+    __m128i corner, bounds;
+};
+FixedLanes fixedLanesFor(const ToFixed &to, std::int32_t right, std::int32_t bottom) {
     const std::int32_t left = std::int32_t(to.left >> (kPixelBits - 6)), top = std::int32_t(to.top >> (kPixelBits - 6));
-    const __m128i corner = _mm_setr_epi32(left, top, left, top);
-    __m256d low = _mm256_set_m128d(lowest, lowest), high = _mm256_set_m128d(highest, highest);
-    qsizetype i = 0;
-    for (; i + 2 <= count; i += 2) {
-        const __m256d device = _mm256_mul_pd(
-            _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
+    return {_mm_set1_pd(to.scale), _mm_set_pd(to.dy, to.dx), _mm_set1_pd(64), _mm_set1_pd(0.5), _mm_set1_pd(-0.0),
+            _mm_setr_epi32(left, top, 0, 0), _mm_setr_epi32(right, bottom, right, bottom)};
+}
+
+// Where a corner's coordinates lie in the clip's cells: at or past the
+// clip's start, and short of its end. InClip's one unsigned test, in two
+// signed ones (SSE2 compares no unsigned lanes).
+TOVRAN_ALWAYS_INLINE __m128i withinBounds(__m128i fixed, __m128i bounds) {
+    return _mm_and_si128(_mm_cmpgt_epi32(bounds, fixed), _mm_cmpgt_epi32(fixed, _mm_set1_epi32(-1)));
+}
+
+// One corner: toFixed's arithmetic, operation for operation (qRound64 adds
+// a half of the value's sign and truncates). The extremes are kept before
+// truncating, which keeps their order.
+template <bool tested>
+TOVRAN_ALWAYS_INLINE void convertCorner(const QPointF *point, FixedPoint *fixed, const FixedLanes &l, __m128d &lowest,
+                                        __m128d &highest, __m128i &inside) {
+    const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(point)), l.scale), l.shift), l.sixtyFour);
+    const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, l.sign), l.half));
+    lowest = _mm_min_pd(lowest, rounded);
+    highest = _mm_max_pd(highest, rounded);
+    const __m128i walkUnits = _mm_slli_epi32(_mm_sub_epi32(_mm_cvttpd_epi32(rounded), l.corner), kPixelBits - 6);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed), walkUnits);
+    // The upper lanes are zero, within the bounds of any clip of cells.
+    if constexpr (tested) inside = _mm_and_si128(inside, withinBounds(walkUnits, l.bounds));
+}
+
+// The last of fixedPoints' work: the corners' highest and lowest y in a
+// walk's units, from the extremes kept in doubles.
+TOVRAN_ALWAYS_INLINE Converted convertedFrom(__m128d lowest, __m128d highest, __m128i inside, const FixedLanes &l) {
+    const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(l.corner, 0x55));
+    const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
+    return {{_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))}, _mm_movemask_epi8(inside) == 0xffff};
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Two corners a step, in 256-bit lanes, each by convertCorner's arithmetic.
+template <bool tested>
+__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const FixedLanes &l,
+                                                          FixedPoint *fixed) {
+    const __m256d scale = _mm256_broadcast_pd(&l.scale), shift = _mm256_broadcast_pd(&l.shift);
+    const __m256d sixtyFour = _mm256_broadcast_pd(&l.sixtyFour), half = _mm256_broadcast_pd(&l.half);
+    const __m256d sign = _mm256_broadcast_pd(&l.sign);
+    const __m128i corners = _mm_unpacklo_epi64(l.corner, l.corner);
+    __m256d lowest = _mm256_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm256_sub_pd(_mm256_setzero_pd(), lowest);
+    __m128i inside = _mm_set1_epi32(-1);
+    const QPointF *const pairsEnd = points + (count & ~qsizetype(1));
+    for (; points != pairsEnd; points += 2, fixed += 2) {
+        const __m256d device = _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(reinterpret_cast<const double *>(points)), scale), shift), sixtyFour);
         const __m256d rounded = _mm256_add_pd(device, _mm256_or_pd(_mm256_and_pd(device, sign), half));
-        low = _mm256_min_pd(low, rounded);
-        high = _mm256_max_pd(high, rounded);
-        const __m128i fromCorner = _mm_sub_epi32(_mm256_cvttpd_epi32(rounded), corner);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
+        lowest = _mm256_min_pd(lowest, rounded);
+        highest = _mm256_max_pd(highest, rounded);
+        const __m128i walkUnits = _mm_slli_epi32(_mm_sub_epi32(_mm256_cvttpd_epi32(rounded), corners), kPixelBits - 6);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(fixed), walkUnits);
+        if constexpr (tested) inside = _mm_and_si128(inside, withinBounds(walkUnits, l.bounds));
     }
-    lowest = _mm_min_pd(_mm256_castpd256_pd128(low), _mm256_extractf128_pd(low, 1));
-    highest = _mm_max_pd(_mm256_castpd256_pd128(high), _mm256_extractf128_pd(high, 1));
-    return i;
+    __m128d low = _mm_min_pd(_mm256_castpd256_pd128(lowest), _mm256_extractf128_pd(lowest, 1));
+    __m128d high = _mm_max_pd(_mm256_castpd256_pd128(highest), _mm256_extractf128_pd(highest, 1));
+    if (count & 1) convertCorner<tested>(points, fixed, l, low, high, inside);
+    return convertedFrom(low, high, inside, l);
 }
 #endif
+#endif
 
-TOVRAN_ALWAYS_INLINE Reach fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to,
-                                       std::vector<FixedPoint> &out) {
+template <bool tested>
+TOVRAN_ALWAYS_INLINE Converted fixedPoints(const QPointF *points, qsizetype count, const ToFixed &to, std::int32_t right,
+                                           std::int32_t bottom, std::vector<FixedPoint> &out) {
+    Q_ASSERT(count > 0);
     // Only grown: what it held is written over.
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
-    Reach reach{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
-    qsizetype i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx), sixtyFour = _mm_set1_pd(64);
-    const __m128d half = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
-    const __m128i corner = _mm_setr_epi32(std::int32_t(to.left >> (kPixelBits - 6)), std::int32_t(to.top >> (kPixelBits - 6)), 0, 0);
-    // Truncating keeps the order, so the extremes are found before it.
-    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
+    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) i = fixedPointsWide(points, count, to, fixed, lowest, highest);
+    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, lanes, fixed);
 #endif
-    for (; i < count; ++i) {
-        // toFixed's arithmetic, operation for operation: qRound64 adds a half
-        // of the value's sign and truncates.
-        const __m128d device = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double *>(points + i)), scale), shift), sixtyFour);
-        const __m128d rounded = _mm_add_pd(device, _mm_or_pd(_mm_and_pd(device, sign), half));
-        lowest = _mm_min_pd(lowest, rounded);
-        highest = _mm_max_pd(highest, rounded);
-        const __m128i fromCorner = _mm_sub_epi32(_mm_cvttpd_epi32(rounded), corner);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(fixed + i), _mm_slli_epi32(fromCorner, kPixelBits - 6));
-    }
-    if (count > 0) {
-        const __m128i extremes = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_unpackhi_pd(lowest, highest)), _mm_shuffle_epi32(corner, 0x55));
-        const __m128i walkUnits = _mm_slli_epi32(extremes, kPixelBits - 6);
-        reach = {_mm_cvtsi128_si32(walkUnits), _mm_cvtsi128_si32(_mm_srli_si128(walkUnits, 4))};
-    }
-#endif
-    for (; i < count; ++i) {
+    __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
+    __m128i inside = _mm_set1_epi32(-1);
+    for (qsizetype i = 0; i < count; ++i) convertCorner<tested>(points + i, fixed + i, lanes, lowest, highest, inside);
+    return convertedFrom(lowest, highest, inside, lanes);
+#else
+    Converted converted{{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}, true};
+    for (qsizetype i = 0; i < count; ++i) {
         fixed[i] = {std::int32_t(toFixed(to.deviceX(points[i].x())) - to.left),
                     std::int32_t(toFixed(to.deviceY(points[i].y())) - to.top)};
-        reach = {std::min(reach.top, fixed[i].y), std::max(reach.bottom, fixed[i].y)};
+        converted.reach = {std::min(converted.reach.top, fixed[i].y), std::max(converted.reach.bottom, fixed[i].y)};
+        // InClip's test.
+        if constexpr (tested)
+            converted.inClip &= std::uint64_t(std::int64_t(fixed[i].x)) < std::uint64_t(right) &&
+                                std::uint64_t(std::int64_t(fixed[i].y)) < std::uint64_t(bottom);
     }
-    return reach;
+    return converted;
+#endif
 }
 
 // A ring walked on a copy of the walk held in locals: a store into the
 // cells could otherwise be a store into the walk itself, and each step
-// would go through memory. Only what a walk inside the clip changes is
-// written back. A ring inside the clip reaches the rows of its corners and
-// those between: they are noted before the walk, not at each edge.
-template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE void walked(EdgeWalk &walk, const FixedPoint *points, qsizetype count, const Reach &reach) {
-    EdgeWalk w = walk;
+// would go through memory. A ring inside the clip reaches the rows of its
+// corners and those between: they are noted before the walk, not at each
+// edge.
+template <Grid grid> TOVRAN_ALWAYS_INLINE void walkRing(EdgeWalk &w, const FixedPoint *points, qsizetype count, const Reach &reach) {
     w.firstRow = std::min(w.firstRow, int(truncated(reach.top)));
     w.lastRow = std::max(w.lastRow, int(truncated(reach.bottom)));
     const std::int64_t startX = points[0].x, startY = points[0].y;
@@ -1119,15 +1197,23 @@ template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE void walked(EdgeWalk &walk, const F
     // The last step closes the ring.
     for (qsizetype i = 1; i < count; ++i) lineTo<true, true, grid>(w, points[i].x, points[i].y);
     lineTo<true, true, grid>(w, startX, startY);
+    // The cell the walk ends in, for the next shape's walk to keep.
+    w.ex = truncated(startX);
+    w.ey = truncated(startY);
+}
+// One ring from the rasterizer's walk: copied into locals once, and only
+// what a walk inside the clip changes is written back.
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE void walked(EdgeWalk &walk, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    EdgeWalk w = walk;
+    walkRing<grid>(w, points, count, reach);
     walk.firstRow = w.firstRow;
     walk.lastRow = w.lastRow;
     walk.area = w.area;
     walk.cover = w.cover;
     walk.x = w.x;
     walk.y = w.y;
-    // The cell the walk ends in, for the next shape's walk to keep.
-    walk.ex = truncated(startX);
-    walk.ey = truncated(startY);
+    walk.ex = w.ex;
+    walk.ey = w.ey;
 }
 
 // Whether a corner, in a walk's units, lies in a cell of the clip.
@@ -1238,7 +1324,11 @@ EdgeWalk walkedAcross(const EdgeWalk &w, const FixedPoint *points, qsizetype cou
 // Rings one after another, ring i from starts[i] up to starts[i + 1], each
 // walked as addPoints walks it, in one walk held in locals: a dashed line's
 // rings are a few corners each, and copying the walk in and out for each
-// would cost about what walking it does.
+// would cost about what walking it does. Compiled for the grid, as a single
+// ring's walk is: a dash of four corners costs under a thousand instructions
+// to walk, and asking at each share of a cell where the walk keeps it was a
+// good part of them.
+template <Grid grid>
 TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *points, const qsizetype *starts, size_t rings,
                                              const InClip &inClip, bool knownInside) {
     for (size_t ring = 0; ring < rings; ++ring) {
@@ -1246,18 +1336,25 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedRings(EdgeWalk w, const FixedPoint *point
         const qsizetype count = starts[ring + 1] - starts[ring];
         if (count < 2) continue;
         if (!knownInside && !inClip.holds(fixed, count)) {
-            w = walkedAcross(w, fixed, count, inClip);
+            w = walkedAcross<grid>(w, fixed, count, inClip);
             continue;
         }
-        keepCell(w);
-        w.area = w.cover = 0;
-        const std::int64_t startX = fixed[0].x, startY = fixed[0].y;
-        moveTo<true>(w, startX, startY);
-        for (qsizetype i = 1; i < count; ++i) lineTo<true>(w, fixed[i].x, fixed[i].y);
-        lineTo<true>(w, startX, startY);
+        keepCell<false, grid>(w);
+        std::int32_t top = fixed[0].y, bottom = fixed[0].y;
+        for (qsizetype i = 1; i < count; ++i) {
+            top = std::min(top, fixed[i].y);
+            bottom = std::max(bottom, fixed[i].y);
+        }
+        walkRing<grid>(w, fixed, count, Reach{top, bottom});
         w.valid = true;
     }
     return w;
+}
+
+EdgeWalk walkedRings(const EdgeWalk &w, const FixedPoint *points, const qsizetype *starts, size_t rings,
+                     const InClip &inClip, bool knownInside) {
+    return w.bands ? walkedRings<Grid::banded>(w, points, starts, rings, inClip, knownInside)
+                   : walkedRings<Grid::whole>(w, points, starts, rings, inClip, knownInside);
 }
 
 } // namespace
@@ -1275,20 +1372,20 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     if (count < 2) return;
     edges_ += count;
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    const Reach reach = fixedPoints(points, count, to, fixed_);
-    const FixedPoint *fixed = fixed_.data();
+    const std::int32_t right = std::int32_t(subpixels(walk_.width)), bottom = std::int32_t(subpixels(walk_.height));
     // Most shapes lie wholly inside the clip, a road's outline within its own
     // bounds: their walk need not test each cell.
-    if (!knownInside) {
-        const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
-        if (!inClip.holds(fixed, count)) {
-            walk_ = walkedAcross(walk_, fixed, count, inClip);
-            return;
-        }
+    const Converted converted = knownInside ? fixedPoints<false>(points, count, to, right, bottom, fixed_)
+                                            : fixedPoints<true>(points, count, to, right, bottom, fixed_);
+    const FixedPoint *fixed = fixed_.data();
+    if (!knownInside && !converted.inClip) {
+        walk_ = walkedAcross(walk_, fixed, count, InClip{std::uint64_t(right), std::uint64_t(bottom)});
+        return;
     }
     // What the cell before gathered may lie outside.
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
+    const Reach &reach = converted.reach;
     if (walk_.bands)
         walked<Grid::banded>(walk_, fixed, count, reach);
     else
@@ -1301,8 +1398,8 @@ void CoverageRasterizer::addRings(const QPointF *points, const std::vector<qsize
     for (size_t ring = 0; ring + 1 < starts.size(); ++ring)
         if (starts[ring + 1] - starts[ring] >= 2) edges_ += starts[ring + 1] - starts[ring];
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
-    fixedPoints(points, starts.back(), to, fixed_);
     const InClip inClip{std::uint64_t(subpixels(walk_.width)), std::uint64_t(subpixels(walk_.height))};
+    fixedPoints<false>(points, starts.back(), to, std::int32_t(inClip.right), std::int32_t(inClip.bottom), fixed_);
     walk_ = walkedRings(walk_, fixed_.data(), starts.data(), starts.size() - 1, inClip, knownInside);
 }
 
@@ -1414,7 +1511,8 @@ public:
           join_(pen.joinStyle()), threshold_(0.25 / scale),
           wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
           shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}) {}
+          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}),
+          sidesApart_(halfWidth_ <= 1e4) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1427,7 +1525,18 @@ public:
         if (samePoint(ring_.back(), p)) return;
         ring_.push_back(p);
     }
-    void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
+    // lineTo a side's far end, from the corner laid onto its near end (the
+    // ring's last point is that end, or within a hair of it).
+    TOVRAN_ALWAYS_INLINE void sideTo(const QPointF &far) {
+        if (!sidesApart_) {
+            lineTo(far);
+            return;
+        }
+        back2_ = back1_;
+        back1_ = far;
+        ring_.push_back(far);
+    }
+    TOVRAN_ALWAYS_INLINE void cubicTo(const QPointF &c1, const QPointF &c2, const QPointF &end) {
         const QPointF start = ring_.back();
         // The engine's flattening measures a curve shorter than a unit as if
         // a unit long: only there does it make more pieces than it needs.
@@ -1505,7 +1614,7 @@ public:
             QLineF next;
             sidesOf(line[i], line[i + 1], halfWidth_, next, backs[i]);
             join(line[i], next);
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
     void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
@@ -1515,7 +1624,7 @@ public:
         }
         for (qsizetype i = count - 2; i >= 1; --i) {
             join(line[i], backs[i - 1]);
-            lineTo(backs[i - 1].p2());
+            sideTo(backs[i - 1].p2());
         }
     }
     // Around the corner `focal` onto the side `next`: through the corner on the
@@ -1537,7 +1646,7 @@ public:
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
         if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
-            lineLength(next) > halfWidth_) {
+            fartherThan(next.p1(), next.p2(), halfWidth_)) {
             lineTo(focal);
             lineTo(next.p1());
             return;
@@ -1642,15 +1751,33 @@ private:
     // `focal`, clockwise on the screen from the point given last, and with
     // `whole` the point after the last turn as well.
     void around(const QPointF &focal, int steps, double cosine, double sine, double reach, bool whole) {
-        double x = (back1_.x() - focal.x()) * reach, y = (back1_.y() - focal.y()) * reach;
+        // Copies the loop keeps in registers: a point laid in the ring could
+        // otherwise be the focal point, or the ring itself, for all the
+        // compiler knows.
+        const double focalX = focal.x(), focalY = focal.y();
+        std::vector<QPointF> &ring = ring_;
+        double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
-        if (ring_.capacity() < ring_.size() + size_t(last)) ring_.reserve(2 * (ring_.size() + size_t(last)));
+#if defined(__SSE2__) || defined(_M_X64)
+        // x and y turned side by side: (x cos - y sin, x sin + y cos), the
+        // difference taken as the sum with the product's sign flipped, which
+        // is the same double.
+        const __m128d turn = _mm_set_pd(sine, cosine), turnBack = _mm_set_pd(cosine, sine);
+        const __m128d flipFirst = _mm_set_pd(0.0, -0.0), centre = _mm_set_pd(focalY, focalX);
+        __m128d point = _mm_set_pd(y, x);
+        for (int i = 0; i < last; ++i) {
+            point = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(point, point), turn),
+                               _mm_xor_pd(_mm_mul_pd(_mm_unpackhi_pd(point, point), turnBack), flipFirst));
+            ring.push_back(std::bit_cast<QPointF>(_mm_add_pd(centre, point)));
+        }
+#else
         for (int i = 0; i < last; ++i) {
             const double turnedX = x * cosine - y * sine;
             y = x * sine + y * cosine;
             x = turnedX;
-            ring_.emplace_back(focal.x() + x, focal.y() + y);
+            ring.emplace_back(focalX + x, focalY + y);
         }
+#endif
     }
 
     // Qt's round join laid on the circle: from the previous side's end
@@ -1662,8 +1789,10 @@ private:
         const double sweep = std::abs(to - from);
         const int steps = int(std::ceil(sweep * steps_.stepsPerDegree - 1e-9));
         if (steps > 1 || (steps == 1 && to > from)) {
-            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step);
-            around(focal, steps, std::cos(step), sine, reachFor(steps, step, sine), to > from);
+            // Side by side, the two are worked out in one call.
+            const double step = sweep / steps * (std::numbers::pi / 180), sine = std::sin(step),
+                         cosine = std::cos(step);
+            around(focal, steps, cosine, sine, reachFor(steps, step, sine), to > from);
         }
         lineTo(next.p1());
     }
@@ -1752,7 +1881,7 @@ private:
                 if (join_ == Qt::MiterJoin) miter(line[i], previous, next);
                 else bevel(line[i], previous, next);
             }
-            lineTo(next.p2());
+            sideTo(next.p2());
         }
     }
 
@@ -1816,6 +1945,13 @@ private:
     // without Qt's curves.
     const bool onCircle_;
     const CircleSteps steps_;
+    // Whether a side's ends always lie apart by QPointF's measure, so that
+    // its far end is never left out as the same point as its near end: the
+    // segment's ends are apart by outlines' measure, and the side's are
+    // theirs moved alike by half a pen narrow enough that rounding the move
+    // costs at most a few millionths of the segment, where the same point
+    // takes ends within a hundredth of it.
+    const bool sidesApart_;
     QPointF back2_, back1_;
     QLineF angleLine_;
     double angle_ = 0;
@@ -1842,7 +1978,7 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
     *ring++ = first.p2();
     // Around an end from the side `previous` onto the side `next`, as
     // LineOutline::cap goes; the point given last, for the next end.
-    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) {
+    const auto end = [&](const QLineF &previous, const QPointF &focal, const QLineF &next, bool last) TOVRAN_LAMBDA_INLINE {
         if (square) {
             QLineF out(previous);
             if (QPointF::dotProduct(QPointF(previous.dx(), previous.dy()), QPointF(next.dx(), next.dy())) > 0)
@@ -2049,8 +2185,9 @@ const QRgb *shadesOf(QRgb color) {
     return shades;
 }
 
-// A run of pixels of one coverage.
-inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
+// A run of pixels of one coverage; `wide`, where the processor is known to
+// have 256-bit lanes.
+template <bool wide> inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     if (coverage == 0 || count <= 0) return;
     const QRgb shade = shades[coverage];
     // An opaque shade leaves nothing of the pixels under it: they need not be read.
@@ -2067,7 +2204,7 @@ inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     if (count < 8) {
 #if defined(__GNUC__) && defined(__x86_64__)
         // A single pixel costs less on its own than through a mask.
-        if (count > 1 && hasWideLanes()) {
+        if (wide && count > 1) {
             blendFewWide(out, count, shade);
             return;
         }
@@ -2078,26 +2215,50 @@ inline void blendRun(QRgb *out, int count, const QRgb *shades, uint coverage) {
     blendSolidRow(out, count, shade);
 }
 
+// blendRun out of line, for the sweep: inline, the rarer runs would have
+// the sweep's steps keep fewer of their values in registers.
+template <bool wide> [[gnu::noinline]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
+    blendRun<wide>(out, count, shades, coverage);
+}
+
 // One pixel of a given coverage: most pixels a shape's edges cross.
 inline void blendPixel(QRgb *out, const QRgb *shades, uint coverage) {
     if (coverage == 0) return;
     *out = overPixel(shades[coverage], *out);
 }
 
+// Constants of the lanes, made once a shape and hidden from the compiler:
+// the sweep's loop calls out for its runs, which leave no lanes as they
+// were, so the compiler would build them afresh at every step instead.
+struct LaneConstants {
 #if defined(__GNUC__) && defined(__x86_64__)
+    __m256i half;  // 0x80 in each sixteen-bit lane
+    __m256i full;  // 255 in each 32-bit lane
+    __m256i fold;  // 512 in each 32-bit lane
+#endif
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) inline LaneConstants laneConstants() {
+    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512)};
+    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold));
+    return k;
+}
+
 // The coverage of eight cells, a 32-bit lane each, with the cover carried to
-// them; the cells are cleared and the cover carried out is left in
-// `carriedOut`. Exact while the shape's sums stay within 32 bits.
-template <bool oddEven>
-__attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(CoverageCell *cells, std::int64_t carried,
-                                                                             std::int64_t &carriedOut) {
+// them; the cover carried out is left in `carriedOut`. Exact while the
+// shape's sums stay within 32 bits. With `checked`, `fits` tells whether
+// they do.
+template <bool oddEven, bool checked>
+__attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(const CoverageCell *cells,
+                                                                             std::int64_t carried,
+                                                                             std::int64_t &carriedOut, bool &fits,
+                                                                             const LaneConstants &k) {
     static_assert(sizeof(CoverageCell) == 8 && offsetof(CoverageCell, cover) == 0, "cells are (cover, area) pairs");
-    auto *from = reinterpret_cast<__m256i *>(cells);
+    const auto *from = reinterpret_cast<const __m256i *>(cells);
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), apart);
     const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), apart);
-    _mm256_storeu_si256(from, _mm256_setzero_si256());
-    _mm256_storeu_si256(from + 1, _mm256_setzero_si256());
     __m256i cover = _mm256_permute2x128_si256(low, high, 0x20);
     const __m256i area = _mm256_permute2x128_si256(low, high, 0x31);
     // The cover carried to each cell: sums within each half, then the first
@@ -2109,30 +2270,47 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(Cov
     const __m256i firstHalf = _mm256_permute2x128_si256(_mm256_shuffle_epi32(cover, 0xff), cover, 0x08);
     cover = _mm256_add_epi32(cover, firstHalf);
     cover = _mm256_add_epi32(cover, _mm256_set1_epi32(std::int32_t(carried)));
+    if constexpr (checked) {
+        // A value lies within the bound either way when, the bound added, no
+        // bit from twice the bound up is set.
+        Q_ASSERT(carried == std::int32_t(carried));
+        fits = _mm256_testz_si256(_mm256_add_epi32(cover, _mm256_set1_epi32(kMostCoverInLanes)),
+                                  _mm256_set1_epi32(-kMostCoverInLanes * 2));
+    } else {
+        fits = true;
+    }
     // coverageOf, lane by lane.
     __m256i coverage = _mm256_sub_epi32(_mm256_slli_epi32(cover, kPixelBits + 1), area);
     coverage = _mm256_abs_epi32(_mm256_srai_epi32(coverage, kPixelBits * 2 + 1 - 8));
     if constexpr (oddEven) {
         coverage = _mm256_and_si256(coverage, _mm256_set1_epi32(511));
-        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(_mm256_set1_epi32(512), coverage));
+        coverage = _mm256_min_epi32(coverage, _mm256_sub_epi32(k.fold, coverage));
     }
-    coverage = _mm256_min_epi32(coverage, _mm256_set1_epi32(255));
+    coverage = _mm256_min_epi32(coverage, k.full);
     carriedOut = _mm256_extract_epi32(cover, 7);
     return coverage;
 }
 
 // Eight cells from `cells` laid onto the eight pixels from `out` (cell i
-// holds pixel i - 1), with the cover carried in: every pixel takes the
-// coverage the cell-by-cell sweep gives it, an empty cell's pixel the cover
-// carried to it, so runs and single pixels come out alike. The cells are
-// cleared. Returns the cover carried out. Exact while the shape's sums stay
-// within 32 bits (see kMostEdgesInLanes). With `coverages`, the eight
-// coverages also go there, a byte each.
-template <bool oddEven>
-__attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cells, QRgb *out, std::int64_t carried,
-                                                              const QRgb *shades, std::uint8_t *coverages = nullptr) {
+// holds pixel i - 1), with the cover carried in `cover`: every pixel takes
+// the coverage the cell-by-cell sweep gives it, an empty cell's pixel the
+// cover carried to it, so runs and single pixels come out alike. The cells
+// are cleared, and `cover` becomes the cover carried out. Exact while the
+// shape's sums stay within 32 bits (see kMostEdgesInLanes); `checked`, the
+// sums are tested first, and where they would not fit nothing is done and
+// false returned. With `coverages`, the eight coverages also go there, a
+// byte each.
+template <bool oddEven, bool checked = false>
+__attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb *out, std::int64_t &cover,
+                                                      const QRgb *shades, const LaneConstants &k,
+                                                      std::uint8_t *coverages = nullptr) {
     std::int64_t carriedOut;
-    const __m256i coverage = eightCoverages<oddEven>(cells, carried, carriedOut);
+    bool fits;
+    const __m256i coverage = eightCoverages<oddEven, checked>(cells, cover, carriedOut, fits, k);
+    if (checked && !fits) return false;
+    cover = carriedOut;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells) + 1, _mm256_setzero_si256());
     if (coverages) {
         // Each lane's low byte, four from each half.
         const __m256i lowBytes = _mm256_shuffle_epi8(
@@ -2150,11 +2328,11 @@ __attribute__((target("avx2"))) inline std::int64_t laidEight(CoverageCell *cell
     const __m256i zero = _mm256_setzero_si256();
     auto *target = reinterpret_cast<__m256i *>(out);
     const __m256i pixels = _mm256_loadu_si256(target);
-    const __m256i kept =
-        _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                            scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero)));
+    const __m256i kept = _mm256_packus_epi16(
+        scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero), k.half),
+        scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero), k.half));
     _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
-    return carriedOut;
+    return true;
 }
 #endif
 
@@ -2193,31 +2371,17 @@ struct RowsOut {
     qsizetype bytesPerLine;
 };
 
-// Whether the row's marked cells keep its sums within 32-bit lanes.
-TOVRAN_ALWAYS_INLINE bool rowFitsLanes(const CoverageCell *cells, const std::uint64_t *marks, int wordsPerRow) {
-    std::int64_t cover = 0;
-    for (int word = 0; word < wordsPerRow; ++word) {
-        for (std::uint64_t bits = marks[word]; bits; bits &= bits - 1) {
-            const CoverageCell &cell = cells[word * 64 + std::countr_zero(bits)];
-            cover += std::abs(std::int64_t(cell.cover));
-            if (std::abs(std::int64_t(cell.area)) > kMostAreaInLanes) return false;
-        }
-    }
-    return cover < kMostRowCoverInLanes;
-}
-
 // One row's cells laid on and cleared (see sweepRows); with `keep`, each
 // pixel's coverage also goes into `record` as it is laid on.
-template <bool oddEven, bool wide, bool keep = false>
-TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cells, std::uint64_t *marks, QRgb *out,
-                                   const QRgb *shades, CoverageRecord *record = nullptr) {
-    // Read once: the cells' stores could otherwise be taken to change them.
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
+template <bool oddEven, bool wide, bool checked, bool keep>
+TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wordsPerRow, CoverageCell *cells,
+                                   std::uint64_t *marks, QRgb *out, const QRgb *shades,
+                                   [[maybe_unused]] const LaneConstants *lanesConstants, CoverageRecord *record) {
     const auto run = [&](int pixel, int count, uint coverage) {
         if constexpr (keep) {
             if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
         }
-        blendRun(out + pixel, count, shades, coverage);
+        if (coverage != 0 && count > 0) blendRunApart<wide>(out + pixel, count, shades, coverage);
     };
     const auto one = [&](int pixel, uint coverage) {
         if constexpr (keep) {
@@ -2228,8 +2392,10 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
     // Cell i holds pixel i - 1.
     std::int64_t cover = 0;
     int next = 0;  // the first pixel not yet given its coverage
-    [[maybe_unused]] int done = 0;  // the first cell not yet laid on, in lanes
     [[maybe_unused]] bool started = false;
+    // Checked, the rest of a row is laid on cell by cell from the first
+    // step whose sums would not fit the lanes.
+    [[maybe_unused]] bool lanes = true;
     // Most rows of a thin line have a word or two of marks: reading every
     // word once costs less than finding the first and last marked ones.
     for (int word = 0; word < wordsPerRow; ++word) {
@@ -2241,32 +2407,34 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
             started = true;
         }
         const int base = word * 64;
-        if constexpr (wide) {
-            // Cells a step from the word before has laid on already.
-            if (done > base) bits &= done - base >= 64 ? 0 : ~std::uint64_t(0) << (done - base);
-        }
         while (bits) {
             const int i = base + std::countr_zero(bits);
 #if defined(__GNUC__) && defined(__x86_64__)
             // The place left of the clip has no pixel; eight cells must end within the row.
             if constexpr (wide) {
-                if (i > 0 && i + 8 <= width + 1) {
-                    // A thin line's crossing starts with no cover carried to it.
-                    if (cover != 0 && i - 1 > next)
-                        run(next, i - 1 - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-                    if constexpr (keep) {
-                        std::uint8_t eight[8];
-                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades, eight);
-                        record->addEight(w.left + i - 1, eight);
-                    } else {
-                        cover = laidEight<oddEven>(cells + i, out + i - 1, cover, shades);
+                if ((!checked || lanes) && i > 0 && i + 8 <= width + 1) {
+                    // A thin line's crossing starts with no cover carried
+                    // to it. Checked, the pixels before it wait for the
+                    // step's test; they are the step's neighbours, not its own.
+                    const std::int64_t carried = cover;
+                    const auto before = [&] {
+                        if (carried != 0 && i - 1 > next)
+                            run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                    };
+                    if constexpr (!checked) before();
+                    [[maybe_unused]] std::uint8_t eight[8];
+                    if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
+                                                   keep ? eight : nullptr)) {
+                        if constexpr (checked) before();
+                        if constexpr (keep) record->addEight(w.left + i - 1, eight);
+                        next = i + 7;
+                        // The marks before the step's are gone already; those of
+                        // its cells in the next word go from that word, not yet read.
+                        bits &= ~(std::uint64_t(0xff) << (i - base));
+                        if (i - base > 56) marks[word + 1] &= ~std::uint64_t(0) << (i - base - 56);
+                        continue;
                     }
-                    next = i + 7;
-                    done = i + 8;
-                    // The marks before the step's are gone already; those of
-                    // its cells in the next word go by `done` there.
-                    bits &= ~(std::uint64_t(0xff) << (i - base));
-                    continue;
+                    lanes = false;
                 }
             }
 #endif
@@ -2281,7 +2449,6 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
                 next = i;
             }
             cells[i] = {0, 0};
-            done = i + 1;
         }
     }
     // Cover left over runs to the clip's right edge: the shape goes on beyond it.
@@ -2291,22 +2458,23 @@ TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, CoverageCell *cel
 // Lays the rows' cells on and clears them. Only the cells with anything in
 // them are visited; the pixels between share the cover carried in. In `wide`
 // lanes, eight cells are laid on together from each cell found; `checked`,
-// only in rows whose sums fit the lanes.
+// only where their sums fit the lanes.
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
-                                    int gridTop, CoverageRecord *record = nullptr) {
-    const int wordsPerRow = w.wordsPerRow;
+                                    int gridTop, const LaneConstants *lanesConstants = nullptr,
+                                    CoverageRecord *record = nullptr) {
+    // Read once: the cells' stores could otherwise be taken to change them.
+    const int width = w.width, wordsPerRow = w.wordsPerRow;
     const size_t stride = size_t(w.stride);
     std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
-    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine;
+    // The first pixel of the clip in the first row.
+    uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine + qsizetype(w.left) * qsizetype(sizeof(QRgb));
     for (int row = firstRow; row <= lastRow;
          ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
-        QRgb *out = reinterpret_cast<QRgb *>(line) + w.left;
-        if (checked && !rowFitsLanes(cells, marks, wordsPerRow))
-            sweepRow<oddEven, false, keep>(w, row, cells, marks, out, shades, record);
-        else
-            sweepRow<oddEven, wide, keep>(w, row, cells, marks, out, shades, record);
+        QRgb *out = reinterpret_cast<QRgb *>(line);
+        sweepRow<oddEven, wide, checked, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, lanesConstants,
+                                               record);
     }
 }
 
@@ -2314,7 +2482,8 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
                                                    int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop, &k);
 }
 #endif
 
@@ -2384,7 +2553,8 @@ namespace {
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
                                                   const QRgb *shades, int firstRow, int lastRow, int gridTop) {
-    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    const LaneConstants k = laneConstants();
+    sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &k, &record);
 }
 #endif
 
@@ -2398,7 +2568,7 @@ void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, cons
         return;
     }
 #endif
-    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, &record);
+    sweepRows<oddEven, false, false, true>(w, image, shades, firstRow, lastRow, gridTop, nullptr, &record);
 }
 
 
@@ -2443,7 +2613,7 @@ TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels,
         while (at < end) {
             at = nextPiece(at, piece);
             if (!piece.list) {
-                blendRun(out + piece.x, piece.length, shades, *piece.coverage);
+                blendRun<wide>(out + piece.x, piece.length, shades, *piece.coverage);
                 continue;
             }
 #if defined(__GNUC__) && defined(__x86_64__)

@@ -44,12 +44,6 @@ LineDasher::LineDasher(const QList<qreal> &pattern, double penWidth, double offs
     bottom_ = clip.bottom() + padding;
 }
 
-bool LineDasher::reaches(const QPointF &from, const QPointF &to) const {
-    if (!clipping_) return true;
-    return !((from.x() < left_ && to.x() < left_) || (from.x() > right_ && to.x() > right_) ||
-             (from.y() < top_ && to.y() < top_) || (from.y() > bottom_ && to.y() > bottom_));
-}
-
 bool LineDasher::cuts(const QPointF *line, qsizetype count) const {
     if (!clipping_) return true;
     // The segments that reach the widened device must follow one another,

@@ -41,7 +41,14 @@ public:
     void dash(const QPointF *line, qsizetype count, std::vector<QPointF> &points, std::vector<qsizetype> &starts) const;
 
 private:
-    bool reaches(const QPointF &from, const QPointF &to) const;
+    // Whether a piece from `from` to `to` may reach the widened device.
+    // Asked at every dash, and so inline: called through the library's
+    // table it cost more than its four tests.
+    bool reaches(const QPointF &from, const QPointF &to) const {
+        if (!clipping_) return true;
+        return !((from.x() < left_ && to.x() < left_) || (from.x() > right_ && to.x() > right_) ||
+                 (from.y() < top_ && to.y() < top_) || (from.y() > bottom_ && to.y() > bottom_));
+    }
 
     std::vector<double> dashes_;
     double total_ = 0;

@@ -34,8 +34,9 @@ double curveTimeAt(double angle) {
 struct Curve {
     QPointF p1, p2, p3, p4;
 
-    // Keeps the part after `t`; returns the part before it.
-    Curve splitLeft(double t) {
+    // Keeps the part after `t`; returns the part before it. Inline, where
+    // the part before is often dropped and left unworked.
+    [[gnu::always_inline]] inline Curve splitLeft(double t) {
         const auto towards = [t](double from, double to) { return from + t * (to - from); };
         Curve left;
         left.p1 = p1;
@@ -47,7 +48,7 @@ struct Curve {
         left.p4 = p1 = QPointF(towards(left.p3.x(), p2.x()), towards(left.p3.y(), p2.y()));
         return left;
     }
-    Curve between(double t0, double t1) const {
+    [[gnu::always_inline]] inline Curve between(double t0, double t1) const {
         if (t0 == 0 && t1 == 1) return *this;
         Curve rest = *this;
         rest.splitLeft(t0);
@@ -55,9 +56,9 @@ struct Curve {
     }
 };
 
-} // namespace
-
-QPointF pathArcPoint(const QRectF &rect, double angle) {
+// The point at `angle` on the ellipse, kept in this unit so that an arc reaches
+// its end without a call through the library's table.
+inline QPointF arcPoint(const QRectF &rect, double angle) {
     const double theta = angle - 360 * std::floor(angle / 360);
     double t = theta / 90;
     const int quadrant = int(t);
@@ -74,9 +75,15 @@ QPointF pathArcPoint(const QRectF &rect, double angle) {
     return rect.center() + QPointF(rect.width() / 2 * p.x(), rect.height() / 2 * p.y());
 }
 
+} // namespace
+
+QPointF pathArcPoint(const QRectF &rect, double angle) { return arcPoint(rect, angle); }
+
 int pathArc(const QRectF &rect, double start, double sweep, PathArc &out) {
-    if (!qIsFinite(rect.x()) || !qIsFinite(rect.y()) || !qIsFinite(rect.width()) || !qIsFinite(rect.height()) ||
-        !qIsFinite(start) || !qIsFinite(sweep) || rect.isNull())
+    // Tested inline: the library's test is a call, and every call in here
+    // costs the caller's registers too.
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width()) ||
+        !std::isfinite(rect.height()) || !std::isfinite(start) || !std::isfinite(sweep) || rect.isNull())
         return 0;
     const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
     const double w2 = w / 2, w2k = w2 * kQuarterCircle, h2 = h / 2, h2k = h2 * kQuarterCircle;
@@ -133,7 +140,7 @@ int pathArc(const QRectF &rect, double start, double sweep, PathArc &out) {
         out[size_t(count++)] = curve.p3;
         out[size_t(count++)] = curve.p4;
     }
-    out[size_t(count - 1)] = pathArcPoint(rect, start + sweep);
+    out[size_t(count - 1)] = arcPoint(rect, start + sweep);
     return count / 3;
 }
 
