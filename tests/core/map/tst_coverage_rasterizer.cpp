@@ -77,6 +77,19 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
             const QPointF across = between(0.2, 1.5) * QPointF(-std::sin(angle), std::cos(angle));
             rings << QPolygonF({at - across, at + along - across, at + along + across, at + across});
         }
+    } else if (kind == QLatin1String("steep")) {
+        // Rings of two long sides under a pixel across a row, leaning either
+        // way, one falling and one climbing, across many columns and the
+        // marks' words, within the small clip below. Each stands apart from
+        // the others, so no other edge gathers in the cells its sides cross.
+        for (int i = 0; i < 12; ++i) {
+            const QPointF at(42 + 10 * i, between(20, 24));
+            const double rise = between(8, 18), lean = between(-4.5, 4.5);
+            rings << QPolygonF({at, at + QPointF(lean, rise), at + QPointF(lean + between(1, 3), rise), at + QPointF(between(1, 3), 0)});
+        }
+        // One falling rightwards from the first word of marks into the
+        // second, at ratio 1.25 in the small clip (tile x 90.4).
+        rings << QPolygonF({QPointF(88.5, 44), QPointF(92.5, 58), QPointF(94, 58), QPointF(90, 44)});
     } else if (kind == QLatin1String("edges")) {
         // Rings zigzagging along the edges of every clip below, in and out
         // many times at every slant: corners on an edge, a hair either side
@@ -135,7 +148,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "edges"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "steep", "edges"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;

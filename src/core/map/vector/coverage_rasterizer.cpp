@@ -646,7 +646,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     std::int64_t dx = x2 - x1;
     std::int64_t ex1 = truncated(x1);
     const std::int64_t ex2 = truncated(x2);
-    const std::int64_t fx1 = x1 - subpixels(ex1), fx2 = x2 - subpixels(ex2);
+    const std::int64_t fx1 = x1 & (kOnePixel - 1), fx2 = x2 & (kOnePixel - 1);
     if (y1 == y2) {
         setCell<inside, grid>(w, ex2, ey, ex1, ey);
         return;
@@ -719,75 +719,135 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
     w.cover += delta;
 }
 
-// Where a steep edge's rows keep their shares: the whole grid's row, or
-// the row's band, either stepped from row to row.
+// Where a steep edge's rows keep their shares: the cell of the edge's column
+// in the whole grid's row, with its mark's word and bit, or its place in the
+// row's band. It is stepped from row to row, and across to the next column
+// where the edge crosses into it, so a row that stays in its column indexes
+// nothing.
 template <Grid grid> struct SteepRow;
 template <> struct SteepRow<Grid::whole> {
     std::ptrdiff_t cellStep, markStep;
-    CoverageCell *cells;
-    std::uint64_t *marks;
-    SteepRow(const EdgeWalk &w, std::int64_t ey)
-        : cellStep(w.width + 1), markStep(w.wordsPerRow), cells(w.cells + std::ptrdiff_t(ey) * cellStep),
-          marks(w.marks + std::ptrdiff_t(ey) * markStep) {}
-    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-        addToCell(cells, marks, size_t(ex + 1), cover, area);
+    CoverageCell *cell;
+    std::uint64_t *mark;
+    std::uint64_t bit;
+    TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
+        : cellStep(w.width + 1), markStep(w.wordsPerRow),
+          cell(w.cells + std::ptrdiff_t(ey) * cellStep + std::ptrdiff_t(ex + 1)),
+          mark(w.marks + std::ptrdiff_t(ey) * markStep + std::ptrdiff_t(size_t(ex + 1) >> 6)),
+          bit(std::uint64_t(1) << ((ex + 1) & 63)) {}
+    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
+        // Sums wrap as the engine's 32-bit ones do.
+        cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(area));
+        cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(cover));
+        *mark |= bit;
+    }
+    template <bool right> TOVRAN_ALWAYS_INLINE void across() {
+        if constexpr (right) {
+            ++cell;
+            bit = std::rotl(bit, 1);
+            if (bit == 1) ++mark;
+        } else {
+            --cell;
+            bit = std::rotr(bit, 1);
+            if (bit == std::uint64_t(1) << 63) --mark;
+        }
     }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         if constexpr (down) {
-            cells += cellStep;
-            marks += markStep;
+            cell += cellStep;
+            mark += markStep;
         } else {
-            cells -= cellStep;
-            marks -= markStep;
+            cell -= cellStep;
+            mark -= markStep;
         }
     }
 };
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
-    int row;
-    SteepRow(const EdgeWalk &w, std::int64_t ey)
-        : at(std::uint32_t(ey) * std::uint32_t(w.stride)), stride(std::uint32_t(w.stride)), row(int(ey)) {}
-    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &w, std::int64_t ex, std::int64_t cover, std::int64_t area) {
-        keepInBand(*w.bandOfRow[row], at + std::uint32_t(ex + 1), cover, area);
+    int row, lastInBand;
+    KeptBand *band;  // the row's, moved on only where the rows pass into the next band
+    TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
+        : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
+          row(int(ey)), lastInBand((1 << w.bandShift) - 1), band(w.bands + (row >> w.bandShift)) {}
+    TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
+        keepInBand(*band, at, cover, area);
     }
+    template <bool right> TOVRAN_ALWAYS_INLINE void across() { at += right ? 1 : -1; }
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
-        at += down ? stride : -stride;
-        row += down ? 1 : -1;
+        if constexpr (down) {
+            at += stride;
+            if ((++row & lastInBand) == 0) ++band;
+        } else {
+            at -= stride;
+            if ((row-- & lastInBand) == 0) --band;
+        }
     }
 };
+
+// Reciprocals of the ways a steep edge can move across in a row, 1 to 256
+// subpixels, rounded up from 2^32: for n below 2^24, n times the reciprocal
+// of d, shifted down 32 bits, is n / d rounded down. (The reciprocal m is
+// (2^32 + e) / d with e < d, so the product exceeds n / d by n e / (d 2^32),
+// less than 1 / d while n e < 2^32, and n / d's fraction is at most
+// (d - 1) / d.) A division costs tens of cycles; a row crossing into the
+// next column would otherwise take one.
+constexpr auto kAcrossReciprocals = [] {
+    std::array<std::uint64_t, kOnePixel + 1> r{};
+    for (std::uint64_t d = 1; d <= std::uint64_t(kOnePixel); ++d) r[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+    return r;
+}();
+
+// How much of a steep row's fall (or, climbing, rise) lies in the column it
+// leaves, where it moves `across` subpixels (1 to 256) and has `share`
+// subpixels (0 to 256) of it before the column's edge: share * fall /
+// across, rounded down as the engine rounds it.
+template <bool down> TOVRAN_ALWAYS_INLINE std::int64_t fallBefore(std::int64_t share, std::int64_t across) {
+    const std::uint64_t n = std::uint64_t(share) << kPixelBits, m = kAcrossReciprocals[size_t(across)];
+    // Climbing, the fall is negative and rounding down rounds away from zero.
+    if constexpr (down) return std::int64_t((n * m) >> 32);
+    return -std::int64_t(((n + std::uint64_t(across) - 1) * m) >> 32);
+}
 
 // The rows between a steep edge's ends, in a walk inside the clip: a row's
 // part moves the edge at most a pixel across, so it lies in one cell or
 // two. Each row starts with the walk's cell empty and leaves it empty, so
 // its shares are kept at once, as the row-by-row walk would keep them, and
-// the loop holds only what it steps. Returns where the edge leaves the last
-// of these rows.
+// the loop holds only what it steps: where in its column the edge is, and
+// the column's place. Returns where the edge leaves the last of these rows.
 template <bool down, Grid grid>
 TOVRAN_ALWAYS_INLINE std::int64_t steepRows(const EdgeWalk &w, std::int64_t ey1, std::int64_t ey2, std::int64_t x, EvenSteps &steps) {
     // How far the edge falls (or, climbing, rises) across a whole row.
     constexpr std::int64_t rowDelta = down ? kOnePixel : -kOnePixel;
-    SteepRow<grid> to(w, ey1);
+    std::int64_t ex = truncated(x), fx = x - subpixels(ex);
+    SteepRow<grid> to(w, ey1, ex);
     for (std::int64_t rows = down ? ey2 - ey1 : ey1 - ey2; rows > 0; --rows) {
-        const std::int64_t x2 = x + steps.next();
-        const std::int64_t ex1 = truncated(x), ex2 = truncated(x2);
-        const std::int64_t fx1 = x - subpixels(ex1), fx2 = x2 - subpixels(ex2);
-        if (ex1 == ex2) {
-            to.keep(w, ex1, rowDelta, (fx1 + fx2) * rowDelta);
-        } else {
-            // Split where the edge crosses into its next cell, rounded as
-            // the engine rounds it; a share of nothing is not kept.
-            const bool right = ex2 > ex1;
-            const std::int64_t side = right ? kOnePixel : 0;
-            const std::int64_t delta =
-                floorDivided((right ? kOnePixel - fx1 : fx1) * rowDelta, right ? x2 - x : x - x2).quotient;
-            if (delta != 0) to.keep(w, ex1, delta, (fx1 + side) * delta);
+        const std::int64_t move = steps.next();
+        const std::int64_t fx2 = fx + move;
+        if (std::uint64_t(fx2) < std::uint64_t(kOnePixel)) {
+            to.keep(w, rowDelta, (fx + fx2) * rowDelta);
+            fx = fx2;
+        } else if (fx2 >= kOnePixel) {
+            // Split where the edge crosses into its next cell; a share of
+            // nothing is not kept.
+            const std::int64_t delta = fallBefore<down>(kOnePixel - fx, move);
+            if (delta != 0) to.keep(w, delta, (fx + kOnePixel) * delta);
+            to.template across<true>();
+            ++ex;
+            fx = fx2 - kOnePixel;
             const std::int64_t rest = rowDelta - delta;
-            if (rest != 0) to.keep(w, ex2, rest, (fx2 + kOnePixel - side) * rest);
+            if (rest != 0) to.keep(w, rest, fx * rest);
+        } else {
+            const std::int64_t delta = fallBefore<down>(fx, -move);
+            if (delta != 0) to.keep(w, delta, fx * delta);
+            to.template across<false>();
+            --ex;
+            fx = fx2 + kOnePixel;
+            const std::int64_t rest = rowDelta - delta;
+            if (rest != 0) to.keep(w, rest, (fx + kOnePixel) * rest);
         }
-        x = x2;
         to.template step<down>();
     }
-    return x;
+    return subpixels(ex) + fx;
 }
 
 // An edge across rows that is not upright, row by row; `rise` is how far it
@@ -850,7 +910,7 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
         return;
     }
     const std::int64_t ey2 = truncated(toY);
-    const std::int64_t fy1 = w.y - subpixels(ey1), fy2 = toY - subpixels(ey2);
+    const std::int64_t fy1 = w.y & (kOnePixel - 1), fy2 = toY & (kOnePixel - 1);
     const std::int64_t dx = toX - w.x;
     std::int64_t dy = toY - w.y;
     const std::int64_t low = std::min(ey1, ey2), high = std::max(ey1, ey2);
@@ -1173,9 +1233,19 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE void walkRing(EdgeWalk &w, const Fixed
     w.ex = truncated(startX);
     w.ey = truncated(startY);
 }
-template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walked(EdgeWalk w, const FixedPoint *points, qsizetype count, const Reach &reach) {
+// One ring from the rasterizer's walk: copied into locals once, and only
+// what a walk inside the clip changes is written back.
+template <Grid grid> TOVRAN_CELLS_ONE_BY_ONE void walked(EdgeWalk &walk, const FixedPoint *points, qsizetype count, const Reach &reach) {
+    EdgeWalk w = walk;
     walkRing<grid>(w, points, count, reach);
-    return w;
+    walk.firstRow = w.firstRow;
+    walk.lastRow = w.lastRow;
+    walk.area = w.area;
+    walk.cover = w.cover;
+    walk.x = w.x;
+    walk.y = w.y;
+    walk.ex = w.ex;
+    walk.ey = w.ey;
 }
 
 // Whether a corner, in a walk's units, lies in a cell of the clip.
@@ -1343,7 +1413,10 @@ void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool 
     keepCell(walk_);
     walk_.area = walk_.cover = 0;
     const Reach &reach = converted.reach;
-    walk_ = walk_.bands ? walked<Grid::banded>(walk_, fixed, count, reach) : walked<Grid::whole>(walk_, fixed, count, reach);
+    if (walk_.bands)
+        walked<Grid::banded>(walk_, fixed, count, reach);
+    else
+        walked<Grid::whole>(walk_, fixed, count, reach);
     walk_.valid = true;
 }
 
