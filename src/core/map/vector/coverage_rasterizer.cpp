@@ -44,6 +44,15 @@
 #else
 #define TOVRAN_LAMBDA_INLINE
 #endif
+// A thread's own scratch reached as an offset from the thread's block rather
+// than through a call into the loader each time: the library is linked by
+// the programs that use it, never opened later, so its thread storage is
+// laid out when they start.
+#if defined(__GNUC__) && defined(__ELF__)
+#define TOVRAN_THREAD_LOCAL thread_local __attribute__((tls_model("initial-exec")))
+#else
+#define TOVRAN_THREAD_LOCAL thread_local
+#endif
 
 // For the steps an outline takes at every corner of a line: in a unit this
 // large the compiler stops inlining early, and leaves even laying a point
@@ -535,7 +544,7 @@ TOVRAN_ALWAYS_INLINE void keepInBand(KeptBand &band, std::uint32_t at, std::int6
 }
 
 CellStore &cellStore() {
-    thread_local CellStore s;
+    TOVRAN_THREAD_LOCAL CellStore s;
     return s;
 }
 
@@ -1725,7 +1734,7 @@ private:
         double cosine = -1, sine = 0, reach = 1;
     };
     static const CircleSteps &circleSteps(double deviceWidth) {
-        thread_local CircleSteps steps;
+        TOVRAN_THREAD_LOCAL CircleSteps steps;
         if (steps.width != deviceWidth) {
             steps.width = deviceWidth;
             // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
@@ -2199,7 +2208,7 @@ const QRgb *shadesOf(QRgb color) {
         QRgb shades[kept][256] = {};
         int count = 0, next = 0;
     };
-    thread_local Shades s;
+    TOVRAN_THREAD_LOCAL Shades s;
     for (int i = 0; i < s.count; ++i)
         if (s.colors[i] == color) return s.shades[i];
     const int slot = s.next;
