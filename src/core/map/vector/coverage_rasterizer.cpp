@@ -1539,16 +1539,88 @@ TOVRAN_ALWAYS_INLINE void sidesOf(const QPointF &from, const QPointF &to, double
 // points it gave, including those the path leaves out for being equal to the
 // point before.
 class LineOutline {
+private:
+    // How finely round ends and joins laid on the circle are cut: the largest
+    // step of angle whose chord keeps within kThinRoundDeviation of the
+    // circle, and a half turn (a cap) in equal steps, as the rotation of one
+    // step. Lines of one width come by the thousand: the last width's steps
+    // are kept.
+    struct CircleSteps {
+        double width = -1;  // in device pixels
+        double stepsPerDegree = 0;
+        // The square of the largest step's cosine where it is under a right
+        // angle, else 0.
+        double leastCosineSquared = 0;
+        int halfTurn = 1;
+        double cosine = -1, sine = 0, reach = 1;
+    };
+    static const CircleSteps &circleSteps(double deviceWidth) {
+        TOVRAN_THREAD_LOCAL CircleSteps steps;
+        if (steps.width != deviceWidth) {
+            steps.width = deviceWidth;
+            // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
+            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
+            steps.stepsPerDegree = (std::numbers::pi / 180) / most;
+            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
+            // Kept clear of one step more where the half turn is a whole number of steps.
+            steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
+            const double step = std::numbers::pi / steps.halfTurn;
+            steps.cosine = std::cos(step);
+            steps.sine = std::sin(step);
+            steps.reach = reachFor(steps.halfTurn, step, steps.sine);
+        }
+        return steps;
+    }
+
 public:
-    // `width` is the pen's, read once by the caller; `scale` is device pixels
-    // per unit of the line.
-    LineOutline(std::vector<QPointF> &ring, const QPainterPathStroker &pen, double width, double scale)
-        : ring_(ring), halfWidth_(width / 2), miterLength_(width * pen.miterLimit()), cap_(pen.capStyle()),
-          join_(pen.joinStyle()), threshold_(0.25 / scale),
-          wholeDeviation_(width * scale <= 2 ? kThinRoundDeviation / scale : 0),
-          shortDeviation_(width * scale <= 2 ? 0 : kWideRoundDeviation / scale),
-          onCircle_(wholeDeviation_ > 0 && width < 1), steps_(onCircle_ ? circleSteps(width * scale) : CircleSteps{}),
-          sidesApart_(halfWidth_ <= 1e4) {}
+    // What every line a pen strokes at one scale shares: lines come by the
+    // thousand, a layer's with one pen, and each of its properties is a call
+    // into Qt.
+    struct Pen {
+        double width = -1, miterLimit = 0;
+        Qt::PenCapStyle cap = Qt::FlatCap;
+        Qt::PenJoinStyle join = Qt::BevelJoin;
+        double scale = 0;  // device pixels per unit of the line
+        double halfWidth = 0, miterLength = 0, threshold = 0, wholeDeviation = 0, shortDeviation = 0;
+        bool onCircle = false;
+        CircleSteps steps;
+        bool sidesApart = true;
+
+        // The last pen's, kept for each thread and worked out again only
+        // where the pen or the scale differs.
+        static const Pen &of(const QPainterPathStroker &pen, double scale) {
+            TOVRAN_THREAD_LOCAL Pen kept;
+            const double width = pen.width(), miterLimit = pen.miterLimit();
+            const Qt::PenCapStyle cap = pen.capStyle();
+            const Qt::PenJoinStyle join = pen.joinStyle();
+            if (width != kept.width || miterLimit != kept.miterLimit || cap != kept.cap || join != kept.join ||
+                scale != kept.scale) [[unlikely]]
+                kept.set(width, miterLimit, cap, join, scale);
+            return kept;
+        }
+
+    private:
+        void set(double w, double limit, Qt::PenCapStyle c, Qt::PenJoinStyle j, double s) {
+            width = w;
+            miterLimit = limit;
+            cap = c;
+            join = j;
+            scale = s;
+            halfWidth = width / 2;
+            miterLength = width * miterLimit;
+            threshold = 0.25 / scale;
+            wholeDeviation = width * scale <= 2 ? kThinRoundDeviation / scale : 0;
+            shortDeviation = width * scale <= 2 ? 0 : kWideRoundDeviation / scale;
+            onCircle = wholeDeviation > 0 && width < 1;
+            steps = onCircle ? circleSteps(width * scale) : CircleSteps{};
+            sidesApart = halfWidth <= 1e4;
+        }
+    };
+
+    LineOutline(std::vector<QPointF> &ring, const Pen &pen)
+        : ring_(ring), halfWidth_(pen.halfWidth), miterLength_(pen.miterLength), cap_(pen.cap), join_(pen.join),
+          threshold_(pen.threshold), wholeDeviation_(pen.wholeDeviation), shortDeviation_(pen.shortDeviation),
+          onCircle_(pen.onCircle), steps_(pen.steps), sidesApart_(pen.sidesApart) {}
 
     void moveTo(const QPointF &p) {
         ring_.push_back(p);
@@ -1719,38 +1791,6 @@ public:
     }
 
 private:
-    // How finely round ends and joins laid on the circle are cut: the largest
-    // step of angle whose chord keeps within kThinRoundDeviation of the
-    // circle, and a half turn (a cap) in equal steps, as the rotation of one
-    // step. Lines of one width come by the thousand: the last width's steps
-    // are kept, and copied once a line.
-    struct CircleSteps {
-        double width = -1;  // in device pixels
-        double stepsPerDegree = 0;
-        // The square of the largest step's cosine where it is under a right
-        // angle, else 0.
-        double leastCosineSquared = 0;
-        int halfTurn = 1;
-        double cosine = -1, sine = 0, reach = 1;
-    };
-    static const CircleSteps &circleSteps(double deviceWidth) {
-        TOVRAN_THREAD_LOCAL CircleSteps steps;
-        if (steps.width != deviceWidth) {
-            steps.width = deviceWidth;
-            // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
-            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
-            steps.stepsPerDegree = (std::numbers::pi / 180) / most;
-            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
-            // Kept clear of one step more where the half turn is a whole number of steps.
-            steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
-            const double step = std::numbers::pi / steps.halfTurn;
-            steps.cosine = std::cos(step);
-            steps.sine = std::sin(step);
-            steps.reach = reachFor(steps.halfTurn, step, steps.sine);
-        }
-        return steps;
-    }
-
     // Whether a join from `previous` onto `next` sweeps one step at most
     // without going the long way round, and so is the chord onto the next
     // side: most corners of a line turn a little. Qt's angles, 0 to 360 from
@@ -1980,7 +2020,7 @@ private:
     // ends and joins are laid straight on the circle, in equal steps of angle,
     // without Qt's curves.
     const bool onCircle_;
-    const CircleSteps steps_;
+    const CircleSteps &steps_;
     // Whether a side's ends always lie apart by QPointF's measure, so that
     // its far end is never left out as the same point as its near end: the
     // segment's ends are apart by outlines' measure, and the side's are
@@ -2075,17 +2115,17 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
     // A boundary's thousand dashes are mostly two points each: their
     // outlines are built here with what the pen and the line share worked
     // out once, and walked together.
-    const double halfWidth = pen.width() / 2;
+    const LineOutline::Pen &shared = LineOutline::Pen::of(pen, scale_);
+    const double halfWidth = shared.halfWidth;
     const bool solid = pen.dashPattern().isEmpty() && halfWidth > 0;
-    const Qt::PenCapStyle cap = pen.capStyle();
+    const Qt::PenCapStyle cap = shared.cap;
     // As addLine reaches, in device pixels: a line that far inside the clip
     // has every dash on it inside as well.
-    const double reach =
-        (halfWidth * 1.5 + (pen.joinStyle() == Qt::MiterJoin ? pen.width() * pen.miterLimit() : 0) + 1) * scale_;
+    const double reach = (halfWidth * 1.5 + (shared.join == Qt::MiterJoin ? shared.miterLength : 0) + 1) * scale_;
     const bool lineInside = withinInside(line, n, reach);
     const double clipLeft = walk_.left - reach, clipTop = walk_.top - reach;
     const double clipRight = walk_.left + walk_.width + reach, clipBottom = walk_.top + walk_.height + reach;
-    LineOutline outline(ring_, pen, pen.width(), scale_);
+    LineOutline outline(ring_, shared);
     // Only grown: what it held is written over.
     const size_t room = (dashStarts_.size() - 1) * size_t(kMostStraightEndedPoints);
     if (dashRings_.size() < room) dashRings_.resize(room);
@@ -2143,11 +2183,10 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
 }
 
 void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
-    // Each of the pen's properties is a call into Qt: read once a line.
-    const double width = pen.width();
-    const double halfWidth = width / 2;
+    const LineOutline::Pen &shared = LineOutline::Pen::of(pen, scale_);
+    const double halfWidth = shared.halfWidth;
     ring_.clear();
-    LineOutline outline(ring_, pen, width, scale_);
+    LineOutline outline(ring_, shared);
     // Every corner of the outline lies near a corner of the line: half the
     // pen away on a side or a round join or cap, a little more at a square
     // cap's corners, at most a miter's length further at a miter join. A line
