@@ -2246,11 +2246,18 @@ const QRgb *shadesOf(QRgb color) {
         QRgb colors[kept] = {};
         QRgb shades[kept][256] = {};
         int count = 0, next = 0;
+        int last = 0;  // the slot found last: a layer's shapes come one after another
     };
     TOVRAN_THREAD_LOCAL Shades s;
+    if (s.colors[s.last] == color && s.count > 0) [[likely]]
+        return s.shades[s.last];
     for (int i = 0; i < s.count; ++i)
-        if (s.colors[i] == color) return s.shades[i];
+        if (s.colors[i] == color) {
+            s.last = i;
+            return s.shades[i];
+        }
     const int slot = s.next;
+    s.last = slot;
     s.next = (s.next + 1) % kept;
     s.count = std::min(s.count + 1, kept);
     s.colors[slot] = color;
