@@ -286,7 +286,7 @@ constexpr EvenPieceTable kEvenPieceWeights{};
 struct EvenPieces {
     // Out of line, so that the ends and joins that may call it stay small
     // enough to take the line's steps inline.
-    [[gnu::noinline]] static void into(std::vector<QPointF> &out, const QPointF &p1, const QPointF &p2,
+    [[gnu::noinline]] static void into(RingPoints &out, const QPointF &p1, const QPointF &p2,
                                        const QPointF &p3, const QPointF &p4, double deviation) {
 #if defined(__SSE2__) || defined(_M_X64)
         into(out, _mm_loadu_pd(reinterpret_cast<const double *>(&p1)),
@@ -307,7 +307,7 @@ struct EvenPieces {
     // arithmetic in the same order, side by side. Curves are cut into a few
     // pieces at a time by the hundred thousand, so what is done once a
     // curve counts as much as what is done at each piece.
-    TOVRAN_ALWAYS_INLINE static void into(std::vector<QPointF> &out, __m128d q1, __m128d q2, __m128d q3, __m128d q4,
+    TOVRAN_ALWAYS_INLINE static void into(RingPoints &out, __m128d q1, __m128d q2, __m128d q3, __m128d q4,
                                           double deviation) {
         const __m128d two = _mm_set1_pd(2);
         const __m128d d1 = _mm_add_pd(_mm_sub_pd(q1, _mm_mul_pd(two, q2)), q3),
@@ -356,7 +356,7 @@ private:
 // pieces that stray at most that far from it.
 struct Cubic {
     double x1, y1, x2, y2, x3, y3, x4, y4;
-    void flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation = 0) const;
+    void flattenInto(RingPoints &out, double threshold, double shortDeviation = 0) const;
 };
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -367,7 +367,7 @@ struct CubicPoints {
 };
 static_assert(sizeof(QPointF) == 2 * sizeof(double), "a point is stored as an (x, y) pair of doubles");
 
-void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation) const {
+void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
     const __m128d half = _mm_set1_pd(.5);
     const auto mid = [half](__m128d a, __m128d b) { return _mm_mul_pd(_mm_add_pd(a, b), half); };
     const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -447,7 +447,7 @@ void split(const Cubic &whole, Cubic *first, Cubic *second) {
     *second = {x.middle, y.middle, x.second2, y.second2, x.second3, y.second3, whole.x4, whole.y4};
 }
 
-void Cubic::flattenInto(std::vector<QPointF> &out, double threshold, double shortDeviation) const {
+void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
     Cubic waiting[9];
     int waitingLevels[9];
     int count = 0;
@@ -1001,6 +1001,15 @@ bool CoverageRasterizer::reaches(const QRectF &device) {
 bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
     return clip.height() <= 0 ||
            size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
+}
+
+void RingPoints::grow() {
+    const size_t kept = size(), grown = std::max<size_t>(kept * 2, 256);
+    std::unique_ptr<QPointF[]> start = std::make_unique_for_overwrite<QPointF[]>(grown);
+    if (kept > 0) std::memcpy(static_cast<void *>(start.get()), start_.get(), kept * sizeof(QPointF));
+    start_ = std::move(start);
+    end_ = start_.get() + kept;
+    limit_ = start_.get() + grown;
 }
 
 CoverageRasterizer::~CoverageRasterizer() { discard(); }
@@ -1617,7 +1626,7 @@ public:
         }
     };
 
-    LineOutline(std::vector<QPointF> &ring, const Pen &pen)
+    LineOutline(RingPoints &ring, const Pen &pen)
         : ring_(ring), halfWidth_(pen.halfWidth), miterLength_(pen.miterLength), cap_(pen.cap), join_(pen.join),
           threshold_(pen.threshold), wholeDeviation_(pen.wholeDeviation), shortDeviation_(pen.shortDeviation),
           onCircle_(pen.onCircle), steps_(pen.steps), sidesApart_(pen.sidesApart) {}
@@ -1831,7 +1840,7 @@ private:
         // otherwise be the focal point, or the ring itself, for all the
         // compiler knows.
         const double focalX = focal.x(), focalY = focal.y();
-        std::vector<QPointF> &ring = ring_;
+        RingPoints &ring = ring_;
         double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
 #if defined(__SSE2__) || defined(_M_X64)
@@ -1998,7 +2007,7 @@ private:
         lineTo(next.p1());
     }
 
-    std::vector<QPointF> &ring_;
+    RingPoints &ring_;
     const double halfWidth_, miterLength_;
     const Qt::PenCapStyle cap_;
     const Qt::PenJoinStyle join_;

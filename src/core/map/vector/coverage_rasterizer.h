@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tovran {
@@ -60,6 +61,35 @@ struct EdgeWalk {
     std::int64_t area = 0, cover = 0;
     // Where the edges got to, in 24.8 fixed point.
     std::int64_t x = 0, y = 0;
+};
+
+#if defined(__GNUC__)
+#define TOVRAN_RING_INLINE __attribute__((always_inline)) inline
+#else
+#define TOVRAN_RING_INLINE inline
+#endif
+
+// A ring's points as an outline lays them, a point at every step of every
+// line: appended inline, grown out of line, and cleared keeping its room.
+class RingPoints {
+public:
+    TOVRAN_RING_INLINE QPointF &emplace_back() {
+        if (end_ == limit_) [[unlikely]]
+            grow();
+        return *end_++;
+    }
+    TOVRAN_RING_INLINE void push_back(const QPointF &p) { emplace_back() = p; }
+    TOVRAN_RING_INLINE void emplace_back(double x, double y) { emplace_back() = QPointF(x, y); }
+    const QPointF &back() const { return end_[-1]; }
+    bool empty() const { return end_ == start_.get(); }
+    const QPointF *data() const { return start_.get(); }
+    size_t size() const { return size_t(end_ - start_.get()); }
+    void clear() { end_ = start_.get(); }
+
+private:
+    void grow();
+    std::unique_ptr<QPointF[]> start_;
+    QPointF *end_ = nullptr, *limit_ = nullptr;
 };
 
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
@@ -139,7 +169,7 @@ private:
     bool oddEven_ = false;
     qsizetype edges_ = 0;  // the shape's, so far
     EdgeWalk walk_;
-    std::vector<QPointF> ring_;  // a path's subpath, flattened
+    RingPoints ring_;  // a path's subpath, flattened
     std::vector<QLineF> backSides_;  // a line's sides on the way back, found on the way out
     std::vector<FixedPoint> fixed_;  // a ring's corners in the engine's fixed point
     std::vector<QPointF> dashPoints_;  // a line's dashes
