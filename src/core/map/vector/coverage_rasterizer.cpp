@@ -1034,7 +1034,8 @@ void CoverageRasterizer::discard() {
 }
 
 void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt::FillRule rule) {
-    discard();
+    // A shape blended left no rows behind: only one abandoned needs its cells cleared.
+    if (walk_.firstRow <= walk_.lastRow) discard();
     scale_ = toDevice.m11();
     dx_ = toDevice.dx();
     dy_ = toDevice.dy();
