@@ -1907,20 +1907,8 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
 #endif
     };
     static const auto rowOf = haloOf();
-    const auto composeOf = [] {
-#if defined(__GNUC__) && defined(__x86_64__)
-        if (hasWideLanes()) return &composeRowWide;
-#endif
-        return &composeRowPlain;
-    };
-    static const auto composeRow = composeOf();
-    const auto haloOnlyOf = [] {
-#if defined(__GNUC__) && defined(__x86_64__)
-        if (hasWideLanes()) return &haloOnlyRowWide;
-#endif
-        return &haloOnlyRowPlain;
-    };
-    static const auto haloOnlyRow = haloOnlyOf();
+    static const auto composeRow = TOVRAN_WIDE_OR(composeRowWide, composeRowPlain);
+    static const auto haloOnlyRow = TOVRAN_WIDE_OR(haloOnlyRowWide, haloOnlyRowPlain);
     // Rows of the disc with any tap: past them a glyph row gives nothing.
     int discRows = 0;
     while (discRows <= reach && startsAt[discRows] != startsAt[discRows + 1]) ++discRows;
@@ -1953,13 +1941,7 @@ QImage composeLabel(const uchar *coverage, qsizetype coverageStride, const char 
             rowOf(row, HaloTaps{tapsAt + from, split - from, tapsAt + split, to - split}, rows + size_t(j) * size_t(span), span);
         }
     };
-    const auto strongestOfAt = [] {
-#if defined(__GNUC__) && defined(__x86_64__)
-        if (hasWideLanes()) return &strongestOfWide;
-#endif
-        return &strongestOfNarrow;
-    };
-    static const auto strongestOf = strongestOfAt();
+    static const auto strongestOf = TOVRAN_WIDE_OR(strongestOfWide, strongestOfNarrow);
     scratch.contributing.resize(size_t(ring));
     const uchar **const contributing = scratch.contributing.data();
     for (int glyphRow = 0; glyphRow < std::min(height, discRows - 1); ++glyphRow) work(glyphRow);
@@ -2377,13 +2359,7 @@ bool layGlyphs(const TextPlan &plan, double ascentShift, uchar *coverage, qsizet
     if (!cachedSizesAsBuilt || ratio <= 0 || ratio > 8 || std::ldexp(std::round(ratio * 8), -3) != ratio) return false;
     thread_local GlyphMaps maps;
     GlyphMaps &glyphMaps = maps;
-    const auto layGlyphOf = [] {
-#if defined(__GNUC__) && defined(__x86_64__)
-        if (hasWideLanes()) return &layGlyphWide;
-#endif
-        return &layGlyphNarrow;
-    };
-    static const auto layGlyph = layGlyphOf();
+    static const auto layGlyph = TOVRAN_WIDE_OR(layGlyphWide, layGlyphNarrow);
     const int width = plan.pixels.width(), height = plan.pixels.height();
     for (size_t i = 0; i < plan.lines.size(); ++i) {
         const ShapedLine &line = plan.lines[i];

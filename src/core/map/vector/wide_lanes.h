@@ -18,3 +18,11 @@ inline bool hasWideLanes() {
 }
 
 } // namespace tovran
+
+// The pixel loop built for wide lanes where the processor has them, the
+// other one where not; only GCC on x86-64 builds the wide ones at all.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TOVRAN_WIDE_OR(wide, other) (::tovran::hasWideLanes() ? &(wide) : &(other))
+#else
+#define TOVRAN_WIDE_OR(wide, other) (&(other))
+#endif
