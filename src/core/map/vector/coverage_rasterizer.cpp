@@ -1553,10 +1553,8 @@ private:
     // How finely round ends and joins laid on the circle are cut: the largest
     // step of angle whose chord keeps within kThinRoundDeviation of the
     // circle, and a half turn (a cap) in equal steps, as the rotation of one
-    // step. Lines of one width come by the thousand: the last width's steps
-    // are kept.
+    // step. Worked out with the rest of a pen's (Pen), which keeps them.
     struct CircleSteps {
-        double width = -1;  // in device pixels
         double stepsPerDegree = 0;
         // The square of the largest step's cosine where it is under a right
         // angle, else 0.
@@ -1564,21 +1562,18 @@ private:
         int halfTurn = 1;
         double cosine = -1, sine = 0, reach = 1;
     };
-    static const CircleSteps &circleSteps(double deviceWidth) {
-        TOVRAN_THREAD_LOCAL CircleSteps steps;
-        if (steps.width != deviceWidth) {
-            steps.width = deviceWidth;
-            // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
-            const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
-            steps.stepsPerDegree = (std::numbers::pi / 180) / most;
-            steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
-            // Kept clear of one step more where the half turn is a whole number of steps.
-            steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
-            const double step = std::numbers::pi / steps.halfTurn;
-            steps.cosine = std::cos(step);
-            steps.sine = std::sin(step);
-            steps.reach = reachFor(steps.halfTurn, step, steps.sine);
-        }
+    static CircleSteps circleSteps(double deviceWidth) {
+        CircleSteps steps;
+        // A chord over the angle a strays r (1 - cos(a / 2)) from its circle.
+        const double most = 2 * std::acos(std::max(-1.0, 1 - 2 * kThinRoundDeviation / deviceWidth));
+        steps.stepsPerDegree = (std::numbers::pi / 180) / most;
+        steps.leastCosineSquared = most < std::numbers::pi / 2 ? std::cos(most) * std::cos(most) : 0;
+        // Kept clear of one step more where the half turn is a whole number of steps.
+        steps.halfTurn = std::max(1, int(std::ceil(180 * steps.stepsPerDegree - 1e-9)));
+        const double step = std::numbers::pi / steps.halfTurn;
+        steps.cosine = std::cos(step);
+        steps.sine = std::sin(step);
+        steps.reach = reachFor(steps.halfTurn, step, steps.sine);
         return steps;
     }
 
