@@ -5,9 +5,25 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace tovran;
+
+namespace {
+
+// QCOMPARE takes doubles as equal within a few units in the last place, and
+// QPointF's == fuzzily too; the joins need the very same bits.
+QString bitsDiffer(QPointF got, QPointF want) {
+    if (std::bit_cast<std::uint64_t>(got.x()) == std::bit_cast<std::uint64_t>(want.x())
+        && std::bit_cast<std::uint64_t>(got.y()) == std::bit_cast<std::uint64_t>(want.y()))
+        return {};
+    return QStringLiteral("(%1, %2) where the path has (%3, %4)")
+        .arg(got.x(), 0, 'g', 17).arg(got.y(), 0, 'g', 17).arg(want.x(), 0, 'g', 17).arg(want.y(), 0, 'g', 17);
+}
+
+} // namespace
 
 class TestPathArc : public QObject {
     Q_OBJECT
@@ -63,8 +79,8 @@ private slots:
                 QVERIFY(at + 2 < path.elementCount());
                 for (const QPointF &point : {c1, c2, end}) {
                     const QPainterPath::Element e = path.elementAt(at++);
-                    QCOMPARE(e.x, point.x());
-                    QCOMPARE(e.y, point.y());
+                    const QString differ = bitsDiffer(point, QPointF(e.x, e.y));
+                    QVERIFY2(differ.isEmpty(), qPrintable(differ));
                 }
                 last = end;
                 ++compared;
@@ -80,8 +96,10 @@ private slots:
         for (const auto &[start, sweep] : {std::pair{30.0, -200.0}, {123.4, 90.0}, {-45.0, -300.0}, {270.0, 15.5}}) {
             QPainterPath path(QPointF(-100, -100));
             path.arcTo(rect, start, sweep);
-            QCOMPARE(QPointF(path.elementAt(1).x, path.elementAt(1).y), pathArcPoint(rect, start));
-            QCOMPARE(path.currentPosition(), pathArcPoint(rect, start + sweep));
+            const QString atStart = bitsDiffer(pathArcPoint(rect, start), QPointF(path.elementAt(1).x, path.elementAt(1).y));
+            QVERIFY2(atStart.isEmpty(), qPrintable(atStart));
+            const QString atEnd = bitsDiffer(pathArcPoint(rect, start + sweep), path.currentPosition());
+            QVERIFY2(atEnd.isEmpty(), qPrintable(atEnd));
         }
     }
 
