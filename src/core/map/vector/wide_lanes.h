@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+
 namespace tovran {
 
 // Whether the processor has 256-bit integer vector lanes: pixel loops built
@@ -8,8 +10,12 @@ namespace tovran {
 inline bool hasWideLanes() {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const bool wide = [] {
+        // TOVRAN_NARROW_LANES=1 takes the other loops on any processor, so
+        // that the tests can show they draw the same pixels.
+        const char *narrow = std::getenv("TOVRAN_NARROW_LANES");
+        if (narrow && *narrow && *narrow != '0') return false;
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") != 0;
     }();
     return wide;
 #else
