@@ -3,8 +3,10 @@
 // first the second is: the stand-in city's tiles and the generated dense
 // city tile with the stand-in's "bright" style, the generated terrain tile
 // and the real-world tiles of the shared fixtures with a plain style for
-// their schema. A layer's time is the median of the drawing thread's time
-// over a few warm draws; "(no layer)" is what a draw costs with no layer.
+// their schema. A draw's time is the median of the drawing thread's time
+// over a few warm draws; "(no layer)" is what a draw costs with no layer
+// (making and clearing the picture, four times the pixels at ratio 2), and
+// a layer's time is what it adds to that.
 //
 // Usage: layer_cost_bench [--only generated-omt|city-omt|terrain|chicago|sanfrancisco|bangkok|compressed]
 //                         [--layer ID] [--ratio R] [--runs N] [--fixtures DIR]
@@ -76,13 +78,20 @@ void benchLayers(const QString &title, const std::vector<TileFile> &tiles, const
     for (const TileFile &tile : tiles) {
         const auto decoded = std::make_shared<const MvtTile>(decodeMvt(tile.bytes));
         std::printf("%s %s\n", qPrintable(title), qPrintable(tile.name));
+        double emptyLow = 0, emptyHigh = 0;
         for (qsizetype i = -1; i < style->layers.size(); ++i) {
-            if (!options.layer.isEmpty() && (i < 0 || style->layers[i].id != options.layer)) continue;
+            if (!options.layer.isEmpty() && i >= 0 && style->layers[i].id != options.layer) continue;
             auto one = std::make_shared<VectorStyle>(*style);
             one->layers.clear();
             if (i >= 0) one->layers.append(style->layers[i]);
-            const double low = drawMs(one, source, tile, decoded, 1, runs);
-            const double high = drawMs(one, source, tile, decoded, options.ratio, runs);
+            double low = drawMs(one, source, tile, decoded, 1, runs);
+            double high = drawMs(one, source, tile, decoded, options.ratio, runs);
+            if (i < 0) {
+                emptyLow = low, emptyHigh = high;
+            } else {
+                low = std::max(0.0, low - emptyLow);
+                high = std::max(0.0, high - emptyHigh);
+            }
             if (i >= 0 && high < 0.3) continue;
             const double times = high / std::max(low, 0.001);
             std::printf("  %-28s ratio 1 %7.2f ms, ratio %g %7.2f ms, %5.1fx%s\n",
