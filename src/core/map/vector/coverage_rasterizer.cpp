@@ -621,7 +621,16 @@ template <bool inside, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey, std::int64_t fromX, std::int64_t fromY) {
     if constexpr (cellImplied<inside, grid>) {
         if (ex == fromX && ey == fromY) return;
-        if (w.area | w.cover) keepShare<grid>(w, int(fromY), int(fromX + 1), w.cover, w.area);
+        // The cell's place is worked out at full width: narrowed, it would
+        // be widened again for each address.
+        if constexpr (grid == Grid::whole) {
+            if (w.area | w.cover)
+                addToCell(w.cells + size_t(fromY) * size_t(w.stride), w.marks + size_t(fromY) * size_t(w.wordsPerRow),
+                          size_t(fromX + 1), w.cover, w.area);
+        } else if (w.area | w.cover) {
+            keepInBand(*w.bandOfRow[size_t(fromY)], std::uint32_t(fromY) * std::uint32_t(w.stride) + std::uint32_t(fromX + 1),
+                       w.cover, w.area);
+        }
         w.area = w.cover = 0;
         return;
     }
