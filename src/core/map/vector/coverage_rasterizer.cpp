@@ -621,7 +621,16 @@ template <bool inside, Grid grid = Grid::either>
 TOVRAN_ALWAYS_INLINE void setCell(EdgeWalk &w, std::int64_t ex, std::int64_t ey, std::int64_t fromX, std::int64_t fromY) {
     if constexpr (cellImplied<inside, grid>) {
         if (ex == fromX && ey == fromY) return;
-        if (w.area | w.cover) keepShare<grid>(w, int(fromY), int(fromX + 1), w.cover, w.area);
+        // The cell's place is worked out at full width: narrowed, it would
+        // be widened again for each address.
+        if constexpr (grid == Grid::whole) {
+            if (w.area | w.cover)
+                addToCell(w.cells + size_t(fromY) * size_t(w.stride), w.marks + size_t(fromY) * size_t(w.wordsPerRow),
+                          size_t(fromX + 1), w.cover, w.area);
+        } else if (w.area | w.cover) {
+            keepInBand(*w.bandOfRow[size_t(fromY)], std::uint32_t(fromY) * std::uint32_t(w.stride) + std::uint32_t(fromX + 1),
+                       w.cover, w.area);
+        }
         w.area = w.cover = 0;
         return;
     }
@@ -648,6 +657,8 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
     w.x = x;
     w.y = y;
 }
+
+template <Grid grid> struct SteepRow;
 
 // One row's part of an edge, cell by cell.
 template <bool inside, Grid grid = Grid::either>
@@ -688,19 +699,24 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
             int index = int(ex1) + 1;
             std::int64_t left = incr > 0 ? ex2 - ex1 : ex1 - ex2;
             if (wholeGrid<grid>(w)) {
-                CoverageCell *cell = w.cells + size_t(ey) * size_t(w.width + 1) + size_t(index);
-                std::uint64_t *marks = w.marks + size_t(ey) * size_t(w.wordsPerRow);
-                for (; left > 0; --left) {
-                    delta = steps.next();
-                    if (delta != 0) {
-                        cell->area = std::int32_t(std::uint32_t(cell->area) + std::uint32_t(kOnePixel * delta));
-                        cell->cover = std::int32_t(std::uint32_t(cell->cover) + std::uint32_t(delta));
-                        marks[index >> 6] |= std::uint64_t(1) << (index & 63);
+                // The cell's mark is stepped with it, as a steep edge's rows step
+                // theirs. Their cursor is defined further on: it is named through
+                // `grid` to be looked up where the walk is compiled.
+                SteepRow<grid == Grid::banded ? Grid::banded : Grid::whole> to(w, ey, ex1);
+                if (step > 0)
+                    for (; left > 0; --left) {
+                        delta = steps.next();
+                        if (delta != 0) to.keep(w, delta, kOnePixel * delta);
+                        y1 += delta;
+                        to.template across<true>();
                     }
-                    y1 += delta;
-                    cell += step;
-                    index += step;
-                }
+                else
+                    for (; left > 0; --left) {
+                        delta = steps.next();
+                        if (delta != 0) to.keep(w, delta, kOnePixel * delta);
+                        y1 += delta;
+                        to.template across<false>();
+                    }
             } else {
                 KeptBand &band = w.bands[ey >> w.bandShift];
                 std::uint32_t at = std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(index);
@@ -740,7 +756,7 @@ template <> struct SteepRow<Grid::whole> {
     std::uint64_t *mark;
     std::uint64_t bit;
     TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
-        : cellStep(w.width + 1), markStep(w.wordsPerRow),
+        : cellStep(w.stride), markStep(w.wordsPerRow),
           cell(w.cells + std::ptrdiff_t(ey) * cellStep + std::ptrdiff_t(ex + 1)),
           mark(w.marks + std::ptrdiff_t(ey) * markStep + std::ptrdiff_t(size_t(ex + 1) >> 6)),
           bit(std::uint64_t(1) << ((ex + 1) & 63)) {}
@@ -954,8 +970,8 @@ template <bool inside, bool rowsNoted = false, Grid grid = Grid::either> TOVRAN_
             // Every cell of the column between the ends takes the same share,
             // straight into the grid; the walk's cell stays empty.
             const int index = int(ex) + 1;
-            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.width + 1), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
-            CoverageCell *cell = w.cells + size_t(ey1) * size_t(w.width + 1) + size_t(index);
+            const std::ptrdiff_t cellStep = incr * std::ptrdiff_t(w.stride), markStep = incr * std::ptrdiff_t(w.wordsPerRow);
+            CoverageCell *cell = w.cells + size_t(ey1) * size_t(w.stride) + size_t(index);
             std::uint64_t *mark = w.marks + size_t(ey1) * size_t(w.wordsPerRow) + size_t(index >> 6);
             const std::uint64_t bit = std::uint64_t(1) << (index & 63);
             for (std::int64_t left = incr > 0 ? ey2 - ey1 : ey1 - ey2; left > 0; --left) {
