@@ -146,10 +146,20 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
     const __m256i colors = _mm256_set1_epi32(int(color));
     __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
     const __m256i lastPixels = _mm256_loadu_si256(last);
-    for (int x = 0; x + 8 <= count; x += 8) {
-        __m256i *target = reinterpret_cast<__m256i *>(out + x);
-        _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
+    // Sixteen pixels a step: a terrain tile's shades lay runs of a hundred
+    // pixels and more, where the loop's own count and test were a seventh
+    // of the work.
+    __m256i *target = reinterpret_cast<__m256i *>(out);
+    __m256i *const pairsEnd = target + (count / 16) * 2;
+    for (; target != pairsEnd; target += 2) {
+        __m256i first = _mm256_loadu_si256(target), second = _mm256_loadu_si256(target + 1);
+        // Held in registers: the compiler would read each eight twice, once
+        // for each half it widens.
+        asm("" : "+x"(first), "+x"(second));
+        _mm256_storeu_si256(target, blendedWide(first, colors, keep));
+        _mm256_storeu_si256(target + 1, blendedWide(second, colors, keep));
     }
+    if (count & 8) _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
     if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep));
     return count;
 }
