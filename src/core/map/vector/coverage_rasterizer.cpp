@@ -1312,6 +1312,42 @@ TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::in
     w.y = toY;
 }
 
+// An edge wholly left of the clip, reaching rows of it. Every cell of such
+// an edge is its row's place left of the clip, which carries cover only:
+// its area lights no pixel (and only decides whether a row's sums fit in
+// lanes, where they are exact either way). A row's cover is the edge's
+// height within the row whatever its slant, so the edge is walked as an
+// upright one at that place, without finding where it crosses each row.
+// The rows between its ends take a whole row's cover each, kept straight
+// away, and only those within the clip are visited: a forest cut by the
+// tile's left edge runs far above and below it there.
+template <Grid grid> TOVRAN_ALWAYS_INLINE void passLeftOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    const std::int64_t ey1 = truncated(w.y), ey2 = truncated(toY);
+    if (ey1 == ey2) {
+        w.cover += toY - w.y;
+    } else {
+        const bool down = toY > w.y;
+        const std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
+        w.cover += first - (w.y & (kOnePixel - 1));
+        setCell<false, grid>(w, -1, ey1 + incr, -1, ey1);
+        if (ey1 + incr != ey2) {
+            // The first row between takes its whole row's cover with what
+            // its cell gathered; the rest take it alone.
+            const std::int64_t delta = first + first - kOnePixel;
+            w.cover += delta;
+            keepCell<false, grid>(w);
+            const std::int64_t low = std::max<std::int64_t>(std::min(ey1, ey2) + 1 + (down ? 1 : 0), 0);
+            const std::int64_t high = std::min<std::int64_t>(std::max(ey1, ey2) - 1 - (down ? 0 : 1), w.height - 1);
+            for (std::int64_t row = low; row <= high; ++row) keepShare<grid>(w, int(row), 0, delta, 0);
+            w.ey = ey2;
+            w.valid = ey2 >= 0 && ey2 < w.height;
+        }
+        w.cover += (toY & (kOnePixel - 1)) - kOnePixel + first;
+    }
+    w.x = toX;
+    w.y = toY;
+}
+
 // A ring that crosses the clip's edge. Most of its edges, a hillshade's or a
 // forest's that the tile cuts, run between corners inside the clip and so
 // lie wholly inside it (the clip is a rectangle): each run of them is walked
@@ -1351,20 +1387,20 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
         }
         const FixedPoint to = i < count ? points[i] : start;
         const std::int64_t right = std::int64_t(inClip.right);
-        if (w.x >= right && to.x >= right) {
-            passRightOfClip(w, to.x, to.y);
-        } else {
-            // Every cell of an edge wholly left of the clip is its row's place
-            // left of the clip, which carries cover only: its area lights no
-            // pixel (and only decides whether a row's sums fit in lanes,
-            // where they are exact either way). A row's cover is the edge's
-            // height within the row whatever its slant, so the edge is
-            // walked as an upright one at that place, without finding where
-            // it crosses each row.
-            std::int64_t toX = to.x;
-            if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
-            lineTo<false, true, grid>(w, toX, to.y);
+        const std::int64_t fromRow = truncated(w.y), toRow = truncated(to.y);
+        if ((fromRow < 0 && toRow < 0) || (fromRow >= w.height && toRow >= w.height)) {
+            // Wholly above or below the clip, it keeps nothing. The walk's
+            // cell is out of the clip already (the edges that took the walk
+            // there ended in such a cell), so what walking the edge would
+            // gather in it is dropped: the cell is left as it is.
             w.x = to.x;
+            w.y = to.y;
+        } else if (w.x >= right && to.x >= right) {
+            passRightOfClip(w, to.x, to.y);
+        } else if (w.x < 0 && to.x < 0) {
+            passLeftOfClip<grid>(w, to.x, to.y);
+        } else {
+            lineTo<false, true, grid>(w, to.x, to.y);
         }
         inside = inClip(to.x, to.y);
         ++i;
