@@ -783,22 +783,35 @@ template <> struct SteepRow<Grid::whole> {
 };
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
-    int row, lastInBand;
+    // Rows left in the band, the row's own included, going down and going
+    // up: a walk goes one way, and the other count is never read.
+    int belowInBand, aboveInBand;
+    const int bandRows;
     KeptBand *band;  // the row's, moved on only where the rows pass into the next band
     TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
-          row(int(ey)), lastInBand((1 << w.bandShift) - 1), band(w.bands + (row >> w.bandShift)) {}
+          belowInBand((1 << w.bandShift) - (int(ey) & ((1 << w.bandShift) - 1))),
+          aboveInBand((int(ey) & ((1 << w.bandShift) - 1)) + 1), bandRows(1 << w.bandShift),
+          band(w.bands + (ey >> w.bandShift)) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
         keepInBand(*band, at, cover, area);
     }
     template <bool right> TOVRAN_ALWAYS_INLINE void across() { at += right ? 1 : -1; }
+    // A count down to the band's edge rather than a test of the row: the
+    // row itself is not needed.
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         if constexpr (down) {
             at += stride;
-            if ((++row & lastInBand) == 0) ++band;
+            if (--belowInBand == 0) {
+                ++band;
+                belowInBand = bandRows;
+            }
         } else {
             at -= stride;
-            if ((row-- & lastInBand) == 0) --band;
+            if (--aboveInBand == 0) {
+                --band;
+                aboveInBand = bandRows;
+            }
         }
     }
 };
