@@ -2633,6 +2633,40 @@ __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const Rows
 }
 #endif
 
+// A band's kept cells summed into the grid, each cell at its place as it is
+// kept: `cells` and `marks` are where the clip's first row would lie.
+TOVRAN_ALWAYS_INLINE void layKept(const KeptCell *k, const KeptCell *end, std::uintptr_t cells, std::uintptr_t marks) {
+#if defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
+    for (; k != end; ++k) {
+        const std::uintptr_t at = k->at;
+        CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
+        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+        *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether the processor shifts by a register other than the count one:
+// each kept cell's mark otherwise takes two moves more.
+inline bool hasFreeShifts() {
+    static const bool free = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2");
+    }();
+    return free;
+}
+__attribute__((target("bmi2"))) void layKeptFreeShifts(const KeptCell *k, const KeptCell *end, std::uintptr_t cells,
+                                                      std::uintptr_t marks) {
+    layKept(k, end, cells, marks);
+}
+#endif
+[[gnu::noinline]] void layKeptPlain(const KeptCell *k, const KeptCell *end, std::uintptr_t cells, std::uintptr_t marks) {
+    layKept(k, end, cells, marks);
+}
+
 // Hands `rows` each run of rows the shape reaches, with the grid's top row:
 // the whole grid, or band by band, each band's kept cells first laid into
 // the grid (and then let go).
@@ -2651,16 +2685,11 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
         const std::uintptr_t bandStart = std::uintptr_t(band << w.bandShift) * std::uintptr_t(w.stride);
         const std::uintptr_t cells = std::uintptr_t(w.cells) - bandStart * sizeof(CoverageCell);
         const std::uintptr_t marks = std::uintptr_t(w.marks) - bandStart / 64 * sizeof(std::uint64_t);
-#if defined(__GNUC__)
-#pragma GCC unroll 2
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasFreeShifts()) layKeptFreeShifts(kept.start.get(), kept.end, cells, marks);
+        else
 #endif
-        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
-            const std::uintptr_t at = k->at;
-            CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
-            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
-            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
-            *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
-        }
+            layKeptPlain(kept.start.get(), kept.end, cells, marks);
         kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
