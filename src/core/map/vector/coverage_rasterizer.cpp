@@ -124,10 +124,11 @@ __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channe
 }
 
 // Eight pixels under a premultiplied colour whose alpha leaves `keep` of them.
-__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
-                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+// `zero` and `half` are given, so that a caller can keep them in registers.
+__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep, __m256i zero,
+                                                          __m256i half) {
+    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep, half),
+                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep, half));
     return _mm256_add_epi8(colors, kept);
 }
 
@@ -144,6 +145,9 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
     if (count < 8) return 0;
     const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
+    // Made once: the compiler would make them again for a run's last steps.
+    __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
+    asm("" : "+x"(zero), "+x"(half));
     __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
     const __m256i lastPixels = _mm256_loadu_si256(last);
     // Sixteen pixels a step: a terrain tile's shades lay runs of a hundred
@@ -156,11 +160,11 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
         // Held in registers: the compiler would read each eight twice, once
         // for each half it widens.
         asm("" : "+x"(first), "+x"(second));
-        _mm256_storeu_si256(target, blendedWide(first, colors, keep));
-        _mm256_storeu_si256(target + 1, blendedWide(second, colors, keep));
+        _mm256_storeu_si256(target, blendedWide(first, colors, keep, zero, half));
+        _mm256_storeu_si256(target + 1, blendedWide(second, colors, keep, zero, half));
     }
-    if (count & 8) _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
-    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep));
+    if (count & 8) _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep, zero, half));
+    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep, zero, half));
     return count;
 }
 #endif
