@@ -202,14 +202,32 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
     for (; x < count; ++x) out[x] = overPixel(color, out[x]);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// hasWideLanes, asked once as the library loads: blendSolidRow is called for
+// each long run, and the guarded question made it save and restore five
+// registers at every call, for the sake of the first. A run laid before this
+// is set takes the narrow path, which lays the same pixels.
+const bool solidRunsWide = hasWideLanes();
+#endif
+
+// For a function whose body its callers are not to be told of (GCC's
+// noipa), so that they choose their registers around its call as for any.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TOVRAN_OPAQUE __attribute__((noipa))
+#else
+#define TOVRAN_OPAQUE
+#endif
+
 // Lays a premultiplied colour onto a run of pixels, as the raster engine's
 // source-over of a solid colour does: a pixel covered by `c` takes the
 // colour scaled by c, so a run of one coverage is a run of that colour. Out
 // of line: the runs it takes are long, and inline it would cost its callers'
-// shorter runs registers.
-[[gnu::noinline]] void blendSolidRow(QRgb *out, int count, QRgb color) {
+// shorter runs registers. Opaque: the sweep that calls it chose its
+// registers by what the body uses, and lost more than the call saved when
+// the body became this small.
+[[gnu::noinline]] TOVRAN_OPAQUE void blendSolidRow(QRgb *out, int count, QRgb color) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) {
+    if (solidRunsWide) {
         if (count >= 8) blendSolidWide(out, count, color);
         else if (count > 1) blendFewWide(out, count, color);
         else if (count == 1) out[0] = overPixel(color, out[0]);
