@@ -1367,7 +1367,9 @@ template <Grid grid> TOVRAN_ALWAYS_INLINE void passLeftOfClip(EdgeWalk &w, std::
         setCell<false, grid>(w, -1, ey1 + incr, -1, ey1);
         if (ey1 + incr != ey2) {
             // The first row between takes its whole row's cover with what
-            // its cell gathered; the rest take it alone.
+            // its cell gathered, the rest take it alone. The walk's cell can
+            // be that row's already: edges passed above or below the clip
+            // leave it where the walk left the clip's rows.
             const std::int64_t delta = first + first - kOnePixel;
             w.cover += delta;
             keepCell<false, grid>(w);
@@ -2672,7 +2674,7 @@ TOVRAN_ALWAYS_INLINE void layKept(const KeptCell *k, const KeptCell *end, std::u
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // Whether the processor shifts by a register other than the count one:
-// each kept cell's mark otherwise takes two moves more.
+// each kept cell's mark otherwise takes a move more.
 inline bool hasFreeShifts() {
     static const bool free = [] {
         __builtin_cpu_init();
