@@ -124,10 +124,11 @@ __attribute__((target("avx2"))) inline __m256i scaledChannelsWide(__m256i channe
 }
 
 // Eight pixels under a premultiplied colour whose alpha leaves `keep` of them.
-__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep),
-                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep));
+// `zero` and `half` are given, so that a caller can keep them in registers.
+__attribute__((target("avx2"))) inline __m256i blendedWide(__m256i pixels, __m256i colors, __m256i keep, __m256i zero,
+                                                          __m256i half) {
+    const __m256i kept = _mm256_packus_epi16(scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), keep, half),
+                                             scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), keep, half));
     return _mm256_add_epi8(colors, kept);
 }
 
@@ -144,13 +145,26 @@ __attribute__((target("avx2"))) int blendSolidWide(QRgb *out, int count, QRgb co
     if (count < 8) return 0;
     const __m256i keep = _mm256_set1_epi16(short(255 - qAlpha(color)));
     const __m256i colors = _mm256_set1_epi32(int(color));
+    // Made once: the compiler would make them again for a run's last steps.
+    __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(0x80);
+    asm("" : "+x"(zero), "+x"(half));
     __m256i *const last = reinterpret_cast<__m256i *>(out + count - 8);
     const __m256i lastPixels = _mm256_loadu_si256(last);
-    for (int x = 0; x + 8 <= count; x += 8) {
-        __m256i *target = reinterpret_cast<__m256i *>(out + x);
-        _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep));
+    // Sixteen pixels a step: a terrain tile's shades lay runs of a hundred
+    // pixels and more, where the loop's own count and test were a seventh
+    // of the work.
+    __m256i *target = reinterpret_cast<__m256i *>(out);
+    __m256i *const pairsEnd = target + (count / 16) * 2;
+    for (; target != pairsEnd; target += 2) {
+        __m256i first = _mm256_loadu_si256(target), second = _mm256_loadu_si256(target + 1);
+        // Held in registers: the compiler would read each eight twice, once
+        // for each half it widens.
+        asm("" : "+x"(first), "+x"(second));
+        _mm256_storeu_si256(target, blendedWide(first, colors, keep, zero, half));
+        _mm256_storeu_si256(target + 1, blendedWide(second, colors, keep, zero, half));
     }
-    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep));
+    if (count & 8) _mm256_storeu_si256(target, blendedWide(_mm256_loadu_si256(target), colors, keep, zero, half));
+    if (count % 8 != 0) _mm256_storeu_si256(last, blendedWide(lastPixels, colors, keep, zero, half));
     return count;
 }
 #endif
@@ -188,14 +202,32 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
     for (; x < count; ++x) out[x] = overPixel(color, out[x]);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// hasWideLanes, asked once as the library loads: blendSolidRow is called for
+// each long run, and the guarded question made it save and restore five
+// registers at every call, for the sake of the first. A run laid before this
+// is set takes the narrow path, which lays the same pixels.
+const bool solidRunsWide = hasWideLanes();
+#endif
+
+// For a function whose body its callers are not to be told of (GCC's
+// noipa), so that they choose their registers around its call as for any.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TOVRAN_OPAQUE __attribute__((noipa))
+#else
+#define TOVRAN_OPAQUE
+#endif
+
 // Lays a premultiplied colour onto a run of pixels, as the raster engine's
 // source-over of a solid colour does: a pixel covered by `c` takes the
 // colour scaled by c, so a run of one coverage is a run of that colour. Out
 // of line: the runs it takes are long, and inline it would cost its callers'
-// shorter runs registers.
-[[gnu::noinline]] void blendSolidRow(QRgb *out, int count, QRgb color) {
+// shorter runs registers. Opaque: the sweep that calls it chose its
+// registers by what the body uses, and lost more than the call saved when
+// the body became this small.
+[[gnu::noinline]] TOVRAN_OPAQUE void blendSolidRow(QRgb *out, int count, QRgb color) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) {
+    if (solidRunsWide) {
         if (count >= 8) blendSolidWide(out, count, color);
         else if (count > 1) blendFewWide(out, count, color);
         else if (count == 1) out[0] = overPixel(color, out[0]);
@@ -789,22 +821,35 @@ template <> struct SteepRow<Grid::whole> {
 };
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
-    int row, lastInBand;
+    // Rows left in the band, the row's own included, going down and going
+    // up: a walk goes one way, and the other count is never read.
+    int belowInBand, aboveInBand;
+    const int bandRows;
     KeptBand *band;  // the row's, moved on only where the rows pass into the next band
     TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
-          row(int(ey)), lastInBand((1 << w.bandShift) - 1), band(w.bands + (row >> w.bandShift)) {}
+          belowInBand((1 << w.bandShift) - (int(ey) & ((1 << w.bandShift) - 1))),
+          aboveInBand((int(ey) & ((1 << w.bandShift) - 1)) + 1), bandRows(1 << w.bandShift),
+          band(w.bands + (ey >> w.bandShift)) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
         keepInBand(*band, at, cover, area);
     }
     template <bool right> TOVRAN_ALWAYS_INLINE void across() { at += right ? 1 : -1; }
+    // A count down to the band's edge rather than a test of the row: the
+    // row itself is not needed.
     template <bool down> TOVRAN_ALWAYS_INLINE void step() {
         if constexpr (down) {
             at += stride;
-            if ((++row & lastInBand) == 0) ++band;
+            if (--belowInBand == 0) {
+                ++band;
+                belowInBand = bandRows;
+            }
         } else {
             at -= stride;
-            if ((row-- & lastInBand) == 0) --band;
+            if (--aboveInBand == 0) {
+                --band;
+                aboveInBand = bandRows;
+            }
         }
     }
 };
@@ -1318,6 +1363,44 @@ TOVRAN_ALWAYS_INLINE void passRightOfClip(EdgeWalk &w, std::int64_t toX, std::in
     w.y = toY;
 }
 
+// An edge wholly left of the clip, reaching rows of it. Every cell of such
+// an edge is its row's place left of the clip, which carries cover only:
+// its area lights no pixel (and only decides whether a row's sums fit in
+// lanes, where they are exact either way). A row's cover is the edge's
+// height within the row whatever its slant, so the edge is walked as an
+// upright one at that place, without finding where it crosses each row.
+// The rows between its ends take a whole row's cover each, kept straight
+// away, and only those within the clip are visited: a forest cut by the
+// tile's left edge runs far above and below it there.
+template <Grid grid> TOVRAN_ALWAYS_INLINE void passLeftOfClip(EdgeWalk &w, std::int64_t toX, std::int64_t toY) {
+    const std::int64_t ey1 = truncated(w.y), ey2 = truncated(toY);
+    if (ey1 == ey2) {
+        w.cover += toY - w.y;
+    } else {
+        const bool down = toY > w.y;
+        const std::int64_t first = down ? kOnePixel : 0, incr = down ? 1 : -1;
+        w.cover += first - (w.y & (kOnePixel - 1));
+        setCell<false, grid>(w, -1, ey1 + incr, -1, ey1);
+        if (ey1 + incr != ey2) {
+            // The first row between takes its whole row's cover with what
+            // its cell gathered, the rest take it alone. The walk's cell can
+            // be that row's already: edges passed above or below the clip
+            // leave it where the walk left the clip's rows.
+            const std::int64_t delta = first + first - kOnePixel;
+            w.cover += delta;
+            keepCell<false, grid>(w);
+            const std::int64_t low = std::max<std::int64_t>(std::min(ey1, ey2) + 1 + (down ? 1 : 0), 0);
+            const std::int64_t high = std::min<std::int64_t>(std::max(ey1, ey2) - 1 - (down ? 0 : 1), w.height - 1);
+            for (std::int64_t row = low; row <= high; ++row) keepShare<grid>(w, int(row), 0, delta, 0);
+            w.ey = ey2;
+            w.valid = ey2 >= 0 && ey2 < w.height;
+        }
+        w.cover += (toY & (kOnePixel - 1)) - kOnePixel + first;
+    }
+    w.x = toX;
+    w.y = toY;
+}
+
 // A ring that crosses the clip's edge. Most of its edges, a hillshade's or a
 // forest's that the tile cuts, run between corners inside the clip and so
 // lie wholly inside it (the clip is a rectangle): each run of them is walked
@@ -1357,20 +1440,20 @@ TOVRAN_CELLS_ONE_BY_ONE EdgeWalk walkedAcross(EdgeWalk w, const FixedPoint *poin
         }
         const FixedPoint to = i < count ? points[i] : start;
         const std::int64_t right = std::int64_t(inClip.right);
-        if (w.x >= right && to.x >= right) {
-            passRightOfClip(w, to.x, to.y);
-        } else {
-            // Every cell of an edge wholly left of the clip is its row's place
-            // left of the clip, which carries cover only: its area lights no
-            // pixel (and only decides whether a row's sums fit in lanes,
-            // where they are exact either way). A row's cover is the edge's
-            // height within the row whatever its slant, so the edge is
-            // walked as an upright one at that place, without finding where
-            // it crosses each row.
-            std::int64_t toX = to.x;
-            if (w.x < 0 && toX < 0) w.x = toX = -kOnePixel;
-            lineTo<false, true, grid>(w, toX, to.y);
+        const std::int64_t fromRow = truncated(w.y), toRow = truncated(to.y);
+        if ((fromRow < 0 && toRow < 0) || (fromRow >= w.height && toRow >= w.height)) {
+            // Wholly above or below the clip, it keeps nothing. The walk's
+            // cell is out of the clip already (the edges that took the walk
+            // there ended in such a cell), so what walking the edge would
+            // gather in it is dropped: the cell is left as it is.
             w.x = to.x;
+            w.y = to.y;
+        } else if (w.x >= right && to.x >= right) {
+            passRightOfClip(w, to.x, to.y);
+        } else if (w.x < 0 && to.x < 0) {
+            passLeftOfClip<grid>(w, to.x, to.y);
+        } else {
+            lineTo<false, true, grid>(w, to.x, to.y);
         }
         inside = inClip(to.x, to.y);
         ++i;
@@ -2590,6 +2673,40 @@ __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const Rows
 }
 #endif
 
+// A band's kept cells summed into the grid, each cell at its place as it is
+// kept: `cells` and `marks` are where the clip's first row would lie.
+TOVRAN_ALWAYS_INLINE void layKept(const KeptCell *k, const KeptCell *end, std::uintptr_t cells, std::uintptr_t marks) {
+#if defined(__GNUC__)
+#pragma GCC unroll 2
+#endif
+    for (; k != end; ++k) {
+        const std::uintptr_t at = k->at;
+        CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
+        cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
+        cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
+        *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether the processor shifts by a register other than the count one:
+// each kept cell's mark otherwise takes a move more.
+inline bool hasFreeShifts() {
+    static const bool free = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2");
+    }();
+    return free;
+}
+__attribute__((target("bmi2"))) void layKeptFreeShifts(const KeptCell *k, const KeptCell *end, std::uintptr_t cells,
+                                                      std::uintptr_t marks) {
+    layKept(k, end, cells, marks);
+}
+#endif
+[[gnu::noinline]] void layKeptPlain(const KeptCell *k, const KeptCell *end, std::uintptr_t cells, std::uintptr_t marks) {
+    layKept(k, end, cells, marks);
+}
+
 // Hands `rows` each run of rows the shape reaches, with the grid's top row:
 // the whole grid, or band by band, each band's kept cells first laid into
 // the grid (and then let go).
@@ -2608,16 +2725,11 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
         const std::uintptr_t bandStart = std::uintptr_t(band << w.bandShift) * std::uintptr_t(w.stride);
         const std::uintptr_t cells = std::uintptr_t(w.cells) - bandStart * sizeof(CoverageCell);
         const std::uintptr_t marks = std::uintptr_t(w.marks) - bandStart / 64 * sizeof(std::uint64_t);
-#if defined(__GNUC__)
-#pragma GCC unroll 2
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasFreeShifts()) layKeptFreeShifts(kept.start.get(), kept.end, cells, marks);
+        else
 #endif
-        for (const KeptCell *k = kept.start.get(); k != kept.end; ++k) {
-            const std::uintptr_t at = k->at;
-            CoverageCell &cell = *reinterpret_cast<CoverageCell *>(cells + at * sizeof(CoverageCell));
-            cell.area = std::int32_t(std::uint32_t(cell.area) + std::uint32_t(k->area));
-            cell.cover = std::int32_t(std::uint32_t(cell.cover) + std::uint32_t(k->cover));
-            *reinterpret_cast<std::uint64_t *>(marks + at / 64 * sizeof(std::uint64_t)) |= std::uint64_t(1) << (at & 63);
-        }
+            layKeptPlain(kept.start.get(), kept.end, cells, marks);
         kept.end = kept.start.get();
         const int first = band * height;
         rows(std::max(first, w.firstRow), std::min(first + height - 1, w.lastRow), first);
