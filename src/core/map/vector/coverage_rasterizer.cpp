@@ -2690,11 +2690,13 @@ TOVRAN_ALWAYS_INLINE void layKept(const KeptCell *k, const KeptCell *end, std::u
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // Whether the processor shifts by a register other than the count one:
-// each kept cell's mark otherwise takes a move more.
+// each kept cell's mark otherwise takes a move more. Taken only with wide
+// lanes, which came with it, so that the tests of the narrow loops reach
+// the plain one as well.
 inline bool hasFreeShifts() {
     static const bool free = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi2");
+        return hasWideLanes() && __builtin_cpu_supports("bmi2");
     }();
     return free;
 }
