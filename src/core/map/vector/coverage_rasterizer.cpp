@@ -2312,8 +2312,11 @@ template <bool wide> inline void blendRun(QRgb *out, int count, const QRgb *shad
 }
 
 // blendRun out of line, for the sweep: inline, the rarer runs would have
-// the sweep's steps keep fewer of their values in registers.
-template <bool wide> [[gnu::noinline]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
+// the sweep's steps keep fewer of their values in registers. Opaque to the
+// compiler's work across functions too: the registers the runs' code
+// happens to use would otherwise steer how the sweep keeps its own, so
+// that any change to that code moved the sweep's cost either way.
+template <bool wide> [[gnu::noipa]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
     blendRun<wide>(out, count, shades, coverage);
 }
 
