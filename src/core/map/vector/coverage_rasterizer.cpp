@@ -2506,9 +2506,9 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
     // within the row.
     [[maybe_unused]] const unsigned eightsBelow = width >= 7 ? unsigned(width - 7) : 0u;
     [[maybe_unused]] int row = firstRow;
+    const int wordsPerRowInt = int(wordsPerRow);
     for (;;) {
         QRgb *const out = reinterpret_cast<QRgb *>(line);
-        std::uint64_t *const rowEnd = marks + wordsPerRow;
         const auto run = [&](int pixel, int count, uint coverage) {
             if constexpr (keep) {
                 if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
@@ -2524,7 +2524,10 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
         [[maybe_unused]] bool lanes = true;
         // Most rows of a thin line have a word or two of marks: reading every
         // word once costs less than finding the first and last marked ones.
-        for (std::uint64_t *word = marks; word != rowEnd; ++word) {
+        // A row has a word of marks at least, for the place left of the clip.
+        int wordAt = 0;
+        do {
+            std::uint64_t *const word = marks + wordAt;
             std::uint64_t bits = *word;
             if (!bits) continue;
             *word = 0;
@@ -2532,7 +2535,7 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
                 if (!started) record->startRow(w.top + row, width);
                 started = true;
             }
-            const int base = int(word - marks) * 64;
+            const int base = wordAt * 64;
             do {
                 const int bit = std::countr_zero(bits);
                 const int i = base + bit;
@@ -2582,11 +2585,11 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
                 }
                 cells[i] = {0, 0};
             } while (bits);
-        }
+        } while (++wordAt < wordsPerRowInt);
         // Cover left over runs to the clip's right edge: the shape goes on beyond it.
         if (cover != 0) run(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
         if (marks == lastMarks) break;
-        marks = rowEnd;
+        marks += wordsPerRow;
         cells += stride;
         line += bytesPerLine;
         if constexpr (keep) ++row;
