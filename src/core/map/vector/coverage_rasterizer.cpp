@@ -2243,9 +2243,11 @@ template <bool oddEven> inline uint coverageOf(std::int64_t area) {
     return uint(coverage);
 }
 
-// A colour scaled by every coverage, 0 to 255. A layer lays one colour on
-// shape after shape: the last few colours' shades are kept, each thread its own.
-const QRgb *shadesOf(QRgb color) {
+// A colour, straight, premultiplied and scaled by every coverage, 0 to 255.
+// A layer lays one colour on shape after shape: the last few colours' shades
+// are kept, each thread its own, found by the straight colour, so that a
+// shape's colour is premultiplied only when its shades are made.
+const QRgb *shadesOf(QRgb straight) {
     constexpr int kept = 8;
     struct Shades {
         QRgb colors[kept] = {};
@@ -2254,10 +2256,10 @@ const QRgb *shadesOf(QRgb color) {
         int last = 0;  // the slot found last: a layer's shapes come one after another
     };
     TOVRAN_THREAD_LOCAL Shades s;
-    if (s.colors[s.last] == color && s.count > 0) [[likely]]
+    if (s.colors[s.last] == straight && s.count > 0) [[likely]]
         return s.shades[s.last];
     for (int i = 0; i < s.count; ++i)
-        if (s.colors[i] == color) {
+        if (s.colors[i] == straight) {
             s.last = i;
             return s.shades[i];
         }
@@ -2265,7 +2267,10 @@ const QRgb *shadesOf(QRgb color) {
     s.last = slot;
     s.next = (s.next + 1) % kept;
     s.count = std::min(s.count + 1, kept);
-    s.colors[slot] = color;
+    s.colors[slot] = straight;
+    // The engine premultiplies in sixteen bits a channel and rounds back to
+    // eight: a few colours come out a step above qPremultiply's.
+    const QRgb color = QRgba64::fromArgb32(straight).premultiplied().toArgb32();
     QRgb *shades = s.shades[slot];
     for (uint coverage = 0; coverage < 255; ++coverage) shades[coverage] = scaledPixel(color, coverage);
     shades[255] = color;
@@ -2547,7 +2552,7 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
                         // step's test; they are the step's neighbours, not its own.
                         const std::int64_t carried = cover;
                         const auto before = [&] {
-                            if (carried != 0 && i - 1 > next)
+                            if (carried != 0 && i - 1 > next) [[unlikely]]
                                 run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
                         };
                         if constexpr (!checked) before();
@@ -2655,9 +2660,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
 }
 
 template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
-    // The engine premultiplies in sixteen bits a channel and rounds back to
-    // eight: a few colours come out a step above qPremultiply's.
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
     // Asking the image for each row would ask it each time whether it is shared.
     const RowsOut rows{image.bits(), image.bytesPerLine()};
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -2703,7 +2706,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record
     keepCell(walk_);
     walk_.valid = false;
     const EdgeWalk &w = walk_;
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
     const RowsOut rowsOut{image.bits(), image.bytesPerLine()};
     const auto keptOf = [&](int first, int last, int gridTop) {
         if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
@@ -2767,7 +2770,7 @@ __attribute__((target("avx2"))) void layRecordWide(const CoverageRecord &record,
 
 void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
     if (record.rows() <= 0) return;
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
         layRecordWide(record, image.bits(), image.bytesPerLine(), shades);
