@@ -2468,8 +2468,7 @@ __attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std:
     auto *target = reinterpret_cast<int *>(out);
     const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-    const __m256i blended =
-        underShadesWide(pixels, shade, _mm256_set1_epi16(0x80), _mm256_set1_epi16(0xff));
+    const __m256i blended = underShadesWide(pixels, shade, _mm256_set1_epi16(0x80), _mm256_set1_epi16(0xff));
     if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
     else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
 }
@@ -2488,10 +2487,11 @@ struct RowsOut {
 // only where their sums fit the lanes. With `keep`, each pixel's coverage
 // also goes into `record` as it is laid on.
 //
-// One loop over all the rows, the marks walked by one pointer from row to
-// row: a thin line's row holds a marked cell or two, so what a row costs
-// beyond its cells is much of the sweep, and with a loop per row the
-// compiler kept the rows' pointers on the stack.
+// One loop over all the rows, each row's words of marks walked by their
+// index: a thin line's row holds a marked cell or two, so what a row costs
+// beyond its cells is much of the sweep. With a function a row, or the
+// words walked by a pointer to the row's end, the compiler kept the rows'
+// pointers on the stack.
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
                                     int gridTop, [[maybe_unused]] const LaneConstants *lanesConstants = nullptr,
