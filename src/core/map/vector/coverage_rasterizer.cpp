@@ -2342,9 +2342,11 @@ template <bool oddEven> inline uint coverageOf(std::int64_t area) {
     return uint(coverage);
 }
 
-// A colour scaled by every coverage, 0 to 255. A layer lays one colour on
-// shape after shape: the last few colours' shades are kept, each thread its own.
-const QRgb *shadesOf(QRgb color) {
+// A colour, straight, premultiplied and scaled by every coverage, 0 to 255.
+// A layer lays one colour on shape after shape: the last few colours' shades
+// are kept, each thread its own, found by the straight colour, so that a
+// shape's colour is premultiplied only when its shades are made.
+const QRgb *shadesOf(QRgb straight) {
     constexpr int kept = 8;
     struct Shades {
         QRgb colors[kept] = {};
@@ -2353,10 +2355,10 @@ const QRgb *shadesOf(QRgb color) {
         int last = 0;  // the slot found last: a layer's shapes come one after another
     };
     TOVRAN_THREAD_LOCAL Shades s;
-    if (s.colors[s.last] == color && s.count > 0) [[likely]]
+    if (s.colors[s.last] == straight && s.count > 0) [[likely]]
         return s.shades[s.last];
     for (int i = 0; i < s.count; ++i)
-        if (s.colors[i] == color) {
+        if (s.colors[i] == straight) {
             s.last = i;
             return s.shades[i];
         }
@@ -2364,7 +2366,10 @@ const QRgb *shadesOf(QRgb color) {
     s.last = slot;
     s.next = (s.next + 1) % kept;
     s.count = std::min(s.count + 1, kept);
-    s.colors[slot] = color;
+    s.colors[slot] = straight;
+    // The engine premultiplies in sixteen bits a channel and rounds back to
+    // eight: a few colours come out a step above qPremultiply's.
+    const QRgb color = QRgba64::fromArgb32(straight).premultiplied().toArgb32();
     QRgb *shades = s.shades[slot];
     for (uint coverage = 0; coverage < 255; ++coverage) shades[coverage] = scaledPixel(color, coverage);
     shades[255] = color;
@@ -2398,12 +2403,24 @@ template <bool wide> inline void blendRun(QRgb *out, int count, const QRgb *shad
         for (int x = 0; x < count; ++x) out[x] = overPixel(shade, out[x]);
         return;
     }
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Straight to the lanes: a fill's runs between its edges are many, and
+    // asking again at each whether the processor has them cost a fifth of
+    // laying a short run.
+    if constexpr (wide) {
+        blendSolidWide(out, count, shade);
+        return;
+    }
+#endif
     blendSolidRow(out, count, shade);
 }
 
 // blendRun out of line, for the sweep: inline, the rarer runs would have
-// the sweep's steps keep fewer of their values in registers.
-template <bool wide> [[gnu::noinline]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
+// the sweep's steps keep fewer of their values in registers. Opaque to the
+// compiler's work across functions too: the registers the runs' code
+// happens to use would otherwise steer how the sweep keeps its own, so
+// that any change to that code moved the sweep's cost either way.
+template <bool wide> [[gnu::noipa]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
     blendRun<wide>(out, count, shades, coverage);
 }
 
@@ -2421,14 +2438,35 @@ struct LaneConstants {
     __m256i half;  // 0x80 in each sixteen-bit lane
     __m256i full;  // 255 in each 32-bit lane
     __m256i fold;  // 512 in each 32-bit lane
+    __m256i low;   // 0xff in each sixteen-bit lane
 #endif
 };
 
 #if defined(__GNUC__) && defined(__x86_64__)
 __attribute__((target("avx2"))) inline LaneConstants laneConstants() {
-    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512)};
-    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold));
+    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512), _mm256_set1_epi16(0xff)};
+    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold), "+x"(k.low));
     return k;
+}
+
+// Eight pixels, each laid under a premultiplied shade of its own: what a
+// shade's alpha leaves of the pixel under it, channel by channel as
+// scaledChannelsWide rounds it, plus the shade. The channels are worked in
+// two sets of sixteen-bit lanes, the even bytes and the odd, which takes
+// fewer steps than unpacking the pixels and the alphas and packing back.
+__attribute__((target("avx2"), always_inline)) inline __m256i underShadesWide(__m256i pixels, __m256i shade,
+                                                                             __m256i half, __m256i low) {
+    // 255 less each shade's alpha, in both sixteen-bit lanes of its pixel.
+    const __m256i keep = _mm256_shuffle_epi8(
+        _mm256_xor_si256(shade, _mm256_set1_epi32(-1)),
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11,
+                         -1, 15, -1, 15, -1));
+    // The products stay below 2^16 with their rounding added.
+    __m256i even = _mm256_mullo_epi16(_mm256_and_si256(pixels, low), keep);
+    __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(pixels, 8), keep);
+    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), half), 8);
+    odd = _mm256_andnot_si256(low, _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), half));
+    return _mm256_add_epi8(shade, _mm256_or_si256(even, odd));
 }
 
 // The coverage of eight cells, a 32-bit lane each, with the cover carried to
@@ -2508,16 +2546,8 @@ __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb 
     // overPixel with each pixel's shade; the shade of no coverage is nothing
     // at all, which leaves a pixel as it was.
     const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), coverage, 4);
-    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
-                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
-    const __m256i zero = _mm256_setzero_si256();
     auto *target = reinterpret_cast<__m256i *>(out);
-    const __m256i pixels = _mm256_loadu_si256(target);
-    const __m256i kept = _mm256_packus_epi16(
-        scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero), k.half),
-        scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero), k.half));
-    _mm256_storeu_si256(target, _mm256_add_epi8(shade, kept));
+    _mm256_storeu_si256(target, underShadesWide(_mm256_loadu_si256(target), shade, k.half, k.low));
     return true;
 }
 #endif
@@ -2529,22 +2559,15 @@ template <bool masked>
 __attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
                                                            int count = 8) {
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7,
-                                            7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     std::int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
     __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
     if constexpr (masked) index = _mm256_and_si256(index, mask);
     const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
-    const __m256i keep = _mm256_shuffle_epi8(_mm256_xor_si256(shade, _mm256_set1_epi32(-1)), alphas);
     auto *target = reinterpret_cast<int *>(out);
     const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-    const __m256i blended = _mm256_add_epi8(
-        shade, _mm256_packus_epi16(
-                   scaledChannelsWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(keep, zero)),
-                   scaledChannelsWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(keep, zero))));
+    const __m256i blended = underShadesWide(pixels, shade, _mm256_set1_epi16(0x80), _mm256_set1_epi16(0xff));
     if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
     else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
 }
@@ -2557,110 +2580,123 @@ struct RowsOut {
     qsizetype bytesPerLine;
 };
 
-// One row's cells laid on and cleared (see sweepRows); with `keep`, each
-// pixel's coverage also goes into `record` as it is laid on.
-template <bool oddEven, bool wide, bool checked, bool keep>
-TOVRAN_ALWAYS_INLINE void sweepRow(const EdgeWalk &w, int row, int width, int wordsPerRow, CoverageCell *cells,
-                                   std::uint64_t *marks, QRgb *out, const QRgb *shades,
-                                   [[maybe_unused]] const LaneConstants *lanesConstants, CoverageRecord *record) {
-    const auto run = [&](int pixel, int count, uint coverage) {
-        if constexpr (keep) {
-            if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
-        }
-        if (coverage != 0 && count > 0) blendRunApart<wide>(out + pixel, count, shades, coverage);
-    };
-    const auto one = [&](int pixel, uint coverage) {
-        if constexpr (keep) {
-            if (coverage != 0) record->add(w.left + pixel, 1, std::uint8_t(coverage));
-        }
-        blendPixel(out + pixel, shades, coverage);
-    };
-    // Cell i holds pixel i - 1.
-    std::int64_t cover = 0;
-    int next = 0;  // the first pixel not yet given its coverage
-    [[maybe_unused]] bool started = false;
-    // Checked, the rest of a row is laid on cell by cell from the first
-    // step whose sums would not fit the lanes.
-    [[maybe_unused]] bool lanes = true;
-    // Most rows of a thin line have a word or two of marks: reading every
-    // word once costs less than finding the first and last marked ones.
-    for (int word = 0; word < wordsPerRow; ++word) {
-        std::uint64_t bits = marks[word];
-        if (!bits) continue;
-        marks[word] = 0;
-        if constexpr (keep) {
-            if (!started) record->startRow(w.top + row, width);
-            started = true;
-        }
-        const int base = word * 64;
-        while (bits) {
-            const int i = base + std::countr_zero(bits);
-#if defined(__GNUC__) && defined(__x86_64__)
-            // The place left of the clip has no pixel; eight cells must end within the row.
-            if constexpr (wide) {
-                if ((!checked || lanes) && i > 0 && i + 8 <= width + 1) {
-                    // A thin line's crossing starts with no cover carried
-                    // to it. Checked, the pixels before it wait for the
-                    // step's test; they are the step's neighbours, not its own.
-                    const std::int64_t carried = cover;
-                    const auto before = [&] {
-                        if (carried != 0 && i - 1 > next)
-                            run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                    };
-                    if constexpr (!checked) before();
-                    [[maybe_unused]] std::uint8_t eight[8];
-                    if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
-                                                   keep ? eight : nullptr)) {
-                        if constexpr (checked) before();
-                        if constexpr (keep) record->addEight(w.left + i - 1, eight);
-                        next = i + 7;
-                        // The marks before the step's are gone already; those of
-                        // its cells in the next word go from that word, not yet read.
-                        bits &= ~(std::uint64_t(0xff) << (i - base));
-                        if (i - base > 56) marks[word + 1] &= ~std::uint64_t(0) << (i - base - 56);
-                        continue;
-                    }
-                    lanes = false;
-                }
-            }
-#endif
-            bits &= bits - 1;
-            const std::int64_t carried = cover;
-            cover += cells[i].cover;
-            // The place left of the clip carries cover only.
-            if (i > 0) {
-                // Most cells lie next to the one before: no run between.
-                if (i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
-                one(i - 1, coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area));
-                next = i;
-            }
-            cells[i] = {0, 0};
-        }
-    }
-    // Cover left over runs to the clip's right edge: the shape goes on beyond it.
-    if (cover != 0) run(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
-}
-
 // Lays the rows' cells on and clears them. Only the cells with anything in
 // them are visited; the pixels between share the cover carried in. In `wide`
 // lanes, eight cells are laid on together from each cell found; `checked`,
-// only where their sums fit the lanes.
+// only where their sums fit the lanes. With `keep`, each pixel's coverage
+// also goes into `record` as it is laid on.
+//
+// One loop over all the rows, each row's words of marks walked by their
+// index: a thin line's row holds a marked cell or two, so what a row costs
+// beyond its cells is much of the sweep. With a function a row, or the
+// words walked by a pointer to the row's end, the compiler kept the rows'
+// pointers on the stack.
 template <bool oddEven, bool wide, bool checked = false, bool keep = false>
 TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, const QRgb *shades, int firstRow, int lastRow,
-                                    int gridTop, const LaneConstants *lanesConstants = nullptr,
-                                    CoverageRecord *record = nullptr) {
+                                    int gridTop, [[maybe_unused]] const LaneConstants *lanesConstants = nullptr,
+                                    [[maybe_unused]] CoverageRecord *record = nullptr) {
+    if (firstRow > lastRow) return;
     // Read once: the cells' stores could otherwise be taken to change them.
-    const int width = w.width, wordsPerRow = w.wordsPerRow;
-    const size_t stride = size_t(w.stride);
-    std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * size_t(wordsPerRow);
+    const int width = w.width;
+    const size_t wordsPerRow = size_t(w.wordsPerRow), stride = size_t(w.stride);
+    const qsizetype bytesPerLine = image.bytesPerLine;
+    std::uint64_t *marks = w.marks + size_t(firstRow - gridTop) * wordsPerRow;
+    std::uint64_t *const lastMarks = marks + size_t(lastRow - firstRow) * wordsPerRow;
     CoverageCell *cells = w.cells + size_t(firstRow - gridTop) * stride;
     // The first pixel of the clip in the first row.
     uchar *line = image.pixels + (w.top + firstRow) * image.bytesPerLine + qsizetype(w.left) * qsizetype(sizeof(QRgb));
-    for (int row = firstRow; row <= lastRow;
-         ++row, marks += wordsPerRow, cells += stride, line += image.bytesPerLine) {
-        QRgb *out = reinterpret_cast<QRgb *>(line);
-        sweepRow<oddEven, wide, checked, keep>(w, row, width, wordsPerRow, cells, marks, out, shades, lanesConstants,
-                                               record);
+    // Eight cells from cell i are laid together where i - 1 is below this:
+    // the place left of the clip has no pixel, and the eight must end
+    // within the row.
+    [[maybe_unused]] const unsigned eightsBelow = width >= 7 ? unsigned(width - 7) : 0u;
+    [[maybe_unused]] int row = firstRow;
+    const int wordsPerRowInt = int(wordsPerRow);
+    for (;;) {
+        QRgb *const out = reinterpret_cast<QRgb *>(line);
+        const auto run = [&](int pixel, int count, uint coverage) {
+            if constexpr (keep) {
+                if (coverage != 0 && count > 0) record->add(w.left + pixel, count, std::uint8_t(coverage));
+            }
+            if (coverage != 0 && count > 0) blendRunApart<wide>(out + pixel, count, shades, coverage);
+        };
+        // Cell i holds pixel i - 1.
+        std::int64_t cover = 0;
+        int next = 0;  // the first pixel not yet given its coverage
+        [[maybe_unused]] bool started = false;
+        // Checked, the rest of a row is laid on cell by cell from the first
+        // step whose sums would not fit the lanes.
+        [[maybe_unused]] bool lanes = true;
+        // Most rows of a thin line have a word or two of marks: reading every
+        // word once costs less than finding the first and last marked ones.
+        // A row has a word of marks at least, for the place left of the clip.
+        int wordAt = 0;
+        do {
+            std::uint64_t *const word = marks + wordAt;
+            std::uint64_t bits = *word;
+            if (!bits) continue;
+            *word = 0;
+            if constexpr (keep) {
+                if (!started) record->startRow(w.top + row, width);
+                started = true;
+            }
+            const int base = wordAt * 64;
+            do {
+                const int bit = std::countr_zero(bits);
+                const int i = base + bit;
+#if defined(__GNUC__) && defined(__x86_64__)
+                if constexpr (wide) {
+                    if ((!checked || lanes) && unsigned(i - 1) < eightsBelow) {
+                        // A thin line's crossing starts with no cover carried
+                        // to it. Checked, the pixels before it wait for the
+                        // step's test; they are the step's neighbours, not its own.
+                        const std::int64_t carried = cover;
+                        const auto before = [&] {
+                            if (carried != 0 && i - 1 > next) [[unlikely]]
+                                run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                        };
+                        if constexpr (!checked) before();
+                        [[maybe_unused]] std::uint8_t eight[8];
+                        if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
+                                                       keep ? eight : nullptr)) {
+                            if constexpr (checked) before();
+                            if constexpr (keep) record->addEight(w.left + i - 1, eight);
+                            next = i + 7;
+                            // The step's marks go. Past the word's end the
+                            // rotation clears marks at its start, gone already;
+                            // the step's cells in the next word go from that
+                            // word, not yet read.
+                            bits &= std::rotl(~std::uint64_t(0xff), bit);
+                            if (bit > 56) word[1] &= ~std::uint64_t(0) << (bit - 56);
+                            continue;
+                        }
+                        lanes = false;
+                    }
+                }
+#endif
+                bits &= bits - 1;
+                const std::int64_t carried = cover;
+                cover += cells[i].cover;
+                // The place left of the clip carries cover only.
+                if (i > 0) {
+                    // Most cells lie next to the one before: no run between.
+                    if (i - 1 > next) run(next, i - 1 - next, coverageOf<oddEven>(carried * (kOnePixel * 2)));
+                    const uint coverage = coverageOf<oddEven>(cover * (kOnePixel * 2) - cells[i].area);
+                    if constexpr (keep) {
+                        if (coverage != 0) record->add(w.left + i - 1, 1, std::uint8_t(coverage));
+                    }
+                    blendPixel(out + i - 1, shades, coverage);
+                    next = i;
+                }
+                cells[i] = {0, 0};
+            } while (bits);
+        } while (++wordAt < wordsPerRowInt);
+        // Cover left over runs to the clip's right edge: the shape goes on beyond it.
+        if (cover != 0) run(next, width - next, coverageOf<oddEven>(cover * (kOnePixel * 2)));
+        if (marks == lastMarks) break;
+        marks += wordsPerRow;
+        cells += stride;
+        line += bytesPerLine;
+        if constexpr (keep) ++row;
     }
 }
 
@@ -2754,9 +2790,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
 }
 
 template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
-    // The engine premultiplies in sixteen bits a channel and rounds back to
-    // eight: a few colours come out a step above qPremultiply's.
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
     // Asking the image for each row would ask it each time whether it is shared.
     const RowsOut rows{image.bits(), image.bytesPerLine()};
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -2802,7 +2836,7 @@ void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record
     keepCell(walk_);
     walk_.valid = false;
     const EdgeWalk &w = walk_;
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
     const RowsOut rowsOut{image.bits(), image.bytesPerLine()};
     const auto keptOf = [&](int first, int last, int gridTop) {
         if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
@@ -2866,7 +2900,7 @@ __attribute__((target("avx2"))) void layRecordWide(const CoverageRecord &record,
 
 void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
     if (record.rows() <= 0) return;
-    const QRgb *const shades = shadesOf(QRgba64::fromArgb32(color).premultiplied().toArgb32());
+    const QRgb *const shades = shadesOf(color);
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
         layRecordWide(record, image.bits(), image.bytesPerLine(), shades);
