@@ -316,14 +316,17 @@ struct EvenPieces {
         const double dot1 = _mm_cvtsd_f64(s1) + _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1)),
                      dot2 = _mm_cvtsd_f64(s2) + _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
         const int pieces = piecesFor(std::max(dot1, dot2), deviation);
+        double *laid = reinterpret_cast<double *>(out.room(size_t(pieces)));
         for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w) {
             const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(w->a), q1),
                                                                  _mm_mul_pd(_mm_load_pd(w->b), q2)),
                                                       _mm_mul_pd(_mm_load_pd(w->c), q3)),
                                            _mm_mul_pd(_mm_load_pd(w->d), q4));
-            out.push_back(std::bit_cast<QPointF>(sum));
+            _mm_storeu_pd(laid, sum);
+            laid += 2;
         }
-        out.push_back(std::bit_cast<QPointF>(q4));
+        _mm_storeu_pd(laid, q4);
+        out.laid(reinterpret_cast<QPointF *>(laid + 2));
     }
 #endif
 
@@ -1003,8 +1006,8 @@ bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
            size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
 }
 
-void RingPoints::grow() {
-    const size_t kept = size(), grown = std::max<size_t>(kept * 2, 256);
+void RingPoints::grow(size_t more) {
+    const size_t kept = size(), grown = std::max<size_t>({kept * 2, kept + more, 256});
     std::unique_ptr<QPointF[]> start = std::make_unique_for_overwrite<QPointF[]>(grown);
     if (kept > 0) std::memcpy(static_cast<void *>(start.get()), start_.get(), kept * sizeof(QPointF));
     start_ = std::move(start);
@@ -1758,7 +1761,8 @@ public:
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
+        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection ||
+             beyondRoundCut(shortCut, previous, sidesApart_)) &&
             fartherThan(next.p1(), next.p2(), halfWidth_)) {
             lineTo(focal);
             lineTo(next.p1());
@@ -1840,17 +1844,19 @@ private:
         double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
 #if defined(__SSE2__) || defined(_M_X64)
-        // x and y turned side by side: (x cos - y sin, x sin + y cos), the
-        // difference taken as the sum with the product's sign flipped, which
-        // is the same double.
-        const __m128d turn = _mm_set_pd(sine, cosine), turnBack = _mm_set_pd(cosine, sine);
-        const __m128d flipFirst = _mm_set_pd(0.0, -0.0), centre = _mm_set_pd(focalY, focalX);
+        // x and y turned side by side: (x cos - y sin, y cos + x sin), the
+        // difference taken as the sum with the sine's sign flipped, which is
+        // the same double, as is a sum taken the other way round.
+        const __m128d cosines = _mm_set1_pd(cosine), sines = _mm_set_pd(sine, -sine);
+        const __m128d centre = _mm_set_pd(focalY, focalX);
         __m128d point = _mm_set_pd(y, x);
+        // The arc's room is made once, not point by point.
+        QPointF *out = ring.room(size_t(std::max(last, 0)));
         for (int i = 0; i < last; ++i) {
-            point = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(point, point), turn),
-                               _mm_xor_pd(_mm_mul_pd(_mm_unpackhi_pd(point, point), turnBack), flipFirst));
-            ring.push_back(std::bit_cast<QPointF>(_mm_add_pd(centre, point)));
+            point = _mm_add_pd(_mm_mul_pd(point, cosines), _mm_mul_pd(_mm_shuffle_pd(point, point, 1), sines));
+            _mm_storeu_pd(reinterpret_cast<double *>(out++), _mm_add_pd(centre, point));
         }
+        ring.laid(out);
 #else
         for (int i = 0; i < last; ++i) {
             const double turnedX = x * cosine - y * sine;
@@ -1928,9 +1934,13 @@ private:
     // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
     // stroker cuts a round join through its corner. As for a right angle, the
     // signs and sizes of the cross and dot products tell it, and only within
-    // a hair of that angle is it measured as Qt measures it.
-    static bool beyondRoundCut(const QLineF &from, const QLineF &to) {
-        if (from.isNull() || to.isNull()) return false;  // Qt's angle is then 0
+    // a hair of that angle is it measured as Qt measures it. Qt's angle is 0
+    // where either line is null, its ends the same point but for QPointF's
+    // rule near a zero. join asks only across from a side's end to a point
+    // it found apart from that end, and from a side whose ends are apart
+    // wherever the pen keeps them so (`toApart`).
+    static bool beyondRoundCut(const QLineF &from, const QLineF &to, bool toApart) {
+        if (!toApart && to.isNull()) return false;
         const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
         const double sine = uy * vx - ux * vy;
         const double cosine = ux * vx + uy * vy;
@@ -2207,7 +2217,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     QLineF first;
     sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
-    outline.lineTo(first.p2());
+    outline.sideTo(first.p2());
     outline.turnsOut(line, n, backSides_.data());
     const QLineF back = backSides_[size_t(n - 2)];
     // A loop has no ends: each side is a ring of its own, joined where it closes.
@@ -2220,7 +2230,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     } else {
         outline.cap(line[n - 1], back);
     }
-    outline.lineTo(back.p2());
+    outline.sideTo(back.p2());
     outline.turnsBack(line, n, backSides_.data());
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);
