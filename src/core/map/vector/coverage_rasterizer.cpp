@@ -1850,13 +1850,24 @@ private:
         const __m128d cosines = _mm_set1_pd(cosine), sines = _mm_set_pd(sine, -sine);
         const __m128d centre = _mm_set_pd(focalY, focalX);
         __m128d point = _mm_set_pd(y, x);
-        // The arc's room is made once, not point by point.
-        QPointF *out = ring.room(size_t(std::max(last, 0)));
-        for (int i = 0; i < last; ++i) {
-            point = _mm_add_pd(_mm_mul_pd(point, cosines), _mm_mul_pd(_mm_shuffle_pd(point, point, 1), sines));
-            _mm_storeu_pd(reinterpret_cast<double *>(out++), _mm_add_pd(centre, point));
+        // (y, x) by the integer shuffle, which leaves the point where it is.
+        const auto turned = [cosines, sines](__m128d p) TOVRAN_LAMBDA_INLINE {
+            const __m128d swapped = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(p), 0x4e));
+            return _mm_add_pd(_mm_mul_pd(p, cosines), _mm_mul_pd(swapped, sines));
+        };
+        // The arc's room is made once, not point by point; a round end's
+        // ten or so points are laid two a step.
+        const size_t count = size_t(std::max(last, 0));
+        double *out = reinterpret_cast<double *>(ring.room(count));
+        double *const end = out + 2 * count;
+        for (; end - out >= 4; out += 4) {
+            point = turned(point);
+            _mm_storeu_pd(out, _mm_add_pd(centre, point));
+            point = turned(point);
+            _mm_storeu_pd(out + 2, _mm_add_pd(centre, point));
         }
-        ring.laid(out);
+        if (out != end) _mm_storeu_pd(out, _mm_add_pd(centre, turned(point)));
+        ring.laid(reinterpret_cast<QPointF *>(end));
 #else
         for (int i = 0; i < last; ++i) {
             const double turnedX = x * cosine - y * sine;
