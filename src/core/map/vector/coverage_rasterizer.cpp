@@ -2221,6 +2221,19 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     // for the arithmetic).
     const double reach = halfWidth * 1.5 + outline.miterReach() + 1;
     const bool inside = withinInside(line, n, reach * scale_);
+    if (n == 2) {
+        // Most of a road network's pieces: no corner to turn, and no loop,
+        // the two ends being apart by outlines' measure.
+        QLineF first, back;
+        sidesOf(line[0], line[1], halfWidth, first, back);
+        outline.moveTo(first.p1());
+        outline.sideTo(first.p2());
+        outline.cap(line[1], back);
+        outline.sideTo(back.p2());
+        outline.cap(line[0], first);
+        addPoints(ring_.data(), qsizetype(ring_.size()), inside);
+        return;
+    }
     // Only grown: what it held is written over.
     if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
     // Along one side, around the far end, back along the other side, around
