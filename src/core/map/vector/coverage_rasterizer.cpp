@@ -370,7 +370,10 @@ struct CubicPoints {
 };
 static_assert(sizeof(QPointF) == 2 * sizeof(double), "a point is stored as an (x, y) pair of doubles");
 
-void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
+// Built twice: the processors with 256-bit lanes take the same arithmetic in
+// their three-operand encoding, which keeps the corners a curve is cut from
+// without copying them before every step.
+TOVRAN_ALWAYS_INLINE void flattenCubic(const Cubic &cubic, RingPoints &out, double threshold, double shortDeviation) {
     const __m128d half = _mm_set1_pd(.5);
     const auto mid = [half](__m128d a, __m128d b) { return _mm_mul_pd(_mm_add_pd(a, b), half); };
     const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -378,7 +381,8 @@ void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation
     CubicPoints waiting[9];
     int waitingLevels[9];
     int count = 0;
-    CubicPoints b{_mm_set_pd(y1, x1), _mm_set_pd(y2, x2), _mm_set_pd(y3, x3), _mm_set_pd(y4, x4)};
+    CubicPoints b{_mm_set_pd(cubic.y1, cubic.x1), _mm_set_pd(cubic.y2, cubic.x2), _mm_set_pd(cubic.y3, cubic.x3),
+                  _mm_set_pd(cubic.y4, cubic.x4)};
     int level = 9;
     for (;;) {
         const __m128d d41 = _mm_sub_pd(b.p4, b.p1);  // (x4 - x1, y4 - y1)
@@ -425,6 +429,23 @@ void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation
             waitingLevels[count++] = --level;
         }
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void flattenCubicWide(const Cubic &cubic, RingPoints &out, double threshold,
+                                                      double shortDeviation) {
+    flattenCubic(cubic, out, threshold, shortDeviation);
+}
+#endif
+
+void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        flattenCubicWide(*this, out, threshold, shortDeviation);
+        return;
+    }
+#endif
+    flattenCubic(*this, out, threshold, shortDeviation);
 }
 #else
 // One coordinate of a curve's halves: the first half's second and third
