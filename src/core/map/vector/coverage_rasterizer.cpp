@@ -1756,7 +1756,7 @@ public:
     }
     void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
         if (join_ != Qt::RoundJoin) {
-            straightTurns<false>(line, count, backs);
+            straightTurnsBack(line, count, backs);
             return;
         }
         for (qsizetype i = count - 2; i >= 1; --i) {
@@ -1991,6 +1991,24 @@ private:
     // The turns at miter or bevel joins, the most common corners, with every
     // step inline (a point laid is a few instructions; a call, several times
     // that).
+    // The way back, a call from the line's code either way, built twice
+    // (see flattenCubic).
+    [[gnu::noinline]] void straightTurnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) {
+            straightTurnsBackWide(line, count, backs);
+            return;
+        }
+#endif
+        straightTurns<false>(line, count, backs);
+    }
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__((target("avx2"), flatten)) void straightTurnsBackWide(const QPointF *line, qsizetype count,
+                                                                       const QLineF *backs) {
+        straightTurns<false>(line, count, backs);
+    }
+#endif
+
     template <bool out>
     TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype count,
                                            std::conditional_t<out, QLineF, const QLineF> *backs) {
