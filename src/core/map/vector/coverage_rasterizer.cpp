@@ -348,14 +348,17 @@ struct EvenPieces {
         const double dot1 = _mm_cvtsd_f64(s1) + _mm_cvtsd_f64(_mm_unpackhi_pd(s1, s1)),
                      dot2 = _mm_cvtsd_f64(s2) + _mm_cvtsd_f64(_mm_unpackhi_pd(s2, s2));
         const int pieces = piecesFor(std::max(dot1, dot2), deviation);
+        double *laid = reinterpret_cast<double *>(out.room(size_t(pieces)));
         for (const EvenPieceWeights *w = kEvenPieceWeights.at(pieces), *end = w + (pieces - 1); w != end; ++w) {
             const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(w->a), q1),
                                                                  _mm_mul_pd(_mm_load_pd(w->b), q2)),
                                                       _mm_mul_pd(_mm_load_pd(w->c), q3)),
                                            _mm_mul_pd(_mm_load_pd(w->d), q4));
-            out.push_back(std::bit_cast<QPointF>(sum));
+            _mm_storeu_pd(laid, sum);
+            laid += 2;
         }
-        out.push_back(std::bit_cast<QPointF>(q4));
+        _mm_storeu_pd(laid, q4);
+        out.laid(reinterpret_cast<QPointF *>(laid + 2));
     }
 #endif
 
@@ -399,7 +402,10 @@ struct CubicPoints {
 };
 static_assert(sizeof(QPointF) == 2 * sizeof(double), "a point is stored as an (x, y) pair of doubles");
 
-void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
+// Built twice: the processors with 256-bit lanes take the same arithmetic in
+// their three-operand encoding, which keeps the corners a curve is cut from
+// without copying them before every step.
+TOVRAN_ALWAYS_INLINE void flattenCubic(const Cubic &cubic, RingPoints &out, double threshold, double shortDeviation) {
     const __m128d half = _mm_set1_pd(.5);
     const auto mid = [half](__m128d a, __m128d b) { return _mm_mul_pd(_mm_add_pd(a, b), half); };
     const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
@@ -407,7 +413,8 @@ void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation
     CubicPoints waiting[9];
     int waitingLevels[9];
     int count = 0;
-    CubicPoints b{_mm_set_pd(y1, x1), _mm_set_pd(y2, x2), _mm_set_pd(y3, x3), _mm_set_pd(y4, x4)};
+    CubicPoints b{_mm_set_pd(cubic.y1, cubic.x1), _mm_set_pd(cubic.y2, cubic.x2), _mm_set_pd(cubic.y3, cubic.x3),
+                  _mm_set_pd(cubic.y4, cubic.x4)};
     int level = 9;
     for (;;) {
         const __m128d d41 = _mm_sub_pd(b.p4, b.p1);  // (x4 - x1, y4 - y1)
@@ -454,6 +461,23 @@ void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation
             waitingLevels[count++] = --level;
         }
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void flattenCubicWide(const Cubic &cubic, RingPoints &out, double threshold,
+                                                      double shortDeviation) {
+    flattenCubic(cubic, out, threshold, shortDeviation);
+}
+#endif
+
+void Cubic::flattenInto(RingPoints &out, double threshold, double shortDeviation) const {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hasWideLanes()) {
+        flattenCubicWide(*this, out, threshold, shortDeviation);
+        return;
+    }
+#endif
+    flattenCubic(*this, out, threshold, shortDeviation);
 }
 #else
 // One coordinate of a curve's halves: the first half's second and third
@@ -1064,8 +1088,8 @@ bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
            size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
 }
 
-void RingPoints::grow() {
-    const size_t kept = size(), grown = std::max<size_t>(kept * 2, 256);
+void RingPoints::grow(size_t more) {
+    const size_t kept = size(), grown = std::max<size_t>({kept * 2, kept + more, 256});
     std::unique_ptr<QPointF[]> start = std::make_unique_for_overwrite<QPointF[]>(grown);
     if (kept > 0) std::memcpy(static_cast<void *>(start.get()), start_.get(), kept * sizeof(QPointF));
     start_ = std::move(start);
@@ -1831,7 +1855,7 @@ public:
     }
     void turnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
         if (join_ != Qt::RoundJoin) {
-            straightTurns<false>(line, count, backs);
+            straightTurnsBack(line, count, backs);
             return;
         }
         for (qsizetype i = count - 2; i >= 1; --i) {
@@ -1857,7 +1881,8 @@ public:
         // clearer turn than for the others, and only onto a side longer than
         // half the pen.
         const QLineF shortCut(previous.p2(), next.p1());
-        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection || beyondRoundCut(shortCut, previous)) &&
+        if ((lineIntersection(previous, next) == QLineF::BoundedIntersection ||
+             beyondRoundCut(shortCut, previous, sidesApart_)) &&
             fartherThan(next.p1(), next.p2(), halfWidth_)) {
             lineTo(focal);
             lineTo(next.p1());
@@ -1939,17 +1964,30 @@ private:
         double x = (back1_.x() - focalX) * reach, y = (back1_.y() - focalY) * reach;
         const int last = whole ? steps : steps - 1;
 #if defined(__SSE2__) || defined(_M_X64)
-        // x and y turned side by side: (x cos - y sin, x sin + y cos), the
-        // difference taken as the sum with the product's sign flipped, which
-        // is the same double.
-        const __m128d turn = _mm_set_pd(sine, cosine), turnBack = _mm_set_pd(cosine, sine);
-        const __m128d flipFirst = _mm_set_pd(0.0, -0.0), centre = _mm_set_pd(focalY, focalX);
+        // x and y turned side by side: (x cos - y sin, y cos + x sin), the
+        // difference taken as the sum with the sine's sign flipped, which is
+        // the same double, as is a sum taken the other way round.
+        const __m128d cosines = _mm_set1_pd(cosine), sines = _mm_set_pd(sine, -sine);
+        const __m128d centre = _mm_set_pd(focalY, focalX);
         __m128d point = _mm_set_pd(y, x);
-        for (int i = 0; i < last; ++i) {
-            point = _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(point, point), turn),
-                               _mm_xor_pd(_mm_mul_pd(_mm_unpackhi_pd(point, point), turnBack), flipFirst));
-            ring.push_back(std::bit_cast<QPointF>(_mm_add_pd(centre, point)));
+        // (y, x) by the integer shuffle, which leaves the point where it is.
+        const auto turned = [cosines, sines](__m128d p) TOVRAN_LAMBDA_INLINE {
+            const __m128d swapped = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(p), 0x4e));
+            return _mm_add_pd(_mm_mul_pd(p, cosines), _mm_mul_pd(swapped, sines));
+        };
+        // The arc's room is made once, not point by point; a round end's
+        // ten or so points are laid two a step.
+        const size_t count = size_t(std::max(last, 0));
+        double *out = reinterpret_cast<double *>(ring.room(count));
+        double *const end = out + 2 * count;
+        for (; end - out >= 4; out += 4) {
+            point = turned(point);
+            _mm_storeu_pd(out, _mm_add_pd(centre, point));
+            point = turned(point);
+            _mm_storeu_pd(out + 2, _mm_add_pd(centre, point));
         }
+        if (out != end) _mm_storeu_pd(out, _mm_add_pd(centre, turned(point)));
+        ring.laid(reinterpret_cast<QPointF *>(end));
 #else
         for (int i = 0; i < last; ++i) {
             const double turnedX = x * cosine - y * sine;
@@ -2027,9 +2065,13 @@ private:
     // Whether Qt's angle from `from` to `to` passes 90.01 degrees, where the
     // stroker cuts a round join through its corner. As for a right angle, the
     // signs and sizes of the cross and dot products tell it, and only within
-    // a hair of that angle is it measured as Qt measures it.
-    static bool beyondRoundCut(const QLineF &from, const QLineF &to) {
-        if (from.isNull() || to.isNull()) return false;  // Qt's angle is then 0
+    // a hair of that angle is it measured as Qt measures it. Qt's angle is 0
+    // where either line is null, its ends the same point but for QPointF's
+    // rule near a zero. join asks only across from a side's end to a point
+    // it found apart from that end, and from a side whose ends are apart
+    // wherever the pen keeps them so (`toApart`).
+    static bool beyondRoundCut(const QLineF &from, const QLineF &to, bool toApart) {
+        if (!toApart && to.isNull()) return false;
         const double ux = from.dx(), uy = from.dy(), vx = to.dx(), vy = to.dy();
         const double sine = uy * vx - ux * vy;
         const double cosine = ux * vx + uy * vy;
@@ -2048,6 +2090,24 @@ private:
     // The turns at miter or bevel joins, the most common corners, with every
     // step inline (a point laid is a few instructions; a call, several times
     // that).
+    // The way back, a call from the line's code either way, built twice
+    // (see flattenCubic).
+    [[gnu::noinline]] void straightTurnsBack(const QPointF *line, qsizetype count, const QLineF *backs) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (hasWideLanes()) {
+            straightTurnsBackWide(line, count, backs);
+            return;
+        }
+#endif
+        straightTurns<false>(line, count, backs);
+    }
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__((target("avx2"), flatten)) void straightTurnsBackWide(const QPointF *line, qsizetype count,
+                                                                       const QLineF *backs) {
+        straightTurns<false>(line, count, backs);
+    }
+#endif
+
     template <bool out>
     TOVRAN_INLINE_CALLS void straightTurns(const QPointF *line, qsizetype count,
                                            std::conditional_t<out, QLineF, const QLineF> *backs) {
@@ -2299,6 +2359,19 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     // for the arithmetic).
     const double reach = halfWidth * 1.5 + outline.miterReach() + 1;
     const bool inside = withinInside(line, n, reach * scale_);
+    if (n == 2) {
+        // Most of a road network's pieces: no corner to turn, and no loop,
+        // the two ends being apart by outlines' measure.
+        QLineF first, back;
+        sidesOf(line[0], line[1], halfWidth, first, back);
+        outline.moveTo(first.p1());
+        outline.sideTo(first.p2());
+        outline.cap(line[1], back);
+        outline.sideTo(back.p2());
+        outline.cap(line[0], first);
+        addPoints(ring_.data(), qsizetype(ring_.size()), inside);
+        return;
+    }
     // Only grown: what it held is written over.
     if (backSides_.size() < size_t(n)) backSides_.resize(size_t(n));
     // Along one side, around the far end, back along the other side, around
@@ -2306,7 +2379,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     QLineF first;
     sidesOf(line[0], line[1], halfWidth, first, backSides_[0]);
     outline.moveTo(first.p1());
-    outline.lineTo(first.p2());
+    outline.sideTo(first.p2());
     outline.turnsOut(line, n, backSides_.data());
     const QLineF back = backSides_[size_t(n - 2)];
     // A loop has no ends: each side is a ring of its own, joined where it closes.
@@ -2319,7 +2392,7 @@ void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainte
     } else {
         outline.cap(line[n - 1], back);
     }
-    outline.lineTo(back.p2());
+    outline.sideTo(back.p2());
     outline.turnsBack(line, n, backSides_.data());
     if (loop) outline.join(line[0], back);
     else outline.cap(line[0], first);

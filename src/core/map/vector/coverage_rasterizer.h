@@ -80,6 +80,14 @@ public:
     }
     TOVRAN_RING_INLINE void push_back(const QPointF &p) { emplace_back() = p; }
     TOVRAN_RING_INLINE void emplace_back(double x, double y) { emplace_back() = QPointF(x, y); }
+    // Room for `count` more points, to be written from the pointer returned
+    // and taken in with laid(): a run of points of known length grows once.
+    TOVRAN_RING_INLINE QPointF *room(size_t count) {
+        if (size_t(limit_ - end_) < count) [[unlikely]]
+            grow(count);
+        return end_;
+    }
+    TOVRAN_RING_INLINE void laid(QPointF *end) { end_ = end; }
     const QPointF &back() const { return end_[-1]; }
     bool empty() const { return end_ == start_.get(); }
     const QPointF *data() const { return start_.get(); }
@@ -87,7 +95,7 @@ public:
     void clear() { end_ = start_.get(); }
 
 private:
-    void grow();
+    void grow(size_t more = 1);
     std::unique_ptr<QPointF[]> start_;
     QPointF *end_ = nullptr, *limit_ = nullptr;
 };

@@ -24,7 +24,12 @@ TOVRAN_LINE_INLINE double hypotOf(double x, double y) {
     x = std::abs(x);
     y = std::abs(y);
     const double ax = x < y ? y : x, ay = x < y ? x : y;
-    if (!(ay > 0x1p-500 && ax < 0x1p500 && ay > ax * 0x1p-50)) return std::hypot(x, y);
+    if (!(ay > 0x1p-500 && ax < 0x1p500 && ay > ax * 0x1p-50)) {
+        // A level or upright side, a tile's most common after slanted ones,
+        // is as long as its one leg (a leg not a number is itself the answer).
+        if (ay == 0) return ax;
+        return std::hypot(x, y);
+    }
     double h = std::sqrt(ax * ax + ay * ay), t1, t2;
     if (h <= 2 * ay) {
         const double delta = h - ay;
