@@ -77,6 +77,24 @@ QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
     return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
 }
 
+template <typename Coordinate>
+QRectF mappedBoundsOf(const std::byte *data, qsizetype count, QPointF origin, double scale, QPointF shift, QPointF *out) {
+    if (count == 0) return QRectF();
+    const Coordinate *p = std::launder(reinterpret_cast<const Coordinate *>(data));
+    // In locals: a store through `out` could otherwise be a store into them.
+    const double ox = origin.x(), oy = origin.y(), sx = shift.x(), sy = shift.y();
+    Coordinate left = p[0], right = left, top = p[1], bottom = top;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Coordinate x = p[2 * i], y = p[2 * i + 1];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        out[i] = QPointF((ox + x) * scale + sx, (oy + y) * scale + sy);
+    }
+    return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
+}
+
 void writeTags(std::byte *to, std::span<const MvtTag> tags, bool packed) {
     auto *words = reinterpret_cast<quint32 *>(to);
     for (const MvtTag tag : tags) {
@@ -105,6 +123,11 @@ static_assert(sizeof(MvtFeature) <= 32);
 
 QRectF MvtPoints::boundingRect(qsizetype count) const {
     return narrow_ ? boundsOf<qint16>(data_, count, origin_) : boundsOf<qint32>(data_, count, origin_);
+}
+
+QRectF MvtPoints::mapInto(qsizetype count, double scale, QPointF shift, QPointF *out) const {
+    return narrow_ ? mappedBoundsOf<qint16>(data_, count, origin_, scale, shift, out)
+                   : mappedBoundsOf<qint32>(data_, count, origin_, scale, shift, out);
 }
 
 std::size_t MvtFeature::storageBytes() const {

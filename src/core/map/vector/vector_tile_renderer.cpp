@@ -305,10 +305,39 @@ void laidOntoFrame(Ring ring, const QRectF *runBounds, size_t runCount, const QR
     }
 }
 
+// Corners one after another, appended without clearing their room first:
+// every appended corner is written at once.
+class Corners {
+public:
+    const QPointF *data() const { return start_.get(); }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    void clear() { size_ = 0; }
+    // Room for `count` more at the end, counted in the size.
+    QPointF *extend(size_t count) {
+        if (capacity_ - size_ < count) grow(size_ + count);
+        QPointF *room = start_.get() + size_;
+        size_ += count;
+        return room;
+    }
+    void truncate(size_t size) { size_ = std::min(size_, size); }
+
+private:
+    void grow(size_t least) {
+        const size_t grown = std::max(least, 2 * capacity_);
+        std::unique_ptr<QPointF[]> start = std::make_unique_for_overwrite<QPointF[]>(grown);
+        if (size_ > 0) std::memcpy(static_cast<void *>(start.get()), start_.get(), size_ * sizeof(QPointF));
+        start_ = std::move(start);
+        capacity_ = grown;
+    }
+    std::unique_ptr<QPointF[]> start_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // The rings of one paint (one colour, one pen), mapped to tile pixels:
 // their corners one after another in one list, not a list each.
 struct Shapes {
-    std::vector<QPointF> points;
+    Corners points;
     // Where each ring's corners start, and one more: where the last ends.
     std::vector<qsizetype> starts{0};
     std::vector<QRectF> bounds;
@@ -326,14 +355,18 @@ struct Shapes {
         runs.clear();
         runStarts.assign(1, 0);
     }
-    // A part of a feature, `box` its MvtPart::boundingRect().
-    void add(const MvtPart &part, const QRectF &box, const TileGeometry &geometry) {
+    // A part of a feature, unless none of it comes within `marginExtent`
+    // extent units of the drawn tile (TileGeometry::touches): false then,
+    // with nothing kept. Its corners are mapped in the pass that finds its
+    // box, before the box tells whether they are kept.
+    bool add(const MvtPart &part, const TileGeometry &geometry, double marginExtent) {
         const qsizetype count = part.size();
         const size_t from = points.size();
-        // Appended in room made beforehand rather than resized to: resizing
-        // clears every new corner first.
-        if (points.capacity() < from + size_t(count)) points.reserve(std::max(2 * points.capacity(), from + size_t(count)));
-        for (const QPointF point : part) points.push_back(geometry.map(point));
+        const QRectF box = part.mapInto(geometry.scale, geometry.shift, points.extend(size_t(count)));
+        if (!geometry.touches(box, count, marginExtent)) {
+            points.truncate(from);
+            return false;
+        }
         starts.push_back(qsizetype(points.size()));
         bounds.push_back(geometry.map(box, count));
         if (count >= 4 * kCornerRun) {
@@ -349,6 +382,7 @@ struct Shapes {
             }
         }
         runStarts.push_back(runs.size());
+        return true;
     }
     // The chosen rings that may touch `area` once `reach` pixels of pen or
     // antialiasing are added; with a frame, laid onto it.
@@ -415,6 +449,15 @@ public:
         }
         keys_.push_back(key);
         return *shapes_.back();
+    }
+    // A group made for a feature none of whose parts was kept goes again:
+    // a layer draws only groups with rings.
+    void dropEmpty(const Key &key) {
+        if (keys_.empty() || !(keys_.back() == key) || shapes_.back()->size() > 0) return;
+        shapes_.back()->clear();
+        keptShapes().push_back(std::move(shapes_.back()));
+        shapes_.pop_back();
+        keys_.pop_back();
     }
     bool empty() const { return keys_.empty(); }
     size_t size() const { return keys_.size(); }
@@ -671,9 +714,19 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
               const CoverageMemo::Key *known = nullptr, const std::uint32_t *order = nullptr) {
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together. Worked out inline, as
-    // QRectF::toAlignedRect gives them.
-    const int left = int(std::floor(bounds.x())), right = int(std::ceil(bounds.x() + bounds.width()));
-    const int top = int(std::floor(bounds.y())), bottom = int(std::ceil(bounds.y() + bounds.height()));
+    // QRectF::toAlignedRect gives them. The bounds lie well within an int
+    // (laysOn), so truncating and stepping once gives the floor and ceiling,
+    // in a few instructions where this build's std::floor takes a dozen.
+    const auto floorOf = [](double v) {
+        const int whole = int(v);
+        return whole > v ? whole - 1 : whole;
+    };
+    const auto ceilingOf = [](double v) {
+        const int whole = int(v);
+        return whole < v ? whole + 1 : whole;
+    };
+    const int left = floorOf(bounds.x()), right = ceilingOf(bounds.x() + bounds.width());
+    const int top = floorOf(bounds.y()), bottom = ceilingOf(bounds.y() + bounds.height());
     // Both boxes are whole: their common part is empty where they do not meet.
     const QRect &c = raster.clip;
     const QRect area(QPoint(std::max(c.left(), left - 1), std::max(c.top(), top - 1)),
@@ -1119,11 +1172,10 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const Key key = dataDriven ? keyOf({zoom, &feature, &data}) : constantKey;
         Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts()) {
-            const QRectF box = ring.boundingRect();
-            if (!geometry.touches(box, ring.size(), 0)) continue;
-            if (!shapes) shapes = &groups[key];
-            shapes->add(ring, box, geometry);
+            Shapes &into = shapes ? *shapes : groups[key];
+            if (into.add(ring, geometry, 0)) shapes = &into;
         }
+        if (!shapes) groups.dropEmpty(key);
     }
     // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
     const QString patternName = layer.text(QStringLiteral("fill-pattern"), base);
@@ -1241,11 +1293,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         Shapes *shapes = nullptr;
         for (const auto &part : feature.parts()) {
             if (part.size() < 2) continue;
-            const QRectF box = part.boundingRect();
-            if (!geometry.touches(box, part.size(), margin)) continue;
-            if (!shapes) shapes = &groups[key];
-            shapes->add(part, box, geometry);
+            Shapes &into = shapes ? *shapes : groups[key];
+            if (into.add(part, geometry, margin)) shapes = &into;
         }
+        if (!shapes) groups.dropEmpty(key);
     }
     if (groups.empty()) return;
     const QString cap = layer.text(kLineCap, base, QStringLiteral("butt"));
