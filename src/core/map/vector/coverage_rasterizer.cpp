@@ -209,8 +209,7 @@ __attribute__((target("avx2"))) void blendFewWide(QRgb *out, int count, QRgb col
 // nearest, and its cells in 24.8.
 constexpr int kPixelBits = 8;
 constexpr std::int64_t kOnePixel = 1 << kPixelBits;
-// Beyond this many pixels from the tile the engine clips shapes itself.
-constexpr double kCoordinateLimit = 1 << 20;
+constexpr double kCoordinateLimit = CoverageRasterizer::kFarthest;
 
 // Where lanes are missing: the lanes do the same, operation for operation.
 [[maybe_unused]] std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
@@ -993,15 +992,15 @@ bool CoverageRasterizer::suits(const QTransform &toDevice) {
     return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22();
 }
 
-bool CoverageRasterizer::reaches(const QRectF &device) {
-    return device.left() > -kCoordinateLimit && device.top() > -kCoordinateLimit && device.right() < kCoordinateLimit &&
-           device.bottom() < kCoordinateLimit;
-}
-
-bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
+namespace {
+// gathersAtOnce, reached by begin without a call through the library's table.
+inline bool inOneGrid(const QRect &clip) {
     return clip.height() <= 0 ||
            size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
 }
+} // namespace
+
+bool CoverageRasterizer::gathersAtOnce(const QRect &clip) { return inOneGrid(clip); }
 
 void RingPoints::grow() {
     const size_t kept = size(), grown = std::max<size_t>(kept * 2, 256);
@@ -1056,7 +1055,7 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.bands = nullptr;
     w.bandOfRow = nullptr;
     w.bandShift = 0;
-    if (!gathersAtOnce(clip)) {
+    if (!inOneGrid(clip)) {
         stride = size_t(w.wordsPerRow) * 64;
         while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kBandBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
