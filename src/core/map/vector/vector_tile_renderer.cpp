@@ -50,6 +50,29 @@ const QString kLineJoin = QStringLiteral("line-join");
 // QRectF::intersects, inline: every line and ring of a tile is tested
 // against the tile a few times on its way, through a call into Qt each.
 inline bool meets(const QRectF &a, const QRectF &b) {
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both axes at once, x in the low lane, with the same tests: most lines
+    // drawn ask this three times, and the branches on each size's sign cost
+    // more than the rest of the line's set-up.
+    const auto span = [](const QRectF &r, __m128d &low, __m128d &high) {
+        const __m128d at = _mm_set_pd(r.y(), r.x()), length = _mm_set_pd(r.height(), r.width());
+        const __m128d end = _mm_add_pd(at, length);
+        const __m128d back = _mm_cmplt_pd(length, _mm_setzero_pd());
+        low = _mm_or_pd(_mm_and_pd(back, end), _mm_andnot_pd(back, at));
+        high = _mm_or_pd(_mm_and_pd(back, at), _mm_andnot_pd(back, end));
+    };
+    __m128d l1, h1, l2, h2;
+    span(a, l1, h1);
+    span(b, l2, h2);
+    // An empty side on either axis, or boxes apart: on x where one starts
+    // at or past the other's end, on y where one does not start before it,
+    // as the branches below ask (the two differ only for a side that is not
+    // a number).
+    const int empty = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(l1, h1), _mm_cmpeq_pd(l2, h2)));
+    const int apartX = _mm_movemask_pd(_mm_or_pd(_mm_cmpge_pd(l1, h2), _mm_cmpge_pd(l2, h1))) & 1;
+    const int apartY = _mm_movemask_pd(_mm_or_pd(_mm_cmpnlt_pd(l1, h2), _mm_cmpnlt_pd(l2, h1))) & 2;
+    return (empty | apartX | apartY) == 0;
+#else
     const auto span = [](double at, double length, double &low, double &high) {
         low = high = at;
         if (length < 0) low += length;
@@ -65,6 +88,7 @@ inline bool meets(const QRectF &a, const QRectF &b) {
     if (t1 == b1) return false;
     span(b.y(), b.height(), t2, b2);
     return t2 != b2 && t1 < b2 && t2 < b1;
+#endif
 }
 
 // Maps a data tile's extent units into the drawn tile's pixels.
@@ -681,7 +705,9 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 // Whether the rings `from` to `to` of `shapes`, or their outlines under
 // `pen`, can be laid on as one path; with `bounds`, the device pixels they
 // may reach. With `order`, the rings are those it names at `from` to `to`.
-bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
+// Inline, as fillRings is: most calls are for one line, whose set-up is
+// mostly what passing the arguments on would cost.
+[[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
             double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own.
@@ -784,7 +810,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
 // filled as one path and laid on in `color`; false, with nothing drawn, for
 // rings too far out to be laid on.
-bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+[[gnu::always_inline]] inline bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
                QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
                const LineDasher *dasher = nullptr) {
     QRectF bounds;
