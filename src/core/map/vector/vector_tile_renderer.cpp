@@ -47,13 +47,24 @@ const QString kLineDash = QStringLiteral("line-dasharray");
 const QString kLineCap = QStringLiteral("line-cap");
 const QString kLineJoin = QStringLiteral("line-join");
 
+#if defined(__SSE2__) || defined(_M_X64)
+// Whether boxes of these sides meet, both axes at once, x in the low lane:
+// QRectF::intersects's tests. An empty side on either axis, or boxes apart:
+// on x where one starts at or past the other's end, on y where one does not
+// start before it (the two differ only for a side that is not a number).
+inline bool sidesMeet(__m128d l1, __m128d h1, __m128d l2, __m128d h2) {
+    const int empty = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(l1, h1), _mm_cmpeq_pd(l2, h2)));
+    const int apartX = _mm_movemask_pd(_mm_or_pd(_mm_cmpge_pd(l1, h2), _mm_cmpge_pd(l2, h1))) & 1;
+    const int apartY = _mm_movemask_pd(_mm_or_pd(_mm_cmpnlt_pd(l1, h2), _mm_cmpnlt_pd(l2, h1))) & 2;
+    return (empty | apartX | apartY) == 0;
+}
+#endif
+
 // QRectF::intersects, inline: every line and ring of a tile is tested
 // against the tile a few times on its way, through a call into Qt each.
 inline bool meets(const QRectF &a, const QRectF &b) {
 #if defined(__SSE2__) || defined(_M_X64)
-    // Both axes at once, x in the low lane, with the same tests: most lines
-    // drawn ask this three times, and the branches on each size's sign cost
-    // more than the rest of the line's set-up.
+    // In lanes: the branches on each size's sign cost more than the rest.
     const auto span = [](const QRectF &r, __m128d &low, __m128d &high) {
         const __m128d at = _mm_set_pd(r.y(), r.x()), length = _mm_set_pd(r.height(), r.width());
         const __m128d end = _mm_add_pd(at, length);
@@ -64,14 +75,7 @@ inline bool meets(const QRectF &a, const QRectF &b) {
     __m128d l1, h1, l2, h2;
     span(a, l1, h1);
     span(b, l2, h2);
-    // An empty side on either axis, or boxes apart: on x where one starts
-    // at or past the other's end, on y where one does not start before it,
-    // as the branches below ask (the two differ only for a side that is not
-    // a number).
-    const int empty = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(l1, h1), _mm_cmpeq_pd(l2, h2)));
-    const int apartX = _mm_movemask_pd(_mm_or_pd(_mm_cmpge_pd(l1, h2), _mm_cmpge_pd(l2, h1))) & 1;
-    const int apartY = _mm_movemask_pd(_mm_or_pd(_mm_cmpnlt_pd(l1, h2), _mm_cmpnlt_pd(l2, h1))) & 2;
-    return (empty | apartX | apartY) == 0;
+    return sidesMeet(l1, h1, l2, h2);
 #else
     const auto span = [](double at, double length, double &low, double &high) {
         low = high = at;
@@ -88,6 +92,20 @@ inline bool meets(const QRectF &a, const QRectF &b) {
     if (t1 == b1) return false;
     span(b.y(), b.height(), t2, b2);
     return t2 != b2 && t1 < b2 && t2 < b1;
+#endif
+}
+
+// meets, for boxes of no negative width or height, whose sides need no
+// sorting: a line's box with its pen's reach against the tile, the clip or
+// the data's window, tested for nearly every line drawn.
+inline bool meetsUpright(const QRectF &a, const QRectF &b) {
+    Q_ASSERT(!(a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0));
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d l1 = _mm_set_pd(a.y(), a.x()), l2 = _mm_set_pd(b.y(), b.x());
+    return sidesMeet(l1, _mm_add_pd(l1, _mm_set_pd(a.height(), a.width())), l2,
+                     _mm_add_pd(l2, _mm_set_pd(b.height(), b.width())));
+#else
+    return meets(a, b);
 #endif
 }
 
@@ -129,7 +147,7 @@ struct TileGeometry {
     bool touches(const QRectF &box, qsizetype size, double marginExtent) const {
         // At least one unit of margin: a straight horizontal or vertical line has an empty box.
         const double margin = std::max(1.0, marginExtent);
-        return meets(box.adjusted(-margin, -margin, margin, margin), extentWindow) || size == 1;
+        return meetsUpright(box.adjusted(-margin, -margin, margin, margin), extentWindow) || size == 1;
     }
 };
 
@@ -774,7 +792,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     // outlines of buildings, are outlined without the stroker.
     for (size_t at = from; at < to; ++at) {
         const size_t i = order ? order[at] : at;
-        if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
+        if (!meetsUpright(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
         const Ring ring = shapes.ring(i);
         if (!pen) {
             rasterizer.addRing(ring.points, ring.count);
@@ -1383,7 +1401,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const QRectF tileRect(0, 0, tileSize, tileSize);
             const auto strokeEach = [&] {
                 for (size_t i = 0; i < shapes.size(); ++i) {
-                    if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
+                    if (!meetsUpright(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
                     if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
                         continue;
                     if (hairlines) {
