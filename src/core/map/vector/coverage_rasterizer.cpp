@@ -1176,12 +1176,16 @@ TOVRAN_ALWAYS_INLINE Converted convertedFrom(__m128d lowest, __m128d highest, __
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // Two corners a step, in 256-bit lanes, each by convertCorner's arithmetic.
+// The lanes are made here from the transform's values, not handed in made:
+// a shape's corners are few, and lanes passed through memory cost about
+// what converting them does.
 template <bool tested>
-__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const FixedLanes &l,
-                                                          FixedPoint *fixed) {
-    const __m256d scale = _mm256_broadcast_pd(&l.scale), shift = _mm256_broadcast_pd(&l.shift);
-    const __m256d sixtyFour = _mm256_broadcast_pd(&l.sixtyFour), half = _mm256_broadcast_pd(&l.half);
-    const __m256d sign = _mm256_broadcast_pd(&l.sign);
+__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const ToFixed &to,
+                                                          std::int32_t right, std::int32_t bottom, FixedPoint *fixed) {
+    const FixedLanes l = fixedLanesFor(to, right, bottom);
+    const __m256d scale = _mm256_set1_pd(to.scale), shift = _mm256_setr_pd(to.dx, to.dy, to.dx, to.dy);
+    const __m256d sixtyFour = _mm256_set1_pd(64), half = _mm256_set1_pd(0.5);
+    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m128i corners = _mm_unpacklo_epi64(l.corner, l.corner);
     __m256d lowest = _mm256_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm256_sub_pd(_mm256_setzero_pd(), lowest);
     __m128i inside = _mm_set1_epi32(-1);
@@ -1211,10 +1215,10 @@ TOVRAN_ALWAYS_INLINE Converted fixedPoints(const QPointF *points, qsizetype coun
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
 #if defined(__SSE2__) || defined(_M_X64)
-    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, lanes, fixed);
+    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, to, right, bottom, fixed);
 #endif
+    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
     __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
     __m128i inside = _mm_set1_epi32(-1);
     for (qsizetype i = 0; i < count; ++i) convertCorner<tested>(points + i, fixed + i, lanes, lowest, highest, inside);
