@@ -415,12 +415,28 @@ struct Shapes {
             for (qsizetype at = 0; at < count; at += kCornerRun) {
                 const QPointF *p = points.data() + from + size_t(at);
                 const qsizetype inRun = std::min(kCornerRun, count - at);
+#if defined(__SSE2__) || defined(_M_X64)
+                // Both axes at once; minpd and maxpd keep what they are
+                // handed second unless the first is beyond it, as std::min
+                // and std::max keep their first.
+                const auto corner = [p](qsizetype i) { return _mm_loadu_pd(reinterpret_cast<const double *>(p + i)); };
+                __m128d low = corner(0), high = low;
+                for (qsizetype i = 1; i < inRun; ++i) {
+                    low = _mm_min_pd(corner(i), low);
+                    high = _mm_max_pd(corner(i), high);
+                }
+                alignas(16) double ends[4];
+                _mm_store_pd(ends, low);
+                _mm_store_pd(ends + 2, high);
+                runs.emplace_back(QPointF(ends[0], ends[1]), QPointF(ends[2], ends[3]));
+#else
                 double x0 = p->x(), x1 = x0, y0 = p->y(), y1 = y0;
                 for (qsizetype i = 1; i < inRun; ++i) {
                     x0 = std::min(x0, p[i].x()), x1 = std::max(x1, p[i].x());
                     y0 = std::min(y0, p[i].y()), y1 = std::max(y1, p[i].y());
                 }
                 runs.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
+#endif
             }
         }
         runStarts.push_back(runs.size());
