@@ -1412,9 +1412,22 @@ bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, do
     // A point that is not a number is not inside.
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     const Inner inner = innerOf(walk_, reach);
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both coordinates of a point at once, by Inner::contains's tests: asked
+    // for every line and dash, of a few points each.
+    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx);
+    const __m128d low = _mm_set_pd(inner.top, inner.left), high = _mm_set_pd(inner.bottom, inner.right);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (qsizetype i = 0; i < count; ++i) {
+        const __m128d device = _mm_add_pd(_mm_mul_pd(scale, _mm_loadu_pd(reinterpret_cast<const double *>(points + i))), shift);
+        inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(device, low), _mm_cmple_pd(device, high)));
+    }
+    return _mm_movemask_pd(inside) == 3;
+#else
     bool inside = true;
     for (qsizetype i = 0; i < count; ++i) inside &= inner.contains(to.deviceX(points[i].x()), to.deviceY(points[i].y()));
     return inside;
+#endif
 }
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool knownInside) {
