@@ -744,11 +744,13 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 [[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
             double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
-    // ends by another rasterizer, with pixels of its own.
-    if (pen && pen->capStyle() != Qt::RoundCap) {
+    // ends by another rasterizer, with pixels of its own. The corners are
+    // counted before the pen is asked: asking is a call into Qt, around
+    // which the caller's line is put away and fetched again.
+    if (pen) {
         bool twoCornered = true;
         for (size_t i = from; i < to && twoCornered; ++i) twoCornered = shapes.ring(order ? order[i] : i).size() == 2;
-        if (twoCornered) return false;
+        if (twoCornered && pen->capStyle() != Qt::RoundCap) return false;
     }
     // Worked out inline, as QTransform::mapRect gives them: most calls are
     // for one line, and the calls into Qt cost as much as the rest.
