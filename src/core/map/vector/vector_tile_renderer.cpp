@@ -362,7 +362,8 @@ public:
         size_ += count;
         return room;
     }
-    void truncate(size_t size) { size_ = std::min(size_, size); }
+    // The first `kept` alone, where there are more.
+    void truncate(size_t kept) { size_ = std::min(size_, kept); }
 
 private:
     void grow(size_t least) {
@@ -741,8 +742,9 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 // may reach. With `order`, the rings are those it names at `from` to `to`.
 // Inline, as fillRings is: most calls are for one line, whose set-up is
 // mostly what passing the arguments on would cost.
-[[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
-            double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
+[[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+                                          const QPainterPathStroker *pen, double reach, QRectF *bounds = nullptr,
+                                          const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
     // ends by another rasterizer, with pixels of its own. The corners are
     // counted before the pen is asked: asking is a call into Qt, around
@@ -846,9 +848,10 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
 // filled as one path and laid on in `color`; false, with nothing drawn, for
 // rings too far out to be laid on.
-[[gnu::always_inline]] inline bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
-               const LineDasher *dasher = nullptr) {
+[[gnu::always_inline]] inline bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster,
+                                             const Shapes &shapes, size_t from, size_t to, QRgb color,
+                                             const QPainterPathStroker *pen = nullptr, double reach = 0,
+                                             const LineDasher *dasher = nullptr) {
     QRectF bounds;
     if (!laysOn(raster, shapes, from, to, pen, reach, &bounds)) return false;
     layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, dasher);
