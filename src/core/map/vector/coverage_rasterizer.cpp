@@ -519,9 +519,15 @@ struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<KeptBand> bands;
-    // Each row's band, kept while the clip's height and the bands' stay.
-    std::vector<KeptBand *> bandOfRow;
-    int bandOfRowShift = -1;
+    // Each row's band, one table for each height of band (a power of two),
+    // kept while the bands stay where they are: large shapes of every size
+    // come one after another, and a table made for a taller clip serves a
+    // shorter one.
+    struct RowBands {
+        std::vector<KeptBand *> rows;
+        const KeptBand *bands = nullptr;
+    };
+    std::array<RowBands, 31> bandOfRow;
 };
 
 // Twice the room, the kept cells moved over.
@@ -1062,14 +1068,15 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
         w.bands = s.bands.data();
-        // The bands move only when more are needed, by more rows or lower
-        // bands, and the rows' bands are found again then too.
-        if (s.bandOfRow.size() != size_t(w.height) || s.bandOfRowShift != w.bandShift) {
-            s.bandOfRow.resize(size_t(w.height));
-            for (int row = 0; row < w.height; ++row) s.bandOfRow[size_t(row)] = w.bands + (row >> w.bandShift);
-            s.bandOfRowShift = w.bandShift;
+        // The bands move only when more are needed; the rows' bands are found
+        // again then, or for a taller clip.
+        CellStore::RowBands &table = s.bandOfRow[size_t(w.bandShift)];
+        if (table.rows.size() < size_t(w.height) || table.bands != w.bands) {
+            table.rows.resize(size_t(w.height));
+            for (int row = 0; row < w.height; ++row) table.rows[size_t(row)] = w.bands + (row >> w.bandShift);
+            table.bands = w.bands;
         }
-        w.bandOfRow = s.bandOfRow.data();
+        w.bandOfRow = table.rows.data();
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
