@@ -790,6 +790,49 @@ private slots:
         }
     }
 
+    // A part far outside the tile is passed over while its feature's other
+    // parts, and the features after it, draw as though it were not there.
+    void render_partsFarOutsideTheTileLeaveNoTrace_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<quint32>>("far");
+        QTest::addColumn<QList<quint32>>("near");
+        // The far part ends where the near one's first step starts from.
+        QTest::newRow("line") << 2
+                              << QList<quint32>{command(1, 1), zigzag(-3000), zigzag(-3000), command(2, 2), zigzag(100),
+                                                zigzag(50), zigzag(-40), zigzag(90)}
+                              << QList<quint32>{command(1, 1), zigzag(1000), zigzag(1000), command(2, 2), zigzag(1500),
+                                                zigzag(800), zigzag(-600), zigzag(1200)};
+        QTest::newRow("ring") << 3
+                              << QList<quint32>{command(1, 1), zigzag(-3000), zigzag(-3000), command(2, 2), zigzag(100),
+                                                zigzag(0), zigzag(0), zigzag(100), command(7, 1)}
+                              << QList<quint32>{command(1, 1), zigzag(1000), zigzag(1000), command(2, 2), zigzag(1500),
+                                                zigzag(0), zigzag(0), zigzag(1500), command(7, 1)};
+    }
+
+    void render_partsFarOutsideTheTileLeaveNoTrace() {
+        QFETCH(int, type);
+        QFETCH(QList<quint32>, far);
+        QFETCH(QList<quint32>, near);
+        // The near part's first step is relative: from where the far part
+        // ended, or from the origin alone.
+        const int farEndX = type == 2 ? -3000 + 100 - 40 : -3000 + 100;
+        const int farEndY = type == 2 ? -3000 + 50 + 90 : -3000 + 100;
+        QList<quint32> both = far;
+        QList<quint32> nearAfterFar = near;
+        nearAfterFar[1] = zigzag(1000 - farEndX);
+        nearAfterFar[2] = zigzag(1000 - farEndY);
+        both << nearAfterFar;
+        const std::string layers =
+            "{\"id\":\"fill\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"t\","
+            "\"paint\":{\"fill-color\":\"#f4f1ea\"}},"
+            "{\"id\":\"line\",\"type\":\"line\",\"source\":\"city\",\"source-layer\":\"t\","
+            "\"paint\":{\"line-color\":\"#a8c8e8\",\"line-width\":3}}";
+        const auto withFar = std::make_shared<MvtTile>(decodeMvt(tileAround(type, both)));
+        const auto withoutFar = std::make_shared<MvtTile>(decodeMvt(tileAround(type, near)));
+        QCOMPARE(withFar->layer(QStringLiteral("t"))->features[1].parts().size(), qsizetype(2));
+        for (const qreal ratio : {qreal(1), qreal(2)}) QCOMPARE(drawnWith(withFar, layers, ratio), drawnWith(withoutFar, layers, ratio));
+    }
+
     // A layer of many rings is painted cluster by cluster and square by
     // square, or laid on group by group of rings whose pixels lie apart; the
     // pixels must be those of one fill of the whole layer (no seams at the

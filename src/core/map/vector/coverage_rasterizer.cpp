@@ -241,8 +241,7 @@ const bool solidRunsWide = hasWideLanes();
 // nearest, and its cells in 24.8.
 constexpr int kPixelBits = 8;
 constexpr std::int64_t kOnePixel = 1 << kPixelBits;
-// Beyond this many pixels from the tile the engine clips shapes itself.
-constexpr double kCoordinateLimit = 1 << 20;
+constexpr double kCoordinateLimit = CoverageRasterizer::kFarthest;
 
 // Where lanes are missing: the lanes do the same, operation for operation.
 [[maybe_unused]] std::int64_t toFixed(double v) { return std::int64_t(qRound64(v * 64)) << (kPixelBits - 6); }
@@ -576,9 +575,15 @@ struct CellStore {
     std::vector<CoverageCell> cells;
     std::vector<std::uint64_t> marks;  // a bit for each cell with anything in it
     std::vector<KeptBand> bands;
-    // Each row's band, kept while the clip's height and the bands' stay.
-    std::vector<KeptBand *> bandOfRow;
-    int bandOfRowShift = -1;
+    // Each row's band, one table for each height of band (a power of two),
+    // kept while the bands stay where they are: large shapes of every size
+    // come one after another, and a table made for a taller clip serves a
+    // shorter one.
+    struct RowBands {
+        std::vector<KeptBand *> rows;
+        const KeptBand *bands = nullptr;
+    };
+    std::array<RowBands, 31> bandOfRow;
 };
 
 // Twice the room, the kept cells moved over.
@@ -1078,15 +1083,15 @@ bool CoverageRasterizer::suits(const QTransform &toDevice) {
     return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22();
 }
 
-bool CoverageRasterizer::reaches(const QRectF &device) {
-    return device.left() > -kCoordinateLimit && device.top() > -kCoordinateLimit && device.right() < kCoordinateLimit &&
-           device.bottom() < kCoordinateLimit;
-}
-
-bool CoverageRasterizer::gathersAtOnce(const QRect &clip) {
+namespace {
+// gathersAtOnce, reached by begin without a call through the library's table.
+inline bool inOneGrid(const QRect &clip) {
     return clip.height() <= 0 ||
            size_t(clip.width() + 1) * size_t(clip.height()) * sizeof(CoverageCell) <= kGridBytes;
 }
+} // namespace
+
+bool CoverageRasterizer::gathersAtOnce(const QRect &clip) { return inOneGrid(clip); }
 
 void RingPoints::grow(size_t more) {
     const size_t kept = size(), grown = std::max<size_t>({kept * 2, kept + more, 256});
@@ -1141,21 +1146,22 @@ void CoverageRasterizer::begin(const QRect &clip, const QTransform &toDevice, Qt
     w.bands = nullptr;
     w.bandOfRow = nullptr;
     w.bandShift = 0;
-    if (!gathersAtOnce(clip)) {
+    if (!inOneGrid(clip)) {
         stride = size_t(w.wordsPerRow) * 64;
         while (w.bandShift < 30 && stride * (size_t(2) << w.bandShift) * sizeof(CoverageCell) <= kBandBytes) ++w.bandShift;
         gridRows = 1 << w.bandShift;
         const size_t bands = size_t((w.height + gridRows - 1) >> w.bandShift);
         if (s.bands.size() < bands) s.bands.resize(bands);
         w.bands = s.bands.data();
-        // The bands move only when more are needed, by more rows or lower
-        // bands, and the rows' bands are found again then too.
-        if (s.bandOfRow.size() != size_t(w.height) || s.bandOfRowShift != w.bandShift) {
-            s.bandOfRow.resize(size_t(w.height));
-            for (int row = 0; row < w.height; ++row) s.bandOfRow[size_t(row)] = w.bands + (row >> w.bandShift);
-            s.bandOfRowShift = w.bandShift;
+        // The bands move only when more are needed; the rows' bands are found
+        // again then, or for a taller clip.
+        CellStore::RowBands &table = s.bandOfRow[size_t(w.bandShift)];
+        if (table.rows.size() < size_t(w.height) || table.bands != w.bands) {
+            table.rows.resize(size_t(w.height));
+            for (int row = 0; row < w.height; ++row) table.rows[size_t(row)] = w.bands + (row >> w.bandShift);
+            table.bands = w.bands;
         }
-        w.bandOfRow = s.bandOfRow.data();
+        w.bandOfRow = table.rows.data();
     }
     const size_t cells = stride * size_t(gridRows);
     if (s.cells.size() < cells) s.cells.resize(cells);
@@ -1262,12 +1268,16 @@ TOVRAN_ALWAYS_INLINE Converted convertedFrom(__m128d lowest, __m128d highest, __
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // Two corners a step, in 256-bit lanes, each by convertCorner's arithmetic.
+// The lanes are made here from the transform's values, not handed in made:
+// a shape's corners are few, and lanes passed through memory cost about
+// what converting them does.
 template <bool tested>
-__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const FixedLanes &l,
-                                                          FixedPoint *fixed) {
-    const __m256d scale = _mm256_broadcast_pd(&l.scale), shift = _mm256_broadcast_pd(&l.shift);
-    const __m256d sixtyFour = _mm256_broadcast_pd(&l.sixtyFour), half = _mm256_broadcast_pd(&l.half);
-    const __m256d sign = _mm256_broadcast_pd(&l.sign);
+__attribute__((target("avx2"))) Converted fixedPointsWide(const QPointF *points, qsizetype count, const ToFixed &to,
+                                                          std::int32_t right, std::int32_t bottom, FixedPoint *fixed) {
+    const FixedLanes l = fixedLanesFor(to, right, bottom);
+    const __m256d scale = _mm256_set1_pd(to.scale), shift = _mm256_setr_pd(to.dx, to.dy, to.dx, to.dy);
+    const __m256d sixtyFour = _mm256_set1_pd(64), half = _mm256_set1_pd(0.5);
+    const __m256d sign = _mm256_set1_pd(-0.0);
     const __m128i corners = _mm_unpacklo_epi64(l.corner, l.corner);
     __m256d lowest = _mm256_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm256_sub_pd(_mm256_setzero_pd(), lowest);
     __m128i inside = _mm_set1_epi32(-1);
@@ -1297,10 +1307,10 @@ TOVRAN_ALWAYS_INLINE Converted fixedPoints(const QPointF *points, qsizetype coun
     if (out.size() < size_t(count)) out.resize(size_t(count));
     FixedPoint *fixed = out.data();
 #if defined(__SSE2__) || defined(_M_X64)
-    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, lanes, fixed);
+    if (hasWideLanes()) return fixedPointsWide<tested>(points, count, to, right, bottom, fixed);
 #endif
+    const FixedLanes lanes = fixedLanesFor(to, right, bottom);
     __m128d lowest = _mm_set1_pd(std::numeric_limits<double>::infinity()), highest = _mm_sub_pd(_mm_setzero_pd(), lowest);
     __m128i inside = _mm_set1_epi32(-1);
     for (qsizetype i = 0; i < count; ++i) convertCorner<tested>(points + i, fixed + i, lanes, lowest, highest, inside);
@@ -1532,9 +1542,22 @@ bool CoverageRasterizer::withinInside(const QPointF *points, qsizetype count, do
     // A point that is not a number is not inside.
     const ToFixed to = toFixedFor(scale_, dx_, dy_, walk_);
     const Inner inner = innerOf(walk_, reach);
+#if defined(__SSE2__) || defined(_M_X64)
+    // Both coordinates of a point at once, by Inner::contains's tests: asked
+    // for every line and dash, of a few points each.
+    const __m128d scale = _mm_set1_pd(to.scale), shift = _mm_set_pd(to.dy, to.dx);
+    const __m128d low = _mm_set_pd(inner.top, inner.left), high = _mm_set_pd(inner.bottom, inner.right);
+    __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (qsizetype i = 0; i < count; ++i) {
+        const __m128d device = _mm_add_pd(_mm_mul_pd(scale, _mm_loadu_pd(reinterpret_cast<const double *>(points + i))), shift);
+        inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(device, low), _mm_cmple_pd(device, high)));
+    }
+    return _mm_movemask_pd(inside) == 3;
+#else
     bool inside = true;
     for (qsizetype i = 0; i < count; ++i) inside &= inner.contains(to.deviceX(points[i].x()), to.deviceY(points[i].y()));
     return inside;
+#endif
 }
 
 void CoverageRasterizer::addPoints(const QPointF *points, qsizetype count, bool knownInside) {

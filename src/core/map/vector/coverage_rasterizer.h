@@ -122,8 +122,14 @@ public:
     // pixels) can be laid on here.
     static bool suits(const QTransform &toDevice);
     // Whether a shape within these device bounds can: the engine clips
-    // shapes reaching far beyond any tile before it fills them.
-    static bool reaches(const QRectF &device);
+    // shapes reaching far beyond any tile before it fills them. Inline: it
+    // is asked for every line drawn.
+    static bool reaches(const QRectF &device) {
+        return device.left() > -kFarthest && device.top() > -kFarthest && device.right() < kFarthest &&
+               device.bottom() < kFarthest;
+    }
+    // Beyond this many pixels from the tile the engine clips shapes itself.
+    static constexpr double kFarthest = 1 << 20;
     // Whether a shape within `clip` has its cells gathered in one grid the
     // processor's nearer caches hold, rather than band by band.
     static bool gathersAtOnce(const QRect &clip);

@@ -5,8 +5,13 @@
 #include <protozero/pbf_reader.hpp>
 #include <zlib.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -77,6 +82,64 @@ QRectF boundsOf(const std::byte *data, qsizetype count, QPointF origin) {
     return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
 }
 
+template <typename Coordinate>
+QRectF mappedBoundsOf(const std::byte *data, qsizetype count, QPointF origin, double scale, QPointF shift, QPointF *out) {
+    if (count == 0) return QRectF();
+    const Coordinate *p = std::launder(reinterpret_cast<const Coordinate *>(data));
+    // In locals: a store through `out` could otherwise be a store into them.
+    const double ox = origin.x(), oy = origin.y(), sx = shift.x(), sy = shift.y();
+    Coordinate left = p[0], right = left, top = p[1], bottom = top;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Coordinate x = p[2 * i], y = p[2 * i + 1];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        out[i] = QPointF((ox + x) * scale + sx, (oy + y) * scale + sy);
+    }
+    return QRectF(origin + QPointF(left, top), origin + QPointF(right, bottom));
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// mappedBoundsOf for 16-bit points, two points a step in lanes by the same
+// arithmetic: most tiles keep their points in 16 bits, and a shade's rings
+// run to thousands of them. x lies in the even lanes, y in the odd ones.
+QRectF mappedBoundsOfNarrow(const std::byte *data, qsizetype count, QPointF origin, double scale, QPointF shift,
+                            QPointF *out) {
+    if (count == 0) return QRectF();
+    const qint16 *p = std::launder(reinterpret_cast<const qint16 *>(data));
+    const __m128d o = _mm_set_pd(origin.y(), origin.x()), s = _mm_set1_pd(scale), d = _mm_set_pd(shift.y(), shift.x());
+    const auto pointAt = [&](qsizetype i) {
+        std::int32_t bits;
+        std::memcpy(&bits, p + 2 * i, sizeof bits);
+        return _mm_set1_epi32(bits);
+    };
+    const auto mapped = [&](__m128i wide) { return _mm_add_pd(_mm_mul_pd(_mm_add_pd(o, _mm_cvtepi32_pd(wide)), s), d); };
+    __m128i low = pointAt(0), high = low;
+    qsizetype i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 2 * i));
+        // The upper lanes are zero; only the lower four are read below.
+        low = _mm_min_epi16(low, two);
+        high = _mm_max_epi16(high, two);
+        const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(two, two), 16);
+        _mm_storeu_pd(reinterpret_cast<double *>(out + i), mapped(wide));
+        _mm_storeu_pd(reinterpret_cast<double *>(out + i + 1), mapped(_mm_shuffle_epi32(wide, 0xee)));
+    }
+    if (i < count) {
+        const __m128i one = pointAt(i);
+        low = _mm_min_epi16(low, one);
+        high = _mm_max_epi16(high, one);
+        _mm_storeu_pd(reinterpret_cast<double *>(out + i), mapped(_mm_srai_epi32(_mm_unpacklo_epi16(one, one), 16)));
+    }
+    // The two points' lanes folded onto the first's.
+    low = _mm_min_epi16(low, _mm_shufflelo_epi16(low, 0x4e));
+    high = _mm_max_epi16(high, _mm_shufflelo_epi16(high, 0x4e));
+    const auto lane = [](__m128i v, int at) { return double(qint16(_mm_extract_epi16(v, at))); };
+    return QRectF(origin + QPointF(lane(low, 0), lane(low, 1)), origin + QPointF(lane(high, 0), lane(high, 1)));
+}
+#endif
+
 void writeTags(std::byte *to, std::span<const MvtTag> tags, bool packed) {
     auto *words = reinterpret_cast<quint32 *>(to);
     for (const MvtTag tag : tags) {
@@ -105,6 +168,16 @@ static_assert(sizeof(MvtFeature) <= 32);
 
 QRectF MvtPoints::boundingRect(qsizetype count) const {
     return narrow_ ? boundsOf<qint16>(data_, count, origin_) : boundsOf<qint32>(data_, count, origin_);
+}
+
+QRectF MvtPoints::mapInto(qsizetype count, double scale, QPointF shift, QPointF *out) const {
+#if defined(__SSE2__) || defined(_M_X64)
+    return narrow_ ? mappedBoundsOfNarrow(data_, count, origin_, scale, shift, out)
+                   : mappedBoundsOf<qint32>(data_, count, origin_, scale, shift, out);
+#else
+    return narrow_ ? mappedBoundsOf<qint16>(data_, count, origin_, scale, shift, out)
+                   : mappedBoundsOf<qint32>(data_, count, origin_, scale, shift, out);
+#endif
 }
 
 std::size_t MvtFeature::storageBytes() const {

@@ -113,6 +113,10 @@ public:
     }
     // The box of the first `count` points, as QPolygonF::boundingRect() gives it.
     QRectF boundingRect(qsizetype count) const;
+    // The first `count` points, each taken to `point * scale + shift`, written
+    // to `out`; gives their box before mapping, as boundingRect() does. One
+    // pass: most parts are a few points, read once.
+    QRectF mapInto(qsizetype count, double scale, QPointF shift, QPointF *out) const;
 
 private:
     const std::byte *data_ = nullptr;
@@ -133,6 +137,8 @@ public:
     QPointF operator[](qsizetype i) const { return points_[i]; }
     // As QPolygonF::boundingRect() gives it for the same points.
     QRectF boundingRect() const { return points_.boundingRect(size_); }
+    // See MvtPoints::mapInto.
+    QRectF mapInto(double scale, QPointF shift, QPointF *out) const { return points_.mapInto(size_, scale, shift, out); }
     Iterator begin() const { return Iterator(*this, 0); }
     Iterator end() const { return Iterator(*this, size_); }
 

@@ -47,9 +47,36 @@ const QString kLineDash = QStringLiteral("line-dasharray");
 const QString kLineCap = QStringLiteral("line-cap");
 const QString kLineJoin = QStringLiteral("line-join");
 
+#if defined(__SSE2__) || defined(_M_X64)
+// Whether boxes of these sides meet, both axes at once, x in the low lane:
+// QRectF::intersects's tests. An empty side on either axis, or boxes apart:
+// on x where one starts at or past the other's end, on y where one does not
+// start before it (the two differ only for a side that is not a number).
+inline bool sidesMeet(__m128d l1, __m128d h1, __m128d l2, __m128d h2) {
+    const int empty = _mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(l1, h1), _mm_cmpeq_pd(l2, h2)));
+    const int apartX = _mm_movemask_pd(_mm_or_pd(_mm_cmpge_pd(l1, h2), _mm_cmpge_pd(l2, h1))) & 1;
+    const int apartY = _mm_movemask_pd(_mm_or_pd(_mm_cmpnlt_pd(l1, h2), _mm_cmpnlt_pd(l2, h1))) & 2;
+    return (empty | apartX | apartY) == 0;
+}
+#endif
+
 // QRectF::intersects, inline: every line and ring of a tile is tested
 // against the tile a few times on its way, through a call into Qt each.
 inline bool meets(const QRectF &a, const QRectF &b) {
+#if defined(__SSE2__) || defined(_M_X64)
+    // In lanes: the branches on each size's sign cost more than the rest.
+    const auto span = [](const QRectF &r, __m128d &low, __m128d &high) {
+        const __m128d at = _mm_set_pd(r.y(), r.x()), length = _mm_set_pd(r.height(), r.width());
+        const __m128d end = _mm_add_pd(at, length);
+        const __m128d back = _mm_cmplt_pd(length, _mm_setzero_pd());
+        low = _mm_or_pd(_mm_and_pd(back, end), _mm_andnot_pd(back, at));
+        high = _mm_or_pd(_mm_and_pd(back, at), _mm_andnot_pd(back, end));
+    };
+    __m128d l1, h1, l2, h2;
+    span(a, l1, h1);
+    span(b, l2, h2);
+    return sidesMeet(l1, h1, l2, h2);
+#else
     const auto span = [](double at, double length, double &low, double &high) {
         low = high = at;
         if (length < 0) low += length;
@@ -65,6 +92,21 @@ inline bool meets(const QRectF &a, const QRectF &b) {
     if (t1 == b1) return false;
     span(b.y(), b.height(), t2, b2);
     return t2 != b2 && t1 < b2 && t2 < b1;
+#endif
+}
+
+// meets, for boxes of no negative width or height, whose sides need no
+// sorting: a line's box with its pen's reach against the tile, the clip or
+// the data's window, tested for nearly every line drawn.
+inline bool meetsUpright(const QRectF &a, const QRectF &b) {
+    Q_ASSERT(!(a.width() < 0 || a.height() < 0 || b.width() < 0 || b.height() < 0));
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d l1 = _mm_set_pd(a.y(), a.x()), l2 = _mm_set_pd(b.y(), b.x());
+    return sidesMeet(l1, _mm_add_pd(l1, _mm_set_pd(a.height(), a.width())), l2,
+                     _mm_add_pd(l2, _mm_set_pd(b.height(), b.width())));
+#else
+    return meets(a, b);
+#endif
 }
 
 // Maps a data tile's extent units into the drawn tile's pixels.
@@ -105,7 +147,7 @@ struct TileGeometry {
     bool touches(const QRectF &box, qsizetype size, double marginExtent) const {
         // At least one unit of margin: a straight horizontal or vertical line has an empty box.
         const double margin = std::max(1.0, marginExtent);
-        return meets(box.adjusted(-margin, -margin, margin, margin), extentWindow) || size == 1;
+        return meetsUpright(box.adjusted(-margin, -margin, margin, margin), extentWindow) || size == 1;
     }
 };
 
@@ -305,10 +347,40 @@ void laidOntoFrame(Ring ring, const QRectF *runBounds, size_t runCount, const QR
     }
 }
 
+// Corners one after another, appended without clearing their room first:
+// every appended corner is written at once.
+class Corners {
+public:
+    const QPointF *data() const { return start_.get(); }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    void clear() { size_ = 0; }
+    // Room for `count` more at the end, counted in the size.
+    QPointF *extend(size_t count) {
+        if (capacity_ - size_ < count) grow(size_ + count);
+        QPointF *room = start_.get() + size_;
+        size_ += count;
+        return room;
+    }
+    // The first `kept` alone, where there are more.
+    void truncate(size_t kept) { size_ = std::min(size_, kept); }
+
+private:
+    void grow(size_t least) {
+        const size_t grown = std::max(least, 2 * capacity_);
+        std::unique_ptr<QPointF[]> start = std::make_unique_for_overwrite<QPointF[]>(grown);
+        if (size_ > 0) std::memcpy(static_cast<void *>(start.get()), start_.get(), size_ * sizeof(QPointF));
+        start_ = std::move(start);
+        capacity_ = grown;
+    }
+    std::unique_ptr<QPointF[]> start_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // The rings of one paint (one colour, one pen), mapped to tile pixels:
 // their corners one after another in one list, not a list each.
 struct Shapes {
-    std::vector<QPointF> points;
+    Corners points;
     // Where each ring's corners start, and one more: where the last ends.
     std::vector<qsizetype> starts{0};
     std::vector<QRectF> bounds;
@@ -326,29 +398,50 @@ struct Shapes {
         runs.clear();
         runStarts.assign(1, 0);
     }
-    // A part of a feature, `box` its MvtPart::boundingRect().
-    void add(const MvtPart &part, const QRectF &box, const TileGeometry &geometry) {
+    // A part of a feature, unless none of it comes within `marginExtent`
+    // extent units of the drawn tile (TileGeometry::touches): false then,
+    // with nothing kept. Its corners are mapped in the pass that finds its
+    // box, before the box tells whether they are kept.
+    bool add(const MvtPart &part, const TileGeometry &geometry, double marginExtent) {
         const qsizetype count = part.size();
         const size_t from = points.size();
-        // Appended in room made beforehand rather than resized to: resizing
-        // clears every new corner first.
-        if (points.capacity() < from + size_t(count)) points.reserve(std::max(2 * points.capacity(), from + size_t(count)));
-        for (const QPointF point : part) points.push_back(geometry.map(point));
+        const QRectF box = part.mapInto(geometry.scale, geometry.shift, points.extend(size_t(count)));
+        if (!geometry.touches(box, count, marginExtent)) {
+            points.truncate(from);
+            return false;
+        }
         starts.push_back(qsizetype(points.size()));
         bounds.push_back(geometry.map(box, count));
         if (count >= 4 * kCornerRun) {
             for (qsizetype at = 0; at < count; at += kCornerRun) {
                 const QPointF *p = points.data() + from + size_t(at);
                 const qsizetype inRun = std::min(kCornerRun, count - at);
+#if defined(__SSE2__) || defined(_M_X64)
+                // Both axes at once; minpd and maxpd keep what they are
+                // handed second unless the first is beyond it, as std::min
+                // and std::max keep their first.
+                const auto corner = [p](qsizetype i) { return _mm_loadu_pd(reinterpret_cast<const double *>(p + i)); };
+                __m128d low = corner(0), high = low;
+                for (qsizetype i = 1; i < inRun; ++i) {
+                    low = _mm_min_pd(corner(i), low);
+                    high = _mm_max_pd(corner(i), high);
+                }
+                alignas(16) double ends[4];
+                _mm_store_pd(ends, low);
+                _mm_store_pd(ends + 2, high);
+                runs.emplace_back(QPointF(ends[0], ends[1]), QPointF(ends[2], ends[3]));
+#else
                 double x0 = p->x(), x1 = x0, y0 = p->y(), y1 = y0;
                 for (qsizetype i = 1; i < inRun; ++i) {
                     x0 = std::min(x0, p[i].x()), x1 = std::max(x1, p[i].x());
                     y0 = std::min(y0, p[i].y()), y1 = std::max(y1, p[i].y());
                 }
                 runs.emplace_back(QPointF(x0, y0), QPointF(x1, y1));
+#endif
             }
         }
         runStarts.push_back(runs.size());
+        return true;
     }
     // The chosen rings that may touch `area` once `reach` pixels of pen or
     // antialiasing are added; with a frame, laid onto it.
@@ -415,6 +508,15 @@ public:
         }
         keys_.push_back(key);
         return *shapes_.back();
+    }
+    // A group made for a feature none of whose parts was kept goes again:
+    // a layer draws only groups with rings.
+    void dropEmpty(const Key &key) {
+        if (keys_.empty() || !(keys_.back() == key) || shapes_.back()->size() > 0) return;
+        shapes_.back()->clear();
+        keptShapes().push_back(std::move(shapes_.back()));
+        shapes_.pop_back();
+        keys_.pop_back();
     }
     bool empty() const { return keys_.empty(); }
     size_t size() const { return keys_.size(); }
@@ -638,14 +740,19 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 // Whether the rings `from` to `to` of `shapes`, or their outlines under
 // `pen`, can be laid on as one path; with `bounds`, the device pixels they
 // may reach. With `order`, the rings are those it names at `from` to `to`.
-bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to, const QPainterPathStroker *pen,
-            double reach, QRectF *bounds = nullptr, const std::uint32_t *order = nullptr) {
+// Inline, as fillRings is: most calls are for one line, whose set-up is
+// mostly what passing the arguments on would cost.
+[[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
+                                          const QPainterPathStroker *pen, double reach, QRectF *bounds = nullptr,
+                                          const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
-    // ends by another rasterizer, with pixels of its own.
-    if (pen && pen->capStyle() != Qt::RoundCap) {
+    // ends by another rasterizer, with pixels of its own. The corners are
+    // counted before the pen is asked: asking is a call into Qt, around
+    // which the caller's line is put away and fetched again.
+    if (pen) {
         bool twoCornered = true;
         for (size_t i = from; i < to && twoCornered; ++i) twoCornered = shapes.ring(order ? order[i] : i).size() == 2;
-        if (twoCornered) return false;
+        if (twoCornered && pen->capStyle() != Qt::RoundCap) return false;
     }
     // Worked out inline, as QTransform::mapRect gives them: most calls are
     // for one line, and the calls into Qt cost as much as the rest.
@@ -671,9 +778,19 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
               const CoverageMemo::Key *known = nullptr, const std::uint32_t *order = nullptr) {
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together. Worked out inline, as
-    // QRectF::toAlignedRect gives them.
-    const int left = int(std::floor(bounds.x())), right = int(std::ceil(bounds.x() + bounds.width()));
-    const int top = int(std::floor(bounds.y())), bottom = int(std::ceil(bounds.y() + bounds.height()));
+    // QRectF::toAlignedRect gives them. The bounds lie well within an int
+    // (laysOn), so truncating and stepping once gives the floor and ceiling,
+    // in a few instructions where this build's std::floor takes a dozen.
+    const auto floorOf = [](double v) {
+        const int whole = int(v);
+        return whole > v ? whole - 1 : whole;
+    };
+    const auto ceilingOf = [](double v) {
+        const int whole = int(v);
+        return whole < v ? whole + 1 : whole;
+    };
+    const int left = floorOf(bounds.x()), right = ceilingOf(bounds.x() + bounds.width());
+    const int top = floorOf(bounds.y()), bottom = ceilingOf(bounds.y() + bounds.height());
     // Both boxes are whole: their common part is empty where they do not meet.
     const QRect &c = raster.clip;
     const QRect area(QPoint(std::max(c.left(), left - 1), std::max(c.top(), top - 1)),
@@ -695,7 +812,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     // outlines of buildings, are outlined without the stroker.
     for (size_t at = from; at < to; ++at) {
         const size_t i = order ? order[at] : at;
-        if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
+        if (!meetsUpright(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), clip)) continue;
         const Ring ring = shapes.ring(i);
         if (!pen) {
             rasterizer.addRing(ring.points, ring.count);
@@ -731,9 +848,10 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
 // filled as one path and laid on in `color`; false, with nothing drawn, for
 // rings too far out to be laid on.
-bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-               QRgb color, const QPainterPathStroker *pen = nullptr, double reach = 0,
-               const LineDasher *dasher = nullptr) {
+[[gnu::always_inline]] inline bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster,
+                                             const Shapes &shapes, size_t from, size_t to, QRgb color,
+                                             const QPainterPathStroker *pen = nullptr, double reach = 0,
+                                             const LineDasher *dasher = nullptr) {
     QRectF bounds;
     if (!laysOn(raster, shapes, from, to, pen, reach, &bounds)) return false;
     layRings(rasterizer, raster, shapes, from, to, bounds, color, pen, reach, dasher);
@@ -1119,11 +1237,10 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         const Key key = dataDriven ? keyOf({zoom, &feature, &data}) : constantKey;
         Shapes *shapes = nullptr;
         for (const auto &ring : feature.parts()) {
-            const QRectF box = ring.boundingRect();
-            if (!geometry.touches(box, ring.size(), 0)) continue;
-            if (!shapes) shapes = &groups[key];
-            shapes->add(ring, box, geometry);
+            Shapes &into = shapes ? *shapes : groups[key];
+            if (into.add(ring, geometry, 0)) shapes = &into;
         }
+        if (!shapes) groups.dropEmpty(key);
     }
     // A pattern from the sprite sheet replaces the colour; without the sheet the colour stays.
     const QString patternName = layer.text(QStringLiteral("fill-pattern"), base);
@@ -1241,11 +1358,10 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
         Shapes *shapes = nullptr;
         for (const auto &part : feature.parts()) {
             if (part.size() < 2) continue;
-            const QRectF box = part.boundingRect();
-            if (!geometry.touches(box, part.size(), margin)) continue;
-            if (!shapes) shapes = &groups[key];
-            shapes->add(part, box, geometry);
+            Shapes &into = shapes ? *shapes : groups[key];
+            if (into.add(part, geometry, margin)) shapes = &into;
         }
+        if (!shapes) groups.dropEmpty(key);
     }
     if (groups.empty()) return;
     const QString cap = layer.text(kLineCap, base, QStringLiteral("butt"));
@@ -1306,7 +1422,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const QRectF tileRect(0, 0, tileSize, tileSize);
             const auto strokeEach = [&] {
                 for (size_t i = 0; i < shapes.size(); ++i) {
-                    if (!meets(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
+                    if (!meetsUpright(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
                     if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
                         continue;
                     if (hairlines) {
