@@ -778,6 +778,7 @@ TOVRAN_ALWAYS_INLINE void scanline(EdgeWalk &w, std::int64_t ey, std::int64_t x1
                         y1 += delta;
                         to.template across<false>();
                     }
+                to.finish();
             } else {
                 KeptBand &band = w.bands[ey >> w.bandShift];
                 std::uint32_t at = std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(index);
@@ -846,7 +847,7 @@ template <> struct SteepRow<Grid::whole> {
             cell -= cellStep;
             mark -= markStep;
         }
-    }
+    }    TOVRAN_ALWAYS_INLINE void finish() {}
 };
 template <> struct SteepRow<Grid::banded> {
     std::uint32_t at, stride;
@@ -855,32 +856,41 @@ template <> struct SteepRow<Grid::banded> {
     int belowInBand, aboveInBand;
     const int bandRows;
     KeptBand *band;  // the row's, moved on only where the rows pass into the next band
+    // The band's end and room, held here while the rows stay in it and
+    // handed back as they leave it: each row would otherwise read both and
+    // write the end back.
+    KeptCell *end, *limit;
     TOVRAN_ALWAYS_INLINE SteepRow(const EdgeWalk &w, std::int64_t ey, std::int64_t ex)
         : at(std::uint32_t(ey) * std::uint32_t(w.stride) + std::uint32_t(ex + 1)), stride(std::uint32_t(w.stride)),
           belowInBand((1 << w.bandShift) - (int(ey) & ((1 << w.bandShift) - 1))),
           aboveInBand((int(ey) & ((1 << w.bandShift) - 1)) + 1), bandRows(1 << w.bandShift),
-          band(w.bands + (ey >> w.bandShift)) {}
+          band(w.bands + (ey >> w.bandShift)), end(band->end), limit(band->limit) {}
     TOVRAN_ALWAYS_INLINE void keep(const EdgeWalk &, std::int64_t cover, std::int64_t area) {
-        keepInBand(*band, at, cover, area);
+        if (end == limit) [[unlikely]] {
+            band->end = end;
+            growBand(*band);
+            end = band->end;
+            limit = band->limit;
+        }
+        *end++ = {at, std::int32_t(cover), std::int32_t(area)};
     }
     template <bool right> TOVRAN_ALWAYS_INLINE void across() { at += right ? 1 : -1; }
-    // A count down to the band's edge rather than a test of the row: the
-    // row itself is not needed.
-    template <bool down> TOVRAN_ALWAYS_INLINE void step() {
-        if constexpr (down) {
-            at += stride;
-            if (--belowInBand == 0) {
-                ++band;
-                belowInBand = bandRows;
-            }
-        } else {
-            at -= stride;
-            if (--aboveInBand == 0) {
-                --band;
-                aboveInBand = bandRows;
-            }
-        }
+    // Rows are walked a band at a time: the rows left in this band, from
+    // the row the cursor is in.
+    template <bool down> TOVRAN_ALWAYS_INLINE int rowsInBand() const { return down ? belowInBand : aboveInBand; }
+    // The next row, in the same band.
+    template <bool down> TOVRAN_ALWAYS_INLINE void step() { at += down ? stride : -stride; }
+    // The first row past the band's edge, in the next band.
+    template <bool down> TOVRAN_ALWAYS_INLINE void stepToNextBand() {
+        step<down>();
+        band->end = end;
+        band += down ? 1 : -1;
+        end = band->end;
+        limit = band->limit;
+        belowInBand = aboveInBand = bandRows;
     }
+    // The cells kept handed back to the band.
+    TOVRAN_ALWAYS_INLINE void finish() { band->end = end; }
 };
 
 // Reciprocals of the ways a steep edge can move across in a row, 1 to 256
@@ -919,7 +929,7 @@ TOVRAN_ALWAYS_INLINE std::int64_t steepRows(const EdgeWalk &w, std::int64_t ey1,
     constexpr std::int64_t rowDelta = down ? kOnePixel : -kOnePixel;
     std::int64_t ex = truncated(x), fx = x - subpixels(ex);
     SteepRow<grid> to(w, ey1, ex);
-    for (std::int64_t rows = down ? ey2 - ey1 : ey1 - ey2; rows > 0; --rows) {
+    const auto row = [&]() TOVRAN_LAMBDA_INLINE {
         const std::int64_t move = steps.next();
         const std::int64_t fx2 = fx + move;
         if (std::uint64_t(fx2) < std::uint64_t(kOnePixel)) {
@@ -944,7 +954,29 @@ TOVRAN_ALWAYS_INLINE std::int64_t steepRows(const EdgeWalk &w, std::int64_t ey1,
             const std::int64_t rest = rowDelta - delta;
             if (rest != 0) to.keep(w, rest, (fx + kOnePixel) * rest);
         }
-        to.template step<down>();
+    };
+    std::int64_t rows = down ? ey2 - ey1 : ey1 - ey2;
+    if constexpr (grid == Grid::banded) {
+        // Two counts stepped at every row, the rows and those left in the
+        // band, would cost a register the loop has not got: the band's rows
+        // are counted alone, and the band moved on between them.
+        for (;;) {
+            const std::int64_t inBand = std::min<std::int64_t>(rows, to.template rowsInBand<down>());
+            rows -= inBand;
+            for (std::int64_t left = inBand;;) {
+                row();
+                if (--left == 0) break;
+                to.template step<down>();
+            }
+            if (rows == 0) break;
+            to.template stepToNextBand<down>();
+        }
+        to.finish();
+    } else {
+        for (; rows > 0; --rows) {
+            row();
+            to.template step<down>();
+        }
     }
     return subpixels(ex) + fx;
 }
