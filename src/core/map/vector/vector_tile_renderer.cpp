@@ -961,9 +961,13 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
     constexpr int kBlockShift = 3;
     constexpr std::uint32_t kNoRing = ~std::uint32_t(0);
     const int across = ((clip.width() - 1) >> kBlockShift) + 1, down = ((clip.height() - 1) >> kBlockShift) + 1;
+    // Naming no ring between calls: the blocks the rings covered are cleared
+    // after them, most layers' rings covering far fewer than the clip has.
     thread_local std::vector<std::uint32_t> blockRings;
-    blockRings.assign(size_t(across) * size_t(down), kNoRing);
+    const size_t blockCount = size_t(across) * size_t(down);
+    if (blockRings.size() < blockCount) blockRings.resize(blockCount, kNoRing);
     std::uint32_t *const blocks = blockRings.data();
+    size_t covered = 0;
     for (size_t i = 0; i < count; ++i) {
         const Box &box = boxes[i];
         if (box.empty()) continue;
@@ -973,7 +977,9 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
         const std::uint32_t ring = std::uint32_t(i);
         std::uint32_t mine = ring, met = kNoRing;
         const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
-        for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+        const int top = (box.top - clip.top()) >> kBlockShift, bottom = (box.bottom - clip.top()) >> kBlockShift;
+        covered += size_t(right - left + 1) * size_t(bottom - top + 1);
+        for (int y = top; y <= bottom; ++y) {
             std::uint32_t *row = blocks + size_t(y) * size_t(across);
             for (int x = left; x <= right; ++x) {
                 const std::uint32_t other = row[x];
@@ -987,6 +993,19 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
                         mine = theirs;
                     }
                 }
+            }
+        }
+    }
+    if (covered >= blockCount) {
+        std::fill_n(blocks, blockCount, kNoRing);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const Box &box = boxes[i];
+            if (box.empty()) continue;
+            const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
+            for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+                std::uint32_t *row = blocks + size_t(y) * size_t(across);
+                std::fill(row + left, row + right + 1, kNoRing);
             }
         }
     }
