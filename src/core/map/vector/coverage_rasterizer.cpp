@@ -1738,8 +1738,9 @@ public:
         bool sidesApart = true;
 
         // The last pen's, kept for each thread and worked out again only
-        // where the pen or the scale differs.
-        static const Pen &of(const LinePen &pen, double scale) {
+        // where the pen or the scale differs. Inline: it is asked for every
+        // line, nearly always of the pen the last line had.
+        TOVRAN_ALWAYS_INLINE static const Pen &of(const LinePen &pen, double scale) {
             TOVRAN_THREAD_LOCAL Pen kept;
             const double width = pen.width, miterLimit = pen.miterLimit;
             const Qt::PenCapStyle cap = pen.cap;
@@ -1751,7 +1752,7 @@ public:
         }
 
     private:
-        void set(double w, double limit, Qt::PenCapStyle c, Qt::PenJoinStyle j, double s) {
+        [[gnu::noinline]] void set(double w, double limit, Qt::PenCapStyle c, Qt::PenJoinStyle j, double s) {
             width = w;
             miterLimit = limit;
             cap = c;
