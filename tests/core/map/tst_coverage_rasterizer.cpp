@@ -503,6 +503,20 @@ private slots:
         QVERIFY(!CoverageRasterizer::outlines(bent, dashed));
     }
 
+    // Blends write through pixels taken from the image once: one sharing its
+    // pixels with a copy must be parted from it when they are taken.
+    void blend_leavesACopyOfTheImageAlone() {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QImage copy = image;
+        CoverageRasterizer rasterizer;
+        rasterizer.begin(image.rect(), QTransform(), Qt::WindingFill);
+        rasterizer.addRing(QPolygonF(QRectF(5, 5, 20, 20)));
+        rasterizer.blend(image, qRgb(200, 0, 0));
+        QCOMPARE(image.pixel(10, 10), qRgb(200, 0, 0));
+        QCOMPARE(copy.pixel(10, 10), 0u);
+    }
+
     void suitsAndReaches() {
         QVERIFY(CoverageRasterizer::suits(QTransform()));
         QVERIFY(CoverageRasterizer::suits(QTransform::fromScale(2, 2).translate(3, -4)));

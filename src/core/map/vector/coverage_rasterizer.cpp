@@ -1770,12 +1770,13 @@ public:
         bool sidesApart = true;
 
         // The last pen's, kept for each thread and worked out again only
-        // where the pen or the scale differs.
-        static const Pen &of(const QPainterPathStroker &pen, double scale) {
+        // where the pen or the scale differs. Inline: it is asked for every
+        // line, nearly always of the pen the last line had.
+        TOVRAN_ALWAYS_INLINE static const Pen &of(const LinePen &pen, double scale) {
             TOVRAN_THREAD_LOCAL Pen kept;
-            const double width = pen.width(), miterLimit = pen.miterLimit();
-            const Qt::PenCapStyle cap = pen.capStyle();
-            const Qt::PenJoinStyle join = pen.joinStyle();
+            const double width = pen.width, miterLimit = pen.miterLimit;
+            const Qt::PenCapStyle cap = pen.cap;
+            const Qt::PenJoinStyle join = pen.join;
             if (width != kept.width || miterLimit != kept.miterLimit || cap != kept.cap || join != kept.join ||
                 scale != kept.scale) [[unlikely]]
                 kept.set(width, miterLimit, cap, join, scale);
@@ -1783,7 +1784,7 @@ public:
         }
 
     private:
-        void set(double w, double limit, Qt::PenCapStyle c, Qt::PenJoinStyle j, double s) {
+        [[gnu::noinline]] void set(double w, double limit, Qt::PenCapStyle c, Qt::PenJoinStyle j, double s) {
             width = w;
             miterLimit = limit;
             cap = c;
@@ -2302,13 +2303,13 @@ qsizetype straightEndedOutline(const QPointF &a, const QPointF &b, double size, 
 
 } // namespace
 
-bool CoverageRasterizer::outlines(const QPolygonF &line, const QPainterPathStroker &pen) {
+bool CoverageRasterizer::outlines(const QPolygonF &line, const LinePen &pen) {
     return outlines(line.constData(), line.size(), pen);
 }
 
-bool CoverageRasterizer::outlines(const QPointF *line, qsizetype count, const QPainterPathStroker &pen) {
-    if (count < 2 || !pen.dashPattern().isEmpty() || !(pen.width() > 0)) return false;
-    const Qt::PenJoinStyle join = pen.joinStyle();
+bool CoverageRasterizer::outlines(const QPointF *line, qsizetype count, const LinePen &pen) {
+    if (count < 2 || !pen.solid || !(pen.width > 0)) return false;
+    const Qt::PenJoinStyle join = pen.join;
     if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin && count > 2) return false;
     // The stroker takes a line that ends where it starts, by its measure, for
     // a loop; one ending a hair away from its start is left to it.
@@ -2319,16 +2320,16 @@ bool CoverageRasterizer::outlines(const QPointF *line, qsizetype count, const QP
     return true;
 }
 
-void CoverageRasterizer::addLine(const QPolygonF &line, const QPainterPathStroker &pen) {
+void CoverageRasterizer::addLine(const QPolygonF &line, const LinePen &pen) {
     addLine(line.constData(), line.size(), pen);
 }
 
-void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen) {
+void CoverageRasterizer::addDashedLine(const QPolygonF &line, const LineDasher &dasher, const LinePen &pen) {
     addDashedLine(line.constData(), line.size(), dasher, pen);
 }
 
 void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const LineDasher &dasher,
-                                       const QPainterPathStroker &pen) {
+                                       const LinePen &pen) {
     dasher.dash(line, n, dashPoints_, dashStarts_);
     if (dashStarts_.size() < 2) return;
     // A boundary's thousand dashes are mostly two points each: their
@@ -2336,7 +2337,7 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
     // out once, and walked together.
     const LineOutline::Pen &shared = LineOutline::Pen::of(pen, scale_);
     const double halfWidth = shared.halfWidth;
-    const bool solid = pen.dashPattern().isEmpty() && halfWidth > 0;
+    const bool solid = pen.solid && halfWidth > 0;
     const Qt::PenCapStyle cap = shared.cap;
     // As addLine reaches, in device pixels: a line that far inside the clip
     // has every dash on it inside as well.
@@ -2396,12 +2397,12 @@ void CoverageRasterizer::addDashedLine(const QPointF *line, qsizetype n, const L
         // stroked by Qt's stroker itself.
         QPainterPath path(points[0]);
         for (qsizetype i = 1; i < count; ++i) path.lineTo(points[i]);
-        addPath(pen.createStroke(path));
+        addPath(pen.stroker.createStroke(path));
     }
     addRings(dashRings_.data(), dashRingStarts_, lineInside);
 }
 
-void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const QPainterPathStroker &pen) {
+void CoverageRasterizer::addLine(const QPointF *line, qsizetype n, const LinePen &pen) {
     const LineOutline::Pen &shared = LineOutline::Pen::of(pen, scale_);
     const double halfWidth = shared.halfWidth;
     ring_.clear();
@@ -2904,7 +2905,7 @@ template <typename Rows> void forEachGridRows(const EdgeWalk &w, Rows &&rows) {
 
 } // namespace
 
-void CoverageRasterizer::blend(QImage &image, QRgb color) {
+void CoverageRasterizer::blend(const ImageRows &image, QRgb color) {
     keepCell(walk_);
     walk_.valid = false;
     const EdgeWalk &w = walk_;
@@ -2917,10 +2918,9 @@ void CoverageRasterizer::blend(QImage &image, QRgb color) {
     walk_.lastRow = -1;
 }
 
-template <bool oddEven> void CoverageRasterizer::sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop) {
+template <bool oddEven> void CoverageRasterizer::sweep(const ImageRows &image, QRgb color, int firstRow, int lastRow, int gridTop) {
     const QRgb *const shades = shadesOf(color);
-    // Asking the image for each row would ask it each time whether it is shared.
-    const RowsOut rows{image.bits(), image.bytesPerLine()};
+    const RowsOut rows{image.pixels, image.bytesPerLine};
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
         if (edges_ < kMostEdgesInLanes) sweepRowsWide<oddEven, false>(walk_, rows, shades, firstRow, lastRow, gridTop);
@@ -2960,12 +2960,12 @@ void keptRowsOf(const EdgeWalk &w, qsizetype edges, CoverageRecord &record, cons
 
 } // namespace
 
-void CoverageRasterizer::blend(QImage &image, QRgb color, CoverageRecord &record) {
+void CoverageRasterizer::blend(const ImageRows &image, QRgb color, CoverageRecord &record) {
     keepCell(walk_);
     walk_.valid = false;
     const EdgeWalk &w = walk_;
     const QRgb *const shades = shadesOf(color);
-    const RowsOut rowsOut{image.bits(), image.bytesPerLine()};
+    const RowsOut rowsOut{image.pixels, image.bytesPerLine};
     const auto keptOf = [&](int first, int last, int gridTop) {
         if (oddEven_) keptRowsOf<true>(w, edges_, record, rowsOut, shades, first, last, gridTop);
         else keptRowsOf<false>(w, edges_, record, rowsOut, shades, first, last, gridTop);
@@ -3026,16 +3026,16 @@ __attribute__((target("avx2"))) void layRecordWide(const CoverageRecord &record,
 
 } // namespace
 
-void CoverageRasterizer::blend(QImage &image, const CoverageRecord &record, QRgb color) {
+void CoverageRasterizer::blend(const ImageRows &image, const CoverageRecord &record, QRgb color) {
     if (record.rows() <= 0) return;
     const QRgb *const shades = shadesOf(color);
 #if defined(__GNUC__) && defined(__x86_64__)
     if (hasWideLanes()) {
-        layRecordWide(record, image.bits(), image.bytesPerLine(), shades);
+        layRecordWide(record, image.pixels, image.bytesPerLine, shades);
         return;
     }
 #endif
-    layRecord<false>(record, image.bits(), image.bytesPerLine(), shades);
+    layRecord<false>(record, image.pixels, image.bytesPerLine, shades);
 }
 
 } // namespace tovran

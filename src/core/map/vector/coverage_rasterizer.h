@@ -100,6 +100,36 @@ private:
     QPointF *end_ = nullptr, *limit_ = nullptr;
 };
 
+// What lines are stroked with, read off a stroker once: a layer's thousands
+// of lines share one pen, and each of the stroker's properties is a call
+// into Qt. Made from a stroker where one is given, so a single line needs
+// no more than the stroker.
+struct LinePen {
+    LinePen(const QPainterPathStroker &pen)
+        : stroker(pen),
+          width(pen.width()),
+          miterLimit(pen.miterLimit()),
+          curveThreshold(pen.curveThreshold()),
+          cap(pen.capStyle()),
+          join(pen.joinStyle()),
+          solid(pen.dashPattern().isEmpty()) {}
+    const QPainterPathStroker &stroker;  // for the lines left to Qt's stroker
+    double width, miterLimit, curveThreshold;
+    Qt::PenCapStyle cap;
+    Qt::PenJoinStyle join;
+    bool solid;  // no dash pattern
+};
+
+// An image's pixels as blends write them, taken once for a layer's shapes:
+// asking the image for them asks each time whether it is shared and must be
+// copied first. Taken while a painter is active on the image, they stay put
+// as long as its own engine's do.
+struct ImageRows {
+    ImageRows(QImage &image) : pixels(image.bits()), bytesPerLine(image.bytesPerLine()) {}
+    uchar *pixels;
+    qsizetype bytesPerLine;
+};
+
 // Antialiased fills laid straight onto a tile image, pixel for pixel as
 // QPainter's raster engine lays them: the same fixed-point edges, the same
 // cell arithmetic and coverage per pixel, the same blend. Qt keeps each row's
@@ -144,28 +174,28 @@ public:
     // A line stroked by `pen`: the outline Qt's stroker gives it, point for
     // point, filled as addPath fills it, without the stroker's path built and
     // taken apart again.
-    void addLine(const QPolygonF &line, const QPainterPathStroker &pen);
-    void addLine(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
+    void addLine(const QPolygonF &line, const LinePen &pen);
+    void addLine(const QPointF *line, qsizetype count, const LinePen &pen);
     // Whether addLine draws this line with this pen: a solid pen with round,
     // miter or bevel joins. A line with a segment too short for Qt's stroker
     // to tell its ends apart is left to the stroker.
-    static bool outlines(const QPolygonF &line, const QPainterPathStroker &pen);
-    static bool outlines(const QPointF *line, qsizetype count, const QPainterPathStroker &pen);
+    static bool outlines(const QPolygonF &line, const LinePen &pen);
+    static bool outlines(const QPointF *line, qsizetype count, const LinePen &pen);
     // The dashes `dasher` cuts of a line, each stroked by the solid `pen`:
     // the pixels of stroking the line with the pen and the dasher's pattern.
-    void addDashedLine(const QPolygonF &line, const LineDasher &dasher, const QPainterPathStroker &pen);
-    void addDashedLine(const QPointF *line, qsizetype count, const LineDasher &dasher, const QPainterPathStroker &pen);
+    void addDashedLine(const QPolygonF &line, const LineDasher &dasher, const LinePen &pen);
+    void addDashedLine(const QPointF *line, qsizetype count, const LineDasher &dasher, const LinePen &pen);
     // Lays `color` (not premultiplied) onto `image` through the shape's
     // coverage, and forgets the shape.
-    void blend(QImage &image, QRgb color);
+    void blend(const ImageRows &image, QRgb color);
 
     // The edges the shape has so far: what walking it again would cost.
     qsizetype edges() const { return edges_; }
     // blend, keeping each pixel's coverage in `record` as well: the record
     // laid on in any colour gives the pixels blend gives in it.
-    void blend(QImage &image, QRgb color, CoverageRecord &record);
+    void blend(const ImageRows &image, QRgb color, CoverageRecord &record);
     // Lays `color` (not premultiplied) onto `image` through a kept coverage.
-    static void blend(QImage &image, const CoverageRecord &record, QRgb color);
+    static void blend(const ImageRows &image, const CoverageRecord &record, QRgb color);
 
 private:
     // `knownInside`: the caller knows every point lies inside the clip (see withinInside).
@@ -177,7 +207,7 @@ private:
     // inside the clip for a walk that tests no cell.
     bool withinInside(const QPointF *points, qsizetype count, double reach) const;
     void discard();
-    template <bool oddEven> void sweep(QImage &image, QRgb color, int firstRow, int lastRow, int gridTop);
+    template <bool oddEven> void sweep(const ImageRows &image, QRgb color, int firstRow, int lastRow, int gridTop);
 
     double scale_ = 1, dx_ = 0, dy_ = 0;
     bool oddEven_ = false;

@@ -682,6 +682,7 @@ struct KeptCoverage {
 // pixels the painter may reach and its transform to them.
 struct TileRaster {
     QImage *image;
+    ImageRows rows;  // the image's, for the layer's shapes
     QRect clip;
     QTransform toDevice;
     QRectF logicalClip;  // the clip in the painter's coordinates
@@ -697,14 +698,14 @@ constexpr qsizetype kFewestEdgesKept = 16;
 constexpr qsizetype kFewestLineEdgesKept = 8;
 
 // What decides the outline of rings drawn with `pen` (none for a fill).
-void addOutline(CoverageFingerprint &print, const QPainterPathStroker *pen, double reach) {
+void addOutline(CoverageFingerprint &print, const LinePen *pen, double reach) {
     print.add(reach);
     if (pen) {
-        print.add(pen->width());
-        print.add(int(pen->capStyle()));
-        print.add(int(pen->joinStyle()));
-        print.add(pen->miterLimit());
-        print.add(pen->curveThreshold());
+        print.add(pen->width);
+        print.add(int(pen->cap));
+        print.add(int(pen->join));
+        print.add(pen->miterLimit);
+        print.add(pen->curveThreshold);
     } else {
         print.add(-1);
     }
@@ -714,7 +715,7 @@ void addOutline(CoverageFingerprint &print, const QPainterPathStroker *pen, doub
 // not the colour, so a record serves every colour they are drawn in.
 // With `order`, the rings are those it names at `from` to `to`.
 CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const Shapes &shapes, size_t from, size_t to,
-                              const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+                              const LinePen *pen, double reach, const LineDasher *dasher,
                               const std::uint32_t *order = nullptr) {
     CoverageFingerprint print;
     for (const int v : {area.x(), area.y(), area.width(), area.height(), raster.clip.x(), raster.clip.y(),
@@ -743,16 +744,14 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 // Inline, as fillRings is: most calls are for one line, whose set-up is
 // mostly what passing the arguments on would cost.
 [[gnu::always_inline]] inline bool laysOn(const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-                                          const QPainterPathStroker *pen, double reach, QRectF *bounds = nullptr,
+                                          const LinePen *pen, double reach, QRectF *bounds = nullptr,
                                           const std::uint32_t *order = nullptr) {
     // Qt strokes a path of nothing but two-cornered lines with flat or square
-    // ends by another rasterizer, with pixels of its own. The corners are
-    // counted before the pen is asked: asking is a call into Qt, around
-    // which the caller's line is put away and fetched again.
-    if (pen) {
+    // ends by another rasterizer, with pixels of its own.
+    if (pen && pen->cap != Qt::RoundCap) {
         bool twoCornered = true;
         for (size_t i = from; i < to && twoCornered; ++i) twoCornered = shapes.ring(order ? order[i] : i).size() == 2;
-        if (twoCornered && pen->capStyle() != Qt::RoundCap) return false;
+        if (twoCornered) return false;
     }
     // Worked out inline, as QTransform::mapRect gives them: most calls are
     // for one line, and the calls into Qt cost as much as the rest.
@@ -774,7 +773,7 @@ CoverageMemo::Key coverageKey(const TileRaster &raster, const QRect &area, const
 // `known`, where given, is the memo's key for them. With `order`, the rings
 // are those it names at `from` to `to`.
 void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes, size_t from, size_t to,
-              const QRectF &bounds, QRgb color, const QPainterPathStroker *pen, double reach, const LineDasher *dasher,
+              const QRectF &bounds, QRgb color, const LinePen *pen, double reach, const LineDasher *dasher,
               const CoverageMemo::Key *known = nullptr, const std::uint32_t *order = nullptr) {
     // Nothing outside the rings' bounds is covered: the cells of a small
     // shape are kept close together. Worked out inline, as
@@ -803,7 +802,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
     if (memo) {
         key = known ? *known : coverageKey(raster, area, shapes, from, to, pen, reach, dasher, order);
         if (const auto record = memo->find(raster.kept.view, key)) {
-            CoverageRasterizer::blend(*raster.image, *record, color);
+            CoverageRasterizer::blend(raster.rows, *record, color);
             return;
         }
     }
@@ -832,17 +831,17 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
         thread_local QPainterPath line;
         line.clear();
         line.addPolygon(polygonOf(ring));
-        rasterizer.addPath(pen->createStroke(line));
+        rasterizer.addPath(pen->stroker.createStroke(line));
     }
     if (memo && rasterizer.edges() >= (pen ? kFewestLineEdgesKept : kFewestEdgesKept) && memo->hasRoomFor(0)) {
         // Built where the room of the last one is, kept in a copy of its own size.
         thread_local CoverageRecord built;
         built.clear();
-        rasterizer.blend(*raster.image, color, built);
+        rasterizer.blend(raster.rows, color, built);
         if (memo->hasRoomFor(built.bytes())) memo->insert(raster.kept.view, key, built.compacted());
         return;
     }
-    rasterizer.blend(*raster.image, color);
+    rasterizer.blend(raster.rows, color);
 }
 
 // The rings `from` to `to` of `shapes`, or each one's outline under `pen`,
@@ -850,7 +849,7 @@ void layRings(CoverageRasterizer &rasterizer, const TileRaster &raster, const Sh
 // rings too far out to be laid on.
 [[gnu::always_inline]] inline bool fillRings(CoverageRasterizer &rasterizer, const TileRaster &raster,
                                              const Shapes &shapes, size_t from, size_t to, QRgb color,
-                                             const QPainterPathStroker *pen = nullptr, double reach = 0,
+                                             const LinePen *pen = nullptr, double reach = 0,
                                              const LineDasher *dasher = nullptr) {
     QRectF bounds;
     if (!laysOn(raster, shapes, from, to, pen, reach, &bounds)) return false;
@@ -962,9 +961,13 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
     constexpr int kBlockShift = 3;
     constexpr std::uint32_t kNoRing = ~std::uint32_t(0);
     const int across = ((clip.width() - 1) >> kBlockShift) + 1, down = ((clip.height() - 1) >> kBlockShift) + 1;
+    // Naming no ring between calls: the blocks the rings covered are cleared
+    // after them, most layers' rings covering far fewer than the clip has.
     thread_local std::vector<std::uint32_t> blockRings;
-    blockRings.assign(size_t(across) * size_t(down), kNoRing);
+    const size_t blockCount = size_t(across) * size_t(down);
+    if (blockRings.size() < blockCount) blockRings.resize(blockCount, kNoRing);
     std::uint32_t *const blocks = blockRings.data();
+    size_t covered = 0;
     for (size_t i = 0; i < count; ++i) {
         const Box &box = boxes[i];
         if (box.empty()) continue;
@@ -974,7 +977,9 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
         const std::uint32_t ring = std::uint32_t(i);
         std::uint32_t mine = ring, met = kNoRing;
         const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
-        for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+        const int top = (box.top - clip.top()) >> kBlockShift, bottom = (box.bottom - clip.top()) >> kBlockShift;
+        covered += size_t(right - left + 1) * size_t(bottom - top + 1);
+        for (int y = top; y <= bottom; ++y) {
             std::uint32_t *row = blocks + size_t(y) * size_t(across);
             for (int x = left; x <= right; ++x) {
                 const std::uint32_t other = row[x];
@@ -988,6 +993,19 @@ std::optional<RingGroups> ringGroups(const Shapes &shapes, const TileRaster &ras
                         mine = theirs;
                     }
                 }
+            }
+        }
+    }
+    if (covered >= blockCount) {
+        std::fill_n(blocks, blockCount, kNoRing);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const Box &box = boxes[i];
+            if (box.empty()) continue;
+            const int left = (box.left - clip.left()) >> kBlockShift, right = (box.right - clip.left()) >> kBlockShift;
+            for (int y = (box.top - clip.top()) >> kBlockShift; y <= (box.bottom - clip.top()) >> kBlockShift; ++y) {
+                std::uint32_t *row = blocks + size_t(y) * size_t(across);
+                std::fill(row + left, row + right + 1, kNoRing);
             }
         }
     }
@@ -1103,7 +1121,7 @@ std::optional<RingGroups> keptRingGroups(const Shapes &shapes, const TileRaster 
 
 // fillRings for the rings of `shapes`, group by group where `groups` are given.
 bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, const Shapes &shapes,
-                    const std::optional<RingGroups> &groups, QRgb color, const QPainterPathStroker *pen = nullptr,
+                    const std::optional<RingGroups> &groups, QRgb color, const LinePen *pen = nullptr,
                     double reach = 0) {
     if (!groups) return fillRings(rasterizer, raster, shapes, 0, shapes.size(), color, pen, reach);
     if (!laysOn(raster, shapes, 0, shapes.size(), pen, reach)) return false;
@@ -1121,7 +1139,7 @@ bool fillRingGroups(CoverageRasterizer &rasterizer, const TileRaster &raster, co
             key = print.key();
             // Drawn before at this view: neither its bounds nor its cells are needed.
             if (const auto record = raster.kept.memo->find(raster.kept.view, *key)) {
-                CoverageRasterizer::blend(*raster.image, *record, color);
+                CoverageRasterizer::blend(raster.rows, *record, color);
                 from = to;
                 continue;
             }
@@ -1199,7 +1217,8 @@ std::optional<TileRaster> tileRaster(QPainter &painter, const KeptCoverage &kept
     if (clip.isEmpty()) return std::nullopt;
     // Past 16-bit columns a record cannot say where its pixels are.
     const bool keepable = image->width() <= CoverageRecord::kMostPiece;
-    return TileRaster{image, clip, toDevice, toDevice.inverted().mapRect(QRectF(clip)), keepable ? kept : KeptCoverage{}};
+    return TileRaster{image, ImageRows(*image), clip, toDevice, toDevice.inverted().mapRect(QRectF(clip)),
+                      keepable ? kept : KeptCoverage{}};
 }
 
 void drawBackground(QPainter &painter, const StyleLayer &layer, const StyleContext &context, int tileSize) {
@@ -1279,7 +1298,8 @@ void drawFills(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
                 continue;
             }
             const QPainterPathStroker stroker(outline);
-            if (fillRingGroups(rasterizer, *raster, shapes, apart, key.outline, &stroker, outlineReach)) continue;
+            const LinePen linePen(stroker);
+            if (fillRingGroups(rasterizer, *raster, shapes, apart, key.outline, &linePen, outlineReach)) continue;
             paintShapes(shapes, tileSize, 1, translate.size() != 2, true, [&](const QPainterPath &path, const QRectF *clip) {
                 clippedTo(painter, clip, [&] { painter.strokePath(path, outline); });
             });
@@ -1412,6 +1432,8 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             }
         }
         const LineDasher *dashing = dasher ? &*dasher : nullptr;
+        std::optional<LinePen> linePen;
+        if (outline) linePen.emplace(*outline);
         std::optional<HairlineStroker> hairlines;
         if (hairline && HairlineStroker::suits(painter, *tile, pen)) hairlines.emplace(painter, *tile, pen);
         if (qAlpha(key.color) == 255 || (hairline && dashes.size() < 2)) {
@@ -1423,7 +1445,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             const auto strokeEach = [&] {
                 for (size_t i = 0; i < shapes.size(); ++i) {
                     if (!meetsUpright(shapes.bounds[i].adjusted(-reach, -reach, reach, reach), tileRect)) continue;
-                    if (outline && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*outline, reach, dashing))
+                    if (linePen && fillRings(rasterizer, *raster, shapes, i, i + 1, key.color, &*linePen, reach, dashing))
                         continue;
                     if (hairlines) {
                         hairlines->addLine(shapes.ring(i).points, shapes.ring(i).count);
@@ -1439,7 +1461,7 @@ void drawLines(QPainter &painter, const StyleLayer &layer, const MvtLayer &data,
             else strokeEach();
             continue;
         }
-        if (outline && fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.color, &*outline, reach, dashing))
+        if (linePen && fillRings(rasterizer, *raster, shapes, 0, shapes.size(), key.color, &*linePen, reach, dashing))
             continue;
         paintShapes(shapes, tileSize, reach, true, dashes.size() < 2, [&](const QPainterPath &path, const QRectF *clip) {
             clippedTo(painter, clip, [&] { painter.drawPath(path); });
