@@ -32,6 +32,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
 
@@ -85,6 +86,48 @@ CitizenMapChoropleth::Scene cityOf(int count, QString ownName) {
 bool signInCitizen(AccountPageWindow &w) {
     return w.signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"));
 }
+
+// A label's box on the screen as the map draws it.
+QRectF screenBox(const MapViewport &view, const MapMarker &marker) {
+    const QPointF centre = view.toScreen(marker.point) + marker.offset;
+    return {centre - QPointF(marker.size.width() / 2, marker.size.height() / 2), marker.size};
+}
+
+// Tiny square barangays whose centres lie at these pixels from the city
+// centre at city zoom, the first named after the citizen's own barangay, and
+// a rainfall reading for each, lower down the list: the list is then the
+// labels' order.
+struct LabelFixture {
+    QTemporaryDir dir;
+    QString asset;
+    QByteArray rows;
+
+    explicit LabelFixture(const QList<QPointF> &centres) {
+        const QPointF middle = WebMercator::project(
+            {MapConfig::cityCenterLatitude(), MapConfig::cityCenterLongitude()}, CitizenMapChoropleth::cityZoom);
+        QByteArray features;
+        for (qsizetype i = 0; i < centres.size(); ++i) {
+            const QByteArray name = i == 0 ? QByteArray("San Isidro") : "Fixture " + QByteArray::number(i);
+            const LatLng at = WebMercator::unproject(middle + centres[i], CitizenMapChoropleth::cityZoom);
+            const double d = 0.0002;
+            QByteArray ring;
+            for (const QPointF corner : {QPointF(-d, -d), QPointF(-d, d), QPointF(d, d), QPointF(d, -d)})
+                ring += (ring.isEmpty() ? "[" : ",[") + QByteArray::number(at.longitude + corner.x(), 'f', 8) + ',' +
+                        QByteArray::number(at.latitude + corner.y(), 'f', 8) + ']';
+            features += (features.isEmpty() ? "" : ",") +
+                        QByteArray("{\"type\":\"Feature\",\"properties\":{\"name\":\"") + name +
+                        "\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[" + ring + "]]}}";
+            rows += (rows.isEmpty() ? "" : ",") + QByteArray("{\"barangay\":{\"id\":") + QByteArray::number(i + 1) +
+                    ",\"name\":\"" + name + "\"},\"values\":{\"rainfall_rate_mm_hr\":" +
+                    QByteArray::number(9.0 - 0.5 * double(i)) + "}}";
+        }
+        asset = dir.filePath(QStringLiteral("barangays.geojson"));
+        QFile file(asset);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("{\"type\":\"FeatureCollection\",\"features\":[" + features + "]}");
+        rows = "{\"data\":{\"layers\":[" + rows + "]}}";
+    }
+};
 
 void click(QAbstractButton *button) {
     QVERIFY(button);
@@ -374,15 +417,19 @@ private slots:
         click(page->controlButton(QStringLiteral("Info")));
         // A label in sight: one cut by a card or the window's edge is not drawn and takes no tap.
         const QRegion open = QRegion(page->mapView()->rect()).subtracted(page->mapView()->coveredRegion());
-        const auto inSight = [&](const CitizenMapLabel &label) {
-            const QPointF centre = page->mapView()->viewport().toScreen(label.place);
-            return QRegion(QRectF(centre - QPointF(60, 20), QSizeF(120, 40)).toAlignedRect()).subtracted(open).isEmpty();
+        const auto inSight = [&](const MapMarker &marker) {
+            return QRegion(screenBox(page->mapView()->viewport(), marker).toAlignedRect()).subtracted(open).isEmpty();
         };
+        const auto drawn = page->labelLayer()->markers();
+        const auto found = std::find_if(drawn.cbegin(), drawn.cend(), inSight);
+        QVERIFY(found != drawn.cend());
         const auto shown = page->shownLabels();
-        const auto found = std::find_if(shown.cbegin(), shown.cend(), inSight);
-        QVERIFY(found != shown.cend());
-        const CitizenMapLabel target = *found;
-        const QPointF at = page->mapView()->viewport().toScreen(target.place);
+        const auto label = std::find_if(shown.cbegin(), shown.cend(), [&](const CitizenMapLabel &l) {
+            return found->key.startsWith(QString::number(l.row.barangay.id) + QLatin1Char(':'));
+        });
+        QVERIFY(label != shown.cend());
+        const CitizenMapLabel target = *label;
+        const QPointF at = screenBox(page->mapView()->viewport(), *found).center();
         QTest::mouseClick(page->mapView(), Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(page->selectedBarangayId(), std::optional<qint64>(target.row.barangay.id));
         QVERIFY(page->isGuideOpen());
@@ -578,6 +625,94 @@ private slots:
         QTRY_VERIFY(!page->controller()->isRefreshing() && page->controller()->errorMessage());
         QVERIFY(page->errorCard()->isHidden());
         QCOMPARE(page->polygonLayer()->polygons(), polygons);
+        AppConfig::overrideCurrent(w.backend->baseUrl());
+    }
+    // Value labels whose boxes would meet: the earlier one (the own barangay,
+    // then the higher reading) keeps its centre, the other moves beside it or
+    // is not drawn at that zoom; a label that meets none stays exactly on its
+    // centre. Centres are pixels from the city centre at city zoom.
+    void labels_neverCoverEachOther_data() {
+        QTest::addColumn<QList<QPointF>>("centres");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("two readings 9 px into each other")
+            << QList<QPointF>{{-300, 0}, {0, 0}, {115, 0}} << CitizenMapChoropleth::cityZoom;
+        QTest::newRow("a column of three")
+            << QList<QPointF>{{-300, 0}, {0, -30}, {0, 0}, {0, 30}} << CitizenMapChoropleth::cityZoom;
+        QTest::newRow("a higher reading on the own barangay's corner")
+            << QList<QPointF>{{0, 0}, {40, 15}, {300, 0}} << CitizenMapChoropleth::cityZoom;
+        QTest::newRow("a crowd: some find no room")
+            << QList<QPointF>{{0, 0}, {30, 0}, {60, 0}, {0, 20}, {30, 20}, {60, 20}}
+            << CitizenMapChoropleth::cityZoom;
+        QTest::newRow("met when zoomed out") << QList<QPointF>{{-100, 0}, {0, 0}, {115, 0}, {0, 25}} << 11.0;
+        QTest::newRow("apart when zoomed in") << QList<QPointF>{{-100, 0}, {0, 0}, {115, 0}, {0, 25}} << 14.0;
+    }
+    void labels_neverCoverEachOther() {
+        QFETCH(QList<QPointF>, centres);
+        QFETCH(double, zoom);
+        AccountPageWindow w(QSize(1366, 768));
+        QVERIFY(signInCitizen(w));
+        const LabelFixture fixture(centres);
+        CitizenMapPage::setBoundaryAssetForTesting(fixture.asset);
+        tovran::test::ScriptedServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/citizen/map/layers", tovran::test::ScriptedResponse::json(200, fixture.rows));
+        server.route("GET", "/api/public/weather/valmorant/forecast",
+                     tovran::test::ScriptedResponse::json(200, "{\"data\":{}}"));
+        AppConfig::overrideCurrent(server.baseUrl());
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        const bool hosted = w.host(page);
+        CitizenMapPage::setBoundaryAssetForTesting(QString());
+        QVERIFY(hosted);
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        QCOMPARE(page->shownLabels().size(), centres.size());
+        // The map first frames the own barangay; the labels are set apart again for the new zoom.
+        QTRY_VERIFY(page->mapView()->camera().zoom > zoom + 0.5);
+        const LatLng centre{MapConfig::cityCenterLatitude(), MapConfig::cityCenterLongitude()};
+        page->mapView()->setCamera({centre, zoom, 0});
+        QCOMPARE(page->mapView()->camera().zoom, zoom);
+
+        const MapViewport view = page->mapView()->viewport();
+        const QList<MapMarker> drawn = page->labelLayer()->markers();
+        QVERIFY(!drawn.isEmpty());
+        for (qsizetype i = 0; i < drawn.size(); ++i)
+            for (qsizetype j = i + 1; j < drawn.size(); ++j)
+                QVERIFY2(!screenBox(view, drawn[i]).intersects(screenBox(view, drawn[j])),
+                         qPrintable(drawn[i].key + QStringLiteral(" covers ") + drawn[j].key));
+
+        const QList<CitizenMapLabel> &labels = page->shownLabels();
+        const auto centredBox = [&](const CitizenMapLabel &label) {
+            return QRectF(view.toScreen(label.place) - QPointF(62, 21), QSizeF(124, 42));
+        };
+        const auto drawnFor = [&](const CitizenMapLabel &label) -> const MapMarker * {
+            for (const MapMarker &marker : drawn)
+                if (marker.key.startsWith(QString::number(label.row.barangay.id) + QLatin1Char(':'))) return &marker;
+            return nullptr;
+        };
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            bool alone = true;
+            for (qsizetype j = 0; j < labels.size(); ++j)
+                alone = alone && (i == j || !centredBox(labels[i]).intersects(centredBox(labels[j])));
+            const MapMarker *marker = drawnFor(labels[i]);
+            // The own barangay's label is never the one that gives way.
+            if (!alone && !labels[i].own) continue;
+            QVERIFY2(marker, qPrintable(labels[i].row.barangay.name));
+            QCOMPARE(marker->offset, QPointF(0, 0));
+            QCOMPARE(marker->point, labels[i].place);
+        }
+
+        // A pan moves every label alike: none moves apart from the map, none comes or goes.
+        const auto placement = [page] {
+            QList<QPair<QString, QPointF>> where;
+            for (const MapMarker &marker : page->labelLayer()->markers()) where.append({marker.key, marker.offset});
+            return where;
+        };
+        const auto before = placement();
+        MapCamera panned = page->mapView()->camera();
+        panned.center.longitude += 0.0137;
+        panned.center.latitude -= 0.0061;
+        page->mapView()->setCamera(panned);
+        QCOMPARE(placement(), before);
         AppConfig::overrideCurrent(w.backend->baseUrl());
     }
 };

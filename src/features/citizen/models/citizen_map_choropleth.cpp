@@ -1,6 +1,10 @@
 #include "features/citizen/models/citizen_map_choropleth.h"
 
 #include "core/auth/auth_session.h"
+#include "core/map/map_camera.h"
+#include "core/map/map_label_placement.h"
+
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +139,20 @@ QList<CitizenMapLabel> CitizenMapChoropleth::buildCompactReadingLabels(const Sce
         }
     }
     return labels;
+}
+
+std::vector<std::optional<QPointF>>
+CitizenMapChoropleth::placeCompactReadingLabels(const QList<CitizenMapLabel> &labels, double zoom, double bearing) {
+    // Labels stay upright while the map turns, so they meet as the screen
+    // shows them: turned, but without the pan, which moves all alike. A pan
+    // therefore never moves or hides a label.
+    const QTransform turned = QTransform().rotate(-bearing);
+    QList<MapLabelCandidate> candidates;
+    candidates.reserve(labels.size());
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        candidates.append({QString(), turned.map(WebMercator::project(labels[i].place, zoom)), labelBox,
+                           double(labels.size() - i), {}});
+    return placeMapLabelOffsets(candidates, {});
 }
 
 CitizenMapCameraTarget CitizenMapChoropleth::cityFocus(const LatLng &cityCentre) {

@@ -7,9 +7,12 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tovran {
 
@@ -45,6 +48,8 @@ public:
     static constexpr int rankedLabels = 6;
     static constexpr double ownPriority = 999999;
     static inline const QMarginsF boundaryPadding{42, 132, 42, 190};
+    // A value label's box, centred on its place unless it had to move.
+    static inline const QSizeF labelBox{124, 42};
     static inline const QColor ownColor = QColor::fromRgba(0xFF1D4ED8);
     static inline const QColor noRowColor = QColor::fromRgba(0xFFCBD5E1);
 
@@ -75,6 +80,13 @@ public:
     // The ranking weight of a reading; rainfall counts in tenths so that light
     // rain still ranks above none.
     static double labelPriority(CitizenMapLayerType layer, double reading);
+    // Where each label's box sits from its place on the screen at this zoom
+    // and bearing, or none where it is left out. Labels earlier in the list
+    // (the own barangay, then the higher readings) keep their centres; one
+    // that would cover an earlier one moves beside its centre or, with no
+    // room there either, is not drawn at this zoom.
+    static std::vector<std::optional<QPointF>> placeCompactReadingLabels(const QList<CitizenMapLabel> &labels,
+                                                                          double zoom, double bearing);
 
     static CitizenMapCameraTarget cityFocus(const LatLng &cityCentre);
     static CitizenMapCameraTarget ownBarangayFocus(const Scene &scene, const LatLng &cityCentre);

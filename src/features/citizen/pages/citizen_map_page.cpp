@@ -90,6 +90,8 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     // A value cut by a card or the window edge would read as another number.
     labels_->setWholeOnly(true);
     map_->addLayer(labels_);
+    // Labels that stand apart at one zoom meet at a lower one; a pan changes nothing.
+    connect(map_, &MapView::cameraChanged, this, [this] { placeLabels(false); });
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"));
     attribution->setTextFormat(Qt::PlainText);
     attribution->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -395,14 +397,32 @@ void CitizenMapPage::renderMap() {
 
     polygons_->setPolygons(CitizenMapChoropleth::buildLayerPolygons(now));
     shownLabels_ = CitizenMapChoropleth::buildCompactReadingLabels(now);
+    placeLabels(true);
+}
+
+void CitizenMapPage::placeLabels(bool changed) {
+    const MapCamera camera = map_->camera();
+    if (!changed && camera.zoom == labelsZoom_ && camera.bearing == labelsBearing_) return;
+    labelsZoom_ = camera.zoom;
+    labelsBearing_ = camera.bearing;
+    auto offsets = CitizenMapChoropleth::placeCompactReadingLabels(shownLabels_, camera.zoom, camera.bearing);
+    // Most zoom steps leave every label where it was: the layer keeps its list.
+    if (!changed && offsets == labelOffsets_) return;
+    labelOffsets_ = std::move(offsets);
+    if (!shownScene_) return;
+
     QList<MapMarker> markers;
     markers.reserve(shownLabels_.size());
     QPointer<CitizenMapPage> self(this);
-    for (const CitizenMapLabel &label : shownLabels_) {
-        const CitizenCompactLayerLabel look = CitizenCompactLayerLabel::of(now.layer, label.row, label.own);
+    for (qsizetype i = 0; i < shownLabels_.size(); ++i) {
+        const std::optional<QPointF> &offset = labelOffsets_[size_t(i)];
+        if (!offset) continue;
+        const CitizenMapLabel &label = shownLabels_[i];
+        const CitizenCompactLayerLabel look = CitizenCompactLayerLabel::of(shownScene_->layer, label.row, label.own);
         MapMarker marker;
         marker.point = label.place;
-        marker.size = QSizeF(124, 42);
+        marker.size = CitizenMapChoropleth::labelBox;
+        marker.offset = *offset;
         marker.paint = [look](QPainter &painter, const QRectF &box) { look.paint(painter, box); };
         marker.contentKey = look.contentKey();
         marker.interactive = true;

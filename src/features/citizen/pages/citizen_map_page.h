@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
 
@@ -64,7 +65,8 @@ public:
     bool isGuideOpen() const { return guideOpen_; }
     std::optional<qint64> selectedBarangayId() const { return selectedId_; }
     bool areBoundariesLoading() const { return boundariesLoading_; }
-    // The labels on the map now, in drawing order.
+    // The labels the map carries now, in drawing order; at a low zoom some of
+    // them are set beside their places or left out (see the label layer).
     const QList<CitizenMapLabel> &shownLabels() const { return shownLabels_; }
 
     void chooseLayer(CitizenMapLayerType layer);
@@ -89,6 +91,9 @@ private:
     void applyCamera(const CitizenMapCameraTarget &target);
     void render();
     void renderMap();
+    // Sets the labels apart for the camera's zoom and bearing; `changed`
+    // when the labels themselves are new.
+    void placeLabels(bool changed);
     void relayout();
 
     QPointer<CitizenHomeController> weather_;
@@ -120,6 +125,11 @@ private:
     std::optional<SceneKey> shownScene_;
     int boundariesGeneration_ = 0;
     QList<CitizenMapLabel> shownLabels_;
+    // Where each shown label's box sits from its place; none: no room for it.
+    std::vector<std::optional<QPointF>> labelOffsets_;
+    // The zoom and bearing the labels were set apart for.
+    double labelsZoom_ = -1;
+    double labelsBearing_ = 0;
 
     MapView *map_;
     PolygonLayer *polygons_;
