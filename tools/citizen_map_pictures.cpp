@@ -9,6 +9,7 @@
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/models/citizen_map_choropleth.h"
 #include "features/citizen/pages/citizen_map_page.h"
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
@@ -164,6 +165,19 @@ private slots:
                 QTest::mouseClick(page->controlButton(QStringLiteral("City")), Qt::LeftButton);
                 QTest::qWait(withTiles ? 800 : 80);
                 w.window->grab().save(picture(QStringLiteral("%1_city.png").arg(tag)));
+                // Barangay centres lie closest together on screen at city zoom and below.
+                for (const double zoom : {CitizenMapChoropleth::cityZoom, 11.5}) {
+                    page->mapView()->setCamera(
+                        {{MapConfig::cityCenterLatitude(), MapConfig::cityCenterLongitude()}, zoom, 0});
+                    for (const CitizenMapLayerType layer : CitizenMapLayerTypeX::all()) {
+                        page->chooseLayer(layer);
+                        QTest::qWait(withTiles ? 300 : 60);
+                        w.window->grab().save(picture(QStringLiteral("%1_city_z%2_%3.png")
+                                                  .arg(tag, QString::number(zoom),
+                                                       CitizenMapLayerTypeX::name(layer).remove(QLatin1Char(' ')))));
+                    }
+                }
+                page->focusValmorant();
                 measurePanning(page, tag);
                 QTest::mouseClick(page->controlButton(QStringLiteral("Layer")), Qt::LeftButton);
                 QTest::qWait(80);
