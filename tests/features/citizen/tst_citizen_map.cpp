@@ -679,6 +679,8 @@ private slots:
             for (qsizetype j = i + 1; j < drawn.size(); ++j)
                 QVERIFY2(!screenBox(view, drawn[i]).intersects(screenBox(view, drawn[j])),
                          qPrintable(drawn[i].key + QStringLiteral(" covers ") + drawn[j].key));
+        // A label moved aside would sit over a neighbour and read as its value.
+        for (const MapMarker &marker : drawn) QCOMPARE(marker.offset.x(), 0.0);
 
         const QList<CitizenMapLabel> &labels = page->shownLabels();
         const auto centredBox = [&](const CitizenMapLabel &label) {

@@ -147,11 +147,15 @@ CitizenMapChoropleth::placeCompactReadingLabels(const QList<CitizenMapLabel> &la
     // shows them: turned, but without the pan, which moves all alike. A pan
     // therefore never moves or hides a label.
     const QTransform turned = QTransform().rotate(-bearing);
+    // Only straight above or below: set sideways, a value lands over the
+    // neighbouring barangay and reads as its own.
+    const double step = labelBox.height() + 2;
+    const QList<QPointF> spots{{0, 0}, {0, step}, {0, -step}};
     QList<MapLabelCandidate> candidates;
     candidates.reserve(labels.size());
     for (qsizetype i = 0; i < labels.size(); ++i)
         candidates.append({QString(), turned.map(WebMercator::project(labels[i].place, zoom)), labelBox,
-                           double(labels.size() - i), {}});
+                           double(labels.size() - i), spots});
     return placeMapLabelOffsets(candidates, {});
 }
 
