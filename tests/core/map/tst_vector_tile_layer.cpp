@@ -176,6 +176,59 @@ private slots:
         QVERIFY2(filtered - unfiltered >= 15 * 1024, qPrintable(QStringLiteral("%1 %2").arg(filtered).arg(unfiltered)));
     }
 
+    // At pixel ratio 2 what a view's tiles keep can outweigh the decoded-data
+    // budget (their coverage grows with the pixels drawn); they stay decoded
+    // while in view all the same. Zooming in draws quarters of the same data
+    // tiles, and zooming back out draws again the tiles that fell out of the
+    // drawn ones: neither fetches and decodes a tile again.
+    void tilesInView_stayDecodedPastTheBudget() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        // Points no layer draws give the tile its weight; the square is drawn.
+        TestLayer points{"poi", {}};
+        for (int i = 0; i < 2000; ++i)
+            points.features.push_back({1, {{(i * 37) % 4096, (i * 91) % 4096}}, {{"name", std::to_string(i)}}});
+        const QByteArray tile =
+            encodeTestTile({points, {"water", {{3, {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}, {0, 0}}, {}}}}});
+        QHash<QByteArray, int> requests;
+        server.handler = [&requests, tile](const RecordedRequest &request) {
+            ++requests[request.path];
+            return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+        };
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"],\"maxzoom\":12}},"
+            "\"layers\":[{\"id\":\"water\",\"type\":\"fill\",\"source\":\"city\",\"source-layer\":\"water\","
+            "\"paint\":{\"fill-color\":\"#0000ff\"}}]}")
+                                  .arg(server.baseUrl());
+        const qint64 tileBytes = decodeMvt(tile).approximateBytes();
+        QVERIFY(tileBytes > 64 * 1024);
+        VectorTileLayerSettings settings;
+        // The view draws from four data tiles.
+        settings.memoryDataBytes = 3 * tileBytes;
+        // Only the view's own drawn tiles and a margin are kept.
+        settings.drawnTileBytes = 1;
+        // No disk cache: each decode is a request.
+        VectorTileLayer layer(VectorStyle::fromJson(Json::parse(style.toStdString())), settings, nullptr);
+        // The corner where four zoom-12 tiles meet, in the middle of the view.
+        const QPointF corner((centreTile.x + 1) * 256, (centreTile.y + 1) * 256);
+        const auto settleAt = [&](double zoom) {
+            return QTest::qWaitFor([&] {
+                QImage frame(QSize(512, 512) * 2, QImage::Format_ARGB32_Premultiplied);
+                frame.setDevicePixelRatio(2);
+                QPainter painter(&frame);
+                layer.paint(painter, MapViewport({WebMercator::unproject(corner, 12), zoom, 0}, QSizeF(512, 512)));
+                return layer.lastPaintComplete() && layer.isIdle();
+            }, 10000);
+        };
+        QVERIFY(settleAt(13));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(settleAt(14));
+            QVERIFY(settleAt(13));
+        }
+        QCOMPARE(requests.size(), 4);
+        for (auto it = requests.cbegin(); it != requests.cend(); ++it) QVERIFY2(it.value() == 1, it.key().constData());
+    }
+
     void betweenLevels_panBlitsScaledTilesInPlace() {
         ScriptedServer server;
         QVERIFY(server.listen());

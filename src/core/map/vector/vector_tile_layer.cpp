@@ -86,7 +86,7 @@ VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, const
     : MapLayer(Kind::basemap, parent), style_(std::move(style)), settings_(settings),
       fetcher_(new TileFetcher(std::move(diskCache), 6, this)) {
     pool_.setMaxThreadCount(std::max(1, settings_.concurrency));
-    vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.memoryDataBytes / 1024)));
+    setDataBudget(0);
     rasterData_.setMaxCost(32 * 1024);
     drawn_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.drawnTileBytes / 1024)));
     turned_.setMaxCost(qsizetype(std::max<qint64>(1, settings_.turnedLabelBytes / 1024)));
@@ -134,6 +134,30 @@ TileId VectorTileLayer::dataTileFor(const StyleSource &source, const TileId &til
     return tile.parent(tile.z - z);
 }
 
+qint64 VectorTileLayer::viewDataBytes(const QString &except) {
+    qint64 bytes = 0;
+    for (const QString &key : std::as_const(viewData_))
+        if (key != except)
+            if (const KeptData *kept = vectorData_.object(key)) bytes += kept->bytes;
+    return bytes;
+}
+
+void VectorTileLayer::setDataBudget(qint64 viewBytes) {
+    // Room for the view's tiles and half as much again for those just left,
+    // as for drawn tiles; but within what the budget becomes at this pixel
+    // ratio, so that tiles of outsize data cannot take memory without bound.
+    const qint64 most = qint64(double(settings_.memoryDataBytes) * std::max(1.0, double(pixelRatio_ * pixelRatio_)));
+    const qint64 budget = std::max(settings_.memoryDataBytes, std::min(viewBytes * 3 / 2, most));
+    vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, budget / 1024)));
+}
+
+void VectorTileLayer::keepData(const QString &key, std::shared_ptr<const MvtTile> tile, qint64 bytes) {
+    // The budget first: a tile of the view grown by its draw must not push
+    // out another of the view.
+    setDataBudget(viewDataBytes(key) + (viewData_.contains(key) ? bytes : 0));
+    vectorData_.insert(key, new KeptData{std::move(tile), bytes}, qsizetype(std::max<qint64>(1, bytes / 1024)));
+}
+
 void VectorTileLayer::jobFinished() {
     if (--jobs_ == 0) emit idle();
 }
@@ -172,8 +196,8 @@ void VectorTileLayer::requestSource(const StyleSource &source, const TileId &dat
         if (isVector) {
             // No tile here (404, 204) draws as an empty one.
             auto tile = value ? std::static_pointer_cast<const MvtTile>(value) : std::make_shared<const MvtTile>();
-            vectorData_.insert(key, new std::shared_ptr<const MvtTile>(tile),
-                               qsizetype(std::max<qint64>(1, tile->approximateBytes() / 1024)));
+            const qint64 bytes = tile->approximateBytes();
+            keepData(key, std::move(tile), bytes);
         } else {
             QImage image = value ? *std::static_pointer_cast<const QImage>(value) : QImage();
             const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
@@ -221,9 +245,9 @@ void VectorTileLayer::startRender(const TileId &tile) {
         const TileId dataTile = dataTileFor(*source, tile);
         const QString key = sourceKey(source->id, dataTile);
         if (source->type == StyleSource::Type::vector) {
-            if (auto *data = vectorData_.object(key)) {
-                request.vectors.insert(source->id, {*data, dataTile});
-                weighed.push_back({key, *data});
+            if (const KeptData *data = vectorData_.object(key)) {
+                request.vectors.insert(source->id, {data->tile, dataTile});
+                weighed.push_back({key, data->tile});
             }
         } else if (auto *image = rasterData_.object(key)) {
             request.rasters.insert(source->id, {*image, dataTile});
@@ -245,9 +269,8 @@ void VectorTileLayer::startRender(const TileId &tile) {
         auto &[rendered, weighed] = done;
         if (rendering_.value(tile) == cancelled) rendering_.remove(tile);
         for (const Weighed &data : weighed) {
-            if (auto *held = vectorData_.object(data.key); held && *held == data.data)
-                vectorData_.insert(data.key, new std::shared_ptr<const MvtTile>(data.data),
-                                   qsizetype(std::max<qint64>(1, data.bytes / 1024)));
+            if (const KeptData *held = vectorData_.object(data.key); held && held->tile == data.data)
+                keepData(data.key, data.data, data.bytes);
         }
         if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
             qint64 bytes = rendered.image.sizeInBytes();
@@ -416,11 +439,17 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
         }
     }
     QSet<QUrl> wantedUrls;
+    viewData_.clear();
     for (const TileId &tile : std::as_const(wanted)) {
-        for (const StyleSource *source : std::as_const(usedSources_))
-            if (tile.z >= source->minZoom) wantedUrls.insert(sourceUrl(*source, dataTileFor(*source, tile)));
+        for (const StyleSource *source : std::as_const(usedSources_)) {
+            if (tile.z < source->minZoom) continue;
+            const TileId dataTile = dataTileFor(*source, tile);
+            wantedUrls.insert(sourceUrl(*source, dataTile));
+            if (source->type == StyleSource::Type::vector) viewData_.insert(sourceKey(source->id, dataTile));
+        }
     }
     fetcher_->keepOnly(wantedUrls);
+    setDataBudget(viewDataBytes());
     placeSymbols(painter, screen, viewport, shown);
 }
 

@@ -29,7 +29,10 @@ struct VectorTileLayerSettings {
     std::chrono::seconds diskCacheAge{14 * 24 * 3600};
     // Worker threads for decoding and drawing.
     int concurrency = 3;
-    // Decoded tile data kept in memory.
+    // Decoded tile data kept in memory, with what drawing it keeps (its filter
+    // answers and coverage). Grown to hold what the current view's tiles
+    // hold, so tiles in view do not evict each other, but never past this
+    // budget scaled by the pixel ratio's area, as the coverage kept grows.
     qint64 memoryDataBytes = 25165824;
     // Drawn tiles kept in memory, in bytes whatever the pixel ratio (a drawn
     // tile at ratio 2 weighs four times one at ratio 1). Never less than what
@@ -80,6 +83,10 @@ private:
         bool loading = false;
         QDateTime failedAt;
     };
+    struct KeptData {
+        std::shared_ptr<const MvtTile> tile;
+        qint64 bytes = 0;
+    };
 
     bool ensureSources(const TileId &tile);
     void requestSource(const StyleSource &source, const TileId &dataTile);
@@ -88,6 +95,11 @@ private:
     QString sourceKey(const QString &source, const TileId &tile) const;
     QUrl sourceUrl(const StyleSource &source, const TileId &dataTile) const;
     TileId dataTileFor(const StyleSource &source, const TileId &tile) const;
+    // What the view's decoded tiles weigh, but for `except`; finding them
+    // marks them as used last, so that others are dropped first.
+    qint64 viewDataBytes(const QString &except = {});
+    void setDataBudget(qint64 viewBytes);
+    void keepData(const QString &key, std::shared_ptr<const MvtTile> tile, qint64 bytes);
     void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);
     // The picture of a drawn tile scaled to `size` device pixels for the
@@ -99,7 +111,9 @@ private:
     TileFetcher *fetcher_;
     QThreadPool pool_;
     QList<const StyleSource *> usedSources_;
-    QCache<QString, std::shared_ptr<const MvtTile>> vectorData_;
+    QCache<QString, KeptData> vectorData_;
+    // The keys of the decoded tiles the last painted view draws from.
+    QSet<QString> viewData_;
     QCache<QString, QImage> rasterData_;
     QHash<QString, SourceState> sourceStates_;
     QCache<TileId, RenderedTile> drawn_;
