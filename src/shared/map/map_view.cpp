@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace tovran {
@@ -258,29 +259,67 @@ void paintMapBackground(QPainter &painter, const QList<MapLayer *> &layers, cons
 }
 } // namespace
 
+namespace {
+// The device pixels a view of this size fills through the painter's device
+// transform: its corners rounded to the nearest pixel, as the clip Qt gives a
+// widget's paint is, also where a fractional ratio or the widget's place
+// puts them between pixels.
+QRect devicePixelsOf(const QTransform &toDevice, const QSize &size) {
+    const QPoint topLeft = toDevice.map(QPointF(0, 0)).toPoint();
+    const QPoint bottomRight = toDevice.map(QPointF(size.width(), size.height())).toPoint();
+    return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+}
+
+// A block of one image's pixels into the top left of another of its format and size.
+void copyPixels(const QImage &from, const QRect &block, QImage &to) {
+    const qsizetype pixelBytes = from.depth() / 8;
+    const size_t rowBytes = size_t(block.width() * pixelBytes);
+    for (int y = 0; y < block.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(block.top() + y) + block.left() * pixelBytes, rowBytes);
+}
+} // namespace
+
 qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport) {
     const qsizetype unchanged = unchangedLayers_;
     unchangedLayers_ = layers_.size();
     const bool still = lastFrame_ && lastFrame_->first == camera_ && lastFrame_->second == size();
     lastFrame_ = {camera_, size()};
-    // Only a picture copied pixel for pixel onto an image of its own format
-    // shows the very same pixels the layers would paint.
-    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    // The picture is the view's own pixels as painting the layers left them
+    // on the device, put back onto those very pixels. It then shows what
+    // painting them gives at any pixel ratio and wherever the view lies on
+    // the device; a picture painted apart would start on a whole pixel where
+    // the view, at a fractional ratio, may start between two.
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     const auto *target = device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (!target || target->devicePixelRatio() != ratio || ratio != std::round(ratio)) return 0;
+    const QTransform toDevice = painter.deviceTransform();
+    if (!target || target->depth() < 8 || toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 ||
+        toDevice.m22() <= 0)
+        return 0;
+    const QRect pixels = devicePixelsOf(toDevice, size());
+    const QRegion clip = engine->systemClip();
+    if (clip.isEmpty() || pixels.isEmpty() || !target->rect().contains(pixels)) return 0;
     const QImage::Format format = target->format();
-    const QSize pixels = size() * int(ratio);
-    if (keptLayers_ > 0 && keptCamera_ == camera_ && keptImage_.size() == pixels && keptImage_.format() == format &&
-        keptImage_.devicePixelRatio() == ratio) {
-        painter.drawImage(QPointF(0, 0), keptImage_);
+    const qreal ratio = devicePixelRatioF();
+    keptSizeWanted_ = pixels.size();
+    if (keptLayers_ > 0 && keptCamera_ == camera_ && keptDevice_ == toDevice && keptRatio_ == ratio &&
+        keptImage_.size() == pixels.size() && keptImage_.format() == format && clip.subtracted(pixels).isEmpty()) {
+        painter.save();
+        // Put back in device pixels, the painter's scale undone, and copied
+        // rather than blended onto what lies there.
+        painter.setTransform(QTransform::fromScale(1 / toDevice.m11(), 1 / toDevice.m22()));
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(pixels.topLeft()) - QPointF(toDevice.dx(), toDevice.dy()), keptImage_);
+        painter.restore();
         return keptLayers_;
     }
     keptLayers_ = 0;
-    // Drawn whole and only once the view holds still: a pan, a zoom or a
-    // loading basemap would pay for a picture that is never shown again.
-    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty()) {
-        prepareKeptImage(pixels, format, ratio);
+    // Kept only once the view holds still and its every pixel is painted: a
+    // pan, a zoom or a loading basemap would pay for a picture that is never
+    // shown again.
+    if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty() || clip != QRegion(pixels)) {
+        prepareKeptImage(pixels.size(), format);
         return 0;
     }
     qsizetype count = 0;
@@ -291,35 +330,29 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
         shown = shown || layer->isVisible();
     }
     if (!shown) return 0;
-    if (keptImage_.size() != pixels || keptImage_.format() != format) keptImage_ = QImage(pixels, format);
-    keptImage_.setDevicePixelRatio(ratio);
-    {
-        QPainter picture(&keptImage_);
-        picture.setPen(painter.pen());
-        picture.setBrush(painter.brush());
-        picture.setFont(painter.font());
-        picture.setRenderHints(painter.renderHints());
-        paintMapBackground(picture, layers_, viewport, background_);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!layers_.at(i)->isVisible()) continue;
-            picture.save();
-            layers_.at(i)->paint(picture, viewport);
-            picture.restore();
-        }
+    paintMapBackground(painter, layers_, viewport, background_);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!layers_.at(i)->isVisible()) continue;
+        painter.save();
+        layers_.at(i)->paint(painter, viewport);
+        painter.restore();
     }
-    painter.drawImage(QPointF(0, 0), keptImage_);
     // Kept only when drawing them left every layer in it steady.
     bool steady = unchangedLayers_ >= count;
     for (qsizetype i = 0; i < count && steady; ++i)
         steady = !layers_.at(i)->isVisible() || layers_.at(i)->isPictureSteady();
     if (steady) {
+        if (keptImage_.size() != pixels.size() || keptImage_.format() != format) keptImage_ = QImage(pixels.size(), format);
+        copyPixels(*target, pixels, keptImage_);
         keptLayers_ = count;
         keptCamera_ = camera_;
+        keptDevice_ = toDevice;
+        keptRatio_ = ratio;
     }
     return count;
 }
 
-void MapView::prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio) {
+void MapView::prepareKeptImage(const QSize &pixels, QImage::Format format) {
     // Megabytes of fresh memory cost the thread that first writes them a
     // page fault every few kilobytes: the picture's image is made and touched
     // on a worker while the view still moves, ready for when it holds still.
@@ -332,13 +365,12 @@ void MapView::prepareKeptImage(const QSize &pixels, QImage::Format format, qreal
         QImage image = watcher->result();
         // Only in place of an image of another size or kind, never of one in use.
         if (keptLayers_ == 0 && (keptImage_.size() != image.size() || keptImage_.format() != image.format()) &&
-            image.size() == size() * int(image.devicePixelRatio()))
+            image.size() == keptSizeWanted_)
             keptImage_ = std::move(image);
     });
-    watcher->setFuture(QtConcurrent::run([pixels, format, ratio] {
+    watcher->setFuture(QtConcurrent::run([pixels, format] {
         QImage image(pixels, format);
         image.fill(0);
-        image.setDevicePixelRatio(ratio);
         return image;
     }));
 }

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <optional>
@@ -115,10 +116,10 @@ private:
     void layerChanged(const MapLayer *layer);
     void dropKeptLayers(qsizetype changedFrom = 0);
     // How many of the lowest layers this frame may show from a kept picture,
-    // drawing that picture first when there is none.
+    // painting them and keeping their pixels as the picture when there is none.
     qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
     // Has a worker make the kept picture's image for this view, unless it has one.
-    void prepareKeptImage(const QSize &pixels, QImage::Format format, qreal ratio);
+    void prepareKeptImage(const QSize &pixels, QImage::Format format);
 
     MapCamera camera_{{14.2, 121.15}, 12, 0};
     double minZoom_ = 1;
@@ -139,14 +140,20 @@ private:
     // the view shows it with a ring; a click does not.
     bool showsFocus_ = false;
 
-    // The lowest layers (under the markers) as last painted, kept while the
-    // camera, the size, the background and those layers stay as they are: a
-    // frame that only the markers changed (a refresh) shows the picture
-    // instead of painting them again.
+    // The lowest layers (under the markers) as last painted, in the device's
+    // pixels, kept while the camera, the size, the place on the device, the
+    // background and those layers stay as they are: a frame that only the
+    // markers changed (a refresh) shows the picture instead of painting them
+    // again.
     QImage keptImage_;
     qsizetype keptLayers_ = 0;
     bool makingKeptImage_ = false;
     MapCamera keptCamera_;
+    QTransform keptDevice_;
+    qreal keptRatio_ = 0;
+    // The picture's size on the device the last frame painted: an image made
+    // ahead for another is not taken.
+    QSize keptSizeWanted_;
     // The lowest layers that did not change since the last frame, and that
     // frame's camera and size: a picture is drawn only once those hold still.
     qsizetype unchangedLayers_ = 0;

@@ -59,8 +59,8 @@ struct LayeredMap {
     StateLayer *boundaries = new StateLayer(MapLayer::Kind::polygons, QColor(40, 160, 90, 120));
     StateLayer *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
 
-    LayeredMap() {
-        view.resize(200, 150);
+    explicit LayeredMap(QSize size = {200, 150}) {
+        view.resize(size);
         view.setCamera({{0, 0}, 10, 0});
         view.addLayer(basemap);
         view.addLayer(boundaries);
@@ -71,6 +71,16 @@ struct LayeredMap {
 QImage frameOf(MapView &view) {
     QImage frame(view.size(), QImage::Format_RGB32);
     view.render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return frame;
+}
+
+// The view's frame on a device of this pixel ratio, starting at this point of
+// it (between device pixels where the ratio makes it so), on white.
+QImage frameAt(MapView &view, qreal ratio, QPoint at) {
+    QImage frame((QSizeF(view.size() + QSize(at.x(), at.y())) * ratio).toSize(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::white);
+    view.render(&frame, at, QRegion(), QWidget::DrawWindowBackground);
     return frame;
 }
 
@@ -408,6 +418,38 @@ private slots:
         paints = basemap->paints;
         QCOMPARE(frameOf(view), paintedAfresh(view));
         QCOMPARE(basemap->paints, paints + (basemapPainted ? 2 : 1));
+    }
+
+    // At any pixel ratio, whole or not, and wherever the view starts on the
+    // device, on a pixel or between two, a frame in which only the markers
+    // changed shows the layers beneath them from the kept picture, and the
+    // very pixels a view painting every layer gives, to its last row and column.
+    void keptPicture_pixelForPixelAtAnyRatio_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        const auto add = [](qreal ratio, QSize size, QPoint at) {
+            QTest::addRow("%g, %dx%d at %d,%d", ratio, size.width(), size.height(), at.x(), at.y()) << ratio << size << at;
+        };
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+            for (const QPoint at : {QPoint(), QPoint(3, 57)}) add(ratio, {201, 151}, at);
+        for (const qreal ratio : {1.25, 1.5})
+            for (const QSize size : {QSize(1366, 768), QSize(1283, 801)})
+                for (const QPoint at : {QPoint(), QPoint(3, 57)}) add(ratio, size, at);
+    }
+    void keptPicture_pixelForPixelAtAnyRatio() {
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
+        LayeredMap kept(size), fresh(size);
+        frameAt(kept.view, ratio, at);
+        frameAt(kept.view, ratio, at);
+        for (LayeredMap *map : {&kept, &fresh}) map->markers->setColor(QColor(30, 40, 220, 200));
+        const int paints = kept.basemap->paints;
+        const QImage shown = frameAt(kept.view, ratio, at);
+        QCOMPARE(kept.basemap->paints, paints);
+        QCOMPARE(shown, frameAt(fresh.view, ratio, at));
+        QCOMPARE(fresh.basemap->paints, 1);
     }
 
     // Layers that change with every refresh (boundaries coloured by the
