@@ -9,17 +9,16 @@
 #include "core/map/tile_disk_cache.h"
 #include "core/map/vector/vector_tile_layer.h"
 
+#include "settled_layer.h"
 #include "streets_style.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QHttpServer>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -87,17 +86,7 @@ int main(int argc, char *argv[]) {
             QPainter painter(&frame);
             layer.paint(painter, MapViewport({WebMercator::unproject(world, 13), 14, 0}, size));
         };
-        QElapsedTimer wait;
-        wait.start();
-        do {
-            paintAt(middle);
-            if (!layer.isIdle()) {
-                QEventLoop loop;
-                QObject::connect(&layer, &VectorTileLayer::idle, &loop, &QEventLoop::quit);
-                QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-                loop.exec();
-            }
-        } while ((!layer.lastPaintComplete() || !layer.isIdle()) && wait.elapsed() < 60000);
+        bench::paintUntilSettled(layer, [&] { paintAt(middle); });
         // A slow pan east and back within the drawn tiles, never on whole pixels.
         const auto pan = [&] {
             std::vector<double> times;

@@ -18,6 +18,7 @@
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/map/vector/vector_tile_renderer.h"
 
+#include "settled_layer.h"
 #include "streets_style.h"
 #include "tile_files.h"
 
@@ -176,17 +177,7 @@ int main(int argc, char *argv[]) {
         };
         // The last frame of a move stays until every tile is drawn.
         const auto settle = [&](const QPointF &world, double zoom) {
-            QElapsedTimer wait;
-            wait.start();
-            do {
-                paintAt(world, zoom);
-                if (!layer.isIdle()) {
-                    QEventLoop loop;
-                    QObject::connect(&layer, &VectorTileLayer::idle, &loop, &QEventLoop::quit);
-                    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-                    loop.exec();
-                }
-            } while ((!layer.lastPaintComplete() || !layer.isIdle()) && wait.elapsed() < 60000);
+            bench::paintUntilSettled(layer, [&] { paintAt(world, zoom); });
         };
         const auto pan = [&](const QPointF &from, const QPointF &to) {
             // 16 screen pixels a frame at zoom 14.
