@@ -1,5 +1,6 @@
 #include "core/config/app_config.h"
 #include "shared/platform/window_translucency.h"
+#include "features/console/widgets/console_dialogs.h"
 #include "features/stations/controllers/station_management_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
 #include "features/stations/widgets/station_details_dialog.h"
@@ -133,12 +134,20 @@ private slots:
         delete dialog;
     }
 
-    // An X11 window manager can leave Qt believing a new window stands at the
-    // screen's corner while it shows where it was put (the widget knows the
-    // right place): a list opened from the dialog then dropped down at the
-    // screen's edge. Once the window is shown, the two are brought together.
+    // An X11 window manager can leave Qt believing a new undecorated window
+    // stands at the screen's corner while it shows where it was put (the
+    // widget knows the right place): a list opened from the dialog then
+    // dropped down at the screen's edge. Once the window is shown, the two
+    // are brought together, for every kind of undecorated dialog.
+    void shownWindow_keepsItsPositionForWhatOpensFromIt_data() {
+        QTest::addColumn<bool>("card");
+        QTest::newRow("card dialog") << true;
+        QTest::newRow("console dialog") << false;
+    }
     void shownWindow_keepsItsPositionForWhatOpensFromIt() {
-        CardDialog *dialog = make(Kind::stationAdd);
+        QFETCH(bool, card);
+        QDialog *dialog = card ? static_cast<QDialog *>(make(Kind::stationAdd)) : createSignOutDialog(window_, false);
+        QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
         dialog->open();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QPoint placed = dialog->geometry().topLeft();
