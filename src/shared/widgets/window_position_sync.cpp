@@ -14,6 +14,7 @@ WindowPositionSync::WindowPositionSync(QWidget *window) : QObject(window), windo
     setObjectName(QLatin1String(syncName));
     window->installEventFilter(this);
     if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
+    placed_ = window->geometry().topLeft();
 }
 
 void WindowPositionSync::attach(QWidget *window) {
@@ -22,20 +23,28 @@ void WindowPositionSync::attach(QWidget *window) {
     new WindowPositionSync(window);
 }
 
-void WindowPositionSync::sync(QWidget *window) {
-    QWindow *handle = window ? window->windowHandle() : nullptr;
-    if (!handle || !window->isVisible() || !window->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
-    const QPoint placed = window->geometry().topLeft();
-    if (handle->geometry().topLeft() != placed) handle->setPosition(placed);
+void WindowPositionSync::sync() {
+    QWindow *handle = window_->windowHandle();
+    if (!handle || !window_->isVisible() || !window_->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+    if (handle->geometry().topLeft() != placed_) handle->setPosition(placed_);
 }
 
 bool WindowPositionSync::eventFilter(QObject *watched, QEvent *event) {
-    // The native window exists once the widget is shown, and may be a new
-    // one each time: a change of flags re-creates it.
-    if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle()) {
-        window_->windowHandle()->installEventFilter(this);
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            // The native window exists once the widget is shown, and may be
+            // a new one each time: a change of flags re-creates it.
+            if (window_->windowHandle()) window_->windowHandle()->installEventFilter(this);
+            placed_ = window_->geometry().topLeft();
+            break;
+        case QEvent::Move:
+            if (!event->spontaneous()) placed_ = window_->geometry().topLeft();
+            break;
+        default: break;
+        }
     } else if (event->type() == QEvent::Expose && watched == window_->windowHandle()) {
-        QMetaObject::invokeMethod(this, [this] { sync(window_); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &WindowPositionSync::sync, Qt::QueuedConnection);
     }
     return false;
 }
