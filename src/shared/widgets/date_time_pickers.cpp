@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
