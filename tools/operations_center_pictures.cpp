@@ -2,7 +2,9 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/analytics/widgets/wind_trend_card.h"
 #include "features/console/admin_dashboard_screen.h"
+#include "features/console/widgets/console_dialogs.h"
 #include "features/console/models/admin_dashboard_page_index.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
@@ -17,6 +19,7 @@
 #include "shared/platform/windows/window_control.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/secure_app_theme_preference_store.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
@@ -29,6 +32,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -38,6 +42,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace tovran;
 using tovran::test::runTask;
@@ -179,6 +184,139 @@ class OperationsCenterPictures : public QObject {
         qInfo() << "PROBE" << misplaced << "of" << rounds << "lists misplaced or not opened";
     }
 
+    // Where the window system shows `window`'s own area (inside any frame
+    // the window manager put round it).
+    static QPoint shownPosition(QWidget *window) {
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+        xwininfo.waitForFinished();
+        const QString out = QString::fromUtf8(xwininfo.readAllStandardOutput());
+        static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+        static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+        return QPoint(x.match(out).captured(1).toInt(), y.match(out).captured(1).toInt());
+    }
+
+    // Opens a list from `window`'s first drop-down, or else a menu at the
+    // corner of its first visible control (as a context menu opens), and logs where it
+    // lands against where that control is on the screen. True when it
+    // landed elsewhere.
+    static bool probeWindow(const QString &kind, int round, QWidget *window) {
+        QTest::qWait((round % 3) * 150);
+        const QPoint shown = shownPosition(window);
+        const QPoint believed = window->windowHandle()->position();
+        QWidget *control = nullptr;
+        for (auto *combo : window->findChildren<QComboBox *>()) {
+            if (combo->isVisible()) {
+                control = combo;
+                break;
+            }
+        }
+        if (!control) {
+            for (auto *child : window->findChildren<QWidget *>()) {
+                if (child->isVisible() && child->focusPolicy() != Qt::NoFocus && !child->isWindow()) {
+                    control = child;
+                    break;
+                }
+            }
+        }
+        if (!control) control = window;
+        const QRect field(shown + control->mapTo(window, QPoint(0, 0)), control->size());
+        QRect list;
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            combo->showPopup();
+            QTest::qWait(300);
+            if (combo->view()->window()->isVisible()) list = combo->view()->window()->geometry();
+            combo->hidePopup();
+        } else {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Probe"));
+            menu.popup(control->mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(300);
+            if (menu.isVisible()) list = menu.geometry();
+            menu.hide();
+        }
+        const bool wrong = list.isNull() || qAbs(list.left() - field.left()) > 2 ||
+                           (!qobject_cast<QComboBox *>(control) && qAbs(list.top() - field.top()) > 2);
+        qInfo().noquote() << "WINDOWS" << kind << round << "shown at" << shown << "Qt believes" << believed << "widget at"
+                          << window->geometry().topLeft() << "field"
+                          << field << "popup" << list << (wrong ? "MISPLACED" : "");
+        return wrong;
+    }
+
+    // Opens each kind of top-level window again and again, each time as a
+    // fresh window, and counts the lists and menus from it that land away
+    // from their control. The main window is opened once per process: run
+    // the program again to count it.
+    void probeWindows(OperationsCenterPage *page, const QList<OperationsCenterLayoutItem> &items, int rounds) {
+        QMap<QString, int> misplaced;
+        QMap<QString, int> tried;
+        const auto count = [&](const QString &kind, int round, QWidget *window) {
+            ++tried[kind];
+            misplaced[kind] += probeWindow(kind, round, window);
+        };
+        count(QStringLiteral("main window, signed in"), 0, mainWindow());
+        const auto openDialogKind = [&](const QString &kind, int round, QDialog *dialog) {
+            dialog->open();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && QTest::qWaitForWindowExposed(dialog), 5000);
+            count(kind, round, dialog);
+            dialog->reject();
+            delete dialog;
+            QTest::qWait(100);
+        };
+        for (int round = 0; round < rounds; ++round) {
+            auto configuring = page->configureMonitoringObject(items.first().id());
+            QTRY_VERIFY_WITH_TIMEOUT(openDialog(), 5000);
+            QDialog *card = openDialog();
+            QTRY_VERIFY_WITH_TIMEOUT(!card->findChildren<QComboBox *>().isEmpty(), 5000);
+            count(QStringLiteral("card dialog"), round, card);
+            card->reject();
+            QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 5000);
+            QTest::qWait(100);
+            openDialogKind(QStringLiteral("framed dialog"), round,
+                           new DatePickerDialog(QDate(2026, 3, 5), QDate(2025, 1, 1), QDate(2027, 1, 1), mainWindow()));
+            openDialogKind(QStringLiteral("frameless dialog"), round, createSignOutDialog(mainWindow(), false));
+            openDialogKind(QStringLiteral("plain dialog"), round,
+                           new WindDataQualityDialog(WindDataQualityModel(), mainWindow()));
+        }
+        page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::view);
+        QTest::qWait(300);
+        for (int round = 0; round < rounds; ++round) {
+            auto *send = page->canvas()->findChild<QAbstractButton *>(
+                QStringLiteral("operations-center-send-to-display-%1").arg(items.at(round % items.size()).id()));
+            QVERIFY(send);
+            send->click();
+            OperationsCenterDisplaySelectorDialog *chooser = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((chooser = qobject_cast<OperationsCenterDisplaySelectorDialog *>(openDialog())) &&
+                                         !chooser->choices().isEmpty(),
+                                     5000);
+            QTest::qWait(200);
+            QTest::mouseClick(chooser->choices().last(), Qt::LeftButton);
+            QWidget *detached = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(([&detached] {
+                                         for (QWidget *top : QApplication::topLevelWidgets()) {
+                                             if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible())
+                                                 detached = top;
+                                         }
+                                         return detached != nullptr;
+                                     }()),
+                                     5000);
+            QVERIFY(QTest::qWaitForWindowExposed(detached));
+            count(QStringLiteral("detached display window"), round, detached);
+            detached->close();
+            QTRY_VERIFY_WITH_TIMEOUT(([] {
+                                         for (QWidget *top : QApplication::topLevelWidgets()) {
+                                             if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible())
+                                                 return false;
+                                         }
+                                         return true;
+                                     }()),
+                                     5000);
+            QTest::qWait(200);
+        }
+        for (auto it = tried.cbegin(); it != tried.cend(); ++it)
+            qInfo().noquote() << "WINDOWS" << it.key() << misplaced.value(it.key()) << "of" << it.value() << "misplaced";
+    }
+
 private slots:
     void pictures() {
         dir_ = qEnvironmentVariable("TOVRAN_PICTURES_DIR");
@@ -206,7 +344,13 @@ private slots:
         WindowRoot::installFurtherWindowFactory(options);
         WindowRoot::start(QStringLiteral("0"), options);
         QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
-        mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        const int windowRounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE_WINDOWS");
+        if (windowRounds) {
+            QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+            probeWindow(QStringLiteral("main window, opening"), 0, mainWindow());
+        }
+        // The probe needs the main window where it opened, away from the screen's corner.
+        if (!windowRounds) mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         QTest::qWait(1000);
         auto *login = new LoginScreen;
         find<Navigator>()->push(login);
@@ -260,6 +404,10 @@ private slots:
             save(tile->grab(), QStringLiteral("05-tile-%1").arg(OperationsCenterWidgetRegistry::resolve(item.type()).title));
         }
 
+        if (windowRounds) {
+            probeWindows(page, items, windowRounds);
+            return;
+        }
         if (const int rounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE")) {
             probePicker(page, items, rounds);
             return;

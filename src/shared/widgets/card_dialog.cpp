@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace tovran {
 
@@ -39,25 +38,6 @@ void CardDialog::setVisible(bool visible) {
         if (sheetSize_.isValid()) placeAsSheet(sheetSize_);
     }
     ValueDialog::setVisible(visible);
-    if (visible && windowHandle()) windowHandle()->installEventFilter(this);
-}
-
-bool CardDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        QMetaObject::invokeMethod(this, &CardDialog::syncWindowPosition, Qt::QueuedConnection);
-    return ValueDialog::eventFilter(watched, event);
-}
-
-// Under X11 a window manager may place the window while Qt reads its
-// position halfway through the reparenting, and then send no further notice
-// because nothing moved. Qt is left believing the window stands at the
-// screen's corner while the widget (and the screen) have it where it was
-// put, and every list, menu and tooltip opened from it lands at that corner.
-// Asking for the position the widget already has brings the two together.
-void CardDialog::syncWindowPosition() {
-    QWindow *window = windowHandle();
-    if (!window || !isVisible()) return;
-    if (window->geometry().topLeft() != geometry().topLeft()) window->setPosition(geometry().topLeft());
 }
 
 void CardDialog::placeAsSheet(QSize size) {

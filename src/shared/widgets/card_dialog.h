@@ -34,12 +34,7 @@ public:
     // Places the card so now.
     void placeAsSheet(QSize size);
 
-    // Brings the window system's idea of where the window stands back to
-    // where the dialog was placed, should the two have drifted apart.
-    void syncWindowPosition();
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

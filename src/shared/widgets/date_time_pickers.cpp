@@ -10,9 +10,11 @@
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -44,6 +46,33 @@ protected:
 
 private:
     QDateTimeEdit *editor_;
+};
+
+// Enter in the calendar's year field finishes the year, as leaving the field
+// does. Left to travel on (the field ignores it), it reached the dialog's
+// default button and closed the picker on the day still selected, while the
+// user only meant to turn to that year. The focus goes back to the year's
+// button the field stood in for.
+class YearFieldKeepsEnter : public QObject {
+public:
+    YearFieldKeepsEnter(QAbstractSpinBox *field, QWidget *button) : QObject(field), field_(field), button_(button) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        field_->interpretText();
+        emit field_->editingFinished();
+        if (button_->isVisible()) button_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QAbstractSpinBox *field_;
+    QWidget *button_;
 };
 
 // Title, the picker, then "Cancel" and "OK" at the right; OK is the default
@@ -108,9 +137,21 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
     // The month bar in theme colours too; its stock blue leaves the month name unreadable.
     if (auto *bar = calendar_->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
         bar->setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background: %1; }"
-                                          " QToolButton { color: %2; background: transparent; font-weight: 700; }"
-                                          " QToolButton:focus { border: 2px solid %3; border-radius: 4px; }")
-                               .arg(ui.panelMuted.name(), ui.text.name(), ui.primary.name()));
+                                          " QToolButton { color: %2; background: transparent; font-weight: 700; }")
+                               .arg(ui.panelMuted.name(), ui.text.name()));
+    }
+    // The calendar leaves its month bar to the mouse: from the keyboard a
+    // far year (a report's range spans a century) took a PageUp a month.
+    // Tab reaches the bar's buttons too (a click still leaves the focus on
+    // the days), and the application's ring shows their focus as for every
+    // other button.
+    QList<QWidget *> bar;
+    for (const char *name : {"qt_calendar_prevmonth", "qt_calendar_monthbutton", "qt_calendar_yearbutton",
+                             "qt_calendar_nextmonth"}) {
+        if (auto *button = calendar_->findChild<QToolButton *>(QLatin1String(name))) {
+            button->setFocusPolicy(Qt::TabFocus);
+            bar.append(button);
+        }
     }
     if (auto *previous = calendar_->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
         previous->setIcon(MaterialIcon::icon(QStringLiteral("chevron_left"), 20, ui.text));
@@ -123,6 +164,15 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, fadeOutOfRange);
     QVBoxLayout *column = nullptr;
     QPushButton *ok = frame(this, helpText.isEmpty() ? QStringLiteral("Select date") : helpText, calendar_, column);
+    auto *year = calendar_->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+    auto *yearButton = calendar_->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+    if (year && yearButton) new YearFieldKeepsEnter(year, yearButton);
+    // In the order they read: from "OK" Tab comes round to the bar, then the days.
+    QWidget *previous = ok;
+    for (QWidget *button : bar) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     connect(ok, &QPushButton::clicked, this, [this] { closeWith(calendar_->selectedDate()); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { closeWith(day); });
     calendar_->setFocus();

@@ -1,10 +1,16 @@
 #include "shared/widgets/value_dialog.h"
 
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/window_position_sync.h"
 
 namespace tovran {
 
-ValueDialog::ValueDialog(QWidget *parent) : QDialog(parent) { setModal(true); }
+ValueDialog::ValueDialog(QWidget *parent) : QDialog(parent) {
+    setModal(true);
+    // A frameless dialog's lists and menus would otherwise open at the
+    // screen's corner on some X11 desktops.
+    WindowPositionSync::attach(this);
+}
 
 ValueDialog::~ValueDialog() {
     destroying_ = true;

@@ -1,5 +1,6 @@
 #include "core/config/app_config.h"
 #include "shared/platform/window_translucency.h"
+#include "features/console/widgets/console_dialogs.h"
 #include "features/stations/controllers/station_management_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
 #include "features/stations/widgets/station_details_dialog.h"
@@ -9,6 +10,7 @@
 #include "shared/widgets/motion.h"
 #include "support/scripted_server.h"
 
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -133,27 +135,52 @@ private slots:
         delete dialog;
     }
 
-    // An X11 window manager can leave Qt believing a new window stands at the
-    // screen's corner while it shows where it was put (the widget knows the
-    // right place): a list opened from the dialog then dropped down at the
-    // screen's edge. Once the window is shown, the two are brought together.
+    // An X11 window manager can leave Qt believing a new undecorated window
+    // stands at the screen's corner while it shows where it was put: a list
+    // opened from the dialog then dropped down at the screen's edge. The
+    // false notice may reach the widget too, or only its native window. Once
+    // the window is shown, it is asked again for where it was put, for every
+    // kind of undecorated dialog.
+    void shownWindow_keepsItsPositionForWhatOpensFromIt_data() {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<bool>("widgetToldToo");
+        QTest::newRow("card dialog, window told") << true << false;
+        QTest::newRow("card dialog, widget told too") << true << true;
+        QTest::newRow("console dialog, window told") << false << false;
+        QTest::newRow("console dialog, widget told too") << false << true;
+    }
     void shownWindow_keepsItsPositionForWhatOpensFromIt() {
-        CardDialog *dialog = make(Kind::stationAdd);
+        QFETCH(bool, card);
+        QFETCH(bool, widgetToldToo);
+        QDialog *dialog = card ? static_cast<QDialog *>(make(Kind::stationAdd)) : createSignOutDialog(window_, false);
+        QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
         dialog->open();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QPoint placed = dialog->geometry().topLeft();
         QVERIFY(placed != QPoint(0, 0));
-        // The window system's notice of the corner reaches the window but not the widget.
+        // The window system's notice of the corner.
         dialog->setAttribute(Qt::WA_OutsideWSRange, true);
         dialog->windowHandle()->setPosition(0, 0);
         QTRY_COMPARE(dialog->windowHandle()->position(), QPoint(0, 0));
         dialog->setAttribute(Qt::WA_OutsideWSRange, false);
-        QCOMPARE(dialog->geometry().topLeft(), placed);
+        if (widgetToldToo) {
+            QMoveEvent notice(QPoint(0, 0), placed);
+            QSpontaneKeyEvent::setSpontaneous(&notice);
+            // Delivered as from the window system: sendEvent() would mark it the program's own.
+            qApp->notify(dialog->windowHandle(), &notice);
+        }
+        QCOMPARE(dialog->geometry().topLeft(), widgetToldToo ? QPoint(0, 0) : placed);
         QExposeEvent exposed(QRegion(QRect(QPoint(), dialog->size())));
         QCoreApplication::sendEvent(dialog->windowHandle(), &exposed);
         QTRY_COMPARE(dialog->windowHandle()->position(), placed);
         auto *field = dialog->findChild<QWidget *>();
         QCOMPARE(field->mapToGlobal(QPoint(0, 0)), placed + field->mapTo(dialog, QPoint(0, 0)));
+        // Moved by the program, it is asked for its new place from then on.
+        const QPoint moved = placed + QPoint(40, 30);
+        dialog->move(moved);
+        QCoreApplication::sendEvent(dialog->windowHandle(), &exposed);
+        QTest::qWait(20);
+        QCOMPARE(dialog->windowHandle()->position(), moved);
         delete dialog;
     }
 };

@@ -16,6 +16,7 @@
 #include "features/users/widgets/confirm_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/enter_presses_button.h"
@@ -31,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -393,6 +396,56 @@ private slots:
         QTest::keyClick(reason, Qt::Key_Return);
         QCOMPARE(question->value().value_or(QVariant()), QVariant(false));
         delete question;
+    }
+
+    // The date picker's month bar is used from the keyboard as with the
+    // mouse: Tab comes round to its buttons in the order they read, each
+    // shows the shared ring (and only it), and a far year is typed rather
+    // than paged to a month at a time.
+    void datePicker_monthBarIsReachedByTab_andWorksFromTheKeyboard() {
+        for (const bool dark : {false, true}) {
+            QWidget window;
+            AppTheme::apply(&window, AppTheme::theme(dark));
+            window.show();
+            auto *picker = new DatePickerDialog(QDate(2026, 3, 5), QDate(2000, 1, 1), QDate(2100, 1, 1), &window);
+            picker->open();
+            QVERIFY(QTest::qWaitForWindowActive(picker));
+            QCalendarWidget *calendar = picker->calendar();
+            const auto button = [calendar](const char *name) {
+                return calendar->findChild<QToolButton *>(QLatin1String(name));
+            };
+            const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+            const QImage unfocused = button("qt_calendar_prevmonth")->grab().toImage();
+            // From the days past "Cancel" and "OK" round to the bar.
+            for (int i = 0; i < 3; ++i) tab();
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_prevmonth"));
+            QCOMPARE(FocusRing::ringedWidget(), button("qt_calendar_prevmonth"));
+            QCOMPARE(button("qt_calendar_prevmonth")->grab().toImage(), unfocused);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(calendar->monthShown(), 2);
+            tab();
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_monthbutton"));
+            tab();
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            auto *year = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+            QTRY_COMPARE(QApplication::focusWidget(), year);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2010"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Enter turns to the year typed; it picks no day.
+            QCOMPARE(calendar->yearShown(), 2010);
+            QVERIFY(picker->isVisible());
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
+            QCOMPARE(FocusRing::ringedWidget(), button("qt_calendar_yearbutton"));
+            tab();
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_nextmonth"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(calendar->monthShown(), 3);
+            tab();
+            QCOMPARE(QApplication::focusWidget(), calendar->findChild<QAbstractItemView *>());
+            delete picker;
+        }
     }
 
     void followTheme_takesTheThemeOfTheWindowAWidgetMovesInto_once() {
