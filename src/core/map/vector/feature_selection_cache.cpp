@@ -20,6 +20,123 @@ unsigned drawnTypes(StyleLayer::Type type) {
     }
 }
 
+// A filter taken apart at its all, any and negation joins, each part below
+// them answered once per value of the one property it reads, or once where it
+// reads none or one the layer lacks. Filters of a style whose one source layer
+// holds everything often read two tags or more ("highway" and "surface"): read
+// through, each feature with the tag they require cost its texts compared,
+// where the few values those tags take answer them all.
+class PartAnswers {
+public:
+    PartAnswers(const StyleExpression &filter, const MvtLayer &layer, double zoom)
+        : layer_(layer), valueCount_(layer.values.size()), zoom_(zoom) {
+        add(filter);
+    }
+
+    // `known` is the value of the key at index `keyIndex` for the feature,
+    // where the caller looked it up already (-1: it has none).
+    bool passes(const MvtFeature &feature, qint32 keyIndex, qint64 known) {
+        keyIndex_ = keyIndex;
+        known_ = known;
+        return answer(0, feature);
+    }
+
+private:
+    using Join = StyleExpression::Join;
+    // Where a part's answer is looked for besides a key's index (see Part).
+    static constexpr qint32 once = -1;
+    static constexpr qint32 each = -2;
+
+    struct Node {
+        Join join;
+        // Joins: where their operands' nodes start in operands_, and how
+        // many; a leaf: its part.
+        quint32 first = 0;
+        quint32 count = 0;
+    };
+    struct Part {
+        const StyleExpression *expression;
+        // The index in the layer's keys of the one property the part reads;
+        // `once` where every feature gets the same answer; `each` where only
+        // reading the part through tells (it reads more, or a key the layer
+        // names twice).
+        qint32 key;
+        // Per value index, then one for features without the property: -1
+        // until worked out. Made when first asked: a part that joins cut
+        // short may never be.
+        std::vector<signed char> answers;
+    };
+
+    quint32 add(const StyleExpression &expression) {
+        const quint32 at = quint32(nodes_.size());
+        Join join = expression.join();
+        const auto &operands = expression.operands();
+        if (join == Join::negation && operands.size() != 1) join = Join::leaf;
+        if (join != Join::leaf && std::any_of(operands.begin(), operands.end(), [](const auto &e) { return !e; }))
+            join = Join::leaf;
+        nodes_.push_back({join});
+        if (join == Join::leaf) {
+            nodes_[at].first = quint32(parts_.size());
+            parts_.push_back({&expression, keyOf(expression), {}});
+            return at;
+        }
+        std::vector<quint32> children;
+        children.reserve(operands.size());
+        for (const auto &operand : operands) children.push_back(add(*operand));
+        nodes_[at].first = quint32(operands_.size());
+        nodes_[at].count = quint32(children.size());
+        operands_.insert(operands_.end(), children.begin(), children.end());
+        return at;
+    }
+
+    qint32 keyOf(const StyleExpression &expression) const {
+        // The zoom is the same for every feature of one selection.
+        if (!expression.dependsOnFeature()) return once;
+        const quint32 sole = expression.soleKey();
+        if (sole == PropertyKeys::unnumbered) return each;
+        const qint32 index = layer_.keyIndex.find(sole, layer_.keys);
+        if (index == MvtKeyIndex::absent) return once;
+        return index < 0 ? each : index;
+    }
+
+    bool answer(quint32 at, const MvtFeature &feature) {
+        const Node &node = nodes_[at];
+        switch (node.join) {
+        case Join::all:
+            for (quint32 i = 0; i < node.count; ++i)
+                if (!answer(operands_[node.first + i], feature)) return false;
+            return true;
+        case Join::any:
+            for (quint32 i = 0; i < node.count; ++i)
+                if (answer(operands_[node.first + i], feature)) return true;
+            return false;
+        case Join::negation: return !answer(operands_[node.first], feature);
+        case Join::leaf: break;
+        }
+        Part &part = parts_[node.first];
+        if (part.key == each) return part.expression->isTruthy({zoom_, &feature, &layer_});
+        std::size_t slot = 0;
+        if (part.key >= 0) {
+            const qint64 value =
+                part.key == keyIndex_ ? known_ : feature.tags().valueOf(quint32(part.key), valueCount_);
+            slot = value < 0 ? valueCount_ : std::size_t(value);
+        }
+        if (part.answers.empty()) part.answers.assign(part.key >= 0 ? valueCount_ + 1 : 1, -1);
+        signed char &worked = part.answers[slot];
+        if (worked < 0) worked = part.expression->isTruthy({zoom_, &feature, &layer_}) ? 1 : 0;
+        return worked == 1;
+    }
+
+    const MvtLayer &layer_;
+    const std::size_t valueCount_;
+    const double zoom_;
+    qint32 keyIndex_ = each;
+    qint64 known_ = -1;
+    std::vector<Node> nodes_;
+    std::vector<quint32> operands_;
+    std::vector<Part> parts_;
+};
+
 bool sameTile(const std::weak_ptr<const MvtTile> &held, const std::shared_ptr<const MvtTile> &tile) {
     return !held.expired() && !held.owner_before(tile) && !tile.owner_before(held);
 }
@@ -59,31 +176,15 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     const quint32 required = style.filter->requiredKey();
     const qint32 requiredIndex =
         required == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(required, layer.keys);
-    // A filter that reads one property and nothing else of a feature gives
-    // every feature with the same value of it the same answer: each value's
-    // answer is worked out once (the last slot for features without it).
-    const quint32 sole = style.filter->soleKey();
-    const qint32 soleIndex =
-        sole == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(sole, layer.keys);
     const std::size_t valueCount = layer.values.size();
-    std::vector<signed char> answers(soleIndex >= 0 ? valueCount + 1 : 0, -1);
+    PartAnswers answers(*style.filter, layer, zoom);
     if (requiredIndex != MvtKeyIndex::absent) {
         for (std::size_t i = 0; i < count; ++i) {
             const MvtFeature &feature = layer.features[i];
             if (!(types >> unsigned(feature.type) & 1u)) continue;
             const qint64 required = requiredIndex >= 0 ? feature.tags().valueOf(quint32(requiredIndex), valueCount) : 0;
             if (required < 0) continue;
-            bool passes;
-            if (soleIndex >= 0) {
-                const qint64 value =
-                    soleIndex == requiredIndex ? required : feature.tags().valueOf(quint32(soleIndex), valueCount);
-                signed char &answer = answers[value < 0 ? valueCount : std::size_t(value)];
-                if (answer < 0) answer = style.passes({zoom, &feature, &layer}) ? 1 : 0;
-                passes = answer == 1;
-            } else {
-                passes = style.passes({zoom, &feature, &layer});
-            }
-            if (passes) chosen->push_back(quint32(i));
+            if (answers.passes(feature, requiredIndex, required)) chosen->push_back(quint32(i));
         }
     }
     std::shared_ptr<const std::vector<quint32>> kept;
