@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tovran;
@@ -210,6 +211,10 @@ private slots:
             << "[\"all\", [\"case\", [\"has\", \"levels\"], [\">\", [\"get\", \"levels\"], 3], false], [\"==\", \"kind\", \"road\"]]";
         QTest::newRow("the type and two keys")
             << "[\"all\", [\"==\", \"$type\", \"Point\"], [\"==\", \"kind\", \"road\"], [\"has\", \"levels\"]]";
+        QTest::newRow("keys named nowhere and the zoom, never")
+            << "[\"any\", [\"==\", \"leisure\", \"park\"], [\"<\", [\"zoom\"], 10]]";
+        QTest::newRow("keys named nowhere and the zoom, always")
+            << "[\"all\", [\"!has\", \"colour\"], [\">=\", [\"zoom\"], 10]]";
         QTest::newRow("empty all") << "[\"all\"]";
         QTest::newRow("empty any") << "[\"any\"]";
         QTest::newRow("empty none") << "[\"none\"]";
@@ -217,17 +222,35 @@ private slots:
     void select_sameAsReadingEveryFeature() {
         QFETCH(QString, filter);
         const std::string text = filter.toStdString();
-        const StyleLayer style = styleWithFilter(text.c_str());
+        // Layers of each type in turn, which draw features of different
+        // types, through one cache, after a layer whose filter requires
+        // another tag: the later ones find the features with the tag the
+        // filter requires as the first one found them.
+        const std::vector<MvtGeometryType> polygons{MvtGeometryType::polygon};
+        const std::tuple<std::string, StyleLayer::Type, std::vector<MvtGeometryType>> drawing[] = {
+            {"[\"has\", \"surface\"]", StyleLayer::Type::fill, polygons},
+            {text, StyleLayer::Type::fill, polygons},
+            {text, StyleLayer::Type::line, {MvtGeometryType::lineString, MvtGeometryType::polygon}},
+            {text, StyleLayer::Type::circle, {MvtGeometryType::point, MvtGeometryType::lineString, MvtGeometryType::polygon}},
+        };
         for (const auto &tile : {mixedTile(), combinationsTile()}) {
             const MvtLayer &layer = tile->layers.front();
-            std::vector<std::size_t> expected;
-            for (std::size_t i = 0; i < layer.features.size(); ++i)
-                if (style.passes({12, &layer.features[i], &layer})) expected.push_back(i);
             FeatureSelectionCache cache;
-            std::vector<std::size_t> chosen;
-            for (const MvtFeature &feature : cache.select(tile, layer, style, 12))
-                chosen.push_back(std::size_t(&feature - layer.features.data()));
-            QCOMPARE(chosen, expected);
+            for (const auto &[filterText, type, drawn] : drawing) {
+                StyleLayer style = styleWithFilter(filterText.c_str());
+                style.type = type;
+                std::vector<std::size_t> expected;
+                for (std::size_t i = 0; i < layer.features.size(); ++i) {
+                    const MvtFeature &feature = layer.features[i];
+                    if (std::find(drawn.begin(), drawn.end(), feature.type) != drawn.end() &&
+                        style.passes({12, &feature, &layer}))
+                        expected.push_back(i);
+                }
+                std::vector<std::size_t> chosen;
+                for (const MvtFeature &feature : cache.select(tile, layer, style, 12))
+                    chosen.push_back(std::size_t(&feature - layer.features.data()));
+                QCOMPARE(chosen, expected);
+            }
         }
     }
 

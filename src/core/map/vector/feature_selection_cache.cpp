@@ -41,6 +41,12 @@ public:
         return answer(0, feature);
     }
 
+    // Whether every feature gets the same answer: no part reads a tag the
+    // layer has ("leisure" or "landuse" of a layer without either).
+    bool sameForEvery() const {
+        return std::all_of(parts_.begin(), parts_.end(), [](const Part &part) { return part.key == once; });
+    }
+
 private:
     using Join = StyleExpression::Join;
     // Where a part's answer is looked for besides a key's index (see Part).
@@ -170,36 +176,70 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
     auto chosen = std::make_shared<std::vector<quint32>>();
     const std::size_t count = layer.features.size();
     // Most filters of a style whose one source layer holds everything let
-    // through only features with some tag ("highway", "building"): a feature
-    // without it is passed over on a look at its tags, where reading the
-    // filter through was most of the selection's time.
+    // through only features with some tag ("highway", "building"): only the
+    // features with it are read, found once for all such filters.
     const quint32 required = style.filter->requiredKey();
     const qint32 requiredIndex =
         required == PropertyKeys::unnumbered ? MvtKeyIndex::repeated : layer.keyIndex.find(required, layer.keys);
     const std::size_t valueCount = layer.values.size();
     PartAnswers answers(*style.filter, layer, zoom);
-    if (requiredIndex != MvtKeyIndex::absent) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const MvtFeature &feature = layer.features[i];
-            if (!(types >> unsigned(feature.type) & 1u)) continue;
-            const qint64 required = requiredIndex >= 0 ? feature.tags().valueOf(quint32(requiredIndex), valueCount) : 0;
-            if (required < 0) continue;
-            if (answers.passes(feature, requiredIndex, required)) chosen->push_back(quint32(i));
+    const auto consider = [&](quint32 i, qint64 required) {
+        const MvtFeature &feature = layer.features[i];
+        if (types >> unsigned(feature.type) & 1u && answers.passes(feature, requiredIndex, required))
+            chosen->push_back(i);
+    };
+    if (answers.sameForEvery() && count > 0 && !answers.passes(layer.features.front(), requiredIndex, -1)) {
+        // Not one passes.
+    } else if (requiredIndex >= 0) {
+        Holders holders = holdersOf(tile, layer, requiredIndex);
+        if (!holders.features) {
+            auto features = std::make_shared<std::vector<quint32>>();
+            auto values = std::make_shared<std::vector<quint32>>();
+            for (std::size_t i = 0; i < count; ++i) {
+                const qint64 value = layer.features[i].tags().valueOf(quint32(requiredIndex), valueCount);
+                if (value < 0) continue;
+                features->push_back(quint32(i));
+                values->push_back(quint32(value));
+            }
+            features->shrink_to_fit();
+            values->shrink_to_fit();
+            holders = {features, values};
+            if (tile) keep(tile, layer, Key{tile.get(), &layer, nullptr, -1, 0, requiredIndex}, nullptr, features, values);
         }
+        for (std::size_t at = 0; at < holders.features->size(); ++at)
+            consider((*holders.features)[at], (*holders.values)[at]);
+    } else if (requiredIndex == MvtKeyIndex::repeated) {
+        for (std::size_t i = 0; i < count; ++i) consider(quint32(i), 0);
     }
     std::shared_ptr<const std::vector<quint32>> kept;
     if (chosen->size() != count) {
         chosen->shrink_to_fit();
         kept = std::move(chosen);
     }
-    if (tile) {
-        const qint64 cost = kEntryBytes + (kept ? qint64(kept->size() * sizeof(quint32)) : 0);
-        // Counted before the insert: an entry the cache turns away is freed at once.
-        tile->kept.add(cost);
-        QMutexLocker lock(&mutex_);
-        entries_.insert(key, new Entry{tile, style.filter, kept, count, cost}, qsizetype(cost));
-    }
+    if (tile) keep(tile, layer, key, style.filter, kept, nullptr);
     return FeatureSelection(layer, kept);
+}
+
+FeatureSelectionCache::Holders FeatureSelectionCache::holdersOf(const std::shared_ptr<const MvtTile> &tile,
+                                                                const MvtLayer &layer, qint32 tag) {
+    if (!tile) return {};
+    QMutexLocker lock(&mutex_);
+    const Entry *entry = entries_.object(Key{tile.get(), &layer, nullptr, -1, 0, tag});
+    if (!entry || !sameTile(entry->tile, tile) || entry->featureCount != layer.features.size()) return {};
+    return {entry->chosen, entry->values};
+}
+
+void FeatureSelectionCache::keep(const std::shared_ptr<const MvtTile> &tile, const MvtLayer &layer, const Key &key,
+                                 StyleExpressionPtr filter, std::shared_ptr<const std::vector<quint32>> chosen,
+                                 std::shared_ptr<const std::vector<quint32>> values) {
+    const auto sizeOf = [](const auto &list) { return list ? qint64(list->size() * sizeof(quint32)) : 0; };
+    const qint64 cost = kEntryBytes + sizeOf(chosen) + sizeOf(values);
+    // Counted before the insert: an entry the cache turns away is freed at once.
+    tile->kept.add(cost);
+    QMutexLocker lock(&mutex_);
+    entries_.insert(key, new Entry{tile, std::move(filter), std::move(chosen), std::move(values),
+                                   layer.features.size(), cost},
+                    qsizetype(cost));
 }
 
 void FeatureSelectionCache::clear() {
