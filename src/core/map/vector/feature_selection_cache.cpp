@@ -188,9 +188,9 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
         if (types >> unsigned(feature.type) & 1u && answers.passes(feature, requiredIndex, required))
             chosen->push_back(i);
     };
-    if (answers.sameForEvery() && count > 0 && !answers.passes(layer.features.front(), requiredIndex, -1)) {
-        // Not one passes.
-    } else if (requiredIndex >= 0) {
+    const bool nonePass =
+        answers.sameForEvery() && count > 0 && !answers.passes(layer.features.front(), requiredIndex, -1);
+    if (requiredIndex >= 0 && !nonePass) {
         Holders holders = holdersOf(tile, layer, requiredIndex);
         if (!holders.features) {
             auto features = std::make_shared<std::vector<quint32>>();
@@ -208,7 +208,7 @@ FeatureSelection FeatureSelectionCache::select(const std::shared_ptr<const MvtTi
         }
         for (std::size_t at = 0; at < holders.features->size(); ++at)
             consider((*holders.features)[at], (*holders.values)[at]);
-    } else if (requiredIndex == MvtKeyIndex::repeated) {
+    } else if (requiredIndex == MvtKeyIndex::repeated && !nonePass) {
         for (std::size_t i = 0; i < count; ++i) consider(quint32(i), 0);
     }
     std::shared_ptr<const std::vector<quint32>> kept;
