@@ -88,7 +88,9 @@ private:
         // another one while the entry lives.
         std::weak_ptr<const MvtTile> tile;
         StyleExpressionPtr filter;
-        std::shared_ptr<const std::vector<quint32>> chosen;  // null: every feature
+        // The features the filter lets through, null for every one; in an
+        // entry of a tag's holders, the features that have the tag.
+        std::shared_ptr<const std::vector<quint32>> chosen;
         // An entry of a tag's holders: the value index of each one's tag.
         // Filters that require the same tag ("highway") are many in a style
         // whose one source layer holds everything: the features that have it
