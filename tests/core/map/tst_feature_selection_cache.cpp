@@ -7,9 +7,11 @@
 
 #include "support/test_vector_tile.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tovran;
@@ -68,6 +70,45 @@ std::shared_ptr<const MvtTile> mixedTile() {
     return std::make_shared<const MvtTile>(std::move(layers));
 }
 
+// Features of every combination of "kind" (texts, a truth value or none),
+// "levels" (numbers, a number as text or none) and "surface" (or none), each
+// twice with its tags in turned order and of another geometry type; every
+// third has a "name", under either of the two entries the key table holds.
+std::shared_ptr<const MvtTile> combinationsTile() {
+    MvtLayer layer;
+    layer.name = QStringLiteral("osm");
+    layer.keys = {QStringLiteral("kind"), QStringLiteral("levels"), QStringLiteral("surface"), QStringLiteral("name"),
+                  QStringLiteral("name")};
+    layer.values = {StyleValue("road"), StyleValue("school"), StyleValue("park"), StyleValue(true),
+                    StyleValue(5),      StyleValue(2),        StyleValue("5"),    StyleValue("paved"),
+                    StyleValue("unpaved"), StyleValue("Rizal")};
+    const std::vector<int> kinds{0, 1, 2, 3, -1}, levels{4, 5, 6, -1}, surfaces{7, 8, -1};
+    const QList<QPolygon> shapes[] = {{QPolygon({QPoint(1, 1)})},
+                                      {QPolygon({QPoint(1, 1), QPoint(9, 9)})},
+                                      {QPolygon({QPoint(0, 0), QPoint(8, 0), QPoint(8, 8), QPoint(0, 8), QPoint(0, 0)})}};
+    const MvtGeometryType types[] = {MvtGeometryType::point, MvtGeometryType::lineString, MvtGeometryType::polygon};
+    int made = 0;
+    for (int turned = 0; turned < 2; ++turned) {
+        for (const int kind : kinds) {
+            for (const int level : levels) {
+                for (const int surface : surfaces) {
+                    std::vector<MvtTag> tags;
+                    if (kind >= 0) tags.push_back({0, quint32(kind)});
+                    if (level >= 0) tags.push_back({1, quint32(level)});
+                    if (surface >= 0) tags.push_back({2, quint32(surface)});
+                    if (made % 3 == 0) tags.push_back({quint32(3 + made / 3 % 2), 9});
+                    if (turned) std::reverse(tags.begin(), tags.end());
+                    layer.addFeature(types[(made + turned) % 3], std::nullopt, tags, shapes[(made + turned) % 3]);
+                    ++made;
+                }
+            }
+        }
+    }
+    std::vector<MvtLayer> layers;
+    layers.push_back(std::move(layer));
+    return std::make_shared<const MvtTile>(std::move(layers));
+}
+
 } // namespace
 
 class TestFeatureSelectionCache : public QObject {
@@ -106,9 +147,10 @@ private slots:
     // A filter's answer is the same whether a feature is read through, passed
     // over for lacking a tag that every feature it lets through has, or given
     // the answer of another feature with the same value of the one tag the
-    // filter reads: null compared, matched or listed, fallbacks, keys the
-    // layer names twice or not at all, the type and id read with a tag, and
-    // combinations of them.
+    // filter, or a part of it under all, any or a negation, reads: null
+    // compared, matched or listed, fallbacks, keys the layer names twice or
+    // not at all, values of another type, the zoom, type and id read with a
+    // tag, and combinations of them.
     void select_sameAsReadingEveryFeature_data() {
         QTest::addColumn<QString>("filter");
         QTest::newRow("legacy equal") << "[\"==\", \"kind\", \"road\"]";
@@ -136,21 +178,80 @@ private slots:
         QTest::newRow("a key and the type") << "[\"all\", [\"==\", \"$type\", \"LineString\"], [\"==\", \"kind\", \"road\"]]";
         QTest::newRow("a key and the id") << "[\"all\", [\"==\", [\"id\"], 7], [\"==\", \"kind\", \"road\"]]";
         QTest::newRow("a key by expression") << "[\"==\", [\"get\", [\"concat\", \"ki\", \"nd\"]], \"road\"]";
+        // Parts that read a tag each, or more.
+        QTest::newRow("all of two keys") << "[\"all\", [\"==\", \"kind\", \"road\"], [\"==\", \"surface\", \"unpaved\"]]";
+        QTest::newRow("all of in and not equal")
+            << "[\"all\", [\"in\", \"kind\", \"road\", \"park\"], [\"!=\", \"surface\", \"paved\"]]";
+        QTest::newRow("all of not in and not has") << "[\"all\", [\"!in\", \"kind\", \"road\"], [\"!has\", \"levels\"]]";
+        QTest::newRow("all of has, not has and a key named twice")
+            << "[\"all\", [\"has\", \"kind\"], [\"!has\", \"surface\"], [\"has\", \"name\"]]";
+        QTest::newRow("any of a text and a number")
+            << "[\"any\", [\"==\", \"kind\", \"school\"], [\">=\", [\"get\", \"levels\"], 3]]";
+        QTest::newRow("none of two keys") << "[\"none\", [\"==\", \"kind\", \"road\"], [\"has\", \"surface\"]]";
+        QTest::newRow("numbers between, and a text")
+            << "[\"all\", [\">\", \"levels\", 2], [\"<=\", [\"get\", \"levels\"], 5], [\"!=\", \"kind\", \"park\"]]";
+        QTest::newRow("a number compared as text") << "[\"all\", [\"==\", \"levels\", \"5\"], [\"has\", \"kind\"]]";
+        QTest::newRow("a truth value") << "[\"all\", [\"==\", [\"get\", \"kind\"], true], [\"<\", [\"get\", \"levels\"], 9]]";
+        QTest::newRow("not a truth value") << "[\"all\", [\"!=\", \"kind\", true], [\"==\", [\"get\", \"levels\"], 5]]";
+        QTest::newRow("all with a key named nowhere")
+            << "[\"all\", [\"==\", \"kind\", \"road\"], [\"!=\", \"colour\", \"red\"]]";
+        QTest::newRow("any with a key named nowhere") << "[\"any\", [\"has\", \"colour\"], [\"==\", \"surface\", \"paved\"]]";
+        QTest::newRow("all with the zoom")
+            << "[\"all\", [\">=\", [\"zoom\"], 10], [\"==\", \"kind\", \"road\"], [\"has\", \"surface\"]]";
+        QTest::newRow("all with the zoom, never") << "[\"all\", [\">=\", [\"zoom\"], 13], [\"has\", \"kind\"]]";
+        QTest::newRow("any with the zoom, always") << "[\"any\", [\"<\", [\"zoom\"], 13], [\"has\", \"kind\"]]";
+        QTest::newRow("nested") << "[\"any\", [\"all\", [\"==\", \"kind\", \"road\"], [\"has\", \"surface\"]], "
+                                   "[\"all\", [\"==\", \"kind\", \"park\"], [\"!has\", \"levels\"]]]";
+        QTest::newRow("negated expression")
+            << "[\"!\", [\"any\", [\"==\", [\"get\", \"kind\"], \"road\"], [\"==\", [\"get\", \"surface\"], \"paved\"]]]";
+        QTest::newRow("a part of two keys") << "[\"all\", [\"has\", \"kind\"], [\"!=\", [\"get\", \"kind\"], [\"get\", \"surface\"]]]";
+        QTest::newRow("a match of two keys")
+            << "[\"match\", [\"get\", \"kind\"], \"road\", [\"==\", [\"get\", \"surface\"], \"paved\"], \"park\", true, false]";
+        QTest::newRow("a case of two keys")
+            << "[\"all\", [\"case\", [\"has\", \"levels\"], [\">\", [\"get\", \"levels\"], 3], false], [\"==\", \"kind\", \"road\"]]";
+        QTest::newRow("the type and two keys")
+            << "[\"all\", [\"==\", \"$type\", \"Point\"], [\"==\", \"kind\", \"road\"], [\"has\", \"levels\"]]";
+        QTest::newRow("keys named nowhere and the zoom, never")
+            << "[\"any\", [\"==\", \"leisure\", \"park\"], [\"<\", [\"zoom\"], 10]]";
+        QTest::newRow("keys named nowhere and the zoom, always")
+            << "[\"all\", [\"!has\", \"colour\"], [\">=\", [\"zoom\"], 10]]";
+        QTest::newRow("empty all") << "[\"all\"]";
+        QTest::newRow("empty any") << "[\"any\"]";
+        QTest::newRow("empty none") << "[\"none\"]";
     }
     void select_sameAsReadingEveryFeature() {
         QFETCH(QString, filter);
         const std::string text = filter.toStdString();
-        const StyleLayer style = styleWithFilter(text.c_str());
-        const auto tile = mixedTile();
-        const MvtLayer &layer = tile->layers.front();
-        std::vector<std::size_t> expected;
-        for (std::size_t i = 0; i < layer.features.size(); ++i)
-            if (style.passes({12, &layer.features[i], &layer})) expected.push_back(i);
-        FeatureSelectionCache cache;
-        std::vector<std::size_t> chosen;
-        for (const MvtFeature &feature : cache.select(tile, layer, style, 12))
-            chosen.push_back(std::size_t(&feature - layer.features.data()));
-        QCOMPARE(chosen, expected);
+        // Layers of each type in turn, which draw features of different
+        // types, through one cache, after a layer whose filter requires
+        // another tag: the later ones find the features with the tag the
+        // filter requires as the first one found them.
+        const std::vector<MvtGeometryType> polygons{MvtGeometryType::polygon};
+        const std::tuple<std::string, StyleLayer::Type, std::vector<MvtGeometryType>> drawing[] = {
+            {"[\"has\", \"surface\"]", StyleLayer::Type::fill, polygons},
+            {text, StyleLayer::Type::fill, polygons},
+            {text, StyleLayer::Type::line, {MvtGeometryType::lineString, MvtGeometryType::polygon}},
+            {text, StyleLayer::Type::circle, {MvtGeometryType::point, MvtGeometryType::lineString, MvtGeometryType::polygon}},
+        };
+        for (const auto &tile : {mixedTile(), combinationsTile()}) {
+            const MvtLayer &layer = tile->layers.front();
+            FeatureSelectionCache cache;
+            for (const auto &[filterText, type, drawn] : drawing) {
+                StyleLayer style = styleWithFilter(filterText.c_str());
+                style.type = type;
+                std::vector<std::size_t> expected;
+                for (std::size_t i = 0; i < layer.features.size(); ++i) {
+                    const MvtFeature &feature = layer.features[i];
+                    if (std::find(drawn.begin(), drawn.end(), feature.type) != drawn.end() &&
+                        style.passes({12, &feature, &layer}))
+                        expected.push_back(i);
+                }
+                std::vector<std::size_t> chosen;
+                for (const MvtFeature &feature : cache.select(tile, layer, style, 12))
+                    chosen.push_back(std::size_t(&feature - layer.features.data()));
+                QCOMPARE(chosen, expected);
+            }
+        }
     }
 
     // A tile freed and another decoded at the same addresses (its layer's

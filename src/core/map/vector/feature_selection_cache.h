@@ -66,15 +66,21 @@ public:
     qint64 bytes() const;
 
 private:
+    struct Holders {
+        std::shared_ptr<const std::vector<quint32>> features, values;
+    };
     struct Key {
         const void *tile;
         const MvtLayer *layer;
         const StyleExpression *filter;
         double zoom;
         unsigned types;
+        // The index of the tag whose holders an entry lists (see Entry), or
+        // -1 for an entry of a filter's answers.
+        qint32 tag = -1;
         bool operator==(const Key &) const = default;
         friend size_t qHash(const Key &key, size_t seed = 0) {
-            return qHashMulti(seed, key.tile, key.layer, key.filter, key.zoom, key.types);
+            return qHashMulti(seed, key.tile, key.layer, key.filter, key.zoom, key.types, key.tag);
         }
     };
     struct Entry {
@@ -82,13 +88,25 @@ private:
         // another one while the entry lives.
         std::weak_ptr<const MvtTile> tile;
         StyleExpressionPtr filter;
-        std::shared_ptr<const std::vector<quint32>> chosen;  // null: every feature
+        // The features the filter lets through, null for every one; in an
+        // entry of a tag's holders, the features that have the tag.
+        std::shared_ptr<const std::vector<quint32>> chosen;
+        // An entry of a tag's holders: the value index of each one's tag.
+        // Filters that require the same tag ("highway") are many in a style
+        // whose one source layer holds everything: the features that have it
+        // are found once, not by each filter reading every feature's tags.
+        std::shared_ptr<const std::vector<quint32>> values;
         // A layer grown or cut since (a tile built by hand) is read again.
         std::size_t featureCount = 0;
         // What the entry takes, counted with its tile while both live.
         qint64 cost = 0;
         ~Entry();
     };
+
+    // The features of `layer` that have the tag at index `tag`, if kept.
+    Holders holdersOf(const std::shared_ptr<const MvtTile> &tile, const MvtLayer &layer, qint32 tag);
+    void keep(const std::shared_ptr<const MvtTile> &tile, const MvtLayer &layer, const Key &key, StyleExpressionPtr filter,
+              std::shared_ptr<const std::vector<quint32>> chosen, std::shared_ptr<const std::vector<quint32>> values);
 
     mutable QMutex mutex_;
     QCache<Key, Entry> entries_;  // cost in bytes

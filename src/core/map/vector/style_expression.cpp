@@ -590,6 +590,16 @@ quint32 StyleExpression::soleKey() const {
     return key == readsNothing ? PropertyKeys::unnumbered : key;
 }
 
+StyleExpression::Join StyleExpression::join() const {
+    // As isTruthy() reads them: its answer must be the joined answers'.
+    switch (op_) {
+    case Op::all: return Join::all;
+    case Op::any: return Join::any;
+    case Op::notOp: return Join::negation;
+    default: return Join::leaf;
+    }
+}
+
 bool StyleExpression::isTruthy(const StyleContext &context) const {
     switch (op_) {
     case Op::literal: return value_.truthy();

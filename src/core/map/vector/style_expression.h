@@ -46,6 +46,14 @@ public:
     quint32 soleKey() const;
     bool dependsOnZoom() const { return zoomDependent_; }
 
+    // As a filter: how its answer is made of its operands' answers (each read
+    // as a filter too), where it joins them with all, any or a negation; a
+    // leaf is answered only as a whole. Lets a filter that reads several
+    // properties be answered part by part, each part by the one it reads.
+    enum class Join { leaf, all, any, negation };
+    Join join() const;
+    const std::vector<StyleExpressionPtr> &operands() const { return args_; }
+
     // Throw StyleExpressionError on anything unknown or malformed.
     static StyleExpressionPtr parse(const Json &json);
     // A filter in either form (legacy or expression).
