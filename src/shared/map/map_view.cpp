@@ -302,6 +302,7 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     const QImage::Format format = target->format();
     const qreal ratio = devicePixelRatioF();
     keptSizeWanted_ = pixels.size();
+    qsizetype shownFrom = 0;
     if (keptLayers_ > 0 && keptCamera_ == camera_ && keptDevice_ == toDevice && keptRatio_ == ratio &&
         keptImage_.size() == pixels.size() && keptImage_.format() == format && clip.subtracted(pixels).isEmpty()) {
         painter.save();
@@ -312,26 +313,31 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(pixels.topLeft()) - QPointF(toDevice.dx(), toDevice.dy()), keptImage_);
         painter.restore();
-        return keptLayers_;
+        shownFrom = keptLayers_;
+    } else {
+        keptLayers_ = 0;
     }
-    keptLayers_ = 0;
     // Kept only once the view holds still and its every pixel is painted: a
     // pan, a zoom or a loading basemap would pay for a picture that is never
     // shown again.
     if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty() || clip != QRegion(pixels)) {
-        prepareKeptImage(pixels.size(), format);
-        return 0;
+        if (shownFrom == 0) prepareKeptImage(pixels.size(), format);
+        return shownFrom;
     }
-    qsizetype count = 0;
+    // A layer above the picture that has settled since it was taken (the
+    // boundaries' picture for this zoom arrived, or their new colours were
+    // shown a frame ago) joins it: otherwise it would be painted on every
+    // frame until the camera moves.
+    qsizetype count = shownFrom;
     bool shown = false;
     for (; count < std::min(unchanged, layers_.size()); ++count) {
         const MapLayer *layer = layers_.at(count);
         if (layer->kind() >= MapLayer::Kind::markers || (layer->isVisible() && !layer->isPictureSteady())) break;
         shown = shown || layer->isVisible();
     }
-    if (!shown) return 0;
-    paintMapBackground(painter, layers_, viewport, background_);
-    for (qsizetype i = 0; i < count; ++i) {
+    if (!shown) return shownFrom;
+    if (shownFrom == 0) paintMapBackground(painter, layers_, viewport, background_);
+    for (qsizetype i = shownFrom; i < count; ++i) {
         if (!layers_.at(i)->isVisible()) continue;
         painter.save();
         layers_.at(i)->paint(painter, viewport);

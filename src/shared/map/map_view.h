@@ -116,7 +116,8 @@ private:
     void layerChanged(const MapLayer *layer);
     void dropKeptLayers(qsizetype changedFrom = 0);
     // How many of the lowest layers this frame may show from a kept picture,
-    // painting them and keeping their pixels as the picture when there is none.
+    // painting them and keeping their pixels as the picture when there is
+    // none, or when layers above it have settled since it was kept.
     qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
     // Has a worker make the kept picture's image for this view, unless it has one.
     void prepareKeptImage(const QSize &pixels, QImage::Format format);

@@ -68,6 +68,66 @@ struct LayeredMap {
     }
 };
 
+// Boundaries that count their paints.
+class CountedPolygons : public PolygonLayer {
+public:
+    void paint(QPainter &painter, const MapViewport &viewport) override {
+        ++paints;
+        PolygonLayer::paint(painter, viewport);
+    }
+    int paints = 0;
+};
+
+MapPolygon squareWithHole(QColor fill) {
+    MapPolygon polygon;
+    polygon.points = {{-0.08, -0.09}, {-0.08, 0.07}, {0.06, 0.07}, {0.06, -0.09}};
+    polygon.holes = {{{-0.02, -0.03}, {-0.02, 0.01}, {0.01, 0.01}, {0.01, -0.03}}};
+    polygon.fillColor = fill;
+    polygon.borderColor = QColor(20, 20, 200);
+    polygon.borderWidth = 1.5;
+    return polygon;
+}
+
+QImage frameOf(MapView &view);
+
+// A basemap, the boundary layer over it and markers over both, the view
+// held still until the boundaries' picture of it is drawn and kept with the
+// basemap's: the frames of a live map between refreshes.
+struct BoundaryMap {
+    MapView view;
+    StateLayer *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
+    CountedPolygons *boundaries = new CountedPolygons;
+    StateLayer *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
+
+    BoundaryMap() {
+        view.resize(240, 170);
+        view.setCamera({{0, 0}, 10, 0});
+        boundaries->setPolygons({squareWithHole(QColor(200, 30, 30, 120))});
+        view.addLayer(basemap);
+        view.addLayer(boundaries);
+        view.addLayer(markers);
+    }
+    void markersChange() {
+        static int step = 0;
+        markers->setColor(QColor(220, 40 + 20 * (++step % 8), 40, 200));
+    }
+    // Frames, a marker change before each, until the boundaries show their
+    // picture and the frame after that kept them.
+    bool settle() {
+        QSignalSpy changed(boundaries, &MapLayer::changed);
+        frameOf(view);
+        if (!QTest::qWaitFor([&] {
+                markersChange();
+                frameOf(view);
+                return boundaries->isPictureSteady() && !boundaries->isDrawingPicture();
+            }, 10000))
+            return false;
+        markersChange();
+        frameOf(view);
+        return true;
+    }
+};
+
 QImage frameOf(MapView &view) {
     QImage frame(view.size(), QImage::Format_RGB32);
     view.render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -477,6 +537,23 @@ private slots:
         QImage other(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         QCOMPARE(other.convertToFormat(QImage::Format_RGB32), paintedAfresh(view));
+    }
+
+    // The boundaries' picture arrives after the view has kept the basemap's
+    // (their first frame at a view draws them straight): once it shows, the
+    // frames in which only markers change take the boundaries from the kept
+    // picture too, and show what painting every layer shows.
+    void keptPicture_takesInTheBoundariesOnceTheirPictureShows() {
+        BoundaryMap map;
+        QVERIFY(map.settle());
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            map.markersChange();
+            const int paints = map.boundaries->paints, basemapPaints = map.basemap->paints;
+            const QImage shown = frameOf(map.view);
+            QCOMPARE(map.boundaries->paints, paints);
+            QCOMPARE(map.basemap->paints, basemapPaints);
+            QCOMPARE(shown, paintedAfresh(map.view));
+        }
     }
 
     // The kept picture's image is made on a worker while the view moves; the
