@@ -556,6 +556,65 @@ private slots:
         }
     }
 
+    // Whatever changes what the boundaries show after the picture kept them
+    // shows in the next frame, as painting every layer afresh shows it.
+    void keptPicture_boundaryChangesShowAtOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new polygons") << QStringLiteral("polygons");
+        QTest::newRow("recoloured, drawn ahead") << QStringLiteral("prepared");
+        QTest::newRow("emptied") << QStringLiteral("emptied");
+        QTest::newRow("hidden") << QStringLiteral("hidden");
+        QTest::newRow("zoomed, picture comes later") << QStringLiteral("zoom");
+        QTest::newRow("picture drawn about another centre") << QStringLiteral("recentred");
+    }
+    void keptPicture_boundaryChangesShowAtOnce() {
+        QFETCH(QString, change);
+        BoundaryMap map;
+        PolygonLayer *boundaries = map.boundaries;
+        QVERIFY(map.settle());
+        const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
+        if (change == QLatin1String("polygons")) boundaries->setPolygons({squareWithHole(QColor(30, 60, 200, 90))});
+        if (change == QLatin1String("prepared")) {
+            QSignalSpy prepared(boundaries, &PolygonLayer::prepared);
+            boundaries->prepare(recoloured);
+            QVERIFY(prepared.wait());
+            boundaries->setPolygons(recoloured);
+        }
+        if (change == QLatin1String("emptied")) boundaries->setPolygons({});
+        if (change == QLatin1String("hidden")) boundaries->setVisible(false);
+        if (change == QLatin1String("zoom")) {
+            // Scaled from the last zoom's picture until a moment without
+            // another zoom has the new one drawn.
+            map.view.setCamera({{0, 0}, 10.4, 0});
+            QSignalSpy changed(boundaries, &MapLayer::changed);
+            frameOf(map.view);
+            QVERIFY(!boundaries->isPictureSteady());
+            QVERIFY(QTest::qWaitFor([&] {
+                map.markersChange();
+                frameOf(map.view);
+                return !changed.isEmpty();
+            }, 10000));
+        }
+        if (change == QLatin1String("recentred")) {
+            // A pan beyond the picture asks for one of the new view; back
+            // within the old picture meanwhile, the view keeps that one, and
+            // the new picture, which holds this view too, then takes its
+            // place, drawn a fraction of a pixel apart.
+            const MapViewport home = map.view.viewport();
+            map.view.setCamera({home.toLatLng(QPointF(120 + 100.74, 85)), 10, 0});
+            frameOf(map.view);
+            QVERIFY(boundaries->isDrawingPicture());
+            map.view.setCamera({home.toLatLng(QPointF(120 + 50.37, 85)), 10, 0});
+            frameOf(map.view);
+            map.markersChange();
+            frameOf(map.view);
+            QVERIFY(boundaries->isPictureSteady());
+            QVERIFY(QTest::qWaitFor([&] { return !boundaries->isDrawingPicture(); }, 10000));
+        }
+        map.markersChange();
+        QCOMPARE(frameOf(map.view), paintedAfresh(map.view));
+    }
+
     // The kept picture's image is made on a worker while the view moves; the
     // picture kept in it is the very frame painting the layers gives, and an
     // image made for a size the view has left is not used.
