@@ -238,7 +238,12 @@ void MapView::layerChanged(const MapLayer *layer) {
 }
 
 void MapView::dropKeptLayers(qsizetype changedFrom) {
-    if (changedFrom < keptLayers_) keptLayers_ = 0;
+    if (changedFrom < keptLayers_) {
+        const bool base = baseLayers_ > 0 && changedFrom >= baseLayers_;
+        if (base) std::swap(keptImage_, baseImage_);
+        keptLayers_ = base ? baseLayers_ : 0;
+        baseLayers_ = 0;
+    }
     unchangedLayers_ = std::min(unchangedLayers_, changedFrom);
 }
 
@@ -247,6 +252,8 @@ void MapView::hideEvent(QHideEvent *event) {
     // A hidden map holds no picture; the next frames draw one again.
     keptImage_ = QImage();
     keptLayers_ = 0;
+    baseImage_ = QImage();
+    baseLayers_ = 0;
 }
 
 namespace {
@@ -315,7 +322,7 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
         painter.restore();
         shownFrom = keptLayers_;
     } else {
-        keptLayers_ = 0;
+        keptLayers_ = baseLayers_ = 0;
     }
     // Kept only once the view holds still and its every pixel is painted: a
     // pan, a zoom or a loading basemap would pay for a picture that is never
@@ -348,6 +355,10 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     for (qsizetype i = 0; i < count && steady; ++i)
         steady = !layers_.at(i)->isVisible() || layers_.at(i)->isPictureSteady();
     if (steady) {
+        // The picture it grows from stays as the base, in the memory of
+        // the base it replaces.
+        if (shownFrom > 0) std::swap(keptImage_, baseImage_);
+        baseLayers_ = shownFrom;
         if (keptImage_.size() != pixels.size() || keptImage_.format() != format) keptImage_ = QImage(pixels.size(), format);
         copyPixels(*target, pixels, keptImage_);
         keptLayers_ = count;

@@ -542,18 +542,28 @@ private slots:
     // The boundaries' picture arrives after the view has kept the basemap's
     // (their first frame at a view draws them straight): once it shows, the
     // frames in which only markers change take the boundaries from the kept
-    // picture too, and show what painting every layer shows.
+    // picture too, and show what painting every layer shows. A refresh that
+    // recolours the boundaries paints them, not the basemap, again.
     void keptPicture_takesInTheBoundariesOnceTheirPictureShows() {
         BoundaryMap map;
         QVERIFY(map.settle());
-        for (int refresh = 0; refresh < 3; ++refresh) {
+        const auto markersOnly = [&](int boundaryPaints) {
             map.markersChange();
             const int paints = map.boundaries->paints, basemapPaints = map.basemap->paints;
             const QImage shown = frameOf(map.view);
-            QCOMPARE(map.boundaries->paints, paints);
+            QCOMPARE(map.boundaries->paints - paints, boundaryPaints);
             QCOMPARE(map.basemap->paints, basemapPaints);
             QCOMPARE(shown, paintedAfresh(map.view));
-        }
+        };
+        for (int frame = 0; frame < 3; ++frame) markersOnly(0);
+        QSignalSpy prepared(map.boundaries, &PolygonLayer::prepared);
+        const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
+        map.boundaries->prepare(recoloured);
+        QVERIFY(prepared.wait());
+        map.boundaries->setPolygons(recoloured);
+        markersOnly(1);
+        markersOnly(1);
+        markersOnly(0);
     }
 
     // Whatever changes what the boundaries show after the picture kept them
@@ -561,6 +571,7 @@ private slots:
     void keptPicture_boundaryChangesShowAtOnce_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("new polygons") << QStringLiteral("polygons");
+        QTest::newRow("basemap beneath them") << QStringLiteral("basemap");
         QTest::newRow("recoloured, drawn ahead") << QStringLiteral("prepared");
         QTest::newRow("emptied") << QStringLiteral("emptied");
         QTest::newRow("hidden") << QStringLiteral("hidden");
@@ -574,11 +585,20 @@ private slots:
         QVERIFY(map.settle());
         const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
         if (change == QLatin1String("polygons")) boundaries->setPolygons({squareWithHole(QColor(30, 60, 200, 90))});
-        if (change == QLatin1String("prepared")) {
+        if (change == QLatin1String("prepared") || change == QLatin1String("basemap")) {
             QSignalSpy prepared(boundaries, &PolygonLayer::prepared);
             boundaries->prepare(recoloured);
             QVERIFY(prepared.wait());
             boundaries->setPolygons(recoloured);
+        }
+        if (change == QLatin1String("basemap")) {
+            // Once the recoloured boundaries joined the picture again, the
+            // view holds the basemap's picture apart as well.
+            map.markersChange();
+            frameOf(map.view);
+            map.markersChange();
+            frameOf(map.view);
+            map.basemap->setColor(QColor(240, 230, 200));
         }
         if (change == QLatin1String("emptied")) boundaries->setPolygons({});
         if (change == QLatin1String("hidden")) boundaries->setVisible(false);
