@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QTest>
 
+#include <tuple>
+
 using namespace tovran;
 
 namespace {
@@ -114,7 +116,6 @@ struct BoundaryMap {
     // Frames, a marker change before each, until the boundaries show their
     // picture and the frame after that kept them.
     bool settle() {
-        QSignalSpy changed(boundaries, &MapLayer::changed);
         frameOf(view);
         if (!QTest::qWaitFor([&] {
                 markersChange();
@@ -547,23 +548,26 @@ private slots:
     void keptPicture_takesInTheBoundariesOnceTheirPictureShows() {
         BoundaryMap map;
         QVERIFY(map.settle());
-        const auto markersOnly = [&](int boundaryPaints) {
+        // A frame after a marker change: the boundaries' and the basemap's
+        // paints in it, and whether it shows what painting every layer shows.
+        const auto markersOnly = [&] {
             map.markersChange();
             const int paints = map.boundaries->paints, basemapPaints = map.basemap->paints;
             const QImage shown = frameOf(map.view);
-            QCOMPARE(map.boundaries->paints - paints, boundaryPaints);
-            QCOMPARE(map.basemap->paints, basemapPaints);
-            QCOMPARE(shown, paintedAfresh(map.view));
+            std::tuple frame(map.boundaries->paints - paints, map.basemap->paints - basemapPaints, false);
+            std::get<2>(frame) = shown == paintedAfresh(map.view);
+            return frame;
         };
-        for (int frame = 0; frame < 3; ++frame) markersOnly(0);
+        for (int frame = 0; frame < 3; ++frame) QCOMPARE(markersOnly(), std::tuple(0, 0, true));
         QSignalSpy prepared(map.boundaries, &PolygonLayer::prepared);
         const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
         map.boundaries->prepare(recoloured);
         QVERIFY(prepared.wait());
         map.boundaries->setPolygons(recoloured);
-        markersOnly(1);
-        markersOnly(1);
-        markersOnly(0);
+        // Painted in the refresh's frame and taken into the picture by the next.
+        QCOMPARE(markersOnly(), std::tuple(1, 0, true));
+        QCOMPARE(markersOnly(), std::tuple(1, 0, true));
+        QCOMPARE(markersOnly(), std::tuple(0, 0, true));
     }
 
     // Whatever changes what the boundaries show after the picture kept them
