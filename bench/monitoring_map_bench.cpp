@@ -348,6 +348,9 @@ double timedRender(MapView *view, QImage &frame) {
 void stillRefreshFrames(const Json &reply, int rounds) {
     MonitoringMapLiveCard card;
     card.resize(1920, 1080);
+    // Only the frames rendered here paint the view: a window's own frame
+    // between them would take the refresh's first.
+    card.setAttribute(Qt::WA_DontShowOnScreen);
     card.show();
     MonitoringMapLiveCardInputs inputs;
     inputs.stations = readStations(reply.dump());
@@ -383,7 +386,7 @@ void stillRefreshFrames(const Json &reply, int rounds) {
                wait.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    std::vector<double> refreshed, markersOnly;
+    std::vector<double> refreshed, following, markersOnly;
     const int stationCount = int(reply["data"].size());
     for (int round = 0; round < rounds; ++round) {
         Json next = reply;
@@ -394,16 +397,17 @@ void stillRefreshFrames(const Json &reply, int rounds) {
         waitForLayers();
         refreshed.push_back(paintRefreshFrame(card.mapView(), frame));
         settle();
-        card.mapView()->render(&frame);
+        following.push_back(timedRender(card.mapView(), frame));
         QCoreApplication::processEvents();
         emit card.stationLayer()->changed();
         markersOnly.push_back(paintMarkerFrame(card.mapView(), frame));
         QCoreApplication::processEvents();
     }
     std::printf("Still live map 1920x1080, %d stations, heat index, %d rounds: refresh frame median %.2f ms (min %.2f), "
-                "markers-only frame median %.2f ms (min %.2f)\n",
+                "the one after it %.2f ms (min %.2f), markers-only frame median %.2f ms (min %.2f)\n",
                 stationCount, rounds, median(refreshed), *std::min_element(refreshed.begin(), refreshed.end()),
-                median(markersOnly), *std::min_element(markersOnly.begin(), markersOnly.end()));
+                median(following), *std::min_element(following.begin(), following.end()), median(markersOnly),
+                *std::min_element(markersOnly.begin(), markersOnly.end()));
 }
 
 } // namespace
