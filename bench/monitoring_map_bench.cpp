@@ -6,7 +6,7 @@
 // of our own for it) as a tile worker does.
 // The page's opening is measured in a window that has shown text and icons
 // and, in processes of their own, in a fresh process.
-// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh] [cold]
+// Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh|still] [cold]
 //   page cold with 0 frames only opens the page in this fresh process
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
@@ -330,6 +330,86 @@ void zooms(MonitoringMapLiveCard &card, MonitoringMapLiveCardInputs inputs, QIma
 
 } // namespace breakdown
 
+// Frames of a still view, each kind apart so that an instruction count can
+// be taken of it alone (valgrind --tool=callgrind --toggle-collect=*paintMarkerFrame*).
+double timedRender(MapView *view, QImage &frame) {
+    QElapsedTimer timer;
+    timer.start();
+    view->render(&frame);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+[[gnu::noipa]] double paintRefreshFrame(MapView *view, QImage &frame) { return timedRender(view, frame); }
+[[gnu::noipa]] double paintMarkerFrame(MapView *view, QImage &frame) { return timedRender(view, frame); }
+
+// The live card at 1920x1080 on the heat index, the view still: a refresh in
+// which a tenth of the readings changed (the barangays recoloured) and its
+// first frame; once the boundaries' picture has settled, a frame in which
+// only the station markers changed.
+void stillRefreshFrames(const Json &reply, int rounds) {
+    MonitoringMapLiveCard card;
+    card.resize(1920, 1080);
+    // Only the frames rendered here paint the view: a window's own frame
+    // between them would take the refresh's first.
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.show();
+    MonitoringMapLiveCardInputs inputs;
+    inputs.stations = readStations(reply.dump());
+    auto layers = WeatherLayerOptionModel::defaultLayers();
+    for (auto &layer : layers) layer = layer.copyWith(layer.id == QLatin1String("heat_index"));
+    inputs.layers = MapLayerFlags::fromLayers(layers);
+    card.setInputs(inputs);
+    // Of the window's own format: the frames the window paints between
+    // those rendered here then find the view's kept picture fit for them.
+    QImage frame(1920, 1080, card.mapView()->grab(QRect(0, 0, 1, 1)).toImage().format());
+    card.mapView()->setCamera({{14.196, 121.143}, 13, 0});
+    waitForBasemap(card, frame);
+    // The card fits the view to the network once it is loaded: the rounds
+    // start once that move has ended and its last picture is drawn.
+    // Generous waits: under valgrind the workers take a hundred times longer.
+    const PolygonLayer *boundaries = card.boundaryLayer();
+    const auto settle = [&] {
+        QElapsedTimer wait;
+        wait.start();
+        while ((card.mapView()->isInteracting() || !boundaries->isPictureSteady() || boundaries->isDrawingPicture()) &&
+               wait.elapsed() < 120000) {
+            card.mapView()->render(&frame);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    };
+    settle();
+    waitForBasemap(card, frame);
+    const auto waitForLayers = [&] {
+        QElapsedTimer wait;
+        wait.start();
+        while ((card.isRefreshPending() || card.isBuildingLayers() || markersPreparing(card) ||
+                boundaries->isDrawingPicture()) &&
+               wait.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    std::vector<double> refreshed, following, markersOnly;
+    const int stationCount = int(reply["data"].size());
+    for (int round = 0; round < rounds; ++round) {
+        Json next = reply;
+        for (int i = round % 10; i < stationCount; i += 10)
+            next["data"][i]["latest_reading"]["heat_index"] = 26 + std::fmod(round * 7.3 + i * 3.1, 25);
+        inputs.stations = readStations(next.dump());
+        card.setInputs(inputs);
+        waitForLayers();
+        refreshed.push_back(paintRefreshFrame(card.mapView(), frame));
+        settle();
+        following.push_back(timedRender(card.mapView(), frame));
+        QCoreApplication::processEvents();
+        emit card.stationLayer()->changed();
+        markersOnly.push_back(paintMarkerFrame(card.mapView(), frame));
+        QCoreApplication::processEvents();
+    }
+    std::printf("Still live map 1920x1080, %d stations, heat index, %d rounds: refresh frame median %.2f ms (min %.2f), "
+                "the one after it %.2f ms (min %.2f), markers-only frame median %.2f ms (min %.2f)\n",
+                stationCount, rounds, median(refreshed), *std::min_element(refreshed.begin(), refreshed.end()),
+                median(following), *std::min_element(following.begin(), following.end()), median(markersOnly),
+                *std::min_element(markersOnly.begin(), markersOnly.end()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -366,6 +446,12 @@ int main(int argc, char *argv[]) {
     Json reply{{"data", Json::array()}};
     for (int i = 0; i < stationCount; ++i) reply["data"].push_back(stationJson(i, random));
     const auto stations = readStations(reply.dump());
+    // "still" measures only the frames of a view that holds still: a refresh's
+    // first, and one in which only markers changed.
+    if (argc > 4 && QByteArray(argv[4]) == "still") {
+        stillRefreshFrames(reply, frames);
+        return 0;
+    }
 
     MonitoringMapLiveCard card;
     card.resize(1920, 1080);

@@ -197,7 +197,11 @@ void PolygonLayer::requestPicture(const MapViewport &viewport, qreal ratio) {
             // new one does not; the new one then waits for the view to get there.
             if (!originIn(cache_, viewport, ratio) || originIn(picture, viewport, ratio)) {
                 replace(cache_, std::move(picture));
-                if ((drewDirectly_ || standingIn_) && originIn(cache_, viewport, ratio)) emit changed();
+                // The view shows this picture from now on, in place of a
+                // stand-in, its own drawing, or a picture of it drawn about
+                // another centre whose edges fall a fraction of a pixel apart:
+                // a picture the view kept of the old one is out of date.
+                if (originIn(cache_, viewport, ratio)) emit changed();
             } else {
                 replace(ahead_, std::move(picture));
             }

@@ -238,7 +238,12 @@ void MapView::layerChanged(const MapLayer *layer) {
 }
 
 void MapView::dropKeptLayers(qsizetype changedFrom) {
-    if (changedFrom < keptLayers_) keptLayers_ = 0;
+    if (changedFrom < keptLayers_) {
+        const bool base = baseLayers_ > 0 && changedFrom >= baseLayers_;
+        if (base) std::swap(keptImage_, baseImage_);
+        keptLayers_ = base ? baseLayers_ : 0;
+        baseLayers_ = 0;
+    }
     unchangedLayers_ = std::min(unchangedLayers_, changedFrom);
 }
 
@@ -247,6 +252,8 @@ void MapView::hideEvent(QHideEvent *event) {
     // A hidden map holds no picture; the next frames draw one again.
     keptImage_ = QImage();
     keptLayers_ = 0;
+    baseImage_ = QImage();
+    baseLayers_ = 0;
 }
 
 namespace {
@@ -302,6 +309,7 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     const QImage::Format format = target->format();
     const qreal ratio = devicePixelRatioF();
     keptSizeWanted_ = pixels.size();
+    qsizetype shownFrom = 0;
     if (keptLayers_ > 0 && keptCamera_ == camera_ && keptDevice_ == toDevice && keptRatio_ == ratio &&
         keptImage_.size() == pixels.size() && keptImage_.format() == format && clip.subtracted(pixels).isEmpty()) {
         painter.save();
@@ -312,26 +320,31 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPointF(pixels.topLeft()) - QPointF(toDevice.dx(), toDevice.dy()), keptImage_);
         painter.restore();
-        return keptLayers_;
+        shownFrom = keptLayers_;
+    } else {
+        keptLayers_ = baseLayers_ = 0;
     }
-    keptLayers_ = 0;
     // Kept only once the view holds still and its every pixel is painted: a
     // pan, a zoom or a loading basemap would pay for a picture that is never
     // shown again.
     if (!still || !QRegion(rect()).subtracted(event.region()).isEmpty() || clip != QRegion(pixels)) {
-        prepareKeptImage(pixels.size(), format);
-        return 0;
+        if (shownFrom == 0) prepareKeptImage(pixels.size(), format);
+        return shownFrom;
     }
-    qsizetype count = 0;
+    // A layer above the picture that has settled since it was taken (the
+    // boundaries' picture for this zoom arrived, or their new colours were
+    // shown a frame ago) joins it: otherwise it would be painted on every
+    // frame until the camera moves.
+    qsizetype count = shownFrom;
     bool shown = false;
     for (; count < std::min(unchanged, layers_.size()); ++count) {
         const MapLayer *layer = layers_.at(count);
         if (layer->kind() >= MapLayer::Kind::markers || (layer->isVisible() && !layer->isPictureSteady())) break;
         shown = shown || layer->isVisible();
     }
-    if (!shown) return 0;
-    paintMapBackground(painter, layers_, viewport, background_);
-    for (qsizetype i = 0; i < count; ++i) {
+    if (!shown) return shownFrom;
+    if (shownFrom == 0) paintMapBackground(painter, layers_, viewport, background_);
+    for (qsizetype i = shownFrom; i < count; ++i) {
         if (!layers_.at(i)->isVisible()) continue;
         painter.save();
         layers_.at(i)->paint(painter, viewport);
@@ -342,6 +355,10 @@ qsizetype MapView::paintKeptLayers(QPainter &painter, const QPaintEvent &event, 
     for (qsizetype i = 0; i < count && steady; ++i)
         steady = !layers_.at(i)->isVisible() || layers_.at(i)->isPictureSteady();
     if (steady) {
+        // The picture it grows from stays as the base, in the memory of
+        // the base it replaces.
+        if (shownFrom > 0) std::swap(keptImage_, baseImage_);
+        baseLayers_ = shownFrom;
         if (keptImage_.size() != pixels.size() || keptImage_.format() != format) keptImage_ = QImage(pixels.size(), format);
         copyPixels(*target, pixels, keptImage_);
         keptLayers_ = count;

@@ -116,7 +116,8 @@ private:
     void layerChanged(const MapLayer *layer);
     void dropKeptLayers(qsizetype changedFrom = 0);
     // How many of the lowest layers this frame may show from a kept picture,
-    // painting them and keeping their pixels as the picture when there is none.
+    // painting them and keeping their pixels as the picture when there is
+    // none, or when layers above it have settled since it was kept.
     qsizetype paintKeptLayers(QPainter &painter, const QPaintEvent &event, const MapViewport &viewport);
     // Has a worker make the kept picture's image for this view, unless it has one.
     void prepareKeptImage(const QSize &pixels, QImage::Format format);
@@ -154,6 +155,12 @@ private:
     // The picture's size on the device the last frame painted: an image made
     // ahead for another is not taken.
     QSize keptSizeWanted_;
+    // The picture as it was before the layers last taken in joined it (the
+    // basemap before the boundaries): a change of those layers alone, as a
+    // refresh recolouring the boundaries, falls back to it rather than
+    // painting the basemap again.
+    QImage baseImage_;
+    qsizetype baseLayers_ = 0;
     // The lowest layers that did not change since the last frame, and that
     // frame's camera and size: a picture is drawn only once those hold still.
     qsizetype unchangedLayers_ = 0;

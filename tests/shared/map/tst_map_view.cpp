@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QTest>
 
+#include <tuple>
+
 using namespace tovran;
 
 namespace {
@@ -65,6 +67,65 @@ struct LayeredMap {
         view.addLayer(basemap);
         view.addLayer(boundaries);
         view.addLayer(markers);
+    }
+};
+
+// Boundaries that count their paints.
+class CountedPolygons : public PolygonLayer {
+public:
+    void paint(QPainter &painter, const MapViewport &viewport) override {
+        ++paints;
+        PolygonLayer::paint(painter, viewport);
+    }
+    int paints = 0;
+};
+
+MapPolygon squareWithHole(QColor fill) {
+    MapPolygon polygon;
+    polygon.points = {{-0.08, -0.09}, {-0.08, 0.07}, {0.06, 0.07}, {0.06, -0.09}};
+    polygon.holes = {{{-0.02, -0.03}, {-0.02, 0.01}, {0.01, 0.01}, {0.01, -0.03}}};
+    polygon.fillColor = fill;
+    polygon.borderColor = QColor(20, 20, 200);
+    polygon.borderWidth = 1.5;
+    return polygon;
+}
+
+QImage frameOf(MapView &view);
+
+// A basemap, the boundary layer over it and markers over both, the view
+// held still until the boundaries' picture of it is drawn and kept with the
+// basemap's: the frames of a live map between refreshes.
+struct BoundaryMap {
+    MapView view;
+    StateLayer *basemap = new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240));
+    CountedPolygons *boundaries = new CountedPolygons;
+    StateLayer *markers = new StateLayer(MapLayer::Kind::markers, QColor(220, 40, 40, 200));
+
+    BoundaryMap() {
+        view.resize(240, 170);
+        view.setCamera({{0, 0}, 10, 0});
+        boundaries->setPolygons({squareWithHole(QColor(200, 30, 30, 120))});
+        view.addLayer(basemap);
+        view.addLayer(boundaries);
+        view.addLayer(markers);
+    }
+    void markersChange() {
+        static int step = 0;
+        markers->setColor(QColor(220, 40 + 20 * (++step % 8), 40, 200));
+    }
+    // Frames, a marker change before each, until the boundaries show their
+    // picture and the frame after that kept them.
+    bool settle() {
+        frameOf(view);
+        if (!QTest::qWaitFor([&] {
+                markersChange();
+                frameOf(view);
+                return boundaries->isPictureSteady() && !boundaries->isDrawingPicture();
+            }, 10000))
+            return false;
+        markersChange();
+        frameOf(view);
+        return true;
     }
 };
 
@@ -477,6 +538,105 @@ private slots:
         QImage other(view.size(), QImage::Format_ARGB32_Premultiplied);
         view.render(&other, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         QCOMPARE(other.convertToFormat(QImage::Format_RGB32), paintedAfresh(view));
+    }
+
+    // The boundaries' picture arrives after the view has kept the basemap's
+    // (their first frame at a view draws them straight): once it shows, the
+    // frames in which only markers change take the boundaries from the kept
+    // picture too, and show what painting every layer shows. A refresh that
+    // recolours the boundaries paints them, not the basemap, again.
+    void keptPicture_takesInTheBoundariesOnceTheirPictureShows() {
+        BoundaryMap map;
+        QVERIFY(map.settle());
+        // A frame after a marker change: the boundaries' and the basemap's
+        // paints in it, and whether it shows what painting every layer shows.
+        const auto markersOnly = [&] {
+            map.markersChange();
+            const int paints = map.boundaries->paints, basemapPaints = map.basemap->paints;
+            const QImage shown = frameOf(map.view);
+            std::tuple frame(map.boundaries->paints - paints, map.basemap->paints - basemapPaints, false);
+            std::get<2>(frame) = shown == paintedAfresh(map.view);
+            return frame;
+        };
+        for (int frame = 0; frame < 3; ++frame) QCOMPARE(markersOnly(), std::tuple(0, 0, true));
+        QSignalSpy prepared(map.boundaries, &PolygonLayer::prepared);
+        const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
+        map.boundaries->prepare(recoloured);
+        QVERIFY(prepared.wait());
+        map.boundaries->setPolygons(recoloured);
+        // Painted in the refresh's frame and taken into the picture by the next.
+        QCOMPARE(markersOnly(), std::tuple(1, 0, true));
+        QCOMPARE(markersOnly(), std::tuple(1, 0, true));
+        QCOMPARE(markersOnly(), std::tuple(0, 0, true));
+    }
+
+    // Whatever changes what the boundaries show after the picture kept them
+    // shows in the next frame, as painting every layer afresh shows it.
+    void keptPicture_boundaryChangesShowAtOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("new polygons") << QStringLiteral("polygons");
+        QTest::newRow("basemap beneath them") << QStringLiteral("basemap");
+        QTest::newRow("recoloured, drawn ahead") << QStringLiteral("prepared");
+        QTest::newRow("emptied") << QStringLiteral("emptied");
+        QTest::newRow("hidden") << QStringLiteral("hidden");
+        QTest::newRow("zoomed, picture comes later") << QStringLiteral("zoom");
+        QTest::newRow("picture drawn about another centre") << QStringLiteral("recentred");
+    }
+    void keptPicture_boundaryChangesShowAtOnce() {
+        QFETCH(QString, change);
+        BoundaryMap map;
+        PolygonLayer *boundaries = map.boundaries;
+        QVERIFY(map.settle());
+        const QList<MapPolygon> recoloured{squareWithHole(QColor(30, 160, 60, 160))};
+        if (change == QLatin1String("polygons")) boundaries->setPolygons({squareWithHole(QColor(30, 60, 200, 90))});
+        if (change == QLatin1String("prepared") || change == QLatin1String("basemap")) {
+            QSignalSpy prepared(boundaries, &PolygonLayer::prepared);
+            boundaries->prepare(recoloured);
+            QVERIFY(prepared.wait());
+            boundaries->setPolygons(recoloured);
+        }
+        if (change == QLatin1String("basemap")) {
+            // Once the recoloured boundaries joined the picture again, the
+            // view holds the basemap's picture apart as well.
+            map.markersChange();
+            frameOf(map.view);
+            map.markersChange();
+            frameOf(map.view);
+            map.basemap->setColor(QColor(240, 230, 200));
+        }
+        if (change == QLatin1String("emptied")) boundaries->setPolygons({});
+        if (change == QLatin1String("hidden")) boundaries->setVisible(false);
+        if (change == QLatin1String("zoom")) {
+            // Scaled from the last zoom's picture until a moment without
+            // another zoom has the new one drawn.
+            map.view.setCamera({{0, 0}, 10.4, 0});
+            QSignalSpy changed(boundaries, &MapLayer::changed);
+            frameOf(map.view);
+            QVERIFY(!boundaries->isPictureSteady());
+            QVERIFY(QTest::qWaitFor([&] {
+                map.markersChange();
+                frameOf(map.view);
+                return !changed.isEmpty();
+            }, 10000));
+        }
+        if (change == QLatin1String("recentred")) {
+            // A pan beyond the picture asks for one of the new view; back
+            // within the old picture meanwhile, the view keeps that one, and
+            // the new picture, which holds this view too, then takes its
+            // place, drawn a fraction of a pixel apart.
+            const MapViewport home = map.view.viewport();
+            map.view.setCamera({home.toLatLng(QPointF(120 + 100.74, 85)), 10, 0});
+            frameOf(map.view);
+            QVERIFY(boundaries->isDrawingPicture());
+            map.view.setCamera({home.toLatLng(QPointF(120 + 50.37, 85)), 10, 0});
+            frameOf(map.view);
+            map.markersChange();
+            frameOf(map.view);
+            QVERIFY(boundaries->isPictureSteady());
+            QVERIFY(QTest::qWaitFor([&] { return !boundaries->isDrawingPicture(); }, 10000));
+        }
+        map.markersChange();
+        QCOMPARE(frameOf(map.view), paintedAfresh(map.view));
     }
 
     // The kept picture's image is made on a worker while the view moves; the
