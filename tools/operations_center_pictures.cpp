@@ -75,6 +75,30 @@ class OperationsCenterPictures : public QObject {
         return nullptr;
     }
 
+    // Sends the tile to a display and waits for the display chooser to offer its choices.
+    static OperationsCenterDisplaySelectorDialog *sendToDisplay(OperationsCenterPage *page, const QString &tile) {
+        auto *send = page->canvas()->findChild<QAbstractButton *>(
+            QStringLiteral("operations-center-send-to-display-%1").arg(tile));
+        if (!send) return nullptr;
+        send->click();
+        OperationsCenterDisplaySelectorDialog *chooser = nullptr;
+        const bool offered = QTest::qWaitFor(
+            [&chooser] {
+                chooser = qobject_cast<OperationsCenterDisplaySelectorDialog *>(openDialog());
+                return chooser && !chooser->choices().isEmpty();
+            },
+            5000);
+        return offered ? chooser : nullptr;
+    }
+
+    // The window a tile sent to another display opened, once it shows.
+    static QWidget *detachedWindow() {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible()) return top;
+        }
+        return nullptr;
+    }
+
     void save(const QPixmap &picture, const QString &name) {
         picture.save(QStringLiteral("%1/%2-%3.png").arg(dir_, prefix_, name));
     }
@@ -281,25 +305,12 @@ class OperationsCenterPictures : public QObject {
         page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::view);
         QTest::qWait(300);
         for (int round = 0; round < rounds; ++round) {
-            auto *send = page->canvas()->findChild<QAbstractButton *>(
-                QStringLiteral("operations-center-send-to-display-%1").arg(items.at(round % items.size()).id()));
-            QVERIFY(send);
-            send->click();
-            OperationsCenterDisplaySelectorDialog *chooser = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((chooser = qobject_cast<OperationsCenterDisplaySelectorDialog *>(openDialog())) &&
-                                         !chooser->choices().isEmpty(),
-                                     5000);
+            OperationsCenterDisplaySelectorDialog *chooser = sendToDisplay(page, items.at(round % items.size()).id());
+            QVERIFY(chooser);
             QTest::qWait(200);
             QTest::mouseClick(chooser->choices().last(), Qt::LeftButton);
-            QWidget *detached = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(([&detached] {
-                                         for (QWidget *top : QApplication::topLevelWidgets()) {
-                                             if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible())
-                                                 detached = top;
-                                         }
-                                         return detached != nullptr;
-                                     }()),
-                                     5000);
+            QTRY_VERIFY_WITH_TIMEOUT(detachedWindow(), 5000);
+            QWidget *detached = detachedWindow();
             QVERIFY(QTest::qWaitForWindowExposed(detached));
             count(QStringLiteral("detached display window"), round, detached);
             detached->close();
@@ -429,25 +440,12 @@ private slots:
         // A tile sent to a display: the chooser, then the detached window.
         page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::view);
         QTest::qWait(300);
-        auto *send = page->canvas()->findChild<QAbstractButton *>(
-            QStringLiteral("operations-center-send-to-display-%1").arg(items.first().id()));
-        QVERIFY(send);
-        send->click();
-        OperationsCenterDisplaySelectorDialog *chooser = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((chooser = qobject_cast<OperationsCenterDisplaySelectorDialog *>(openDialog())) &&
-                                     !chooser->choices().isEmpty(),
-                                 5000);
+        OperationsCenterDisplaySelectorDialog *chooser = sendToDisplay(page, items.first().id());
+        QVERIFY(chooser);
         shootScreen(QStringLiteral("09-display-chooser"));
         QTest::mouseClick(chooser->choices().last(), Qt::LeftButton);
-        QWidget *detached = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(([&detached] {
-                                     for (QWidget *top : QApplication::topLevelWidgets()) {
-                                         if (top->findChild<OperationsCenterDetachedWidgetApp *>() && top->isVisible())
-                                             detached = top;
-                                     }
-                                     return detached != nullptr;
-                                 }()),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(detachedWindow(), 5000);
+        QWidget *detached = detachedWindow();
         QTest::qWait(3000);
         save(detached->grab(), QStringLiteral("10-detached"));
         detached->close();
