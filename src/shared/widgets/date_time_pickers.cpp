@@ -51,11 +51,13 @@ private:
 // Enter in the calendar's year field finishes the year, as leaving the field
 // does. Left to travel on (the field ignores it), it reached the dialog's
 // default button and closed the picker on the day still selected, while the
-// user only meant to turn to that year. The focus goes back to the year's
-// button the field stood in for.
-class YearFieldKeepsEnter : public QObject {
+// user only meant to turn to that year. Escape drops the year typed. Either
+// way the focus goes back to the year's button the field stood in for: the
+// calendar, hiding the field, would hand it to whatever comes next.
+class YearFieldKeys : public QObject {
 public:
-    YearFieldKeepsEnter(QAbstractSpinBox *field, QWidget *button) : QObject(field), field_(field), button_(button) {
+    YearFieldKeys(QCalendarWidget *calendar, QSpinBox *field, QWidget *button)
+        : QObject(field), calendar_(calendar), field_(field), button_(button) {
         field->installEventFilter(this);
     }
 
@@ -63,15 +65,17 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        field_->interpretText();
+        if (key == Qt::Key_Escape) field_->setValue(calendar_->yearShown());
+        else if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        else field_->interpretText();
         emit field_->editingFinished();
         if (button_->isVisible()) button_->setFocus(Qt::TabFocusReason);
         return true;
     }
 
 private:
-    QAbstractSpinBox *field_;
+    QCalendarWidget *calendar_;
+    QSpinBox *field_;
     QWidget *button_;
 };
 
@@ -166,7 +170,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate firstDate, QDate lastDat
     QPushButton *ok = frame(this, helpText.isEmpty() ? QStringLiteral("Select date") : helpText, calendar_, column);
     auto *year = calendar_->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
     auto *yearButton = calendar_->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
-    if (year && yearButton) new YearFieldKeepsEnter(year, yearButton);
+    if (year && yearButton) new YearFieldKeys(calendar_, year, yearButton);
     // In the order they read: from "OK" Tab comes round to the bar, then the days.
     QWidget *previous = ok;
     for (QWidget *button : bar) {

@@ -438,6 +438,16 @@ private slots:
             QVERIFY(picker->isVisible());
             QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
             QCOMPARE(FocusRing::ringedWidget(), button("qt_calendar_yearbutton"));
+            // Escape drops the year typed and leaves the focus where the field stood.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(QApplication::focusWidget(), year);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1999"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(calendar->yearShown(), 2010);
+            QVERIFY(picker->isVisible());
+            QVERIFY(!year->isVisible());
+            QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
             tab();
             QCOMPARE(QApplication::focusWidget(), button("qt_calendar_nextmonth"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
