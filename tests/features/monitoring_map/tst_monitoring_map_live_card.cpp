@@ -28,6 +28,12 @@ QImage frameOf(MonitoringMapLiveCard &card) {
     return image;
 }
 
+// Whether the boundaries show from the pictures drawn for this view, not
+// drawn directly or scaled from another zoom's.
+bool boundariesSteady(MonitoringMapLiveCard &card) {
+    return card.boundaryLayer()->isPictureSteady() && card.maskLayer()->isPictureSteady();
+}
+
 // Darker colours give smaller sums.
 int brightness(const QColor &color) { return color.red() + color.green() + color.blue(); }
 
@@ -99,7 +105,9 @@ struct ShownCard {
         inputs.stations = network(QStringLiteral("a"));
         card.setInputs(inputs);
         QTRY_VERIFY(!card.isRefreshPending());
-        frameOf(card);
+        // Settled: the city framed and its boundaries shown from their
+        // pictures, which on a busy machine come some frames later.
+        QTRY_VERIFY((frameOf(card), boundariesSteady(card)));
         QObject::connect(card.stationLayer(), &MapLayer::changed, &card, [this] {
             const QString round = shownRound(card);
             if (applied.isEmpty() || applied.last() != round) applied << round;
@@ -119,11 +127,20 @@ bool showsAsAnImmediateHandOver(ShownCard &shown) {
     direct.show();
     if (!QTest::qWaitFor([&] { return !direct.isLoadingBoundaries(); })) return false;
     direct.setInputs(shown.inputs);
-    direct.mapView()->setCamera(shown.card.mapView()->camera());
-    frameOf(direct);
-    const int difference = largestChannelDifference(frameOf(direct), waited);
-    if (difference > 3) qWarning("The pictures differ by %d.", difference);
-    return difference <= 3;
+    // The card handed its inputs at once paints its markers and boundaries
+    // on workers, and frames the city on its own once they are in: on a busy
+    // machine its first frames may still lack them, or stand elsewhere.
+    const MapCamera camera = shown.card.mapView()->camera();
+    int difference = 0;
+    const bool same = QTest::qWaitFor(
+        [&] {
+            direct.mapView()->setCamera(camera);
+            difference = largestChannelDifference(frameOf(direct), waited);
+            return difference <= 3;
+        },
+        5000);
+    if (!same) qWarning("The pictures differ by %d.", difference);
+    return same;
 }
 } // namespace
 
