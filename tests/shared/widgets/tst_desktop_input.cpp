@@ -427,23 +427,24 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), button("qt_calendar_monthbutton"));
             tab();
             QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             auto *year = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
-            QTRY_COMPARE(QApplication::focusWidget(), year);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2010"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // From the year's button: opens its field, types over it, and ends with `key`.
+            const auto typeYear = [year](const QString &text, Qt::Key key) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                if (!QTest::qWaitFor([year] { return QApplication::focusWidget() == year; })) return false;
+                QTest::keyClick(year, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(year, text);
+                QTest::keyClick(year, key);
+                return true;
+            };
+            QVERIFY(typeYear(QStringLiteral("2010"), Qt::Key_Return));
             // Enter turns to the year typed; it picks no day.
             QCOMPARE(calendar->yearShown(), 2010);
             QVERIFY(picker->isVisible());
             QCOMPARE(QApplication::focusWidget(), button("qt_calendar_yearbutton"));
             QCOMPARE(FocusRing::ringedWidget(), button("qt_calendar_yearbutton"));
             // Escape drops the year typed and leaves the focus where the field stood.
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            QTRY_COMPARE(QApplication::focusWidget(), year);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1999"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(typeYear(QStringLiteral("1999"), Qt::Key_Escape));
             QCOMPARE(calendar->yearShown(), 2010);
             QVERIFY(picker->isVisible());
             QVERIFY(!year->isVisible());
