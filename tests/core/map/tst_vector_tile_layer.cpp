@@ -229,6 +229,52 @@ private slots:
         for (auto it = requests.cbegin(); it != requests.cend(); ++it) QVERIFY2(it.value() == 1, it.key().constData());
     }
 
+    // A drawn tile weighs its picture and its labels; at ratio 2 a view's
+    // tiles with many labels outweighed a budget sized on pictures alone, and
+    // evicted each other for as long as the view was shown.
+    void tilesInView_stayDrawnWithTheirLabels() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        TestLayer places{"place", {}};
+        for (int i = 0; i < 80; ++i)
+            places.features.push_back({1, {{200 + (i % 8) * 480, 200 + (i / 8) * 380}}, {{"name", "Place " + std::to_string(i)}}});
+        const QByteArray tile = encodeTestTile({places});
+        server.handler = [tile](const RecordedRequest &) {
+            return ScriptedResponse{200, tile, {{"Content-Type", "application/x-protobuf"}}};
+        };
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#ffffff\"}},"
+            "{\"id\":\"places\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
+            "\"layout\":{\"text-field\":[\"get\",\"name\"],\"text-size\":32,\"text-allow-overlap\":true},"
+            "\"paint\":{\"text-color\":\"#000000\"}}]}")
+                                  .arg(server.baseUrl());
+        VectorTileLayerSettings settings;
+        // Only the view's own drawn tiles and a margin are kept.
+        settings.drawnTileBytes = 1;
+        QTemporaryDir cacheDir;
+        VectorTileLayer layer(VectorStyle::fromJson(Json::parse(style.toStdString())), settings,
+                              std::make_shared<TileDiskCache>(cacheDir.path(), 8 << 20, std::chrono::hours(1)));
+        // The corner where four zoom-12 tiles meet, in the middle of the view.
+        const QPointF corner((centreTile.x + 1) * 256, (centreTile.y + 1) * 256);
+        const auto settled = [&] {
+            return QTest::qWaitFor([&] {
+                QImage frame(QSize(512, 512) * 2, QImage::Format_ARGB32_Premultiplied);
+                frame.setDevicePixelRatio(2);
+                QPainter painter(&frame);
+                layer.paint(painter, MapViewport({WebMercator::unproject(corner, 12), 13, 0}, QSizeF(512, 512)));
+                return layer.lastPaintComplete() && layer.isIdle();
+            }, 10000);
+        };
+        QVERIFY(settled());
+        // The labels do outweigh the pictures' budget: four pictures of
+        // 1024 by 1024 pixels, and half as much again.
+        const qint64 pictures = 4LL * 1024 * 1024 * 4;
+        QVERIFY2(layer.drawnBytes() > pictures * 3 / 2, QByteArray::number(layer.drawnBytes()).constData());
+        // And the view stays drawn: no tile of it is drawn again.
+        QVERIFY(settled());
+    }
+
     void betweenLevels_panBlitsScaledTilesInPlace() {
         ScriptedServer server;
         QVERIFY(server.listen());

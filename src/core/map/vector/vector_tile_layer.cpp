@@ -158,6 +158,30 @@ void VectorTileLayer::keepData(const QString &key, std::shared_ptr<const MvtTile
     vectorData_.insert(key, new KeptData{std::move(tile), bytes}, qsizetype(std::max<qint64>(1, bytes / 1024)));
 }
 
+qint64 VectorTileLayer::drawnWeight(const RenderedTile &tile) {
+    qint64 bytes = tile.image.sizeInBytes();
+    for (const auto &symbol : tile.symbols) bytes += symbol.image.sizeInBytes();
+    return bytes;
+}
+
+qint64 VectorTileLayer::viewDrawnBytes(const TileId *except) {
+    // A tile not drawn yet counts as its picture: its labels are not known.
+    const qint64 side = qint64(std::ceil(tilePixels * pixelRatio_));
+    qint64 bytes = 0;
+    for (const TileId &tile : std::as_const(viewTiles_)) {
+        if (except && tile == *except) continue;
+        const RenderedTile *drawn = drawn_.object(tile);
+        bytes += drawn ? drawnWeight(*drawn) : side * side * 4;
+    }
+    return bytes;
+}
+
+void VectorTileLayer::setDrawnBudget(qint64 viewBytes) {
+    // Room for the view's tiles with their labels, and half as much again
+    // for those just left, which a pan back shows at once.
+    drawn_.setMaxCost(qsizetype(std::max<qint64>(1, std::max(settings_.drawnTileBytes, viewBytes * 3 / 2) / 1024)));
+}
+
 void VectorTileLayer::jobFinished() {
     if (--jobs_ == 0) emit idle();
 }
@@ -273,8 +297,10 @@ void VectorTileLayer::startRender(const TileId &tile) {
                 keepData(data.key, data.data, data.bytes);
         }
         if (!cancelled->load() && ratio == pixelRatio_ && !rendered.image.isNull()) {
-            qint64 bytes = rendered.image.sizeInBytes();
-            for (const auto &symbol : rendered.symbols) bytes += symbol.image.sizeInBytes();
+            const qint64 bytes = drawnWeight(rendered);
+            // The budget first: a tile of the view heavier than its picture
+            // alone (labels) must not push out another of the view.
+            setDrawnBudget(viewDrawnBytes(&tile) + (viewTiles_.contains(tile) ? bytes : 0));
             drawn_.insert(tile, new RenderedTile(std::move(rendered)), qsizetype(std::max<qint64>(1, bytes / 1024)));
             emit changed();
         }
@@ -329,13 +355,14 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     const int z = tileZoomFor(viewport.zoom());
     const auto tiles = tilesCovering(viewport, z);
     const int count = 1 << z;
-    // The budget, but always room for this view and its fallbacks.
-    const qint64 tileBytes = qint64(std::ceil(tilePixels * ratio)) * qint64(std::ceil(tilePixels * ratio)) * 4;
-    drawn_.setMaxCost(qsizetype(std::max(settings_.drawnTileBytes, qint64(tiles.size()) * tileBytes * 3 / 2) / 1024));
+    viewTiles_.clear();
+    for (const auto &position : tiles) viewTiles_.insert(TileId{z, ((position.x % count) + count) % count, position.y});
+    setDrawnBudget(viewDrawnBytes());
 
     const QTransform screen = painter.transform();
     painter.save();
     const double scale = std::exp2(viewport.zoom() - z - 1);
+    const qint64 tileBytes = qint64(std::ceil(tilePixels * ratio)) * qint64(std::ceil(tilePixels * ratio)) * 4;
     const bool turned = std::abs(viewport.camera().bearing) > 1e-6;
     const bool resampled = std::abs(scale - 1) > 1e-6 || turned;
     // Scaled only, at a zoom kept since the last frame: tiles scaled once are

@@ -100,6 +100,11 @@ private:
     qint64 viewDataBytes(const QString &except = {});
     void setDataBudget(qint64 viewBytes);
     void keepData(const QString &key, std::shared_ptr<const MvtTile> tile, qint64 bytes);
+    static qint64 drawnWeight(const RenderedTile &tile);
+    // What the view's drawn tiles weigh with their labels, but for `except`;
+    // finding them marks them as used last, so that others are dropped first.
+    qint64 viewDrawnBytes(const TileId *except = nullptr);
+    void setDrawnBudget(qint64 viewBytes);
     void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);
     // The picture of a drawn tile scaled to `size` device pixels for the
@@ -117,6 +122,8 @@ private:
     QCache<QString, QImage> rasterData_;
     QHash<QString, SourceState> sourceStates_;
     QCache<TileId, RenderedTile> drawn_;
+    // The tiles the last painted view shows.
+    QSet<TileId> viewTiles_;
     QHash<TileId, std::shared_ptr<std::atomic_bool>> rendering_;
     qreal pixelRatio_ = 0;
     // Between whole zoom levels the tiles are shown scaled. Resampling every
