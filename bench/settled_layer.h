@@ -8,13 +8,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace tovran::bench {
 
 // Calls `paint` until the layer's last paint showed every tile drawn and its
 // workers are idle, waiting for them between paints: a frame is only timed
-// once nothing is still arriving. Gives up after a minute.
+// once nothing is still arriving. Gives up after a minute, and says so: the
+// frames timed after it would not be a settled view's.
 template <typename Paint>
-void paintUntilSettled(VectorTileLayer &layer, Paint &&paint) {
+bool paintUntilSettled(VectorTileLayer &layer, Paint &&paint) {
     QElapsedTimer wait;
     wait.start();
     do {
@@ -26,6 +29,9 @@ void paintUntilSettled(VectorTileLayer &layer, Paint &&paint) {
             loop.exec();
         }
     } while ((!layer.lastPaintComplete() || !layer.isIdle()) && wait.elapsed() < 60000);
+    const bool settled = layer.lastPaintComplete() && layer.isIdle();
+    if (!settled) std::fprintf(stderr, "The basemap did not settle: tiles in view were still being drawn after a minute.\n");
+    return settled;
 }
 
 } // namespace tovran::bench
