@@ -176,12 +176,23 @@ private slots:
         QVERIFY2(filtered - unfiltered >= 15 * 1024, qPrintable(QStringLiteral("%1 %2").arg(filtered).arg(unfiltered)));
     }
 
-    // At pixel ratio 2 what a view's tiles keep can outweigh the decoded-data
-    // budget (their coverage grows with the pixels drawn); they stay decoded
-    // while in view all the same. Zooming in draws quarters of the same data
-    // tiles, and zooming back out draws again the tiles that fell out of the
-    // drawn ones: neither fetches and decodes a tile again.
+    // What a view's tiles keep can outweigh the decoded-data budget: at pixel
+    // ratio 2 their coverage grows with the pixels drawn, and tiles of outsize
+    // data outweigh it at any ratio, even as far as it may grow. They stay
+    // decoded while in view all the same. Zooming in draws quarters of the
+    // same data tiles, and zooming back out draws again the tiles that fell
+    // out of the drawn ones: neither fetches and decodes a tile again.
+    void tilesInView_stayDecodedPastTheBudget_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("budgetTiles");
+        QTest::newRow("ratio 2, a budget of three tiles") << 2.0 << 3;
+        QTest::newRow("ratio 1, a budget of three tiles") << 1.0 << 3;
+        QTest::newRow("ratio 2, a budget of half a tile") << 2.0 << 0;
+    }
+
     void tilesInView_stayDecodedPastTheBudget() {
+        QFETCH(double, ratio);
+        QFETCH(int, budgetTiles);
         ScriptedServer server;
         QVERIFY(server.listen());
         // Points no layer draws give the tile its weight; the square is drawn.
@@ -204,7 +215,7 @@ private slots:
         QVERIFY(tileBytes > 64 * 1024);
         VectorTileLayerSettings settings;
         // The view draws from four data tiles.
-        settings.memoryDataBytes = 3 * tileBytes;
+        settings.memoryDataBytes = budgetTiles > 0 ? budgetTiles * tileBytes : tileBytes / 2;
         // Only the view's own drawn tiles and a margin are kept.
         settings.drawnTileBytes = 1;
         // No disk cache: each decode is a request.
@@ -213,8 +224,8 @@ private slots:
         const QPointF corner((centreTile.x + 1) * 256, (centreTile.y + 1) * 256);
         const auto settleAt = [&](double zoom) {
             return QTest::qWaitFor([&] {
-                QImage frame(QSize(512, 512) * 2, QImage::Format_ARGB32_Premultiplied);
-                frame.setDevicePixelRatio(2);
+                QImage frame(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
+                frame.setDevicePixelRatio(ratio);
                 QPainter painter(&frame);
                 layer.paint(painter, MapViewport({WebMercator::unproject(corner, 12), zoom, 0}, QSizeF(512, 512)));
                 return layer.lastPaintComplete() && layer.isIdle();

@@ -144,10 +144,13 @@ qint64 VectorTileLayer::viewDataBytes(const QString &except) {
 
 void VectorTileLayer::setDataBudget(qint64 viewBytes) {
     // Room for the view's tiles and half as much again for those just left,
-    // as for drawn tiles; but within what the budget becomes at this pixel
-    // ratio, so that tiles of outsize data cannot take memory without bound.
+    // as for drawn tiles; the margin within what the budget becomes at this
+    // pixel ratio, so that tiles of outsize data cannot take memory without
+    // bound. The view's own tiles always stay: dropped, they would be fetched
+    // and decoded again on the next paint, and again, for as long as the
+    // view is shown.
     const qint64 most = qint64(double(settings_.memoryDataBytes) * std::max(1.0, double(pixelRatio_ * pixelRatio_)));
-    const qint64 budget = std::max(settings_.memoryDataBytes, std::min(viewBytes * 3 / 2, most));
+    const qint64 budget = std::max({settings_.memoryDataBytes, viewBytes, std::min(viewBytes * 3 / 2, most)});
     vectorData_.setMaxCost(qsizetype(std::max<qint64>(1, budget / 1024)));
 }
 

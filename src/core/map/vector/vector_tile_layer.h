@@ -31,8 +31,9 @@ struct VectorTileLayerSettings {
     int concurrency = 3;
     // Decoded tile data kept in memory, with what drawing it keeps (its filter
     // answers and coverage). Grown to hold what the current view's tiles
-    // hold, so tiles in view do not evict each other, but never past this
-    // budget scaled by the pixel ratio's area, as the coverage kept grows.
+    // hold, so tiles in view do not evict each other; the margin for tiles
+    // just left never past this budget scaled by the pixel ratio's area, as
+    // the coverage kept grows.
     qint64 memoryDataBytes = 25165824;
     // Drawn tiles kept in memory, in bytes whatever the pixel ratio (a drawn
     // tile at ratio 2 weighs four times one at ratio 1). Never less than what
