@@ -54,6 +54,18 @@ bool drawnCompletely(MapView &view, const VectorTileLayer *layer) {
     }, 5000);
 }
 
+// Paints a 512 by 512 view about `world` (zoom-12 world pixels) until every
+// tile it shows is drawn and nothing is under way.
+bool settledView(VectorTileLayer &layer, const QPointF &world, double zoom, double ratio) {
+    return QTest::qWaitFor([&] {
+        QImage frame(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        QPainter painter(&frame);
+        layer.paint(painter, MapViewport({WebMercator::unproject(world, 12), zoom, 0}, QSizeF(512, 512)));
+        return layer.lastPaintComplete() && layer.isIdle();
+    }, 10000);
+}
+
 // What the layer alone paints for the view, over magenta.
 QImage layerFrame(VectorTileLayer *layer, const MapView &view) {
     QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -222,15 +234,7 @@ private slots:
         VectorTileLayer layer(VectorStyle::fromJson(Json::parse(style.toStdString())), settings, nullptr);
         // The corner where four zoom-12 tiles meet, in the middle of the view.
         const QPointF corner((centreTile.x + 1) * 256, (centreTile.y + 1) * 256);
-        const auto settleAt = [&](double zoom) {
-            return QTest::qWaitFor([&] {
-                QImage frame(QSize(512, 512) * ratio, QImage::Format_ARGB32_Premultiplied);
-                frame.setDevicePixelRatio(ratio);
-                QPainter painter(&frame);
-                layer.paint(painter, MapViewport({WebMercator::unproject(corner, 12), zoom, 0}, QSizeF(512, 512)));
-                return layer.lastPaintComplete() && layer.isIdle();
-            }, 10000);
-        };
+        const auto settleAt = [&](double zoom) { return settledView(layer, corner, zoom, ratio); };
         QVERIFY(settleAt(13));
         for (int round = 0; round < 2; ++round) {
             QVERIFY(settleAt(14));
@@ -268,15 +272,7 @@ private slots:
                               std::make_shared<TileDiskCache>(cacheDir.path(), 8 << 20, std::chrono::hours(1)));
         // The corner where four zoom-12 tiles meet, in the middle of the view.
         const QPointF corner((centreTile.x + 1) * 256, (centreTile.y + 1) * 256);
-        const auto settled = [&] {
-            return QTest::qWaitFor([&] {
-                QImage frame(QSize(512, 512) * 2, QImage::Format_ARGB32_Premultiplied);
-                frame.setDevicePixelRatio(2);
-                QPainter painter(&frame);
-                layer.paint(painter, MapViewport({WebMercator::unproject(corner, 12), 13, 0}, QSizeF(512, 512)));
-                return layer.lastPaintComplete() && layer.isIdle();
-            }, 10000);
-        };
+        const auto settled = [&] { return settledView(layer, corner, 13, 2); };
         QVERIFY(settled());
         // The labels do outweigh the pictures' budget: four pictures of
         // 1024 by 1024 pixels, and half as much again.
