@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrentRun>
 
@@ -16,6 +17,20 @@ namespace {
 // Set on a reply that we aborted because it broke a limit, so that it fails
 // rather than counting as a cancelled request.
 constexpr const char *brokeLimitProperty = "tovranBrokeLimit";
+
+// Hands `done` the result of `future` on the owner's thread, unless the owner
+// has gone by then. A watcher owned by the owner leaves with it, safely while
+// the work still runs; a continuation tied to the owner would reach for it
+// from the worker as it finishes, however far its teardown had got.
+template <typename T, typename Done>
+void whenDone(QObject *owner, QFuture<T> future, Done done) {
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done = std::move(done)]() mutable {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(std::move(future));
+}
 
 std::shared_ptr<const void> readSafely(const TileFetcher::Reader &reader, const QByteArray &bytes) {
     try {
@@ -58,7 +73,7 @@ void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {
     const auto alive = alive_;
     const QString key = url.toString();
     readingDisk_.insert(url);
-    QtConcurrent::run([cache, reader, key]() -> std::optional<std::shared_ptr<const void>> {
+    whenDone(this, QtConcurrent::run([cache, reader, key]() -> std::optional<std::shared_ptr<const void>> {
         const auto bytes = cache->read(key);
         if (!bytes) return std::nullopt;
         auto value = readSafely(reader, *bytes);
@@ -66,7 +81,7 @@ void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {
         // Stored before it could be read (or damaged since): fetch it afresh.
         cache->remove(key);
         return std::nullopt;
-    }).then(this, [this, url, alive](std::optional<std::shared_ptr<const void>> value) {
+    }), [this, url, alive](std::optional<std::shared_ptr<const void>> value) {
         if (*alive) afterDiskRead(url, std::move(value));
     });
 }
@@ -125,13 +140,13 @@ void TileFetcher::onFinished(QNetworkReply *reply, const QUrl &url) {
         } else {
             const auto cache = cache_;
             const auto alive = alive_;
-            QtConcurrent::run([cache, reader = waiting->reader, key = url.toString(), bytes] {
+            whenDone(this, QtConcurrent::run([cache, reader = waiting->reader, key = url.toString(), bytes] {
                 auto value = readSafely(reader, bytes);
                 // Only what could be read is kept: an error page answered with
                 // 200 would otherwise stand in for the tile for weeks.
                 if (value && cache) cache->write(key, bytes);
                 return value;
-            }).then(this, [this, url, alive](std::shared_ptr<const void> value) {
+            }), [this, url, alive](std::shared_ptr<const void> value) {
                 if (!*alive) return;
                 finish(url, value ? Status::ok : Status::failed, value);
             });
