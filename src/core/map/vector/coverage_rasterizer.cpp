@@ -248,12 +248,20 @@ constexpr double kCoordinateLimit = CoverageRasterizer::kFarthest;
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
-// Quotient rounded down and the remainder that goes with it (0 to d - 1).
 struct Division {
     std::int64_t quotient, remainder;
 };
+// Quotient rounded down and the remainder that goes with it (0 to d - 1),
+// for a positive `d`. An edge of a few pixels, most of a thin line's
+// outline, divides numbers that fit 32 bits, and the processor's 32-bit
+// division takes about two thirds of the time of its 64-bit one, which a
+// thin line's walk spends a third of its time waiting for.
 TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
-    Division out{p / d, p % d};
+    Division out;
+    if (std::uint64_t(p) + 0x80000000u <= 0xffffffffu && std::uint64_t(d) <= 0x7fffffffu) [[likely]]
+        out = {std::int32_t(p) / std::int32_t(d), std::int32_t(p) % std::int32_t(d)};
+    else
+        out = {p / d, p % d};
     if (out.remainder < 0) {
         --out.quotient;
         out.remainder += d;
