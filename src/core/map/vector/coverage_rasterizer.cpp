@@ -248,12 +248,20 @@ constexpr double kCoordinateLimit = CoverageRasterizer::kFarthest;
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
-// Quotient rounded down and the remainder that goes with it (0 to d - 1).
 struct Division {
     std::int64_t quotient, remainder;
 };
+// Quotient rounded down and the remainder that goes with it (0 to d - 1),
+// for a positive `d`. An edge of a few pixels, most of a thin line's
+// outline, divides numbers that fit 32 bits, and the processor's 32-bit
+// division takes about two thirds of the time of its 64-bit one, which a
+// thin line's walk spends a third of its time waiting for.
 TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
-    Division out{p / d, p % d};
+    Division out;
+    if (std::uint64_t(p) + 0x80000000u <= 0xffffffffu && std::uint64_t(d) <= 0x7fffffffu) [[likely]]
+        out = {std::int32_t(p) / std::int32_t(d), std::int32_t(p) % std::int32_t(d)};
+    else
+        out = {p / d, p % d};
     if (out.remainder < 0) {
         --out.quotient;
         out.remainder += d;
@@ -2568,14 +2576,35 @@ struct LaneConstants {
     __m256i full;  // 255 in each 32-bit lane
     __m256i fold;  // 512 in each 32-bit lane
     __m256i low;   // 0xff in each sixteen-bit lane
+    // The shape's premultiplied colour, its even bytes and its odd ones each
+    // in the low byte of a sixteen-bit lane.
+    __m256i evenBytes, oddBytes;
 #endif
 };
 
 #if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target("avx2"))) inline LaneConstants laneConstants() {
-    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512), _mm256_set1_epi16(0xff)};
-    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold), "+x"(k.low));
+__attribute__((target("avx2"))) inline LaneConstants laneConstants(const QRgb *shades) {
+    const QRgb color = shades[255];
+    LaneConstants k{_mm256_set1_epi16(0x80), _mm256_set1_epi32(255), _mm256_set1_epi32(512), _mm256_set1_epi16(0xff),
+                    _mm256_set1_epi32(int(color & 0xff00ff)), _mm256_set1_epi32(int((color >> 8) & 0xff00ff))};
+    asm("" : "+x"(k.half), "+x"(k.full), "+x"(k.fold), "+x"(k.low), "+x"(k.evenBytes), "+x"(k.oddBytes));
     return k;
+}
+
+// The shades of eight coverages (0-255, a 32-bit lane each): the colour
+// scaled by each, rounded as scaledPixel rounds it, which is what shadesOf
+// keeps for each coverage (the colour itself at 255, which scaling by 255
+// leaves as it is). Worked out rather than looked up: a gather of eight
+// takes some twenty-five cycles on the processors measured, longer than the
+// arithmetic, and a thin line's sweep lays eight pixels at nearly every row.
+__attribute__((target("avx2"), always_inline)) inline __m256i shadesWide(__m256i coverage, const LaneConstants &k) {
+    // Each coverage in both sixteen-bit lanes of its pixel.
+    const __m256i twice = _mm256_or_si256(coverage, _mm256_slli_epi32(coverage, 16));
+    __m256i even = _mm256_mullo_epi16(k.evenBytes, twice);
+    __m256i odd = _mm256_mullo_epi16(k.oddBytes, twice);
+    even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), k.half), 8);
+    odd = _mm256_andnot_si256(k.low, _mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), k.half));
+    return _mm256_or_si256(even, odd);
 }
 
 // Eight pixels, each laid under a premultiplied shade of its own: what a
@@ -2655,7 +2684,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightCoverages(con
 // byte each.
 template <bool oddEven, bool checked = false>
 __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb *out, std::int64_t &cover,
-                                                      const QRgb *shades, const LaneConstants &k,
+                                                      const LaneConstants &k,
                                                       std::uint8_t *coverages = nullptr) {
     std::int64_t carriedOut;
     bool fits;
@@ -2674,7 +2703,7 @@ __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb 
     }
     // overPixel with each pixel's shade; the shade of no coverage is nothing
     // at all, which leaves a pixel as it was.
-    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), coverage, 4);
+    const __m256i shade = shadesWide(coverage, k);
     auto *target = reinterpret_cast<__m256i *>(out);
     _mm256_storeu_si256(target, underShadesWide(_mm256_loadu_si256(target), shade, k.half, k.low));
     return true;
@@ -2785,7 +2814,7 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
                         };
                         if constexpr (!checked) before();
                         [[maybe_unused]] std::uint8_t eight[8];
-                        if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, shades, *lanesConstants,
+                        if (laidEight<oddEven, checked>(cells + i, out + i - 1, cover, *lanesConstants,
                                                        keep ? eight : nullptr)) {
                             if constexpr (checked) before();
                             if constexpr (keep) record->addEight(w.left + i - 1, eight);
@@ -2833,7 +2862,7 @@ TOVRAN_ALWAYS_INLINE void sweepRows(const EdgeWalk &w, const RowsOut &image, con
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void sweepRowsWide(const EdgeWalk &w, const RowsOut &image, const QRgb *shades,
                                                    int firstRow, int lastRow, int gridTop) {
-    const LaneConstants k = laneConstants();
+    const LaneConstants k = laneConstants(shades);
     sweepRows<oddEven, true, checked>(w, image, shades, firstRow, lastRow, gridTop, &k);
 }
 #endif
@@ -2939,7 +2968,7 @@ namespace {
 template <bool oddEven, bool checked>
 __attribute__((target("avx2"))) void keptRowsWide(const EdgeWalk &w, CoverageRecord &record, const RowsOut &image,
                                                   const QRgb *shades, int firstRow, int lastRow, int gridTop) {
-    const LaneConstants k = laneConstants();
+    const LaneConstants k = laneConstants(shades);
     sweepRows<oddEven, true, checked, true>(w, image, shades, firstRow, lastRow, gridTop, &k, &record);
 }
 #endif
