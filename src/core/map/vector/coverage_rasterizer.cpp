@@ -249,11 +249,22 @@ std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
 // Quotient rounded down and the remainder that goes with it (0 to d - 1).
+// Every edge takes a few of these, a dash's short edges nearly nothing else.
+// A division of 64 bits keeps many x86 processors (Intel's before Ice Lake)
+// waiting 40 to 90 cycles, one of 32 bits about 26; the compiler picks by
+// type alone, so operands that fit, as those of any edge within a tile do,
+// are divided in 32 bits. The quotient and remainder are the same either way.
 struct Division {
     std::int64_t quotient, remainder;
 };
 TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
-    Division out{p / d, p % d};
+    Division out;
+    if (std::uint64_t(p) + 0x80000000u <= 0xffffffffu && std::uint64_t(d) - 1 < 0x7fffffffu) [[likely]] {
+        const std::int32_t p32 = std::int32_t(p), d32 = std::int32_t(d);
+        out = {p32 / d32, p32 % d32};
+    } else {
+        out = {p / d, p % d};
+    }
     if (out.remainder < 0) {
         --out.quotient;
         out.remainder += d;
