@@ -112,15 +112,16 @@ QList<QPolygonF> ringsOf(const QString &kind, quint32 seed) {
                 rings << ring;
             }
         }
-    } else if (kind == QLatin1String("far")) {
-        // Long, nearly level slivers from tens of thousands of pixels out,
-        // across the tile both ways: stepping along such an edge takes
-        // sums beyond 32 bits.
-        for (int ring = 0; ring < 6; ++ring) {
-            const QPointF from(between(-90000, -40000), between(-300, 800)), to(between(40000, 90000), between(-300, 800));
-            const QPointF across(between(-20, 20), between(0.4, 5));
-            rings << (ring % 2 ? QPolygonF({from, to, to + across, from + across}) : QPolygonF({to, from, from + across, to + across}));
+    } else if (kind == QLatin1String("long")) {
+        // Slivers crossing the tile from tens of thousands of pixels either
+        // side at a slight slant, and steeper ones through a corner: how far
+        // such an edge moves across a row takes more than 32 bits to work out.
+        for (int i = 0; i < 8; ++i) {
+            const double far = between(20000, 60000), y = between(-40, 550), fall = between(-90, 90);
+            rings << QPolygonF({QPointF(-far, y), QPointF(far, y + fall), QPointF(far, y + fall + between(2, 30)),
+                                QPointF(-far, y + between(0.5, 9))});
         }
+        rings << QPolygonF({QPointF(-30000, -2900), QPointF(33000, 3400), QPointF(33000, 3403.5)});
     } else if (kind == QLatin1String("upright")) {
         // Edges on whole and half pixels, upright and level, and a ring of no area.
         rings << QPolygonF(QRectF(10, 10, 100, 50)) << QPolygonF(QRectF(60.5, 30.5, 100, 50.25))
@@ -157,7 +158,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         const QRectF tile(0, 0, 512, 512), square(128, 256, 128, 128);
         const QColor seeThrough(120, 60, 20, 150), opaque(20, 120, 60);
-        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "steep", "edges", "far"}) {
+        for (const QString kind : {"stars", "houses", "shades", "wound", "upright", "slivers", "steep", "edges", "long"}) {
             for (const int rule : {int(Qt::OddEvenFill), int(Qt::WindingFill)}) {
                 const QByteArray name = kind.toLatin1() + (rule == Qt::OddEvenFill ? ", odd-even" : ", winding");
                 QTest::newRow(name + ", tile") << kind << rule << qreal(1) << tile << seeThrough;

@@ -248,20 +248,46 @@ constexpr double kCoordinateLimit = CoverageRasterizer::kFarthest;
 std::int64_t truncated(std::int64_t v) { return v >> kPixelBits; }
 std::int64_t subpixels(std::int64_t v) { return v << kPixelBits; }
 
+// Reciprocals of 1 to kMostReciprocal, rounded up from 2^32: for n below
+// 2^21, n times the reciprocal of d, shifted down 32 bits, is n / d rounded
+// down. (The reciprocal m is (2^32 + e) / d with e < d, so the product
+// exceeds n / d by n e / (d 2^32), less than 1 / d while n e < 2^32, and n /
+// d's fraction is at most (d - 1) / d.) A division costs tens of cycles, a
+// multiplication three.
+constexpr std::int64_t kMostReciprocal = 4 * kOnePixel;
+constexpr auto kReciprocals = [] {
+    std::array<std::uint64_t, kMostReciprocal + 1> r{};
+    for (std::uint64_t d = 1; d <= std::uint64_t(kMostReciprocal); ++d) r[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+    return r;
+}();
+
+// Quotient rounded down and the remainder that goes with it (0 to d - 1).
+// Every edge takes a few of these, a dash's short edges nearly nothing else.
+// Edges a few pixels long, most of a tile's and all of a dash's, divide by
+// a multiplication (kReciprocals). Otherwise a division of 64 bits keeps
+// many x86 processors (Intel's before Ice Lake) waiting 40 to 90 cycles, one
+// of 32 bits about 26; the compiler picks by type alone, so operands that
+// fit, as those of any edge within a tile do, are divided in 32 bits. The
+// quotient and remainder are the same every way.
 struct Division {
     std::int64_t quotient, remainder;
 };
-// Quotient rounded down and the remainder that goes with it (0 to d - 1),
-// for a positive `d`. An edge of a few pixels, most of a thin line's
-// outline, divides numbers that fit 32 bits, and the processor's 32-bit
-// division takes about two thirds of the time of its 64-bit one, which a
-// thin line's walk spends a third of its time waiting for.
 TOVRAN_ALWAYS_INLINE Division floorDivided(std::int64_t p, std::int64_t d) {
     Division out;
-    if (std::uint64_t(p) + 0x80000000u <= 0xffffffffu && std::uint64_t(d) <= 0x7fffffffu) [[likely]]
-        out = {std::int32_t(p) / std::int32_t(d), std::int32_t(p) % std::int32_t(d)};
-    else
+    constexpr std::int64_t kMostDividend = (std::int64_t(1) << 21) - kMostReciprocal;
+    if (std::uint64_t(d) - 1 < std::uint64_t(kMostReciprocal) && std::uint64_t(p + kMostDividend) < std::uint64_t(2 * kMostDividend)) [[likely]] {
+        const std::uint64_t m = kReciprocals[size_t(d)];
+        // Below zero, rounding down rounds away from zero.
+        const std::int64_t quotient = p >= 0 ? std::int64_t((std::uint64_t(p) * m) >> 32)
+                                             : -std::int64_t((std::uint64_t(d - 1 - p) * m) >> 32);
+        return {quotient, p - quotient * d};
+    }
+    if (std::uint64_t(p) + 0x80000000u <= 0xffffffffu && std::uint64_t(d) - 1 < 0x7fffffffu) {
+        const std::int32_t p32 = std::int32_t(p), d32 = std::int32_t(d);
+        out = {p32 / d32, p32 % d32};
+    } else {
         out = {p / d, p % d};
+    }
     if (out.remainder < 0) {
         --out.quotient;
         out.remainder += d;
@@ -901,25 +927,12 @@ template <> struct SteepRow<Grid::banded> {
     TOVRAN_ALWAYS_INLINE void finish() { band->end = end; }
 };
 
-// Reciprocals of the ways a steep edge can move across in a row, 1 to 256
-// subpixels, rounded up from 2^32: for n below 2^24, n times the reciprocal
-// of d, shifted down 32 bits, is n / d rounded down. (The reciprocal m is
-// (2^32 + e) / d with e < d, so the product exceeds n / d by n e / (d 2^32),
-// less than 1 / d while n e < 2^32, and n / d's fraction is at most
-// (d - 1) / d.) A division costs tens of cycles; a row crossing into the
-// next column would otherwise take one.
-constexpr auto kAcrossReciprocals = [] {
-    std::array<std::uint64_t, kOnePixel + 1> r{};
-    for (std::uint64_t d = 1; d <= std::uint64_t(kOnePixel); ++d) r[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
-    return r;
-}();
-
 // How much of a steep row's fall (or, climbing, rise) lies in the column it
 // leaves, where it moves `across` subpixels (1 to 256) and has `share`
 // subpixels (0 to 256) of it before the column's edge: share * fall /
 // across, rounded down as the engine rounds it.
 template <bool down> TOVRAN_ALWAYS_INLINE std::int64_t fallBefore(std::int64_t share, std::int64_t across) {
-    const std::uint64_t n = std::uint64_t(share) << kPixelBits, m = kAcrossReciprocals[size_t(across)];
+    const std::uint64_t n = std::uint64_t(share) << kPixelBits, m = kReciprocals[size_t(across)];
     // Climbing, the fall is negative and rounding down rounds away from zero.
     if constexpr (down) return std::int64_t((n * m) >> 32);
     return -std::int64_t(((n + std::uint64_t(across) - 1) * m) >> 32);
