@@ -13,6 +13,7 @@
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "features/operations_center/widgets/operations_center_display_selector_dialog.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
+#include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "features/operations_center/widgets/operations_center_workspace_toolbar.h"
 #include "shared/auth/login_screen.h"
 #include "shared/navigation/navigator.h"
@@ -42,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 using namespace tovran;
@@ -54,6 +56,9 @@ using tovran::test::runTask;
 // real display (Xvfb) whose screen has the size to look at; it checks nothing
 // and is no test: build it on demand (ninja operations_center_pictures) and
 // set TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark".
+// TOVRAN_PICTURES_PROBE_MAIN=N instead takes the main window N times out of
+// its undecorated operations shell and back in, and counts the lists, menus
+// and tooltips from it that land away from their control.
 class OperationsCenterPictures : public QObject {
     Q_OBJECT
 
@@ -267,6 +272,121 @@ class OperationsCenterPictures : public QObject {
         return wrong;
     }
 
+    static QComboBox *openableDropDown(QWidget *window) {
+        for (auto *combo : window->findChildren<QComboBox *>()) {
+            if (combo->isVisible() && combo->isEnabled() && combo->count() > 1) return combo;
+        }
+        return nullptr;
+    }
+
+    // Opens from the main window, as it stands now, the list of its first
+    // drop-down that has choices, a menu at that drop-down's corner and a tooltip at
+    // its centre, and logs where each lands against where the drop-down is
+    // on the screen, and where Qt believes the window is against where the
+    // window system shows it. Returns how many of the three landed elsewhere.
+    // A picture of the screen with the list open is saved under `shot`, if given.
+    int probeMainWindowPopups(const QString &kind, int round, QWidget *window, const QString &shot = {}) {
+        QTest::qWait((round % 3) * 150);
+        const QPoint shown = shownPosition(window);
+        const QPoint believed = window->windowHandle()->position();
+        QComboBox *combo = openableDropDown(window);
+        if (!combo) {
+            qInfo().noquote() << "MAIN" << kind << round << "no drop-down shown";
+            return 3;
+        }
+        const QRect field(shown + combo->mapTo(window, QPoint(0, 0)), combo->size());
+
+        // A tooltip stands a little below and right of where it was asked for, clear of the pointer.
+        const QPoint tipAsked = field.center();
+        QToolTip::showText(combo->mapToGlobal(combo->rect().center()), QStringLiteral("Probe"), combo);
+        QRect tip;
+        (void)QTest::qWaitFor(
+            [&tip] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->inherits("QTipLabel") && top->isVisible()) tip = top->geometry();
+                }
+                return !tip.isNull();
+            },
+            1000);
+        QToolTip::hideText();
+        const QPoint tipOffset = tip.topLeft() - tipAsked;
+        const bool tipWrong = tip.isNull() || tipOffset.x() < -2 || tipOffset.x() > 40 || tipOffset.y() < -2 ||
+                              tipOffset.y() > 64;
+
+        combo->showPopup();
+        QTest::qWait(300);
+        QWidget *popup = combo->view()->window();
+        const QRect list = popup->isVisible() ? popup->geometry() : QRect();
+        if (!shot.isEmpty()) shootScreen(shot);
+        combo->hidePopup();
+        // A list may open below, above or over its field, but always touching it.
+        const bool listWrong = list.isNull() || qAbs(list.left() - field.left()) > 2 ||
+                               list.top() > field.bottom() + 2 || list.bottom() < field.top() - 2;
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("Probe"));
+        menu.popup(combo->mapToGlobal(QPoint(0, 0)));
+        QTest::qWait(300);
+        const QRect menuAt = menu.isVisible() ? menu.geometry() : QRect();
+        menu.hide();
+        const bool menuWrong = menuAt.isNull() || qAbs(menuAt.left() - field.left()) > 2 ||
+                               qAbs(menuAt.top() - field.top()) > 2;
+
+        const bool frameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
+        qInfo().noquote() << "MAIN" << kind << round << (frameless ? "undecorated" : "decorated")
+                          << (window->isMaximized() ? "maximized" : "not maximized") << "shown at" << shown
+                          << "Qt believes" << believed << (believed != shown ? "BELIEF OFF" : "") << "field" << field
+                          << "list" << list << (listWrong ? "LIST MISPLACED" : "") << "menu" << menuAt
+                          << (menuWrong ? "MENU MISPLACED" : "") << "tooltip offset" << tipOffset
+                          << (tipWrong ? "TOOLTIP MISPLACED" : "");
+        return listWrong + menuWrong + tipWrong;
+    }
+
+    // Takes the main window out of its undecorated operations shell and back
+    // in, as signing out and in again does, again and again in one process,
+    // and counts the lists, menus and tooltips from it that land away from
+    // their control after each change. The first count is of the shell as
+    // signing in made it: run the program again to count that afresh.
+    void probeMainWindow(AdminDashboardScreen *console, int rounds) {
+        QMap<QString, int> misplaced;
+        QMap<QString, int> tried;
+        QWidget *window = mainWindow();
+        const auto count = [&](const QString &kind, int round) {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            // The window manager's reparenting and maximizing settle in a few turns.
+            QTest::qWait(500);
+            ++tried[kind];
+            const QString name = QString(kind).replace(QLatin1Char(' '), QLatin1Char('-'));
+            // The first of each, as a user sees it: the whole screen with the list open.
+            const QString shot = round == 0 ? QStringLiteral("main-%1-list").arg(name) : QString();
+            const int wrong = probeMainWindowPopups(kind, round, window, shot);
+            misplaced[kind] += wrong != 0;
+            if (wrong) shootScreen(QStringLiteral("main-%1-%2").arg(name).arg(round));
+        };
+        const auto undecorated = [window, console] {
+            return window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                   console->findChild<OperationsCenterTitleBar *>() && window->isMaximized();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(undecorated(), 10000);
+        // A page whose filters are drop-downs with choices from the start.
+        console->selectDashboardPage(AdminDashboardPage::users);
+        QTRY_VERIFY_WITH_TIMEOUT(openableDropDown(window), 10000);
+        count(QStringLiteral("undecorated at sign-in"), 0);
+        for (int round = 0; round < rounds; ++round) {
+            auto restoring = console->restoreWindowsShellBeforeSessionExit();
+            QVERIFY(runTask(std::move(restoring)));
+            QTRY_VERIFY_WITH_TIMEOUT(!window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                                         !console->findChild<OperationsCenterTitleBar *>(),
+                                     5000);
+            count(QStringLiteral("decorated again"), round);
+            runTask(console->initializeWindowsShell());
+            QTRY_VERIFY_WITH_TIMEOUT(undecorated(), 5000);
+            count(QStringLiteral("undecorated again"), round);
+        }
+        for (auto it = tried.cbegin(); it != tried.cend(); ++it)
+            qInfo().noquote() << "MAIN" << it.key() << misplaced.value(it.key()) << "of" << it.value() << "misplaced";
+    }
+
     // Opens each kind of top-level window again and again, each time as a
     // fresh window, and counts the lists and menus from it that land away
     // from their control. The main window is opened once per process: run
@@ -361,7 +481,12 @@ private slots:
             probeWindow(QStringLiteral("main window, opening"), 0, mainWindow());
         }
         // The probe needs the main window where it opened, away from the screen's corner.
-        if (!windowRounds) mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        // TOVRAN_PICTURES_SCREEN puts it on another screen of a desktop of several, counted from 0.
+        const auto screens = QGuiApplication::screens();
+        const int screenIndex = qEnvironmentVariableIntValue("TOVRAN_PICTURES_SCREEN");
+        QScreen *placedOn = screenIndex > 0 && screenIndex < screens.size() ? screens.at(screenIndex)
+                                                                            : QGuiApplication::primaryScreen();
+        if (!windowRounds) mainWindow()->setGeometry(placedOn->availableGeometry());
         QTest::qWait(1000);
         auto *login = new LoginScreen;
         find<Navigator>()->push(login);
@@ -371,6 +496,10 @@ private slots:
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
         auto *console = find<AdminDashboardScreen>();
+        if (const int rounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE_MAIN")) {
+            probeMainWindow(console, rounds);
+            return;
+        }
 
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
