@@ -2727,18 +2727,18 @@ __attribute__((target("avx2"))) inline bool laidEight(CoverageCell *cells, QRgb 
 // Eight pixels laid on, each with the shade of its own coverage, as laidEight
 // lays them: `masked`, only the first `count`.
 template <bool masked>
-__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const QRgb *shades,
+__attribute__((target("avx2"))) inline void blendEightWide(QRgb *out, const std::uint8_t *coverage, const LaneConstants &k,
                                                            int count = 8) {
     const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     std::int64_t eight;
     std::memcpy(&eight, coverage, sizeof eight);
     __m256i index = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
     if constexpr (masked) index = _mm256_and_si256(index, mask);
-    const __m256i shade = _mm256_i32gather_epi32(reinterpret_cast<const int *>(shades), index, 4);
+    const __m256i shade = shadesWide(index, k);
     auto *target = reinterpret_cast<int *>(out);
     const __m256i pixels = masked ? _mm256_maskload_epi32(target, mask)
                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-    const __m256i blended = underShadesWide(pixels, shade, _mm256_set1_epi16(0x80), _mm256_set1_epi16(0xff));
+    const __m256i blended = underShadesWide(pixels, shade, k.half, k.low);
     if constexpr (masked) _mm256_maskstore_epi32(target, mask, blended);
     else _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), blended);
 }
@@ -3027,7 +3027,7 @@ namespace {
 // CoverageRecord::kPadding).
 template <bool wide>
 TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels, qsizetype bytesPerLine,
-                                    const QRgb *shades) {
+                                    const QRgb *shades, [[maybe_unused]] const LaneConstants *lanes = nullptr) {
     // Read once: the pixels' stores could otherwise be taken to change the record.
     const std::uint8_t *const pieces = record.pieces.data();
     const std::uint32_t *const starts = record.rowStarts.data();
@@ -3048,9 +3048,9 @@ TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels,
             if constexpr (wide) {
                 int x = 0;
                 for (; x + 8 <= piece.length; x += 8)
-                    blendEightWide<false>(out + piece.x + x, piece.coverage + x, shades);
+                    blendEightWide<false>(out + piece.x + x, piece.coverage + x, *lanes);
                 if (x < piece.length)
-                    blendEightWide<true>(out + piece.x + x, piece.coverage + x, shades, piece.length - x);
+                    blendEightWide<true>(out + piece.x + x, piece.coverage + x, *lanes, piece.length - x);
                 continue;
             }
 #endif
@@ -3062,7 +3062,8 @@ TOVRAN_ALWAYS_INLINE void layRecord(const CoverageRecord &record, uchar *pixels,
 #if defined(__GNUC__) && defined(__x86_64__)
 __attribute__((target("avx2"))) void layRecordWide(const CoverageRecord &record, uchar *pixels, qsizetype bytesPerLine,
                                                    const QRgb *shades) {
-    layRecord<true>(record, pixels, bytesPerLine, shades);
+    const LaneConstants k = laneConstants(shades);
+    layRecord<true>(record, pixels, bytesPerLine, shades, &k);
 }
 #endif
 
