@@ -4,10 +4,10 @@
 
 #include "build_settings.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrentRun>
 
