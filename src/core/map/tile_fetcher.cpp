@@ -19,7 +19,7 @@ namespace {
 constexpr const char *brokeLimitProperty = "tovranBrokeLimit";
 
 // Hands `done` the result of `future` on the owner's thread, unless the owner
-// has gone by then. A watcher owned by the owner leaves with it, safely while
+// has gone by then: `done` may use the owner freely. A watcher owned by the owner leaves with it, safely while
 // the work still runs; a continuation tied to the owner would reach for it
 // from the worker as it finishes, however far its teardown had got.
 template <typename T, typename Done>
@@ -47,7 +47,6 @@ TileFetcher::TileFetcher(std::shared_ptr<TileDiskCache> cache, int maxConcurrent
 
 TileFetcher::~TileFetcher() {
     // Owners are going away: no callback may run into them now.
-    *alive_ = false;
     waiting_.clear();
     cancelAll();
 }
@@ -70,7 +69,6 @@ void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {
         return;
     }
     const auto cache = cache_;
-    const auto alive = alive_;
     const QString key = url.toString();
     readingDisk_.insert(url);
     whenDone(this, QtConcurrent::run([cache, reader, key]() -> std::optional<std::shared_ptr<const void>> {
@@ -81,9 +79,7 @@ void TileFetcher::fetch(const QUrl &url, Reader reader, Callback callback) {
         // Stored before it could be read (or damaged since): fetch it afresh.
         cache->remove(key);
         return std::nullopt;
-    }), [this, url, alive](std::optional<std::shared_ptr<const void>> value) {
-        if (*alive) afterDiskRead(url, std::move(value));
-    });
+    }), [this, url](std::optional<std::shared_ptr<const void>> value) { afterDiskRead(url, std::move(value)); });
 }
 
 void TileFetcher::afterDiskRead(const QUrl &url, std::optional<std::shared_ptr<const void>> value) {
@@ -139,15 +135,13 @@ void TileFetcher::onFinished(QNetworkReply *reply, const QUrl &url) {
             finish(url, Status::ok, nullptr);
         } else {
             const auto cache = cache_;
-            const auto alive = alive_;
             whenDone(this, QtConcurrent::run([cache, reader = waiting->reader, key = url.toString(), bytes] {
                 auto value = readSafely(reader, bytes);
                 // Only what could be read is kept: an error page answered with
                 // 200 would otherwise stand in for the tile for weeks.
                 if (value && cache) cache->write(key, bytes);
                 return value;
-            }), [this, url, alive](std::shared_ptr<const void> value) {
-                if (!*alive) return;
+            }), [this, url](std::shared_ptr<const void> value) {
                 finish(url, value ? Status::ok : Status::failed, value);
             });
         }

@@ -77,7 +77,6 @@ private:
     QList<QUrl> queue_;
     QSet<QUrl> readingDisk_;
     QHash<QUrl, QPointer<QNetworkReply>> running_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tovran

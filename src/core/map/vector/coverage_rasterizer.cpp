@@ -262,9 +262,9 @@ constexpr auto kReciprocals = [] {
 }();
 
 // Quotient rounded down and the remainder that goes with it (0 to d - 1).
-// Every edge takes a few of these, a dash's short edges nearly nothing else.
-// Edges a few pixels long, most of a tile's and all of a dash's, divide by
-// a multiplication (kReciprocals). Otherwise a division of 64 bits keeps
+// Every edge takes a few of these. Edges a few pixels long, most of a
+// tile's and all of a dash's, divide by a multiplication (kReciprocals).
+// Otherwise a division of 64 bits keeps
 // many x86 processors (Intel's before Ice Lake) waiting 40 to 90 cycles, one
 // of 32 bits about 26; the compiler picks by type alone, so operands that
 // fit, as those of any edge within a tile do, are divided in 32 bits. The
