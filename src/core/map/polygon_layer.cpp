@@ -35,6 +35,8 @@ constexpr double cacheMargin = 0.25;
 constexpr int blockSize = 64;
 // Rows drawn beyond each edge of a band of the cached picture.
 constexpr int bandOverlap = 32;
+// Pixels of the picture kept around each run of mixed blocks.
+constexpr int packPad = 2;
 
 // Pictures are drawn on threads of their own: queued behind the shared
 // pool's work (a large network read, its markers painted, tiles drawn) the
@@ -116,8 +118,10 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
     preparing_ = polygons;
     const quint64 ticket = ++prepareTicket_;
     Cache cache;
-    cache.image = QImage(cache_.image.size(), cache_.image.format());
-    cache.image.setDevicePixelRatio(cache_.image.devicePixelRatio());
+    cache.image = QImage(cache_.pixels, QImage::Format_ARGB32_Premultiplied);
+    cache.image.setDevicePixelRatio(cache_.ratio);
+    cache.pixels = cache_.pixels;
+    cache.ratio = cache_.ratio;
     cache.viewport = cache_.viewport;
     cache.valid = true;
     const MapViewport viewport = cache_.viewport;
@@ -137,6 +141,7 @@ void PolygonLayer::prepare(QList<MapPolygon> polygons) {
         const QSizeF size = viewport.size();
         const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
         drawCache(cache, *geometry, viewport, margin, size * (1 + 2 * cacheMargin));
+        pack(cache);
         return Result{std::move(geometry), std::move(cache)};
     }));
 }
@@ -150,7 +155,7 @@ std::optional<QPoint> PolygonLayer::originIn(const Cache &cache, const MapViewpo
     const QSizeF size = viewport.size();
     if (!cache.valid || cache.viewport.zoom() != viewport.zoom() ||
         cache.viewport.camera().bearing != viewport.camera().bearing || cache.viewport.size() != size ||
-        !qFuzzyCompare(cache.image.devicePixelRatio(), ratio))
+        !qFuzzyCompare(cache.ratio, ratio))
         return std::nullopt;
     const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
     // Where the cached view's top left corner lands on the current screen.
@@ -169,7 +174,10 @@ PolygonLayer::Cache PolygonLayer::pictureOf(const Geometry &geometry, const MapV
     Cache cache;
     cache.image = QImage((cacheSize * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     cache.image.setDevicePixelRatio(ratio);
+    cache.pixels = cache.image.size();
+    cache.ratio = ratio;
     drawCache(cache, geometry, viewport, QPointF(size.width() * cacheMargin, size.height() * cacheMargin), cacheSize);
+    pack(cache);
     cache.viewport = viewport;
     cache.valid = true;
     return cache;
@@ -294,6 +302,8 @@ void PolygonLayer::drawInFrame(QPainter &painter, const MapViewport &viewport, q
     // Setting the ratio of an image that shares its pixels would copy them.
     if (drawn.image.devicePixelRatio() != ratio) drawn.image.setDevicePixelRatio(ratio);
     drawn.image.fill(Qt::transparent);
+    drawn.pixels = pixels;
+    drawn.ratio = ratio;
     {
         QPainter drawing(&drawn.image);
         draw(*geometry_, drawing, viewport, QPointF(0, 0), QRectF(QPointF(0, 0), size));
@@ -338,7 +348,7 @@ void PolygonLayer::dropDrawing() {
 bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio) {
     const QSizeF size = viewport.size();
     if (!cache.valid || cache.viewport.camera().bearing != viewport.camera().bearing || cache.viewport.size() != size ||
-        !qFuzzyCompare(cache.image.devicePixelRatio(), ratio))
+        !qFuzzyCompare(cache.ratio, ratio))
         return false;
     // From the picture's own coordinates to the view's.
     const QPointF margin(size.width() * cacheMargin, size.height() * cacheMargin);
@@ -352,7 +362,7 @@ bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapVi
     const QRectF inPicture = fromView.mapRect(QRectF(QPointF(0, 0), size));
     if (!pictureSize.contains(inPicture)) return false;
     const QRect source =
-        QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect().intersected(cache.image.rect());
+        QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect().intersected(QRect(QPoint(), cache.pixels));
     painter.save();
     // The picture shows only until its own zoom's is drawn, so it is not smoothed.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -383,7 +393,7 @@ bool PolygonLayer::drawScaled(const Cache &cache, QPainter &painter, const MapVi
         if (target.isEmpty()) return;
         // The pixels under the placed block, so that each screen pixel shows
         // the picture's pixel one scaling of the whole picture would show.
-        if (kind == mixedBlock) painter.drawImage(QRectF(target), cache.image, screenToPicture.mapRect(QRectF(target)));
+        if (kind == mixedBlock) drawMixed(cache, painter, QRectF(target), part, screenToPicture.mapRect(QRectF(target)));
         else painter.fillRect(target, cache.fills[kind]);
     });
     painter.restore();
@@ -509,8 +519,100 @@ template <typename Piece> void PolygonLayer::forEachRun(const Cache &cache, cons
     }
 }
 
+void PolygonLayer::pack(Cache &cache) {
+    const QImage &image = cache.image;
+    if (image.isNull() || !qFuzzyCompare(cache.ratio, std::round(cache.ratio))) return;
+    cache.packedAt.fill(-1, cache.blocks.size());
+    cache.packed.assign(size_t(cache.rows), QImage());
+    for (int row = 0; row < cache.rows; ++row) {
+        const qint16 *blocks = cache.blocks.constData() + qsizetype(row) * cache.columns;
+        int *at = cache.packedAt.data() + qsizetype(row) * cache.columns;
+        // Each run, its pixels and the padding on either side, one after another.
+        QList<std::pair<int, int>> runs;  // first pixel column, width, padding included
+        int width = 0;
+        for (int column = 0; column < cache.columns;) {
+            if (blocks[column] != mixedBlock) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < cache.columns && blocks[column] == mixedBlock) ++column;
+            for (int c = start; c < column; ++c) at[c] = width + packPad + (c - start) * blockSize;
+            const int runWidth = (column - start) * blockSize + 2 * packPad;
+            runs.append({start * blockSize - packPad, runWidth});
+            width += runWidth;
+        }
+        if (runs.isEmpty()) continue;
+        const int top = row * blockSize - packPad;
+        const int height = std::min(blockSize, image.height() - row * blockSize) + 2 * packPad;
+        QImage packed(width, height, image.format());
+        packed.setDevicePixelRatio(image.devicePixelRatio());
+        packed.fill(Qt::transparent);
+        int x = 0;
+        for (const auto &[left, runWidth] : std::as_const(runs)) {
+            // What lies beyond the picture stays clear: drawMixed never reads it.
+            const int from = std::max(0, left), to = std::min(image.width(), left + runWidth);
+            for (int y = std::max(0, top); y < std::min(image.height(), top + height); ++y)
+                std::memcpy(packed.scanLine(y - top) + size_t(x + from - left) * 4, image.constScanLine(y) + size_t(from) * 4,
+                            size_t(to - from) * 4);
+            x += runWidth;
+        }
+        cache.packed[size_t(row)] = std::move(packed);
+    }
+    cache.image = QImage();
+}
+
+qsizetype PolygonLayer::pictureBytes() const {
+    qsizetype bytes = cache_.image.sizeInBytes();
+    for (const QImage &row : cache_.packed) bytes += row.sizeInBytes();
+    return bytes;
+}
+
+void PolygonLayer::drawMixed(const Cache &cache, QPainter &painter, const QRectF &target, const QRect &part,
+                             const QRectF &from) {
+    if (cache.packed.empty()) {
+        painter.drawImage(target, cache.image, from);
+        return;
+    }
+    // Cut to the picture as drawing from the whole picture would cut it, so
+    // that the packed image's padding past the picture's edges is never read.
+    qreal x = target.x(), y = target.y(), w = target.width(), h = target.height();
+    qreal sx = from.x(), sy = from.y(), sw = from.width(), sh = from.height();
+    if (sx < 0) {
+        const qreal cut = sx * w / sw;
+        x -= cut;
+        w += cut;
+        sw += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        const qreal cut = sy * h / sh;
+        y -= cut;
+        h += cut;
+        sh += sy;
+        sy = 0;
+    }
+    if (sw + sx > cache.pixels.width()) {
+        const qreal delta = sw - (cache.pixels.width() - sx);
+        w -= delta * w / sw;
+        sw -= delta;
+    }
+    if (sh + sy > cache.pixels.height()) {
+        const qreal delta = sh - (cache.pixels.height() - sy);
+        h -= delta * h / sh;
+        sh -= delta;
+    }
+    if (w < 0 || h < 0 || sw <= 0 || sh <= 0) return;
+    // A run's pixels lie in its row's image as in the picture, its padding
+    // around it: a scaled frame reads a pixel or so past the run's edge.
+    const int row = part.top() / blockSize, column = part.left() / blockSize;
+    const int shiftX = cache.packedAt[qsizetype(row) * cache.columns + column] - column * blockSize;
+    const int shiftY = packPad - row * blockSize;
+    painter.drawImage(QRectF(x, y, w, h), cache.packed[size_t(row)], QRectF(sx + shiftX, sy + shiftY, sw, sh));
+}
+
 void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect &source, const QSizeF &size) {
-    const qreal ratio = cache.image.devicePixelRatio();
+    const qreal ratio = cache.ratio;
     if (!qFuzzyCompare(ratio, std::round(ratio))) {
         // Pieces would land on fractions of a pixel: the whole part in one go.
         painter.drawImage(QRectF(QPointF(0, 0), size), cache.image, QRectF(source));
@@ -519,7 +621,7 @@ void PolygonLayer::blitCache(const Cache &cache, QPainter &painter, const QRect 
     forEachRun(cache, source, [&](const QRect &part, qint16 kind) {
         const QRectF target(QPointF(part.topLeft() - source.topLeft()) / ratio, QSizeF(part.size()) / ratio);
         // A block of one colour gets that colour blended the same way as the picture's pixels.
-        if (kind == mixedBlock) painter.drawImage(target, cache.image, QRectF(part));
+        if (kind == mixedBlock) drawMixed(cache, painter, target, part, QRectF(part));
         else painter.fillRect(target, cache.fills[kind]);
     });
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -45,6 +46,8 @@ public:
     bool isDrawingPicture() const { return drawingPicture_; }
     // How often a frame drew the polygons itself, for want of a picture.
     int drawingsInFrames() const { return drawingsInFrames_; }
+    // The bytes of pixels the picture serving the view keeps.
+    qsizetype pictureBytes() const;
     // Whether memory for keeping a frame's own drawing is at hand.
     bool hasSpareImage() const { return !spare_.isNull(); }
 
@@ -81,6 +84,18 @@ private:
         QList<quint32> fillPixels;
         int columns = 0;
         int rows = 0;
+        // The picture's size in device pixels and its pixel ratio, also once
+        // `image` is let go of for `packed`.
+        QSize pixels;
+        qreal ratio = 1;
+        // A kept picture at a whole pixel ratio holds only its runs of mixed
+        // blocks: per block row, its runs side by side in one image, each
+        // with `packPad` pixels of the picture around it, and per block, the
+        // x in its row's image of the block's left edge. A city's boundaries
+        // leave nine in ten blocks empty or of one fill, and at pixel ratio 2
+        // the whole picture is some 75 MB.
+        std::vector<QImage> packed;
+        QList<int> packedAt;
     };
 
     // Puts `next` in the place of `held`; the picture it replaces is let go of on a worker.
@@ -119,6 +134,13 @@ private:
     // Calls `piece(part, kind)` for each run of like blocks of the picture's
     // part `source` (device pixels) that holds something, cut to `source`.
     template <typename Piece> static void forEachRun(const Cache &cache, const QRect &source, Piece &&piece);
+    // Keeps only the picture's mixed blocks (Cache::packed) and lets go of
+    // its image, at whole pixel ratios; at others it is blitted whole.
+    static void pack(Cache &cache);
+    // Draws the picture's pixels of `part`, a part of one run of mixed
+    // blocks, onto `target`.
+    static void drawMixed(const Cache &cache, QPainter &painter, const QRectF &target, const QRect &part,
+                          const QRectF &from);
     // Draws a picture of another zoom scaled onto the view when it covers
     // all of it; false when it does not.
     static bool drawScaled(const Cache &cache, QPainter &painter, const MapViewport &viewport, qreal ratio);

@@ -137,6 +137,53 @@ private slots:
         QCOMPARE(render(*cached, next, nextRatio), render(*fresh, next, nextRatio));
     }
 
+    // The picture kept of a view holds the pixels of its blocks with edges
+    // only (at pixel ratio 2 a whole one is tens of megabytes), and shows
+    // what drawing the polygons shows, panned and scaled for a zoom.
+    void keptPicture_holdsOnlyItsBlocksWithEdges_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<bool>("packed");
+        QTest::newRow("ratio 1") << qreal(1) << true;
+        QTest::newRow("ratio 2") << qreal(2) << true;
+        QTest::newRow("ratio 1.25, whole") << qreal(1.25) << false;
+    }
+    void keptPicture_holdsOnlyItsBlocksWithEdges() {
+        QFETCH(qreal, ratio);
+        QFETCH(bool, packed);
+        const auto outlined = [] {
+            auto *layer = new PolygonLayer;
+            MapPolygon ring;
+            ring.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}, {14.1, 121.0}};
+            ring.borderColor = QColor(20, 20, 200);
+            ring.borderWidth = 1.5;
+            layer->setPolygons({ring});
+            return layer;
+        };
+        std::unique_ptr<PolygonLayer> layer(outlined());
+        const QSizeF size(700, 500);
+        const MapViewport start({{14.05, 121.05}, 12, 0}, size);
+        QVERIFY(settle(*layer, start, ratio));
+        const qsizetype whole = qsizetype(std::ceil(size.width() * 1.5 * ratio)) * qsizetype(std::ceil(size.height() * 1.5 * ratio)) * 4;
+        if (packed) QVERIFY2(layer->pictureBytes() * 4 < whole, qPrintable(QString::number(layer->pictureBytes())));
+        else QVERIFY(layer->pictureBytes() >= whole * 9 / 10);
+        // Only sub-pixel placement may shift antialiased edge pixels.
+        const QPointF centre = start.screenToWorld().map(QPointF(350, 250) + QPointF(96, -41));
+        const MapViewport panned({WebMercator::unproject(centre, 12), 12, 0}, size);
+        std::unique_ptr<PolygonLayer> other(outlined());
+        const int moved = differingPixels(render(*layer, panned, ratio), render(*other, panned, ratio));
+        QVERIFY2(moved < 3000 * ratio * ratio, qPrintable(QString::number(moved)));
+        QVERIFY(layer->isPictureSteady());
+        // A zoom's frames scale the kept picture, as they would the whole one.
+        const MapViewport zoomed({panned.camera().center, 12.3, 0}, size);
+        QImage expected((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio);
+        expected.fill(Qt::white);
+        const QImage frame = render(*layer, zoomed, ratio);
+        QVERIFY(!layer->isPictureSteady());
+        QVERIFY(differingPixels(frame, expected) > 0);
+        QCOMPARE(seams(frame, 24), 0);
+    }
+
     // Blocks of the kept picture that hold one colour throughout are blended
     // as a plain fill: over a varied map the result must be the very pixels
     // that drawing the polygons gives, also after the colour changes.
