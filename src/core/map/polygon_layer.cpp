@@ -576,32 +576,26 @@ void PolygonLayer::drawMixed(const Cache &cache, QPainter &painter, const QRectF
     }
     // Cut to the picture as drawing from the whole picture would cut it, so
     // that the packed image's padding past the picture's edges is never read.
+    // One axis: where the target starts and how long it is, the same of the
+    // source, and the picture's length along it. The painter's own arithmetic.
+    const auto cut = [](qreal &at, qreal &length, qreal &sourceAt, qreal &sourceLength, int limit) {
+        if (sourceAt < 0) {
+            const qreal share = sourceAt * length / sourceLength;
+            at -= share;
+            length += share;
+            sourceLength += sourceAt;
+            sourceAt = 0;
+        }
+        if (sourceLength + sourceAt > limit) {
+            const qreal delta = sourceLength - (limit - sourceAt);
+            length -= delta * length / sourceLength;
+            sourceLength -= delta;
+        }
+    };
     qreal x = target.x(), y = target.y(), w = target.width(), h = target.height();
     qreal sx = from.x(), sy = from.y(), sw = from.width(), sh = from.height();
-    if (sx < 0) {
-        const qreal cut = sx * w / sw;
-        x -= cut;
-        w += cut;
-        sw += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        const qreal cut = sy * h / sh;
-        y -= cut;
-        h += cut;
-        sh += sy;
-        sy = 0;
-    }
-    if (sw + sx > cache.pixels.width()) {
-        const qreal delta = sw - (cache.pixels.width() - sx);
-        w -= delta * w / sw;
-        sw -= delta;
-    }
-    if (sh + sy > cache.pixels.height()) {
-        const qreal delta = sh - (cache.pixels.height() - sy);
-        h -= delta * h / sh;
-        sh -= delta;
-    }
+    cut(x, w, sx, sw, cache.pixels.width());
+    cut(y, h, sy, sh, cache.pixels.height());
     if (w < 0 || h < 0 || sw <= 0 || sh <= 0) return;
     // A run's pixels lie in its row's image as in the picture, its padding
     // around it: a scaled frame reads a pixel or so past the run's edge.
