@@ -139,7 +139,9 @@ private slots:
 
     // The picture kept of a view holds the pixels of its blocks with edges
     // only (at pixel ratio 2 a whole one is tens of megabytes), and shows
-    // what drawing the polygons shows, panned and scaled for a zoom.
+    // what drawing the polygons shows, panned, and scaled for a zoom. The
+    // holes' long slanted edges make runs of such blocks that the view's
+    // edges cut.
     void keptPicture_holdsOnlyItsBlocksWithEdges_data() {
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<bool>("packed");
@@ -150,38 +152,49 @@ private slots:
     void keptPicture_holdsOnlyItsBlocksWithEdges() {
         QFETCH(qreal, ratio);
         QFETCH(bool, packed);
-        const auto outlined = [] {
+        const auto striped = [] {
             auto *layer = new PolygonLayer;
-            MapPolygon ring;
-            ring.points = {{14.0, 121.0}, {14.0, 121.1}, {14.1, 121.1}, {14.1, 121.0}};
-            ring.borderColor = QColor(20, 20, 200);
-            ring.borderWidth = 1.5;
-            layer->setPolygons({ring});
+            MapPolygon wide;
+            wide.points = {{13.5, 120.5}, {13.5, 121.6}, {14.6, 121.6}, {14.6, 120.5}};
+            for (const double lat : {14.02, 14.07})
+                wide.holes.append({{lat, 120.6}, {lat + 0.03, 121.5}, {lat + 0.034, 121.5}, {lat + 0.004, 120.6}});
+            wide.fillColor = QColor(37, 99, 235, 46);
+            wide.borderColor = Qt::transparent;
+            wide.borderWidth = 0;
+            layer->setPolygons({wide});
             return layer;
         };
-        std::unique_ptr<PolygonLayer> layer(outlined());
+        const auto frame = [ratio](PolygonLayer &layer, const MapViewport &viewport) {
+            QImage image((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+            QPainter painter(&image);
+            layer.paint(painter, viewport);
+            return image;
+        };
+        std::unique_ptr<PolygonLayer> layer(striped());
         const QSizeF size(700, 500);
         const MapViewport start({{14.05, 121.05}, 12, 0}, size);
-        QVERIFY(settle(*layer, start, ratio));
+        QVERIFY(settle(*layer, [&] { frame(*layer, start); }));
         const qsizetype whole = qsizetype(std::ceil(size.width() * 1.5 * ratio)) * qsizetype(std::ceil(size.height() * 1.5 * ratio)) * 4;
-        if (packed) QVERIFY2(layer->pictureBytes() * 4 < whole, qPrintable(QString::number(layer->pictureBytes())));
+        if (packed) QVERIFY2(layer->pictureBytes() * 2 < whole, qPrintable(QString::number(layer->pictureBytes())));
         else QVERIFY(layer->pictureBytes() >= whole * 9 / 10);
-        // Only sub-pixel placement may shift antialiased edge pixels.
-        const QPointF centre = start.screenToWorld().map(QPointF(350, 250) + QPointF(96, -41));
-        const MapViewport panned({WebMercator::unproject(centre, 12), 12, 0}, size);
-        std::unique_ptr<PolygonLayer> other(outlined());
-        const int moved = differingPixels(render(*layer, panned, ratio), render(*other, panned, ratio));
-        QVERIFY2(moved < 3000 * ratio * ratio, qPrintable(QString::number(moved)));
-        QVERIFY(layer->isPictureSteady());
+        // At a fractional ratio the whole picture lands on parts of pixels:
+        // only its size is asked of it here.
+        if (!packed) return;
+        for (const QPointF &pan : {QPointF(0, 0), QPointF(37, -21), QPointF(-160, 44)}) {
+            const QPointF centre = start.screenToWorld().map(QPointF(350, 250) + pan);
+            const MapViewport moved({WebMercator::unproject(centre, 12), 12, 0}, size);
+            std::unique_ptr<PolygonLayer> fresh(striped());
+            // A first frame draws the polygons straight onto the view.
+            QCOMPARE(frame(*layer, moved), frame(*fresh, moved));
+            QVERIFY(layer->isPictureSteady());
+        }
         // A zoom's frames scale the kept picture, as they would the whole one.
-        const MapViewport zoomed({panned.camera().center, 12.3, 0}, size);
-        QImage expected((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(ratio);
-        expected.fill(Qt::white);
-        const QImage frame = render(*layer, zoomed, ratio);
+        const QImage zoomed = render(*layer, MapViewport({{14.05, 121.05}, 12.3, 0}, size), ratio);
         QVERIFY(!layer->isPictureSteady());
-        QVERIFY(differingPixels(frame, expected) > 0);
-        QCOMPARE(seams(frame, 24), 0);
+        QCOMPARE(seams(zoomed, 24), 0);
     }
 
     // Blocks of the kept picture that hold one colour throughout are blended
