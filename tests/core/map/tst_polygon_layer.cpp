@@ -20,6 +20,17 @@ QImage render(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1)
     return image;
 }
 
+// A frame over a varied picture, where a blend that differs in any channel shows.
+QImage onPattern(PolygonLayer &layer, const MapViewport &viewport, qreal ratio = 1) {
+    QImage image((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QPainter painter(&image);
+    layer.paint(painter, viewport);
+    return image;
+}
+
 PolygonLayer *makeLayer() {
     auto *layer = new PolygonLayer;
     MapPolygon square;
@@ -164,19 +175,10 @@ private slots:
             layer->setPolygons({wide});
             return layer;
         };
-        const auto frame = [ratio](PolygonLayer &layer, const MapViewport &viewport) {
-            QImage image((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-            QPainter painter(&image);
-            layer.paint(painter, viewport);
-            return image;
-        };
         std::unique_ptr<PolygonLayer> layer(striped());
         const QSizeF size(700, 500);
         const MapViewport start({{14.05, 121.05}, 12, 0}, size);
-        QVERIFY(settle(*layer, [&] { frame(*layer, start); }));
+        QVERIFY(settle(*layer, [&] { onPattern(*layer, start, ratio); }));
         const qsizetype whole = qsizetype(std::ceil(size.width() * 1.5 * ratio)) * qsizetype(std::ceil(size.height() * 1.5 * ratio)) * 4;
         if (packed) QVERIFY2(layer->pictureBytes() * 2 < whole, qPrintable(QString::number(layer->pictureBytes())));
         else QVERIFY(layer->pictureBytes() >= whole * 9 / 10);
@@ -188,7 +190,7 @@ private slots:
             const MapViewport moved({WebMercator::unproject(centre, 12), 12, 0}, size);
             std::unique_ptr<PolygonLayer> fresh(striped());
             // A first frame draws the polygons straight onto the view.
-            QCOMPARE(frame(*layer, moved), frame(*fresh, moved));
+            QCOMPARE(onPattern(*layer, moved, ratio), onPattern(*fresh, moved, ratio));
             QVERIFY(layer->isPictureSteady());
         }
         // A zoom's frames scale the kept picture, as they would the whole one.
@@ -219,26 +221,18 @@ private slots:
             layer->setPolygons({mask});
             return layer;
         };
-        const auto frame = [](PolygonLayer &layer, const MapViewport &viewport) {
-            QImage image(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-            QPainter painter(&image);
-            layer.paint(painter, viewport);
-            return image;
-        };
         std::unique_ptr<PolygonLayer> cached(layerWith(Qt::red));
         const QSizeF size(400, 300);
         const MapViewport start({{14.05, 121.05}, 12, 0}, size);
-        QVERIFY(settle(*cached, [&] { frame(*cached, start); }));
+        QVERIFY(settle(*cached, [&] { onPattern(*cached, start); }));
         cached->setPolygons(std::unique_ptr<PolygonLayer>(layerWith(fill))->polygons());
-        QVERIFY(settle(*cached, [&] { frame(*cached, start); }));
+        QVERIFY(settle(*cached, [&] { onPattern(*cached, start); }));
         for (const QPointF &pan : {QPointF(0, 0), QPointF(37, -21), QPointF(-60, 44)}) {
             const QPointF centre = start.screenToWorld().map(QPointF(200, 150) + pan);
             const MapViewport moved({WebMercator::unproject(centre, 12), 12, 0}, size);
             std::unique_ptr<PolygonLayer> fresh(layerWith(fill));
             // A first frame draws the polygons straight onto the view.
-            QCOMPARE(frame(*cached, moved), frame(*fresh, moved));
+            QCOMPARE(onPattern(*cached, moved), onPattern(*fresh, moved));
         }
     }
 
