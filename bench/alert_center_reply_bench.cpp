@@ -4,6 +4,7 @@
 //   whole:  the document and every alert built on the window thread
 //   worker: read on a worker, each list keeping what the page can show
 // Usage: alert_center_reply_bench whole|worker  (one way per run: the peak is per process)
+#include "core/platform/freed_memory.h"
 #include "core/network/reply_on_worker.h"
 #include "features/alerts/data/alert_center_api_service.h"
 
@@ -37,6 +38,7 @@ QByteArray millionAlerts() {
 } // namespace
 
 int main(int argc, char **argv) {
+    tovran::returnLargeBlocksOnFree();
     QCoreApplication app(argc, argv);
     const bool whole = argc > 1 && qstrcmp(argv[1], "whole") == 0;
     const QByteArray body = millionAlerts();

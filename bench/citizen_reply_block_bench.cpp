@@ -6,6 +6,7 @@
 // richer backend would send. The same probe as the UI-block bench's records
 // the longest stretch the UI thread could not run a short timer.
 // Usage: citizen_reply_block_bench [rounds]
+#include "core/platform/freed_memory.h"
 #include "core/config/app_config.h"
 #include "core/json/json.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
@@ -121,6 +122,7 @@ void report(const char *name, qsizetype bytes, Figures figures) {
 } // namespace
 
 int main(int argc, char **argv) {
+    tovran::returnLargeBlocksOnFree();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QByteArray forecast = forecastReply();

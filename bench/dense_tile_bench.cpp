@@ -26,6 +26,7 @@
 //                    differ, by more than 64, the largest difference, and the share off by more than 16
 // Style documents name their vector source as they like: the first vector
 // source of the style receives the tile.
+#include "core/platform/freed_memory.h"
 #include "core/map/vector/feature_selection_cache.h"
 #include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
@@ -190,8 +191,14 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         decoded.push_back(std::make_shared<const MvtTile>(decodeMvt(tile.bytes)));
         decodeTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    // Drawn into the picture the last draw let go of, as a layer drawing
+    // tiles in turn does: a fresh picture's first touch is memory's cost, not
+    // drawing's, and is shown apart.
+    const auto spares = std::make_shared<SparePictures>();
+    spares->setWanted(1);
     const auto requestFor = [&](size_t index) {
         TileRenderRequest request;
+        request.pictures = spares;
         request.style = style;
         request.tile = tiles[index].id;
         request.pixelRatio = options.ratio;
@@ -219,22 +226,23 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         for (size_t i = 0; i < tiles.size(); ++i) {
             // A view's second draw keeps its coverage, the third lays it on.
             if (options.warmOut) {
-                renderVectorTile(requestFor(i));
-                renderVectorTile(requestFor(i));
+                spares->giveBack(renderVectorTile(requestFor(i)).image);
+                spares->giveBack(renderVectorTile(requestFor(i)).image);
             }
             QElapsedTimer timer;
             timer.start();
-            const RenderedTile rendered = renderVectorTile(requestFor(i));
+            RenderedTile rendered = renderVectorTile(requestFor(i));
             sweepTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (i == 0) firstTime = sweepTimes.back();
             if (!options.out.isEmpty())
                 picture(rendered).save(QDir(options.out).filePath(title + QLatin1Char('-') + tiles[i].name + QStringLiteral(".png")));
+            spares->giveBack(std::move(rendered.image));
         }
         for (int run = 0; run < options.runs; ++run) {
             if (options.cold) forgetDrawn(decoded);
             QElapsedTimer timer;
             timer.start();
-            const RenderedTile rendered = renderVectorTile(requestFor(densest));
+            spares->giveBack(renderVectorTile(requestFor(densest)).image);
             repeatTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         // Each tile with no label drawn before, then again: the medians of a
@@ -247,9 +255,9 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
             std::vector<double> coldWall, coldCpu, warmWall, warmCpu, secondCpu;
             for (int round = 0; round < rounds; ++round) {
                 forgetDrawn(decoded);
-                const Timed cold = timed([&] { renderVectorTile(requestFor(i)); });
-                const Timed second = timed([&] { renderVectorTile(requestFor(i)); });
-                const Timed warm = timed([&] { renderVectorTile(requestFor(i)); });
+                const Timed cold = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
+                const Timed second = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
+                const Timed warm = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
                 secondCpu.push_back(second.cpu);
                 coldWall.push_back(cold.wall);
                 coldCpu.push_back(cold.cpu);
@@ -343,6 +351,7 @@ int compareFolders(const QString &a, const QString &b) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Options options;
@@ -367,6 +376,25 @@ int main(int argc, char *argv[]) {
         }
     }
     if (!options.out.isEmpty()) QDir().mkpath(options.out);
+    // What the draws below leave out: a new tile picture's memory, touched
+    // first, against one used before.
+    onWorker([&options] {
+        const QSize pixels = QSize(512, 512) * options.ratio;
+        std::vector<double> fresh, used;
+        QImage picture;
+        for (int i = 0; i < 10; ++i) {
+            const Timed made = timed([&] {
+                picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+            });
+            const Timed again = timed([&] { picture.fill(Qt::transparent); });
+            fresh.push_back(made.cpu);
+            used.push_back(again.cpu);
+        }
+        std::printf("A tile's picture at ratio %.2f, cleared: new %.2f ms, used before %.2f ms\n", options.ratio,
+                    stats(fresh).median, stats(used).median);
+        return 0;
+    });
 
     const auto standIn = devbackend::basemapStyle(QStringLiteral("bright"), QStringLiteral("http://127.0.0.1"));
     const auto omtStyle = readStyle(options.omtStyle, QByteArray::fromStdString(standIn.dump()));

@@ -13,6 +13,7 @@
 //   --layer  only this style layer (and more draws of it, for a profiler)
 //   --ratio  the higher pixel ratio (default 2)
 // Layers under 0.3 ms at the higher ratio are not listed.
+#include "core/platform/freed_memory.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
 #include "core/map/vector/vector_tile_renderer.h"
@@ -56,12 +57,15 @@ double drawMs(const std::shared_ptr<const VectorStyle> &style, const QString &so
     request.tile = tile.id;
     request.pixelRatio = ratio;
     request.vectors.insert(source, {decoded, tile.id});
-    renderVectorTile(request);
+    // Into the picture the last draw let go of, as a layer's draws in turn.
+    request.pictures = std::make_shared<SparePictures>();
+    request.pictures->setWanted(1);
+    request.pictures->giveBack(renderVectorTile(request).image);
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         decoded->coverage.clear();
         const double start = threadCpuMs();
-        renderVectorTile(request);
+        request.pictures->giveBack(renderVectorTile(request).image);
         times.push_back(threadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
@@ -104,6 +108,7 @@ void benchLayers(const QString &title, const std::vector<TileFile> &tiles, const
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Options options;

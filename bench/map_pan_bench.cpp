@@ -5,6 +5,7 @@
 // Usage: map_pan_bench [--fixtures DIR] [--frames N] [--out DIR] [ratio...]
 //   ratios default to 1 and 2; --out saves a panned frame per ratio as PNG, to
 //   compare pictures before and after a change.
+#include "core/platform/freed_memory.h"
 #include "core/map/map_camera.h"
 #include "core/map/tile_disk_cache.h"
 #include "core/map/vector/vector_tile_layer.h"
@@ -36,6 +37,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString fixtures = QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures");

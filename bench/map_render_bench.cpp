@@ -2,6 +2,7 @@
 // tile-decoding times.
 // Usage: map_render_bench [output folder] [shared fixtures folder] [style file...]
 // Style files are drawn besides the stand-in's own styles and the fixture styles.
+#include "core/platform/freed_memory.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
@@ -104,6 +105,7 @@ std::shared_ptr<VectorStyle> styleFile(const QString &path, const QString &baseU
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchScratchFolders scratch;
     QApplication app(argc, argv);

@@ -13,6 +13,7 @@
 //   --data-mb   the decoded-data budget instead of the layer's default
 //   --frame-ms  time the event loop runs between frames (default 16)
 //   --list      names each tile decoded again
+#include "core/platform/freed_memory.h"
 #include "core/map/map_camera.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_tile_layer.h"
@@ -94,6 +95,7 @@ std::pair<qint64, qint64> viewWeight(const std::shared_ptr<const VectorStyle> &s
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString fixtures = QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures");

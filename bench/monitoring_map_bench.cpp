@@ -8,6 +8,7 @@
 // and, in processes of their own, in a fresh process.
 // Usage: monitoring_map_bench [stations] [frames] [mvt fixtures folder] [page|refresh|still] [cold]
 //   page cold with 0 frames only opens the page in this fresh process
+#include "core/platform/freed_memory.h"
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
 #include "core/map/marker_layer.h"
@@ -413,6 +414,7 @@ void stillRefreshFrames(const Json &reply, int rounds) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each figure as it comes, also into a pipe: a long run can be followed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

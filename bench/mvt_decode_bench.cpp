@@ -6,6 +6,7 @@
 //
 // Usage: mvt_decode_bench [--fixtures DIR] [--runs N]
 //   --fixtures  the shared fixtures folder (holding mvt/real-world) or its mvt folder
+#include "core/platform/freed_memory.h"
 #include "core/map/vector/mvt_tile.h"
 #include "osm_qa_tile.h"
 #include "spread.h"
@@ -57,6 +58,7 @@ Spread decodeTimes(const QByteArray &bytes, int runs) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     QCoreApplication app(argc, argv);
     QString fixtures = QStringLiteral(TOVRAN_SOURCE_DIR "/../shared/fixtures");
     int runs = 15;

@@ -5,6 +5,7 @@
 // poller tick repaints, and the paints and timer wake-ups of the page at rest.
 //
 // Usage: operations_center_bench [--runs N] [--idle-seconds S]
+#include "core/platform/freed_memory.h"
 #include "core/config/app_config.h"
 #include "core/platform/secure_store.h"
 #include "features/alerts/data/alert_center_api_service.h"
@@ -105,6 +106,7 @@ QList<OperationsCenterLayoutItem> twelveTiles(const QStringList &stations) {
 } // namespace
 
 int main(int argc, char **argv) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 40;

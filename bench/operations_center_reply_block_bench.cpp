@@ -7,6 +7,7 @@
 // call it.
 // Usage: operations_center_reply_block_bench [--rounds N] [--megabytes M] [--each]
 //   --each  prints every round's longest block too
+#include "core/platform/freed_memory.h"
 #include "core/config/app_config.h"
 #include "core/platform/secure_store.h"
 #include "features/operations_center/data/operations_center_configuration_catalog_api_service.h"
@@ -116,6 +117,7 @@ bool fetched(Fetch fetch) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rounds = 5;

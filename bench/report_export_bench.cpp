@@ -8,6 +8,7 @@
 // The peak is the process's high-water mark above what it held just before
 // the download (the server's copy of the reply included in both).
 // Usage: report_export_bench [--megabytes N] [--document]
+#include "core/platform/freed_memory.h"
 #include "core/config/api_config.h"
 #include "core/config/app_config.h"
 #include "core/network/reply_on_worker.h"
@@ -106,6 +107,7 @@ QCoro::Task<bool> exportAsADocument() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();

@@ -4,6 +4,7 @@
 // own process for the application. The stand-in holds one week of readings before "now", so the
 // month's first three weeks are gaps; the rows are that week's.
 // Usage: report_generation_bench [runs per format] [formats...]
+#include "core/platform/freed_memory.h"
 #include "bench_backend.h"
 
 #include <nlohmann/json.hpp>
@@ -72,6 +73,7 @@ Answer post(QNetworkAccessManager &network, quint16 port, const QString &token, 
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;

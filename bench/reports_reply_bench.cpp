@@ -2,6 +2,7 @@
 // catalog and a 500-row recent-reports list from their reply bytes, the way
 // the services read them, over many rounds.
 // Usage: reports_reply_bench [rounds]
+#include "core/platform/freed_memory.h"
 #include "core/network/api_client.h"
 #include "features/reports/data/report_builder_api_service.h"
 #include "features/reports/data/reports_api_service.h"
@@ -99,6 +100,7 @@ void report(const char *name, qsizetype bytes, const std::vector<double> &sample
 } // namespace
 
 int main(int argc, char **argv) {
+    tovran::returnLargeBlocksOnFree();
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(20, atoi(argv[1])) : 200;
     const QByteArray catalog = catalogReply();

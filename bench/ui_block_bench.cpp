@@ -20,6 +20,7 @@
 //             "Monitoring Map", ...)
 //   --repeat  open that page N times, by way of a placeholder page, so that a
 //             profile gathers enough samples of the same work
+#include "core/platform/freed_memory.h"
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
@@ -207,6 +208,7 @@ double argSeconds(const QStringList &args, const QString &name, double fallback)
 } // namespace
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchScratchFolders scratch;
     ProbeApplication app(argc, argv);

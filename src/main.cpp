@@ -1,4 +1,5 @@
 #include "app/window_root.h"
+#include "core/platform/freed_memory.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/enter_presses_button.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    tovran::returnLargeBlocksOnFree();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TOVRAN AWS"));
     QApplication::setOrganizationName(QStringLiteral("TOVRAN"));

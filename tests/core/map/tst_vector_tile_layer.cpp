@@ -242,6 +242,9 @@ private slots:
         }
         QCOMPARE(requests.size(), 4);
         for (auto it = requests.cbegin(); it != requests.cend(); ++it) QVERIFY2(it.value() == 1, it.key().constData());
+        // The pictures of tiles let go of while others were drawn are not
+        // held once nothing waits to be drawn.
+        QCOMPARE(layer.spareBytes(), 0);
     }
 
     // A drawn tile weighs its picture and its labels; at ratio 2 a view's

@@ -128,8 +128,10 @@ QImage labelPicture(const std::shared_ptr<VectorStyle> &style, qreal ratio = 1,
 }
 
 // A tile drawn with a style of these layers (JSON objects) over the source "city".
-QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers, qreal ratio = 1) {
+QImage drawnWith(const std::shared_ptr<MvtTile> &tile, const std::string &layers, qreal ratio = 1,
+                 std::shared_ptr<SparePictures> spares = {}) {
     TileRenderRequest request;
+    request.pictures = std::move(spares);
     request.pixelRatio = ratio;
     request.style = VectorStyle::fromJson(Json::parse(
         "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"http://x/{z}/{x}/{y}.pbf\"]}},"
@@ -787,6 +789,22 @@ private slots:
             std::thread([&] { fresh = drawnWith(sparse, layers, ratio); }).join();
             QVERIFY(!drawnWith(busy, layers, ratio).isNull());
             QCOMPARE(drawnWith(sparse, layers, ratio), fresh);
+            // Nor in the picture a tile let go of, taken as the next one's
+            // (kept as a layer keeps an opaque picture).
+            const auto spares = std::make_shared<SparePictures>();
+            spares->setWanted(1);
+            QImage letGo = drawnWith(busy, layers, ratio);
+            letGo.reinterpretAsFormat(QImage::Format_RGB32);
+            const uchar *memory = letGo.constBits();
+            spares->giveBack(std::move(letGo));
+            const QImage reused = drawnWith(sparse, layers, ratio, spares);
+            QCOMPARE(reused.constBits(), memory);
+            QCOMPARE(reused, fresh);
+            // A picture someone still holds (a tile being scaled) is never taken.
+            QImage held = drawnWith(busy, layers, ratio);
+            const QImage copy = held;
+            spares->giveBack(std::move(held));
+            QCOMPARE(spares->bytes(), 0);
         }
     }
 

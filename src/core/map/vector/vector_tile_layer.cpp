@@ -185,6 +185,10 @@ void VectorTileLayer::setDrawnBudget(qint64 viewBytes) {
     drawn_.setMaxCost(qsizetype(std::max<qint64>(1, std::max(settings_.drawnTileBytes, viewBytes * 3 / 2) / 1024)));
 }
 
+void VectorTileLayer::wantSpares() {
+    spares_->setWanted(int(std::min<qsizetype>(rendering_.size(), std::max(1, settings_.concurrency))));
+}
+
 void VectorTileLayer::jobFinished() {
     if (--jobs_ == 0) emit idle();
 }
@@ -267,6 +271,7 @@ void VectorTileLayer::startRender(const TileId &tile) {
     request.tile = tile;
     request.tileSize = tilePixels;
     request.pixelRatio = pixelRatio_;
+    request.pictures = spares_;
     for (const StyleSource *source : std::as_const(usedSources_)) {
         if (tile.z < source->minZoom) continue;
         const TileId dataTile = dataTileFor(*source, tile);
@@ -304,9 +309,12 @@ void VectorTileLayer::startRender(const TileId &tile) {
             // The budget first: a tile of the view heavier than its picture
             // alone (labels) must not push out another of the view.
             setDrawnBudget(viewDrawnBytes(&tile) + (viewTiles_.contains(tile) ? bytes : 0));
-            drawn_.insert(tile, new RenderedTile(std::move(rendered)), qsizetype(std::max<qint64>(1, bytes / 1024)));
+            drawn_.insert(tile, new DrawnTile(std::move(rendered), spares_), qsizetype(std::max<qint64>(1, bytes / 1024)));
             emit changed();
+        } else {
+            spares_->giveBack(std::move(rendered.image));
         }
+        wantSpares();
         jobFinished();
     });
 }
@@ -478,6 +486,7 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
             if (source->type == StyleSource::Type::vector) viewData_.insert(sourceKey(source->id, dataTile));
         }
     }
+    wantSpares();
     fetcher_->keepOnly(wantedUrls);
     setDataBudget(viewDataBytes());
     placeSymbols(painter, screen, viewport, shown);

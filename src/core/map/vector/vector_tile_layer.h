@@ -69,6 +69,8 @@ public:
     qint64 drawnBytes() const { return qint64(drawn_.totalCost()) * 1024; }
     // Memory held by decoded tile data, with the filter answers kept for it.
     qint64 dataBytes() const { return qint64(vectorData_.totalCost()) * 1024; }
+    // Memory held by pictures of tiles let go of, for the next tiles drawn.
+    qint64 spareBytes() const { return spares_->bytes(); }
     // Downloads waiting for a free connection.
     int queuedFetches() const;
     // Style layers (by index) whose labels are not drawn, say because the map
@@ -122,7 +124,19 @@ private:
     QSet<QString> viewData_;
     QCache<QString, QImage> rasterData_;
     QHash<QString, SourceState> sourceStates_;
-    QCache<TileId, RenderedTile> drawn_;
+    // A drawn tile in the layer's keeping: its picture, once let go, goes
+    // to the spares for the next tile drawn.
+    struct DrawnTile : RenderedTile {
+        DrawnTile(RenderedTile &&tile, std::shared_ptr<SparePictures> spares)
+            : RenderedTile(std::move(tile)), spares(std::move(spares)) {}
+        ~DrawnTile() { spares->giveBack(std::move(image)); }
+        std::shared_ptr<SparePictures> spares;
+    };
+    QCache<TileId, DrawnTile> drawn_;
+    // Pictures of tiles let go of while others wait to be drawn.
+    std::shared_ptr<SparePictures> spares_ = std::make_shared<SparePictures>();
+    // As many spares as draws are about to start, none at rest.
+    void wantSpares();
     // The tiles the last painted view shows.
     QSet<TileId> viewTiles_;
     QHash<TileId, std::shared_ptr<std::atomic_bool>> rendering_;

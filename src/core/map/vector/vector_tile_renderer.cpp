@@ -2875,7 +2875,9 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
     const VectorStyle &style = *request.style;
     const int tileSize = request.tileSize;
     const double zoom = request.tile.z;
-    result.image = QImage(QSize(tileSize, tileSize) * request.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = QSize(tileSize, tileSize) * request.pixelRatio;
+    result.image = request.pictures ? request.pictures->take(pixels, QImage::Format_ARGB32_Premultiplied)
+                                    : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     result.image.setDevicePixelRatio(request.pixelRatio);
     result.image.fill(Qt::transparent);
     QPainter painter(&result.image);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/map/spare_pictures.h"
 #include "core/map/tile_id.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_style.h"
@@ -49,6 +50,8 @@ struct TileRenderRequest {
     int tileSize = 512;
     qreal pixelRatio = 1;
     const std::atomic_bool *cancelled = nullptr;
+    // Where the tile's picture is taken from, when the caller keeps spares.
+    std::shared_ptr<SparePictures> pictures;
 };
 
 // Draws one tile of a style from decoded source data, off the UI thread: fills,
