@@ -205,6 +205,8 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         request.vectors.insert(source, {decoded[index], tiles[index].id});
         return request;
     };
+    // A draw whose picture is let go of at once, for the next draw.
+    const auto drawAndLetGo = [&](size_t index) { spares->giveBack(renderVectorTile(requestFor(index)).image); };
     // The densest tile (most features), drawn again and again.
     size_t densest = 0;
     std::vector<size_t> featureCounts;
@@ -226,8 +228,8 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         for (size_t i = 0; i < tiles.size(); ++i) {
             // A view's second draw keeps its coverage, the third lays it on.
             if (options.warmOut) {
-                spares->giveBack(renderVectorTile(requestFor(i)).image);
-                spares->giveBack(renderVectorTile(requestFor(i)).image);
+                drawAndLetGo(i);
+                drawAndLetGo(i);
             }
             QElapsedTimer timer;
             timer.start();
@@ -242,7 +244,7 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
             if (options.cold) forgetDrawn(decoded);
             QElapsedTimer timer;
             timer.start();
-            spares->giveBack(renderVectorTile(requestFor(densest)).image);
+            drawAndLetGo(densest);
             repeatTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         // Each tile with no label drawn before, then again: the medians of a
@@ -255,9 +257,9 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
             std::vector<double> coldWall, coldCpu, warmWall, warmCpu, secondCpu;
             for (int round = 0; round < rounds; ++round) {
                 forgetDrawn(decoded);
-                const Timed cold = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
-                const Timed second = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
-                const Timed warm = timed([&] { spares->giveBack(renderVectorTile(requestFor(i)).image); });
+                const Timed cold = timed([&] { drawAndLetGo(i); });
+                const Timed second = timed([&] { drawAndLetGo(i); });
+                const Timed warm = timed([&] { drawAndLetGo(i); });
                 secondCpu.push_back(second.cpu);
                 coldWall.push_back(cold.wall);
                 coldCpu.push_back(cold.cpu);

@@ -19,9 +19,10 @@ namespace {
 constexpr const char *brokeLimitProperty = "tovranBrokeLimit";
 
 // Hands `done` the result of `future` on the owner's thread, unless the owner
-// has gone by then: `done` may use the owner freely. A watcher owned by the owner leaves with it, safely while
-// the work still runs; a continuation tied to the owner would reach for it
-// from the worker as it finishes, however far its teardown had got.
+// has gone by then: `done` may use the owner freely. A watcher owned by the
+// owner leaves with it, safely while the work still runs; a continuation tied
+// to the owner would reach for it from the worker as it finishes, however far
+// its teardown had got.
 template <typename T, typename Done>
 void whenDone(QObject *owner, QFuture<T> future, Done done) {
     auto *watcher = new QFutureWatcher<T>(owner);
