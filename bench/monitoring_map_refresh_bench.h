@@ -518,11 +518,15 @@ inline void benchPagePan(const std::function<Json(int)> &makeStation, int count,
                 for (int i = 0; i < frames; ++i) {
                     const double step = (i / 40) % 2 == 0 ? 6 : -6;
                     view->setCamera({view->viewport().toLatLng(QPointF(960 + step, 540 + step / 2)), start.zoom, 0});
-                    QCoreApplication::processEvents();
+                    // The frame the move calls for, as a drag paints it. Events
+                    // handled first would paint it unmeasured, and what was
+                    // timed would be a second frame at the same camera: the
+                    // one that keeps a picture of a view holding still.
                     QElapsedTimer timer;
                     timer.start();
                     view->repaint();
                     times.push_back(double(timer.nsecsElapsed()) / 1e6);
+                    QCoreApplication::processEvents();
                 }
                 view->setCamera(start);
                 return spreadOf(times);
