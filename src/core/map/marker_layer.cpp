@@ -1,5 +1,6 @@
 #include "core/map/marker_layer.h"
 
+#include "core/utils/parallel_for.h"
 #include "core/utils/release_on_worker.h"
 
 #include <QElapsedTimer>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
-#include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -196,18 +196,16 @@ QImage drawTile(const Frame &frame, const TileSource &source, quint64 id, std::v
     return tile;
 }
 
-// The tiles `ids`, drawn side by side on the pool's threads: where pictures
-// are painted as the tiles need them, tens of thousands of them are seconds
-// of one thread's time. Tiles left when `cancelled` is set stay null.
+// The tiles `ids`, drawn side by side on this thread and the pool's idle
+// ones: where pictures are painted as the tiles need them, tens of thousands
+// of them are seconds of one thread's time. Tiles left when `cancelled` is set stay null.
 std::vector<QImage> drawTileSet(const Frame &frame, const TileSource &source, const std::vector<quint64> &ids,
                                 const std::atomic_bool &cancelled) {
     std::vector<QImage> images(ids.size());
-    std::vector<size_t> order(ids.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    QtConcurrent::blockingMap(order, [&](size_t k) {
+    parallelFor(qsizetype(ids.size()), [&](qsizetype k) {
         if (cancelled) return;
         thread_local std::vector<int> found;
-        images[k] = drawTile(frame, source, ids[k], found);
+        images[size_t(k)] = drawTile(frame, source, ids[size_t(k)], found);
     });
     return images;
 }
@@ -272,7 +270,7 @@ struct MarkerLayer::ListJob {
             std::stable_sort(order.begin(), order.end(),
                              [&](qsizetype a, qsizetype b) { return distance[size_t(a)] < distance[size_t(b)]; });
         }
-        // Painted a batch at a time on the pool's threads, then kept in that
+        // Painted a batch at a time, with the pool's idle threads, then kept in that
         // order while the bytes last: tens of thousands of name cards are
         // seconds of one thread's time.
         std::vector<qsizetype> batch;
@@ -309,8 +307,8 @@ struct MarkerLayer::ListJob {
                 batch.push_back(i);
             }
             painted.assign(batch.size(), Picture());
-            QtConcurrent::blockingMap(batch, [&](const qsizetype &index) {
-                if (!cancelled) painted[size_t(&index - batch.data())] = paintPicture(markers[index], ratio);
+            parallelFor(qsizetype(batch.size()), [&](qsizetype k) {
+                if (!cancelled) painted[size_t(k)] = paintPicture(markers[batch[size_t(k)]], ratio);
             });
             for (size_t k = 0; k < batch.size(); ++k) {
                 const qsizetype index = batch[k];
@@ -357,8 +355,8 @@ struct MarkerLayer::TileJob {
     }
 };
 
-// A small list's pictures that no earlier list left at hand, painted on the
-// pool's threads.
+// A small list's pictures that no earlier list left at hand, painted with
+// the pool's idle threads.
 struct MarkerLayer::PictureJob {
     std::atomic_bool cancelled{false};
     QList<MapMarker> markers;
@@ -368,9 +366,9 @@ struct MarkerLayer::PictureJob {
 
     void run() {
         pictures.assign(indexes.size(), Picture());
-        QtConcurrent::blockingMap(indexes, [this](const qsizetype &index) {
+        parallelFor(qsizetype(indexes.size()), [this](qsizetype k) {
             // at(): the list is shared with the layer, and a detach here would race.
-            if (!cancelled) pictures[size_t(&index - indexes.data())] = paintPicture(markers.at(index), ratio);
+            if (!cancelled) pictures[size_t(k)] = paintPicture(markers.at(indexes[size_t(k)]), ratio);
         });
     }
 };

@@ -2,8 +2,10 @@
 #include "support/image_difference.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -260,6 +262,32 @@ private slots:
         QCOMPARE(tapped.first().first().toString(), QStringLiteral("target"));
         QVERIFY(!tiled.hitsInteractive(view.toScreen({14.0, 121.0}) + QPointF(7, 0), view));
         QVERIFY(!direct.tapAt(view.toScreen({14.0, 121.0}) + QPointF(8, 0), view));
+    }
+
+    // However few threads the shared pool has, large lists are made ready and
+    // their tiles drawn, also when two layers' jobs hold every thread: a
+    // two-core machine's pool has two, and a job waiting for work queued
+    // behind the others would never end.
+    void largeLists_onASmallPool_areMadeReadyAndTiled_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+    void largeLists_onASmallPool_areMadeReadyAndTiled() {
+        QFETCH(int, threads);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int before = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(before); });
+        auto painted = std::make_shared<Painted>();
+        MarkerLayer first, second;
+        first.setKeptPictureBytes(20000);
+        first.setMarkers(network(3000, 1, painted));
+        second.setMarkers(network(3000, 5000, painted));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.isPreparingList() && !second.isPreparingList(), 30000);
+        const MapCamera camera{{14.0, 121.0}, 13.4, 0};
+        QTRY_VERIFY_WITH_TIMEOUT((render(first, camera), render(second, camera), !first.isStandingIn() && !second.isStandingIn()),
+                                 30000);
     }
 
     // A large list whose pictures outgrow the bytes it keeps paints the rest
