@@ -20,6 +20,9 @@ using Method = QHttpServerRequest::Method;
 
 constexpr int kGridColumns = 12;
 constexpr int kMaxItems = 48;
+// The lowest row a tile may reach, its y plus its height: the canvas works
+// rows out in pixels as int and refuses tiles below it.
+constexpr qint64 kMaximumBottomRow = 16'777'216;
 
 // The tile types the backend accepts, with their size limits in grid cells.
 struct TileType {
@@ -131,6 +134,14 @@ std::optional<Json> readItem(const Json &item, std::size_t index, std::map<QStri
     ok = checkNumber("y", y, 0) && ok;
     ok = checkNumber("width", width, 1) && ok;
     ok = checkNumber("height", height, 1) && ok;
+    if (ok && *y >= kMaximumBottomRow) {
+        failField("y", QStringLiteral("The %1.y field must be less than %2.").arg(where).arg(kMaximumBottomRow));
+        ok = false;
+    } else if (ok && *height > kMaximumBottomRow - *y) {
+        failField("height",
+                  QStringLiteral("The %1 tile must end above row %2.").arg(where).arg(kMaximumBottomRow));
+        ok = false;
+    }
     if (ok && *x > kGridColumns - *width) {
         failField("x", QStringLiteral("The %1 tile does not fit the 12-column grid.").arg(where));
         ok = false;
@@ -159,7 +170,7 @@ std::optional<Json> readItem(const Json &item, std::size_t index, std::map<QStri
     if (!ok) return std::nullopt;
 
     if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return Json{{"id", toStd(id)},
+    Json stored{{"id", toStd(id)},
                 {"widget_type", type->key},
                 {"x", *x},
                 {"y", *y},
@@ -168,6 +179,12 @@ std::optional<Json> readItem(const Json &item, std::size_t index, std::map<QStri
                 {"is_pinned", item.value("is_pinned", false)},
                 {"is_locked", item.value("is_locked", false)},
                 {"config", {{"station_id", station}, {"options", options.is_null() ? Json::object() : options}}}};
+    // Keys a client sends beside these are the client's: kept as sent.
+    for (auto it = config.begin(); it != config.end(); ++it)
+        if (!stored["config"].contains(it.key())) stored["config"][it.key()] = it.value();
+    for (auto it = item.begin(); it != item.end(); ++it)
+        if (!stored.contains(it.key())) stored[it.key()] = it.value();
+    return stored;
 }
 
 struct LayoutFields {

@@ -21,6 +21,7 @@
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -133,7 +134,8 @@ private slots:
         QTemporaryDir storeDir;
         auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
         SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, "light"));
+        const QString theme = qEnvironmentVariable("TOVRAN_WALK_THEME", QStringLiteral("light"));
+        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, theme));
 
         TovranAwsApp::Options options;
         options.splashMinimumMs = 0;
@@ -189,18 +191,58 @@ private slots:
         report(QStringLiteral("after main refresh:"), stationId);
         shoot(QStringLiteral("after-main-refresh"));
 
-        // Leaving the page: the detached windows' requests fail, their data stays.
+        // Leaving the page: the detached windows stay fed by the main window.
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(6000);
         report(QStringLiteral("page left:"), stationId);
         shoot(QStringLiteral("page-left"));
 
-        // Back again: once the new page's pollers have loaded, they recover.
+        // Back again.
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && find<OperationsCenterPage>()->liveDataController()->hasLoaded(), 10000);
-        QTest::qWait(7000);
+        QTest::qWait(3000);
         report(QStringLiteral("page back:"), stationId);
         shoot(QStringLiteral("page-back"));
+
+        // Duplicating the station tile from its menu: the copy has the focus and the selection.
+        page = find<OperationsCenterPage>();
+        page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
+        const QString first = page->controller()->draftItems().first().id();
+        page->controller()->selectWidgetInstance(first);
+        QTest::qWait(300);
+        page->canvas()->findChild<QAbstractButton *>(QStringLiteral("operations-center-lifecycle-menu-%1").arg(first))->setFocus(Qt::TabFocusReason);
+        page->canvas()->findChild<QAction *>(QStringLiteral("operations-center-duplicate-%1").arg(first))->trigger();
+        QTest::qWait(300);
+        shoot(QStringLiteral("duplicated"));
+
+        // The backend forgets the session: the save is refused, the banner
+        // offers signing in again and the displays say why.
+        backend.state().revokeTokensOf(backend.state().accountByEmail(QStringLiteral("admin@tovran.demo"))->id);
+        runTask(page->controller()->saveDraft());
+        QTest::qWait(4000);
+        report(QStringLiteral("session refused:"), stationId);
+        shoot(QStringLiteral("session-refused"));
+
+        // Signing in again as the same user: the displays closed with the
+        // session, the draft comes back and saves.
+        page->findChild<QPushButton *>(QStringLiteral("operationsCenterBannerSignIn"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(find<Navigator>()->top()), 10000);
+        QTest::qWait(800);
+        shoot(QStringLiteral("sign-in-again"));
+        qInfo() << "detached windows open while signed out:" << detachedApps().size();
+        login = qobject_cast<LoginScreen *>(find<Navigator>()->top());
+        login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
+        login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
+        QTest::qWait(1500);
+        page = find<OperationsCenterPage>();
+        qInfo() << "draft back:" << page->controller()->hasUnsavedChanges() << page->controller()->draftItems().size();
+        shoot(QStringLiteral("draft-back"));
+        runTask(page->controller()->saveDraft());
+        QTest::qWait(800);
+        qInfo() << "saved:" << page->headerVersion() << page->errorText();
+        shoot(QStringLiteral("draft-saved"));
 
         // Closing the main window (confirmed in its close dialog) closes the detached ones with it.
         mainWindow()->close();

@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_token_storage.h"
+#include "core/auth/kept_work.h"
 #include "core/platform/secure_store.h"
 #include "shared/platform/windows/window_control.h"
 #include "features/app_update/controllers/app_update_controller.h"
@@ -181,6 +182,8 @@ QCoro::Task<void> TovranAwsApp::restoreSession(bool atStartup) {
 
 void TovranAwsApp::render() {
     if (disposed_ || !window_) return;
+    // Work kept across signing in again belongs to the user who left it.
+    if (const auto &session = auth_->session()) KeptWork::keepOnlyFor(session->id());
     const RootScreen next = chooseRootScreen(
         RootScreenInputs::from(isInitialized_, update_->status(), update_->release().has_value(), *auth_));
     if (next == RootScreen::updateRequired && update_->release()) {

@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_token_storage.h"
 #include "core/auth/authenticated_api_client.h"
+#include "core/auth/kept_work.h"
 #include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
 #include "core/network/api_exception.h"
@@ -22,6 +23,8 @@
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
+#include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "shared/auth/landing_components.h"
 #include "shared/auth/landing_screen.h"
@@ -458,6 +461,76 @@ private slots:
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_COMPARE(app.rootScreen(), home);
         QCOMPARE(shownPage(), 0);
+    }
+
+    // An unsaved workspace whose save the backend refused with the session
+    // survives signing in again as the same user, and saves then; it never
+    // reaches another user, and it stays in memory only.
+    void signInAgain_keepsTheUnsavedWorkspaceForTheSameUserOnly() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        TovranAwsApp::Options consoleOptions = options();
+        consoleOptions.adminHome = [] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            return new AdminDashboardScreen(std::move(console));
+        };
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions);
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const QString admin = QStringLiteral("admin@tovran.demo");
+        const QString password = QStringLiteral("AdminDemo2025");
+        const auto workspace = [&app]() -> OperationsCenterPage * {
+            auto *console = qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0));
+            return console ? qobject_cast<OperationsCenterPage *>(console->currentPage()) : nullptr;
+        };
+        const auto openWorkspace = [&] {
+            QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+            qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0))
+                ->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        };
+        const auto refuseThenSignInAgain = [&](const QString &email, const QString &secret) {
+            backend.state().revokeTokensOf(backend.state().accountByEmail(admin)->id);
+            QVERIFY(!runTask(workspace()->controller()->saveDraft()));
+            QCOMPARE(workspace()->errorText(), QStringLiteral("Your session has expired. Please sign in again."));
+            QVERIFY(workspace()->bannerOffersSignInAgain());
+            workspace()->findChild<QPushButton *>(QStringLiteral("operationsCenterBannerSignIn"))->click();
+            QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+            QVERIFY(runTask(app.authController()->login(email, secret)));
+        };
+
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        openWorkspace();
+        QTRY_VERIFY(workspace() && !workspace()->controller()->isLoading());
+        workspace()->addMonitoringObject(OperationsCenterWidgetType::temperature);
+        workspace()->addMonitoringObject(OperationsCenterWidgetType::wind);
+        const QList<OperationsCenterLayoutItem> draft = workspace()->controller()->draftItems();
+        QCOMPARE(draft.size(), 2);
+
+        refuseThenSignInAgain(admin, password);
+        QTRY_VERIFY(workspace() && !workspace()->controller()->isLoading());
+        QCOMPARE(workspace()->controller()->draftItems(), draft);
+        QVERIFY(workspace()->controller()->hasUnsavedChanges());
+        QVERIFY(runTask(workspace()->controller()->saveDraft()));
+        QCOMPARE(workspace()->headerVersion(), QStringLiteral("Version 1"));
+
+        // Another user signs in after the refusal: the draft is dropped, not kept for later.
+        QVERIFY(workspace()->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::edit));
+        workspace()->addMonitoringObject(OperationsCenterWidgetType::humidity);
+        refuseThenSignInAgain(QStringLiteral("staff@tovran.demo"), QStringLiteral("StaffDemo2025"));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        QVERIFY(!KeptWork::holds(QStringLiteral("operations_center.draft")));
+        runTask(app.authController()->logout());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        openWorkspace();
+        QTRY_VERIFY(workspace() && !workspace()->controller()->isLoading());
+        QVERIFY(!workspace()->controller()->hasUnsavedChanges());
+        QCOMPARE(workspace()->controller()->draftItems().size(), 2);
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

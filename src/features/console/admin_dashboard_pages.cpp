@@ -1,5 +1,7 @@
 #include "features/console/admin_dashboard_pages.h"
 
+#include "core/auth/auth_controller.h"
+
 #include "features/alerts/pages/alerts_page.h"
 #include "features/analytics/pages/heat_temperature_analytics_page.h"
 #include "features/analytics/pages/rainfall_analytics_page.h"
@@ -87,7 +89,12 @@ QWidget *buildAdminDashboardPage(int index, const AdminDashboardPageContext &con
     case AdminDashboardPage::settings: return new AccountSettingsPage(context.branding);
     case AdminDashboardPage::myProfile: return new MyProfilePage(context.chooseAccountIcon);
     case AdminDashboardPage::manageApis: return new ApiManagementPage;
-    case AdminDashboardPage::monitoringWorkspace: return new OperationsCenterPage;
+    case AdminDashboardPage::monitoringWorkspace: {
+        OperationsCenterPage::Options options;
+        options.data = context.operationsCenterData;
+        if (context.auth && context.auth->session()) options.userId = context.auth->session()->id();
+        return new OperationsCenterPage(options);
+    }
     case AdminDashboardPage::reports: return new ReportsPage;
     case AdminDashboardPage::warningAlertsAnalytics:
         return new AdminComingSoonModule(

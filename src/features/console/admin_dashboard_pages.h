@@ -9,6 +9,7 @@ namespace tovran {
 
 class ApplicationBrandingController;
 class AuthController;
+class OperationsCenterMainDataHub;
 
 // What a console page may be given when it is built.
 struct AdminDashboardPageContext {
@@ -17,6 +18,9 @@ struct AdminDashboardPageContext {
     ApplicationBrandingController *branding = nullptr;
     // The account-icon dialog; the profile page offers it as its icon action.
     std::function<void()> chooseAccountIcon;
+    // The main window's operations center data; it outlives the page so that
+    // detached displays stay fed whatever page is shown.
+    OperationsCenterMainDataHub *operationsCenterData = nullptr;
 };
 
 // Builds a new page for an index whose content is a page. The caller owns it;

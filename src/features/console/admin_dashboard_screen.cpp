@@ -5,6 +5,7 @@
 #include "features/console/widgets/console_dialogs.h"
 #include "features/console/widgets/dashboard_top_bar.h"
 #include "features/application_branding/controllers/application_branding_controller.h"
+#include "features/operations_center/controllers/operations_center_main_data_hub.h"
 #include "features/operations_center/controllers/operations_center_window_controller.h"
 #include "features/operations_center/widgets/operations_center_title_bar.h"
 #include "shared/auth/auth_scope.h"
@@ -85,6 +86,10 @@ AdminDashboardScreen::AdminDashboardScreen(Options options, QWidget *parent)
     pageShell_ = new WeatherDataAttributionShell(host);
     contentColumn_->addWidget(pageShell_, 1);
 
+    // Made after the page area, so that a page still there when the console
+    // goes (one on its way out, say) goes before the data it shows.
+    operationsCenterData_ = new OperationsCenterMainDataHub(this);
+
     // The branding request runs alongside the window set-up; neither waits.
     brandingController_->loadBranding();
     subscribeToSession();
@@ -108,6 +113,12 @@ void AdminDashboardScreen::dispose() {
         windowController_->dispose();
     }
     brandingController_->dispose();
+    // The page goes before the data it shows; then, as the session ends here,
+    // detached displays close with no data left on them.
+    readyTurn_.stop();
+    delete page_.data();
+    delete placedPage_.data();
+    operationsCenterData_->dispose();
 }
 
 AuthController *AdminDashboardScreen::auth() const { return AuthScope::read(this); }
@@ -210,6 +221,7 @@ void AdminDashboardScreen::rebuildPage() {
         AdminDashboardPageContext context;
         context.auth = auth();
         context.branding = brandingController_;
+        context.operationsCenterData = operationsCenterData_;
         context.chooseAccountIcon = [self] {
             if (self) self->showAccountIconPicker();
         };

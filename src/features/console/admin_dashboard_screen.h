@@ -22,6 +22,7 @@ class AdminSidebar;
 class ApplicationBrandingController;
 class AuthController;
 class DashboardTopBar;
+class OperationsCenterMainDataHub;
 class OperationsCenterTitleBar;
 class OperationsCenterWindowController;
 class WeatherDataAttributionShell;
@@ -53,6 +54,9 @@ public:
 
     ApplicationBrandingController *brandingController() const { return brandingController_; }
     OperationsCenterWindowController *windowController() const { return windowController_; }
+    // The operations center's data in this window: alive while the console
+    // is, whatever page it shows; its displays close with it.
+    OperationsCenterMainDataHub *operationsCenterData() const { return operationsCenterData_; }
     AdminSidebar *sidebar() const { return sidebar_; }
     DashboardTopBar *topBar() const { return topBar_; }
     OperationsCenterTitleBar *titleBar() const { return titleBar_; }
@@ -98,6 +102,7 @@ private:
     Options options_;
     ApplicationBrandingController *brandingController_;
     OperationsCenterWindowController *windowController_;
+    OperationsCenterMainDataHub *operationsCenterData_ = nullptr;
     int selectedIndex_ = AdminDashboardPage::dashboard;
     bool isSidebarCollapsed_ = false;
     bool isOperationsShellActive_ = false;

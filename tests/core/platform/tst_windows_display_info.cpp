@@ -79,7 +79,8 @@ void TestWindowsDisplayInfo::fromJson_refusesWithFixedMessage() {
 }
 
 // Work areas become window coordinates: a number too large for them is
-// refused before any conversion, as a text or a number, in either direction.
+// refused before any conversion, as a text or a number, in either direction;
+// sizes and the scale cannot be negative.
 void TestWindowsDisplayInfo::fromJson_numbersBeyondAnyDesktop_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
@@ -95,6 +96,15 @@ void TestWindowsDisplayInfo::fromJson_numbersBeyondAnyDesktop_data() {
     QTest::newRow("top at the largest") << "work_area_y" << "16777215" << true;
     QTest::newRow("left at the smallest") << "work_area_x" << "-16777215" << true;
     QTest::newRow("fraction kept") << "work_area_y" << "-0.5" << true;
+    // A size or a scale below nothing describes no display.
+    QTest::newRow("width negative") << "width" << "-1920" << false;
+    QTest::newRow("height negative as text") << "height" << R"("-1")" << false;
+    QTest::newRow("work area width negative") << "work_area_width" << "-0.5" << false;
+    QTest::newRow("work area height negative") << "work_area_height" << "-1040" << false;
+    QTest::newRow("scale zero") << "scale_factor" << "0" << false;
+    QTest::newRow("scale negative") << "scale_factor" << "-1.5" << false;
+    QTest::newRow("scale small") << "scale_factor" << "0.5" << true;
+    QTest::newRow("width zero") << "width" << "0" << true;
 }
 
 void TestWindowsDisplayInfo::fromJson_numbersBeyondAnyDesktop() {

@@ -1,3 +1,4 @@
+#include "core/auth/session_refusal.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "features/alerts/data/alert_center_api_service.h"
@@ -405,6 +406,32 @@ private slots:
         else sentence = failureOf(detached.fetchTrend(QStringLiteral("IVALMO01"), Window::sixHours), &got);
         QCOMPARE(sentence, message);
         QCOMPARE(got.value_or(-1), status);
+    }
+
+    // While the backend refuses the main window's session, displays say so,
+    // whatever failure each poller last met: their ticks are held meanwhile.
+    void sessionRefused_displaysGiveTheMainWindowsReason() {
+        MainWindow main;
+        main.liveService->stations = {station(QStringLiteral("IVALMO01"), 30)};
+        main.loadLive();
+        main.alertService->failure = ApiException(QStringLiteral("A network communication error occurred."));
+        main.loadAlerts();
+        main.serve();
+        SessionRefusal::noteRefused();
+        const QString expired = QStringLiteral("Your session has expired. Please sign in again.");
+
+        OperationsCenterCrossWindowDataBridge detached(WindowsMultiWindowService(QStringLiteral("1")));
+        const auto relayed = runTask(detached.fetchRelayedLiveStations());
+        QCOMPARE(relayed.value.size(), 1);
+        QVERIFY(relayed.origin.failure);
+        QCOMPARE(relayed.origin.failure->message(), expired);
+        QCOMPARE(relayed.origin.failure->statusCode(), std::optional<int>(401));
+        std::optional<int> status;
+        QCOMPARE(failureOf(detached.fetchAlertCenter(), &status), expired);
+        QCOMPARE(status, std::optional<int>(401));
+
+        SessionRefusal::clear();
+        QVERIFY(!runTask(detached.fetchRelayedLiveStations()).origin.failure);
     }
 
     // A trend request of the wrong shape is refused by its own two keys.

@@ -426,24 +426,50 @@ private slots:
         QCOMPARE(str(body["version"]), str(Json(3)));
     }
 
-    void layouts_refuseBadListsWhole_data() {
+    // One layout that cannot be read is set aside and named; the others are
+    // listed. Only a list that is no list fails whole.
+    void layouts_listTheReadableAndNameTheRest_data() {
         QTest::addColumn<QString>("reply");
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("data an object") << "{'data': {}}"
-                                        << "The Operations Center layout list response is invalid.";
-        QTest::newRow("layout a number") << "{'data': [4]}"
-                                         << "An Operations Center layout response is invalid.";
-        QTest::newRow("two items one id")
-            << "{'data': [{'id': 1, 'name': 'A', 'version': 1, 'items': [], 'x': 0}, {'id': 2, 'name': 'B',"
-               " 'version': 1, 'items': [{'id': 'a', 'widget_type': 'wind', 'x': 0, 'y': 0, 'width': 4, 'height': 3},"
-               " {'id': ' a', 'widget_type': 'wind', 'x': 4, 'y': 0, 'width': 4, 'height': 3}]}]}"
-            << "An Operations Center layout response is invalid. / Duplicate Operations Center layout item id: a";
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("notice"); // "-" for none
+        const QString good = QStringLiteral(
+            "{'id': 1, 'name': 'Depot', 'version': 2, 'items': [{'id': 'a', 'widget_type': 'wind', 'x': 0, 'y': 0,"
+            " 'width': 4, 'height': 3}]}");
+        QTest::newRow("all read") << "{'data': [" + good + "]}" << QStringList{"Depot"} << "-";
+        QTest::newRow("a row past the canvas")
+            << "{'data': [{'id': 7, 'name': ' Night shift ', 'version': 1, 'items': [{'id': 'a', 'widget_type':"
+               " 'wind', 'x': 0, 'y': 16777216, 'width': 4, 'height': 3}]}, " + good + "]}"
+            << QStringList{"Depot"}
+            << "The saved workspace \"Night shift\" could not be read and is not listed: Operations Center layout "
+               "item field \"y\" must be an integer.";
+        QTest::newRow("two items one id, named by ID")
+            << "{'data': [" + good + ", {'id': 2, 'version': 1, 'items': [{'id': 'a', 'widget_type': 'wind', 'x': 0,"
+               " 'y': 0, 'width': 4, 'height': 3}, {'id': ' a', 'widget_type': 'wind', 'x': 4, 'y': 0, 'width': 4,"
+               " 'height': 3}]}]}"
+            << QStringList{"Depot"}
+            << "The saved workspace ID 2 could not be read and is not listed: Operations Center layout field "
+               "\"name\" is required.";
+        QTest::newRow("a number, then four more")
+            << "{'data': [4, {'id': 'x'}, {'name': 'B'}, {'name': 'C', 'id': 3}, {'name': 'D'}, " + good + "]}"
+            << QStringList{"Depot"}
+            << "5 saved workspaces could not be read and are not listed: number 1, ID x, \"B\" and 2 more.";
     }
-    void layouts_refuseBadListsWhole() {
+    void layouts_listTheReadableAndNameTheRest() {
         QFETCH(QString, reply);
-        QFETCH(QString, failure);
-        QCOMPARE(apiFailureOf([&] { OperationsCenterLayoutApiService::readLayoutList(doc(reply)); }), failure);
-        QVERIFY(OperationsCenterLayoutApiService::readLayoutList(doc("{'data': []}")).isEmpty());
+        QFETCH(QStringList, listed);
+        QFETCH(QString, notice);
+        const auto list = OperationsCenterLayoutApiService::readLayoutList(doc(reply));
+        QStringList names;
+        for (const auto &layout : list.layouts) names << layout.name();
+        QCOMPARE(names, listed);
+        QCOMPARE(operationsCenterUnreadableLayoutsNotice(list.unreadable).value_or(QStringLiteral("-")), notice);
+    }
+
+    void layouts_listThatIsNoListFailsWhole() {
+        QCOMPARE(apiFailureOf([&] { OperationsCenterLayoutApiService::readLayoutList(doc("{'data': {}}")); }),
+                 QStringLiteral("The Operations Center layout list response is invalid."));
+        const auto empty = OperationsCenterLayoutApiService::readLayoutList(doc("{'data': []}"));
+        QVERIFY(empty.layouts.isEmpty() && empty.unreadable.isEmpty());
     }
 
     // ---- The live poller ----

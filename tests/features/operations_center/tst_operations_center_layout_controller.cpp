@@ -189,12 +189,14 @@ private slots:
 
     // Configuration keys this client does not know (a newer client's, or a
     // station on a tile that takes none) survive a load and a save unchanged,
-    // and the tile can still be configured.
+    // and the tile can still be configured; so do keys beside the options,
+    // on the tile and on its configuration.
     void unknownConfigurationKeys_surviveLoadAndSave() {
         saveElsewhere("POST", "/admin/operations-center/layouts",
                       doc("{'name': 'Wall', 'items': ["
                           "{'id': 't', 'widget_type': 'temperature', 'x': 0, 'y': 0, 'width': 3, 'height': 3,"
-                          " 'config': {'station_id': 'IVALMO01', 'options': {'trend_window': '6h', 'layer': 'wind'}}},"
+                          " 'config': {'station_id': 'IVALMO01', 'options': {'trend_window': '6h', 'layer': 'wind'},"
+                          " 'palette': {'name': 'night'}}, 'caption': 'Lobby'},"
                           "{'id': 'a', 'widget_type': 'active_alerts', 'x': 3, 'y': 0, 'width': 4, 'height': 4,"
                           " 'config': {'station_id': 'IVALMO01', 'options': {'alert_type': 'wind', 'sound': {'on': true}}}}]}"));
         auto controller = newController();
@@ -222,7 +224,37 @@ private slots:
         QCOMPARE(str(saved.at(0).config().options()), str(doc("{'trend_window': '24h', 'layer': 'wind'}")));
         QCOMPARE(saved.at(1).config().stationId(), std::optional<QString>("IVALMO01"));
         QCOMPARE(str(saved.at(1).config().options()), str(doc("{'alert_type': 'wind', 'sound': {'on': true}}")));
+        QCOMPARE(str(saved.at(0).furtherKeys()), str(doc("{'caption': 'Lobby'}")));
+        QCOMPARE(str(saved.at(0).config().furtherKeys()), str(doc("{'palette': {'name': 'night'}}")));
         QVERIFY(!controller->hasUnsavedChanges());
+    }
+
+    // The stand-in refuses a row the canvas cannot reach, as the client's
+    // reader does, field by field.
+    void rowPastTheCanvas_isRefused() {
+        auto &state = backend_->state();
+        const QString token =
+            state.issueToken(state.accountByEmail(QStringLiteral("admin@tovran.demo"))->id, QStringLiteral("other"));
+        const auto send = [&](int y, int height) {
+            const Json body = doc(QStringLiteral("{'name': 'Far', 'items': [{'widget_type': 'wind', 'x': 0, 'y': %1,"
+                                                 " 'width': 4, 'height': %2}]}")
+                                      .arg(y)
+                                      .arg(height));
+            return tovran::test::sendToBackend(*backend_, "POST", QStringLiteral("/admin/operations-center/layouts"),
+                                               token, &body);
+        };
+        const auto past = send(16777216, 3);
+        QCOMPARE(past.status, 422);
+        QVERIFY(past.body.contains("message"));
+        QCOMPARE(str(past.body["errors"]["items.0.y"]),
+                 str(Json::array({"The items.0.y field must be less than 16777216."})));
+        const auto reaching = send(16777214, 3);
+        QCOMPARE(reaching.status, 422);
+        QVERIFY(reaching.body["errors"].contains("items.0.height"));
+        QCOMPARE(send(16777213, 3).status, 201);
+        auto controller = newController();
+        QVERIFY(runTask(controller->loadLayouts()));
+        QCOMPARE(controller->layouts().size(), 1);
     }
 
     void editing_refusesWithItsSentences() {

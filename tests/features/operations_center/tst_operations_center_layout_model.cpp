@@ -171,9 +171,10 @@ void TestOperationsCenterLayoutModel::itemReading_normalisesValues_data() {
     QTest::newRow("config null")
         << R"({"id": "c", "widget_type": "humidity", "x": 0, "y": 0, "width": 3, "height": 3, "config": null})"
         << R"({"id":"c","widget_type":"humidity","x":0,"y":0,"width":3,"height":3,"is_pinned":false,"is_locked":false,"config":{"station_id":null,"options":{}}})";
-    QTest::newRow("blank station, options kept in order")
-        << R"({"id": "d", "widget_type": "live_monitoring_map", "x": 0, "y": 0, "width": 8, "height": 6, "config": {"station_id": "  ", "options": {"layer": "rain", "barangay_id": 4}, "extra": 1}})"
-        << R"({"id":"d","widget_type":"live_monitoring_map","x":0,"y":0,"width":8,"height":6,"is_pinned":false,"is_locked":false,"config":{"station_id":null,"options":{"layer":"rain","barangay_id":4}}})";
+    // Keys beside the ones read are kept, in their order, and written after them.
+    QTest::newRow("blank station, options and further keys kept in order")
+        << R"({"label": "L", "id": "d", "widget_type": "live_monitoring_map", "x": 0, "y": 0, "width": 8, "height": 6, "config": {"extra": 1, "station_id": "  ", "options": {"layer": "rain", "barangay_id": 4}}})"
+        << R"({"id":"d","widget_type":"live_monitoring_map","x":0,"y":0,"width":8,"height":6,"is_pinned":false,"is_locked":false,"config":{"station_id":null,"options":{"layer":"rain","barangay_id":4},"extra":1},"label":"L"})";
     QTest::newRow("station trimmed, numeric station")
         << R"({"id": "e", "widget_type": "temperature", "x": 0, "y": 0, "width": 3, "height": 3, "config": {"station_id": 12, "options": null}})"
         << R"({"id":"e","widget_type":"temperature","x":0,"y":0,"width":3,"height":3,"is_pinned":false,"is_locked":false,"config":{"station_id":"12","options":{}}})";

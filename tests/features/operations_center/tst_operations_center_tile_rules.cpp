@@ -262,6 +262,49 @@ private slots:
         QCOMPARE(operationsCenterLiveStationReading(Type::rainfall, one).caption, QStringLiteral("Since local midnight"));
     }
 
+    // Over data that is not current a tile shows one age, the reading's, in
+    // its notice; the station status tile names no status as its headline.
+    void liveView_notCurrent_oneAgeAndNoStatusHeadline_data() {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QStringList>("details");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QString>("notice");
+        const QString stale = QStringLiteral("Showing last known station data. Server down. Last updated 7 min ago.");
+        QTest::newRow("status, current") << Type::stationStatus << true << "Online" << QStringList{"Location: Hill"}
+                                         << "QC passed · updated 5 min ago" << QString();
+        QTest::newRow("status, not current")
+            << Type::stationStatus << false << "Not current"
+            << QStringList{"Last known status: Online", "Location: Hill"} << "QC passed" << stale;
+        QTest::newRow("temperature, not current")
+            << Type::temperature << false << "26.4 °C" << QStringList{} << "QC passed" << stale;
+    }
+    void liveView_notCurrent_oneAgeAndNoStatusHeadline() {
+        QFETCH(Type, type);
+        QFETCH(bool, current);
+        QFETCH(QString, primary);
+        QFETCH(QStringList, details);
+        QFETCH(QString, footer);
+        QFETCH(QString, notice);
+        auto one = station();
+        one.neighborhood = QStringLiteral("Hill");
+        one.temperature = 26.4;
+        one.qcStatus = 1;
+        // Read 5 min old when it arrived: just now, or 2 min ago (7 min old now).
+        OperationsCenterDataAge age;
+        age.now = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+        age.updatedAt = age.now.addSecs(current ? -20 : -150);
+        age.refreshInterval = std::chrono::seconds(30);
+        if (!current) age.failure = QStringLiteral("Server down.");
+        one.minutesSinceLastReading = operationsCenterReadingAgeNow(5, age);
+        const auto view = operationsCenterLiveStationView(type, "VAL-01", one, State::ready, std::nullopt, age);
+        QCOMPARE(view.reading->primary, primary);
+        QCOMPARE(view.reading->details, details);
+        QCOMPARE(view.reading->footer, footer);
+        QCOMPARE(view.frame.notice.value_or(QString()), notice);
+    }
+
     void liveView_unknownStationKeepsConfiguredId() {
         const auto view = operationsCenterLiveStationView(Type::temperature, QStringLiteral("val-09"), std::nullopt,
                                                           State::empty, QStringLiteral("No live telemetry."));

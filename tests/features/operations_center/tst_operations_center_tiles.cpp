@@ -642,7 +642,9 @@ private slots:
 
         live.failure = ApiException(QStringLiteral("Server down."), 500);
         emit live.changed();
-        const QString notice = QStringLiteral("Showing last known station data. Server down.");
+        // A station tile's one age is its reading's; the map shows none of its own.
+        const QString notice = QStringLiteral("Showing last known station data. Server down.") +
+                               (type == Type::liveMonitoringMap ? QString() : QStringLiteral(" Last updated 3 min ago."));
         QCOMPARE(tile->noticeText(), notice);
         QVERIFY(tile->isShowingContent());
         // The badge above the notice no longer says "Ready".
@@ -674,6 +676,8 @@ private slots:
         QFETCH(int, width);
         FakeLive live;
         live.list = {station(QStringLiteral("VAL-01"))};
+        // Its reading came in a copy that arrived 4 min ago: it is at least as old.
+        live.list[0].minutesSinceLastReading = 4;
         FakeTrends trends;
         OperationsCenterLiveTrendStationWidget tile(item(Type::temperature, QStringLiteral("VAL-01")), &live, &trends);
         showAt(tile, {width, 330});

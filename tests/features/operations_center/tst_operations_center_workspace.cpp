@@ -3,7 +3,9 @@
 #include "dev_backend.h"
 #include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/controllers/operations_center_alert_data_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/controllers/operations_center_main_data_hub.h"
 #include "features/operations_center/models/operations_center_widget_registry.h"
 #include "features/operations_center/models/operations_center_window_launch_arguments.h"
 #include "features/operations_center/pages/operations_center_page.h"
@@ -22,12 +24,14 @@
 #include "shared/widgets/ui_font.h"
 #include "support/backend_sign_in.h"
 #include "support/memory_store.h"
+#include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,7 +41,10 @@
 #include <QToolButton>
 
 using namespace tovran;
+using tovran::test::RecordedRequest;
 using tovran::test::runTask;
+using tovran::test::ScriptedResponse;
+using tovran::test::ScriptedServer;
 using Type = OperationsCenterWidgetType;
 using Item = OperationsCenterLayoutItem;
 
@@ -733,6 +740,131 @@ private slots:
         delete page;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(detached.fetchLiveStations()));
         windows.reset();
+    }
+
+    // The main window's data outlives the page: displays are answered, and
+    // what they ask for kept refreshed, while another page shows; once they
+    // stop asking the pollers rest; the displays close with the session.
+    void mainData_feedsDisplaysWhateverPageIsShown() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
+        OperationsCenterMainDataHub::Options hubOptions;
+        hubOptions.liveInterval = std::chrono::milliseconds(40);
+        hubOptions.displayLease = std::chrono::milliseconds(400);
+        auto *hub = new OperationsCenterMainDataHub(hubOptions);
+        QWidget window;
+        OperationsCenterPage::Options options;
+        options.data = hub;
+        auto *page = new OperationsCenterPage(options, &window);
+        window.show();
+        QTRY_VERIFY(hub->live()->hasLoaded());
+        delete page; // the operator opens another console page
+
+        auto &windows = MultiWindowRegistry::instance();
+        const QString displayId = windows.registerWindow(QStringLiteral("{}"));
+        auto *display = new QWidget;
+        display->setAttribute(Qt::WA_DeleteOnClose);
+        windows.attachWidget(displayId, display);
+        display->show();
+        QPointer<QWidget> shownDisplay(display);
+        OperationsCenterCrossWindowDataBridge detached{WindowsMultiWindowService(displayId)};
+        const auto first = runTask(detached.fetchRelayedLiveStations());
+        QVERIFY(!first.value.isEmpty());
+        QVERIFY(!first.origin.failure);
+        // Still refreshed for the display, not only answered from what was held.
+        QTRY_VERIFY(runTask(detached.fetchRelayedLiveStations()).origin.updatedAt > first.origin.updatedAt);
+        // A trend no tile of the main window holds is fetched for the display that asks.
+        const QString stationId = first.value.first().stationId;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                try {
+                    return runTask(detached.fetchTrend(stationId, OperationsCenterTrendWindow::sixHours))
+                               .station.normalizedStationId() == stationId.trimmed().toUpper();
+                } catch (const ApiException &) {
+                    return false;
+                }
+            }(),
+            5000);
+        QCOMPARE(hub->heldDisplayTrends(), 1);
+
+        // The display stops asking: after its lease nothing is refreshed for it.
+        QTRY_VERIFY(hub->live()->isPaused());
+        QTRY_COMPARE(hub->heldDisplayTrends(), 0);
+        QVERIFY(hub->alerts()->isPaused() || !hub->alerts()->isStarted());
+
+        // Signing out disposes the console's data: its displays close.
+        QVERIFY(shownDisplay);
+        hub->dispose();
+        QTRY_VERIFY(!shownDisplay);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(detached.fetchLiveStations()));
+        delete hub;
+        windows.reset();
+    }
+
+    // Duplicating a tile from its menu hands the focus with the selection to
+    // the copy, and the keys then move the copy.
+    void duplicateFromTheMenu_focusesAndSelectsTheCopy() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1366, 768);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(!page->controller()->isLoading());
+        page->addMonitoringObject(Type::temperature);
+        const QString source = page->controller()->draftItems().first().id();
+        auto *menuButton = page->canvas()->findChild<QAbstractButton *>(
+            QStringLiteral("operations-center-lifecycle-menu-%1").arg(source));
+        QVERIFY(menuButton);
+        menuButton->setFocus(Qt::TabFocusReason);
+        auto *duplicate = page->canvas()->findChild<QAction *>(QStringLiteral("operations-center-duplicate-%1").arg(source));
+        QVERIFY(duplicate && duplicate->isEnabled());
+        duplicate->trigger();
+
+        QCOMPARE(page->controller()->draftItems().size(), 2);
+        const auto copy = page->controller()->draftItems().at(1);
+        QCOMPARE(page->controller()->selectedWidgetInstanceId(), std::optional<QString>(copy.id()));
+        auto *copyTile = page->canvas()->tileWidget(copy.id());
+        QVERIFY(copyTile);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(copyTile));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(page->controller()->draftItems().at(1).y(), copy.y() + 1);
+        QCOMPARE(page->controller()->draftItems().at(0).y(), 0);
+    }
+
+    // A saved layout that cannot be read is named, and hides no other.
+    void unreadableLayout_isNamedAndTheOthersOpen() {
+        ScriptedServer server;
+        QVERIFY(tovran::test::serveSignedIn(server));
+        server.handler = [](const RecordedRequest &request) {
+            if (request.path != "/api/admin/operations-center/layouts") return ScriptedResponse::json(404, "{}");
+            return ScriptedResponse::json(
+                200, QByteArray::fromStdString(
+                         doc("{'data': [{'id': 7, 'name': 'Night shift', 'version': 1, 'items': [{'id': 'a',"
+                             " 'widget_type': 'wind', 'x': 0, 'y': 16777216, 'width': 4, 'height': 3}]},"
+                             " {'id': 8, 'name': 'Depot', 'version': 3, 'items': [{'id': 'b', 'widget_type': 'wind',"
+                             " 'x': 0, 'y': 0, 'width': 4, 'height': 3}]}]}")
+                             .dump()));
+        };
+        QWidget window;
+        window.resize(1366, 768);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QVERIFY(!page->showsInitialError());
+        QCOMPARE(page->headerTitle(), QStringLiteral("Depot"));
+        QCOMPARE(page->controller()->layouts().size(), 1);
+        QCOMPARE(page->unreadableLayoutsText(),
+                 QStringLiteral("The saved workspace \"Night shift\" could not be read and is not listed: Operations "
+                                "Center layout item field \"y\" must be an integer."));
     }
 
     void page_firstLoadFailure_showsErrorAndOffersSignIn() {

@@ -6,12 +6,17 @@
 namespace tovran {
 
 namespace {
-double requiredReal(const Json &object, const char *key) {
+enum class Range { anySign, notNegative, positive };
+
+double requiredReal(const Json &object, const char *key, Range range = Range::anySign) {
     // Non-finite texts ("inf", "nan") and numbers beyond any desktop are
     // refused with the rest: no window can be placed from them, and turning
-    // them into window coordinates would overflow.
+    // them into window coordinates would overflow. Sizes below nothing and a
+    // scale of nothing describe no display ("0%" in the topology panel).
     const auto number = jsonToNumber(jsonMember(object, key));
-    if (number && std::abs(*number) <= WindowsDisplayInfo::largestExtent) return *number;
+    const bool inRange = number && (range == Range::anySign || (range == Range::notNegative && *number >= 0) ||
+                                    (range == Range::positive && *number > 0));
+    if (inRange && std::abs(*number) <= WindowsDisplayInfo::largestExtent) return *number;
     throw WindowsDisplayFormatException(
         QStringLiteral("Windows display field \"%1\" is invalid.").arg(QLatin1String(key)));
 }
@@ -37,17 +42,18 @@ WindowsDisplayInfo WindowsDisplayInfo::fromJson(const Json &object) {
     if (id.isEmpty()) throw WindowsDisplayFormatException(QStringLiteral("Windows display ID is required."));
 
     std::optional<double> scaleFactor;
-    if (!jsonMember(object, "scale_factor").is_null()) scaleFactor = requiredReal(object, "scale_factor");
+    if (!jsonMember(object, "scale_factor").is_null())
+        scaleFactor = requiredReal(object, "scale_factor", Range::positive);
 
     std::optional<QString> name;
     if (const Json &value = jsonMember(object, "name"); !value.is_null()) name = jsonToText(value);
 
-    const double width = requiredReal(object, "width");
-    const double height = requiredReal(object, "height");
+    const double width = requiredReal(object, "width", Range::notNegative);
+    const double height = requiredReal(object, "height", Range::notNegative);
     const double workAreaX = requiredReal(object, "work_area_x");
     const double workAreaY = requiredReal(object, "work_area_y");
-    const double workAreaWidth = requiredReal(object, "work_area_width");
-    const double workAreaHeight = requiredReal(object, "work_area_height");
+    const double workAreaWidth = requiredReal(object, "work_area_width", Range::notNegative);
+    const double workAreaHeight = requiredReal(object, "work_area_height", Range::notNegative);
     const bool isPrimary = readPrimary(jsonMember(object, "is_primary"));
     return WindowsDisplayInfo(id, name, width, height, workAreaX, workAreaY, workAreaWidth, workAreaHeight,
                               scaleFactor, isPrimary);

@@ -1,5 +1,7 @@
 #include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 
+#include "core/auth/session_refusal.h"
+#include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
@@ -41,10 +43,18 @@ Json refreshErrorJson(const std::optional<ApiException> &error) {
                  : Json(nullptr);
 }
 
+// The main window's newest failure for this data: the refused session while
+// the backend refuses it (the pollers then hold their ticks, and an older
+// failure would stand for it), else the poller's own.
+std::optional<ApiException> mainFailure(const std::optional<ApiException> &pollerError) {
+    if (SessionRefusal::isRefused()) return ApiException(ApiClient::statusMessage(401), 401);
+    return pollerError;
+}
+
 Json withOrigin(Json reply, const OperationsCenterAnswerPoller &poller) {
     reply["updated_at_utc"] = operationsCenterUtcJson(poller.dataAge().updatedAt);
     reply["refresh_interval_ms"] = qint64(poller.refreshInterval().count());
-    reply["refresh_error"] = refreshErrorJson(poller.error());
+    reply["refresh_error"] = refreshErrorJson(mainFailure(poller.error()));
     return reply;
 }
 
@@ -71,41 +81,50 @@ Json liveSnapshot(const OperationsCenterLiveDataController *live, const QDateTim
     const QString fallback = QStringLiteral("Main Operations Center is still loading live station data.");
     if (!live) return notReady(std::nullopt, fallback);
     // Once loaded, a later failed refresh still answers with the last good stations.
-    if (!live->hasLoaded()) return notReady(live->error(), fallback);
+    if (!live->hasLoaded()) return notReady(mainFailure(live->error()), fallback);
     Json stations = Json::array();
     for (const auto &station : live->stations()) stations.push_back(operationsCenterLiveStationJson(station));
     return withOrigin(readyReply(nowUtc, "stations", std::move(stations)), *live);
 }
 
-Json trendSnapshot(const OperationsCenterTrendController *trends, const Json &arguments, const QDateTime &nowUtc) {
+struct TrendRequest {
+    QString stationId;
+    std::optional<OperationsCenterTrendWindow> window;
+};
+
+TrendRequest trendRequest(const Json &arguments) {
     // Anything but a map counts as an empty one.
     const Json &request = arguments;
-    const QString stationId = jsonToText(jsonMember(request, "station_id")).trimmed().toUpper();
+    TrendRequest read;
+    read.stationId = jsonToText(jsonMember(request, "station_id")).trimmed().toUpper();
     const QString windowValue = jsonToText(jsonMember(request, "window")).trimmed().toLower();
-    if (stationId.isEmpty() || windowValue.isEmpty()) {
-        return refusal(QStringLiteral("Detached trend request is incomplete."));
-    }
-    std::optional<OperationsCenterTrendWindow> window;
     for (const auto candidate : operationsCenterTrendWindows()) {
-        if (operationsCenterTrendWindowApiValue(candidate) == windowValue) window = candidate;
+        if (operationsCenterTrendWindowApiValue(candidate) == windowValue) read.window = candidate;
     }
-    if (!window) return refusal(QStringLiteral("Detached trend window is unsupported."));
+    if (windowValue.isEmpty()) read.stationId.clear();
+    return read;
+}
+
+Json trendSnapshot(const OperationsCenterTrendController *trends, const Json &arguments, const QDateTime &nowUtc) {
+    const TrendRequest request = trendRequest(arguments);
+    if (request.stationId.isEmpty()) return refusal(QStringLiteral("Detached trend request is incomplete."));
+    if (!request.window) return refusal(QStringLiteral("Detached trend window is unsupported."));
 
     const QString fallback = QStringLiteral("Main Operations Center has not cached this trend yet.");
     if (!trends) return notReady(std::nullopt, fallback);
-    // Only what the main window's own tiles keep, or kept: never a fetch of its own.
-    const auto snapshot = trends->snapshotFor(stationId, *window);
-    if (!snapshot.trend) return notReady(snapshot.error, fallback);
+    // What the main window's tiles keep, and what it keeps for the displays that ask.
+    const auto snapshot = trends->snapshotFor(request.stationId, *request.window);
+    if (!snapshot.trend) return notReady(mainFailure(snapshot.error), fallback);
     // The cached trend, with why the main window's newest refresh of it failed.
     Json reply = readyReply(nowUtc, "trend", operationsCenterStationTrendJson(*snapshot.trend));
-    reply["refresh_error"] = refreshErrorJson(snapshot.error);
+    reply["refresh_error"] = refreshErrorJson(mainFailure(snapshot.error));
     return reply;
 }
 
 Json alertSnapshot(const OperationsCenterAlertDataController *alerts, const QDateTime &nowUtc) {
     const QString fallback = QStringLiteral("Main Operations Center is still loading active alerts.");
     if (!alerts) return notReady(std::nullopt, fallback);
-    if (!alerts->hasLoaded()) return notReady(alerts->error(), fallback);
+    if (!alerts->hasLoaded()) return notReady(mainFailure(alerts->error()), fallback);
     return withOrigin(readyReply(nowUtc, "data", operationsCenterAlertCenterJson(alerts->operationalAlerts(), nowUtc)),
                       *alerts);
 }
@@ -147,13 +166,16 @@ OperationsCenterCrossWindowDataBridge::~OperationsCenterCrossWindowDataBridge() 
 
 void OperationsCenterCrossWindowDataBridge::registerMainProvider(OperationsCenterAlertDataController *alerts,
                                                                  OperationsCenterLiveDataController *live,
-                                                                 OperationsCenterTrendController *trends) {
+                                                                 OperationsCenterTrendController *trends,
+                                                                 RequestObserver onRequest) {
     const Providers providers{alerts, live, trends};
     const Clock clock = clock_;
-    service_.setOperationsCenterDataHandler([providers, clock](QString method, QString arguments) {
+    service_.setOperationsCenterDataHandler([providers, clock, onRequest](QString method, QString arguments) {
         // Answered at once from the pollers' state of this moment; a method
         // the handler does not know fails the call.
-        const Json reply = answer(method, parsedReply(arguments), providers, clock());
+        const Json read = parsedReply(arguments);
+        if (onRequest) onRequest(method, read);
+        const Json reply = answer(method, read, providers, clock());
         return answered(jsonDump(reply));
     });
     currentProvider = this;
@@ -166,6 +188,13 @@ void OperationsCenterCrossWindowDataBridge::unregisterMainProvider() {
 }
 
 bool OperationsCenterCrossWindowDataBridge::isMainProvider() const { return currentProvider == this; }
+
+std::optional<OperationsCenterTrendQueryKey>
+OperationsCenterCrossWindowDataBridge::trendRequestKey(const Json &arguments) {
+    const TrendRequest request = trendRequest(arguments);
+    if (request.stationId.isEmpty() || !request.window) return std::nullopt;
+    return OperationsCenterTrendQueryKey(request.stationId, *request.window);
+}
 
 Json OperationsCenterCrossWindowDataBridge::answer(const QString &method, const Json &arguments,
                                                    const Providers &providers, const QDateTime &nowUtc) {

@@ -5,6 +5,7 @@
 #include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/models/operations_center_live_station.h"
 #include "features/operations_center/models/operations_center_station_trend.h"
+#include "features/operations_center/models/operations_center_trend_query.h"
 #include "features/operations_center/models/operations_center_trend_window.h"
 #include "shared/platform/windows/windows_multi_window_service.h"
 
@@ -59,13 +60,21 @@ public:
     // handler before. Removing it again is left to the bridge that installed
     // the handler now in place, so a page that goes after its successor
     // opened does not silence the successor.
+    // `onRequest`, when given, hears of every call before it is answered.
+    using RequestObserver = std::function<void(const QString &method, const Json &arguments)>;
     void registerMainProvider(OperationsCenterAlertDataController *alerts, OperationsCenterLiveDataController *live,
-                              OperationsCenterTrendController *trends);
+                              OperationsCenterTrendController *trends, RequestObserver onRequest = {});
     void unregisterMainProvider();
     bool isMainProvider() const;
 
+    // The station and window a trend call asks for; none for an incomplete
+    // or unsupported one.
+    static std::optional<OperationsCenterTrendQueryKey> trendRequestKey(const Json &arguments);
+
     // The reply to one call. A method it does not know is a failure of the
-    // channel itself, thrown as such.
+    // channel itself, thrown as such. While the backend refuses the main
+    // window's session, every reply says so: each refresh would fail the
+    // same way, and displays say what the main window says.
     static Json answer(const QString &method, const Json &arguments, const Providers &providers,
                        const QDateTime &nowUtc);
 

@@ -136,7 +136,7 @@ QCoro::Task<bool> OperationsCenterLayoutController::loadLayouts(bool discardUnsa
     errorMessage_.reset();
     notify();
 
-    std::optional<QList<OperationsCenterLayout>> fetched;
+    std::optional<OperationsCenterLayoutList> fetched;
     std::exception_ptr failure;
     try {
         auto fetch = service_->fetchLayouts();
@@ -153,8 +153,21 @@ QCoro::Task<bool> OperationsCenterLayoutController::loadLayouts(bool discardUnsa
         co_return false;
     }
     const QString openId = selectedLayout_ ? selectedLayout_->id().trimmed() : QString();
-    layouts_ = std::move(*fetched);
-    if (layouts_.isEmpty()) {
+    layouts_ = std::move(fetched->layouts);
+    unreadableLayouts_ = std::move(fetched->unreadable);
+    if (draftToOpen_) {
+        OperationsCenterKeptDraft kept = std::move(*draftToOpen_);
+        draftToOpen_.reset();
+        selectedLayout_ = std::move(kept.serverCopy);
+        hasDraft_ = true;
+        mode_ = kept.mode;
+        draftName_ = std::move(kept.name);
+        draftDescription_ = std::move(kept.description);
+        draftItems_ = std::move(kept.items);
+        unplacedItems_ = std::move(kept.unplaced);
+        selectedWidgetInstanceId_ = mode_ == OperationsCenterWorkspaceMode::edit ? kept.selectedWidgetInstanceId
+                                                                                  : std::nullopt;
+    } else if (layouts_.isEmpty()) {
         clearDraft();
     } else {
         const auto same = std::find_if(layouts_.begin(), layouts_.end(), [&](const OperationsCenterLayout &layout) {
@@ -394,7 +407,9 @@ bool OperationsCenterLayoutController::updateWidgetConfiguration(const QString &
     const qsizetype at = draftIndexOf(id);
     if (at < 0) return refuse(kNotInWorkspace);
     const Item &item = draftItems_.at(at);
-    const OperationsCenterWidgetConfig wanted(config.stationId(), config.options());
+    // The dialogs set the station and the options; what else the tile was
+    // stored with stays.
+    const OperationsCenterWidgetConfig wanted(config.stationId(), config.options(), item.config().furtherKeys());
     try {
         // Only what this change sets is checked: what the tile was saved with stays.
         OperationsCenterWidgetRegistry::validateConfigurationKeys(changedConfigurationKeys(item.config(), wanted),
@@ -462,6 +477,18 @@ OperationsCenterLayoutController::confirmLeavingWorkspace(std::function<QCoro::T
     // A workspace that went away while the question was open needs no leave.
     if (!self || disposed_) co_return true;
     co_return discard;
+}
+
+std::optional<OperationsCenterKeptDraft> OperationsCenterLayoutController::keptDraft() const {
+    if (draftToOpen_) return draftToOpen_;
+    if (!hasUnsavedChanges()) return std::nullopt;
+    return OperationsCenterKeptDraft{selectedLayout_, draftName_,     draftDescription_,        draftItems_,
+                                     unplacedItems_,  mode_,          selectedWidgetInstanceId_};
+}
+
+void OperationsCenterLayoutController::openAfterNextLoad(OperationsCenterKeptDraft draft) {
+    if (disposed_) return;
+    draftToOpen_ = std::move(draft);
 }
 
 } // namespace tovran

@@ -18,6 +18,19 @@ namespace tovran {
 
 class OperationsCenterLayoutApiService;
 
+// An unsaved draft as it stood: the server copy it rests on (none for a new
+// workspace), its name, description and tiles, Unplaced Objects, the mode
+// and the selection. Held while the user signs in again.
+struct OperationsCenterKeptDraft {
+    std::optional<OperationsCenterLayout> serverCopy;
+    QString name;
+    std::optional<QString> description;
+    QList<OperationsCenterLayoutItem> items;
+    QList<OperationsCenterLayoutItem> unplaced;
+    OperationsCenterWorkspaceMode mode = OperationsCenterWorkspaceMode::edit;
+    std::optional<QString> selectedWidgetInstanceId;
+};
+
 // The state of one operations-center workspace: the saved layouts, the draft
 // that is shown and edited (a copy of one saved layout, or a new workspace),
 // the "Unplaced Objects" that were taken off the grid without being deleted,
@@ -41,6 +54,8 @@ public:
     bool isBusy() const { return isLoading_ || isSaving_; }
     // In the backend's order; a layout saved here replaces its entry or comes first.
     const QList<OperationsCenterLayout> &layouts() const { return layouts_; }
+    // The stored layouts of the last load that could not be read, and why.
+    const QList<OperationsCenterUnreadableLayout> &unreadableLayouts() const { return unreadableLayouts_; }
     // The server copy the draft rests on; none for a new draft.
     const std::optional<OperationsCenterLayout> &selectedLayout() const { return selectedLayout_; }
     bool hasDraft() const { return hasDraft_; }
@@ -85,6 +100,13 @@ public:
     // dropped without a word.
     QCoro::Task<bool> confirmLeavingWorkspace(std::function<QCoro::Task<bool>()> confirmDiscard);
 
+    // The draft with its unsaved changes, or the one still waiting to be
+    // opened again; none when there is neither.
+    std::optional<OperationsCenterKeptDraft> keptDraft() const;
+    // The next load that goes through opens this draft, as it stood, in place
+    // of a saved layout; a save then sends it as it would have been sent.
+    void openAfterNextLoad(OperationsCenterKeptDraft draft);
+
     void dispose();
     bool isDisposed() const { return disposed_; }
 
@@ -114,6 +136,7 @@ private:
     bool isLoading_ = false;
     bool isSaving_ = false;
     QList<OperationsCenterLayout> layouts_;
+    QList<OperationsCenterUnreadableLayout> unreadableLayouts_;
     std::optional<OperationsCenterLayout> selectedLayout_;
     bool hasDraft_ = false;
     OperationsCenterWorkspaceMode mode_ = OperationsCenterWorkspaceMode::view;
@@ -123,6 +146,7 @@ private:
     QList<OperationsCenterLayoutItem> unplacedItems_;
     std::optional<QString> selectedWidgetInstanceId_;
     std::optional<QString> errorMessage_;
+    std::optional<OperationsCenterKeptDraft> draftToOpen_;
 };
 
 } // namespace tovran

@@ -20,7 +20,23 @@ QCoro::Task<void> OperationsCenterPoller::start() {
     QPointer<OperationsCenterPoller> self(this);
     auto first = firstRefresh();
     co_await std::move(first);
-    if (!self || disposed_) co_return;
+    if (!self || disposed_ || paused_) co_return;
+    timer_.start(refreshInterval_);
+}
+
+void OperationsCenterPoller::setPaused(bool paused) {
+    if (disposed_ || paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        timer_.stop();
+        return;
+    }
+    if (!started_) {
+        auto starting = start();
+        Q_UNUSED(starting);
+        return;
+    }
+    tick();
     timer_.start(refreshInterval_);
 }
 

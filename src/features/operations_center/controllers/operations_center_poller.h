@@ -32,6 +32,12 @@ public:
     bool isStarted() const { return started_; }
     bool isTimerRunning() const { return timer_.isActive(); }
 
+    // A paused poller keeps what it holds and stops refreshing; resumed, it
+    // refreshes at once and runs its timer again (starting when it never
+    // was). For a poller whose data nobody shows for a while.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
+
     // Ignored the second time.
     void dispose();
     bool isDisposed() const { return disposed_; }
@@ -53,6 +59,7 @@ private:
     std::chrono::milliseconds refreshInterval_;
     SessionRefreshTimer timer_;
     bool started_ = false;
+    bool paused_ = false;
     bool disposed_ = false;
 };
 

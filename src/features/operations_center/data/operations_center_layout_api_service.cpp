@@ -52,23 +52,36 @@ Json OperationsCenterLayoutApiService::saveBody(const QString &name, const std::
     return body;
 }
 
-QList<OperationsCenterLayout> OperationsCenterLayoutApiService::readLayoutList(const Json &reply) {
+OperationsCenterLayoutList OperationsCenterLayoutApiService::readLayoutList(const Json &reply) {
     const Json &data = jsonMember(reply, "data");
     if (!data.is_array()) throw ApiException(QStringLiteral("The Operations Center layout list response is invalid."));
-    const QString invalid = QStringLiteral("An Operations Center layout response is invalid.");
-    QList<OperationsCenterLayout> layouts;
-    layouts.reserve(qsizetype(data.size()));
+    OperationsCenterLayoutList list;
+    list.layouts.reserve(qsizetype(data.size()));
+    int position = 0;
     for (const auto &element : data) {
-        if (!element.is_object()) throw ApiException(invalid);
-        layouts << operations_center_reply::interpreted(invalid,
-                                                        [&] { return OperationsCenterLayout::fromJson(element); });
+        ++position;
+        try {
+            if (!element.is_object())
+                throw OperationsCenterFormatException(QStringLiteral("An Operations Center layout must be an object."));
+            list.layouts << OperationsCenterLayout::fromJson(element);
+        } catch (const std::exception &failure) {
+            OperationsCenterUnreadableLayout unreadable;
+            unreadable.position = position;
+            if (element.is_object()) {
+                unreadable.id = jsonToText(jsonMember(element, "id")).trimmed();
+                unreadable.name = jsonToText(jsonMember(element, "name")).trimmed();
+            }
+            const auto *known = dynamic_cast<const OperationsCenterException *>(&failure);
+            unreadable.reason = known ? known->message() : QString::fromUtf8(failure.what());
+            list.unreadable << unreadable;
+        }
     }
-    return layouts;
+    return list;
 }
 
 // Every saved workspace with all its tiles: read on a worker, as every list
 // reply is, since its length is the server's to choose.
-QCoro::Task<QList<OperationsCenterLayout>> OperationsCenterLayoutApiService::fetchLayouts() {
+QCoro::Task<OperationsCenterLayoutList> OperationsCenterLayoutApiService::fetchLayouts() {
     auto request = client().getBody(ApiConfig::apiUri(kLayoutsPath));
     ApiReplyBody reply = co_await std::move(request);
     auto reading = readReplyOnWorker(std::move(reply), &readLayoutList);

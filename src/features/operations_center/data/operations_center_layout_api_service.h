@@ -15,14 +15,15 @@
 namespace tovran {
 
 // The saved workspace layouts on the backend: list, create, and update as the
-// next version of the one a draft rests on. Every reply is read strictly; one
-// bad layout fails the whole list.
+// next version of the one a draft rests on. Every reply is read strictly; a
+// layout of the list that cannot be read is set aside, named, and the others
+// are listed: nothing in the client could remove it, so it must not hide them.
 class OperationsCenterLayoutApiService : public OperationsCenterApiService {
     Q_OBJECT
 public:
     explicit OperationsCenterLayoutApiService(QObject *parent = nullptr);
 
-    QCoro::Task<QList<OperationsCenterLayout>> fetchLayouts();
+    QCoro::Task<OperationsCenterLayoutList> fetchLayouts();
     // An argument failure for a blank name, before any request.
     QCoro::Task<OperationsCenterLayout> createLayout(QString name, std::optional<QString> description,
                                                      QList<OperationsCenterLayoutItem> items);
@@ -34,7 +35,8 @@ public:
     // The body of a create: "name", "description" and "items" in this order.
     static Json saveBody(const QString &name, const std::optional<QString> &description,
                          const QList<OperationsCenterLayoutItem> &items);
-    static QList<OperationsCenterLayout> readLayoutList(const Json &reply);
+    // A reply whose "data" is not a list fails whole.
+    static OperationsCenterLayoutList readLayoutList(const Json &reply);
 private:
     IdempotencyKey createKey_;
 };

@@ -46,12 +46,13 @@ QString operationsCenterAgoText(qint64 minutes) {
     return QStringLiteral("%1 h %2 min ago").arg(QString::number(minutes / 60), QString::number(minutes % 60));
 }
 
-std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age) {
+std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age,
+                                                        const std::optional<qint64> &shownAgeMinutes) {
     if (operationsCenterDataIsCurrent(age)) return std::nullopt;
     // The alert tile's sentence, for every tile, and since when.
     QString notice = QStringLiteral("Showing last known ") + what + QStringLiteral(" data. ");
     notice += age.failure ? *age.failure : QStringLiteral("No newer data has arrived.");
-    if (const auto minutes = operationsCenterMinutesSinceUpdate(age))
+    if (const auto minutes = shownAgeMinutes ? shownAgeMinutes : operationsCenterMinutesSinceUpdate(age))
         notice += QStringLiteral(" Last updated ") + operationsCenterAgoText(*minutes) + QLatin1Char('.');
     return notice;
 }

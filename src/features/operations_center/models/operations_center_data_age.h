@@ -50,7 +50,10 @@ std::optional<qint64> operationsCenterReadingAgeNow(const std::optional<qint64> 
 QString operationsCenterAgoText(qint64 minutes);
 // What a tile says over data that is not current: "Showing last known <what>
 // data. ", why, and "Last updated 4 min ago." when that is known; none while
-// the data is current.
-std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age);
+// the data is current. A tile that shows a reading gives the reading's age
+// now (`shownAgeMinutes`): the one age it shows, and never younger than the
+// copy it came in.
+std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age,
+                                                        const std::optional<qint64> &shownAgeMinutes = std::nullopt);
 
 } // namespace tovran

@@ -5,6 +5,9 @@
 #include "features/operations_center/models/operations_center_widget_registry.h"
 
 #include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace tovran {
 
@@ -81,6 +84,31 @@ Json OperationsCenterLayout::toJson() const {
     for (const auto &item : items_) items.push_back(item.toJson());
     json["items"] = std::move(items);
     return json;
+}
+
+QString OperationsCenterUnreadableLayout::label() const {
+    if (!name.isEmpty()) return QLatin1Char('"') + name + QLatin1Char('"');
+    if (!id.isEmpty()) return QStringLiteral("ID ") + id;
+    return QStringLiteral("number ") + QString::number(position);
+}
+
+std::optional<QString> operationsCenterUnreadableLayoutsNotice(const QList<OperationsCenterUnreadableLayout> &unreadable) {
+    if (unreadable.isEmpty()) return std::nullopt;
+    if (unreadable.size() == 1) {
+        const auto &only = unreadable.first();
+        return QStringLiteral("The saved workspace ") + only.label() +
+               QStringLiteral(" could not be read and is not listed: ") + only.reason;
+    }
+    // The list is the server's to size: a few are named, the rest counted.
+    constexpr qsizetype named = 3;
+    QStringList labels;
+    for (qsizetype i = 0; i < std::min(named, unreadable.size()); ++i) labels << unreadable.at(i).label();
+    QString text = QString::number(unreadable.size()) +
+                   QStringLiteral(" saved workspaces could not be read and are not listed: ") +
+                   labels.join(QStringLiteral(", "));
+    if (unreadable.size() > named)
+        text += QStringLiteral(" and %1 more").arg(QString::number(unreadable.size() - named));
+    return text + QLatin1Char('.');
 }
 
 } // namespace tovran

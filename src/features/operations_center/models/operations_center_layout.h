@@ -37,4 +37,28 @@ private:
     QList<OperationsCenterLayoutItem> items_;
 };
 
+// A stored layout that could not be read: what of it names it, and why.
+struct OperationsCenterUnreadableLayout {
+    // The trimmed text of its "id" and "name"; empty when it has none.
+    QString id;
+    QString name;
+    // Its place in the backend's list, from 1.
+    int position = 0;
+    QString reason;
+
+    // Its name, else "ID <id>", else "number <position>".
+    QString label() const;
+    bool operator==(const OperationsCenterUnreadableLayout &) const = default;
+};
+
+// The saved layouts as read: every one that could be read, in the backend's
+// order, and those that could not, so that one bad layout hides no other.
+struct OperationsCenterLayoutList {
+    QList<OperationsCenterLayout> layouts;
+    QList<OperationsCenterUnreadableLayout> unreadable;
+};
+
+// The sentence that says which stored layouts are not listed; none when all were read.
+std::optional<QString> operationsCenterUnreadableLayoutsNotice(const QList<OperationsCenterUnreadableLayout> &unreadable);
+
 } // namespace tovran

@@ -13,6 +13,9 @@ QString gridIntegerMessage(const char *key) {
 int readGridInteger(const Json &object, const char *key) {
     return operations_center_json::gridInteger(jsonMember(object, key), gridIntegerMessage(key));
 }
+
+constexpr const char *kItemKeys[] = {"id",     "widget_type", "x",         "y",        "width",
+                                     "height", "is_pinned",   "is_locked", "config"};
 } // namespace
 
 OperationsCenterLayoutItem::OperationsCenterLayoutItem(QString id, OperationsCenterWidgetType type, int x, int y,
@@ -48,8 +51,13 @@ OperationsCenterLayoutItem OperationsCenterLayoutItem::fromJson(const Json &obje
     const auto type = operationsCenterWidgetTypeFromSerializedValue(typeText);
     const bool pinned = truthValue(jsonMember(object, "is_pinned"));
     const bool locked = truthValue(jsonMember(object, "is_locked"));
-    return OperationsCenterLayoutItem(id, type, x, y, width, height, pinned, locked,
-                                      OperationsCenterWidgetConfig::fromJson(config));
+    OperationsCenterLayoutItem item(id, type, x, y, width, height, pinned, locked,
+                                    OperationsCenterWidgetConfig::fromJson(config));
+    if (object.is_object()) {
+        item.furtherKeys_ = object;
+        for (const char *key : kItemKeys) item.furtherKeys_.erase(key);
+    }
+    return item;
 }
 
 Json OperationsCenterLayoutItem::toJson() const {
@@ -63,6 +71,7 @@ Json OperationsCenterLayoutItem::toJson() const {
     json["is_pinned"] = isPinned_;
     json["is_locked"] = isLocked_;
     json["config"] = config_.toJson();
+    for (auto it = furtherKeys_.begin(); it != furtherKeys_.end(); ++it) json[it.key()] = it.value();
     return json;
 }
 

@@ -8,7 +8,9 @@
 
 namespace tovran {
 
-// One tile placed on the grid. A value: every change makes a new item.
+// One tile placed on the grid. A value: every change makes a new item. Keys
+// of the stored tile that this client does not read are kept as they came and
+// written back with the next save.
 class OperationsCenterLayoutItem {
 public:
     // The lowest row a tile may reach, its y plus its height. The canvas works
@@ -34,6 +36,8 @@ public:
     bool isPinned() const { return isPinned_; }
     bool isLocked() const { return isLocked_; }
     const OperationsCenterWidgetConfig &config() const { return config_; }
+    // The stored keys beside the ones above, in their order.
+    const Json &furtherKeys() const { return furtherKeys_; }
 
     OperationsCenterLayoutItem withId(QString id) const;
     OperationsCenterLayoutItem withPosition(int x, int y) const;
@@ -54,6 +58,7 @@ private:
     bool isPinned_;
     bool isLocked_;
     OperationsCenterWidgetConfig config_;
+    Json furtherKeys_ = Json::object();
 };
 
 } // namespace tovran

@@ -5,8 +5,12 @@
 
 namespace tovran {
 
-OperationsCenterWidgetConfig::OperationsCenterWidgetConfig(std::optional<QString> stationId, Json options)
-    : options_(options.is_object() ? std::move(options) : Json::object()) {
+OperationsCenterWidgetConfig::OperationsCenterWidgetConfig(std::optional<QString> stationId, Json options,
+                                                           Json furtherKeys)
+    : options_(options.is_object() ? std::move(options) : Json::object()),
+      furtherKeys_(furtherKeys.is_object() ? std::move(furtherKeys) : Json::object()) {
+    furtherKeys_.erase("station_id");
+    furtherKeys_.erase("options");
     if (stationId) {
         const QString trimmed = stationId->trimmed();
         if (!trimmed.isEmpty()) stationId_ = trimmed;
@@ -20,13 +24,14 @@ OperationsCenterWidgetConfig OperationsCenterWidgetConfig::fromJson(const Json &
     if (!options.is_null() && !options.is_object()) {
         throw OperationsCenterFormatException(QStringLiteral("Operations Center widget options must be an object."));
     }
-    return OperationsCenterWidgetConfig(stationId, options.is_object() ? options : Json::object());
+    return OperationsCenterWidgetConfig(stationId, options.is_object() ? options : Json::object(), value);
 }
 
 Json OperationsCenterWidgetConfig::toJson() const {
     Json json = Json::object();
     json["station_id"] = stationId_ ? Json(ss(*stationId_)) : Json(nullptr);
     json["options"] = options_;
+    for (auto it = furtherKeys_.begin(); it != furtherKeys_.end(); ++it) json[it.key()] = it.value();
     return json;
 }
 

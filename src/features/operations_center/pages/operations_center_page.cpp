@@ -1,11 +1,15 @@
 #include "features/operations_center/pages/operations_center_page.h"
 
+#include "core/auth/kept_work.h"
+#include "core/auth/session_refusal.h"
+
 #include "features/alerts/data/alert_center_api_service.h"
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
 #include "features/operations_center/controllers/operations_center_cross_window_data_bridge.h"
 #include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
+#include "features/operations_center/controllers/operations_center_main_data_hub.h"
 #include "features/operations_center/controllers/operations_center_trend_controller.h"
 #include "features/operations_center/data/operations_center_configuration_catalog_api_service.h"
 #include "features/operations_center/data/operations_center_layout_api_service.h"
@@ -25,6 +29,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/card_dialog.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -123,9 +128,13 @@ QWidget *noWorkspaceState() {
 
 OperationsCenterPage::OperationsCenterPage(QWidget *parent) : OperationsCenterPage(Options{}, parent) {}
 
+namespace {
+const QString kKeptDraftKey = QStringLiteral("operations_center.draft");
+} // namespace
+
 OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent)
     : QWidget(parent), multiWindow_(std::make_unique<OperationsCenterMultiWindowController>()),
-      bridge_(std::make_unique<OperationsCenterCrossWindowDataBridge>()), chooseDisplay_(std::move(options.chooseDisplay)) {
+      chooseDisplay_(std::move(options.chooseDisplay)), data_(options.data), userId_(options.userId) {
     setObjectName(QStringLiteral("operationsCenterPage"));
     if (!chooseDisplay_) {
         chooseDisplay_ = [](QWidget *parent) {
@@ -134,39 +143,54 @@ OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent)
     }
     controller_ = new OperationsCenterLayoutController(new OperationsCenterLayoutApiService, this);
     catalogService_ = new OperationsCenterConfigurationCatalogApiService(this);
-    liveData_ = new OperationsCenterLiveDataController(
-        new OperationsCenterLiveDataApiService,
-        options.liveInterval.value_or(OperationsCenterLiveDataController::defaultRefreshInterval), this);
-    trends_ = new OperationsCenterTrendController(
-        new OperationsCenterTrendDataApiService,
-        options.trendInterval.value_or(OperationsCenterTrendController::defaultRefreshInterval), this);
-    alerts_ = new OperationsCenterAlertDataController(
-        new AlertCenterApiService, options.alertInterval.value_or(OperationsCenterAlertDataController::defaultRefreshInterval),
-        this);
+    if (!data_) {
+        OperationsCenterMainDataHub::Options own;
+        own.liveInterval = options.liveInterval;
+        own.trendInterval = options.trendInterval;
+        own.alertInterval = options.alertInterval;
+        // Displays opened from a page of its own close with the main window, not with the page.
+        own.closesDisplaysWhenDisposed = false;
+        data_ = ownData_ = new OperationsCenterMainDataHub(own, this);
+    }
+    // A draft the same user was working on when the session ended.
+    if (userId_) {
+        if (auto kept = KeptWork::take(kKeptDraftKey, *userId_)) {
+            if (auto *draft = std::any_cast<OperationsCenterKeptDraft>(&*kept))
+                controller_->openAfterNextLoad(std::move(*draft));
+        }
+    }
     build();
-    connect(controller_, &OperationsCenterLayoutController::changed, this, &OperationsCenterPage::render);
-    liveData_->start();
-    trends_->start();
-    alerts_->start();
-    // Detached windows are answered from here on, from what the pollers hold.
-    bridge_->registerMainProvider(alerts_, liveData_, trends_);
+    connect(controller_, &OperationsCenterLayoutController::changed, this, [this] {
+        leaveAgreed_ = false;
+        render();
+    });
+    // "Sign in again" follows what the backend says of the session.
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &OperationsCenterPage::render);
+    data_->holdForPage();
     controller_->loadLayouts();
     render();
 }
 
 OperationsCenterPage::~OperationsCenterPage() {
     disposed_ = true;
-    // Detached windows stop being answered before the pollers they read go.
-    bridge_->unregisterMainProvider();
+    // Unsaved work the user did not agree to drop goes away with the session
+    // (it expired, or the user went to sign in again): kept for that user.
+    if (userId_ && !leaveAgreed_) {
+        if (auto draft = controller_->keptDraft()) KeptWork::keep(kKeptDraftKey, *userId_, std::move(*draft));
+    }
     // The tiles go first: they read the pollers while they are destroyed.
     delete canvas_;
     canvas_ = nullptr;
-    alerts_->dispose();
-    trends_->dispose();
-    liveData_->dispose();
+    if (data_) data_->releaseForPage();
+    if (ownData_) ownData_->dispose();
     controller_->dispose();
     catalogService_->dispose();
 }
+
+OperationsCenterLiveDataController *OperationsCenterPage::liveDataController() const { return data_->live(); }
+OperationsCenterTrendController *OperationsCenterPage::trendController() const { return data_->trends(); }
+OperationsCenterAlertDataController *OperationsCenterPage::alertDataController() const { return data_->alerts(); }
+OperationsCenterCrossWindowDataBridge *OperationsCenterPage::crossWindowDataBridge() const { return data_->bridge(); }
 
 void OperationsCenterPage::build() {
     stack_ = new QStackedLayout(this);
@@ -208,7 +232,31 @@ void OperationsCenterPage::build() {
     bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setWordWrap(true);
     bannerRow->addWidget(bannerText_, 1);
+    // A save the backend refused with the session cannot succeed by trying
+    // again: signing in again keeps the draft for the same user.
+    bannerSignIn_ = new QPushButton(QStringLiteral("Sign in again"));
+    bannerSignIn_->setObjectName(QStringLiteral("operationsCenterBannerSignIn"));
+    styleButton(bannerSignIn_, ButtonKind::text);
+    connect(bannerSignIn_, &QPushButton::clicked, this, [this] { SignInAgain::run(this); });
+    bannerRow->addWidget(bannerSignIn_, 0, Qt::AlignVCenter);
     column->addWidget(banner_);
+
+    const Tone warning = [](const AppUiTheme &ui) { return ui.warning; };
+    unreadable_ = new ToneBox([](const AppUiTheme &ui) { return ui.warningSurface; },
+                              [](const AppUiTheme &ui) {
+                                  QColor border = ui.warning;
+                                  border.setAlphaF(0.45f);
+                                  return border;
+                              });
+    unreadable_->setObjectName(QStringLiteral("operationsCenterUnreadableLayouts"));
+    auto *unreadableRow = new QHBoxLayout(unreadable_);
+    unreadableRow->setContentsMargins(12, 10, 12, 10);
+    unreadableRow->addWidget(operationsCenterIcon(QStringLiteral("report_problem"), 18, warning));
+    unreadableText_ = new ToneLabel(QString(), uiFont(13, QFont::DemiBold), warning);
+    unreadableText_->setTextFormat(Qt::PlainText);
+    unreadableText_->setWordWrap(true);
+    unreadableRow->addWidget(unreadableText_, 1);
+    column->addWidget(unreadable_);
 
     auto *shell = new QHBoxLayout;
     shell->setSpacing(12);
@@ -258,7 +306,8 @@ void OperationsCenterPage::build() {
     auto *frameLayout = new QVBoxLayout(canvasFrame);
     frameLayout->setContentsMargins(canvasMargin, canvasMargin, canvasMargin, canvasMargin);
     frameLayout->setSizeConstraint(QLayout::SetFixedSize);
-    canvas_ = new OperationsCenterStaticWorkspace(OperationsCenterTileSources{liveData_, trends_, alerts_});
+    canvas_ = new OperationsCenterStaticWorkspace(
+        OperationsCenterTileSources{data_->live(), data_->trends(), data_->alerts()});
     frameLayout->addWidget(canvas_);
     canvasHost_->setWidget(canvasFrame);
     canvasHost_->viewport()->installEventFilter(this);
@@ -319,6 +368,10 @@ void OperationsCenterPage::render() {
 
     banner_->setVisible(error.has_value());
     bannerText_->setText(error.value_or(QString()));
+    bannerSignIn_->setVisible(error && presentLoad(loadFacts(false, true, error)).signInAgain);
+    const auto unreadable = operationsCenterUnreadableLayoutsNotice(controller->unreadableLayouts());
+    unreadable_->setVisible(unreadable.has_value());
+    unreadableText_->setText(unreadable.value_or(QString()));
 
     title_->setText(operationsCenterWorkspaceTitle(hasDraft, controller->draftName()));
     const std::optional<qint64> version =
@@ -402,6 +455,15 @@ void OperationsCenterPage::revealSelectedControls() {
     QWidget *controls = tile ? tile->headerControls() : nullptr;
     if (!controls || !controls->isVisibleTo(tile)) return;
     if (canvasHost_->widget()->layout()) canvasHost_->widget()->layout()->activate();
+    if (tile->hasFocus()) {
+        // The focused tile (a duplicate placed further down, say) is scrolled into view.
+        QScrollBar *down = canvasHost_->verticalScrollBar();
+        const int top = tile->mapTo(canvasHost_->widget(), QPoint(0, 0)).y() - canvasMargin;
+        const int bottom = top + tile->height() + 2 * canvasMargin;
+        const int room = canvasHost_->viewport()->height();
+        if (top < down->value()) down->setValue(std::max(0, top));
+        else if (bottom > down->value() + room) down->setValue(std::min(top, bottom - room));
+    }
     QScrollBar *across = canvasHost_->horizontalScrollBar();
     const int right = controls->mapTo(canvasHost_->widget(), QPoint(controls->width(), 0)).x() + canvasMargin;
     const int left = tile->mapTo(canvasHost_->widget(), QPoint(0, 0)).x();
@@ -418,6 +480,14 @@ bool OperationsCenterPage::showsProgress() const { return stack_->currentWidget(
 bool OperationsCenterPage::showsInitialError() const { return stack_->currentWidget() == initialError_; }
 bool OperationsCenterPage::showsEmptyWorkspace() const {
     return stack_->currentWidget() == workspace_ && cardBody_->currentWidget() == noWorkspace_;
+}
+
+bool OperationsCenterPage::bannerOffersSignInAgain() const {
+    return !banner_->isHidden() && !bannerSignIn_->isHidden();
+}
+
+QString OperationsCenterPage::unreadableLayoutsText() const {
+    return unreadable_->isHidden() ? QString() : unreadableText_->text();
 }
 
 QString OperationsCenterPage::errorText() const {
@@ -567,7 +637,9 @@ QCoro::Task<bool> OperationsCenterPage::confirmLeaving() {
         co_return answer.value_or(false);
     };
     auto leaving = controller_->confirmLeavingWorkspace(ask);
-    co_return co_await std::move(leaving);
+    const bool mayLeave = co_await std::move(leaving);
+    if (self && mayLeave) leaveAgreed_ = true;
+    co_return mayLeave;
 }
 
 } // namespace tovran

@@ -5,6 +5,7 @@
 #include "features/operations_center/models/operations_center_widget_type.h"
 #include "shared/widgets/page_leave_guard.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QStackedWidget;
@@ -27,6 +29,7 @@ class OperationsCenterCrossWindowDataBridge;
 class OperationsCenterMultiWindowController;
 class OperationsCenterLayoutController;
 class OperationsCenterLiveDataController;
+class OperationsCenterMainDataHub;
 class OperationsCenterStaticWorkspace;
 class OperationsCenterTrendController;
 class OperationsCenterWidgetLibrary;
@@ -35,18 +38,26 @@ class StateView;
 class ToneLabel;
 
 // The operations center: saved workspaces of live tiles, edited as a local
-// draft on the twelve-column canvas. The page owns the workspace controller,
-// the live, trend and alert pollers and the catalog service for as long as
-// it is shown; every visit starts them afresh. While it is shown, detached
-// tile windows get their data from its pollers.
+// draft on the twelve-column canvas. The page owns the workspace controller
+// and the catalog service for as long as it is shown; every visit loads the
+// layouts afresh. The live, trend and alert pollers are the main window's
+// (they feed detached displays whatever page is shown) and run at least
+// while the page is open.
 class OperationsCenterPage : public QWidget, public PageLeaveGuard {
     Q_OBJECT
 public:
     struct Options {
-        // The pollers' periods; none keeps each poller's own.
+        // The main window's operations center data, which outlives the page;
+        // none gives the page data of its own, with the periods below (none
+        // keeps each poller's own).
+        OperationsCenterMainDataHub *data = nullptr;
         std::optional<std::chrono::milliseconds> liveInterval;
         std::optional<std::chrono::milliseconds> trendInterval;
         std::optional<std::chrono::milliseconds> alertInterval;
+        // The signed-in user: an unsaved draft the page goes away with, when
+        // no one agreed to drop it (the session ended), is kept for this user
+        // and opened again by the next page of the same user.
+        std::optional<qint64> userId;
         // Asks which display a tile goes to; none keeps the display chooser.
         std::function<QCoro::Task<std::optional<WindowsDisplayInfo>>(QWidget *parent)> chooseDisplay;
     };
@@ -56,9 +67,9 @@ public:
     ~OperationsCenterPage() override;
 
     OperationsCenterLayoutController *controller() const { return controller_; }
-    OperationsCenterLiveDataController *liveDataController() const { return liveData_; }
-    OperationsCenterTrendController *trendController() const { return trends_; }
-    OperationsCenterAlertDataController *alertDataController() const { return alerts_; }
+    OperationsCenterLiveDataController *liveDataController() const;
+    OperationsCenterTrendController *trendController() const;
+    OperationsCenterAlertDataController *alertDataController() const;
     OperationsCenterWorkspaceToolbar *toolbar() const { return toolbar_; }
     OperationsCenterWidgetLibrary *library() const { return library_; }
     OperationsCenterStaticWorkspace *canvas() const { return canvas_; }
@@ -69,6 +80,10 @@ public:
     QString modeBadgeText() const;
     // The text of the banner or of the full-page error, empty when none shows.
     QString errorText() const;
+    // The banner offers "Sign in again" (the backend refused the session).
+    bool bannerOffersSignInAgain() const;
+    // The sentence naming saved layouts that could not be read; empty when none.
+    QString unreadableLayoutsText() const;
     bool showsProgress() const;
     bool showsInitialError() const;
     bool showsEmptyWorkspace() const;
@@ -83,7 +98,7 @@ public:
     QCoro::Task<void> configureMonitoringObject(const QString &id);
     QCoro::Task<void> showPresets();
     QCoro::Task<void> sendMonitoringObjectToDisplay(const QString &id);
-    OperationsCenterCrossWindowDataBridge *crossWindowDataBridge() const { return bridge_.get(); }
+    OperationsCenterCrossWindowDataBridge *crossWindowDataBridge() const;
     void toggleLibrary();
 
 protected:
@@ -97,14 +112,17 @@ private:
     std::optional<OperationsCenterLayoutItem> draftItem(const QString &id) const;
 
     std::unique_ptr<OperationsCenterMultiWindowController> multiWindow_;
-    std::unique_ptr<OperationsCenterCrossWindowDataBridge> bridge_;
     std::function<QCoro::Task<std::optional<WindowsDisplayInfo>>(QWidget *parent)> chooseDisplay_;
+    // Given: it outlives the page; held loosely all the same.
+    QPointer<OperationsCenterMainDataHub> data_;
+    // The page's own data when it was given none.
+    OperationsCenterMainDataHub *ownData_ = nullptr;
+    std::optional<qint64> userId_;
     OperationsCenterLayoutController *controller_;
     OperationsCenterConfigurationCatalogApiService *catalogService_;
-    OperationsCenterLiveDataController *liveData_;
-    OperationsCenterTrendController *trends_;
-    OperationsCenterAlertDataController *alerts_;
     bool libraryCollapsed_ = false;
+    // The user agreed to drop the unsaved draft when asked before leaving.
+    bool leaveAgreed_ = false;
     bool disposed_ = false;
 
     QStackedLayout *stack_ = nullptr;
@@ -114,6 +132,9 @@ private:
     OperationsCenterWorkspaceToolbar *toolbar_ = nullptr;
     QWidget *banner_ = nullptr;
     ToneLabel *bannerText_ = nullptr;
+    QPushButton *bannerSignIn_ = nullptr;
+    QWidget *unreadable_ = nullptr;
+    ToneLabel *unreadableText_ = nullptr;
     OperationsCenterWidgetLibrary *library_ = nullptr;
     ToneLabel *title_ = nullptr;
     ToneLabel *version_ = nullptr;

@@ -90,13 +90,11 @@ void OperationsCenterLiveStationWidget::rebuild() {
         return;
     }
     if (!subscription_) subscription_ = liveData_->subscribe(this, [this] { rebuild(); });
-    const auto view =
-        operationsCenterLiveStationView(item_.type(), *stationId, liveData_->stationById(*stationId),
-                                        liveData_->stateForStation(*stationId), liveData_->messageForStation(*stationId));
+    const auto view = operationsCenterLiveStationView(item_.type(), *stationId, liveData_->stationById(*stationId),
+                                                      liveData_->stateForStation(*stationId),
+                                                      liveData_->messageForStation(*stationId), liveData_->dataAge());
     if (view.reading) value_->setReading(*view.reading);
-    OperationsCenterWidgetFrameDescription frame = view.frame;
-    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge());
-    setDescription(frame);
+    setDescription(view.frame);
 }
 
 } // namespace tovran

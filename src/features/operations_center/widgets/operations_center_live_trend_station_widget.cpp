@@ -327,8 +327,12 @@ void OperationsCenterLiveTrendStationWidget::rebuild() {
         data.windowEnd = trend->windowEnd;
     }
     data.hasHistoryRetry = snapshot.error && !operationsCenterTrendErrorSpeaksForTile(facts.trendErrorCode);
+    // One age on the tile: over data that is not current the notice gives
+    // the reading's, and the current value's line none of its own.
+    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge(),
+                                                    station ? station->minutesSinceLastReading : std::nullopt);
+    if (frame.notice && station) data.current->qcAge = operationsCenterQcAgeText(station->qcStatus, std::nullopt);
     content_->setData(data);
-    frame.notice = operationsCenterNotCurrentNotice(QStringLiteral("station"), liveData_->dataAge());
     setDescription(frame);
 }
 

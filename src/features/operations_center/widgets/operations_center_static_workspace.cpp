@@ -528,8 +528,14 @@ QString OperationsCenterStaticWorkspace::dragPreviewText() const {
 }
 
 void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
+    const QString selectedBefore = inputs_.selectedItemId.value_or(QString()).trimmed();
+    // Read before the tiles change: a control that hides (the old selection's
+    // menu button) passes the focus on to whatever follows it.
+    const QWidget *focusedBefore = window()->focusWidget();
+    const bool focusInCanvas = focusedBefore && isAncestorOf(focusedBefore);
     inputs_ = std::move(inputs);
     const QString selected = inputs_.selectedItemId.value_or(QString()).trimmed();
+    QPointer<OperationsCenterCanvasTile> madeSelected;
     QHash<QString, QPointer<OperationsCenterCanvasTile>> kept;
     for (qsizetype i = 0; i < inputs_.items.size(); ++i) {
         const auto &item = inputs_.items.at(i);
@@ -540,6 +546,7 @@ void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
         if (!tile) {
             tile = new OperationsCenterCanvasTile(this, item, key);
             tile->show();
+            if (!replaced && !selected.isEmpty() && item.id().trimmed() == selected) madeSelected = tile;
         }
         if (replaced) {
             // A tile made anew (its configuration changed) keeps the focus
@@ -563,6 +570,9 @@ void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
     tiles_ = std::move(kept);
     emptyState_->setVisible(inputs_.items.isEmpty());
     relayout(true);
+    // A tile made by an action on another tile (a duplicate) takes the focus
+    // with the selection, so the keys act on what is shown selected.
+    if (madeSelected && selected != selectedBefore && focusInCanvas) madeSelected->setFocus(Qt::OtherFocusReason);
 }
 
 void OperationsCenterStaticWorkspace::applySize() {

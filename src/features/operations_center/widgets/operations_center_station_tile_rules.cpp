@@ -130,7 +130,8 @@ OperationsCenterLiveStationView operationsCenterLiveStationView(OperationsCenter
                                                                const QString &configuredStationId,
                                                                const std::optional<OperationsCenterLiveStation> &station,
                                                                OperationsCenterWidgetState state,
-                                                               const std::optional<QString> &message) {
+                                                               const std::optional<QString> &message,
+                                                               const std::optional<OperationsCenterDataAge> &age) {
     OperationsCenterLiveStationView view;
     view.frame.title = OperationsCenterWidgetRegistry::resolve(type).title;
     view.frame.subtitle = station ? station->displayName() : QStringLiteral("Station ") + configuredStationId;
@@ -145,6 +146,17 @@ OperationsCenterLiveStationView operationsCenterLiveStationView(OperationsCenter
         }
     }
     view.frame.hasRetry = operationsCenterStateInvitesRetry(view.frame.state);
+    if (age) {
+        view.frame.notice = operationsCenterNotCurrentNotice(
+            QStringLiteral("station"), *age, station ? station->minutesSinceLastReading : std::nullopt);
+    }
+    if (view.frame.notice && view.reading && station) {
+        view.reading->footer = operationsCenterQcAgeText(station->qcStatus, std::nullopt);
+        if (type == OperationsCenterWidgetType::stationStatus) {
+            view.reading->details.prepend(QStringLiteral("Last known status: ") + view.reading->primary);
+            view.reading->primary = QStringLiteral("Not current");
+        }
+    }
     return view;
 }
 

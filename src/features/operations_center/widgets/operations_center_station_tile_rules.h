@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/models/operations_center_layout_item.h"
 #include "features/operations_center/models/operations_center_live_station.h"
 #include "features/operations_center/models/operations_center_widget_state.h"
@@ -53,10 +54,15 @@ struct OperationsCenterLiveStationView {
     std::optional<OperationsCenterLiveStationReading> reading;
 };
 
+// Over data that is not current (`age` says so) the frame carries the
+// notice with the reading's age, the footer no second age, and the station
+// status tile no status as its headline: a status that is not current is
+// only the last known one.
 OperationsCenterLiveStationView operationsCenterLiveStationView(OperationsCenterWidgetType type,
                                                                const QString &configuredStationId,
                                                                const std::optional<OperationsCenterLiveStation> &station,
                                                                OperationsCenterWidgetState state,
-                                                               const std::optional<QString> &message);
+                                                               const std::optional<QString> &message,
+                                                               const std::optional<OperationsCenterDataAge> &age = {});
 
 } // namespace tovran
