@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,12 +79,15 @@ AdminDashboardScreen::AdminDashboardScreen(Options options, QWidget *parent)
     contentColumn_->setContentsMargins(0, 0, 0, 0);
     contentColumn_->setSpacing(0);
     row->addLayout(contentColumn_, 1);
-    auto *host = new QWidget;
-    host->setObjectName(QStringLiteral("adminDashboardPageArea"));
-    pageHost_ = new QVBoxLayout(host);
-    pageHost_->setContentsMargins(0, 0, 0, 0);
-    pageHost_->setSpacing(0);
-    pageShell_ = new WeatherDataAttributionShell(host);
+    // A page never gets less than the least it needs: where the window is
+    // too small for that, the page scrolls as a whole.
+    pageArea_ = new QScrollArea;
+    pageArea_->setObjectName(QStringLiteral("adminDashboardPageArea"));
+    pageArea_->setFrameShape(QFrame::NoFrame);
+    pageArea_->setWidgetResizable(true);
+    pageArea_->setFocusPolicy(Qt::NoFocus);
+    pageArea_->viewport()->setAutoFillBackground(false);
+    pageShell_ = new WeatherDataAttributionShell(pageArea_);
     contentColumn_->addWidget(pageShell_, 1);
 
     // Made after the page area, so that a page still there when the console
@@ -253,7 +257,7 @@ void AdminDashboardScreen::rebuildPage() {
 void AdminDashboardScreen::readyNextStep() {
     QWidget *next = page_;
     if (disposed_ || !next || next == placedPage_) return;
-    QWidget *area = pageHost_->parentWidget();
+    QWidget *area = pageArea_->viewport();
     if (next->parentWidget() == area) {
         placePage(next);
         return;
@@ -261,7 +265,7 @@ void AdminDashboardScreen::readyNextStep() {
     // In the page area, hidden, at the size it will have (before it joins,
     // for a page that arranges itself as it finds its window): it takes the
     // window's style once, where it stays.
-    if (const QRect rect = pageHost_->contentsRect(); rect.isValid()) next->setGeometry(rect);
+    next->setGeometry(pageRect(next));
     next->setParent(area);
     next->ensurePolished();
     readyTurn_.start();
@@ -273,16 +277,28 @@ void AdminDashboardScreen::placePage(QWidget *page) {
         // sight at once, gone on a timer turn after the new page's first
         // frame rather than in the same turn.
         QWidget *old = placedPage_;
-        pageHost_->removeWidget(old);
         old->hide();
+        if (pageArea_->widget() == old) pageArea_->takeWidget();
+        // Still a child of the page area until it goes, like a page being readied.
+        old->setParent(pageArea_->viewport());
         QTimer::singleShot(1, old, &QObject::deleteLater);
     }
     placedPage_ = page;
     // The page starts at the size it will have: one that arranges itself by
     // width does so once, not first for a new widget's default size.
-    if (const QRect area = pageHost_->contentsRect(); area.isValid()) page->setGeometry(area);
-    pageHost_->addWidget(page, 1);
+    page->setGeometry(pageRect(page));
+    // The scroll area would fill the page with the window colour; the page
+    // keeps its own say over its background.
+    const bool fills = page->autoFillBackground();
+    pageArea_->setWidget(page);
+    page->setAutoFillBackground(fills);
     page->show();
+}
+
+QRect AdminDashboardScreen::pageRect(const QWidget *page) const {
+    // The viewport's size, or more where the page needs more.
+    const QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+    return QRect(QPoint(0, 0), pageArea_->viewport()->size().expandedTo(least));
 }
 
 void AdminDashboardScreen::dropUnplacedPage() {

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tovran {
@@ -94,6 +95,7 @@ private:
     void rebuildPage();
     void readyNextStep();
     void placePage(QWidget *page);
+    QRect pageRect(const QWidget *page) const;
     void dropUnplacedPage();
     QCoro::Task<void> confirmSignOut(bool everywhere);
     QCoro::Task<void> leavePageThenSelect(int index);
@@ -117,7 +119,7 @@ private:
     QPointer<DashboardTopBar> topBar_;
     QPointer<OperationsCenterTitleBar> titleBar_;
     WeatherDataAttributionShell *pageShell_;
-    QVBoxLayout *pageHost_;
+    QScrollArea *pageArea_;
     QPointer<QWidget> page_;
     // The page in the page area, the one on screen; differs from `page_`
     // while that one is being readied.

@@ -70,6 +70,29 @@ private slots:
         menu->close();
     }
 
+    // Narrower bars give up the search box's width, then the box, then the
+    // account's name; the title keeps room throughout.
+    void narrowBar_givesUpSearchThenTheAccountsName_data() {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<int>("searchWidth");
+        QTest::addColumn<bool>("compactAccount");
+        // 44 margins, a 40 bell, a 190 account button, 36 of gaps and 120 for the title.
+        QTest::newRow("wide") << 1100 << 280 << false;
+        QTest::newRow("search narrows") << 600 << 170 << false;
+        QTest::newRow("least search") << 590 << 160 << false;
+        QTest::newRow("search goes") << 589 << 0 << false;
+        QTest::newRow("name still fits") << 418 << 0 << false;
+        QTest::newRow("name goes") << 417 << 0 << true;
+    }
+    void narrowBar_givesUpSearchThenTheAccountsName() {
+        QFETCH(int, barWidth);
+        QFETCH(int, searchWidth);
+        QFETCH(bool, compactAccount);
+        const DashboardTopBarFit fit = fitDashboardTopBar(barWidth, 40, 190);
+        QCOMPARE(fit.searchWidth, searchWidth);
+        QCOMPARE(fit.compactAccount, compactAccount);
+    }
+
     void menu_offersTheFiveEntriesInOrder() {
         TopBarFixture f(sessionWith(QStringLiteral("Ana Santos"), QStringLiteral("TOVRAN Staff")));
         QCOMPARE(f.bar->title(), QStringLiteral("Dashboard"));

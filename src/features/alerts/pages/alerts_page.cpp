@@ -62,7 +62,6 @@ void AlertsPage::build() {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *main = new QWidget;
     main->setObjectName(QStringLiteral("alertsMain"));
     auto *column = new QVBoxLayout(main);

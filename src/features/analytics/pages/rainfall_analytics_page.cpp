@@ -42,7 +42,6 @@ RainfallAnalyticsPage::RainfallAnalyticsPage(QWidget *parent, Clock clock)
     scroll_->setObjectName(QStringLiteral("rainfallScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(buildDocument());
     scroll_->widget()->setAutoFillBackground(false);

@@ -21,6 +21,16 @@ namespace {
 const QColor menuBlue = QColor::fromRgb(0x25, 0x63, 0xEB);
 const QColor menuRed = QColor::fromRgb(0xDC, 0x26, 0x26);
 constexpr int accountNameMaxWidth = 175;
+// The bar's margins and the gap between its parts.
+constexpr int barLeft = 24;
+constexpr int barRight = 20;
+constexpr int barGap = 12;
+constexpr int searchWidest = 280;
+constexpr int searchNarrowest = 160;
+// Room for the first words of a title such as "Heat Index & Temperature".
+constexpr int titleLeast = 120;
+// The account button's face as an icon and a chevron.
+constexpr int accountCompactWidth = 6 + 30 + 6 + 16 + 8;
 
 struct MenuEntry {
     AccountMenuAction action;
@@ -132,7 +142,15 @@ void AccountMenuButton::setAccount(const QString &name, const QString &role, con
     update();
 }
 
+void AccountMenuButton::setCompact(bool compact) {
+    if (compact_ == compact) return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
+
 QSize AccountMenuButton::sizeHint() const {
+    if (compact_) return QSize(accountCompactWidth, 42);
     const qreal nameWidth = QFontMetricsF(uiFont(13, QFont::ExtraBold)).horizontalAdvance(name_);
     const qreal roleWidth = QFontMetricsF(uiFont(10.5)).horizontalAdvance(role_);
     const int textWidth = qMin(accountNameMaxWidth, qCeil(qMax(nameWidth, roleWidth)));
@@ -164,6 +182,9 @@ void AccountMenuButton::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(theme.ui.border, 1));
     painter.drawPath(path);
     paintAccountIcon(painter, QRectF(6, (height() - 30) / 2.0, 30, 30), icon_);
+    MaterialIcon::paint(&painter, QRectF(width() - 8 - 16, (height() - 16) / 2.0, 16, 16),
+                        QStringLiteral("expand_more"), theme.ui.textMuted);
+    if (compact_) return;
     const qreal left = 6 + 30 + 9;
     const qreal available = qMin<qreal>(accountNameMaxWidth, width() - left - 6 - 16 - 8);
     const QFont nameFont = uiFont(13, QFont::ExtraBold);
@@ -179,8 +200,19 @@ void AccountMenuButton::paintEvent(QPaintEvent *) {
     painter.setPen(theme.ui.textMuted);
     painter.drawText(QRectF(left, top + nameMetrics.height(), available, roleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, elideWithToolTip(this, role_, roleMetrics, available));
-    MaterialIcon::paint(&painter, QRectF(width() - 8 - 16, (height() - 16) / 2.0, 16, 16),
-                        QStringLiteral("expand_more"), theme.ui.textMuted);
+}
+
+DashboardTopBarFit fitDashboardTopBar(int barWidth, int bellWidth, int accountWidth) {
+    DashboardTopBarFit fit;
+    // What the title has beside the bell and the account button.
+    const int free = barWidth - barLeft - barRight - bellWidth - accountWidth - 2 * barGap;
+    const int searchRoom = free - titleLeast - barGap;
+    if (searchRoom >= searchNarrowest) {
+        fit.searchWidth = qMin(searchWidest, searchRoom);
+        return fit;
+    }
+    fit.compactAccount = free < titleLeast;
+    return fit;
 }
 
 DashboardTopBar::DashboardTopBar(Callbacks callbacks, QWidget *parent)
@@ -188,8 +220,8 @@ DashboardTopBar::DashboardTopBar(Callbacks callbacks, QWidget *parent)
     setObjectName(QStringLiteral("dashboardTopBar"));
     setFixedHeight(64);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 0, 20, 1);
-    row->setSpacing(12);
+    row->setContentsMargins(barLeft, 0, barRight, 1);
+    row->setSpacing(barGap);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -206,7 +238,7 @@ DashboardTopBar::DashboardTopBar(Callbacks callbacks, QWidget *parent)
     // Typing is allowed; nothing reads the text yet and Enter does nothing.
     search_ = new ShellSearchField(QStringLiteral("Search stations, alerts, reports..."));
     search_->setObjectName(QStringLiteral("dashboardSearchField"));
-    search_->setFixedSize(280, 32);
+    search_->setFixedSize(searchWidest, 32);
     row->addWidget(search_, 0, Qt::AlignVCenter);
 
     notifications_ = new ShellIconButton(QStringLiteral("notifications_none"), QStringLiteral("Notifications"));
@@ -225,6 +257,26 @@ void DashboardTopBar::setContent(const QString &title, const QString &subtitle, 
     session_ = session;
     accountIcon_ = accountIcon;
     account_->setAccount(accountDisplayName(session), accountRoleText(session), accountIcon);
+    fitToWidth();
+}
+
+void DashboardTopBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitToWidth();
+}
+
+void DashboardTopBar::fitToWidth() {
+    // Measured with the account button's full face, whatever it shows now.
+    const bool wasCompact = account_->isCompact();
+    account_->setCompact(false);
+    const int accountWidth = account_->sizeHint().width();
+    const DashboardTopBarFit fit = fitDashboardTopBar(width(), notifications_->width(), accountWidth);
+    account_->setCompact(fit.compactAccount);
+    if (fit.searchWidth > 0) search_->setFixedWidth(fit.searchWidth);
+    // A search box that goes takes the focus with it to the next control.
+    if (fit.searchWidth == 0 && search_->hasFocus()) notifications_->setFocus(Qt::OtherFocusReason);
+    search_->setVisible(fit.searchWidth > 0);
+    if (wasCompact != fit.compactAccount) layout()->activate();
 }
 
 QString DashboardTopBar::title() const { return title_->text(); }

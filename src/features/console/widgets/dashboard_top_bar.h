@@ -35,6 +35,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The face without the name and role, for a bar too narrow for them; the
+    // name is in the menu's header and the tooltip.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,7 +49,17 @@ private:
     QString role_;
     QString icon_;
     bool hovered_ = false;
+    bool compact_ = false;
 };
+
+// How the top bar shares its width, narrowest last: the search box narrows
+// and then goes, then the account button drops its name; the title keeps
+// room for its first words throughout.
+struct DashboardTopBarFit {
+    int searchWidth = 0; // 0: hidden
+    bool compactAccount = false;
+};
+DashboardTopBarFit fitDashboardTopBar(int barWidth, int bellWidth, int accountWidth);
 
 // The strip above the console's pages: the page's title and subtitle, a
 // search box, notifications and the account menu. It holds no state and acts
@@ -82,9 +96,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void choose(AccountMenuAction action);
+    void fitToWidth();
 
     Callbacks callbacks_;
     std::optional<AuthSession> session_;

@@ -259,7 +259,6 @@ void ApiManagementPage::build() {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,6 +260,9 @@ QWidget *StationConsolePanel::buildConsole() {
     column->addWidget(footer);
     column->addStretch(1);
     scroll->setWidget(content);
+    // The rows scroll up and down inside the panel; across, the panel asks
+    // for the width its cards need, and the page scrolls where it lacks it.
+    scroll->setMinimumWidth(content->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     console_ = scroll;
     return scroll;
 }

@@ -175,7 +175,6 @@ void UsersPage::build() {
     contentScroll_ = new QScrollArea(this);
     contentScroll_->setWidgetResizable(true);
     contentScroll_->setFrameShape(QFrame::NoFrame);
-    contentScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentScroll_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     contentScroll_->setWidget(content_);
