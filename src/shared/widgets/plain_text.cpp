@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
@@ -147,6 +148,29 @@ void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *wid
     // characters themselves.
     lastEscapedToolTip() = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
     QToolTip::showText(globalPos, lastEscapedToolTip(), widget, area, msecDisplayTime);
+}
+
+void showPlainToolTipAbove(QWidget *anchor, const QString &text, int gap) {
+    if (!anchor) return;
+    const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
+    showPlainToolTip(topLeft, text, anchor, anchor->rect());
+    // Qt's tip label, found by what it shows: it may still be fading in.
+    const QString shown = Qt::mightBeRichText(text) ? lastEscapedToolTip() : text;
+    QLabel *tip = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *label = qobject_cast<QLabel *>(top);
+        if (label && top->inherits("QTipLabel") && label->text() == shown) tip = label;
+    }
+    if (!tip) return;
+    const QScreen *screen = QGuiApplication::screenAt(topLeft);
+    if (!screen) screen = anchor->screen();
+    QPoint at(topLeft.x(), topLeft.y() - gap - tip->height());
+    if (screen) {
+        const QRect room = screen->geometry();
+        if (at.y() < room.top()) at.setY(topLeft.y() + anchor->height() + gap);
+        at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - tip->width())));
+    }
+    tip->move(at);
 }
 
 void installPlainToolTips() {

@@ -26,6 +26,12 @@ void installPlainToolTips();
 void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget = nullptr,
                       const QRect &area = QRect(), int msecDisplayTime = -1);
 
+// Shows a tooltip as plain text just above `anchor`, left edges aligned
+// (below it where the screen has no room above): for a control that names
+// itself in a tip, where Qt's place under the pointer would cover it and the
+// pointer, which takes the tip away again.
+void showPlainToolTipAbove(QWidget *anchor, const QString &text, int gap = 4);
+
 // For a control whose tooltip holds what it does not show (a warning icon's
 // cause, a chip's failure): focus from the keyboard shows that tooltip below
 // it as well, so the text is read without a pointer. Leaving the control

@@ -250,6 +250,8 @@ private slots:
         QApplication::setActiveWindow(w.window.get());
         AdminSidebarItem *tile = w.sidebarItem(QStringLiteral("admin-sidebar-tile-%1").arg(AdminDashboardPage::stations));
         QTRY_VERIFY(tile->isVisible());
+        // The window's new size laid out first, so the pointer lands on the tile.
+        QTest::qWait(100);
         QTest::mouseMove(tile, tile->rect().center());
         QWidget *tip = nullptr;
         QTRY_VERIFY((tip = [] {
@@ -258,8 +260,9 @@ private slots:
             return static_cast<QWidget *>(nullptr);
         }()));
         const QRect tileRect(tile->mapToGlobal(QPoint(0, 0)), tile->size());
-        const QRect tipRect = tip->geometry();
-        QVERIFY2(tipRect.bottom() < tileRect.top() && tipRect.bottom() >= tileRect.top() - 16,
+        // Where the tip stands on screen, with whatever frame the window layer gives it.
+        const QRect tipRect = tip->frameGeometry();
+        QVERIFY2(tipRect.bottom() < tileRect.top() && tipRect.bottom() >= tileRect.top() - 8,
                  qPrintable(QStringLiteral("tip %1,%2 %3x%4 over tile at %5,%6")
                                 .arg(tipRect.x())
                                 .arg(tipRect.y())
@@ -267,7 +270,7 @@ private slots:
                                 .arg(tipRect.height())
                                 .arg(tileRect.x())
                                 .arg(tileRect.y())));
-        QVERIFY(qAbs(tipRect.left() - tileRect.left()) <= 8);
+        QCOMPARE(tipRect.left(), tileRect.left());
         QVERIFY(!tipRect.contains(QCursor::pos()));
     }
 

@@ -165,7 +165,7 @@ AdminSidebarItem::AdminSidebarItem(Kind kind, const QString &icon, const QString
     connect(&tooltipDelay_, &QTimer::timeout, this, [this] {
         if (!underMouse() || toolTip().isEmpty()) return;
         // Above the tile, not under the pointer.
-        showPlainToolTip(mapToGlobal(QPoint(0, -34)), toolTip(), this, rect());
+        showPlainToolTipAbove(this, toolTip());
     });
 }
 
