@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +93,15 @@ private slots:
         mainWindow()->activateWindow();
         QTest::qWait(1500);
         shoot(QStringLiteral("00-landing"));
+        // The rest of the landing screen, a screenful at a time.
+        if (auto *area = mainWindow()->findChild<QScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            for (int step = 1; step <= 6 && bar->value() < bar->maximum(); ++step) {
+                bar->setValue(bar->value() + area->viewport()->height() - 40);
+                shoot(QStringLiteral("00-landing-%1").arg(step));
+            }
+            bar->setValue(0);
+        }
 
         auto *login = new LoginScreen;
         find<Navigator>()->push(login);
@@ -132,10 +143,19 @@ private slots:
             const auto items = controller->draftItems();
             if (!items.isEmpty()) controller->unplaceWidgetInstance(items.first().id());
             QTest::qWait(1500);
-            shoot(QStringLiteral("collapsed-workspace-unplaced"));
+            const auto shootScrolled = [this, console](const QString &name) {
+                shoot(name);
+                // The page scrolled to its foot, where the strip stands.
+                if (auto *area = console->findChild<QScrollArea *>(QStringLiteral("adminDashboardPageArea"))) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    shoot(name + QStringLiteral("-foot"));
+                    area->verticalScrollBar()->setValue(0);
+                }
+            };
+            shootScrolled(QStringLiteral("collapsed-workspace-unplaced"));
             if (console->isSidebarCollapsed()) console->toggleSidebarCollapsed();
             QTest::qWait(800);
-            shoot(QStringLiteral("expanded-workspace-unplaced"));
+            shootScrolled(QStringLiteral("expanded-workspace-unplaced"));
             controller->discardDraftChanges();
         }
 

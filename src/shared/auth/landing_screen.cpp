@@ -58,6 +58,56 @@ private:
     QSize cachedFor_;
 };
 
+// Two badges on one line, the second at the right end, or one under the
+// other where the line is too short for both.
+class BadgeRow : public QWidget {
+public:
+    BadgeRow(QWidget *first, QWidget *second) : first_(first), second_(second) {
+        first->setParent(this);
+        second->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QSize a = first_->sizeHint(), b = second_->sizeHint();
+        return fitsOneLine(width) ? qMax(a.height(), b.height()) : a.height() + stackGap + b.height();
+    }
+    QSize sizeHint() const override {
+        const int width = first_->sizeHint().width() + lineGap + second_->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override {
+        const int width = qMax(first_->sizeHint().width(), second_->sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        const QSize a = first_->sizeHint(), b = second_->sizeHint();
+        if (fitsOneLine(width())) {
+            const int line = qMax(a.height(), b.height());
+            first_->setGeometry(0, (line - a.height()) / 2, a.width(), a.height());
+            second_->setGeometry(width() - b.width(), (line - b.height()) / 2, b.width(), b.height());
+        } else {
+            first_->setGeometry(0, 0, qMin(a.width(), width()), a.height());
+            second_->setGeometry(0, a.height() + stackGap, qMin(b.width(), width()), b.height());
+        }
+    }
+
+private:
+    static constexpr int lineGap = 12;
+    static constexpr int stackGap = 8;
+    bool fitsOneLine(int width) const {
+        return first_->sizeHint().width() + lineGap + second_->sizeHint().width() <= width;
+    }
+
+    QWidget *first_;
+    QWidget *second_;
+};
+
 } // namespace
 
 LandingScreen::LandingScreen(QWidget *parent) : QWidget(parent) {
@@ -130,17 +180,15 @@ QWidget *LandingScreen::buildHeroPanel() {
     column->setContentsMargins(24, 22, 24, 24);
     column->setSpacing(0);
 
-    auto *badges = new QHBoxLayout;
-    badges->addWidget(new PillLabel(QStringLiteral("public"), QStringLiteral("TOVRAN WEATHER MONITORING"), glassBadgeStyle()));
-    badges->addStretch(1);
     PillLabel::Style indicatorStyle = glassBadgeStyle();
     indicatorStyle.fontWeight = QFont::DemiBold;
     indicatorStyle.letterSpacing = 0.2;
     indicatorStyle.fontSize = 11.5;
     auto *indicator = new PillLabel(QString(), QStringLiteral("Operational platform"), indicatorStyle);
     indicator->setDot(QColor(0x22, 0xc5, 0x5e), 7);
-    badges->addWidget(indicator);
-    column->addLayout(badges);
+    column->addWidget(new BadgeRow(
+        new PillLabel(QStringLiteral("public"), QStringLiteral("TOVRAN WEATHER MONITORING"), glassBadgeStyle()),
+        indicator));
     column->addSpacing(22);
 
     auto *heading = new ToneLabel(QStringLiteral("Weather intelligence built for local response."),

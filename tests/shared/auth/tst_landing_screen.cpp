@@ -7,11 +7,13 @@
 #include "shared/auth/login_screen.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "support/widget_reach.h"
 
 #include <QPushButton>
 
 using namespace tovran;
 using tovran::test::AuthScreenWindow;
+using tovran::test::widgetsOutOfReach;
 
 class TestLandingScreen : public QObject {
     Q_OBJECT
@@ -45,6 +47,24 @@ private slots:
         QTRY_COMPARE(landing->capabilityGrid()->columns(), gridColumns);
         QCOMPARE(landing->capabilityGrid()->columns(),
                  AuthScreenLayout::capabilityColumns(landing->capabilityGrid()->width()));
+    }
+
+    // In the smallest windows the panels' badges, tiles and chips keep
+    // apart: what does not fit wraps or scrolls, nothing is squeezed or cut.
+    void smallWindow_keepsEveryPartWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("520x340") << QSize(520, 340);
+        QTest::newRow("640x400") << QSize(640, 400);
+    }
+    void smallWindow_keepsEveryPartWhole() {
+        QFETCH(QSize, size);
+        AuthScreenWindow w(QStringLiteral("http://127.0.0.1:9"), size);
+        auto *landing = new LandingScreen;
+        w.navigator->setRoot(landing);
+        QVERIFY(w.show());
+        QTest::qWait(50);
+        const QStringList failures = widgetsOutOfReach(landing, landing);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("\n"))));
     }
 
     void onlyTheCardButtonsNavigate() {

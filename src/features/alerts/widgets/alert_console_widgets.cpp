@@ -122,7 +122,6 @@ AlertSummaryStrip::AlertSummaryStrip(QWidget *parent) : QWidget(parent) {
     for (const CardSpec &spec : kCards) {
         auto *card = panelSurface();
         card->setFixedHeight(56);
-        card->setMinimumWidth(0);
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto *cardRow = new QHBoxLayout(card);
         cardRow->setContentsMargins(10, 8, 10, 8);
@@ -138,9 +137,13 @@ AlertSummaryStrip::AlertSummaryStrip(QWidget *parent) : QWidget(parent) {
         auto *value = new ToneLabel(QStringLiteral("0"), uiFont(21, QFont::Black),
                                     [](const AppUiTheme &ui) { return ui.text; });
         value->setObjectName(QStringLiteral("alertCounter%1").arg(QLatin1String(spec.label)));
+        // Room for a count of three digits beside the tile; the name gives way
+        // first, and a narrower page scrolls instead of cutting the count.
+        value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("888")));
         cardRow->addWidget(value);
         card->setAccessibleName(QLatin1String(spec.label));
         values_ << qMakePair(QString::fromLatin1(spec.label), value);
+        card->setMinimumWidth(cardRow->minimumSize().width());
         row->addWidget(card, 1);
     }
     auto *refreshCard = panelSurface();

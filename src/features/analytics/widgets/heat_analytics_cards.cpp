@@ -83,6 +83,25 @@ HeatOperationsFilterBar::HeatOperationsFilterBar(QWidget *parent) : QWidget(pare
     connect(refresh_, &QPushButton::clicked, this, &HeatOperationsFilterBar::refreshRequested);
 }
 
+void HeatOperationsFilterBar::showEvent(QShowEvent *event) {
+    holdFieldWidths();
+    QWidget::showEvent(event);
+}
+
+void HeatOperationsFilterBar::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) holdFieldWidths();
+}
+
+void HeatOperationsFilterBar::holdFieldWidths() {
+    // The fields share the bar by their flex, but none below the least it
+    // needs to show its choice, known once styled: a narrower page scrolls.
+    for (QComboBox *field : {view_, range_, station_}) {
+        QWidget *box = field->parentWidget();
+        box->setMinimumWidth(box->layout()->minimumSize().width());
+    }
+}
+
 void HeatOperationsFilterBar::setData(const QString &viewBy, const QString &range,
                                       const std::optional<QString> &stationId,
                                       const QList<StationManagementModel> &stationOptions, bool busy) {

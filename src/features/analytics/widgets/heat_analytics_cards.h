@@ -43,7 +43,13 @@ signals:
     void stationChanged(const std::optional<QString> &value);
     void refreshRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void holdFieldWidths();
+
     QComboBox *view_;
     QComboBox *range_;
     QComboBox *station_;

@@ -49,6 +49,8 @@ QScrollArea *transparentScrollArea(QWidget *content) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sidebar's own width is the width.
+    scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -373,8 +375,9 @@ AdminSidebar::AdminSidebar(Config config, std::function<void(int)> onSelect, std
     stack->setContentsMargins(0, 0, 0, 0);
     expandedForm_ = buildExpandedForm();
     collapsedForm_ = buildCollapsedForm();
-    stack->addWidget(expandedForm_);
-    stack->addWidget(collapsedForm_);
+    // Each form scrolls as a whole in a window too short for it.
+    stack->addWidget(transparentScrollArea(expandedForm_));
+    stack->addWidget(transparentScrollArea(collapsedForm_));
     applyGroupProgress(groupProgress_);
     if (groupHeader_) groupHeader_->setChevronTurns(isAnalyticsExpanded_ ? 0.5 : 0);
     render();
@@ -577,9 +580,11 @@ void AdminSidebar::render() {
 void AdminSidebar::chooseForm() {
     const bool collapsed = adminSidebarUsesCollapsedForm(config_.isCollapsed, width());
     auto *stack = static_cast<QStackedLayout *>(layout());
-    if (collapsed != showsCollapsed_ || stack->currentWidget() != (collapsed ? collapsedForm_ : expandedForm_)) {
+    // The scroll area that holds the form.
+    QWidget *holder = (collapsed ? collapsedForm_ : expandedForm_)->parentWidget()->parentWidget();
+    if (collapsed != showsCollapsed_ || stack->currentWidget() != holder) {
         showsCollapsed_ = collapsed;
-        stack->setCurrentWidget(collapsed ? collapsedForm_ : expandedForm_);
+        stack->setCurrentWidget(holder);
     }
 }
 
