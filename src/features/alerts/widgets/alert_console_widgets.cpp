@@ -129,16 +129,19 @@ AlertSummaryStrip::AlertSummaryStrip(QWidget *parent) : QWidget(parent) {
         cardRow->addWidget(new CounterTile(QLatin1String(spec.icon), QColor::fromRgba(spec.accent),
                                            QColor::fromRgba(spec.surface)));
         cardRow->addSpacing(9);
-        auto *name = new ElidedLabel(1, uiFont(11, QFont::Black), mutedTone());
+        const QFont nameFont = uiFont(11, QFont::Black);
+        auto *name = new ElidedLabel(1, nameFont, mutedTone());
         name->setText(QLatin1String(spec.label));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A few letters of the name stay, cut with an ellipsis and whole in the tooltip.
+        name->setMinimumWidth(QFontMetrics(nameFont).horizontalAdvance(QStringLiteral("Warn\u2026")));
         cardRow->addWidget(name, 1);
         cardRow->addSpacing(6);
         auto *value = new ToneLabel(QStringLiteral("0"), uiFont(21, QFont::Black),
                                     [](const AppUiTheme &ui) { return ui.text; });
         value->setObjectName(QStringLiteral("alertCounter%1").arg(QLatin1String(spec.label)));
         // Room for a count of three digits beside the tile; the name gives way
-        // first, and a narrower page scrolls instead of cutting the count.
+        // first, down to its first letters, and a narrower page scrolls.
         value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("888")));
         cardRow->addWidget(value);
         card->setAccessibleName(QLatin1String(spec.label));

@@ -94,11 +94,14 @@ void HeatOperationsFilterBar::changeEvent(QEvent *event) {
 }
 
 void HeatOperationsFilterBar::holdFieldWidths() {
-    // The fields share the bar by their flex, but none below the least it
-    // needs to show its choice, known once styled: a narrower page scrolls.
+    // The fields share the bar by their flex, but none below its caption and
+    // the least it needs to show its choice, known once styled: a narrower
+    // page scrolls.
     for (QComboBox *field : {view_, range_, station_}) {
-        QWidget *box = field->parentWidget();
-        box->setMinimumWidth(box->layout()->minimumSize().width());
+        QLayout *line = field->parentWidget()->layout();
+        const QWidget *caption = line->itemAt(0)->widget();
+        field->parentWidget()->setMinimumWidth(caption->sizeHint().width() + line->spacing() +
+                                               field->minimumSizeHint().width());
     }
 }
 
