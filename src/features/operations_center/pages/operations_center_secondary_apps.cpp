@@ -185,6 +185,10 @@ OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsC
         alerts_ = new OperationsCenterAlertDataController(new OperationsCenterBridgeAlertDataApiService(bridge_),
                                                           options.alertInterval, this);
     }
+    // The main window answers these, with its session's reason while the
+    // backend refuses it.
+    for (OperationsCenterPoller *poller : std::initializer_list<OperationsCenterPoller *>{live_, trends_, alerts_})
+        if (poller) poller->setAsksMainWindow();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
