@@ -4,6 +4,7 @@
 #include "features/analytics/controllers/heat_temperature_analytics_controller.h"
 #include "features/analytics/controllers/wind_analytics_controller.h"
 #include "features/analytics/pages/heat_temperature_analytics_page.h"
+#include "features/analytics/pages/rainfall_analytics_page.h"
 #include "features/analytics/pages/wind_analytics_page.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/analytics/widgets/heat_analytics_cards.h"
@@ -14,6 +15,7 @@
 #include "support/test_helpers.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -194,6 +196,42 @@ private slots:
         failStatus_ = 0;
         wind.changeRange(QStringLiteral("7d"));
         QVERIFY(!wind.showsErrorStrip());  // the next load clears it at its start
+    }
+
+    // The three pages fail alike: one heading rule, the failure's sentence and
+    // "Retry", on lines as wide as the page rather than a narrow column.
+    void failedFirstLoad_showsOneFailureStateAcrossThePage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rainfall") << 0 << "rainfallStateView" << QStringLiteral("Unable to load Rainfall Analytics");
+        QTest::newRow("heat") << 1 << "heatStateView" << QStringLiteral("Unable to load Heat Analytics");
+        QTest::newRow("wind") << 2 << "windStateView" << QStringLiteral("Unable to load Wind Analytics");
+    }
+    void failedFirstLoad_showsOneFailureStateAcrossThePage() {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        failStatus_ = 500;
+        std::unique_ptr<QWidget> shown;
+        if (page == 0) shown = std::make_unique<RainfallAnalyticsPage>();
+        else if (page == 1) shown = std::make_unique<HeatTemperatureAnalyticsPage>();
+        else shown = std::make_unique<WindAnalyticsPage>();
+        shown->resize(1100, 700);
+        shown->show();
+        auto *view = shown->findChild<StateView *>(name);
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible() && view->kind() == StateView::Kind::failed);
+        QCOMPARE(view->title(), title);
+        const QString sentence = QStringLiteral("The server encountered an internal error.");
+        QCOMPARE(view->text(), sentence);
+        QCOMPARE(view->actionButton()->text(), QStringLiteral("Retry"));
+        QLabel *text = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            if (label->text() == sentence) text = label;
+        QVERIFY(text);
+        QVERIFY2(view->width() >= shown->width() - 40, qPrintable(QString::number(view->width())));
+        QVERIFY2(text->width() >= 600, qPrintable(QString::number(text->width())));
     }
 
     void failedFirstLoad_retryShowsTheSpinnerAgain() {
