@@ -133,20 +133,26 @@ private slots:
         }
     }
 
-    // At 1366 × 768 the strip is about 1110 wide: a long station name gives
-    // way to the status after it, which stays whole, and the whole caption
-    // is the tooltip. A short one is left as it is.
-    void heatSummaryCaptions_keepTheStatusWhole() {
+    // At 1366 × 768 the strip is about 1110 wide, at 1280 × 800 about 1018: a
+    // long station name gives way to the heat index's category, which stays
+    // whole; the temperature's fixed status gives way to the name. The whole
+    // caption is the tooltip. A short one is left as it is.
+    void heatSummaryCaptions_keepWhatTheCardTells_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366 x 768") << 1110;
+        QTest::newRow("1280 x 800") << 1018;
+    }
+    void heatSummaryCaptions_keepWhatTheCardTells() {
+        QFETCH(int, width);
         HeatTemperatureSummaryModel summary;
         summary.highestHeatStationName = QStringLiteral("San Isidro Elementary School Annex Building");
         summary.highestHeatIndexCategory.label = QStringLiteral("Not Hazardous");
         summary.highestTemperatureStationName = QStringLiteral("San Isidro Elementary School");
         HeatSummaryStrip strip;
         strip.setSummary(summary);
-        strip.resize(1110, strip.height());
+        strip.resize(width, strip.height());
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        const QString tails[] = {QStringLiteral(" • Not Hazardous"), QStringLiteral(" • Fresh and QC-passed")};
         for (int card = 0; card < 2; ++card) {
             const QList<DashboardText *> lines = strip.findChildren<DashboardText *>();
             const auto caption = std::find_if(lines.cbegin(), lines.cend(), [&](const DashboardText *line) {
@@ -154,9 +160,10 @@ private slots:
             });
             QVERIFY(caption != lines.cend());
             const QString shown = (*caption)->shownText();
-            QVERIFY2(shown.endsWith(tails[card]) && shown.startsWith(QStringLiteral("San Isidro")) &&
-                         shown.contains(QChar(0x2026)),
-                     qPrintable(shown));
+            const bool kept = card == 0 ? shown.endsWith(QStringLiteral(" • Not Hazardous")) &&
+                                              shown.startsWith(QStringLiteral("San Isidro"))
+                                        : shown.startsWith(QStringLiteral("San Isidro Elementary School"));
+            QVERIFY2(kept && shown.contains(QChar(0x2026)), qPrintable(shown));
             QCOMPARE((*caption)->toolTip(), (*caption)->text());
         }
         summary.highestTemperatureStationName = QStringLiteral("Hall");
