@@ -7,6 +7,7 @@
 #include "features/operations_center/widgets/operations_center_widget_frame_rules.h"
 #include "shared/widgets/chart/chart_axis.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
@@ -511,7 +512,8 @@ private slots:
         QTest::newRow("-1e308 and 1e308") << QList{point(0, -1e308), point(10, 1e308), point(20, 0)} << true;
         QTest::newRow("nan and inf beside 5 and 7")
             << QList{point(0, nan), point(5, 5), point(10, inf), point(15, 7), point(20, -inf)} << true;
-        QTest::newRow("1e17 and 1e17+16") << QList{point(0, 1e17), point(10, 1e17 + 16)} << true;
+        // Apart by less than their rounding shows: one value, a flat line under distinct labels.
+        QTest::newRow("1e17 and 1e17+16") << QList{point(0, 1e17), point(10, 1e17 + 16)} << false;
     }
     void chartHostileValues() {
         QFETCH(QList<OperationsCenterTrendPoint>, points);
@@ -531,6 +533,9 @@ private slots:
         const auto [low, high] = std::minmax_element(pixels.cbegin(), pixels.cend());
         QVERIFY(*low >= 0 && *high <= 200);
         QCOMPARE(*high - *low > 50, varies);
+        QSet<QString> labels;
+        for (const auto &tick : model.valueTicks()) labels << tick.label;
+        QCOMPARE(labels.size(), model.valueTicks().size());
         // A move from an ordinary state to this one stays finite on the way.
         const auto ordinary = OperationsCenterTrendChartModel::build(windowStart, windowStart.addSecs(3600),
                                                                      {series({point(0, 1), point(10, 2)})});

@@ -116,7 +116,8 @@ private slots:
         QTest::newRow("-1e308 to 1e308") << -1e308 << 1e308 << true;
         QTest::newRow("widest finite") << -biggest << biggest << true;
         QTest::newRow("largest alone") << biggest << biggest << false;
-        QTest::newRow("1e17 to 1e17+16") << 1e17 << 1e17 + 16 << true;
+        QTest::newRow("1e17 to 1e17+16, one value at any shown precision") << 1e17 << 1e17 + 16 << false;
+        QTest::newRow("25.0 to 25.1") << 25.0 << 25.1 << true;
         QTest::newRow("1e17 alone") << 1e17 << 1e17 << false;
         QTest::newRow("reversed") << 5.0 << -5.0 << true;
         QTest::newRow("nan") << nan << 1.0 << false;

@@ -97,7 +97,10 @@ std::pair<double, double> chartPaddedRange(double lowest, double highest, double
     constexpr double biggest = std::numeric_limits<double>::max();
     // Half the span, which stays finite for any two finite values.
     const double halfSpan = highest / 2 - lowest / 2;
-    double padding = halfSpan > 0 ? halfSpan * 2 * fraction : flatPadding;
+    // Values apart by less than a billionth of their size read as one value:
+    // a range that narrow would blow their rounding up into a shape.
+    const bool apart = halfSpan > std::max(std::abs(lowest), std::abs(highest)) * 0.5e-9;
+    double padding = apart ? halfSpan * 2 * fraction : flatPadding;
     if (!std::isfinite(padding)) padding = biggest;
     const double lower = std::max(-biggest, lowest - padding);
     const double upper = std::min(biggest, highest + padding);

@@ -54,7 +54,8 @@ QList<double> chartAlignedTicks(double start, double end, double interval);
 QList<double> chartValueTicks(double lower, double upper, int count = 5);
 
 // The range a chart shows around its lowest and highest value: `fraction` of
-// their span added at each end, or `flatPadding` around a lone value. Always
+// their span added at each end, or `flatPadding` around a lone value (or
+// values apart by less than a billionth of their size). Always
 // finite and ascending, whatever the values: ends past the largest double
 // stay at it, and a range narrower than the values' resolution widens to the
 // nearest values apart. (-1, 1) when either value is not finite.
