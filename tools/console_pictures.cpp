@@ -5,33 +5,21 @@
 // TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark". It
 // checks nothing.
 #include "app/window_root.h"
-#include "core/config/app_config.h"
-#include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
 #include "features/console/admin_dashboard_screen.h"
 #include "features/console/models/admin_dashboard_page_index.h"
 #include "features/operations_center/widgets/operations_center_trend_line_chart.h"
-#include "shared/auth/login_screen.h"
 #include "shared/navigation/navigator.h"
-#include "shared/platform/windows/window_control.h"
 #include "shared/theme/app_theme.h"
-#include "shared/theme/secure_app_theme_preference_store.h"
-#include "shared/widgets/drop_down_wheel_guard.h"
-#include "shared/widgets/focus_ring.h"
-#include "shared/widgets/material_icon.h"
-#include "support/test_helpers.h"
+#include "support/picture_app.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovran;
-using tovran::test::runTask;
+using namespace tovran::test;
 
 class ConsolePictures : public QObject {
     Q_OBJECT
@@ -39,13 +27,7 @@ class ConsolePictures : public QObject {
     QString dir_;
     QString mode_;
 
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
-    }
+    static QWidget *mainWindow() { return pictureMainWindow(); }
 
     void shoot(const QString &name) {
         QTest::qWait(300);
@@ -58,7 +40,7 @@ class ConsolePictures : public QObject {
     }
 
     void page(int index, int waitMs = 2500) {
-        find<AdminDashboardScreen>()->selectDashboardPage(index);
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(index);
         QTest::qWait(waitMs);
     }
 
@@ -69,34 +51,20 @@ private slots:
         QDir().mkpath(dir_);
         const bool dark = qEnvironmentVariable("TOVRAN_PICTURES_THEME") == QLatin1String("dark");
         mode_ = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-
+        preparePictureApplication();
         auto backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen());
         const quint16 port = backend->port();
-        AppConfig::overrideCurrent(backend->baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+        usePictureStore(storeDir.path(), dark, backend->baseUrl());
 
         TovranAwsApp::Options options;
         options.splashMinimumMs = 0;
         WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<Navigator>() && mainWindow()->isVisible(), 10000);
         QTest::qWait(1500);
-        QPointer<LoginScreen> login = new LoginScreen;
-        find<Navigator>()->push(login);
-        QTest::qWait(800);
-        QVERIFY(login);
-        login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
-        login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
-        QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        submitSignIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2500);
 
         for (const QSize size : {QSize(1366, 768), QSize(1280, 800)}) {
@@ -128,10 +96,10 @@ private slots:
                 page(index, 3000);
                 shoot(QStringLiteral("down-%1").arg(QLatin1String(name)));
             }
-            find<AdminDashboardScreen>()->toggleSidebarCollapsed();
+            findInMainWindow<AdminDashboardScreen>()->toggleSidebarCollapsed();
             QTest::qWait(800);
             shoot(QStringLiteral("down-collapsed"));
-            find<AdminDashboardScreen>()->toggleSidebarCollapsed();
+            findInMainWindow<AdminDashboardScreen>()->toggleSidebarCollapsed();
             QTest::qWait(800);
         }
 
