@@ -127,7 +127,8 @@ qint64 StationsState::historyStartFor(qint64 nowSlot) {
 qint64 StationsState::newestSlot(const WeatherStation &station, const QDateTime &now) {
     if (!stoodAt_) stoodAt_ = now.toSecsSinceEpoch();
     const qint64 lagSeconds = qint64(station.reportingLagMinutes) * 60;
-    if (station.reportingLagMinutes <= silentAfterMinutes) return floorToSlot(now.addSecs(-lagSeconds)).toSecsSinceEpoch();
+    if (station.reportingLagMinutes <= silentAfterMinutes)
+        return floorToSlot(now.addSecs(-lagSeconds)).toSecsSinceEpoch();
     // Before its outage began the station reported on time.
     const qint64 silentSince = floorDiv(*stoodAt_ - lagSeconds, kSlotSeconds) * kSlotSeconds;
     return std::min(floorToSlot(now).toSecsSinceEpoch(), silentSince);

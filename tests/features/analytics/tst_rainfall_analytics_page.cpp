@@ -253,7 +253,8 @@ private slots:
     // zeros, which name no station, even where the server sends one.
     void dryNetwork_namesNoStationForAZero() {
         Json windows = Json::object();
-        for (const char *key : {"1h", "3h", "6h", "24h"}) windows[key] = {{"accumulation_mm", 0}, {"is_complete", true}};
+        for (const char *key : {"1h", "3h", "6h", "24h"})
+            windows[key] = {{"accumulation_mm", 0}, {"is_complete", true}};
         const Json rolling{{"stations", {Json{{"station_name", "Valmorant City Hall"}, {"windows", windows}},
                                          Json{{"station_name", "Lawa Lakeshore"}, {"windows", windows}}}}};
         const auto doc = RainfallAnalyticsModel::fromJson(

@@ -139,7 +139,8 @@ private slots:
         }
         const QList<double> ticks = chartValueTicks(lower, upper);
         QVERIFY(!ticks.isEmpty() && ticks.size() <= chartMostTicks + 2);
-        for (const double tick : ticks) QVERIFY2(chartValueLabel(tick, 1).size() <= 12, qPrintable(chartValueLabel(tick, 1)));
+        for (const double tick : ticks)
+            QVERIFY2(chartValueLabel(tick, 1).size() <= 12, qPrintable(chartValueLabel(tick, 1)));
     }
 
     void valueLabel_shortWhateverTheValue_data() {

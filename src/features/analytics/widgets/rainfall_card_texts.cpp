@@ -63,7 +63,9 @@ QList<WindowTile> windowTiles(const RainfallRollingAccumulationsModel &rolling) 
             const std::optional<double> amount = best->windows.value(key).accumulationMm;
             tiles << WindowTile{label, key, measurement(amount, QStringLiteral("mm")),
                                 amount && *amount > 0 ? best->stationName : noRainCaption()};
-        } else tiles << WindowTile{label, key, QStringLiteral("Unavailable"), QStringLiteral("Insufficient continuity")};
+        } else {
+            tiles << WindowTile{label, key, QStringLiteral("Unavailable"), QStringLiteral("Insufficient continuity")};
+        }
     }
     return tiles;
 }

@@ -17,8 +17,10 @@ SystemStatusView systemStatusView(BackendStatus::Reach reach, bool sessionRefuse
     case BackendStatus::Reach::unknown:
         break;
     }
-    if (sessionRefused)
-        return {ApiClient::statusMessage(401), QStringLiteral("Session refused"), QStringLiteral("lock"), Tone::failure};
+    if (sessionRefused) {
+        return {ApiClient::statusMessage(401), QStringLiteral("Session refused"), QStringLiteral("lock"),
+                Tone::failure};
+    }
     if (reach == BackendStatus::Reach::unknown)
         return {QStringLiteral("Waiting for the first answer from the server."), QStringLiteral("Checking"),
                 QStringLiteral("schedule"), Tone::pending};
