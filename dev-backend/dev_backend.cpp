@@ -43,6 +43,8 @@ struct DevBackend::Impl {
 };
 
 DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
+    // The world stands from the moment the server does: silent stations went silent before it.
+    impl_->state.stations.standAt(impl_->state.now());
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
     registerDashboardRoutes(impl_->server, impl_->state, impl_->workers);

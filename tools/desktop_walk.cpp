@@ -26,6 +26,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
@@ -419,19 +420,11 @@ private slots:
         if (dir_.isEmpty()) QSKIP("Set TOVRAN_WALK_DIR (and run on a display) to walk the screens.");
         QDir().mkpath(dir_);
         const bool dark = qEnvironmentVariable("TOVRAN_WALK_THEME") == QLatin1String("dark");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-
+        tovran::test::preparePictureApplication();
         auto backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen());
-        AppConfig::overrideCurrent(backend->baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+        tovran::test::usePictureStore(storeDir.path(), dark, backend->baseUrl());
 
         TovranAwsApp::Options options;
         options.splashMinimumMs = 0;

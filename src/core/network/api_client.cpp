@@ -2,6 +2,7 @@
 
 #include "core/json/bounded_json.h"
 #include "core/network/api_exception.h"
+#include "core/network/backend_status.h"
 #include "core/network/reply_on_worker.h"
 
 #include <QNetworkAccessManager>
@@ -345,19 +346,26 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     // The body stays in the reply until it is taken whole below.
     const std::unique_ptr<QNetworkReply, DeleteLater> finished(reply);
 
-    if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
+    if (timedOut) {
+        BackendStatus::noteUnreachable();
+        throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
+    }
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
     if (tooLarge || reply->bytesAvailable() > maxBytes)
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
+        // A request this client called off (closed with its page) says nothing of the server.
+        // The client is still whole here: closing resumes this at once, from close() itself.
+        if (!closed_) BackendStatus::noteUnreachable();
         // Only a connection that was never made proves the server saw nothing.
         if (transportError == QNetworkReply::ConnectionRefusedError || transportError == QNetworkReply::HostNotFoundError)
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
     Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
+    BackendStatus::noteAnswered(received.status);
     const bool encoded = !reply->rawHeader("content-encoding").isEmpty();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     QByteArray body;

@@ -209,7 +209,9 @@ private slots:
         const WindChartGeometry g(QSizeF(600, 250), history);
         QVERIFY(qAbs(g.yMax() - yMax) < 1e-9);
         QCOMPARE(g.axisLabels(), labels);
-        QCOMPARE(g.yOf(-5), 12 + g.plotHeight());
+        QCOMPARE(g.yOf(-5), WindChartGeometry::top + g.plotHeight());
+        // The unit's title sits clear of the top line's label.
+        QVERIFY(!WindChartGeometry::unitTitleRect().intersects(g.axisLabelRect(0)));
     }
 
     void chartRuns() {

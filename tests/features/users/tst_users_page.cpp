@@ -46,6 +46,32 @@ private slots:
         QVERIFY(visibleTexts(page_).contains("Approvals could not be loaded"));
     }
 
+    // The sign-in just made through the client's own form of it shows as the
+    // administrator's last login, as the server lists it; an account never
+    // signed in reads "--".
+    void lastLogin_showsTheSignInTheServerRecorded() {
+        const QDateTime signedInAt(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        backend_->state().setNow(signedInAt);
+        QVERIFY(runTask(auth_->login(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"))));
+        openPage();
+        waitForLoads();
+        QMap<QString, QString> lastLoginByEmail;
+        for (const auto &user : page_->controller()->users())
+            lastLoginByEmail[user.email] = user.lastLoginAt.value_or(QString());
+        QVERIFY(!lastLoginByEmail.value(QStringLiteral("admin@tovran.demo")).isEmpty());
+        QStringList shown;
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+            if (!row->findChild<QWidget *>(QStringLiteral("youBadge"))) continue;
+            shown << row->findChild<QLabel *>(QStringLiteral("lastLogin"))->text();
+        }
+        QCOMPARE(shown, QStringList{QStringLiteral("Mar 4, 2026 \u2022 1:06 PM")});
+        QCOMPARE(lastLoginByEmail.value(QStringLiteral("citizen@tovran.demo")), QString());
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+            if (row->findChild<QWidget *>(QStringLiteral("youBadge"))) continue;
+            QCOMPARE(row->findChild<QLabel *>(QStringLiteral("lastLogin"))->text(), QStringLiteral("--"));
+        }
+    }
+
     void filtersApplyOnlyOnApply_andClearResets() {
         signIn("admin@tovran.demo", "AdminDemo2025");
         openPage();

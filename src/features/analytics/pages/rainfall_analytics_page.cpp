@@ -2,6 +2,7 @@
 
 #include "features/analytics/controllers/analytics_selection.h"
 #include "features/analytics/controllers/rainfall_analytics_controller.h"
+#include "features/analytics/pages/analytics_page_support.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/analytics/widgets/rainfall_card_texts.h"
 #include "features/analytics/widgets/rainfall_history_chart_card.h"
@@ -29,14 +30,8 @@ RainfallAnalyticsPage::RainfallAnalyticsPage(QWidget *parent, Clock clock)
     : QWidget(parent), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       selection_(new AnalyticsSelection(this)), rankingDate_(clock_().toLocalTime()), stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("rainfallAnalyticsPage"));
-    stateView_ = new StateView;
-    stateView_->setObjectName(QStringLiteral("rainfallStateView"));
-    stateView_->setMaximumWidth(420);
+    stateView_ = addAnalyticsStateView(stack_, QStringLiteral("rainfallStateView"));
     connect(stateView_, &StateView::actionTriggered, this, &RainfallAnalyticsPage::loadAnalytics);
-    auto *stateHost = new QWidget;
-    auto *stateRow = new QHBoxLayout(stateHost);
-    stateRow->addWidget(stateView_, 0, Qt::AlignCenter);
-    stack_->addWidget(stateHost);
 
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("rainfallScroll"));
@@ -161,8 +156,7 @@ void RainfallAnalyticsPage::render() {
     switch (state) {
     case RainfallPageState::loading: stateView_->setState(StateView::Kind::loading, QString()); break;
     case RainfallPageState::failed:
-        stateView_->setState(StateView::Kind::failed, QString(), *controller_->errorMessage(), QStringLiteral("Retry"),
-                             QStringLiteral("error"));
+        showAnalyticsFailure(stateView_, QStringLiteral("Rainfall Analytics"), *controller_->errorMessage());
         break;
     case RainfallPageState::empty:
         stateView_->setState(StateView::Kind::empty, QStringLiteral("No rainfall analytics available."));

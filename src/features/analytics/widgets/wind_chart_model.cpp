@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovran {
 
@@ -17,7 +18,8 @@ WindChartGeometry::WindChartGeometry(QSizeF size, const QList<WindHistoryPointMo
     for (const WindHistoryPointModel &p : history)
         for (const auto &v : {p.averageWindSpeedKph, p.maximumWindSpeedKph, p.maximumWindGustKph})
             if (v) largest = std::max(largest.value_or(*v), *v);
-    yMax_ = largest ? std::max(10.0, 1.15 * *largest) : 10.0;
+    // Kept finite: 1.15 times the largest double is not.
+    yMax_ = largest ? std::min(std::max(10.0, 1.15 * *largest), std::numeric_limits<double>::max()) : 10.0;
 }
 
 qreal WindChartGeometry::xAt(int index) const { return chartIndexX(index, count_, left, pw_); }
@@ -29,11 +31,17 @@ qreal WindChartGeometry::yOf(double value) const {
 QStringList WindChartGeometry::axisLabels() const {
     QStringList labels;
     for (int i = 0; i <= 4; ++i) {
+        const double raw = (1 - i / 4.0) * yMax_;
         // 1.15 × 20 lands a hair below 23 in binary; settle that noise before rounding halves up.
-        const double value = std::round((1 - i / 4.0) * yMax_ * 1e6) / 1e6;
-        labels << QString::number(std::floor(value + 0.5), 'f', 0);
+        const double value = std::abs(raw) < 1e9 ? std::floor(std::round(raw * 1e6) / 1e6 + 0.5) : raw;
+        labels << chartValueLabel(value, 0);
     }
     return labels;
+}
+
+QRectF WindChartGeometry::axisLabelRect(int index) const {
+    const qreal y = top + ph_ * index / 4;
+    return {0, y - 7, 38, 14};
 }
 
 std::optional<int> WindChartGeometry::hoverIndexAt(qreal x, qreal y) const {

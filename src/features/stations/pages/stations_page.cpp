@@ -49,7 +49,8 @@ protected:
         const QFont font = uiFont(11.5, QFont::Bold, 0.4);
         painter.setFont(font);
         painter.setPen(ui.textMuted);
-        const QList<QRect> columns = StationDirectoryDelegate::columns(rect().adjusted(0, 0, -scrollBarRoom, 0));
+        const QList<QRect> columns =
+            StationDirectoryDelegate::columns(rect().adjusted(0, 0, -scrollBarRoom, 0), stationNeed);
         const char *titles[] = {"Station", "Country", "Status", "Actions"};
         for (int i = 0; i < 4; ++i) {
             const Qt::Alignment align = (i == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -59,6 +60,7 @@ protected:
 
 public:
     int scrollBarRoom = 0;
+    int stationNeed = 0;
 };
 } // namespace
 
@@ -176,6 +178,11 @@ QWidget *StationsPage::buildDirectory() {
     // The titles stay over their columns when the rows make room for a scroll bar.
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, tableHeader, [this, tableHeader](int, int maximum) {
         tableHeader->scrollBarRoom = maximum > 0 ? table_->verticalScrollBar()->sizeHint().width() : 0;
+        tableHeader->update();
+    });
+    // The titles follow the columns the rows' names ask for.
+    connect(table_->stationModel(), &QAbstractItemModel::modelReset, tableHeader, [this, tableHeader] {
+        tableHeader->stationNeed = table_->stationModel()->stationColumnNeed();
         tableHeader->update();
     });
     layout->addWidget(directoryBody_, 1);
