@@ -190,21 +190,24 @@ private slots:
                                             [](const BdrrmStationModel &s) { return s.minutesSinceLastReading.has_value(); });
         QVERIFY(reporting != stations.cend());
         const BdrrmStationModel station = *reporting;
-        const qint64 minutes = *station.minutesSinceLastReading;
+        const double minutes = *station.minutesSinceLastReading;
+        const auto shown = [](double age) {
+            return QStringLiteral("Latest reading: %1 minute(s) ago").arg(std::llround(age));
+        };
         page->showStationDetails(station);
         QDialog *sheet = page->stationSheet();
         QVERIFY(sheet);
         auto *latest = sheet->findChild<QLabel *>(QStringLiteral("sheetLatestReading"));
         auto *strip = sheet->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent"));
         QVERIFY(latest && strip);
-        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes));
+        QCOMPARE(latest->text(), shown(minutes));
         QVERIFY(strip->isHidden());
 
         // Nothing listens on the discard port: the backend is down.
         AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
         now = now.addSecs(5 * 60);
         runTask(page->controller()->refreshStations());
-        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes + 5));
+        QCOMPARE(latest->text(), shown(minutes + 5));
         QVERIFY(strip->isVisibleTo(sheet));
         QVERIFY2(strip->message().startsWith(QStringLiteral("Not current (last updated 9:00 AM): ")),
                  qPrintable(strip->message()));
