@@ -18,6 +18,8 @@
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
+#include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "features/console/admin_dashboard_screen.h"
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
@@ -458,6 +460,42 @@ private slots:
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_COMPARE(app.rootScreen(), home);
         QCOMPARE(shownPage(), 0);
+    }
+
+    // A responder sent to sign in again from a station's sheet finds it open
+    // again on Monitoring.
+    void signInAgain_returnsToTheOpenStationSheet() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, options());
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const QString email = QStringLiteral("bdrrm@tovran.demo");
+        QVERIFY(runTask(app.authController()->login(email, QStringLiteral("BdrrmDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::bdrrmApp);
+        auto *bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0));
+        bdrrm->select(BdrrmDestination::monitoring);
+        BdrrmMonitoringPage *page = bdrrm->monitoringPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->isFetching() && !page->controller()->stations().isEmpty(), 10000);
+        const BdrrmStationModel station = page->controller()->stations().last();
+        page->showStationDetails(station);
+        QCOMPARE(bdrrm->openStationId(), station.stationId);
+
+        backend.state().revokeTokensOf(backend.state().accountByEmail(email)->id);
+        SessionRefusal::noteRefused();
+        SignInAgain::run(page->stationSheet());
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QVERIFY(runTask(app.authController()->login(email, QStringLiteral("BdrrmDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::bdrrmApp);
+        bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0));
+        QCOMPARE(bdrrm->current(), BdrrmDestination::monitoring);
+        QTRY_COMPARE(bdrrm->openStationId(), station.stationId);
+        QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
+        bdrrm->monitoringPage()->stationSheet()->close();
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {
