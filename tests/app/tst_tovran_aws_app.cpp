@@ -403,8 +403,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::newRow("console") << "admin@tovran.demo" << "AdminDemo2025" << RootScreen::adminConsole
                                  << AdminDashboardPage::alerts;
-        QTest::newRow("responder") << "bdrrm@tovran.demo" << "BdrrmDemo2025" << RootScreen::bdrrmApp
-                                   << int(BdrrmDestination::alerts);
+        QTest::newRow("responder, a station's sheet open")
+            << "bdrrm@tovran.demo" << "BdrrmDemo2025" << RootScreen::bdrrmApp << int(BdrrmDestination::monitoring);
         QTest::newRow("citizen") << "citizen@tovran.demo" << "CitizenDemo2025" << RootScreen::citizenApp
                                  << int(CitizenMobileApp::profileTab);
     }
@@ -445,6 +445,15 @@ private slots:
         if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) bdrrm->select(BdrrmDestination(page));
         if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) citizen->select(page);
         QCOMPARE(shownPage(), page);
+        // The responder had a station's sheet open on Monitoring: it opens again.
+        QString station;
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            BdrrmMonitoringPage *monitoring = bdrrm->monitoringPage();
+            QTRY_VERIFY(!monitoring->controller()->isFetching() && !monitoring->controller()->stations().isEmpty());
+            station = monitoring->controller()->stations().last().stationId;
+            monitoring->showStationDetails(monitoring->controller()->stations().last());
+            QCOMPARE(bdrrm->openStationId(), station);
+        }
 
         backend.state().revokeTokensOf(backend.state().accountByEmail(email)->id);
         SessionRefusal::noteRefused();
@@ -453,6 +462,11 @@ private slots:
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_COMPARE(app.rootScreen(), home);
         QCOMPARE(shownPage(), page);
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0))) {
+            QTRY_COMPARE(bdrrm->openStationId(), station);
+            QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
+            bdrrm->monitoringPage()->stationSheet()->close();
+        }
 
         // Signed out and in again by choice: the home starts on its first page.
         runTask(app.authController()->logout());
@@ -460,42 +474,6 @@ private slots:
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_COMPARE(app.rootScreen(), home);
         QCOMPARE(shownPage(), 0);
-    }
-
-    // A responder sent to sign in again from a station's sheet finds it open
-    // again on Monitoring.
-    void signInAgain_returnsToTheOpenStationSheet() {
-        devbackend::DevBackend backend;
-        QVERIFY(backend.listen());
-        AppConfig::overrideCurrent(backend.baseUrl());
-        QWidget window;
-        window.resize(1280, 800);
-        TovranAwsApp app(&window, options());
-        window.show();
-        app.start();
-        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
-        const QString email = QStringLiteral("bdrrm@tovran.demo");
-        QVERIFY(runTask(app.authController()->login(email, QStringLiteral("BdrrmDemo2025"))));
-        QTRY_COMPARE(app.rootScreen(), RootScreen::bdrrmApp);
-        auto *bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0));
-        bdrrm->select(BdrrmDestination::monitoring);
-        BdrrmMonitoringPage *page = bdrrm->monitoringPage();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->controller()->isFetching() && !page->controller()->stations().isEmpty(), 10000);
-        const BdrrmStationModel station = page->controller()->stations().last();
-        page->showStationDetails(station);
-        QCOMPARE(bdrrm->openStationId(), station.stationId);
-
-        backend.state().revokeTokensOf(backend.state().accountByEmail(email)->id);
-        SessionRefusal::noteRefused();
-        SignInAgain::run(page->stationSheet());
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
-        QVERIFY(runTask(app.authController()->login(email, QStringLiteral("BdrrmDemo2025"))));
-        QTRY_COMPARE(app.rootScreen(), RootScreen::bdrrmApp);
-        bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0));
-        QCOMPARE(bdrrm->current(), BdrrmDestination::monitoring);
-        QTRY_COMPARE(bdrrm->openStationId(), station.stationId);
-        QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
-        bdrrm->monitoringPage()->stationSheet()->close();
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

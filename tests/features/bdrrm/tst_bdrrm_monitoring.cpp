@@ -50,6 +50,17 @@ BarangayMapPolygon square() {
 }
 
 
+// The demo responder of Santa Cruz signed in against the stand-in backend,
+// the page shown and its stations loaded; none when any of it fails.
+BdrrmMonitoringPage *loadedPage(AccountPageWindow &window) {
+    if (!window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025"))) return nullptr;
+    auto *page = new BdrrmMonitoringPage(true);
+    if (!window.host(page)) return nullptr;
+    const bool loaded = QTest::qWaitFor(
+        [page] { return !page->controller()->isFetching() && !page->controller()->stations().isEmpty(); }, 5000);
+    return loaded ? page : nullptr;
+}
+
 } // namespace
 
 class TstBdrrmMonitoring : public QObject {
@@ -279,10 +290,8 @@ private slots:
     // markers and the sheet's status no longer claim a status.
     void page_backendDown_saysNotCurrentInFull_andNoStatus() {
         AccountPageWindow window;
-        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
-        auto *page = new BdrrmMonitoringPage(true);
-        QVERIFY(window.host(page));
-        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
         const auto online = std::find_if(
             page->controller()->stations().cbegin(), page->controller()->stations().cend(),
             [](const BdrrmStationModel &s) { return s.hasCoordinates() && s.status == QLatin1String("online"); });
@@ -349,10 +358,8 @@ private slots:
     // offers "Sign in again".
     void page_refusedSessionWithStationsHeld_offersSignInAgain() {
         AccountPageWindow window;
-        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
-        auto *page = new BdrrmMonitoringPage(true);
-        QVERIFY(window.host(page));
-        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
         window.backend->state().revokeTokensOf(window.account(QStringLiteral("bdrrm@tovran.demo")).id);
         QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
         QTRY_VERIFY(!page->controller()->isFetching());
@@ -368,12 +375,11 @@ private slots:
     // the one reached.
     void keyboard_reachesAStationAndOpensItsSheet() {
         AccountPageWindow window;
-        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
-        auto *page = new BdrrmMonitoringPage(true);
-        QVERIFY(window.host(page));
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
         window.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
-        QTRY_VERIFY(!page->controller()->isFetching() && page->matchedBoundary());
+        QTRY_VERIFY(page->matchedBoundary());
         page->mapView()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!page->mapView()->isInteracting());
         QTest::keyClick(page->mapView(), Qt::Key_Tab);
@@ -419,6 +425,7 @@ private slots:
     void page_failureCard_showsItsSentenceAndButtonWhole() {
         QFETCH(QSize, window);
         AccountPageWindow w(window);
+        w.window->setMinimumSize(520, 340);  // as the application's windows, whatever their content asks
         QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
         w.backend.reset();
         auto *app = new BdrrmApp;
