@@ -1,7 +1,8 @@
 // Takes pictures of the responder's Monitoring page, light and dark, at the
 // common desktop size and at the smallest window: live, with a station's
 // sheet, a station reached from the keyboard, and with the backend stopped
-// and after it restarted: /tmp/responder_*.png, or TOVRAN_PICTURES_DIR.
+// and after it restarted; and of a barangay reached from the keyboard on the
+// citizen's map: /tmp/responder_*.png, or TOVRAN_PICTURES_DIR.
 // Built on demand only (ninja responder_pictures); it checks nothing.
 #include "features/account/account_page_fixture.h"
 
@@ -11,6 +12,9 @@
 #include "features/bdrrm/bdrrm_app.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
+#include "features/citizen/controllers/citizen_home_controller.h"
+#include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "shared/map/map_view.h"
 #include "shared/widgets/material_icon.h"
 
@@ -135,6 +139,28 @@ private slots:
                 shoot(w, page, tag + QStringLiteral("_session_expired"));
                 SessionRefusal::clear();
             }
+        }
+    }
+
+    void citizenMapReached() {
+        for (const bool dark : {false, true}) {
+            AccountPageWindow w(QSize(1366, 768));
+            MapConfig::overrideRasterTileUrlTemplate(w.backend->baseUrl() + QStringLiteral("/map/raster/{z}/{x}/{y}.png"));
+            AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            QVERIFY(w.signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025")));
+            CitizenHomeController weather;
+            auto *page = new CitizenMapPage(&weather);
+            QVERIFY(w.host(page));
+            w.window->activateWindow();
+            (void)QTest::qWaitForWindowActive(w.window.get());
+            QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+            page->focusValmorant();
+            QTest::qWait(1500);
+            page->mapView()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(page->mapView(), Qt::Key_Tab);
+            QTest::keyClick(page->mapView(), Qt::Key_Tab);
+            qInfo("citizen map: reached %s", qPrintable(page->mapView()->reachedKey().value_or(QStringLiteral("nothing"))));
+            shoot(w, nullptr, QStringLiteral("citizen_map_1366x768_%1_reached").arg(dark ? "dark" : "light"));
         }
     }
 };
