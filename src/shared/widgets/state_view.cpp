@@ -161,6 +161,8 @@ void NotCurrentStrip::showFor(const LoadPresentation &view) {
     setVisible(shown);
 }
 
+void NotCurrentStrip::setMessageLines(int lines) { message_->setMaxLines(lines); }
+
 QString NotCurrentStrip::message() const { return message_->text(); }
 
 } // namespace tovran

@@ -87,6 +87,9 @@ public:
 
     // Shows the strip for a notCurrent view and hides it for any other.
     void showFor(const LoadPresentation &view);
+    // One line by default, cut with its whole text as the tooltip; where the
+    // strip is narrow the sentence wraps onto up to this many.
+    void setMessageLines(int lines);
     QString message() const;
     QPushButton *actionButton() const { return action_; }
     bool offersSignInAgain() const { return signInAgain_; }

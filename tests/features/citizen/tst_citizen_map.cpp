@@ -370,6 +370,30 @@ private slots:
         QVERIFY(page->mapView()->camera().zoom > CitizenMapChoropleth::cityZoom);
     }
 
+    // With the map focused, Tab reaches the barangays' labels in view, the
+    // one reached ringed, and Enter picks it as a tap would.
+    void keyboard_reachesABarangayAndPicksIt() {
+        AccountPageWindow w(QSize(1366, 768));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        page->focusValmorant();
+        page->mapView()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        const auto first = page->mapView()->reachedKey();
+        QVERIFY(first.has_value());
+        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        const auto second = page->mapView()->reachedKey();
+        QVERIFY(second.has_value() && second != first);
+        QVERIFY(page->mapView()->hasFocus());
+        QTest::keyClick(page->mapView(), Qt::Key_Return);
+        QCOMPARE(page->selectedBarangayId(), std::optional<qint64>(second->section(QLatin1Char(':'), 0, 0).toLongLong()));
+    }
+
     void page_controlsSwitchPanelsAndLayers() {
         AccountPageWindow w(QSize(1366, 768));
         QVERIFY(signInCitizen(w));

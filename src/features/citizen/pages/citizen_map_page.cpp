@@ -90,6 +90,8 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     // A value cut by a card or the window edge would read as another number.
     labels_->setWholeOnly(true);
     map_->addLayer(labels_);
+    // The keyboard steps through the barangays' labels in view; Enter picks one as a tap would.
+    map_->setSteppedLayer(labels_);
     // Labels that stand apart at one zoom meet at a lower one; a pan changes nothing.
     connect(map_, &MapView::cameraChanged, this, [this] { placeLabels(false); });
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"));
