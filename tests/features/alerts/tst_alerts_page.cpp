@@ -154,7 +154,7 @@ private slots:
         const auto refused = runTask(page_->fileIncident(bad));
         QVERIFY(refused);
         QCOMPARE(refused->fieldErrors.value(0).first, QStringLiteral("barangay_id"));
-        QCOMPARE(snackBar_->currentText(), QStringLiteral("barangay_id: The barangay id field is required."));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("The barangay id field is required."));
         QCOMPARE(snackBar_->currentBackground(), SnackBarHost::failureColor);
         QCOMPARE(page_->viewState().selectedTab, AlertCenterTab::history);
     }

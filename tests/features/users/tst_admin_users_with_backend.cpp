@@ -109,15 +109,15 @@ private slots:
         QTest::addColumn<int>("kind");  // 0 create, 1 update of the staff account, 2 delete self
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("duplicate email") << 0 << "email staff@tovran.demo" << "email: The email has already been taken.";
-        QTest::newRow("weak password") << 0 << "password weak" << "password: The password field must be at least 10 characters.";
-        QTest::newRow("password mismatch") << 0 << "confirmation" << "password: The password field confirmation does not match.";
+        QTest::newRow("duplicate email") << 0 << "email staff@tovran.demo" << "The email has already been taken.";
+        QTest::newRow("weak password") << 0 << "password weak" << "The password field must be at least 10 characters.";
+        QTest::newRow("password mismatch") << 0 << "confirmation" << "The password field confirmation does not match.";
         QTest::newRow("responder without barangay") << 0 << "bdrrm"
-                                                    << "barangay_id: The barangay id field is required when role is bdrrm.";
-        QTest::newRow("unknown barangay") << 0 << "bdrrm 999" << "barangay_id: The selected barangay id is invalid.";
-        QTest::newRow("update duplicate email") << 1 << "email admin@tovran.demo" << "email: The email has already been taken.";
+                                                    << "The barangay id field is required when role is bdrrm.";
+        QTest::newRow("unknown barangay") << 0 << "bdrrm 999" << "The selected barangay id is invalid.";
+        QTest::newRow("update duplicate email") << 1 << "email admin@tovran.demo" << "The email has already been taken.";
         QTest::newRow("update confirmation only") << 1 << "confirmation only"
-                                                  << "password: The password field is required.";
+                                                  << "The password field is required.";
         QTest::newRow("delete self") << 2 << "" << "You cannot delete your own account.";
     }
     void refusals() {
