@@ -144,7 +144,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     column->addSpacing(4);
     column->addWidget(new ToneLabel(QStringLiteral("Weather variables"), uiFont(14, QFont::Bold), textTone()));
     column->addWidget(wrappedText(QStringLiteral("These are the only analytical variables stored in the template. "
-                                                 "Laravel validates the final definition."),
+                                                 "The server validates the final definition."),
                                   uiFont(12.5), mutedTone()));
     if (chipMetrics_.isEmpty()) {
         auto *note = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },

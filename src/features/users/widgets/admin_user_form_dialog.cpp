@@ -214,7 +214,7 @@ void AdminUserFormDialog::build() {
     fields->setSpacing(12);
 
     fields->addWidget(sectionLabel(QStringLiteral("badge"), QStringLiteral("Account identity"),
-                                   QStringLiteral("Basic user information stored by Laravel."), form));
+                                   QStringLiteral("Basic user information stored on the server."), form));
     auto *identityRow = new QHBoxLayout;
     identityRow->setSpacing(10);
     auto *nameColumn = new QVBoxLayout;
@@ -235,7 +235,7 @@ void AdminUserFormDialog::build() {
     contact_->setObjectName(QStringLiteral("contactField"));
 
     fields->addWidget(sectionLabel(QStringLiteral("admin_panel_settings"), QStringLiteral("Role and access scope"),
-                                   QStringLiteral("Laravel remains authoritative for role permissions and barangay scope."),
+                                   QStringLiteral("The server remains authoritative for role permissions and barangay scope."),
                                    form));
     auto *roleCaption = new PlainLabel(QStringLiteral("Account role"), form);
     text.labelMedium.withColor(ui.textMuted).applyTo(roleCaption);
@@ -382,7 +382,7 @@ void AdminUserFormDialog::build() {
         if (!submitting_) submit();
     });
     focusOnFirstShow(this, name_);
-    auto *rule = new PlainLabel(QStringLiteral("Laravel requires at least 10 characters with letters, mixed case, and numbers."),
+    auto *rule = new PlainLabel(QStringLiteral("The server requires at least 10 characters with letters, mixed case, and numbers."),
                             form);
     rule->setWordWrap(true);
     text.bodySmall.withColor(ui.textMuted).applyTo(rule);
