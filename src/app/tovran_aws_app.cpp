@@ -21,6 +21,7 @@
 #include "shared/theme/app_theme_binding.h"
 #include "shared/theme/app_theme_controller.h"
 #include "shared/theme/app_theme_scope.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/snack_bar_host.h"
 
@@ -198,6 +199,8 @@ void TovranAwsApp::render() {
             // Only the user who was sent to sign in again returns to their page.
             if (returnPlace_->screen == next && auth_->session() && auth_->session()->id() == returnPlace_->userId)
                 openHomePage(screen, returnPlace_->page);
+            else
+                KeptForms::clear();  // what that user was typing is not for another account
             returnPlace_.reset();
         }
         emit rootChanged(next);

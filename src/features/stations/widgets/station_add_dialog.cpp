@@ -174,7 +174,7 @@ void StationAddDialog::render() {
 
     // The error boxes and the verified box, in this order, 16 pixels apart.
     resetErrorBoxes(verifiedBox_);
-    if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText()));
+    if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText(), errors_->parentWidget()));
     if (verifiedBox_) {
         if (errors_->count() == 0) errors_->addSpacing(4);
         errors_->addWidget(verifiedBox_);

@@ -62,7 +62,9 @@ private:
     QHBoxLayout *actions_;
 };
 
-// A full-width pale red box with one failure text.
-QWidget *stationErrorBox(const QString &text, QWidget *parent = nullptr);
+// A full-width pale red box with one failure text (the forms' failure note:
+// "Sign in again" while the server refuses the session), in `parent`, the
+// form it is laid into.
+QWidget *stationErrorBox(const QString &text, QWidget *parent);
 
 } // namespace tovran

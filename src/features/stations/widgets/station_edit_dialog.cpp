@@ -135,7 +135,7 @@ void StationEditDialog::render() {
     setCancellable(!saving_);
 
     resetErrorBoxes();
-    if (errorText_) errors_->addWidget(stationErrorBox(*errorText_));
+    if (errorText_) errors_->addWidget(stationErrorBox(*errorText_, errors_->parentWidget()));
     showNewBoxes();
     refit();
 }

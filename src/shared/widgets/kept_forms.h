@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+#include <any>
+#include <functional>
+#include <optional>
+
+namespace tovran {
+
+// What a form held when its user was sent to sign in again, kept in memory
+// until the same account is back and the form opens again with it. Signing
+// in again rebuilds the window's screens, and with them every open form; this
+// keeps what was typed across that. Only the account that left gets it back.
+class KeptForms {
+public:
+    template <typename T>
+    static void keep(const QString &form, qint64 account, T value) {
+        store(form, account, std::any(std::move(value)));
+    }
+    // The form's kept value, once; none when nothing was kept for `account`.
+    template <typename T>
+    static std::optional<T> take(const QString &form, qint64 account) {
+        std::any value = takeAny(form, account);
+        if (const T *kept = std::any_cast<T>(&value)) return *kept;
+        return std::nullopt;
+    }
+    // Forgets every kept form (another account signed in).
+    static void clear();
+    // Runs `reopen` once, when `page` is first shown in its window: a form
+    // opened earlier would be placed over a page not yet laid out there.
+    static void reopenOnFirstShow(QWidget *page, std::function<void()> reopen);
+
+private:
+    static void store(const QString &form, qint64 account, std::any value);
+    static std::any takeAny(const QString &form, qint64 account);
+};
+
+} // namespace tovran
