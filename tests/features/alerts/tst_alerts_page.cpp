@@ -9,6 +9,8 @@
 #include "features/alerts/widgets/alert_items_section.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_failure_note.h"
+#include "shared/widgets/load_state.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -211,6 +213,51 @@ private slots:
         QCOMPARE(keys.size(), 2);
         QVERIFY(!keys.first().isEmpty());
         QCOMPARE(keys.last(), keys.first());
+    }
+
+    // The server refused the session: the reopened form says so with "Sign in
+    // again", and the page built after signing in opens it with what was typed.
+    void refusedSession_formOffersSignInAgain_andComesBackWithWhatWasTyped() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server.handler = [](const RecordedRequest &request) {
+            if (request.method != "POST") return ScriptedResponse::json(200, centerWithIncident("new"));
+            return ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}");
+        };
+        openPage(1400, 900, 60000);
+        auto opening = page_->openCreateIncidentDialog();
+        CreateIncidentReportDialog *form = nullptr;
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+        const QPointer<CreateIncidentReportDialog> first(form);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->formErrorText(), QStringLiteral("Your session has expired. Please sign in again."));
+        auto *note = form->findChild<FormFailureNote *>();
+        QVERIFY(note && note->offersSignInAgain());
+
+        int signInsAsked = 0;
+        SignInAgain::setHandler([&signInsAsked](QWidget *) { ++signInsAsked; });
+        QTest::mouseClick(note->signInAgainButton(), Qt::LeftButton);
+        QTRY_COMPARE(signInsAsked, 1);
+        SignInAgain::setHandler({});
+        SessionRefusal::clear();
+        QTRY_VERIFY(opening.isReady());
+        QVERIFY(!openForm());
+
+        delete window_;
+        window_ = nullptr;
+        openPage(1400, 900, 60000);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Flooded road"));
+        QCOMPARE(form->recommendedActionField()->toPlainText(), QStringLiteral("Reroute."));
+        form->done(QDialog::Rejected);
     }
 
     // The mended fault: a timer refresh already on its way when a status change

@@ -43,8 +43,7 @@ AlertsPage::AlertsPage(AuthController *auth, QWidget *parent, int refreshMs)
     refreshTimer_.start();
     // The report form its user left to sign in again opens again with what was typed.
     KeptForms::reopenOnFirstShow(this, [this] {
-        if (!auth_ || !auth_->session()) return;
-        if (auto draft = KeptForms::take<IncidentReportPayload>(keptReportName, auth_->session()->id()))
+        if (auto draft = KeptForms::take<IncidentReportPayload>(keptReportName, signedInAccount()))
             openCreateIncidentDialog(std::move(draft));
     });
 }
@@ -302,15 +301,17 @@ QCoro::Task<void> AlertsPage::updateIncidentStatus(AlertCenterItemPtr item, Aler
     render();
 }
 
+qint64 AlertsPage::signedInAccount() const { return auth_ && auth_->session() ? auth_->session()->id() : -1; }
+
 QCoro::Task<void> AlertsPage::openCreateIncidentDialog(std::optional<IncidentReportPayload> draft) {
     QPointer<AlertsPage> self(this);
     CreateIncidentReportDialog::Inputs inputs;
     inputs.draft = std::move(draft);
+    inputs.keepDraft = [account = signedInAccount()](IncidentReportPayload typed) {
+        KeptForms::keep(keptReportName, account, std::move(typed));
+    };
     if (auth_ && auth_->session()) {
         const AuthSession &session = *auth_->session();
-        inputs.keepDraft = [account = session.id()](IncidentReportPayload typed) {
-            KeptForms::keep(keptReportName, account, std::move(typed));
-        };
         inputs.isAdministrator = session.appRole() == AppRole::tovranAdmin;
         inputs.isBarangayUser = session.appRole() == AppRole::bdrrm;
         if (session.barangay()) {

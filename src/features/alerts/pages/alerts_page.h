@@ -90,6 +90,8 @@ private:
     void render();
     void relayout();
     void showSnackBar(bool success, const QString &text);
+    // The account whose forms are kept; -1 without a session.
+    qint64 signedInAccount() const;
     static QString tabTitle(AlertCenterTab tab);
     static QString tabSubtitle(AlertCenterTab tab);
 

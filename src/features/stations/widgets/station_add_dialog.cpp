@@ -27,7 +27,8 @@ QWidget *readOnlyField(const QString &label, const QString &value, QWidget *pare
 }
 } // namespace
 
-StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent)
+StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent,
+                                   std::optional<Draft> draft)
     : StationFormDialog(controller, QStringLiteral("Add Station"), 720, parent) {
     stationId_ = new FormTextField(QStringLiteral("Station ID"));
     stationId_->edit()->setPlaceholderText(QStringLiteral("Enter Weather Underground Station ID"));
@@ -71,14 +72,21 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     setTabOrder(cancel_, save_);
     focusOnFirstShow(this, stationId_->edit());
 
+    if (draft) {
+        stationId_->setText(draft->stationId);
+        localName_->setText(draft->localName);
+    }
     render();
-    loadBarangays();
+    loadBarangays(std::nullopt, draft ? draft->barangayId : std::nullopt);
 }
 
 StationAddDialog::~StationAddDialog() = default;
 
-QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementController *controller) {
-    auto task = showModalAsync<bool>(new StationAddDialog(controller, parent));
+QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementController *controller,
+                                         std::optional<Draft> draft, std::function<void(Draft)> keep) {
+    auto *dialog = new StationAddDialog(controller, parent, std::move(draft));
+    if (keep) dialog->setKeepForm([dialog, keep] { keep(dialog->draft()); });
+    auto task = showModalAsync<bool>(dialog);
     const auto answer = co_await std::move(task);
     co_return answer.value_or(false);
 }
@@ -127,6 +135,11 @@ QCoro::Task<void> StationAddDialog::save() {
     }
     state_.failSave(stationDialogFailureText(failure));
     render();
+}
+
+StationAddDialog::Draft StationAddDialog::draft() const {
+    const auto barangay = selectedBarangay();
+    return {stationId_->text(), localName_->text(), barangay ? std::optional(barangay->id) : std::nullopt};
 }
 
 void StationAddDialog::rebuildVerifiedBox() {

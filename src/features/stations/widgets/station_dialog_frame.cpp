@@ -108,6 +108,9 @@ void StationDialogFrame::showNewBoxes() {
     for (int i = 0; i < actions_->count() && !firstAction; ++i) firstAction = actions_->itemAt(i)->widget();
     if (!firstAction) return;
     for (auto *note : scroll_->widget()->findChildren<FormFailureNote *>()) {
+        note->setKeepForm([this] {
+            if (keep_) keep_();
+        });
         QWidget *signIn = note->signInAgainButton();
         QWidget *before = firstAction->previousInFocusChain();
         if (before != signIn) setTabOrder(before, signIn);
