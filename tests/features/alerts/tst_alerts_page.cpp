@@ -9,13 +9,12 @@
 #include "features/alerts/widgets/alert_items_section.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
-#include "shared/widgets/form_failure_note.h"
-#include "shared/widgets/load_state.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QLineEdit>
@@ -76,6 +75,13 @@ class TstAlertsPage : public QObject {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
         QTRY_VERIFY(!page_->controller()->isLoading());
+    }
+
+    static void fillReport(CreateIncidentReportDialog *form) {
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
     }
 
     CreateIncidentReportDialog *openForm() const {
@@ -180,10 +186,7 @@ private slots:
         auto opening = page_->openCreateIncidentDialog();
         CreateIncidentReportDialog *form = nullptr;
         QTRY_VERIFY((form = openForm()) != nullptr);
-        form->titleField()->setText(QStringLiteral("Flooded road"));
-        form->locationField()->setText(QStringLiteral("Purok 3"));
-        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
-        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+        fillReport(form);
         const QPointer<CreateIncidentReportDialog> first(form);
         server.clearRequests();
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
@@ -230,10 +233,7 @@ private slots:
         auto opening = page_->openCreateIncidentDialog();
         CreateIncidentReportDialog *form = nullptr;
         QTRY_VERIFY((form = openForm()) != nullptr);
-        form->titleField()->setText(QStringLiteral("Flooded road"));
-        form->locationField()->setText(QStringLiteral("Purok 3"));
-        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
-        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+        fillReport(form);
         const QPointer<CreateIncidentReportDialog> first(form);
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!first);
@@ -242,12 +242,7 @@ private slots:
         auto *note = form->findChild<FormFailureNote *>();
         QVERIFY(note && note->offersSignInAgain());
 
-        int signInsAsked = 0;
-        SignInAgain::setHandler([&signInsAsked](QWidget *) { ++signInsAsked; });
-        QTest::mouseClick(note->signInAgainButton(), Qt::LeftButton);
-        QTRY_COMPARE(signInsAsked, 1);
-        SignInAgain::setHandler({});
-        SessionRefusal::clear();
+        QVERIFY(tovran::test::pressSignInAgain(note));
         QTRY_VERIFY(opening.isReady());
         QVERIFY(!openForm());
 

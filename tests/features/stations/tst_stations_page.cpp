@@ -7,13 +7,11 @@
 #include "features/stations/widgets/station_directory_table.h"
 #include "features/stations/widgets/station_edit_dialog.h"
 #include "features/stations/widgets/station_stat_card.h"
-#include "core/auth/session_refusal.h"
-#include "shared/widgets/form_failure_note.h"
-#include "shared/widgets/load_state.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
@@ -383,12 +381,7 @@ private slots:
         FormFailureNote *note = nullptr;
         QTRY_VERIFY((note = dialog->findChild<FormFailureNote *>()) && note->offersSignInAgain());
 
-        int signInsAsked = 0;
-        SignInAgain::setHandler([&signInsAsked](QWidget *) { ++signInsAsked; });
-        QTest::mouseClick(note->signInAgainButton(), Qt::LeftButton);
-        QTRY_COMPARE(signInsAsked, 1);
-        SignInAgain::setHandler({});
-        SessionRefusal::clear();
+        QVERIFY(tovran::test::pressSignInAgain(note));
         runTask(std::move(editing));
         QTRY_VERIFY(!openEdit());
 

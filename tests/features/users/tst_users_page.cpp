@@ -1,6 +1,5 @@
 #include "features/users/users_page_fixture.h"
-#include "shared/widgets/form_failure_note.h"
-#include "shared/widgets/load_state.h"
+#include "support/sign_in_again.h"
 #include "shared/widgets/state_view.h"
 
 using namespace tovran;
@@ -335,11 +334,7 @@ private slots:
         QVERIFY(note && note->offersSignInAgain());
         QVERIFY(!snackBar_->isShowing());
 
-        int signInsAsked = 0;
-        SignInAgain::setHandler([&signInsAsked](QWidget *) { ++signInsAsked; });
-        QTest::mouseClick(note->signInAgainButton(), Qt::LeftButton);
-        QTRY_COMPARE(signInsAsked, 1);
-        SignInAgain::setHandler({});
+        QVERIFY(pressSignInAgain(note));
         QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
 
         // Signed in again: the console's screens are built anew, and the form opens with what was typed.
