@@ -442,16 +442,17 @@ Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &content
 QString ApiClient::extractErrorMessage(const Json &object, const QString &fallback) {
     const Json &errors = jsonMember(object, "errors");
     if (errors.is_object()) {
+        // The sentence alone: the field's key ("current_password") means
+        // nothing to the reader, and a form that knows the field shows the
+        // sentence under it (fieldErrors()).
         for (const auto &[key, value] : errors.items()) {
-            const QString field = qs(key).trimmed();
             QString text;
             if (value.is_array()) {
                 if (!value.empty()) text = jsonToText(value.front()).trimmed();
             } else if (!value.is_null()) {
                 text = jsonToText(value).trimmed();
             }
-            if (text.isEmpty()) continue;
-            return field.isEmpty() ? text : field + QStringLiteral(": ") + text;
+            if (!text.isEmpty()) return text;
         }
     }
     const Json &message = jsonMember(object, "message");

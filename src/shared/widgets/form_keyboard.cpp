@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -112,6 +113,19 @@ void orderTabRegions(const QList<QWidget *> &regions) {
         }
     }
     for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void focusAndReveal(QWidget *field, QWidget *message) {
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(at);
+        if (!scroll) continue;
+        // The message first, then the field: the field wins when both cannot show.
+        if (message && message->isVisibleTo(scroll)) scroll->ensureWidgetVisible(message, 0, 12);
+        scroll->ensureWidgetVisible(field, 0, 12);
+        break;
+    }
 }
 
 void focusOnFirstShow(QWidget *screen, QWidget *field) {

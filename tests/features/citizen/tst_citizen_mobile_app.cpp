@@ -487,7 +487,7 @@ private slots:
         // Enter in the last field sends, as the button does.
         QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(sheet->snackBar()->currentText(),
-                     QStringLiteral("current_password: The current password is incorrect."));
+                     QStringLiteral("The current password is incorrect."));
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->newField()->text(), QStringLiteral("Valmorant2026"));
 

@@ -311,7 +311,7 @@ private slots:
         live.list[0].status = QStringLiteral("offline");
         emit live.changed();
         QVERIFY(tile.stateView()->isVisible());
-        QVERIFY(shownTexts(&tile).contains(QStringLiteral("Laravel currently classifies this station as Offline.")));
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("The server currently classifies this station as Offline.")));
         keepPictures(&tile, QStringLiteral("live-wind-offline"));
     }
 

@@ -929,7 +929,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("requests");
         QTest::newRow("not ready: the message alone, nothing sent") << "no qc" << "Select at least one QC status." << 0;
-        QTest::newRow("server refusal") << "422" << "period_end_at: The period is too long." << 1;
+        QTest::newRow("server refusal") << "422" << "The period is too long." << 1;
         QTest::newRow("lost answer")
             << "lost"
             << "The connection dropped before the server answered. The report may have been generated; check "

@@ -97,7 +97,7 @@ private slots:
         QTest::keyClick(screen->passwordField(), Qt::Key_Return);
 
         QTRY_VERIFY(w.snackBar->isVisible());
-        QCOMPARE(w.snackBar->currentText(), QStringLiteral("email: The provided credentials are incorrect."));
+        QCOMPARE(w.snackBar->currentText(), QStringLiteral("The provided credentials are incorrect."));
         QVERIFY(!w.auth->session());
         QCOMPARE(w.navigator->top(), screen);
         QCOMPARE(screen->emailField()->text(), QStringLiteral("admin@tovran.demo"));

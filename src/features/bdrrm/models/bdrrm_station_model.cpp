@@ -35,7 +35,10 @@ BdrrmStationModel BdrrmStationModel::fromJson(const Json &json) {
     model.windGust = jsonToNumber(jsonMember(r, "wind_gust"));
     model.pressure = jsonToNumber(jsonMember(r, "pressure"));
     model.qcStatus = lenient::wholeNumber(jsonMember(r, "qc_status"));
-    model.minutesSinceLastReading = jsonToNumber(jsonMember(json, "minutes_since_last_reading"));
+    // Kept with its fraction, so that it is rounded once where it is shown;
+    // a value no whole count of minutes could hold is none, as before.
+    if (const auto minutes = jsonToNumber(jsonMember(json, "minutes_since_last_reading")); minutes && truncatedInteger(*minutes))
+        model.minutesSinceLastReading = minutes;
     return model;
 }
 

@@ -16,7 +16,7 @@ Content contentFor(bool hasRows, bool isLoading, bool hasError) {
 
 QString credentialSourceLabel(const QString &source) {
     const QString key = source.trimmed().toLower();
-    if (key == QLatin1String("database")) return QStringLiteral("Encrypted Laravel credential");
+    if (key == QLatin1String("database")) return QStringLiteral("Encrypted server credential");
     if (key == QLatin1String("environment")) return QStringLiteral("Server environment fallback");
     if (key == QLatin1String("disabled")) return QStringLiteral("Disabled");
     return QStringLiteral("Not configured");

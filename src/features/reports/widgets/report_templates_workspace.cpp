@@ -44,7 +44,7 @@ const ViewDefinition viewDefinitions[] = {
     {TemplateLibraryView::archived, "Archived", "inventory", "reports-template-view-archived",
      "No archived templates", "Archived custom templates will appear here."},
     {TemplateLibraryView::trash, "Trash", "delete", "reports-template-view-trash", "Trash is empty",
-     "Templates moved to Trash remain recoverable until their Laravel retention deadline."},
+     "Templates moved to Trash remain recoverable until the server's retention deadline."},
 };
 
 TemplateRowFacts rowFacts(const ReportTemplateModel &model) {
@@ -114,7 +114,7 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     auto *header = new QHBoxLayout;
     header->addWidget(new ReportPanelHeading(QStringLiteral("Template Library"),
                                              QStringLiteral("System templates are immutable. Custom templates follow "
-                                                            "Laravel ownership, sharing, and version rules.")),
+                                                            "the server's ownership, sharing, and version rules.")),
                       1);
     newTemplate_ = new QPushButton(QStringLiteral("New Template"));
     newTemplate_->setObjectName(QStringLiteral("reports-new-template"));
@@ -519,7 +519,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeVisibility(ReportTemplateModel
     } else {
         question = {QStringLiteral("Make Template Private?"),
                     QStringLiteral("This will remove shared access. The template will remain available to its owner "
-                                   "and administrators according to Laravel authorization rules."),
+                                   "and administrators according to the server's authorization rules."),
                     QStringLiteral("Make Private"), QStringLiteral("lock"),
                     QStringLiteral("report-template-visibility-confirm")};
     }
@@ -563,7 +563,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeArchiveState(ReportTemplateMod
                 : ReportQuestion{QStringLiteral("Return Template to Active Library?"),
                                  QStringLiteral("This will return the archived template to the active template "
                                                 "library. Its saved definition and version history remain "
-                                                "authoritative in Laravel."),
+                                                "authoritative on the server."),
                                  QStringLiteral("Return to Active"), QStringLiteral("unarchive"),
                                  QStringLiteral("report-template-unarchive-confirm")};
     auto ask = askReportQuestion(this, question);
@@ -590,7 +590,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::moveTemplateToTrash(ReportTemplateMo
     QPointer<ReportTemplatesWorkspace> self(this);
     auto ask = askReportQuestion(
         this, {QStringLiteral("Move Report Template to Trash?"),
-               QStringLiteral("This does not permanently delete the template. Laravel will move it to Trash under the "
+               QStringLiteral("This does not permanently delete the template. The server will move it to Trash under the "
                               "configured retention policy. It can be restored before its purge deadline."),
                QStringLiteral("Move to Trash"), QStringLiteral("delete"), QStringLiteral("report-template-trash-confirm"),
                true});

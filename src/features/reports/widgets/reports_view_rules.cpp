@@ -78,14 +78,14 @@ QString templateOwnerForOverride(const std::optional<QString> &ownerName) {
 QString administrativeOverrideText(const QString &owner, const QString &verb) {
     return QStringLiteral("This template belongs to ") + owner +
            QStringLiteral(". Continuing will request an administrative override to ") + verb +
-           QStringLiteral(" this template. Laravel remains authoritative and will reject the operation if your "
+           QStringLiteral(" this template. The server remains authoritative and will reject the operation if your "
                           "authenticated account does not have administrative authority.");
 }
 
 QString restoreTemplateText(const std::optional<QDateTime> &purgeAt) {
     const QString opening = QStringLiteral("This will restore the template from Trash to the active library. ");
     if (!purgeAt) return opening + QStringLiteral("The server did not provide a purge deadline.");
-    return opening + QStringLiteral("Laravel currently reports a purge deadline of ") +
+    return opening + QStringLiteral("The server currently reports a purge deadline of ") +
            formatLifecycleTimestamp(*purgeAt) + QStringLiteral(".");
 }
 
