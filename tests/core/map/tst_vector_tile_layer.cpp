@@ -1,5 +1,6 @@
 #include "shared/map/map_view.h"
 #include "core/map/tile_disk_cache.h"
+#include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/map/vector/vector_tile_renderer.h"
@@ -44,6 +45,16 @@ int countNear(const QImage &image, const QRect &area, const QColor &color) {
 VectorTileLayer *newLayer(const QString &style, const QTemporaryDir &cacheDir) {
     return new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
                                std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+}
+
+// Serves each of `tiles` at its own address, and no tile anywhere else.
+void serveTiles(ScriptedServer &server, const QHash<TileId, QByteArray> &tiles) {
+    server.handler = [tiles](const RecordedRequest &request) {
+        for (auto it = tiles.cbegin(); it != tiles.cend(); ++it)
+            if (request.path == "/t/" + it.key().toString().toUtf8() + ".pbf")
+                return ScriptedResponse{200, it.value(), {{"Content-Type", "application/x-protobuf"}}};
+        return ScriptedResponse{204, {}, {}};
+    };
 }
 
 // Shows the view until every tile it wants has been drawn.
@@ -111,6 +122,47 @@ private slots:
         QVERIFY(countNear(image, QRect(60, 85, 80, 30), QColor(0, 170, 0)) > 10);
         QVERIFY(countNear(image, QRect(0, 440, 512, 20), QColor(255, 0, 255)) > 10);
         QCOMPARE(countNear(image, QRect(0, 0, 512, 420), QColor(255, 0, 255)), 0);
+    }
+
+    // At pixel ratio 2 a dense view's label pictures outweigh the shared
+    // label cache's least size; the view asks it for room for them, so a
+    // redraw of its tiles (a zoom, a pan back) finds every label drawn
+    // rather than draw each again.
+    void labels_ofTheViewStayDrawnAtRatio2() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        TestLayer places{"place", {}};
+        for (int i = 0; i < 30; ++i)
+            places.features.push_back({1, {{300 + (i % 3) * 1200, 100 + (i / 3) * 400}},
+                                       {{"name", "Barangay Number " + std::to_string(i) + " Long Place Name"}}});
+        const QByteArray tile = encodeTestTile({places});
+        serveTiles(server, {{centreTile, tile}});
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"places\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
+            "\"layout\":{\"text-field\":[\"get\",\"name\"],\"text-size\":48,\"text-allow-overlap\":true}}]}")
+                                  .arg(server.baseUrl());
+        LabelImageCache::shared().clear();
+        QTemporaryDir cacheDir;
+        std::unique_ptr<VectorTileLayer> layer(newLayer(style, cacheDir));
+        QVERIFY(settledView(*layer, QPointF(centreTile.x + 0.5, centreTile.y + 0.5) * 256, 13, 2));
+        const auto redrawn = [&] {
+            TileRenderRequest request;
+            request.style = layer->style();
+            request.tile = centreTile;
+            request.pixelRatio = 2;
+            request.vectors.insert(QStringLiteral("city"), {std::make_shared<MvtTile>(decodeMvt(tile)), centreTile});
+            return renderVectorTile(request);
+        };
+        const RenderedTile first = redrawn();
+        QVERIFY2(first.labelBytes > 16LL * 1024 * 1024, QByteArray::number(first.labelBytes).constData());
+        const RenderedTile second = redrawn();
+        QCOMPARE(second.symbols.size(), first.symbols.size());
+        for (size_t i = 0; i < first.symbols.size(); ++i)
+            QCOMPARE(second.symbols[i].image.cacheKey(), first.symbols[i].image.cacheKey());
+        // A view that goes gives its room back.
+        layer.reset();
+        QCOMPARE(LabelImageCache::shared().capacity(), 16LL * 1024 * 1024);
     }
 
     // Opaque tiles drawn pixel for pixel leave the style's background unpainted;

@@ -29,6 +29,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tovran {
@@ -2671,9 +2672,18 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
     return anchors;
 }
 
+// The label pictures one draw uses, each counted once.
+struct LabelUse {
+    std::unordered_set<qint64> seen;
+    qint64 bytes = 0;
+    void add(const QImage &picture) {
+        if (!picture.isNull() && seen.insert(picture.cacheKey()).second) bytes += picture.sizeInBytes();
+    }
+};
+
 void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const FeatureSelection &features,
                     const TileGeometry &geometry, const VectorStyle &style, double zoom, int tileSize, qreal ratio,
-                    std::vector<SymbolCandidate> &out) {
+                    std::vector<SymbolCandidate> &out, LabelUse &labelUse) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
     const StyleContext base{zoom, nullptr, &data};
@@ -2825,6 +2835,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
         }
+        labelUse.add(textPicture);
 
         QImage picture;
         if (!iconPicture.isNull() || textPicture.isNull()) {
@@ -2886,6 +2897,7 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
     // Whether each data tile keeps and reads coverage for this draw, asked
     // once per draw: its first draw of a view keeps none.
     std::vector<std::pair<const MvtTile *, KeptCoverage>> keptFor;
+    LabelUse labelUse;
     const auto keptCoverage = [&](const VectorSourceData &source) {
         for (const auto &[tile, kept] : keptFor)
             if (tile == source.tile.get()) return kept;
@@ -2922,11 +2934,12 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, features, geometry, zoom); break;
         case StyleLayer::Type::symbol:
             collectSymbols(layer, index, *data, features, geometry, style, zoom, tileSize, request.pixelRatio,
-                           result.symbols);
+                           result.symbols, labelUse);
             break;
         default: break;
         }
     }
+    result.labelBytes = labelUse.bytes;
     return result;
 }
 

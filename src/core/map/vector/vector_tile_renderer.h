@@ -30,6 +30,9 @@ struct SymbolCandidate {
 struct RenderedTile {
     QImage image;
     std::vector<SymbolCandidate> symbols;
+    // The label pictures the draw took from the shared label cache or put
+    // there, each counted once: what a redraw finds there if they stay.
+    qint64 labelBytes = 0;
 };
 
 struct VectorSourceData {
