@@ -548,6 +548,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         QPointF screen;
         double angle;
         TileId tile;
+        double scale;  // screen pixels of a tile pixel
     };
     std::vector<Placement> placements;
     const QRectF screenRect = QRectF(QPointF(0, 0), viewport.size()).adjusted(-64, -64, 64, 64);
@@ -564,7 +565,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
             // Keep text upright.
             while (angle > 90) angle -= 180;
             while (angle <= -90) angle += 180;
-            placements.push_back({&symbol, at, angle, tile});
+            placements.push_back({&symbol, at, angle, tile, scale});
         }
     }
     // Upper style layers first, as the style draws them on top; then a fixed
@@ -593,8 +594,22 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     }
     qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
+    // Where each name along lines was placed: a road in pieces, or across
+    // tiles, would otherwise be named on every piece.
+    QHash<QString, std::vector<QPointF>> placedNames;
+    const auto namedNearby = [&](const Placement &placement) {
+        const auto placed = placedNames.constFind(placement.symbol->name);
+        if (placed == placedNames.constEnd()) return false;
+        const double reach = placement.symbol->repeatDistance * placement.scale;
+        return std::any_of(placed->begin(), placed->end(), [&](const QPointF &at) {
+            const QPointF apart = at - placement.screen;
+            return QPointF::dotProduct(apart, apart) < reach * reach;
+        });
+    };
     for (const auto &placement : placements) {
         const SymbolCandidate &symbol = *placement.symbol;
+        const bool named = !symbol.name.isEmpty();
+        if (named && namedNearby(placement)) continue;
         const QSizeF size = symbol.image.deviceIndependentSize();
         QList<QRectF> boxes;
         const double pad = symbol.padding;
@@ -615,6 +630,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         }
         if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
         grid.insert(boxes);
+        if (named) placedNames[symbol.name].push_back(placement.screen);
         if (onDevicePixels) {
             const QPointF at = symbol.alongLine ? placement.screen : placement.screen + symbol.offset;
             const QPoint device(int(std::lround((at.x() + shift.x()) * ratio)),
