@@ -173,6 +173,37 @@ private slots:
 
     // The chip's cause is one hover or one Tab away; only the chip itself
     // keeps the pointer from the map, and the "Updating" chip never does.
+    // Live, the timeline tells the time of the network on screen to the
+    // minute: opened at 6:00 and refreshed at 6:39 it reads 6:39, and still
+    // 6:39 once the refresh at 6:54 failed.
+    void liveTimeline_showsTheTimeOfTheNetworkShown() {
+        QDateTime now(kNow.date(), QTime(6, 0), kNow.timeZone());
+        MonitoringMapPage::Options options;
+        options.clock = [&now] { return now; };
+        options.liveRefreshMs = 60000;
+        MonitoringMapPage page(options);
+        page.resize(1146, 619);
+        page.show();
+        QTRY_COMPARE(page.controller()->stations().size(), 2);
+        const auto shown = [&] {
+            const MapTimelineControl *timeline = page.timeline();
+            return timeline->hourChoice()->currentText() + QLatin1Char(':') + timeline->minuteChoice()->currentText() +
+                   QLatin1Char(' ') + timeline->periodLabel()->text();
+        };
+        QCOMPARE(shown(), QStringLiteral("6:00 AM"));
+        now = now.addSecs(39 * 60);
+        auto refresh = page.controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page.controller()->isLoading());
+        QCOMPARE(shown(), QStringLiteral("6:39 AM"));
+        QCOMPARE(page.timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+
+        now = now.addSecs(15 * 60);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto failing = page.controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page.updateFailedChip()->isVisible());
+        QCOMPARE(shown(), QStringLiteral("6:39 AM"));
+    }
+
     void failedChip_causeIsReachableByPointerAndKeyboard() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
@@ -526,8 +557,6 @@ private slots:
         for (int h = 0; h < 24; ++h) hours << timelineHourLabel(h);
         QCOMPARE(hours.join(QLatin1Char(' ')),
                  QStringLiteral("12 1 2 3 4 5 6 7 8 9 10 11 12 1 2 3 4 5 6 7 8 9 10 11"));
-        QCOMPARE(timelineMinuteEntry(37), 0);
-        QCOMPARE(timelineMinuteEntry(55), 55);
         QCOMPARE(timelineDateLabel(QDate(2026, 3, 5)), QStringLiteral("Mar 5, 2026"));
         QCOMPARE(clampTimelineOffset({-900, -500}), QPoint(-260, -120));
         QCOMPARE(clampTimelineOffset({900, 500}), QPoint(260, 40));
@@ -542,7 +571,7 @@ private slots:
         QTest::newRow("midnight") << QTime(0, 0) << "12" << "00" << "AM";
         QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
         QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
-        QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+        QTest::newRow("10:37, a live moment") << QTime(10, 37) << "10" << "37" << "AM";
         QTest::newRow("14:05") << QTime(14, 5) << "2" << "05" << "PM";
         QTest::newRow("14:35") << QTime(14, 35) << "2" << "35" << "PM";
     }
@@ -563,7 +592,7 @@ private slots:
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
         MapTimelineControl *timeline = page->timeline();
-        emit timeline->minuteChoice()->activated(6);  // "30"
+        emit timeline->minuteChoice()->activated(30);
         QVERIFY(!page->controller()->isLive());
         QCOMPARE(page->controller()->timelineTime().time(), QTime(16, 30));
         QCOMPARE(timeline->liveButton()->text(), QStringLiteral("HIST"));
@@ -784,20 +813,20 @@ private slots:
         QVERIFY(enabled(timeline.hourChoice(), 16));
         QVERIFY(!enabled(timeline.hourChoice(), 17));
         QVERIFY(!enabled(timeline.hourChoice(), 23));
-        QVERIFY(enabled(timeline.minuteChoice(), 8));   // 16:40
-        QVERIFY(!enabled(timeline.minuteChoice(), 9));  // 16:45
+        QVERIFY(enabled(timeline.minuteChoice(), 40));
+        QVERIFY(!enabled(timeline.minuteChoice(), 45));
         timeline.setState(false, false, kNow.addSecs(-5 * 3600));  // 11:42: the whole hour has passed
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
         QVERIFY(!enabled(timeline.hourChoice(), 17));
         timeline.setState(false, false, kNow.addDays(-1));
         QVERIFY(enabled(timeline.hourChoice(), 23));
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
         // Time passes while the page hands over the same state: the next hour opens.
         timeline.setState(true, false, kNow);
         now = kNow.addSecs(23 * 60);  // 17:05
         timeline.setState(true, false, kNow);
         QVERIFY(enabled(timeline.hourChoice(), 17));
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
     }
 
     // The updating chip's spinner turns over the map: on an opaque chip it

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,8 +26,6 @@ QString timelineHourLabel(int hour) {
     const int h = hour % 12;
     return QString::number(h == 0 ? 12 : h);
 }
-
-int timelineMinuteEntry(int minute) { return minute % 5 == 0 && minute >= 0 && minute < 60 ? minute : 0; }
 
 QString timelineDateLabel(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("MMM d, yyyy")); }
 
@@ -93,7 +92,17 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     minute_ = new QComboBox;
     minute_->setObjectName(QStringLiteral("timelineMinute"));
     minute_->setAccessibleName(QStringLiteral("Minute"));
-    for (int m = 0; m < 60; m += 5) minute_->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);
+    // Every minute, to show the moment of a live network as it is; only the
+    // five-minute steps are listed and can be chosen.
+    for (int m = 0; m < 60; ++m) minute_->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);
+    if (auto *list = qobject_cast<QListView *>(minute_->view())) {
+        auto *model = qobject_cast<QStandardItemModel *>(minute_->model());
+        for (int m = 0; m < 60; ++m) {
+            if (m % 5 == 0) continue;
+            list->setRowHidden(m, true);
+            if (QStandardItem *item = model ? model->item(m) : nullptr) item->setEnabled(false);
+        }
+    }
     for (QComboBox *box : {hour_, minute_}) {
         box->setFixedSize(48, 38);
         box->setFont(uiFont(12, QFont::Bold));
@@ -150,7 +159,7 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     // (a time after now) shows the time it kept. Entries turn choosable as
     // time passes, whatever else changed.
     hour_->setCurrentIndex(timelineTime.time().hour());
-    minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
+    minute_->setCurrentIndex(timelineTime.time().minute());
     offerOnlyThePast(timelineTime);
     // The page hands its state over on every change, twice in each refresh;
     // new icons and a style sheet restyle and repaint the bar.
@@ -191,7 +200,7 @@ void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
             item->setEnabled(QDateTime(date, time, timelineTime.timeZone()) <= latest);
     };
     for (int h = 0; h < 24; ++h) enable(hour_, h, QTime(h, 0));
-    for (int m = 0; m < 12; ++m) enable(minute_, m, QTime(timelineTime.time().hour(), m * 5));
+    for (int m = 0; m < 60; m += 5) enable(minute_, m, QTime(timelineTime.time().hour(), m));
 }
 
 void MapTimelineControl::pickDate() {

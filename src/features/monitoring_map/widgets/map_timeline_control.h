@@ -18,9 +18,6 @@ namespace tovran {
 
 // The hour drop-down's label of 0 to 23 on the 12-hour clock: 0 and 12 read "12".
 QString timelineHourLabel(int hour);
-// The minute drop-down entry (0, 5 … 55) shown for a minute: itself when on
-// the five-minute grid, else 0.
-int timelineMinuteEntry(int minute);
 // "Mar 5, 2026"
 QString timelineDateLabel(const QDate &date);
 // The bar's drag offset, kept within reach: -260…260 across, -120…40 down.
