@@ -204,6 +204,31 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("6:39 AM"));
     }
 
+    // A panel closed with its X hands focus back to the button that opened
+    // it, rather than to whatever follows in the window.
+    void panelClosedWithItsX_givesFocusBackToItsButton_data() {
+        QTest::addColumn<bool>("alerts");
+        QTest::newRow("alerts") << true;
+        QTest::newRow("stations") << false;
+    }
+    void panelClosedWithItsX_givesFocusBackToItsButton() {
+        QFETCH(bool, alerts);
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QAbstractButton *opener = alerts ? static_cast<QAbstractButton *>(page->alertsButton()) : page->stationsButton();
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget *panel = alerts ? static_cast<QWidget *>(page->alertsPanel()) : page->stationsPanel();
+        QVERIFY(panel->isVisible());
+        QToolButton *close = alerts ? page->alertsPanel()->closeButton() : page->stationsPanel()->closeButton();
+        close->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
     void failedChip_causeIsReachableByPointerAndKeyboard() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);

@@ -266,12 +266,21 @@ void MonitoringMapPage::buildNextStep() {
 
     QPointer<MonitoringMapPage> self(this);
     stationsPanel_ = new WeatherStationsPanel(this);
-    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
+    // A panel closed with its X hands focus back to the button that opens
+    // it, shown again as the panel goes: left inside the hidden panel, focus
+    // would fall to whatever comes next in the window (its Minimize button).
+    stationsPanel_->onClose = [this] {
+        controller_->toggleStationsPanel();
+        stationsButton_->setFocus(Qt::OtherFocusReason);
+    };
     stationsPanel_->onStationTap = [self](const MapStationModel &station) {
         if (self) emit self->stationDetailsRequested(station);
     };
     alertsPanel_ = new MapAlertsPanel(this);
-    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+    alertsPanel_->onClose = [this] {
+        controller_->toggleAlertsPanel();
+        alertsButton_->setFocus(Qt::OtherFocusReason);
+    };
     stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
     alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
     for (QWidget *part : std::initializer_list<QWidget *>{stationsPanel_, alertsPanel_}) part->installEventFilter(this);
