@@ -204,6 +204,43 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("6:39 AM"));
     }
 
+    // After a failed update the page's floating parts stay whole, on the
+    // page and clear of each other, at the sizes the console gives the page
+    // at 1366 by 768 and 1280 by 800.
+    void failedRefresh_partsStayWholeAndApart_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1146, 619);
+        QTest::newRow("1280x800") << QSize(1060, 651);
+    }
+    void failedRefresh_partsStayWholeAndApart() {
+        QFETCH(QSize, size);
+        auto page = openPage();
+        page->resize(size);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        // Its layout settles as a person would see it.
+        QTest::qWait(50);
+        MapTimelineControl *timeline = page->timeline();
+        for (QWidget *control : std::initializer_list<QWidget *>{timeline, timeline->dateButton(), timeline->liveButton(),
+                                                                 page->updateFailedChip()})
+            QVERIFY2(control->width() >= control->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(control->objectName()).arg(control->width())
+                                    .arg(control->sizeHint().width())));
+        QWidget *statusRow = timeline->parentWidget();
+        QList<QWidget *> parts{statusRow, page->alertsButton(), page->stationsButton()};
+        parts.removeIf([](const QWidget *part) { return !part->isVisible(); });
+        const auto box = [&](const QWidget *part) { return QRect(part->mapTo(page.get(), QPoint()), part->size()); };
+        for (const QWidget *part : parts) {
+            QVERIFY2(page->rect().contains(box(part)), qPrintable(part->objectName()));
+            for (const QWidget *other : parts)
+                if (other != part && !other->isAncestorOf(part) && !part->isAncestorOf(other))
+                    QVERIFY2(!box(part).intersects(box(other)),
+                             qPrintable(part->objectName() + QStringLiteral(" over ") + other->objectName()));
+        }
+    }
+
     // A panel closed with its X hands focus back to the button that opened
     // it, rather than to whatever follows in the window.
     void panelClosedWithItsX_givesFocusBackToItsButton_data() {

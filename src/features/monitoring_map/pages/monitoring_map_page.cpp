@@ -214,6 +214,7 @@ void MonitoringMapPage::buildNextStep() {
     }
     if (builtSteps_ == 1) {
         statusRow_ = new QWidget(this);
+        statusRow_->setObjectName(QStringLiteral("mapStatusRow"));
         // The strip, the timeline and the chip stay direct children of the row:
         // the map keeps its markers out from under each of them, not the gaps.
         auto *statusColumn = new QVBoxLayout(statusRow_);
@@ -582,6 +583,11 @@ void MonitoringMapPage::place() {
     updatingChip_->resize(updatingChip_->sizeHint());
     updatingChip_->move(columnTopLeft.x() - 12 - updatingChip_->width(), 18);
 
+    // The row is measured before it lays itself out again: a size that
+    // changed meanwhile (the failure chip's new text) reaches its inner row
+    // only as the row is laid out. Measured stale, the row kept the chip's
+    // old width and squeezed the timeline until the next refresh.
+    statusRow_->layout()->activate();
     statusRow_->adjustSize();
     statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
                      layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
