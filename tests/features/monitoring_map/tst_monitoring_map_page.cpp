@@ -11,6 +11,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/monitoring_map/widgets/weather_layer_legend_card.h"
 #include "features/monitoring_map/widgets/weather_stations_panel.h"
+#include "shared/widgets/side_scroll_row.h"
 
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,9 +69,10 @@ class TestMonitoringMapPage : public QObject {
 
     ScriptedServer server_;
 
-    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000) {
+    // At kNow unless a clock is given.
+    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000, MonitoringMapController::Clock clock = {}) {
         MonitoringMapPage::Options options;
-        options.clock = [] { return kNow; };
+        options.clock = clock ? std::move(clock) : [] { return kNow; };
         options.liveRefreshMs = refreshMs;
         auto page = std::make_unique<MonitoringMapPage>(options);
         page->resize(1366, 768);
@@ -178,45 +181,49 @@ private slots:
     // 6:39 once the refresh at 6:54 failed.
     void liveTimeline_showsTheTimeOfTheNetworkShown() {
         QDateTime now(kNow.date(), QTime(6, 0), kNow.timeZone());
-        MonitoringMapPage::Options options;
-        options.clock = [&now] { return now; };
-        options.liveRefreshMs = 60000;
-        MonitoringMapPage page(options);
-        page.resize(1146, 619);
-        page.show();
-        QTRY_COMPARE(page.controller()->stations().size(), 2);
+        auto page = openPage(60000, [&now] { return now; });
+        page->resize(1146, 619);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
         const auto shown = [&] {
-            const MapTimelineControl *timeline = page.timeline();
+            const MapTimelineControl *timeline = page->timeline();
             return timeline->hourChoice()->currentText() + QLatin1Char(':') + timeline->minuteChoice()->currentText() +
                    QLatin1Char(' ') + timeline->periodLabel()->text();
         };
         QCOMPARE(shown(), QStringLiteral("6:00 AM"));
         now = now.addSecs(39 * 60);
-        auto refresh = page.controller()->loadStations({false, std::nullopt, true});
-        QTRY_VERIFY(!page.controller()->isLoading());
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
         QCOMPARE(shown(), QStringLiteral("6:39 AM"));
-        QCOMPARE(page.timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
 
         now = now.addSecs(15 * 60);
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
-        auto failing = page.controller()->loadStations({false, std::nullopt, true});
-        QTRY_VERIFY(page.updateFailedChip()->isVisible());
+        auto failing = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
         QCOMPARE(shown(), QStringLiteral("6:39 AM"));
     }
 
-    // After a failed update the page's floating parts stay whole, on the
-    // page and clear of each other, at the sizes the console gives the page
-    // at 1366 by 768 and 1280 by 800.
+    // The map keeps most of the page, and after a failed update the page's
+    // floating parts stay whole, on the page and clear of each other, at the
+    // sizes the console gives the page: at 1366 by 768 and 1280 by 800, with
+    // a taskbar, in a 640 by 400 window and in the smallest window.
     void failedRefresh_partsStayWholeAndApart_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1366x768") << QSize(1146, 619);
         QTest::newRow("1280x800") << QSize(1060, 651);
+        QTest::newRow("1366x768 with a taskbar") << QSize(1146, 579);
+        QTest::newRow("640x400") << QSize(420, 251);
+        QTest::newRow("smallest window") << QSize(300, 191);
     }
     void failedRefresh_partsStayWholeAndApart() {
         QFETCH(QSize, size);
         auto page = openPage();
         page->resize(size);
         QTRY_COMPARE(page->controller()->stations().size(), 2);
+        // Live, the floating parts leave the map most of the page.
+        qint64 covered = 0;
+        for (const QRect &rect : page->liveCard()->mapView()->coveredRegion()) covered += qint64(rect.width()) * rect.height();
+        QVERIFY2(covered * 2 < qint64(size.width()) * size.height(), qPrintable(QString::number(covered)));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
         auto refresh = page->controller()->loadStations({false, std::nullopt, true});
         QTRY_VERIFY(page->updateFailedChip()->isVisible());
@@ -229,7 +236,8 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(control->objectName()).arg(control->width())
                                     .arg(control->sizeHint().width())));
         QWidget *statusRow = timeline->parentWidget();
-        QList<QWidget *> parts{statusRow, page->alertsButton(), page->stationsButton()};
+        QList<QWidget *> parts{statusRow, page->alertsButton(), page->stationsButton(), page->layersButton(),
+                               page->optionsButton(), page->controlsRow()};
         parts.removeIf([](const QWidget *part) { return !part->isVisible(); });
         const auto box = [&](const QWidget *part) { return QRect(part->mapTo(page.get(), QPoint()), part->size()); };
         for (const QWidget *part : parts) {
@@ -239,6 +247,53 @@ private slots:
                     QVERIFY2(!box(part).intersects(box(other)),
                              qPrintable(part->objectName() + QStringLiteral(" over ") + other->objectName()));
         }
+    }
+
+    // A folded page keeps the control bar and the layer switches behind
+    // buttons in its top row, opened one at a time; open, each fits the page
+    // and every control in it is reached with Tab, scrolled into view.
+    void foldedPage_opensTheBarAndTheLayersOneAtATime() {
+        auto page = openPage();
+        page->resize(300, 191);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        FloatingMapActionButton *options = page->optionsButton();
+        FloatingMapActionButton *layers = page->layersButton();
+        QVERIFY(options->isVisible() && layers->isVisible());
+        QVERIFY(!page->controlsRow()->isVisible());
+        QVERIFY(!page->layerButtons()->isVisible());
+        const auto onPage = [&](const QWidget *part) {
+            return page->rect().contains(QRect(part->mapTo(page.get(), QPoint()), part->size()));
+        };
+
+        QTest::mouseClick(options, Qt::LeftButton);
+        QVERIFY(page->controlsRow()->isVisible());
+        QVERIFY(onPage(page->controlsRow()));
+        options->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(options, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->basemapChoice());
+
+        QTest::mouseClick(layers, Qt::LeftButton);
+        QVERIFY(!options->isChecked());
+        QVERIFY(!page->controlsRow()->isVisible());
+        QVERIFY(page->layerButtons()->isVisible());
+        const auto *column = page->findChild<QScrollArea *>(QStringLiteral("layerColumnScroll"));
+        QVERIFY(onPage(column));
+        layers->setFocus(Qt::TabFocusReason);
+        const QList<FloatingWeatherLayerButton *> switches =
+            page->layerButtons()->findChildren<FloatingWeatherLayerButton *>();
+        QCOMPARE(switches.size(), 10);
+        for (int step = 0; step < 12 && QApplication::focusWidget() != switches.last(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), switches.last());
+        const QRect last(switches.last()->mapTo(column->viewport(), QPoint()), switches.last()->size());
+        QVERIFY(column->viewport()->rect().contains(last));
+
+        // Room enough again: the bar and the layers show as they always did.
+        page->resize(1146, 619);
+        QVERIFY(!options->isVisible() && !layers->isVisible());
+        QVERIFY(page->controlsRow()->isVisible() && page->layerButtons()->isVisible());
     }
 
     // A panel closed with its X hands focus back to the button that opened
@@ -960,29 +1015,24 @@ private slots:
     // clock's minute, the chosen barangay and the network all show.
     void alerts_followTheClockTheBarangayAndTheNetwork() {
         QDateTime now = kNow;
-        MonitoringMapPage::Options options;
-        options.clock = [&now] { return now; };
-        options.liveRefreshMs = 60000;
-        MonitoringMapPage page(options);
-        page.resize(1366, 768);
-        page.show();
-        QTRY_COMPARE(page.controller()->stations().size(), 2);
-        page.controller()->toggleAlertsPanel();
+        auto page = openPage(60000, [&now] { return now; });
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->controller()->toggleAlertsPanel();
         const auto shows = [&page](const QString &text) {
-            for (const QLabel *label : page.alertsPanel()->findChildren<QLabel *>())
-                if (label->isVisibleTo(page.alertsPanel()) && label->text().contains(text)) return true;
+            for (const QLabel *label : page->alertsPanel()->findChildren<QLabel *>())
+                if (label->isVisibleTo(page->alertsPanel()) && label->text().contains(text)) return true;
             return false;
         };
         QTRY_VERIFY(shows(QStringLiteral("Live • 4:42 PM")));
         now = kNow.addSecs(5 * 60);
-        page.controller()->toggleStationsPanel();
+        page->controller()->toggleStationsPanel();
         QTRY_VERIFY(shows(QStringLiteral("Live • 4:47 PM")));
         QVERIFY(!shows(QStringLiteral("Selected barangay focus")));
-        page.controller()->selectBarangay(QStringLiteral("Poblacion"));
+        page->controller()->selectBarangay(QStringLiteral("Poblacion"));
         QTRY_VERIFY(shows(QStringLiteral("Selected barangay focus: Poblacion.")));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
-        auto again = page.controller()->loadStations({false, std::nullopt, true});
-        QTRY_VERIFY(!page.controller()->isLoading());
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
         QTRY_VERIFY(shows(QStringLiteral("No station data available")));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
     }
@@ -1088,6 +1138,24 @@ private slots:
         const auto layout = monitoringMapPageLayout(QSize(width, 700));
         QCOMPARE(layout.stationsPanel, panel);
         QCOMPARE(layout.alertsPanel.width(), alertsWidth);
+    }
+
+    // A small console window folds the page: below 600 wide or 480 high.
+    void layout_foldsBelow600By480_data() {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("599 wide") << QSize(599, 700) << true;
+        QTest::newRow("600 wide") << QSize(600, 700) << false;
+        QTest::newRow("479 high") << QSize(1100, 479) << true;
+        QTest::newRow("480 high") << QSize(1100, 480) << false;
+    }
+    void layout_foldsBelow600By480() {
+        QFETCH(QSize, page);
+        QFETCH(bool, folded);
+        const auto layout = monitoringMapPageLayout(page);
+        QCOMPARE(layout.folded, folded);
+        // Folded, the panels take the page but for its margins.
+        if (folded) QCOMPARE(layout.stationsPanel, QRect(16, 16, page.width() - 32, page.height() - 32));
     }
 
     // A large network is coloured and marked on a worker: the newest inputs

@@ -171,16 +171,36 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     play_->setIcon(MaterialIcon::icon(isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
                                       Qt::white));
     play_->setToolTip(isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    date_->setText(timelineDateLabel(timelineTime.date()));
     period_->setText(timelineTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     live_->setText(isLive ? QStringLiteral("LIVE") : QStringLiteral("HIST"));
-    live_->setIcon(MaterialIcon::icon(isLive ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"), 14,
-                                      Qt::white));
+    showDateAndLive();
     live_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid transparent; border-radius: 17px;"
                        " padding: 0 12px; }")
             .arg(lit ? QStringLiteral("#15803D") : QStringLiteral("rgba(255,255,255,26)")));
     adjustSize();
+}
+
+void MapTimelineControl::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    layout()->setContentsMargins(compact ? QMargins(6, 8, 6, 8) : QMargins(10, 8, 10, 8));
+    layout()->setSpacing(compact ? 5 : 8);
+    for (QComboBox *box : {hour_, minute_}) box->setFixedSize(compact ? 40 : 48, 38);
+    handle_->setVisible(!compact);
+    showDateAndLive();
+    adjustSize();
+}
+
+void MapTimelineControl::showDateAndLive() {
+    const QString date = timelineDateLabel(time_.date());
+    date_->setText(compact_ ? QString() : date);
+    date_->setToolTip(compact_ ? date : QString());
+    date_->setAccessibleName(date);
+    const bool live = look_ && look_->isLive;
+    live_->setIcon(compact_ ? QIcon()
+                            : MaterialIcon::icon(live ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"),
+                                                 14, Qt::white));
 }
 
 void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {

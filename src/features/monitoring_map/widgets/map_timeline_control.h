@@ -35,6 +35,11 @@ public:
     // `updatesFailing`: the live network could not be refreshed, so the LIVE
     // pill is not lit.
     void setState(bool isLive, bool isPlaying, const QDateTime &timelineTime, bool updatesFailing = false);
+    // Narrow pages: the bar keeps every control within about 280 pixels; the
+    // date button shows its symbol alone (the date in its tooltip), and the
+    // bar cannot be dragged.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
 
     QToolButton *playButton() const { return play_; }
     QPushButton *dateButton() const { return date_; }
@@ -59,6 +64,8 @@ protected:
 private:
     void pickDate();
     void offerOnlyThePast(const QDateTime &timelineTime);
+    // The date button's and the live pill's content for the form and state.
+    void showDateAndLive();
 
     // What the bar's buttons and labels were last set to show.
     struct Look {
@@ -81,6 +88,7 @@ private:
     QWidget *handle_;
     QPoint dragFrom_;
     bool dragging_ = false;
+    bool compact_ = false;
     std::optional<Look> look_;
     // What the drop-downs' choosable entries were last worked out for.
     struct Offer {
