@@ -2,6 +2,7 @@
 
 #include "core/platform/encrypted_file_store.h"
 #include "core/config/app_config.h"
+#include "core/config/map_config.h"
 #include "shared/auth/login_screen.h"
 #include "shared/navigation/navigator.h"
 #include "shared/platform/windows/window_control.h"
@@ -29,6 +30,9 @@ void preparePictureApplication() {
 
 void usePictureStore(const QString &directory, bool dark, const QString &baseUrl) {
     AppConfig::overrideCurrent(baseUrl);
+    // The maps draw the stand-in's own basemap rather than wait on the public one.
+    MapConfig::overrideStyleBaseUrl(baseUrl + QStringLiteral("/styles"));
+    MapConfig::overrideRasterTileUrlTemplate(baseUrl + QStringLiteral("/map/raster/{z}/{x}/{y}.png"));
     auto store = std::make_shared<EncryptedFileStore>(directory);
     SecureStore::setShared(store);
     runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));

@@ -81,6 +81,9 @@ QCoro::Task<bool> MonitoringMapController::loadStations(LoadRequest request) {
         errorText_.reset();
         lastUpdatedAt_ = clock_();
         shownAsOf_ = request.asOf;
+        // Live, the timeline tells the time of the network on screen, not
+        // the moment the page went live.
+        if (!request.asOf && isLive_) timelineTime_ = *lastUpdatedAt_;
         isUpdateFailed_ = false;
         taken = true;
     } else {

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace tovran {
 
 MonitoringMapForm monitoringMapFormFor(int width) {
@@ -10,9 +12,12 @@ MonitoringMapForm monitoringMapFormFor(int width) {
     return MonitoringMapForm::wide;
 }
 
+bool monitoringMapFoldsAt(const QSize &page) { return page.width() < 600 || page.height() < 480; }
+
 MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page) {
     MonitoringMapPageLayout layout;
     layout.form = monitoringMapFormFor(page.width());
+    layout.folded = monitoringMapFoldsAt(page);
     const bool compact = layout.form == MonitoringMapForm::compact;
     const int top = compact ? 140 : 16;
     const int bottom = compact ? 180 : 16;
@@ -24,6 +29,22 @@ MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page) {
     layout.alertsPanel = QRect(16, 0, compact ? page.width() - 32 : 420, page.height() - 16);
     layout.alertsButtonBottomLeft = QPoint(16, page.height() - 74);
     layout.statusBottomCentre = QPoint(page.width() / 2, page.height() - (compact ? 90 : 22));
+    if (layout.folded) {
+        // One row of 40-high buttons at the top; the panels take the page
+        // but for its margins, and the timeline rests at the bottom.
+        constexpr int inset = 16, button = 40, gap = 8;
+        layout.optionsButtonTopLeft = QPoint(inset, inset);
+        layout.alertsButtonTopLeft = QPoint(inset + button + gap, inset);
+        layout.foldedRowBottom = inset + button;
+        layout.stationsButtonTopRight = QPoint(page.width() - inset, inset);
+        layout.stationsPanel = QRect(inset, inset, std::max(0, page.width() - 2 * inset),
+                                     std::max(0, page.height() - 2 * inset));
+        layout.alertsPanel = QRect(inset, 0, std::max(0, page.width() - 2 * inset), page.height() - inset);
+        layout.controlsTopLeft = QPoint(inset, layout.foldedRowBottom + gap);
+        layout.controlsMaxWidth = std::max(0, page.width() - 2 * inset);
+        // Clear of the basemap's credit along the bottom edge.
+        layout.statusBottomCentre = QPoint(page.width() / 2, page.height() - 28);
+    }
     return layout;
 }
 
