@@ -20,7 +20,7 @@ constexpr qreal shadowDrop = 4;
 constexpr int sheetInset = 12;
 } // namespace
 
-CardDialog::CardDialog(QWidget *parent) : ValueDialog(parent) {
+CardDialog::CardDialog(QWidget *parent) : ConfirmationDialog(parent) {
     setWindowFlag(Qt::FramelessWindowHint);
     outer_ = new QVBoxLayout(this);
     card_ = new QWidget(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 class QVBoxLayout;
 
@@ -11,8 +11,9 @@ namespace tovran {
 // of its window. Where it does not (X11 without a compositing manager) that
 // margin would show as a solid black frame, so the card fills its window
 // instead, opaque and without the shadow. Which of the two is decided each
-// time the dialog opens.
-class CardDialog : public ValueDialog {
+// time the dialog opens. A question on a card names its answer buttons as
+// any confirmation does.
+class CardDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     explicit CardDialog(QWidget *parent = nullptr);

@@ -21,6 +21,8 @@
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/card_dialog.h"
+#include "shared/widgets/dialog_scrim.h"
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
@@ -476,6 +478,11 @@ private slots:
         QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
         auto *sheet = openDialog<CitizenPasswordChangeSheet>();
         QVERIFY(sheet->currentField()->isObscured());
+        // A sheet over the app shaded behind it, which it follows as the window resizes.
+        DialogScrim *shade = DialogScrim::over(s.w.window.get());
+        QVERIFY(shade && shade->isVisible());
+        s.w.window->resize(s.w.window->size() + QSize(40, 30));
+        QTRY_COMPARE(shade->geometry(), s.w.window->rect());
 
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QCOMPARE(sheet->currentField()->errorText(), QStringLiteral("Current password is required."));
@@ -495,6 +502,7 @@ private slots:
         QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QVERIFY(!DialogScrim::over(s.w.window.get()));
         QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
         QVERIFY(!tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "CitizenDemo2025").size());
         QVERIFY(tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "Valmorant2026").size());
@@ -588,6 +596,13 @@ private slots:
         QTRY_VERIFY(openDialog<AccountConfirmDialog>());
         AccountConfirmDialog *question = openDialog<AccountConfirmDialog>();
         QVERIFY(!s.w.window->findChild<QMessageBox *>());
+        // The application's card, not a framed window of the desktop's, over the app shaded behind it.
+        QVERIFY(qobject_cast<CardDialog *>(question));
+        QVERIFY(question->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(question->card()->isAncestorOf(question->confirmButton()));
+        DialogScrim *shade = DialogScrim::over(s.w.window.get());
+        QVERIFY(shade && shade->isVisible());
+        QCOMPARE(shade->geometry(), s.w.window->rect());
         QCOMPARE(question->windowTitle(),
                  everywhere ? QStringLiteral("Sign out from all devices?") : QStringLiteral("Sign out?"));
         QCOMPARE(question->confirmButton()->text(), everywhere ? QStringLiteral("Sign out all") : QStringLiteral("Sign out"));
@@ -600,6 +615,7 @@ private slots:
             QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!openDialog<AccountConfirmDialog>());
             QVERIFY(s.w.auth->session().has_value());
+            QVERIFY(!DialogScrim::over(s.w.window.get()));
         }
     }
 };
