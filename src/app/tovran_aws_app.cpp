@@ -109,12 +109,13 @@ QCoro::Task<void> TovranAwsApp::signInAgain() {
     returnPlace_.reset();
     if (const auto page = homePage(navigator_->widget(0)); page && auth_->session())
         returnPlace_ = ReturnPlace{auth_->session()->id(), root_, *page, homeOpened(navigator_->widget(0))};
+    const std::optional<QString> email = auth_->session() ? std::optional(auth_->session()->email()) : std::nullopt;
     // Forgets the refused token here whatever the server answers; the root
     // then falls back to the landing screen, and sign-in opens over it.
     auto signOut = auth_->logout();
     co_await std::move(signOut);
     if (!self || disposed_ || auth_->session() || root_ != RootScreen::landing) co_return;
-    navigator_->push(new LoginScreen);
+    navigator_->push(email ? LoginScreen::afterSessionExpired(*email) : new LoginScreen);
 }
 
 namespace {

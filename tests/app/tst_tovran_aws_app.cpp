@@ -391,6 +391,12 @@ private slots:
         QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
         QCOMPARE(app.rootScreen(), RootScreen::landing);
         QCOMPARE(app.navigator()->depth(), 2);
+        // The screen says why the user is there and needs only the password.
+        auto *login = qobject_cast<LoginScreen *>(app.navigator()->top());
+        QCOMPARE(login->emailField()->text(), QStringLiteral("admin@tovran.demo"));
+        QCOMPARE(login->noticeText(), QStringLiteral("Your session has expired. Please sign in again."));
+        QVERIFY(login->findChild<QWidget *>(QStringLiteral("sessionExpiredNotice"))->isVisible());
+        QTRY_COMPARE(window.focusWidget(), login->passwordField());
         QVERIFY(!app.authController()->session());
         QVERIFY(!SessionRefusal::isRefused());
         AuthTokenStorage storage;

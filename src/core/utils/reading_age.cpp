@@ -1,7 +1,5 @@
 #include "core/utils/reading_age.h"
 
-#include "core/json/json.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +8,10 @@ namespace tovran {
 std::optional<qint64> wholeMinutesOfAge(double minutes) {
     if (!std::isfinite(minutes)) return std::nullopt;
     // std::round takes a half away from zero, which for ages is up.
-    return truncatedInteger(std::round(std::max(0.0, minutes)));
+    const double rounded = std::round(std::max(0.0, minutes));
+    // Converting a real past 64 bits is undefined.
+    if (rounded >= 0x1p63) return std::nullopt;
+    return qint64(rounded);
 }
 
 double readingAgeMinutesNow(double minutesWhenReceived, const QDateTime &receivedAt, const QDateTime &now) {

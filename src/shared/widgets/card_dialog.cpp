@@ -10,7 +10,7 @@ namespace {
 constexpr int sheetInset = 12;
 } // namespace
 
-CardDialog::CardDialog(QWidget *parent) : ValueDialog(parent) {
+CardDialog::CardDialog(QWidget *parent) : ConfirmationDialog(parent) {
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     card_ = new QWidget(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 class QVBoxLayout;
 
@@ -8,8 +8,9 @@ namespace tovran {
 
 // A dialog (of the application's one look, see ValueDialog) whose content
 // goes into a card widget: a dialog that sizes its window itself does so as
-// the card plus twice shadowMargin(), and may open as a sheet.
-class CardDialog : public ValueDialog {
+// the card plus twice shadowMargin(), and may open as a sheet. A question on
+// a card names its answer buttons as any confirmation does.
+class CardDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     explicit CardDialog(QWidget *parent = nullptr);

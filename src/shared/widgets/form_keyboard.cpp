@@ -28,7 +28,19 @@ protected:
             // After the show has settled: a screen shown inside a stack
             // becomes visible before its window activates.
             QTimer::singleShot(0, this, [this] {
-                if (field_ && field_->isVisible() && field_->isEnabled()) field_->setFocus(Qt::OtherFocusReason);
+                if (field_ && field_->isVisible() && field_->isEnabled()) {
+                    field_->setFocus(Qt::OtherFocusReason);
+                    // In a low window the field may start below the fold: the user types into what they see.
+                    for (QWidget *at = field_->parentWidget(); at; at = at->parentWidget()) {
+                        auto *scroll = qobject_cast<QScrollArea *>(at);
+                        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(field_)) {
+                            // The whole field, not only its text cursor as ensureWidgetVisible() would.
+                            const QPoint centre = field_->mapTo(scroll->widget(), field_->rect().center());
+                            scroll->ensureVisible(centre.x(), centre.y(), 0, field_->height() / 2 + 12);
+                            break;
+                        }
+                    }
+                }
                 deleteLater();
             });
         }

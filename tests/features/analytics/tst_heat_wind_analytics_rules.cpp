@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(m.history[0].label, QString());
         QCOMPARE(m.history[0].readingCount, 0);
         QCOMPARE(m.history[1].bucketTime->timeSpec(), Qt::UTC);
-        QCOMPARE(m.history[2].bucketTime->timeSpec(), Qt::LocalTime);
+        QCOMPARE(m.history[2].bucketTime->timeSpec(), Qt::TimeZone);
         QCOMPARE(m.history[3].bucketTime, std::nullopt);
         QCOMPARE(m.directionDistribution[0].percentage, 0.0);
         QCOMPARE(m.stationRankings[0].stationName, QStringLiteral("IV7"));

@@ -1,6 +1,7 @@
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 
 #include "core/network/api_exception.h"
+#include "core/utils/app_time_formatter.h"
 #include "features/alerts/widgets/alert_surface.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
@@ -104,7 +105,7 @@ QString observedButtonText(const QDateTime &moment) {
 } // namespace
 
 CreateIncidentReportDialog::CreateIncidentReportDialog(Inputs inputs, QWidget *parent)
-    : ValueDialog(parent), inputs_(std::move(inputs)), observedAt_(QDateTime::currentDateTime()) {
+    : ValueDialog(parent), inputs_(std::move(inputs)), observedAt_(AppTimeFormatter::cityNow()) {
     setObjectName(QStringLiteral("createIncidentReportDialog"));
     setWindowTitle(QStringLiteral("Create Incident Report"));
     build();
@@ -398,14 +399,16 @@ void CreateIncidentReportDialog::setObservedAt(const QDateTime &moment) {
 
 QCoro::Task<void> CreateIncidentReportDialog::pickObservedAt() {
     QPointer<CreateIncidentReportDialog> self(this);
-    const QDate today = QDate::currentDate();
-    auto dateTask = DatePickerDialog::pick(this, observedAt_.date(), today.addDays(-30), today.addDays(1));
+    // The day and time are picked on the city's clock, as they are shown.
+    const QDateTime shown = AppTimeFormatter::inCity(observedAt_);
+    const QDate today = AppTimeFormatter::cityNow().date();
+    auto dateTask = DatePickerDialog::pick(this, shown.date(), today.addDays(-30), today.addDays(1));
     const std::optional<QDate> day = co_await std::move(dateTask);
     if (!day || !self || closed_) co_return;
-    auto timeTask = TimePickerDialog::pick(this, observedAt_.time());
+    auto timeTask = TimePickerDialog::pick(this, shown.time());
     const std::optional<QTime> time = co_await std::move(timeTask);
     if (!time || !self || closed_) co_return;
-    setObservedAt(QDateTime(*day, QTime(time->hour(), time->minute(), 0), Qt::LocalTime));
+    setObservedAt(QDateTime(*day, QTime(time->hour(), time->minute(), 0), AppTimeFormatter::cityZone()));
 }
 
 void CreateIncidentReportDialog::setError(const QString &field, const std::optional<QString> &message) {

@@ -1,5 +1,6 @@
 #include "features/analytics/pages/rainfall_analytics_page.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/analytics/controllers/analytics_selection.h"
 #include "features/analytics/controllers/rainfall_analytics_controller.h"
 #include "features/analytics/pages/analytics_page_support.h"
@@ -28,7 +29,8 @@ constexpr int kRainPageMargin = 16;
 
 RainfallAnalyticsPage::RainfallAnalyticsPage(QWidget *parent, Clock clock)
     : QWidget(parent), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
-      selection_(new AnalyticsSelection(this)), rankingDate_(clock_().toLocalTime()), stack_(new QStackedLayout(this)) {
+      selection_(new AnalyticsSelection(this)), rankingDate_(AppTimeFormatter::inCity(clock_())),
+      stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("rainfallAnalyticsPage"));
     stateView_ = addAnalyticsStateView(stack_, QStringLiteral("rainfallStateView"));
     connect(stateView_, &StateView::actionTriggered, this, &RainfallAnalyticsPage::loadAnalytics);
@@ -91,7 +93,7 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     insights_ = new RainfallOperationalInsightsCard;
     side->addWidget(insights_, 6);
     rankings_ = new RainfallStationRankingsCard([this](QDate date) { changeRankingDate(date); },
-                                                [this] { return clock_().toLocalTime().date(); });
+                                                [this] { return AppTimeFormatter::inCity(clock_()).date(); });
     side->addWidget(rankings_, 5);
     row->addLayout(side, 5);
     column->addLayout(row, 1);
@@ -146,7 +148,7 @@ void RainfallAnalyticsPage::changeStation(const QString &stationId) {
 }
 
 void RainfallAnalyticsPage::changeRankingDate(QDate date) {
-    rankingDate_ = QDateTime(date, rankingDate_.time());
+    rankingDate_ = QDateTime(date, rankingDate_.time(), rankingDate_.timeZone());
     render();
     loadAnalytics();
 }

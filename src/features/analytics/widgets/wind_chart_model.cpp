@@ -1,5 +1,6 @@
 #include "features/analytics/widgets/wind_chart_model.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "shared/widgets/chart/chart_axis.h"
 #include "shared/widgets/chart/chart_gaps.h"
 
@@ -64,13 +65,13 @@ QString number(const std::optional<double> &value) {
 
 QString compactTime(const std::optional<QDateTime> &time) {
     if (!time) return QString();
-    return time->toLocalTime().toString(QStringLiteral("M/d HH:mm"));
+    return AppTimeFormatter::format(*time, QStringLiteral("M/d HH:mm"));
 }
 
 QString hoverTime(const WindHistoryPointModel &point) {
     if (point.bucketTime) {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
-        const QDateTime local = point.bucketTime->toLocalTime();
+        const QDateTime local = AppTimeFormatter::inCity(*point.bucketTime);
         return english.toString(local, QStringLiteral("ddd, MMM d")) + QStringLiteral(" • ") +
                english.toString(local.time(), QLocale::ShortFormat);
     }

@@ -1,6 +1,6 @@
 #include "features/monitoring_map/pages/monitoring_map_page_rules.h"
 
-#include <QLocale>
+#include "core/utils/app_time_formatter.h"
 
 #include <algorithm>
 
@@ -49,8 +49,7 @@ MonitoringMapPageLayout monitoringMapPageLayout(const QSize &page) {
 }
 
 QString liveUpdateFailedText(const QDateTime &lastUpdated) {
-    const QString time = QLocale(QLocale::English, QLocale::UnitedStates)
-                             .toString(lastUpdated.toLocalTime().time(), QStringLiteral("h:mm AP"));
+    const QString time = AppTimeFormatter::format(lastUpdated, QStringLiteral("h:mm AP"));
     return QStringLiteral("Update failed · last updated ") + time;
 }
 
@@ -58,8 +57,7 @@ QString mapUpdateFailedText(const MapUpdateFailure &failure) {
     if (failure.playbackStopped) return QStringLiteral("Playback stopped · history could not be loaded");
     if (!failure.failed) return QString();
     if (failure.shownAsOf) {
-        const QString moment = QLocale(QLocale::English, QLocale::UnitedStates)
-                                   .toString(failure.shownAsOf->toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+        const QString moment = AppTimeFormatter::format(*failure.shownAsOf, QStringLiteral("MMM d, h:mm AP"));
         return QStringLiteral("Update failed · showing ") + moment;
     }
     if (!failure.lastUpdated) return QString();

@@ -1,5 +1,6 @@
 #include "features/monitoring_map/widgets/map_timeline_control.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "features/monitoring_map/models/map_timeline_rules.h"
 #include "shared/theme/app_theme.h"
@@ -206,7 +207,7 @@ void MapTimelineControl::showDateAndLive() {
 void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
     // There is no network of the future to show: entries past the latest
     // offered moment cannot be chosen.
-    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : AppTimeFormatter::cityNow());
     const QDate date = timelineTime.date();
     // Each entry's moment is a date and time in a time zone, dear to build:
     // they are worked out again only when the day, the hour or the latest
@@ -224,7 +225,7 @@ void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
 }
 
 void MapTimelineControl::pickDate() {
-    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    const QDateTime now = clock_ ? clock_() : AppTimeFormatter::cityNow();
     QPointer<MapTimelineControl> self(this);
     [](QPointer<MapTimelineControl> self, QDate initial, QDate first, QDate last) -> QCoro::Task<void> {
         auto task = DatePickerDialog::pick(self, initial, first, last);

@@ -1,9 +1,8 @@
 #include "features/operations_center/widgets/operations_center_trend_chart_model.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "shared/theme/app_color_scheme.h"
 #include "shared/widgets/chart/chart_axis.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,8 @@ double secondsOf(const QDateTime &time) { return double(time.toMSecsSinceEpoch()
 bool isUsable(const std::optional<double> &value) { return value && std::isfinite(*value); }
 
 QString localText(double seconds, const QString &format) {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000))).toLocalTime(), format);
+    return AppTimeFormatter::format(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC),
+                                    format);
 }
 
 // The points of a series inside the window, oldest first.

@@ -1,5 +1,7 @@
 #include "features/reports/widgets/reports_view_rules.h"
 
+#include "core/utils/app_time_formatter.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ QList<TemplateRowAction> templateRowActions(const TemplateRowFacts &facts, Templ
 }
 
 QString formatLifecycleTimestamp(const QDateTime &time) {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" local time");
+    return AppTimeFormatter::format(time, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" local time");
 }
 
 QStringList outputFormatTags(const QStringList &outputFormats) {
@@ -127,9 +129,8 @@ GeneratedReportButtons generatedReportButtons(const GeneratedReportRowFacts &fac
 }
 
 QString builderPeriodText(const QDateTime &value) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(value.date(), QStringLiteral("ddd, MMM d")) + QStringLiteral(" | ") +
-           english.toString(value.time(), QStringLiteral("h:mm AP"));
+    return AppTimeFormatter::format(value, QStringLiteral("ddd, MMM d")) + QStringLiteral(" | ") +
+           AppTimeFormatter::format(value, QStringLiteral("h:mm AP"));
 }
 
 QString builderScopeSubtitle(const QString &scope, const std::optional<QString> &barangayName, int stationCount) {
@@ -165,7 +166,9 @@ QString outputCardSummary(const QString &format, const QString &sheetGrouping) {
     return format.toUpper();
 }
 
-QString reviewDateTime(const QDateTime &value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString reviewDateTime(const QDateTime &value) {
+    return AppTimeFormatter::format(value, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
 
 QList<QPair<QString, QString>> reviewRows(const ReportRunRequestModel &request,
                                           const std::optional<QString> &templateTitle) {

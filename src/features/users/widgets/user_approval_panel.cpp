@@ -1,5 +1,6 @@
 #include "features/users/widgets/user_approval_panel.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/users/widgets/confirm_dialog.h"
 #include "features/users/widgets/user_badges.h"
 #include "shared/theme/app_text_theme.h"
@@ -58,11 +59,9 @@ QWidget *infoRow(const QString &icon, const QString &label, const QString &value
 
 QString UserApprovalCard::formatDateTime(const std::optional<QString> &text) {
     if (!text || text->trimmed().isEmpty()) return QStringLiteral("Not recorded");
-    const QDateTime parsed = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
-    if (!parsed.isValid()) return *text;
-    // A time without a zone is read as local already.
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(parsed.toLocalTime(), QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
+    const auto parsed = AppTimeFormatter::parseApiDateTime(*text);
+    if (!parsed) return *text;
+    return AppTimeFormatter::format(*parsed, QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
 }
 
 QString UserApprovalCard::scopeText(const AdminUserModel &user) {
