@@ -290,6 +290,13 @@ private slots:
     }
 
     void labels() {
+        QCOMPARE(metricLabel("uv_index"), QStringLiteral("UV Index"));
+        QCOMPARE(metricLabel("uv"), QStringLiteral("UV"));
+        // One word for whose a template is, never "Shared" beside its own "Private".
+        QCOMPARE(templateOwnershipTag(true, false, true), QStringLiteral("System"));
+        QCOMPARE(templateOwnershipTag(false, true, false), QStringLiteral("Mine"));
+        QCOMPARE(templateOwnershipTag(false, false, true), QStringLiteral("Shared"));
+        QCOMPARE(templateOwnershipTag(false, false, false), QStringLiteral("Private"));
         QCOMPARE(outputFormatTags({"pdf", " Excel", "csv", "json"}), (QStringList{"PDF", "XLSX", "CSV"}));
         QCOMPARE(generatedReportStatusLabel(" ready_for_review "), QStringLiteral("Ready For Review"));
         QCOMPARE(generatedReportStatusLabel("  "), QString());

@@ -299,7 +299,7 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
     auto *title = new ElidedLabel(1, uiFont(13, QFont::Bold), textTone());
     title->setText(model.title);
     titleLine->addWidget(title, 1);
-    titleLine->addWidget(reportSmallTag(templateOwnershipTag(g.system, g.isOwner)));
+    titleLine->addWidget(reportSmallTag(templateOwnershipTag(g.system, g.isOwner, g.isPublic)));
     texts->addLayout(titleLine);
     if (!model.subtitle.trimmed().isEmpty()) {
         auto *subtitle = new ElidedLabel(2, uiFont(12.5), mutedTone());

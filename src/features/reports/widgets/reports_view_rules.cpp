@@ -59,15 +59,22 @@ QStringList outputFormatTags(const QStringList &outputFormats) {
     return tags;
 }
 
-QString templateOwnershipTag(bool isSystem, bool isOwner) {
+QString templateOwnershipTag(bool isSystem, bool isOwner, bool isPublic) {
     if (isSystem) return QStringLiteral("System");
-    return isOwner ? QStringLiteral("Mine") : QStringLiteral("Shared");
+    if (isOwner) return QStringLiteral("Mine");
+    // Someone else's private template is listed only for an administrator:
+    // it is not shared, and the badge must not say so beside its "Private" tag.
+    return isPublic ? QStringLiteral("Shared") : QStringLiteral("Private");
 }
 
 QString metricLabel(const QString &metricKey) {
     QString spaced = metricKey;
     spaced.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return headline(spaced);
+    QStringList words = headline(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // An abbreviation reads in capitals: uv_index is "UV Index".
+    for (QString &word : words)
+        if (word.compare(QLatin1String("uv"), Qt::CaseInsensitive) == 0) word = word.toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
 QString templateOwnerForOverride(const std::optional<QString> &ownerName) {

@@ -81,10 +81,13 @@ QString formatLifecycleTimestamp(const QDateTime &time);
 // The tags of a template's output formats: the first three, as PDF, XLSX, CSV.
 QStringList outputFormatTags(const QStringList &outputFormats);
 
-// "System", "Mine" or "Shared".
-QString templateOwnershipTag(bool isSystem, bool isOwner);
+// "System", "Mine", or for someone else's template what its sharing allows
+// the user: "Shared", or "Private" where only an administrator's authority
+// shows it.
+QString templateOwnershipTag(bool isSystem, bool isOwner, bool isPublic);
 
-// A metric key as a chip reads it: rainfall_total gives "Rainfall Total".
+// A metric key as a chip reads it: rainfall_total gives "Rainfall Total",
+// uv_index "UV Index".
 QString metricLabel(const QString &metricKey);
 
 // Who a template belongs to, as the override question names them.
