@@ -140,9 +140,12 @@ void GeneratedReportsWorkspace::render(const PageState &state) {
     const auto &summary = controller_->summary();
     // Before the first load went through the counts are unknown, not zero.
     const bool loaded = summary.has_value();
-    overview_->setMetricValues({countText(summary ? summary->generatedToday : 0, loaded),
-                                countText(active.size(), loaded), countText(archived.size(), loaded)});
     const auto &leftOut = controller_->leftOut();
+    // The server's counts, as "Today" is: a list cut to what a page keeps
+    // still counts every report the server holds.
+    overview_->setMetricValues({countText(summary ? summary->generatedToday : 0, loaded),
+                                listCountText(active.size(), leftOut.recentReports, loaded),
+                                listCountText(archived.size(), leftOut.archivedReports, loaded)});
     const auto note = listLeftOutText(qsizetype(maxListEntriesKept),
                                       state.showArchived ? leftOut.archivedReports : leftOut.recentReports,
                                       QStringLiteral("reports"));

@@ -1,5 +1,7 @@
 #include "features/reports/widgets/reports_view_rules.h"
 
+#include "shared/widgets/load_state.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -102,6 +104,12 @@ std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const 
     const QString shown = QStringLiteral("Only the first %1 %2 are listed here").arg(locale.toString(kept), entries);
     if (leftOut < 0) return shown + QStringLiteral("; the server holds more that were left out.");
     return shown + QStringLiteral("; %1 more were left out.").arg(locale.toString(leftOut));
+}
+
+QString listCountText(qsizetype kept, qsizetype leftOut, bool loaded) {
+    if (!loaded) return countText(std::nullopt);
+    if (leftOut < 0) return QString::number(kept) + QLatin1Char('+');
+    return QString::number(kept + leftOut);
 }
 
 QString generatedReportStatusLabel(const QString &status) {

@@ -109,6 +109,11 @@ QString generatedReportStatusLabel(const QString &status);
 // lists ("templates", "reports"); none when nothing was left out.
 std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const QString &entries);
 
+// How many entries the server holds of a list whose reply was cut to `kept`
+// (`leftOut` more; -1: more, of a number not known, shown as "5000+"); "—"
+// before anything loaded.
+QString listCountText(qsizetype kept, qsizetype leftOut, bool loaded);
+
 // The two buttons of a generated-report row.
 struct GeneratedReportButtons {
     bool showsArchive = false;
