@@ -7,9 +7,10 @@
 // thread ticking every few milliseconds records the longest stretch between
 // two ticks for each step (in the thread's processor time and on the wall
 // clock).
-// Usage: generated_reports_bench [--reports N] [--settle SECONDS]
+// Usage: generated_reports_bench [--reports N] [--settle SECONDS] [--why]
 //   --reports  generated reports the server holds (default 5116)
 //   --settle   time given to each step after it finished (default 1)
+//   --why      names the event deliveries that held the thread over 15 ms (cpu)
 #include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
@@ -46,6 +47,7 @@
 
 using namespace tovran;
 using bench_probe::BlockProbe;
+using bench_probe::ProbeApplication;
 
 namespace {
 
@@ -120,8 +122,12 @@ void pressRowAction(ReportsPage *page, const QString &buttonName, int row, int t
     }
     auto *list = page->findChild<QAbstractItemView *>(QStringLiteral("generatedReportsList"));
     if (!list) return;
-    list->setFocus(Qt::TabFocusReason);
+    // Into the list afresh, so the keyboard starts on the row.
+    // The window is active again once a dialog closed, as on a desktop.
+    QApplication::setActiveWindow(list->window());
+    list->clearFocus();
     list->setCurrentIndex(list->model()->index(row, 0));
+    list->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < tabs; ++i) key(list, Qt::Key_Tab);
     key(list, Qt::Key_Space);
 }
@@ -144,12 +150,13 @@ int main(int argc, char *argv[]) {
     QTemporaryDir home;
     QDir(home.path()).mkdir(QStringLiteral("Downloads"));
     qputenv("HOME", QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
+    ProbeApplication app(argc, argv);
     AppTheme::prepareApplication();
     MaterialIcon::loadFont();
     const QStringList args = app.arguments();
     const int reports = int(argNumber(args, QStringLiteral("--reports"), 5116));
     const int settleMs = int(argNumber(args, QStringLiteral("--settle"), 1) * 1000);
+    app.tracing = args.contains(QStringLiteral("--why"));
 
     QElapsedTimer seeding;
     seeding.start();
@@ -193,6 +200,10 @@ int main(int argc, char *argv[]) {
         worst = std::max(worst, probe.longestCpu());
         std::printf("  %-36s %7.1f ms %7.1f ms %8d %7.0f ms%s\n", name, probe.longestCpu(), probe.longestWall(),
                     probe.overLimit(), ms, finished ? "" : "  (never finished)");
+        for (const auto &slow : std::as_const(app.slow))
+            if (slow.cpuMs > 15)
+                std::printf("      %7.1f ms cpu  depth %d  %s\n", slow.cpuMs, slow.depth, qPrintable(slow.what));
+        app.clear();
         std::fflush(stdout);
     };
 

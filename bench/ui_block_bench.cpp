@@ -66,50 +66,12 @@
 
 using namespace tovran;
 using bench_probe::BlockProbe;
+using bench_probe::ProbeApplication;
 
 namespace {
 
 constexpr int kTickMs = 3;
 constexpr double kBlockLimitMs = 50;
-
-// Times every event delivered on the UI thread, so a block can be traced to
-// the receiver that held it.
-class ProbeApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    struct Delivery {
-        double ms;
-        int depth;
-        QString what;
-    };
-    bool tracing = false;
-    QList<Delivery> slow;
-
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (!tracing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
-        // Named before delivery: the receiver may be gone after it.
-        const QString what = QStringLiteral("event %1 to %2").arg(int(event->type())).arg(describe(receiver));
-        QElapsedTimer timer;
-        timer.start();
-        ++depth_;
-        const bool result = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (ms > 15) slow.append({ms, depth_, what});
-        return result;
-    }
-
-    void clear() { slow.clear(); }
-
-private:
-    static QString describe(QObject *object) {
-        QString text = QString::fromLatin1(object->metaObject()->className());
-        if (!object->objectName().isEmpty()) text += QLatin1Char('(') + object->objectName() + QLatin1Char(')');
-        return text;
-    }
-    int depth_ = 0;
-};
 
 // The stand-in backend on a thread of its own, with its own event loop.
 class BackendThread : public QThread {

@@ -302,6 +302,7 @@ void recordRepeatedRun(ReportStore &store, BackendState &state, const Account &c
     record.snapshotSha256 = reportSnapshotDigest(prepared->job, table);
     record.metadata["row_count"] = qint64(table.rows.size());
     // Oldest first, so that each day's numbers run up with the time.
+    ReportJob named = prepared->job;
     QString day;
     int sequence = 0;
     for (int i = count - 1; i >= 0; --i) {
@@ -314,6 +315,9 @@ void recordRepeatedRun(ReportStore &store, BackendState &state, const Account &c
             sequence = store.nextReportNumber(copy.generatedAt).mid(prefix.size()).toInt();
         }
         copy.reportNumber = prefix + QStringLiteral("%1").arg(sequence++, 4, 10, QLatin1Char('0'));
+        // Each file is named after its own report, as each run's is.
+        named.reportNumber = copy.reportNumber;
+        copy.fileName = named.fileName();
         store.reports.push_back(std::move(copy));
     }
 }

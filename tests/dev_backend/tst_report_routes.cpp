@@ -519,6 +519,7 @@ private slots:
         const qint64 oldest = recent.data()[5115]["id"].get<qint64>();
         const auto exported = get(QStringLiteral("/admin/reports/%1/export-data").arg(oldest), admin_);
         QCOMPARE(exported.status, 200);
+        COMPARE_JSON(exported.data()["filename"], Json("RPT-20260311-0001-daily_weather_monitoring.csv"));
         QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(text(exported.data()["content_base64"])))
                     .startsWith("Station ID,Station,Barangay,"));
         const Json body = runBody("rainfall_summary", "citywide", Json::array(), "daily", rainfallStatistics(), "csv");

@@ -356,8 +356,14 @@ QCoro::Task<void> ReportsPage::setReportArchived(GeneratedReportModel report, bo
     const bool done = co_await std::move(change);
     if (!self) co_return;
     generatedState_.archivingId.reset();
+    // A restored report is in the active list now: that list shows, with the
+    // keyboard on its row. An archived one has left the list shown: the
+    // keyboard goes to the view that holds it, never to a neighbour's row.
+    if (done && !archive) generatedState_.showArchived = false;
     render();
     if (done) {
+        if (archive) generated_->focusLifecycleView(true);
+        else generated_->focusReport(report.id);
         showMessage(QStringLiteral("Report ") + report.reportNumber +
                         (archive ? QStringLiteral(" archived for one-year retention.")
                                  : QStringLiteral(" restored to Active reports.")),

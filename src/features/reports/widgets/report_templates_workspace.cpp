@@ -413,6 +413,12 @@ void ReportTemplatesWorkspace::focusTemplateRow(const ReportTemplateModel &model
     rowsScroll_->ensureWidgetVisible(row, 0, 12);
 }
 
+void ReportTemplatesWorkspace::focusView(TemplateLibraryView view) {
+    // The row left the view shown: the keyboard goes to the view that holds
+    // it now (its count grew), never to a neighbour's row.
+    viewButtons_.value(int(view))->setFocus(Qt::OtherFocusReason);
+}
+
 void ReportTemplatesWorkspace::showOperationResult(bool succeeded, const QString &success, const QString &failure) {
     auto *host = SnackBarHost::of(this);
     if (!host) return;
@@ -578,9 +584,11 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeArchiveState(ReportTemplateMod
     if (archive) {
         showOperationResult(saved.has_value(), QStringLiteral("Report template archived."),
                             QStringLiteral("The report template could not be archived."));
+        if (saved) focusView(TemplateLibraryView::archived);
     } else {
         showOperationResult(saved.has_value(), QStringLiteral("Report template returned to the active library."),
                             QStringLiteral("The report template could not be returned to the active library."));
+        if (saved) focusTemplateRow(*saved);
     }
 }
 
@@ -604,6 +612,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::moveTemplateToTrash(ReportTemplateMo
     if (!self) co_return;
     showOperationResult(trashed.value_or(false), QStringLiteral("Report template moved to Trash."),
                         QStringLiteral("The report template could not be moved to Trash."));
+    if (trashed.value_or(false)) focusView(TemplateLibraryView::trash);
 }
 
 QCoro::Task<void> ReportTemplatesWorkspace::restoreTemplateFromTrash(ReportTemplateModel model) {
