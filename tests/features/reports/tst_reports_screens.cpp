@@ -615,6 +615,57 @@ private slots:
         QVERIFY2(ink.lightnessF() > 0.6, qPrintable(ink.name()));
     }
 
+    // In the smallest window the console allows, with its sidebar open, every
+    // tab keeps its parts apart and whole: the page scrolls rather than lay
+    // one over another, and a report row puts its tags and buttons under its
+    // texts.
+    void page_smallestWindow_scrollsRatherThanOverlap_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const char *tab : {"templates", "generatedReports", "builder"}) {
+            QTest::addRow("%s, 640x400 window", tab) << QString::fromLatin1(tab) << QSize(420, 336);
+            QTest::addRow("%s, 520x340 window", tab) << QString::fromLatin1(tab) << QSize(300, 276);
+        }
+    }
+
+    void page_smallestWindow_scrollsRatherThanOverlap() {
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        PageWindow w(size);
+        QVERIFY(w.loaded());
+        w.find("reports-tab-" + tab)->click();
+        QTest::qWait(50);
+        QApplication::processEvents();
+        for (auto *heading : w.page->findChildren<ReportPanelHeading *>()) {
+            if (!heading->isVisibleTo(&w.window)) continue;
+            const auto labels = heading->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            QVERIFY2(labels[0]->geometry().bottom() < labels[1]->geometry().top(), qPrintable(heading->title()));
+            QVERIFY2(labels[1]->height() >= labels[1]->heightForWidth(labels[1]->width()), qPrintable(heading->title()));
+        }
+        QScrollArea *page = w.page->pageScroll();
+        QVERIFY(page->verticalScrollBar()->maximum() > 0);
+        // Only down: nothing is wider than the window.
+        QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+        if (tab == "generatedReports") {
+            auto *list = reportList(w.page);
+            QVERIFY(list->height() >= 200);
+            const QRect download = list->partRect(0, RowPart::download);
+            const QRect card = list->partRect(0, RowPart::row);
+            QVERIFY(card.contains(download));
+            QVERIFY2(download.right() < list->viewport()->width(), qPrintable(QString::number(download.right())));
+            QVERIFY(list->partRect(0, RowPart::archive).right() < download.left());
+        }
+        if (tab == "templates") {
+            auto *scroll = w.page->templatesWorkspace()->findChild<QScrollArea *>();
+            QVERIFY(scroll && scroll->height() >= 200);
+        }
+        const QString name = QStringLiteral("small-%1-%2x%3").arg(tab).arg(size.width()).arg(size.height());
+        savePicture(&w.window, name);
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        savePicture(&w.window, name + QStringLiteral("-end"));
+    }
+
     void page_header_turnsCompactBelow1000() {
         // The header is the page's width less its margins of 12.
         PageWindow w(QSize(999 + 24, 768));

@@ -111,17 +111,15 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     auto *column = new QVBoxLayout(library);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    header->addWidget(new ReportPanelHeading(QStringLiteral("Template Library"),
-                                             QStringLiteral("System templates are immutable. Custom templates follow "
-                                                            "Laravel ownership, sharing, and version rules.")),
-                      1);
+    auto *heading = new ReportPanelHeading(QStringLiteral("Template Library"),
+                                           QStringLiteral("System templates are immutable. Custom templates follow "
+                                                          "Laravel ownership, sharing, and version rules."));
     newTemplate_ = new QPushButton(QStringLiteral("New Template"));
     newTemplate_->setObjectName(QStringLiteral("reports-new-template"));
     styleButton(newTemplate_, ButtonKind::outlined, QStringLiteral("note_add"));
     connect(newTemplate_, &QPushButton::clicked, this, [this] { createTemplate(); });
-    header->addWidget(newTemplate_, 0, Qt::AlignTop);
-    column->addLayout(header);
+    heading->setTrailing(newTemplate_);
+    column->addWidget(heading);
 
     auto *views = new QWidget;
     auto *viewFlow = new FlowLayout(views, 6, 6);
@@ -164,6 +162,8 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     });
     listStack_->addWidget(emptyState_);
     rowsScroll_ = reportScrollArea();
+    // The page scrolls before the list shrinks below a few rows.
+    rowsScroll_->setMinimumHeight(200);
     listStack_->addWidget(rowsScroll_);
     column->addWidget(listStack_, 1);
     row->addWidget(new AppPanel(library, QMargins(16, 16, 16, 16)), 1);
@@ -338,9 +338,10 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
         auto *line = new QFrame;
         AppTheme::setRole(line, AppWidgetRole::divider);
         column->addWidget(line);
-        auto *strip = new QHBoxLayout;
-        strip->setSpacing(6);
-        strip->addStretch(1);
+        // Right-aligned, wrapping where the row is narrow.
+        auto *stripHolder = new QWidget;
+        auto *strip = new FlowLayout(stripHolder, 6, 6);
+        strip->setAlignment(Qt::AlignRight);
         for (TemplateRowAction action : actions) {
             QPushButton *button = nullptr;
             switch (action) {
@@ -381,7 +382,7 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
             rowButtons_ << button;
             strip->addWidget(button);
         }
-        column->addLayout(strip);
+        column->addWidget(stripHolder);
     }
     return card;
 }

@@ -40,6 +40,11 @@ inline bool reportsHeaderIsCompact(int headerWidth) { return headerWidth < repor
 constexpr int reportsOverviewBesideWidth = 900;
 inline bool reportsOverviewBeside(int tabWidth) { return tabWidth >= reportsOverviewBesideWidth; }
 
+// The builder's steps and option cards stand two and three abreast from this
+// width on, one under another below it.
+constexpr int reportsBuilderAbreastWidth = 760;
+inline bool reportsBuilderAbreast(int width) { return width >= reportsBuilderAbreastWidth; }
+
 // Only the first load, before anything arrived, hides the tabs' bodies
 // behind a progress circle; later loads keep what is shown.
 inline bool reportsBodyShowsFirstLoad(bool loading, bool hasSummary, bool hasTemplates, bool hasReports) {
