@@ -211,17 +211,28 @@ void GeneratedReportListModel::setReports(const QList<GeneratedReportModel> &rep
         endRemoveRows();
         row = first - 1;
     }
+    // Rows whose report changed are announced a run at a time.
+    qsizetype changedFrom = -1;
+    qsizetype changedTo = -1;
+    const auto announceChanged = [&] {
+        if (changedFrom >= 0) emit dataChanged(index(int(changedFrom)), index(int(changedTo)));
+        changedFrom = changedTo = -1;
+    };
     qsizetype at = 0;
     for (qsizetype next = 0; next < reports.size();) {
         if (at < reports_.size() && reports_.at(at).id == reports.at(next).id) {
             if (!(reports_.at(at) == reports.at(next))) {
                 reports_[at] = reports.at(next);
-                emit dataChanged(index(int(at)), index(int(at)));
+                if (changedFrom < 0) changedFrom = at;
+                changedTo = at;
+            } else {
+                announceChanged();
             }
             ++at;
             ++next;
             continue;
         }
+        announceChanged();
         // New rows up to the next one that stays.
         qsizetype last = next;
         while (last + 1 < reports.size() && !(at < reports_.size() && reports_.at(at).id == reports.at(last + 1).id))
@@ -233,6 +244,7 @@ void GeneratedReportListModel::setReports(const QList<GeneratedReportModel> &rep
         at += last - next + 1;
         next = last + 1;
     }
+    announceChanged();
 }
 
 void GeneratedReportListModel::setActivity(std::optional<qint64> downloadingId, std::optional<qint64> archivingId) {
@@ -564,7 +576,6 @@ GeneratedReportList::GeneratedReportList(QWidget *parent)
     });
     // Moving to another row starts on the row, not on its buttons.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { setFocusedPart(Part::row); });
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { followBusyRows(); });
 }
 
 void GeneratedReportList::setActivity(std::optional<qint64> downloadingId, std::optional<qint64> archivingId) {
@@ -573,7 +584,7 @@ void GeneratedReportList::setActivity(std::optional<qint64> downloadingId, std::
 }
 
 void GeneratedReportList::followBusyRows() {
-    const bool busy = !model_->busyRows().isEmpty();
+    const bool busy = model_->isBusy();
     if (busy && !spinner_.isActive()) spinner_.start();
     if (!busy) spinner_.stop();
 }

@@ -36,6 +36,7 @@ public:
     GeneratedReportButtons buttonsAt(int row) const;
     // Rows whose download or change runs: their spinners turn.
     QList<int> busyRows() const;
+    bool isBusy() const { return downloadingId_.has_value() || archivingId_.has_value(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
