@@ -15,13 +15,13 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "core/platform/freed_memory.h"
-#include "dev_backend.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/pages/reports_page.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 
+#include "backend_thread.h"
 #include "bench_scratch_folders.h"
 #include "ui_block_probe.h"
 
@@ -33,9 +33,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,43 +46,13 @@
 using namespace tovran;
 using bench_probe::BlockProbe;
 using bench_probe::ProbeApplication;
+using bench_probe::argNumber;
+using bench_probe::spin;
 
 namespace {
 
 constexpr int kTickMs = 3;
 constexpr double kBlockLimitMs = 50;
-
-// The stand-in backend on a thread of its own, holding `reports` generated reports.
-class BackendThread : public QThread {
-public:
-    explicit BackendThread(int reports) : reports_(reports) {}
-    QString startServing() {
-        start();
-        ready_.acquire();
-        return baseUrl_;
-    }
-
-protected:
-    void run() override {
-        devbackend::DevBackend backend;
-        backend.seedGeneratedReports(reports_);
-        backend.listen();
-        baseUrl_ = backend.baseUrl();
-        ready_.release();
-        exec();
-    }
-
-private:
-    int reports_;
-    QSemaphore ready_;
-    QString baseUrl_;
-};
-
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop until `done` holds, at most `limitMs`; false when it never did.
 bool spinUntil(const std::function<bool()> &done, int limitMs = 120000) {
@@ -99,10 +67,6 @@ bool spinUntil(const std::function<bool()> &done, int limitMs = 120000) {
     return true;
 }
 
-double argNumber(const QStringList &args, const QString &name, double fallback) {
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toDouble() : fallback;
-}
 
 void key(QWidget *target, int code) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
@@ -160,7 +124,7 @@ int main(int argc, char *argv[]) {
 
     QElapsedTimer seeding;
     seeding.start();
-    BackendThread backend(reports);
+    BackendThread backend([reports](devbackend::DevBackend &server) { server.seedGeneratedReports(reports); });
     const QString baseUrl = backend.startServing();
     std::printf("The stand-in backend holds %d generated reports (seeded in %.1f s)\n", reports,
                 double(seeding.elapsed()) / 1000.0);

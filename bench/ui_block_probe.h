@@ -2,9 +2,11 @@
 // The UI-thread block probe the benches share.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 
@@ -14,6 +16,19 @@
 #include <vector>
 
 namespace bench_probe {
+
+// The number after an option on the command line, or `fallback`.
+inline double argNumber(const QStringList &args, const QString &name, double fallback) {
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toDouble() : fallback;
+}
+
+// Runs the UI thread's event loop for this long.
+inline void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 inline double threadCpuMs() {
     timespec now{};
