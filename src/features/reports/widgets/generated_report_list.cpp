@@ -166,6 +166,8 @@ void paintButton(QPainter *painter, const QRect &rect, const ButtonLook &look, c
 // ---- Model ----
 
 void GeneratedReportListModel::setReports(const QList<GeneratedReportModel> &reports) {
+    // The page hands over the same list at every change of its state.
+    if (reports_.isSharedWith(reports)) return;
     // Rows are matched by report id: a report archived, restored or made is
     // one row gone or come, and the others keep their place.
     QHash<qint64, qsizetype> newRow;
@@ -245,6 +247,9 @@ void GeneratedReportListModel::setReports(const QList<GeneratedReportModel> &rep
         next = last + 1;
     }
     announceChanged();
+    // The same rows now: holding the page's own list lets its next hand-over
+    // be known at once.
+    reports_ = reports;
 }
 
 void GeneratedReportListModel::setActivity(std::optional<qint64> downloadingId, std::optional<qint64> archivingId) {
