@@ -1,6 +1,7 @@
 #include "features/reports/widgets/reports_view_rules.h"
 
 #include "core/utils/app_time_formatter.h"
+#include "shared/widgets/load_state.h"
 
 #include <QLocale>
 
@@ -61,15 +62,22 @@ QStringList outputFormatTags(const QStringList &outputFormats) {
     return tags;
 }
 
-QString templateOwnershipTag(bool isSystem, bool isOwner) {
+QString templateOwnershipTag(bool isSystem, bool isOwner, bool isPublic) {
     if (isSystem) return QStringLiteral("System");
-    return isOwner ? QStringLiteral("Mine") : QStringLiteral("Shared");
+    if (isOwner) return QStringLiteral("Mine");
+    // Someone else's private template is listed only for an administrator:
+    // it is not shared, and the badge must not say so beside its "Private" tag.
+    return isPublic ? QStringLiteral("Shared") : QStringLiteral("Private");
 }
 
 QString metricLabel(const QString &metricKey) {
     QString spaced = metricKey;
     spaced.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return headline(spaced);
+    QStringList words = headline(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // An abbreviation reads in capitals: uv_index is "UV Index".
+    for (QString &word : words)
+        if (word.compare(QLatin1String("uv"), Qt::CaseInsensitive) == 0) word = word.toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
 QString templateOwnerForOverride(const std::optional<QString> &ownerName) {
@@ -97,6 +105,12 @@ std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const 
     const QString shown = QStringLiteral("Only the first %1 %2 are listed here").arg(locale.toString(kept), entries);
     if (leftOut < 0) return shown + QStringLiteral("; the server holds more that were left out.");
     return shown + QStringLiteral("; %1 more were left out.").arg(locale.toString(leftOut));
+}
+
+QString listCountText(qsizetype kept, qsizetype leftOut, bool loaded) {
+    if (!loaded) return countText(std::nullopt);
+    if (leftOut < 0) return QString::number(kept) + QLatin1Char('+');
+    return QString::number(kept + leftOut);
 }
 
 QString generatedReportStatusLabel(const QString &status) {
