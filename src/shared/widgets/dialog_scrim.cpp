@@ -14,19 +14,24 @@ namespace {
 // A child of the dialog, so the shade also goes when the dialog does.
 class ScrimKeeper : public QObject {
 public:
-    explicit ScrimKeeper(QDialog *dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+    explicit ScrimKeeper(QDialog *dialog) : QObject(dialog), watched_(dialog), dialog_(dialog) {
+        dialog->installEventFilter(this);
+    }
     ~ScrimKeeper() override { delete scrim_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == dialog_ && event->type() == QEvent::Show) lay();
-        else if (watched == dialog_ && event->type() == QEvent::Hide) delete scrim_;
+        // Compared as the object it was: events still arrive while the dialog
+        // is torn down, when it is no longer a dialog to cast to.
+        if (watched == watched_ && event->type() == QEvent::Show) lay();
+        else if (watched == watched_ && event->type() == QEvent::Hide) delete scrim_;
         return QObject::eventFilter(watched, event);
     }
 
 private:
     void lay();
 
+    QObject *const watched_;
     QPointer<QDialog> dialog_;
     QPointer<DialogScrim> scrim_;
 };
