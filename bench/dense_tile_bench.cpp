@@ -8,7 +8,9 @@
 // that one layer by their tags. Every tile is drawn cold (no label drawn, no
 // filter read and no coverage kept before), a second time (which keeps its
 // coverage) and warm (a third time, laying the kept coverage on) on one
-// worker thread; each city's slowest tile is named.
+// worker thread; each city's slowest tile is named. A tile's draws after its
+// first find the label cache sized as for a view showing that tile, as the
+// map's layer asks for it.
 //
 // Usage: dense_tile_bench [--fixtures DIR] [--omt-style FILE] [--streets-style FILE]
 //                         [--runs N] [--out DIR] [--warm-out] [--cold] [--ratio R] [--tile NAME]
@@ -153,8 +155,15 @@ QImage picture(const RenderedTile &rendered) {
     return image;
 }
 
+// The room a view showing one tile asks of the label cache, as the map's layer asks for it.
+void showInView(qint64 labelBytes) {
+    static const int view = 0;
+    LabelImageCache::shared().setViewRoom(&view, LabelImageCache::roomForView(labelBytes));
+}
+
 // What a tile's first draw finds: no label drawn, no filter's answer or coverage kept.
 void forgetDrawn(const std::vector<std::shared_ptr<const MvtTile>> &tiles) {
+    showInView(0);
     LabelImageCache::shared().clear();
     FeatureSelectionCache::shared().clear();
     for (const auto &tile : tiles) tile->coverage.clear();
@@ -205,8 +214,13 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         request.vectors.insert(source, {decoded[index], tiles[index].id});
         return request;
     };
-    // A draw whose picture is let go of at once, for the next draw.
-    const auto drawAndLetGo = [&](size_t index) { spares->giveBack(renderVectorTile(requestFor(index)).image); };
+    // A draw whose picture is let go of at once, for the next draw; the
+    // weight of the labels it drew.
+    const auto drawAndLetGo = [&](size_t index) {
+        RenderedTile rendered = renderVectorTile(requestFor(index));
+        spares->giveBack(std::move(rendered.image));
+        return rendered.labelBytes;
+    };
     // The densest tile (most features), drawn again and again.
     size_t densest = 0;
     std::vector<size_t> featureCounts;
@@ -219,6 +233,8 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
 
     struct PerTile {
         Stats coldWall, coldCpu, warmWall, warmCpu, secondCpu;
+        double labelsMb = 0;
+        double cacheMb = 0;  // what the label cache holds after its warm draw
     };
     const auto [first, repeated, sweep, perTile, keptKb] = onWorker([&] {
         std::vector<double> sweepTimes, repeatTimes;
@@ -228,7 +244,7 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         for (size_t i = 0; i < tiles.size(); ++i) {
             // A view's second draw keeps its coverage, the third lays it on.
             if (options.warmOut) {
-                drawAndLetGo(i);
+                showInView(drawAndLetGo(i));
                 drawAndLetGo(i);
             }
             QElapsedTimer timer;
@@ -244,8 +260,9 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
             if (options.cold) forgetDrawn(decoded);
             QElapsedTimer timer;
             timer.start();
-            drawAndLetGo(densest);
+            const qint64 labels = drawAndLetGo(densest);
             repeatTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!options.cold) showInView(labels);
         }
         // Each tile with no label drawn before, then again: the medians of a
         // few rounds.
@@ -255,9 +272,11 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
         const int rounds = std::max(3, options.runs / 3);
         for (size_t i = 0; i < tiles.size(); ++i) {
             std::vector<double> coldWall, coldCpu, warmWall, warmCpu, secondCpu;
+            qint64 labels = 0;
             for (int round = 0; round < rounds; ++round) {
                 forgetDrawn(decoded);
-                const Timed cold = timed([&] { drawAndLetGo(i); });
+                const Timed cold = timed([&] { labels = drawAndLetGo(i); });
+                showInView(labels);
                 const Timed second = timed([&] { drawAndLetGo(i); });
                 const Timed warm = timed([&] { drawAndLetGo(i); });
                 secondCpu.push_back(second.cpu);
@@ -266,7 +285,8 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
                 warmWall.push_back(warm.wall);
                 warmCpu.push_back(warm.cpu);
             }
-            each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu), stats(secondCpu)});
+            each.push_back({stats(coldWall), stats(coldCpu), stats(warmWall), stats(warmCpu), stats(secondCpu),
+                            double(labels) / 1048576, double(LabelImageCache::shared().bytes()) / 1048576});
             keptKb.push_back(double(decoded[i]->coverage.bytes()) / 1024);
         }
         return std::tuple{firstTime, stats(repeatTimes), stats(sweepTimes), each, keptKb};
@@ -302,12 +322,17 @@ void benchTiles(const QString &title, std::vector<TileFile> tiles, const std::sh
                 perTile[warm].warmCpu.median, perTile[warm].warmWall.median);
     std::printf("  second draw, which keeps the coverage: slowest %s %.2f ms\n", qPrintable(tiles[second].name),
                 perTile[second].secondCpu.median);
+    std::vector<double> labelsMb;
+    for (const auto &tile : perTile) labelsMb.push_back(tile.labelsMb);
+    std::printf("  labels drawn per tile: median %.1f MB, most %.1f MB\n", stats(labelsMb).median, stats(labelsMb).max);
     // A set of a few tiles of different make shows each one.
     if (tiles.size() > 1 && tiles.size() <= 3) {
         for (size_t i = 0; i < tiles.size(); ++i)
-            std::printf("  %s (%zu features): cold %.2f ms (%.2f), warm %.2f ms (%.2f)\n", qPrintable(tiles[i].name),
-                        featureCounts[i], perTile[i].coldCpu.median, perTile[i].coldWall.median,
-                        perTile[i].warmCpu.median, perTile[i].warmWall.median);
+            std::printf("  %s (%zu features): cold %.2f ms (%.2f), warm %.2f ms (%.2f); labels %.1f MB, "
+                        "label cache %.1f MB in use\n",
+                        qPrintable(tiles[i].name), featureCounts[i], perTile[i].coldCpu.median,
+                        perTile[i].coldWall.median, perTile[i].warmCpu.median, perTile[i].warmWall.median,
+                        perTile[i].labelsMb, perTile[i].cacheMb);
     }
 }
 

@@ -25,7 +25,6 @@
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
 #include "core/platform/encrypted_file_store.h"
-#include "dev_backend.h"
 #include "features/analytics/pages/heat_temperature_analytics_page.h"
 #include "features/analytics/pages/rainfall_analytics_page.h"
 #include "features/analytics/pages/wind_analytics_page.h"
@@ -43,6 +42,7 @@
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/window_surface_warmer.h"
 
+#include "backend_thread.h"
 #include "bench_scratch_folders.h"
 #include "ui_block_probe.h"
 
@@ -52,9 +52,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPointer>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,74 +64,14 @@
 
 using namespace tovran;
 using bench_probe::BlockProbe;
+using bench_probe::ProbeApplication;
+using bench_probe::argNumber;
+using bench_probe::spin;
 
 namespace {
 
 constexpr int kTickMs = 3;
 constexpr double kBlockLimitMs = 50;
-
-// Times every event delivered on the UI thread, so a block can be traced to
-// the receiver that held it.
-class ProbeApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    struct Delivery {
-        double ms;
-        int depth;
-        QString what;
-    };
-    bool tracing = false;
-    QList<Delivery> slow;
-
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (!tracing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
-        // Named before delivery: the receiver may be gone after it.
-        const QString what = QStringLiteral("event %1 to %2").arg(int(event->type())).arg(describe(receiver));
-        QElapsedTimer timer;
-        timer.start();
-        ++depth_;
-        const bool result = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (ms > 15) slow.append({ms, depth_, what});
-        return result;
-    }
-
-    void clear() { slow.clear(); }
-
-private:
-    static QString describe(QObject *object) {
-        QString text = QString::fromLatin1(object->metaObject()->className());
-        if (!object->objectName().isEmpty()) text += QLatin1Char('(') + object->objectName() + QLatin1Char(')');
-        return text;
-    }
-    int depth_ = 0;
-};
-
-// The stand-in backend on a thread of its own, with its own event loop.
-class BackendThread : public QThread {
-public:
-    // Starts the thread and gives the backend's address once it listens.
-    QString startServing() {
-        start();
-        ready_.acquire();
-        return baseUrl_;
-    }
-
-protected:
-    void run() override {
-        devbackend::DevBackend backend;
-        backend.listen();
-        baseUrl_ = backend.baseUrl();
-        ready_.release();
-        exec();
-    }
-
-private:
-    QSemaphore ready_;
-    QString baseUrl_;
-};
 
 // A window layer that does nothing: the bench's window keeps its own size.
 class StillWindow : public WindowControl {
@@ -194,16 +132,7 @@ private:
     double cpu_ = -1;
 };
 
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
-double argSeconds(const QStringList &args, const QString &name, double fallback) {
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toDouble() : fallback;
-}
 
 } // namespace
 
@@ -222,10 +151,10 @@ int main(int argc, char *argv[]) {
     MaterialIcon::pixmap(QStringLiteral("cloud"), 24, Qt::black);
     const QStringList args = app.arguments();
     app.tracing = args.contains(QStringLiteral("--why"));
-    const int settleMs = int(argSeconds(args, QStringLiteral("--settle"), 3) * 1000);
-    double idleSeconds = argSeconds(args, QStringLiteral("--idle"), 20);
+    const int settleMs = int(argNumber(args, QStringLiteral("--settle"), 3) * 1000);
+    double idleSeconds = argNumber(args, QStringLiteral("--idle"), 20);
     const int refreshMs =
-        int(argSeconds(args, QStringLiteral("--refresh"), idleSeconds >= 35 ? 30 : idleSeconds / 3) * 1000);
+        int(argNumber(args, QStringLiteral("--refresh"), idleSeconds >= 35 ? 30 : idleSeconds / 3) * 1000);
 
     BackendThread backend;
     const QString baseUrl = backend.startServing();
@@ -319,7 +248,7 @@ int main(int argc, char *argv[]) {
     if (!only.isEmpty()) {
         pages.removeIf([&](int index) { return adminDashboardPageTitle(index) != only; });
         if (only != adminDashboardPageTitle(AdminDashboardPage::monitoringMap)) idleSeconds = 0;
-        const int repeat = int(argSeconds(args, QStringLiteral("--repeat"), 1));
+        const int repeat = int(argNumber(args, QStringLiteral("--repeat"), 1));
         const QList<int> once = pages;
         for (int i = 1; i < repeat; ++i) pages << AdminDashboardPage::forecastOutlook << once;
     }

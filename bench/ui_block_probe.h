@@ -1,7 +1,13 @@
 #pragma once
 // The UI-thread block probe the benches share.
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -10,6 +16,19 @@
 #include <vector>
 
 namespace bench_probe {
+
+// The number after an option on the command line, or `fallback`.
+inline double argNumber(const QStringList &args, const QString &name, double fallback) {
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toDouble() : fallback;
+}
+
+// Runs the UI thread's event loop for this long.
+inline void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 inline double threadCpuMs() {
     timespec now{};
@@ -84,6 +103,48 @@ private:
     double longestWall_ = 0;
     double longestCpu_ = 0;
     int overLimit_ = 0;
+};
+
+// Times every event delivered on the UI thread while tracing, so a block can
+// be traced to the receiver that held it: on the wall clock and in the
+// thread's own processor time (which a busy machine does not inflate).
+class ProbeApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Delivery {
+        double ms;
+        double cpuMs;
+        int depth;
+        QString what;
+    };
+    bool tracing = false;
+    QList<Delivery> slow;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (!tracing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        // Named before delivery: the receiver may be gone after it.
+        const QString what = QStringLiteral("event %1 to %2").arg(int(event->type())).arg(describe(receiver));
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        ++depth_;
+        const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (ms > 15) slow.append({ms, threadCpuMs() - cpu, depth_, what});
+        return result;
+    }
+
+    void clear() { slow.clear(); }
+
+private:
+    static QString describe(QObject *object) {
+        QString text = QString::fromLatin1(object->metaObject()->className());
+        if (!object->objectName().isEmpty()) text += QLatin1Char('(') + object->objectName() + QLatin1Char(')');
+        return text;
+    }
+    int depth_ = 0;
 };
 
 } // namespace bench_probe

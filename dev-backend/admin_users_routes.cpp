@@ -276,12 +276,15 @@ void readAccountFields(RequestValidator &validator, BackendState &state, const J
         else
             validator.fail("role", QStringLiteral("The selected role is invalid."));
     }
-    // A barangay scopes responders only; any other role is city-wide.
+    // A barangay scopes a responder (required) and is a citizen's home
+    // (optional); office roles are city-wide.
     account.barangayId.reset();
-    if (account.role == QLatin1String("bdrrm") && !validator.failed("role")) {
+    const bool responder = account.role == QLatin1String("bdrrm");
+    if ((responder || account.role == QLatin1String("citizen")) && !validator.failed("role")) {
         const auto it = body.find("barangay_id");
         if (it == body.end() || it->is_null()) {
-            validator.fail("barangay_id", QStringLiteral("The barangay id field is required when role is bdrrm."));
+            if (responder)
+                validator.fail("barangay_id", QStringLiteral("The barangay id field is required when role is bdrrm."));
         } else if (const auto id = validator.requiredInteger("barangay_id")) {
             if (state.barangay(*id))
                 account.barangayId = *id;

@@ -88,11 +88,13 @@ public:
     IdempotentCreates idempotentCreates;
 
     // "Now" for everything that depends on the time (station status, observation history, the
-    // dashboard); tests pin it with setNow.
+    // dashboard). Tests pin it with setNow, which also stands the world at that moment: silent
+    // stations' outages begin from it. A clock set to run on keeps them where they began.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     QDateTime now() const { return clock().toUTC(); }
     void setNow(const QDateTime &moment) {
         clock = [moment] { return moment; };
+        stations.standAt(moment);
     }
 
     const Role *role(const QString &key) const;

@@ -4,6 +4,11 @@
 
 namespace devbackend {
 
+namespace {
+// Every report is kept in memory with its file: beyond this a demo is no longer about reports.
+constexpr int kMostSeededReports = 100000;
+} // namespace
+
 void CommandLine::applyTo(ReleaseRouteConfig &release) const {
     release.latestVersion = latestVersion;
     release.latestBuild = latestBuild;
@@ -25,7 +30,10 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
     const QCommandLineOption minimumBuild(QStringLiteral("minimum-build"),
                                           QStringLiteral("Oldest build the published release still supports."),
                                           QStringLiteral("build"), QString::number(defaults.minimumBuild));
-    parser.addOptions({port, latestVersion, latestBuild, minimumBuild});
+    const QCommandLineOption generatedReports(QStringLiteral("generated-reports"),
+                                              QStringLiteral("Generated reports to hold from the start."),
+                                              QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({port, latestVersion, latestBuild, minimumBuild, generatedReports});
     if (!parser.parse(arguments)) {
         if (error) *error = parser.errorText();
         return std::nullopt;
@@ -59,6 +67,12 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, QStrin
             return std::nullopt;
         }
     }
+    const int reports = parser.value(generatedReports).toInt(&valid);
+    if (!valid || reports < 0 || reports > kMostSeededReports) {
+        if (error) *error = QStringLiteral("The generated reports must be a whole number from 0 to %1.").arg(kMostSeededReports);
+        return std::nullopt;
+    }
+    result.generatedReports = reports;
     return result;
 }
 

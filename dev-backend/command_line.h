@@ -15,6 +15,8 @@ struct CommandLine {
     QString latestVersion = ReleaseRouteConfig().latestVersion;
     qint64 latestBuild = ReleaseRouteConfig().latestBuild;
     qint64 minimumBuild = ReleaseRouteConfig().minimumSupportedBuild;
+    // Generated reports added at start, beyond the ones runs make.
+    int generatedReports = 0;
     bool helpRequested = false;
     QString helpText;
 

@@ -16,6 +16,7 @@
 #include "wind_analytics_routes.h"
 #include "release_routes.h"
 #include "report_routes.h"
+#include "report_store.h"
 #include "reply_workers.h"
 #include "station_map_routes.h"
 #include "station_trend_routes.h"
@@ -39,10 +40,13 @@ struct DevBackend::Impl {
     QHttpServer server;
     // Declared after the server: gone first, once the work in flight has finished.
     ReplyWorkers workers{&server};
+    std::shared_ptr<ReportStore> reports;
     quint16 port = 0;
 };
 
 DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>()) {
+    // The world stands from the moment the server does: silent stations went silent before it.
+    impl_->state.stations.standAt(impl_->state.now());
     registerAuthRoutes(impl_->server, impl_->state);
     registerPublicRoutes(impl_->server, impl_->state);
     registerDashboardRoutes(impl_->server, impl_->state, impl_->workers);
@@ -60,7 +64,7 @@ DevBackend::DevBackend(QObject *parent) : QObject(parent), impl_(std::make_uniqu
     registerRainfallAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
     registerHeatTemperatureAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
     registerWindAnalyticsRoutes(impl_->server, impl_->state, impl_->workers);
-    registerReportRoutes(impl_->server, impl_->state, impl_->workers);
+    impl_->reports = registerReportRoutes(impl_->server, impl_->state, impl_->workers);
     impl_->server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArray::fromStdString(Json{{"message", "The requested resource was not found."}}.dump()),
                         "application/json", QHttpServerResponder::StatusCode::NotFound);
@@ -89,5 +93,7 @@ BackendState &DevBackend::state() { return impl_->state; }
 ReleaseRouteConfig &DevBackend::releaseConfig() { return *impl_->release; }
 
 StationTrendRouteConfig &DevBackend::trendConfig() { return *impl_->trend; }
+
+void DevBackend::seedGeneratedReports(int count) { devbackend::seedGeneratedReports(*impl_->reports, impl_->state, count); }
 
 } // namespace devbackend

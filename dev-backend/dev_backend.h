@@ -29,6 +29,8 @@ public:
     ReleaseRouteConfig &releaseConfig();
     // How station trends are cut; changes take effect at the next request.
     StationTrendRouteConfig &trendConfig();
+    // Adds this many generated reports, as an office with years of runs holds.
+    void seedGeneratedReports(int count);
 
 private:
     struct Impl;

@@ -24,6 +24,7 @@ int main(int argc, char *argv[]) {
     }
     devbackend::DevBackend backend;
     options->applyTo(backend.releaseConfig());
+    backend.seedGeneratedReports(options->generatedReports);
     if (!backend.listen(QHostAddress::LocalHost, options->port)) {
         std::fprintf(stderr, "The stand-in backend could not listen on port %u.\n", unsigned(options->port));
         return 1;

@@ -172,6 +172,9 @@ private:
                 }
             }
             if (rate && reporting > 0) secondary = secondarySum / reporting;
+            // As in the summary: without rain the highest figure is 0 and names no station.
+            if (primary && !(*primary > 0)) primaryStation = nullptr;
+            if (secondary && !(*secondary > 0)) secondaryStation = nullptr;
             const QString quality = reporting == 0 ? QStringLiteral("missing")
                                     : everyoneComplete ? QStringLiteral("complete")
                                                        : QStringLiteral("partial");

@@ -258,6 +258,70 @@ std::variant<RunRequest, QHttpServerResponse> readRunRequest(ReportStore &store,
     return run;
 }
 
+// One finished run recorded `count` times, each with its own id and number, generated a second apart
+// back from now: the reports of a busy office. The runs share one file, as identical runs would
+// have identical files.
+void recordRepeatedRun(ReportStore &store, BackendState &state, const Account &caller, int count) {
+    const QDateTime now = state.now();
+    const QString type = QStringLiteral("daily_weather_monitoring");
+    const ReportTemplate *report = store.activeTemplate(type, caller);
+    if (!report) return;
+    // Each variable with the statistics the catalog gives it by default, as the builder sends them.
+    Json statistics = Json::object();
+    for (const QString &key : report->metrics) {
+        if (const ReportMetric *metric = reportMetric(key)) {
+            Json chosen = Json::array();
+            for (const char *statistic : metric->defaults) chosen.push_back(statistic);
+            statistics[toStd(key)] = chosen;
+        }
+    }
+    Json qc = Json::array();
+    for (const ReportQcStatus &status : reportQcStatuses()) qc.push_back(status.value);
+    const Json body{{"report_type", toStd(type)},
+                    {"scope", "citywide"},
+                    {"aggregation", "daily"},
+                    {"statistics", statistics},
+                    {"format", "csv"},
+                    {"period_start_at", toStd(cityOffsetText(now.addDays(-7)))},
+                    {"period_end_at", toStd(cityOffsetText(now))},
+                    {"qc_filter", qc}};
+    auto run = readRunRequest(store, state, caller, body);
+    auto *prepared = std::get_if<RunRequest>(&run);
+    if (!prepared) {
+        qWarning("The stand-in backend could not make its seeded run: %s",
+                 std::get<QHttpServerResponse>(run).data().constData());
+        return;
+    }
+    store.releaseReportNumber(prepared->job.reportNumber);
+    const ReportTable table = computeReport(prepared->job);
+    const ReportArtifact artifact = writeReportFile(prepared->job, table);
+    GeneratedReport record = std::move(prepared->record);
+    record.file = artifact.bytes;
+    record.mimeType = artifact.mimeType;
+    record.fileSha256 = QCryptographicHash::hash(record.file, QCryptographicHash::Sha256);
+    record.snapshotSha256 = reportSnapshotDigest(prepared->job, table);
+    record.metadata["row_count"] = qint64(table.rows.size());
+    // Oldest first, so that each day's numbers run up with the time.
+    ReportJob named = prepared->job;
+    QString day;
+    int sequence = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        GeneratedReport copy = record;
+        copy.id = store.nextReportId++;
+        copy.generatedAt = now.addSecs(-i);
+        const QString prefix = QStringLiteral("RPT-%1-").arg(cityTime(copy.generatedAt).toString(QStringLiteral("yyyyMMdd")));
+        if (prefix != day) {
+            day = prefix;
+            sequence = store.nextReportNumber(copy.generatedAt).mid(prefix.size()).toInt();
+        }
+        copy.reportNumber = prefix + QStringLiteral("%1").arg(sequence++, 4, 10, QLatin1Char('0'));
+        // Each file is named after its own report, as each run's is.
+        named.reportNumber = copy.reportNumber;
+        copy.fileName = named.fileName();
+        store.reports.push_back(std::move(copy));
+    }
+}
+
 class ReportRoutes {
 public:
     ReportRoutes(std::shared_ptr<ReportStore> store, BackendState &state, ReplyWorkers &workers)
@@ -413,7 +477,12 @@ private:
 
 } // namespace
 
-void registerReportRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
+void seedGeneratedReports(ReportStore &store, BackendState &state, int count) {
+    const Account *office = state.accountByEmail(QStringLiteral("staff@tovran.demo"));
+    if (office && count > 0) recordRepeatedRun(store, state, *office, count);
+}
+
+std::shared_ptr<ReportStore> registerReportRoutes(QHttpServer &server, BackendState &state, ReplyWorkers &workers) {
     auto store = std::make_shared<ReportStore>(ReportStore::seeded(state));
     registerReportTemplateRoutes(server, state, store);
     auto routes = std::make_shared<ReportRoutes>(store, state, workers);
@@ -434,6 +503,7 @@ void registerReportRoutes(QHttpServer &server, BackendState &state, ReplyWorkers
                  [routes, &workers](const QString &id, const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                      workers.answer(std::move(responder), routes->exportData(id, request));
                  });
+    return store;
 }
 
 } // namespace devbackend

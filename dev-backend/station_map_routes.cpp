@@ -41,8 +41,9 @@ Json readingJson(const Observation &reading) {
 Json stationRow(const StationAtMoment &entry) {
     const WeatherStation &station = entry.station;
     const StationTelemetry &telemetry = entry.telemetry;
-    Json minutes = nullptr;
-    if (telemetry.minutesSinceLastReading) minutes = qint64(*telemetry.minutesSinceLastReading);
+    // The same age, to a tenth of a minute, as the station records give it.
+    const Json minutes =
+        telemetry.minutesSinceLastReading ? Json(*telemetry.minutesSinceLastReading) : Json(nullptr);
     return Json{{"id", station.id},
                 {"station_id", toStd(station.stationId)},
                 {"station_name", toStd(station.stationName)},

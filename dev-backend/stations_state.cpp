@@ -124,9 +124,19 @@ qint64 StationsState::historyStartFor(qint64 nowSlot) {
     return localDay(nowSlot) * 86400 - kCityUtcOffsetSeconds - kWeekSeconds + kSlotSeconds;
 }
 
+qint64 StationsState::newestSlot(const WeatherStation &station, const QDateTime &now) {
+    if (!stoodAt_) stoodAt_ = now.toSecsSinceEpoch();
+    const qint64 lagSeconds = qint64(station.reportingLagMinutes) * 60;
+    if (station.reportingLagMinutes <= silentAfterMinutes)
+        return floorToSlot(now.addSecs(-lagSeconds)).toSecsSinceEpoch();
+    // Before its outage began the station reported on time.
+    const qint64 silentSince = floorDiv(*stoodAt_ - lagSeconds, kSlotSeconds) * kSlotSeconds;
+    return std::min(floorToSlot(now).toSecsSinceEpoch(), silentSince);
+}
+
 StationReadings StationsState::observations(const WeatherStation &station, const QDateTime &now) {
     const qint64 nowSlot = floorToSlot(now).toSecsSinceEpoch();
-    const qint64 newest = floorToSlot(now.addSecs(-qint64(station.reportingLagMinutes) * 60)).toSecsSinceEpoch();
+    const qint64 newest = newestSlot(station, now);
     const qint64 weekStart = historyStartFor(nowSlot);
     if (!historyStart_ || nowSlot - *historyStart_ > kMaxHistorySeconds) {
         historyStart_ = weekStart;

@@ -27,7 +27,9 @@ struct WeatherStation {
     QString countryCode = QStringLiteral("PH");
     int realtimeFrequencyMinutes = 5;
     // How far behind "now" the station's newest reading reaches the backend: 0 for a healthy
-    // station, tens of minutes for a delayed one, hours or days for one that went silent.
+    // station, tens of minutes for a delayed one. Past an hour the station went silent: its last
+    // reading came this long before the moment the world stood (see StationsState::standAt), and
+    // none has come since.
     int reportingLagMinutes = 0;
 };
 
@@ -111,6 +113,16 @@ public:
 
     static StationsState fromSeed(const Json &list);
 
+    // A station whose reporting lag passes this went silent rather than lagging behind.
+    static constexpr int silentAfterMinutes = 60;
+
+    // The moment the world stands at: each silent station's outage began its reporting lag
+    // before it and lasts from then on, whatever "now" becomes. Without a call, the first moment
+    // read is taken.
+    void standAt(const QDateTime &moment) { stoodAt_ = moment.toSecsSinceEpoch(); }
+    // The newest five-minute instant of the station's readings that has reached the backend by `now`.
+    qint64 newestSlot(const WeatherStation &station, const QDateTime &now);
+
     std::vector<WeatherStation> stations;  // ids never change; do not keep pointers across additions
 
     const WeatherStation *station(qint64 id) const;
@@ -143,6 +155,7 @@ private:
     static qint64 historyStartFor(qint64 nowSlot);
 
     std::map<QString, std::shared_ptr<const StationSeries>> series_;  // by station ID
+    std::optional<qint64> stoodAt_;       // seconds since the epoch
     std::optional<qint64> historyStart_;  // seconds since the epoch, the same for every station
     qint64 historyEnd_ = 0;               // the latest instant asked for
 };

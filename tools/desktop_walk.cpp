@@ -9,6 +9,9 @@
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/stations/pages/stations_page.h"
 #include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "features/monitoring_map/pages/monitoring_map_page.h"
+#include "features/monitoring_map/widgets/floating_map_buttons.h"
+#include "features/monitoring_map/widgets/map_alerts_panel.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
 #include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/widgets/operations_center_static_workspace.h"
@@ -26,6 +29,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
@@ -53,7 +57,8 @@ using tovran::test::runTask;
 // (run under Xvfb, with and without a window manager), saving a picture of
 // the whole screen at each step to look at. It checks little and is no test:
 // build it on demand (ninja desktop_walk), set TOVRAN_WALK_DIR to run it;
-// TOVRAN_WALK_THEME picks "light" or "dark".
+// TOVRAN_WALK_THEME picks "light" or "dark"; TOVRAN_WALK_ONLY "ops" walks the
+// operations center and an outage only, "map" the monitoring map at each size.
 class TstDesktopWalk : public QObject {
     Q_OBJECT
 
@@ -283,6 +288,51 @@ class TstDesktopWalk : public QObject {
     }
     static void pointerRelease() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}); }
 
+    // The monitoring map at the common desktop sizes, with a taskbar, in a
+    // 640 by 400 window and in the smallest window: live, with its alerts
+    // panel opened and closed with its X (where focus then is is logged),
+    // with what a folded page keeps behind its buttons, and after a failed update.
+    void walkMonitoringMapSizes(std::unique_ptr<devbackend::DevBackend> &backend) {
+        signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTest::qWait(1500);
+        find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::monitoringMap);
+        QTRY_VERIFY_WITH_TIMEOUT(find<MonitoringMapPage>() && !find<MonitoringMapPage>()->controller()->stations().isEmpty(),
+                                 10000);
+        auto *page = find<MonitoringMapPage>();
+        const QList<QSize> sizes{{1366, 768}, {1366, 728}, {1280, 800}, {640, 400}, mainWindow()->minimumSize()};
+        const auto tagOf = [](const QSize &size) { return QStringLiteral("map-%1x%2").arg(size.width()).arg(size.height()); };
+        for (const QSize &size : sizes) {
+            mainWindow()->showNormal();
+            mainWindow()->resize(size);
+            QTest::qWait(1500);
+            const QString tag = tagOf(size);
+            qInfo() << tag << "page" << page->size();
+            shoot(tag);
+            page->alertsButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(page->alertsButton(), Qt::Key_Space);
+            shoot(tag + QStringLiteral("-alerts"));
+            QTest::mouseClick(page->alertsPanel()->closeButton(), Qt::LeftButton);
+            QTest::qWait(600);
+            qInfo() << tag << "focus after closing the alerts panel:" << describe(QApplication::focusWidget());
+            for (QAbstractButton *fold : {static_cast<QAbstractButton *>(page->optionsButton()),
+                                          static_cast<QAbstractButton *>(page->layersButton())}) {
+                if (!fold->isVisible()) continue;
+                QTest::mouseClick(fold, Qt::LeftButton);
+                shoot(tag + QLatin1Char('-') + fold->objectName());
+                QTest::mouseClick(fold, Qt::LeftButton);
+            }
+        }
+        backend.reset();
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY_WITH_TIMEOUT(page->controller()->isUpdateFailed(), 20000);
+        for (const QSize &size : sizes) {
+            mainWindow()->resize(size);
+            QTest::qWait(1200);
+            shoot(tagOf(size) + QStringLiteral("-failed"));
+        }
+    }
+
     // The operations center as an administrator builds a workspace, the
     // monitoring map with its labels, then every page once the backend is gone.
     void walkOperationsCenterAndOutage(std::unique_ptr<devbackend::DevBackend> &backend) {
@@ -419,19 +469,11 @@ private slots:
         if (dir_.isEmpty()) QSKIP("Set TOVRAN_WALK_DIR (and run on a display) to walk the screens.");
         QDir().mkpath(dir_);
         const bool dark = qEnvironmentVariable("TOVRAN_WALK_THEME") == QLatin1String("dark");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-
+        tovran::test::preparePictureApplication();
         auto backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen());
-        AppConfig::overrideCurrent(backend->baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+        tovran::test::usePictureStore(storeDir.path(), dark, backend->baseUrl());
 
         TovranAwsApp::Options options;
         options.splashMinimumMs = 0;
@@ -444,6 +486,10 @@ private slots:
                 << mainWindow()->minimumSize();
         shoot(QStringLiteral("landing"));
         auditTabOrder(mainWindow(), QStringLiteral("landing"));
+        if (qEnvironmentVariable("TOVRAN_WALK_ONLY") == QLatin1String("map")) {
+            walkMonitoringMapSizes(backend);
+            return;
+        }
         if (qEnvironmentVariable("TOVRAN_WALK_ONLY") == QLatin1String("ops")) {
             walkOperationsCenterAndOutage(backend);
             return;

@@ -24,6 +24,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
@@ -456,19 +457,11 @@ private slots:
         const bool dark = qEnvironmentVariable("TOVRAN_PICTURES_THEME") == QLatin1String("dark");
         const QSize screen = QGuiApplication::primaryScreen()->size();
         prefix_ = QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(dark ? "dark" : "light");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-
+        tovran::test::preparePictureApplication();
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
-        AppConfig::overrideCurrent(backend.baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+        tovran::test::usePictureStore(storeDir.path(), dark, backend.baseUrl());
 
         TovranAwsApp::Options options;
         options.splashMinimumMs = 0;
@@ -488,12 +481,7 @@ private slots:
                                                                             : QGuiApplication::primaryScreen();
         if (!windowRounds) mainWindow()->setGeometry(placedOn->availableGeometry());
         QTest::qWait(1000);
-        auto *login = new LoginScreen;
-        find<Navigator>()->push(login);
-        QTest::qWait(800);
-        login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
-        login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
-        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        tovran::test::submitSignIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
         QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
         auto *console = find<AdminDashboardScreen>();
         if (const int rounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE_MAIN")) {

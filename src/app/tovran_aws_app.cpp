@@ -87,10 +87,18 @@ std::optional<int> homePage(QWidget *home) {
     return std::nullopt;
 }
 
-void openHomePage(QWidget *home, int page) {
+// What the home's page has open, for the return.
+QString homeOpened(QWidget *home) {
+    if (auto *bdrrm = qobject_cast<BdrrmApp *>(home)) return bdrrm->openStationId();
+    return QString();
+}
+
+void openHomePage(QWidget *home, int page, const QString &opened) {
     if (auto *console = qobject_cast<AdminDashboardScreen *>(home)) console->selectDashboardPage(page);
-    else if (auto *bdrrm = qobject_cast<BdrrmApp *>(home)) bdrrm->select(BdrrmDestination(page));
-    else if (auto *citizen = qobject_cast<CitizenMobileApp *>(home)) citizen->select(page);
+    else if (auto *bdrrm = qobject_cast<BdrrmApp *>(home)) {
+        bdrrm->select(BdrrmDestination(page));
+        if (!opened.isEmpty()) bdrrm->showStation(opened);
+    } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(home)) citizen->select(page);
 }
 
 } // namespace
@@ -100,13 +108,14 @@ QCoro::Task<void> TovranAwsApp::signInAgain() {
     if (auth_->isSubmitting()) co_return;
     returnPlace_.reset();
     if (const auto page = homePage(navigator_->widget(0)); page && auth_->session())
-        returnPlace_ = ReturnPlace{auth_->session()->id(), root_, *page};
+        returnPlace_ = ReturnPlace{auth_->session()->id(), root_, *page, homeOpened(navigator_->widget(0))};
+    const std::optional<QString> email = auth_->session() ? std::optional(auth_->session()->email()) : std::nullopt;
     // Forgets the refused token here whatever the server answers; the root
     // then falls back to the landing screen, and sign-in opens over it.
     auto signOut = auth_->logout();
     co_await std::move(signOut);
     if (!self || disposed_ || auth_->session() || root_ != RootScreen::landing) co_return;
-    navigator_->push(new LoginScreen);
+    navigator_->push(email ? LoginScreen::afterSessionExpired(*email) : new LoginScreen);
 }
 
 namespace {
@@ -200,7 +209,7 @@ void TovranAwsApp::render() {
         if (returnPlace_ && homePage(screen)) {
             // Only the user who was sent to sign in again returns to their page.
             if (returnPlace_->screen == next && auth_->session() && auth_->session()->id() == returnPlace_->userId)
-                openHomePage(screen, returnPlace_->page);
+                openHomePage(screen, returnPlace_->page, returnPlace_->opened);
             returnPlace_.reset();
         }
         emit rootChanged(next);

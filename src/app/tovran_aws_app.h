@@ -110,6 +110,8 @@ private:
         qint64 userId = 0;
         RootScreen screen = RootScreen::landing;
         int page = 0;
+        // What the page had open (the responder's station sheet), by key.
+        QString opened;
     };
     std::optional<ReturnPlace> returnPlace_;
 };

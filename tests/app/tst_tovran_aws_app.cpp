@@ -19,6 +19,8 @@
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
+#include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "features/console/admin_dashboard_screen.h"
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
@@ -389,6 +391,12 @@ private slots:
         QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
         QCOMPARE(app.rootScreen(), RootScreen::landing);
         QCOMPARE(app.navigator()->depth(), 2);
+        // The screen says why the user is there and needs only the password.
+        auto *login = qobject_cast<LoginScreen *>(app.navigator()->top());
+        QCOMPARE(login->emailField()->text(), QStringLiteral("admin@tovran.demo"));
+        QCOMPARE(login->noticeText(), QStringLiteral("Your session has expired. Please sign in again."));
+        QVERIFY(login->findChild<QWidget *>(QStringLiteral("sessionExpiredNotice"))->isVisible());
+        QTRY_COMPARE(window.focusWidget(), login->passwordField());
         QVERIFY(!app.authController()->session());
         QVERIFY(!SessionRefusal::isRefused());
         AuthTokenStorage storage;
@@ -404,8 +412,8 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::newRow("console") << "admin@tovran.demo" << "AdminDemo2025" << RootScreen::adminConsole
                                  << AdminDashboardPage::alerts;
-        QTest::newRow("responder") << "bdrrm@tovran.demo" << "BdrrmDemo2025" << RootScreen::bdrrmApp
-                                   << int(BdrrmDestination::alerts);
+        QTest::newRow("responder, a station's sheet open")
+            << "bdrrm@tovran.demo" << "BdrrmDemo2025" << RootScreen::bdrrmApp << int(BdrrmDestination::monitoring);
         QTest::newRow("citizen") << "citizen@tovran.demo" << "CitizenDemo2025" << RootScreen::citizenApp
                                  << int(CitizenMobileApp::profileTab);
     }
@@ -446,6 +454,15 @@ private slots:
         if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) bdrrm->select(BdrrmDestination(page));
         if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) citizen->select(page);
         QCOMPARE(shownPage(), page);
+        // The responder had a station's sheet open on Monitoring: it opens again.
+        QString station;
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            BdrrmMonitoringPage *monitoring = bdrrm->monitoringPage();
+            QTRY_VERIFY(!monitoring->controller()->isFetching() && !monitoring->controller()->stations().isEmpty());
+            station = monitoring->controller()->stations().last().stationId;
+            monitoring->showStationDetails(monitoring->controller()->stations().last());
+            QCOMPARE(bdrrm->openStationId(), station);
+        }
 
         backend.state().revokeTokensOf(backend.state().accountByEmail(email)->id);
         SessionRefusal::noteRefused();
@@ -454,6 +471,11 @@ private slots:
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_COMPARE(app.rootScreen(), home);
         QCOMPARE(shownPage(), page);
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(app.navigator()->widget(0))) {
+            QTRY_COMPARE(bdrrm->openStationId(), station);
+            QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
+            bdrrm->monitoringPage()->stationSheet()->close();
+        }
 
         // Signed out and in again by choice: the home starts on its first page.
         runTask(app.authController()->logout());

@@ -114,6 +114,42 @@ private slots:
         QCOMPARE(str(item("IVALMO01")["last_obs_time_utc"]), QStringLiteral("2026-03-11T09:20:00Z"));
     }
 
+    // A silent station went silent at one instant: as the clock runs on, its last reading stays
+    // where it was, and every route that derives from it says the same.
+    void silentStation_staysSilentFromOneInstant_asTheClockRunsOn() {
+        QDateTime now = kNow;
+        state().clock = [&now] { return now; };
+        const auto lastReadings = [&] {
+            QStringList seen;
+            const auto health = get(QStringLiteral("/admin/dashboard/station-health"), staffToken_);
+            for (const Json &entry : health.data()["stations"])
+                if (str(entry["station_id"]) == QLatin1String("IVALMO16")) seen << str(entry["last_obs_time_utc"]);
+            const auto map = get(QStringLiteral("/stations/map"), staffToken_);
+            for (const Json &row : map.data())
+                if (str(row["station_id"]) == QLatin1String("IVALMO16")) seen << str(row["last_obs_time_utc"]);
+            const auto center = get(QStringLiteral("/alert-center"), staffToken_);
+            for (const Json &alert : center.data()["operational_alerts"])
+                if (str(alert["id"]) == QLatin1String("station_offline-IVALMO16")) seen << str(alert["description"]);
+            return seen;
+        };
+        const QStringList first = lastReadings();
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first[0], QStringLiteral("2026-03-11T05:20:00Z"));
+        QCOMPARE(first[1], first[0]);
+        for (const int minutes : {3, 20, 75}) {
+            now = kNow.addSecs(minutes * 60);
+            QCOMPARE(lastReadings(), first);
+        }
+        // Silent for longer as time passes: 200 minutes late at the start, and 75 more now.
+        const auto health = get(QStringLiteral("/admin/dashboard/station-health"), staffToken_);
+        for (const Json &entry : health.data()["stations"])
+            if (str(entry["station_id"]) == QLatin1String("IVALMO16"))
+                QCOMPARE(entry["minutes_since_last_update"].get<double>(), 202.5 + 75);
+        // A healthy station keeps reporting.
+        QCOMPARE(state().stations.telemetry(station("IVALMO01"), now).latest->obsTimeUtc,
+                 QDateTime(QDate(2026, 3, 11), QTime(9, 55), Qt::UTC));
+    }
+
     // Seven whole city days and today's readings so far.
     void history_coversAWeekOfWholeDaysOfFiveMinuteReadings() {
         auto &stations = state().stations;

@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(controller.release()->downloadUri(), QUrl(QStringLiteral("https://downloads.example.test/setup.exe")));
     }
 
-    // The published version is an option of its own, not tied to the build number.
+    // The published version is an option of its own, not tied to the build
+    // number; the generated reports held from the start are a count.
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("version");  // empty: refused
@@ -89,6 +90,9 @@ private slots:
         QTest::newRow("blank version") << QStringList{"--latest-version", " "} << "" << qint64(0);
         QTest::newRow("build not a number") << QStringList{"--latest-build", "five"} << "" << qint64(0);
         QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "" << qint64(0);
+        QTest::newRow("generated reports") << QStringList{"--generated-reports", "5116"} << "1.0.1" << qint64(2);
+        QTest::newRow("generated reports below 0") << QStringList{"--generated-reports", "-3"} << "" << qint64(0);
+        QTest::newRow("generated reports not a number") << QStringList{"--generated-reports", "many"} << "" << qint64(0);
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
@@ -105,6 +109,7 @@ private slots:
         options->applyTo(release);
         QCOMPARE(release.latestVersion, version);
         QCOMPARE(release.latestBuild, latestBuild);
+        QCOMPARE(options->generatedReports, arguments.contains("--generated-reports") ? 5116 : 0);
     }
 };
 

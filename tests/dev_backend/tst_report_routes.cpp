@@ -506,6 +506,27 @@ private slots:
         QVERIFY(bytes.startsWith("Station ID,Station,Barangay,Period Start,Period End,Readings,"));
     }
 
+    // An office with thousands of reports: each with a number of its own,
+    // all listed newest first, counted as made today, each exportable, and
+    // the next run numbered after them.
+    void seededReports_areListedCountedAndNumberedInTurn() {
+        backend().seedGeneratedReports(5116);
+        const auto recent = get(QStringLiteral("/admin/reports/recent"), staff_);
+        QCOMPARE(recent.data().size(), size_t(5116));
+        COMPARE_JSON(recent.data()[0]["report_number"], Json("RPT-20260311-5116"));
+        COMPARE_JSON(recent.data()[5115]["report_number"], Json("RPT-20260311-0001"));
+        COMPARE_JSON(get(QStringLiteral("/admin/reports/summary"), staff_).data()["generated_today"], Json(5116));
+        const qint64 oldest = recent.data()[5115]["id"].get<qint64>();
+        const auto exported = get(QStringLiteral("/admin/reports/%1/export-data").arg(oldest), admin_);
+        QCOMPARE(exported.status, 200);
+        COMPARE_JSON(exported.data()["filename"], Json("RPT-20260311-0001-daily_weather_monitoring.csv"));
+        QVERIFY(QByteArray::fromBase64(QByteArray::fromStdString(text(exported.data()["content_base64"])))
+                    .startsWith("Station ID,Station,Barangay,"));
+        const Json body = runBody("rainfall_summary", "citywide", Json::array(), "daily", rainfallStatistics(), "csv");
+        const auto next = send("POST", QStringLiteral("/admin/reports/generate"), staff_, body);
+        COMPARE_JSON(next.data()["report_number"], Json("RPT-20260311-5117"));
+    }
+
     // Both runs are accepted before either is made: each keeps a number (and a
     // file name) of its own.
     void overlappingRuns_getNumbersOfTheirOwn() {

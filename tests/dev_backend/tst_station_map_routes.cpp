@@ -55,7 +55,7 @@ private slots:
                                 "wind_speed", "wind_gust", "wind_direction", "pressure", "uv"})
             QVERIFY2(reading[key].is_number(), key);
         QVERIFY(reading["qc_status"].is_number_integer());
-        QVERIFY((*rowOf(rows, "IVALMO01"))["minutes_since_last_reading"].is_number_integer());
+        QVERIFY((*rowOf(rows, "IVALMO01"))["minutes_since_last_reading"].is_number());
     }
 
     void asOf_answersTheNetworkAsItWas_data() {

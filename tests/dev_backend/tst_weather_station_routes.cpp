@@ -86,9 +86,9 @@ private slots:
         // The provider refuses what it does not know; the registry what it already has.
         QVERIFY(failureOf(controller.verifyStation(QStringLiteral("IZZZ99"))).startsWith(QLatin1String("422 Weather Underground")));
         QCOMPARE(failureOf(controller.verifyStation(QStringLiteral("ivalmo01"))),
-                 QStringLiteral("422 station_id: The station id has already been registered."));
+                 QStringLiteral("422 The station id has already been registered."));
         QCOMPARE(failureOf(controller.verifyStation(QStringLiteral("  "))),
-                 QStringLiteral("422 station_id: The station id field is required."));
+                 QStringLiteral("422 The station id field is required."));
 
         const Json verified = runTask(controller.verifyStation(QStringLiteral(" ivalmo21 ")));
         QCOMPARE(verified["data"]["station_id"].get<std::string>(), std::string("IVALMO21"));
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(free.size(), 10);
         const qint64 barangay = free.first().id;
         QCOMPARE(failureOf(controller.registerStation(1, QStringLiteral("IVALMO21"), std::nullopt)),
-                 QStringLiteral("422 barangay_id: The selected barangay already has a weather station."));
+                 QStringLiteral("422 The selected barangay already has a weather station."));
         runTask(controller.registerStation(barangay, QStringLiteral("IVALMO21"), QStringLiteral(" Junction WS ")));
         const StationManagementModel *added = find(controller, "IVALMO21");
         QVERIFY(added);

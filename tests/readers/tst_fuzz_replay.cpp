@@ -50,9 +50,9 @@ private slots:
                  0);
     }
 
-    // Temperatures 1e17 and 1e17 + 16 apart by less than a tick can step:
-    // the chart keeps only the range's ends as ticks.
-    void trendBelowResolution_onlyEnds() {
+    // Temperatures 1e17 and 1e17 + 16 apart by less than a tick can step read
+    // as one value: a few ticks, each with a short label of its own.
+    void trendBelowResolution_readsAsOneValue() {
         const QByteArray input = contentOf(QStringLiteral(TOVRAN_SOURCE_DIR "/fuzz/found/api_trend_ticks_below_resolution.txt"));
         const qsizetype newline = input.indexOf('\n');
         const auto trend = OperationsCenterTrendDataApiService::readReply(
@@ -61,7 +61,12 @@ private slots:
             trend.windowStart, trend.windowEnd,
             operationsCenterTrendSeriesFor(OperationsCenterWidgetType::temperature, trend));
         QVERIFY(!model.message());
-        QCOMPARE(model.valueTicks().size(), 2);
+        QVERIFY(model.valueTicks().size() >= 2 && model.valueTicks().size() <= 5);
+        QStringList labels;
+        for (const auto &tick : model.valueTicks()) {
+            QVERIFY2(tick.label.size() <= 12 && !labels.contains(tick.label), qPrintable(tick.label));
+            labels << tick.label;
+        }
     }
 };
 

@@ -24,7 +24,15 @@ ScriptedServer::ScriptedServer(QObject *parent) : QObject(parent) {
     connect(&server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
 }
 
-bool ScriptedServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool ScriptedServer::listen() {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) return false;
+    port_ = server_.serverPort();
+    return true;
+}
+
+void ScriptedServer::stop() { server_.close(); }
+
+bool ScriptedServer::resume() { return server_.listen(QHostAddress::LocalHost, port_); }
 
 QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 

@@ -45,7 +45,11 @@ public:
     explicit ScriptedServer(QObject *parent = nullptr);
 
     bool listen();
-    quint16 port() const { return server_.serverPort(); }
+    // Stops listening, as a server that went down: connections are refused.
+    void stop();
+    // Listens again on the port it had, as the server back up.
+    bool resume();
+    quint16 port() const { return port_; }
     QString baseUrl() const;
 
     void route(const QByteArray &method, const QByteArray &path, const ScriptedResponse &response);
@@ -75,6 +79,7 @@ private:
     QMap<QPair<QByteArray, QByteArray>, ScriptedResponse> routes_;
     QList<RecordedRequest> requests_;
     int answersOwed_ = 0;
+    quint16 port_ = 0;
 };
 
 QByteArray reasonPhrase(int status);

@@ -8,7 +8,7 @@ namespace tovran {
 
 void SessionRefreshTimer::timerEvent(QTimerEvent *event) {
     // A single shot still fires: it would otherwise stay pending for good.
-    if (event->timerId() == timerId() && !isSingleShot() && SessionRefusal::isRefused()) return;
+    if (event->timerId() == timerId() && !isSingleShot() && heldWhileRefused_ && SessionRefusal::isRefused()) return;
     QTimer::timerEvent(event);
 }
 

@@ -14,8 +14,17 @@ class SessionRefreshTimer : public QTimer {
 public:
     using QTimer::QTimer;
 
+    // A refresh fed by the main window rather than by the backend keeps
+    // ticking while the session is refused: each answer then carries the
+    // main window's reason, where a held timer would let its view go quiet.
+    void setHeldWhileRefused(bool held) { heldWhileRefused_ = held; }
+    bool isHeldWhileRefused() const { return heldWhileRefused_; }
+
 protected:
     void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool heldWhileRefused_ = true;
 };
 
 } // namespace tovran

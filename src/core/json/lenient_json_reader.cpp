@@ -1,5 +1,7 @@
 #include "core/json/lenient_json_reader.h"
 
+#include "core/utils/app_time_formatter.h"
+
 #include <cmath>
 #include <limits>
 
@@ -134,6 +136,7 @@ std::optional<QDateTime> dateTime(const Json &parent, const char *key) {
     if (text.isEmpty()) return std::nullopt;
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!moment.isValid()) return std::nullopt;
+    if (moment.timeSpec() == Qt::LocalTime) return QDateTime(moment.date(), moment.time(), AppTimeFormatter::cityZone());
     return moment;
 }
 

@@ -52,8 +52,9 @@ std::optional<qint64> optionalInteger(const Json &parent, const char *key);
 // fraction in a text is none). A real that is not finite or does not fit in
 // 64 bits is none: it names no record and counts nothing.
 std::optional<qint64> wholeNumber(const Json &value);
-// An ISO-8601 date-time; an offset or "Z" gives an instant, none gives local
-// time; absent, blank or unreadable gives none.
+// An ISO-8601 date-time; an offset or "Z" gives an instant, none gives the
+// city's wall-clock time (as AppTimeFormatter reads it); absent, blank or
+// unreadable gives none.
 std::optional<QDateTime> dateTime(const Json &parent, const char *key);
 // The key's value when present and not null, else the fallback key's.
 const Json &eitherOf(const Json &parent, const char *key, const char *fallbackKey);

@@ -90,6 +90,7 @@ public:
     // whole in the open part of the view, inside its edges and outside what
     // the view keeps covered: labels are never shown cut.
     void setWholeOnly(bool wholeOnly) { wholeOnly_ = wholeOnly; }
+    bool isWholeOnly() const { return wholeOnly_; }
 
     void paint(QPainter &painter, const MapViewport &viewport) override;
     bool tapAt(const QPointF &screen, const MapViewport &viewport) override;

@@ -2,6 +2,7 @@
 
 #include "core/json/bounded_json.h"
 #include "core/network/api_exception.h"
+#include "core/network/backend_status.h"
 #include "core/network/reply_on_worker.h"
 
 #include <QNetworkAccessManager>
@@ -345,19 +346,26 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     // The body stays in the reply until it is taken whole below.
     const std::unique_ptr<QNetworkReply, DeleteLater> finished(reply);
 
-    if (timedOut) throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
+    if (timedOut) {
+        BackendStatus::noteUnreachable();
+        throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
+    }
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
     if (tooLarge || reply->bytesAvailable() > maxBytes)
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
+        // A request this client called off (closed with its page) says nothing of the server.
+        // The client is still whole here: closing resumes this at once, from close() itself.
+        if (!closed_) BackendStatus::noteUnreachable();
         // Only a connection that was never made proves the server saw nothing.
         if (transportError == QNetworkReply::ConnectionRefusedError || transportError == QNetworkReply::HostNotFoundError)
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
     Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
+    BackendStatus::noteAnswered(received.status);
     const bool encoded = !reply->rawHeader("content-encoding").isEmpty();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     QByteArray body;
@@ -434,16 +442,17 @@ Json ApiClient::decodeResponse(const QByteArray &body, const QByteArray &content
 QString ApiClient::extractErrorMessage(const Json &object, const QString &fallback) {
     const Json &errors = jsonMember(object, "errors");
     if (errors.is_object()) {
+        // The sentence alone: the field's key ("current_password") means
+        // nothing to the reader, and a form that knows the field shows the
+        // sentence under it (fieldErrors()).
         for (const auto &[key, value] : errors.items()) {
-            const QString field = qs(key).trimmed();
             QString text;
             if (value.is_array()) {
                 if (!value.empty()) text = jsonToText(value.front()).trimmed();
             } else if (!value.is_null()) {
                 text = jsonToText(value).trimmed();
             }
-            if (text.isEmpty()) continue;
-            return field.isEmpty() ? text : field + QStringLiteral(": ") + text;
+            if (!text.isEmpty()) return text;
         }
     }
     const Json &message = jsonMember(object, "message");

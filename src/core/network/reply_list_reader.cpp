@@ -70,25 +70,37 @@ std::optional<simdjson::dom::array> replyDataList(simdjson::dom::parser &parser,
 
 std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
                                                       std::span<const std::string_view> members,
-                                                      std::size_t maxEntries, std::size_t *listed) {
+                                                      std::size_t maxEntries, std::size_t *listed,
+                                                      std::string_view onlyWhereTrue) {
     simdjson::dom::parser parser;
     const auto data = replyDataList(parser, body, contentType);
     if (!data) return std::nullopt;
     const simdjson::dom::array list = *data;
-    if (listed) *listed = list.size();
+    std::size_t matching = 0;
     std::vector<Json> entries;
     entries.reserve(std::min(list.size(), maxEntries));
     for (const element entry : list) {
-        if (entries.size() == maxEntries) break;
+        // Without a filter the list's size is the count: nothing further is looked at.
+        if (onlyWhereTrue.empty() && entries.size() == maxEntries) break;
         if (!entry.is_object()) return std::nullopt;
-        Json kept = Json::object();
         const simdjson::dom::object fields = entry.get_object().value_unsafe();
+        if (!onlyWhereTrue.empty()) {
+            // A repeated key's last value decides, as in the document.
+            bool chosen = false;
+            for (const auto field : fields)
+                if (field.key == onlyWhereTrue) chosen = field.value.is_bool() && field.value.get_bool().value_unsafe();
+            if (!chosen) continue;
+        }
+        ++matching;
+        if (entries.size() == maxEntries) continue;
+        Json kept = Json::object();
         for (const auto field : fields) {
             if (std::find(members.begin(), members.end(), field.key) != members.end())
                 kept[std::string(field.key)] = toJson(field.value);
         }
         entries.push_back(std::move(kept));
     }
+    if (listed) *listed = onlyWhereTrue.empty() ? list.size() : matching;
     return entries;
 }
 

@@ -22,8 +22,12 @@ namespace tovran {
 // reply as a document, which also yields the right failure. At most
 // `maxEntries` entries are read, as the document keeps at most so many.
 // `listed`, when given, receives how many entries the list held in all.
+// With `onlyWhereTrue` naming a member, only the entries whose member is
+// true are read and counted: a few such entries among thousands of others
+// are all kept, wherever they stand in the list.
 std::optional<std::vector<Json>> readReplyListEntries(const QByteArray &body, const QByteArray &contentType,
                                                       std::span<const std::string_view> members,
-                                                      std::size_t maxEntries, std::size_t *listed = nullptr);
+                                                      std::size_t maxEntries, std::size_t *listed = nullptr,
+                                                      std::string_view onlyWhereTrue = {});
 
 } // namespace tovran

@@ -28,11 +28,13 @@ const QLocale &usEnglish() {
     return locale;
 }
 
-QString format(const QString &text, const QString &pattern) {
+QString formatText(const QString &text, const QString &pattern) {
     const auto parsed = AppTimeFormatter::parseApiDateTime(text);
     if (!parsed) return AppTimeFormatter::emptyValue;
-    return usEnglish().toString(*parsed, pattern);
+    return AppTimeFormatter::format(*parsed, pattern);
 }
+
+constexpr int cityUtcOffsetSeconds = 8 * 3600;
 
 } // namespace
 
@@ -52,9 +54,9 @@ std::optional<QDateTime> AppTimeFormatter::parseApiDateTime(const QString &text)
     if (!time.isValid()) return std::nullopt;
 
     if (match.captured(8).isEmpty()) {
-        const QDateTime local(date, time, Qt::LocalTime);
-        if (!local.isValid()) return std::nullopt;
-        return local;
+        const QDateTime wallClock(date, time, cityZone());
+        if (!wallClock.isValid()) return std::nullopt;
+        return wallClock;
     }
 
     int offsetSeconds = 0;
@@ -66,13 +68,32 @@ std::optional<QDateTime> AppTimeFormatter::parseApiDateTime(const QString &text)
     }
     const QDateTime moment(date, time, Qt::OffsetFromUTC, offsetSeconds);
     if (!moment.isValid()) return std::nullopt;
-    return moment.toLocalTime();
+    return inCity(moment);
 }
 
 QString AppTimeFormatter::formatDateTime(const QString &text) {
-    return format(text, QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
+    return formatText(text, QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
 }
 
-QString AppTimeFormatter::formatTimeOnly(const QString &text) { return format(text, QStringLiteral("h:mm AP")); }
+QString AppTimeFormatter::formatTimeOnly(const QString &text) { return formatText(text, QStringLiteral("h:mm AP")); }
+
+const QTimeZone &AppTimeFormatter::cityZone() {
+    static const QTimeZone zone = [] {
+        QTimeZone named(QByteArrayLiteral("Asia/Manila"));
+        return named.isValid() ? named : QTimeZone(cityUtcOffsetSeconds);
+    }();
+    return zone;
+}
+
+QDateTime AppTimeFormatter::inCity(const QDateTime &moment) {
+    if (!moment.isValid()) return moment;
+    return moment.toTimeZone(cityZone());
+}
+
+QDateTime AppTimeFormatter::cityNow() { return QDateTime::currentDateTime().toTimeZone(cityZone()); }
+
+QString AppTimeFormatter::format(const QDateTime &moment, const QString &pattern) {
+    return usEnglish().toString(inCity(moment), pattern);
+}
 
 } // namespace tovran

@@ -281,6 +281,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     bottomBar_->setFixedHeight(navigationEntryHeight + 2 * bottomBarPadding);
     root->addWidget(bottomBar_);
 
+    sizePagesToCurrent();
     applyWidth(1280);
     render();
 }
@@ -340,8 +341,28 @@ void BdrrmApp::select(BdrrmDestination destination) {
         pages_->insertWidget(int(BdrrmDestination::monitoring), monitoring_);
     }
     pages_->setCurrentIndex(int(destination));
+    sizePagesToCurrent();
     alerts_->setActive(destination == BdrrmDestination::alerts);
     render();
+}
+
+void BdrrmApp::sizePagesToCurrent() {
+    // A stack is as large as its largest page: the pages not shown are
+    // ignored, so that one never makes another scroll or stretch.
+    static const char *const ownPolicy = "bdrrmOwnSizePolicy";
+    for (int i = 0; i < pages_->count(); ++i) {
+        QWidget *page = pages_->widget(i);
+        if (!page->property(ownPolicy).isValid()) page->setProperty(ownPolicy, QVariant::fromValue(page->sizePolicy()));
+        page->setSizePolicy(i == pages_->currentIndex() ? page->property(ownPolicy).value<QSizePolicy>()
+                                                        : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
+}
+
+QString BdrrmApp::openStationId() const { return monitoring_ ? monitoring_->openStationId() : QString(); }
+
+void BdrrmApp::showStation(const QString &stationId) {
+    select(BdrrmDestination::monitoring);
+    if (monitoring_) monitoring_->showStationWhenLoaded(stationId);
 }
 
 void BdrrmApp::render() {

@@ -61,6 +61,10 @@ public:
 
     BdrrmDestination current() const { return current_; }
     void select(BdrrmDestination destination);
+    // The station whose sheet is open on Monitoring; empty without one.
+    QString openStationId() const;
+    // Monitoring, with the station's sheet opened once the stations have loaded.
+    void showStation(const QString &stationId);
 
     bool isWide() const { return wide_; }
     bool isChipShown() const;
@@ -87,6 +91,7 @@ protected:
 private:
     void render();
     void applyWidth(int width);
+    void sizePagesToCurrent();
 
     BdrrmDestination current_ = BdrrmDestination::dashboard;
     bool wide_ = true;

@@ -28,8 +28,16 @@ namespace tovran {
 using SplashColors::withAlpha;
 
 LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, QWidget *parent)
+    : LoginScreen(std::move(selection), std::nullopt, parent) {}
+
+LoginScreen *LoginScreen::afterSessionExpired(const QString &email, QWidget *parent) {
+    return new LoginScreen(std::nullopt, email, parent);
+}
+
+LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, std::optional<QString> expiredEmail,
+                         QWidget *parent)
     : QWidget(parent), selection_(std::move(selection)) {
-    form_ = buildForm();
+    form_ = buildForm(expiredEmail);
     context_ = buildContextPanel();
     frame_ = new AuthScreenFrame(this, context_, form_,
                                  {AuthScreenLayout::loginFormWidth, AuthScreenLayout::loginRowMaxWidth,
@@ -38,7 +46,7 @@ LoginScreen::LoginScreen(std::optional<CitizenOnboardingSelection> selection, QW
     render();
 }
 
-QWidget *LoginScreen::buildForm() {
+QWidget *LoginScreen::buildForm(const std::optional<QString> &expiredEmail) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,11 +77,31 @@ QWidget *LoginScreen::buildForm() {
     column->addWidget(subtitle);
     column->addSpacing(20);
 
+    if (expiredEmail) {
+        // Why the user is here, in the app's notice look, over the fields.
+        auto *band = new ToneBox([](const AppUiTheme &ui) { return ui.warningSurface; },
+                                 [](const AppUiTheme &ui) { return ui.warning; });
+        band->setObjectName(QStringLiteral("sessionExpiredNotice"));
+        auto *bandRow = new QHBoxLayout(band);
+        bandRow->setContentsMargins(12, 9, 12, 9);
+        bandRow->setSpacing(10);
+        bandRow->addWidget(new IconTile(QStringLiteral("schedule"), 20, 20, fixedTone(Qt::transparent), nullptr,
+                                        [](const AppUiTheme &ui) { return ui.warning; }),
+                           0, Qt::AlignTop);
+        notice_ = new ToneLabel(QStringLiteral("Your session has expired. Please sign in again."),
+                                uiFont(13, QFont::DemiBold), textTone());
+        notice_->setWordWrap(true);
+        bandRow->addWidget(notice_, 1);
+        column->addWidget(band);
+        column->addSpacing(18);
+    }
+
     column->addWidget(formFieldLabel(QStringLiteral("Email address")));
     column->addSpacing(6);
     email_ = new QLineEdit;
     email_->setObjectName(QStringLiteral("emailField"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    if (expiredEmail) email_->setText(*expiredEmail);
     addLeadingIcon(email_, QStringLiteral("mail"));
     column->addWidget(email_);
     emailError_ = formErrorLabel();
@@ -92,7 +120,8 @@ QWidget *LoginScreen::buildForm() {
     column->addSpacing(12);
 
     chainEnter({email_, password_}, [this] { startSubmit(); });
-    focusOnFirstShow(this, email_);
+    // Signing in again as the same user needs only the password.
+    focusOnFirstShow(this, expiredEmail ? password_ : email_);
 
     keepSignedIn_ = new RowCheckBox(QStringLiteral("Keep me signed in on this device"));
     keepSignedIn_->setCursor(Qt::PointingHandCursor);
@@ -198,6 +227,8 @@ LoginScreen::~LoginScreen() = default;
 QAction *LoginScreen::passwordToggle() const { return passwordVisibility_->action(); }
 bool LoginScreen::isPasswordHidden() const { return passwordVisibility_->isHidden(); }
 bool LoginScreen::isContextPanelShown() const { return frame_->isContextPanelShown(); }
+
+QString LoginScreen::noticeText() const { return notice_ ? notice_->text() : QString(); }
 
 QString LoginScreen::emailMessage() const { return emailError_->isHidden() ? QString() : emailError_->text(); }
 QString LoginScreen::passwordMessage() const {

@@ -34,6 +34,9 @@ public:
 
     explicit LoginScreen(std::optional<CitizenOnboardingSelection> selection = std::nullopt,
                          QWidget *parent = nullptr);
+    // Sign-in for the user whose session the backend refused: their e-mail
+    // already filled in, the reason said above the form, focus in the password.
+    static LoginScreen *afterSessionExpired(const QString &email, QWidget *parent = nullptr);
     ~LoginScreen() override;
 
     QLineEdit *emailField() const { return email_; }
@@ -44,6 +47,8 @@ public:
     QAction *passwordToggle() const;
     QString emailMessage() const;
     QString passwordMessage() const;
+    // The line above the form saying why the user is here; empty when hidden.
+    QString noticeText() const;
     bool isPasswordHidden() const;
     bool isContextPanelShown() const;
     bool isBusy() const;
@@ -56,7 +61,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildForm();
+    LoginScreen(std::optional<CitizenOnboardingSelection> selection, std::optional<QString> expiredEmail,
+                QWidget *parent);
+    QWidget *buildForm(const std::optional<QString> &expiredEmail);
     QWidget *buildContextPanel();
     void connectToSession();
     void render();
@@ -70,6 +77,7 @@ private:
     AuthScreenFrame *frame_;
     QWidget *context_;
     QWidget *form_;
+    QLabel *notice_ = nullptr;
     QLineEdit *email_;
     QLineEdit *password_;
     QLabel *emailError_;

@@ -1,5 +1,6 @@
 #include "shared/map/map_view.h"
 
+#include "core/map/marker_layer.h"
 #include "shared/theme/app_ui_theme.h"
 
 #include <QFutureWatcher>
@@ -416,10 +417,83 @@ void MapView::paintEvent(QPaintEvent *event) {
     if (hasFocus() && showsFocus_) {
         painter.setClipping(false);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppUiTheme::of(this).primary, 2));
+        const AppUiTheme ui = AppUiTheme::of(this);
+        painter.setPen(QPen(ui.primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+        if (const auto place = reached()) {
+            // A ring on the page's own colour under one in the focus colour
+            // reads over any basemap, light or dark.
+            const QRectF ring = place->box.adjusted(-3, -3, 3, 3);
+            painter.setPen(QPen(ui.panelRaised, 6));
+            painter.drawRoundedRect(ring, 8, 8);
+            painter.setPen(QPen(ui.primary, 3));
+            painter.drawRoundedRect(ring, 8, 8);
+        }
     }
+}
+
+void MapView::setSteppedLayer(MarkerLayer *layer) {
+    steppedLayer_ = layer;
+    reach(std::nullopt);
+}
+
+QList<MapView::Reachable> MapView::reachable() const {
+    QList<Reachable> places;
+    if (!steppedLayer_ || !steppedLayer_->isVisible() || !layers_.contains(steppedLayer_)) return places;
+    const MapViewport current = viewport();
+    const QRegion open = QRegion(rect()).subtracted(occupiedRegion());
+    const bool wholeOnly = steppedLayer_->isWholeOnly();
+    for (const MapMarker &marker : steppedLayer_->markers()) {
+        if (!marker.interactive) continue;
+        const QPointF centre = current.toScreen(marker.point) + marker.offset;
+        const QRectF box(centre - QPointF(marker.size.width() / 2, marker.size.height() / 2), marker.size);
+        const bool inView = wholeOnly ? QRegion(box.toAlignedRect()).subtracted(open).isEmpty()
+                                      : open.contains(centre.toPoint());
+        if (inView) places.append({marker.key, box});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Reachable &a, const Reachable &b) {
+        const QPointF p = a.box.center();
+        const QPointF q = b.box.center();
+        return p.y() != q.y() ? p.y() < q.y() : p.x() < q.x();
+    });
+    return places;
+}
+
+std::optional<MapView::Reachable> MapView::reached() const {
+    if (!reachedKey_) return std::nullopt;
+    for (const Reachable &place : reachable())
+        if (place.key == *reachedKey_) return place;
+    return std::nullopt;
+}
+
+std::optional<QString> MapView::reachedKey() const {
+    const auto place = reached();
+    return place ? std::optional(place->key) : std::nullopt;
+}
+
+void MapView::reach(const std::optional<QString> &key) {
+    if (key == reachedKey_) return;
+    reachedKey_ = key;
+    update();
+}
+
+bool MapView::focusNextPrevChild(bool next) {
+    if (hasFocus() && steppedLayer_) {
+        const QList<Reachable> places = reachable();
+        qsizetype at = -1;
+        if (reachedKey_)
+            for (qsizetype i = 0; i < places.size(); ++i)
+                if (places[i].key == *reachedKey_) at = i;
+        const qsizetype to = at < 0 ? (next ? 0 : places.size() - 1) : at + (next ? 1 : -1);
+        if (to >= 0 && to < places.size()) {
+            showsFocus_ = true;
+            reach(places[to].key);
+            return true;
+        }
+        reach(std::nullopt);
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 QRegion MapView::occupiedRegion() const {
@@ -581,7 +655,7 @@ void MapView::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void MapView::wheelEvent(QWheelEvent *event) {
-    if (!wheelZoomEnabled_) {
+    if (!wheelZoomEnabled_ && !(event->modifiers() & Qt::ControlModifier)) {
         event->ignore();
         return;
     }
@@ -611,6 +685,24 @@ void MapView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Equal: animateZoomAround(centre, std::floor(zoom + 1e-6) + 1); break;
     case Qt::Key_Minus:
     case Qt::Key_Underscore: animateZoomAround(centre, std::ceil(zoom - 1e-6) - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const auto place = reached();
+        if (!place) return QWidget::keyPressEvent(event);
+        for (const MapMarker &marker : steppedLayer_->markers())
+            if (marker.key == place->key && marker.onTap) {
+                // A tap may replace the markers, this one's function with them.
+                const auto tap = marker.onTap;
+                tap();
+                break;
+            }
+        break;
+    }
+    case Qt::Key_Escape:
+        if (!reachedKey_) return QWidget::keyPressEvent(event);
+        reach(std::nullopt);
+        break;
     default: return QWidget::keyPressEvent(event);
     }
     event->accept();
@@ -618,6 +710,9 @@ void MapView::keyPressEvent(QKeyEvent *event) {
 
 void MapView::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
+    // Tabbing in starts the stepping afresh; coming back from a sheet the
+    // place reached keeps it.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) reach(std::nullopt);
     // Coming back to the window keeps what the view showed before.
     if (event->reason() != Qt::ActiveWindowFocusReason)
         showsFocus_ = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;

@@ -19,9 +19,12 @@ class QVariantAnimation;
 
 namespace tovran {
 
+class MarkerLayer;
+
 // The tiled map view: a Web Mercator camera with fractional zoom and rotation,
 // layers drawn in order under widget overlays, and mouse, wheel, gesture and
-// keyboard input (with the focus, the arrows pan and + and - zoom).
+// keyboard input (with the focus, the arrows pan and + and - zoom, and Tab
+// steps through the places of the stepped layer that lie in view).
 class MapView : public QWidget {
     Q_OBJECT
 public:
@@ -49,9 +52,19 @@ public:
     void setFlingEnabled(bool enabled) { flingEnabled_ = enabled; }
     // Off: the wheel passes on to the widgets below, so a map inside a
     // scrolling view never takes the scroll for itself.
+    // Ctrl with the wheel zooms all the same.
     void setWheelZoomEnabled(bool enabled) { wheelZoomEnabled_ = enabled; }
     bool isWheelZoomEnabled() const { return wheelZoomEnabled_; }
     void setBackgroundColor(const QColor &color);
+
+    // The layer whose interactive markers the keyboard reaches: with the
+    // focus in the view, Tab and Shift+Tab step through those that lie in
+    // view, in reading order (past the last one the focus moves on), the one
+    // reached is ringed, Enter or Space runs its tap and Escape lets it go.
+    // The layer is one of the view's; none turns stepping off.
+    void setSteppedLayer(MarkerLayer *layer);
+    // The key of the marker reached, while it lies in view.
+    std::optional<QString> reachedKey() const;
 
     // The view takes ownership of its layers.
     void addLayer(MapLayer *layer);
@@ -89,6 +102,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -100,6 +114,17 @@ private:
         Qt::Alignment alignment;
         QMargins margins;
     };
+
+    struct Reachable {
+        QString key;
+        QRectF box;
+    };
+    // The stepped layer's interactive markers whose boxes lie in the open
+    // part of the view (whole, where the layer draws only whole ones), in
+    // reading order.
+    QList<Reachable> reachable() const;
+    std::optional<Reachable> reached() const;
+    void reach(const std::optional<QString> &key);
 
     void applyCamera(const MapCamera &camera);
     void stopAnimation();
@@ -140,6 +165,8 @@ private:
     // The focus came from the keyboard (or was placed by the program), so
     // the view shows it with a ring; a click does not.
     bool showsFocus_ = false;
+    QPointer<MarkerLayer> steppedLayer_;
+    std::optional<QString> reachedKey_;
 
     // The lowest layers (under the markers) as last painted, in the device's
     // pixels, kept while the camera, the size, the place on the device, the

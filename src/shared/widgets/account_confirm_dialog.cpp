@@ -13,11 +13,11 @@ namespace {
 const QColor dangerRed = QColor::fromRgba(0xFFDC2626);
 }
 
-AccountConfirmDialog::AccountConfirmDialog(Options options, QWidget *parent) : ConfirmationDialog(parent) {
+AccountConfirmDialog::AccountConfirmDialog(Options options, QWidget *parent) : CardDialog(parent) {
     setWindowTitle(options.title);
-    setMinimumWidth(360);
-    setMaximumWidth(480);
-    auto *column = new QVBoxLayout(this);
+    card()->setMinimumWidth(360);
+    card()->setMaximumWidth(480);
+    auto *column = new QVBoxLayout(card());
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(0);
     auto *title = new ToneLabel(options.title, uiFont(18, QFont::Bold), [](const AppUiTheme &ui) { return ui.text; });

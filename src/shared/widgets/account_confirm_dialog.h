@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/confirmation_dialog.h"
+#include "shared/widgets/card_dialog.h"
 
 #include <QCoroTask>
 
@@ -8,9 +8,9 @@ class QPushButton;
 
 namespace tovran {
 
-// A yes-or-no question of the account pages and the branding dialog. A tap
-// outside or "Cancel" answers no.
-class AccountConfirmDialog : public ConfirmationDialog {
+// A yes-or-no question of the account pages and the branding dialog, on the
+// application's card. A tap outside or "Cancel" answers no.
+class AccountConfirmDialog : public CardDialog {
     Q_OBJECT
 public:
     struct Options {

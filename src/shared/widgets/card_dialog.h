@@ -1,29 +1,22 @@
 #pragma once
 
-#include "shared/widgets/value_dialog.h"
+#include "shared/widgets/confirmation_dialog.h"
 
 class QVBoxLayout;
 
 namespace tovran {
 
-// A frameless dialog drawn as one rounded card. Where the desktop blends
-// see-through windows, the card floats with a soft shadow in a clear margin
-// of its window. Where it does not (X11 without a compositing manager) that
-// margin would show as a solid black frame, so the card fills its window
-// instead, opaque and without the shadow. Which of the two is decided each
-// time the dialog opens.
-class CardDialog : public ValueDialog {
+// A dialog (of the application's one look, see ValueDialog) whose content
+// goes into a card widget: a dialog that sizes its window itself does so as
+// the card plus twice shadowMargin(), and may open as a sheet. A question on
+// a card names its answer buttons as any confirmation does.
+class CardDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     explicit CardDialog(QWidget *parent = nullptr);
 
     // The card: the dialog's content goes into a layout set on it.
     QWidget *card() const { return card_; }
-    // Whether the window is see-through around the card.
-    bool isSeeThrough() const { return seeThrough_; }
-    // The room around the card on each side: the shadow's, or 0 when the card
-    // fills the window. A dialog sizes its window as the card plus twice this.
-    int shadowMargin() const;
 
     void setVisible(bool visible) override;
 
@@ -34,13 +27,7 @@ public:
     // Places the card so now.
     void placeAsSheet(QSize size);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    void applyChrome();
-
-    bool seeThrough_ = false;
     QSize sheetSize_;
     QVBoxLayout *outer_;
     QWidget *card_;

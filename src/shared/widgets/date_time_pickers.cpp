@@ -65,9 +65,12 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Escape) field_->setValue(calendar_->yearShown());
-        else if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        else field_->interpretText();
+        switch (key) {
+        case Qt::Key_Escape: field_->setValue(calendar_->yearShown()); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: field_->interpretText(); break;
+        default: return false;
+        }
         emit field_->editingFinished();
         if (button_->isVisible()) button_->setFocus(Qt::TabFocusReason);
         return true;

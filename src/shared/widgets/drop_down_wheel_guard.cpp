@@ -59,9 +59,13 @@ bool DropDownWheelGuard::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Wheel:
         if (isGuarded(watched)) {
             auto *widget = static_cast<QWidget *>(watched);
+            // A drop-down keeps the focus after a pick, and a form rolled past
+            // it would change the pick under the pointer: it takes the wheel
+            // only while its list is open. A spin box takes it once focused.
             const auto *combo = qobject_cast<QComboBox *>(widget);
-            const bool open = combo && combo->view() && combo->view()->isVisible();
-            if (!widget->hasFocus() && !open) {
+            const bool takesWheel =
+                combo ? combo->view() && combo->view()->isVisible() : widget->hasFocus();
+            if (!takesWheel) {
                 handToAncestors(widget, static_cast<QWheelEvent *>(event));
                 return true;
             }

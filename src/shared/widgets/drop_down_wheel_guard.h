@@ -4,10 +4,10 @@
 
 namespace tovran {
 
-// The rule that a drop-down (or a spin box) changes only when the user opened
-// it or moved focus into it: the wheel over an unfocused one scrolls the page
-// around it instead. One filter on the application covers every window,
-// whatever style paints it.
+// The rule that a drop-down changes only when the user opens it or uses its
+// keys: the wheel over it scrolls the page around it, focused or not. A spin
+// box takes the wheel only once the user moved focus into it. One filter on
+// the application covers every window, whatever style paints it.
 class DropDownWheelGuard : public QObject {
     Q_OBJECT
 public:

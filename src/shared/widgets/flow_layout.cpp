@@ -1,5 +1,6 @@
 #include "shared/widgets/flow_layout.h"
 
+#include <QPair>
 #include <QWidget>
 
 namespace tovran {
@@ -42,21 +43,32 @@ void FlowLayout::setGeometry(const QRect &rect) {
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    const bool toRight = alignment() & Qt::AlignRight;
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    // The items of the line being filled, placed once it is full when the
+    // lines keep to the right.
+    QList<QPair<QLayoutItem *, QRect>> line;
+    const auto placeLine = [&] {
+        const int shift = toRight && !line.isEmpty() ? area.right() + 1 - line.last().second.right() - 1 : 0;
+        for (const auto &[item, place] : std::as_const(line)) item->setGeometry(place.translated(shift, 0));
+        line.clear();
+    };
     for (QLayoutItem *item : items_) {
         if (item->widget() && item->widget()->isHidden()) continue;
         QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         if (x > area.x() && x + size.width() > area.right() + 1) {
+            if (apply) placeLine();
             x = area.x();
             y += lineHeight + verticalGap_;
             lineHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), size));
+        if (apply) line.append({item, QRect(QPoint(x, y), size)});
         x += size.width() + horizontalGap_;
         lineHeight = qMax(lineHeight, size.height());
     }
+    if (apply) placeLine();
     const QMargins margins = contentsMargins();
     return y + lineHeight - rect.y() + margins.bottom();
 }

@@ -6,7 +6,8 @@
 namespace tovran {
 
 // Lays its items out left to right and starts a new line when the next item
-// no longer fits.
+// no longer fits; with the alignment Qt::AlignRight each line keeps to the
+// right.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalGap = 8, int verticalGap = 8);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -27,7 +28,19 @@ protected:
             // After the show has settled: a screen shown inside a stack
             // becomes visible before its window activates.
             QTimer::singleShot(0, this, [this] {
-                if (field_ && field_->isVisible() && field_->isEnabled()) field_->setFocus(Qt::OtherFocusReason);
+                if (field_ && field_->isVisible() && field_->isEnabled()) {
+                    field_->setFocus(Qt::OtherFocusReason);
+                    // In a low window the field may start below the fold: the user types into what they see.
+                    for (QWidget *at = field_->parentWidget(); at; at = at->parentWidget()) {
+                        auto *scroll = qobject_cast<QScrollArea *>(at);
+                        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(field_)) {
+                            // The whole field, not only its text cursor as ensureWidgetVisible() would.
+                            const QPoint centre = field_->mapTo(scroll->widget(), field_->rect().center());
+                            scroll->ensureVisible(centre.x(), centre.y(), 0, field_->height() / 2 + 12);
+                            break;
+                        }
+                    }
+                }
                 deleteLater();
             });
         }
@@ -112,6 +125,19 @@ void orderTabRegions(const QList<QWidget *> &regions) {
         }
     }
     for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void focusAndReveal(QWidget *field, QWidget *message) {
+    if (!field) return;
+    field->setFocus(Qt::OtherFocusReason);
+    for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(at);
+        if (!scroll) continue;
+        // The message first, then the field: the field wins when both cannot show.
+        if (message && message->isVisibleTo(scroll)) scroll->ensureWidgetVisible(message, 0, 12);
+        scroll->ensureWidgetVisible(field, 0, 12);
+        break;
+    }
 }
 
 void focusOnFirstShow(QWidget *screen, QWidget *field) {

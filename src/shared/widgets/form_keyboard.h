@@ -25,6 +25,12 @@ std::function<void()> pressing(QAbstractButton *button);
 // time, so a form can be typed into as soon as it opens.
 void focusOnFirstShow(QWidget *screen, QWidget *field);
 
+// Puts the focus in `field` and scrolls it, with its message under it
+// (may be null), into view in the scroll area around it: the first field a
+// check or the server refused, whose message would otherwise sit unseen above
+// or below the part of the form in view.
+void focusAndReveal(QWidget *field, QWidget *message = nullptr);
+
 // Lets Tab reach the button of `action` in `field` (the eye of a password,
 // say), right after the field, so that it can be pressed with Space.
 void reachByTab(QLineEdit *field, QAction *action);

@@ -258,6 +258,12 @@ ElidedLabel::ElidedLabel(int maxLines, const QFont &font, Tone tone, QWidget *pa
     setSizePolicy(policy);
 }
 
+void ElidedLabel::setMaxLines(int maxLines) {
+    maxLines_ = maxLines;
+    updateGeometry();
+    update();
+}
+
 void ElidedLabel::setText(const QString &text) {
     text_ = text;
     updateGeometry();

@@ -144,6 +144,7 @@ class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
     ElidedLabel(int maxLines, const QFont &font, Tone tone, QWidget *parent = nullptr);
+    void setMaxLines(int maxLines);
     void setText(const QString &text);
     QString text() const { return text_; }
     void setTone(Tone tone);

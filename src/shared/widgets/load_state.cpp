@@ -1,8 +1,7 @@
 #include "shared/widgets/load_state.h"
 
 #include "core/auth/session_refusal.h"
-
-#include <QLocale>
+#include "core/utils/app_time_formatter.h"
 
 namespace tovran {
 
@@ -40,10 +39,8 @@ LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &fa
 }
 
 QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QDateTime local = updatedAt.toLocalTime();
-    return english.toString(local, local.date() == now.toLocalTime().date() ? QStringLiteral("h:mm AP")
-                                                                             : QStringLiteral("MMM d, h:mm AP"));
+    const bool today = AppTimeFormatter::inCity(updatedAt).date() == AppTimeFormatter::inCity(now).date();
+    return AppTimeFormatter::format(updatedAt, today ? QStringLiteral("h:mm AP") : QStringLiteral("MMM d, h:mm AP"));
 }
 
 QString countText(std::optional<qint64> count) {

@@ -54,7 +54,7 @@ LoadPresentation presentLoad(const LoadFacts &facts, const std::optional<QDateTi
 // The facts with `sessionRefused` read from the process's SessionRefusal.
 LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure);
 
-// "3:41 PM" for a moment of today, else "Dec 15, 3:41 PM".
+// "3:41 PM" for a moment of today, else "Dec 15, 3:41 PM": the city's clock and day.
 QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now = QDateTime::currentDateTime());
 
 // A counter's text: the count, or "—" while nothing was loaded.

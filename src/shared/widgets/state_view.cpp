@@ -68,7 +68,7 @@ void StateView::setState(Kind kind, const QString &title, const QString &text, c
     iconName_ = icon.isEmpty() ? defaultIcon(kind) : icon;
     const bool loading = kind == Kind::loading;
     spinner_->setVisible(loading);
-    icon_->setVisible(!loading && !iconName_.isEmpty());
+    icon_->setVisible(!loading && !iconName_.isEmpty() && !compact_);
     applyIcon();
     title_->setText(title);
     title_->setVisible(!title.isEmpty());
@@ -111,6 +111,13 @@ void StateView::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     // The icon is a picture in the theme's colour: drawn again when the theme changes.
     if (event->type() == QEvent::PaletteChange) applyIcon();
+}
+
+void StateView::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    layout()->setContentsMargins(compact ? QMargins(16, 6, 16, 6) : QMargins(24, 24, 24, 24));
+    icon_->setVisible(kind_ != Kind::loading && !iconName_.isEmpty() && !compact_);
 }
 
 void StateView::setIconTone(std::function<QColor(const AppUiTheme &)> tone) {
@@ -160,6 +167,8 @@ void NotCurrentStrip::showFor(const LoadPresentation &view) {
     action_->setText(view.actionText);
     setVisible(shown);
 }
+
+void NotCurrentStrip::setMessageLines(int lines) { message_->setMaxLines(lines); }
 
 QString NotCurrentStrip::message() const { return message_->text(); }
 

@@ -40,6 +40,9 @@ public:
     void showFailure(const LoadPresentation &view, const QString &title, const QString &icon = QString());
     // The icon's colour in place of the kind's own (e.g. a refusal shown in the danger colour).
     void setIconTone(std::function<QColor(const AppUiTheme &)> tone);
+    // For a short space (a card over a map in a low window): narrower margins
+    // and no icon; the texts and the action stay.
+    void setCompact(bool compact);
 
     Kind kind() const { return kind_; }
     QString title() const;
@@ -59,6 +62,7 @@ private:
 
     Kind kind_ = Kind::empty;
     bool signInAgain_ = false;
+    bool compact_ = false;
     QLabel *icon_;
     BusySpinner *spinner_;
     ToneLabel *title_;
@@ -87,6 +91,9 @@ public:
 
     // Shows the strip for a notCurrent view and hides it for any other.
     void showFor(const LoadPresentation &view);
+    // One line by default, cut with its whole text as the tooltip; where the
+    // strip is narrow the sentence wraps onto up to this many.
+    void setMessageLines(int lines);
     QString message() const;
     QPushButton *actionButton() const { return action_; }
     bool offersSignInAgain() const { return signInAgain_; }

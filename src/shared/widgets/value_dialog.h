@@ -16,6 +16,14 @@ namespace tovran {
 // A modal dialog that closes with a value: a choice, a form's result. Closing
 // it any other way (Escape, the close button, reject()) gives no value. The
 // control it was opened from gets the focus back when it closes.
+//
+// Every dialog has the application's one look: a frameless window drawn as one
+// card, with no window buttons of its own. Where the desktop blends
+// see-through windows, the card floats with a soft shadow in a clear margin
+// of its window (added around the dialog's own layout). Where it does not
+// (X11 without a compositing manager) that margin would show as a solid black
+// frame, so the card fills its window instead, opaque and without the shadow.
+// Which of the two is decided each time the dialog opens.
 class ValueDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +35,12 @@ public:
     std::optional<QVariant> value() const { return value_; }
     bool isBeingDestroyed() const { return destroying_; }
 
+    // Whether the window is see-through around the card.
+    bool isSeeThrough() const { return seeThrough_; }
+    // The room around the card on each side: the shadow's, or 0 when the card
+    // fills the window.
+    int shadowMargin() const;
+
     void done(int result) override;
     void setVisible(bool visible) override;
 
@@ -35,7 +49,16 @@ signals:
     // (its window went away), so that nobody waits for it forever.
     void ended();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Decides whether the window is see-through and gives the dialog's layout
+    // the shadow's room around it.
+    void applyChrome();
+
 private:
+    bool seeThrough_ = false;
+    // The shadow's room added to the layout's own margins so far.
+    int appliedMargin_ = 0;
     std::optional<QVariant> value_;
     // The control the dialog was opened from: it has the focus again once the dialog closes.
     QPointer<QWidget> opener_;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -24,18 +25,24 @@ QPointer<WindowSurfaceWarmer> installed;
 constexpr qsizetype kWorthWarmingBytes = 1024 * 1024;
 
 void bringIn(const uchar *bits, qsizetype bytes) {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
-    // Backs the pages with memory without changing what they hold.
+    // Every page the surface has bytes in, the first and the last too: the
+    // allocator may start it anywhere in a page (16 bytes in with the C
+    // library's, 2 KB with AddressSanitizer's), so its last bytes can lie in a
+    // page of their own, and the first paint would pay for that one.
     const auto start = reinterpret_cast<quintptr>(bits);
-    const quintptr first = (start + 4095) & ~quintptr(4095);
-    const quintptr end = (start + quintptr(bytes)) & ~quintptr(4095);
-    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+    const quintptr first = start & ~quintptr(4095);
+    const quintptr end = (start + quintptr(bytes) + 4095) & ~quintptr(4095);
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    // Backs the pages with memory without changing what they hold, the
+    // surface's or the neighbours' it shares its end pages with.
+    madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
 #endif
     // And maps each page into this process: under a hypervisor that keeps its
-    // own page tables, that first access is the costly part. Reads only, so
-    // the surface is left as it is.
+    // own page tables, that first access is the costly part. Reads only, and
+    // only of the surface's own bytes, so it is left as it is.
     unsigned char sum = 0;
-    for (qsizetype at = 0; at < bytes; at += 4096) sum += static_cast<const volatile uchar *>(bits)[at];
+    for (quintptr page = first; page < end; page += 4096)
+        sum += static_cast<const volatile uchar *>(bits)[std::max(page, start) - start];
     static std::atomic<unsigned char> sink;
     sink.store(sum, std::memory_order_relaxed);
 }

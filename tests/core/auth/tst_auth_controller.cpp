@@ -77,7 +77,7 @@ private slots:
         QVERIFY(runTask(controller.login(adminEmail(), adminPassword())));
         QVERIFY(!runTask(controller.login(adminEmail(), QStringLiteral("wrong-password"))));
         QCOMPARE(controller.errorMessage(),
-                 std::optional<QString>(QStringLiteral("email: The provided credentials are incorrect.")));
+                 std::optional<QString>(QStringLiteral("The provided credentials are incorrect.")));
         QVERIFY(!controller.session());
         QVERIFY(!controller.isSubmitting());
     }
@@ -189,7 +189,7 @@ private slots:
 
         QVERIFY(!runTask(controller.changePassword(QStringLiteral("nope"), QStringLiteral("NewPassword2026"),
                                                    QStringLiteral("NewPassword2026"))));
-        QVERIFY(controller.errorMessage()->startsWith(QStringLiteral("current_password: ")));
+        QVERIFY(controller.errorMessage()->startsWith(QStringLiteral("The current password")));
         QVERIFY(controller.session().has_value());
         QVERIFY(runTask(controller.changePassword(adminPassword(), QStringLiteral("NewPassword2026"),
                                                   QStringLiteral("NewPassword2026"))));
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(!runTask(controller.registerCitizen(1, QString(), QStringLiteral("new@citizen.test"),
                                                     QStringLiteral("Nora Cruz"), QStringLiteral("Password123"),
                                                     QStringLiteral("Password123"))));
-        QVERIFY(controller.errorMessage()->startsWith(QStringLiteral("email: ")));
+        QVERIFY(controller.errorMessage()->startsWith(QStringLiteral("The email")));
         QVERIFY(!controller.session());
     }
 

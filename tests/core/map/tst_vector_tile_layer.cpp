@@ -1,5 +1,6 @@
 #include "shared/map/map_view.h"
 #include "core/map/tile_disk_cache.h"
+#include "core/map/vector/label_image_cache.h"
 #include "core/map/vector/mvt_tile.h"
 #include "core/map/vector/vector_tile_layer.h"
 #include "core/map/vector/vector_tile_renderer.h"
@@ -44,6 +45,37 @@ int countNear(const QImage &image, const QRect &area, const QColor &color) {
 VectorTileLayer *newLayer(const QString &style, const QTemporaryDir &cacheDir) {
     return new VectorTileLayer(VectorStyle::fromJson(Json::parse(style.toStdString())), VectorTileLayerSettings{},
                                std::make_shared<TileDiskCache>(cacheDir.path(), 1 << 20, std::chrono::hours(1)));
+}
+
+// The box around every pixel near `color`, empty when there is none.
+QRect boxOf(const QImage &image, const QColor &color) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (countNear(image, QRect(x, y, 1, 1), color)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A style of one symbol layer of road names along their lines, in magenta
+// over white, with the given layout members.
+QString roadNameStyle(const QString &base, const QString &layout) {
+    return QStringLiteral(
+               "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+               "\"layers\":[{\"id\":\"bg\",\"type\":\"background\",\"paint\":{\"background-color\":\"#ffffff\"}},"
+               "{\"id\":\"road-name\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"transportation\","
+               "\"layout\":{\"symbol-placement\":\"line\",\"text-field\":[\"get\",\"name\"],\"text-size\":14%2},"
+               "\"paint\":{\"text-color\":\"#ff00ff\"}}]}")
+        .arg(base, layout);
+}
+
+// Serves each of `tiles` at its own address, and no tile anywhere else.
+void serveTiles(ScriptedServer &server, const QHash<TileId, QByteArray> &tiles) {
+    server.handler = [tiles](const RecordedRequest &request) {
+        for (auto it = tiles.cbegin(); it != tiles.cend(); ++it)
+            if (request.path == "/t/" + it.key().toString().toUtf8() + ".pbf")
+                return ScriptedResponse{200, it.value(), {{"Content-Type", "application/x-protobuf"}}};
+        return ScriptedResponse{204, {}, {}};
+    };
 }
 
 // Shows the view until every tile it wants has been drawn.
@@ -111,6 +143,123 @@ private slots:
         QVERIFY(countNear(image, QRect(60, 85, 80, 30), QColor(0, 170, 0)) > 10);
         QVERIFY(countNear(image, QRect(0, 440, 512, 20), QColor(255, 0, 255)) > 10);
         QCOMPARE(countNear(image, QRect(0, 0, 512, 420), QColor(255, 0, 255)), 0);
+    }
+
+    // A label along a line whose text is aligned with the viewport stands
+    // upright wherever the line turns (road numbers); aligned with the map,
+    // or left to "auto", it lies along the line.
+    void labels_alongLinesUprightWhenAlignedWithTheViewport_data() {
+        QTest::addColumn<QString>("alignment");
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("viewport") << QStringLiteral("viewport") << true;
+        QTest::newRow("map") << QStringLiteral("map") << false;
+        QTest::newRow("auto") << QStringLiteral("auto") << false;
+    }
+    void labels_alongLinesUprightWhenAlignedWithTheViewport() {
+        QFETCH(QString, alignment);
+        QFETCH(bool, upright);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        // A road climbing at 45 degrees through the middle of the tile.
+        serveTiles(server, {{centreTile, encodeTestTile({{"transportation",
+                                                           {{2, {{600, 3496}, {3496, 600}}, {{"name", "N1 Highway"}}}}}})}});
+        QTemporaryDir cacheDir;
+        auto *layer = newLayer(roadNameStyle(server.baseUrl(),
+                                             QStringLiteral(",\"text-rotation-alignment\":\"%1\"").arg(alignment)),
+                               cacheDir);
+        MapView view;
+        view.resize(512, 512);
+        view.setCamera({WebMercator::unproject(QPointF(centreTile.x + 0.5, centreTile.y + 0.5) * 256, 12), 13, 0});
+        view.addLayer(layer);
+        QVERIFY(drawnCompletely(view, layer));
+        const QRect label = boxOf(view.grab().toImage(), QColor(255, 0, 255));
+        QVERIFY(!label.isEmpty());
+        // Upright: a line of 14-pixel text; along the road: as tall as wide.
+        QCOMPARE(label.height() < 24, upright);
+        QVERIFY2(label.width() > 50, qPrintable(QStringLiteral("%1x%2").arg(label.width()).arg(label.height())));
+    }
+
+    // A road's name is told once within the spacing of its labels, also when
+    // the road comes in pieces, within one tile or across two: every piece
+    // has room for it, about 130 pixels from the next.
+    void labels_oneRoadsNameNotPlacedTwiceNearby_data() {
+        QTest::addColumn<bool>("acrossTiles");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("two pieces in a tile") << false << QStringLiteral("Long Road Name");
+        QTest::newRow("pieces in two tiles") << true << QStringLiteral("Long Road Name");
+        QTest::newRow("another road's name") << false << QStringLiteral("Short Street Name");
+    }
+    void labels_oneRoadsNameNotPlacedTwiceNearby() {
+        QFETCH(bool, acrossTiles);
+        QFETCH(QString, other);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const std::string name = "Long Road Name";
+        const TileId east{centreTile.z, centreTile.x + 1, centreTile.y};
+        // Pieces meeting at 2800 in the tile, or at the edge between the tiles.
+        if (acrossTiles) {
+            serveTiles(server, {{centreTile, encodeTestTile({{"transportation", {{2, {{3000, 2048}, {4160, 2048}}, {{"name", name}}}}}})},
+                                {east, encodeTestTile({{"transportation", {{2, {{-64, 2048}, {1100, 2048}}, {{"name", other.toStdString()}}}}}})}});
+        } else {
+            serveTiles(server, {{centreTile, encodeTestTile({{"transportation", {{2, {{1600, 2048}, {2800, 2048}}, {{"name", name}}},
+                                                                                 {2, {{2800, 2048}, {4000, 2048}}, {{"name", other.toStdString()}}}}}})}});
+        }
+        QTemporaryDir cacheDir;
+        auto *layer = newLayer(roadNameStyle(server.baseUrl(), QString()), cacheDir);
+        MapView view;
+        view.resize(512, 512);
+        // The middle of the pieces in the middle of the view.
+        const double middle = acrossTiles ? centreTile.x + 1 : centreTile.x + 2800.0 / 4096;
+        view.setCamera({WebMercator::unproject(QPointF(middle, centreTile.y + 0.5) * 256, 12), 13, 0});
+        view.addLayer(layer);
+        QVERIFY(drawnCompletely(view, layer));
+        const QImage image = view.grab().toImage();
+        const int left = countNear(image, QRect(100, 236, 150, 40), QColor(255, 0, 255));
+        const int right = countNear(image, QRect(262, 236, 150, 40), QColor(255, 0, 255));
+        QVERIFY(left + right > 10);
+        if (other == QString::fromStdString(name)) QVERIFY2(left == 0 || right == 0, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+        else QVERIFY(left > 10 && right > 10);
+    }
+
+    // At pixel ratio 2 a dense view's label pictures outweigh the shared
+    // label cache's least size; the view asks it for room for them, so a
+    // redraw of its tiles (a zoom, a pan back) finds every label drawn
+    // rather than draw each again.
+    void labels_ofTheViewStayDrawnAtRatio2() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        TestLayer places{"place", {}};
+        for (int i = 0; i < 30; ++i)
+            places.features.push_back({1, {{300 + (i % 3) * 1200, 100 + (i / 3) * 400}},
+                                       {{"name", "Barangay Number " + std::to_string(i) + " Long Place Name"}}});
+        const QByteArray tile = encodeTestTile({places});
+        serveTiles(server, {{centreTile, tile}});
+        const QString style = QStringLiteral(
+            "{\"version\":8,\"sources\":{\"city\":{\"type\":\"vector\",\"tiles\":[\"%1/t/{z}/{x}/{y}.pbf\"]}},"
+            "\"layers\":[{\"id\":\"places\",\"type\":\"symbol\",\"source\":\"city\",\"source-layer\":\"place\","
+            "\"layout\":{\"text-field\":[\"get\",\"name\"],\"text-size\":48,\"text-allow-overlap\":true}}]}")
+                                  .arg(server.baseUrl());
+        LabelImageCache::shared().clear();
+        QTemporaryDir cacheDir;
+        std::unique_ptr<VectorTileLayer> layer(newLayer(style, cacheDir));
+        QVERIFY(settledView(*layer, QPointF(centreTile.x + 0.5, centreTile.y + 0.5) * 256, 13, 2));
+        const auto redrawn = [&] {
+            TileRenderRequest request;
+            request.style = layer->style();
+            request.tile = centreTile;
+            request.pixelRatio = 2;
+            request.vectors.insert(QStringLiteral("city"), {std::make_shared<MvtTile>(decodeMvt(tile)), centreTile});
+            return renderVectorTile(request);
+        };
+        const RenderedTile first = redrawn();
+        QVERIFY2(first.labelBytes > 16LL * 1024 * 1024, QByteArray::number(first.labelBytes).constData());
+        const RenderedTile second = redrawn();
+        QCOMPARE(second.symbols.size(), first.symbols.size());
+        for (size_t i = 0; i < first.symbols.size(); ++i)
+            QCOMPARE(second.symbols[i].image.cacheKey(), first.symbols[i].image.cacheKey());
+        // A view that goes gives its room back.
+        layer.reset();
+        QCOMPARE(LabelImageCache::shared().capacity(), 16LL * 1024 * 1024);
     }
 
     // Opaque tiles drawn pixel for pixel leave the style's background unpainted;

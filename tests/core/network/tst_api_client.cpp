@@ -279,26 +279,29 @@ private slots:
         QCOMPARE(bare.status, std::optional<int>(status));
     }
 
-    void refusedWithBody_prefersFirstFieldErrorThenMessage_data() {
+    void refusedWithBody_showsTheFirstFieldSentenceAlone_thenMessage_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("field and first sentence")
             << 422 << QByteArray(R"({"message":"Top.","errors":{"email":["The email is taken.","Second."]}})")
-            << "email: The email is taken.";
+            << "The email is taken.";
         QTest::newRow("first field in the server's order")
             << 422 << QByteArray(R"({"errors":{"zeta":["Zeta first."],"alpha":["Alpha second."]}})")
-            << "zeta: Zeta first.";
+            << "Zeta first.";
         QTest::newRow("empty list skipped")
-            << 422 << QByteArray(R"({"errors":{"name":[],"email":["Bad email."]}})") << "email: Bad email.";
+            << 422 << QByteArray(R"({"errors":{"name":[],"email":["Bad email."]}})") << "Bad email.";
         QTest::newRow("null and blank entries skipped")
             << 422 << QByteArray(R"({"errors":{"a":null,"b":["  "],"c":"  ","d":"  Plain text.  "}})")
-            << "d: Plain text.";
-        QTest::newRow("field name and text trimmed")
-            << 422 << QByteArray(R"({"errors":{" code ":["  Use letters.  "]}})") << "code: Use letters.";
-        QTest::newRow("blank field name gives the text alone")
+            << "Plain text.";
+        QTest::newRow("text trimmed")
+            << 422 << QByteArray(R"({"errors":{" code ":["  Use letters.  "]}})") << "Use letters.";
+        QTest::newRow("the server's key for the current password")
+            << 422 << QByteArray(R"({"message":"Invalid.","errors":{"current_password":["The current password is incorrect."]}})")
+            << "The current password is incorrect.";
+        QTest::newRow("blank field name")
             << 422 << QByteArray(R"({"errors":{"  ":["Just the text."]}})") << "Just the text.";
-        QTest::newRow("number entry as text") << 422 << QByteArray(R"({"errors":{"count":5}})") << "count: 5";
+        QTest::newRow("number entry as text") << 422 << QByteArray(R"({"errors":{"count":5}})") << "5";
         QTest::newRow("no field text, message used")
             << 422 << QByteArray(R"({"message":"  Server says no.  ","errors":{"name":[]}})") << "Server says no.";
         QTest::newRow("errors not an object, message used")
@@ -314,7 +317,7 @@ private slots:
         QTest::newRow("unknown status with message") << 418 << QByteArray(R"({"message":"I am a teapot."})")
                                                      << "I am a teapot.";
     }
-    void refusedWithBody_prefersFirstFieldErrorThenMessage() {
+    void refusedWithBody_showsTheFirstFieldSentenceAlone_thenMessage() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, sentence);

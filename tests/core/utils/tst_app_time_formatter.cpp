@@ -63,20 +63,29 @@ private slots:
         QCOMPARE(AppTimeFormatter::parseApiDateTime(text).has_value(), dateTime != QLatin1String("--"));
     }
 
-    void bareTimesAreWallClockOnAnyMachine_zonedOnesAreMoments() {
+    // On a machine set to another zone the texts are still the city's: a
+    // bare time is its wall clock, a zoned one the moment on its clock.
+    void shownOnTheCitysClock_onAnyMachine() {
         useTimeZone("America/New_York");
         QCOMPARE(AppTimeFormatter::formatDateTime(QStringLiteral("2026-01-05 15:07:00")),
                  QStringLiteral("Jan 5, 2026 • 3:07 PM"));
         QCOMPARE(AppTimeFormatter::formatDateTime(QStringLiteral("2026-01-05T07:07:00Z")),
-                 QStringLiteral("Jan 5, 2026 • 2:07 AM"));
+                 QStringLiteral("Jan 5, 2026 • 3:07 PM"));
         QCOMPARE(AppTimeFormatter::formatDateTime(QStringLiteral("2026-01-05T15:07:00+08:00")),
-                 QStringLiteral("Jan 5, 2026 • 2:07 AM"));
+                 QStringLiteral("Jan 5, 2026 • 3:07 PM"));
+        QCOMPARE(AppTimeFormatter::parseApiDateTime(QStringLiteral("2026-01-05 15:07:00"))->toUTC(),
+                 QDateTime(QDate(2026, 1, 5), QTime(7, 7), Qt::UTC));
+        // A moment from the machine's own clock, in its zone.
+        const QDateTime machine(QDate(2026, 1, 5), QTime(2, 7), Qt::LocalTime);
+        QCOMPARE(AppTimeFormatter::format(machine, QStringLiteral("MMM d, h:mm AP")), QStringLiteral("Jan 5, 3:07 PM"));
+        QCOMPARE(AppTimeFormatter::inCity(machine).time(), QTime(15, 7));
     }
 
-    void parse_givesTheSameMomentInLocalTime() {
+    void parse_givesTheSameMomentOnTheCitysClock() {
         const auto parsed = AppTimeFormatter::parseApiDateTime(QStringLiteral("2026-01-05T07:07:00Z"));
         QVERIFY(parsed);
-        QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
+        QCOMPARE(parsed->offsetFromUtc(), 8 * 3600);
+        QCOMPARE(parsed->time(), QTime(15, 7));
         QCOMPARE(parsed->toUTC(), QDateTime(QDate(2026, 1, 5), QTime(7, 7), Qt::UTC));
     }
 };

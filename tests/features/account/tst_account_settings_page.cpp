@@ -173,7 +173,7 @@ private slots:
         runTask(page->changePassword());
         QCOMPARE(page->newPasswordField()->errorText(), QString());
         QCOMPARE(window_->snackBar->currentText(),
-                 QStringLiteral("current_password: The current password is incorrect."));
+                 QStringLiteral("The current password is incorrect."));
         QCOMPARE(window_->snackBar->currentBackground(), std::optional<QColor>(red));
         QCOMPARE(page->newPasswordField()->text(), QStringLiteral("NewStaffPass2026"));
 

@@ -155,7 +155,7 @@ private slots:
         page->contactField()->setText(QString());
         page->profilePasswordField()->setText(QStringLiteral("NotMyPassword1"));
         runTask(page->saveProfile());
-        QCOMPARE(window_->snackBar->currentText(), QStringLiteral("current_password: The current password is incorrect."));
+        QCOMPARE(window_->snackBar->currentText(), QStringLiteral("The current password is incorrect."));
         QCOMPARE(window_->snackBar->currentBackground(), std::optional<QColor>(red));
         QCOMPARE(page->profilePasswordField()->text(), QStringLiteral("NotMyPassword1"));
         QCOMPARE(page->nameField()->text(), QStringLiteral("Rafael Dizon"));
@@ -207,7 +207,8 @@ private slots:
         page->newPasswordField()->setText(QStringLiteral("abcdefgh"));
         page->confirmPasswordField()->setText(QStringLiteral("abcdefgh"));
         runTask(page->changePassword());
-        QVERIFY(window_->snackBar->currentText().startsWith(QStringLiteral("password: ")));
+        // The server's sentence alone, without its field key.
+        QVERIFY(window_->snackBar->currentText().startsWith(QStringLiteral("The password")));
         QCOMPARE(page->newPasswordField()->text(), QStringLiteral("abcdefgh"));
 
         page->newPasswordField()->setText(QStringLiteral("StaffPass2026x"));

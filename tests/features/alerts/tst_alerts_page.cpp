@@ -14,6 +14,7 @@
 #include "shared/widgets/state_view.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QLineEdit>
@@ -74,6 +75,13 @@ class TstAlertsPage : public QObject {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
         QTRY_VERIFY(!page_->controller()->isLoading());
+    }
+
+    static void fillReport(CreateIncidentReportDialog *form) {
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
     }
 
     CreateIncidentReportDialog *openForm() const {
@@ -154,7 +162,7 @@ private slots:
         const auto refused = runTask(page_->fileIncident(bad));
         QVERIFY(refused);
         QCOMPARE(refused->fieldErrors.value(0).first, QStringLiteral("barangay_id"));
-        QCOMPARE(snackBar_->currentText(), QStringLiteral("barangay_id: The barangay id field is required."));
+        QCOMPARE(snackBar_->currentText(), QStringLiteral("The barangay id field is required."));
         QCOMPARE(snackBar_->currentBackground(), SnackBarHost::failureColor);
         QCOMPARE(page_->viewState().selectedTab, AlertCenterTab::history);
     }
@@ -178,10 +186,7 @@ private slots:
         auto opening = page_->openCreateIncidentDialog();
         CreateIncidentReportDialog *form = nullptr;
         QTRY_VERIFY((form = openForm()) != nullptr);
-        form->titleField()->setText(QStringLiteral("Flooded road"));
-        form->locationField()->setText(QStringLiteral("Purok 3"));
-        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep."));
-        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute."));
+        fillReport(form);
         const QPointer<CreateIncidentReportDialog> first(form);
         server.clearRequests();
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
@@ -211,6 +216,43 @@ private slots:
         QCOMPARE(keys.size(), 2);
         QVERIFY(!keys.first().isEmpty());
         QCOMPARE(keys.last(), keys.first());
+    }
+
+    // The server refused the session: the reopened form says so with "Sign in
+    // again", and the page built after signing in opens it with what was typed.
+    void refusedSession_formOffersSignInAgain_andComesBackWithWhatWasTyped() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        server.handler = [](const RecordedRequest &request) {
+            if (request.method != "POST") return ScriptedResponse::json(200, centerWithIncident("new"));
+            return ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}");
+        };
+        openPage(1400, 900, 60000);
+        auto opening = page_->openCreateIncidentDialog();
+        CreateIncidentReportDialog *form = nullptr;
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        fillReport(form);
+        const QPointer<CreateIncidentReportDialog> first(form);
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->formErrorText(), QStringLiteral("Your session has expired. Please sign in again."));
+        auto *note = form->findChild<FormFailureNote *>();
+        QVERIFY(note && note->offersSignInAgain());
+
+        QVERIFY(tovran::test::pressSignInAgain(note));
+        QTRY_VERIFY(opening.isReady());
+        QVERIFY(!openForm());
+
+        delete window_;
+        window_ = nullptr;
+        openPage(1400, 900, 60000);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Flooded road"));
+        QCOMPARE(form->recommendedActionField()->toPlainText(), QStringLiteral("Reroute."));
+        form->done(QDialog::Rejected);
     }
 
     // The mended fault: a timer refresh already on its way when a status change

@@ -4,6 +4,7 @@
 #include "features/analytics/controllers/heat_temperature_analytics_controller.h"
 #include "features/analytics/controllers/wind_analytics_controller.h"
 #include "features/analytics/pages/heat_temperature_analytics_page.h"
+#include "features/analytics/pages/rainfall_analytics_page.h"
 #include "features/analytics/pages/wind_analytics_page.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/analytics/widgets/heat_analytics_cards.h"
@@ -14,6 +15,7 @@
 #include "support/test_helpers.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -131,20 +133,26 @@ private slots:
         }
     }
 
-    // At 1366 × 768 the strip is about 1110 wide: a long station name gives
-    // way to the status after it, which stays whole, and the whole caption
-    // is the tooltip. A short one is left as it is.
-    void heatSummaryCaptions_keepTheStatusWhole() {
+    // At 1366 × 768 the strip is about 1110 wide, at 1280 × 800 about 1018: a
+    // long station name gives way to the heat index's category, which stays
+    // whole; the temperature's fixed status gives way to the name. The whole
+    // caption is the tooltip. A short one is left as it is.
+    void heatSummaryCaptions_keepWhatTheCardTells_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366 x 768") << 1110;
+        QTest::newRow("1280 x 800") << 1018;
+    }
+    void heatSummaryCaptions_keepWhatTheCardTells() {
+        QFETCH(int, width);
         HeatTemperatureSummaryModel summary;
         summary.highestHeatStationName = QStringLiteral("San Isidro Elementary School Annex Building");
         summary.highestHeatIndexCategory.label = QStringLiteral("Not Hazardous");
         summary.highestTemperatureStationName = QStringLiteral("San Isidro Elementary School");
         HeatSummaryStrip strip;
         strip.setSummary(summary);
-        strip.resize(1110, strip.height());
+        strip.resize(width, strip.height());
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        const QString tails[] = {QStringLiteral(" • Not Hazardous"), QStringLiteral(" • Fresh and QC-passed")};
         for (int card = 0; card < 2; ++card) {
             const QList<DashboardText *> lines = strip.findChildren<DashboardText *>();
             const auto caption = std::find_if(lines.cbegin(), lines.cend(), [&](const DashboardText *line) {
@@ -152,9 +160,10 @@ private slots:
             });
             QVERIFY(caption != lines.cend());
             const QString shown = (*caption)->shownText();
-            QVERIFY2(shown.endsWith(tails[card]) && shown.startsWith(QStringLiteral("San Isidro")) &&
-                         shown.contains(QChar(0x2026)),
-                     qPrintable(shown));
+            const bool kept = card == 0 ? shown.endsWith(QStringLiteral(" • Not Hazardous")) &&
+                                              shown.startsWith(QStringLiteral("San Isidro"))
+                                        : shown.startsWith(QStringLiteral("San Isidro Elementary School"));
+            QVERIFY2(kept && shown.contains(QChar(0x2026)), qPrintable(shown));
             QCOMPARE((*caption)->toolTip(), (*caption)->text());
         }
         summary.highestTemperatureStationName = QStringLiteral("Hall");
@@ -194,6 +203,42 @@ private slots:
         failStatus_ = 0;
         wind.changeRange(QStringLiteral("7d"));
         QVERIFY(!wind.showsErrorStrip());  // the next load clears it at its start
+    }
+
+    // The three pages fail alike: one heading rule, the failure's sentence and
+    // "Retry", on lines as wide as the page rather than a narrow column.
+    void failedFirstLoad_showsOneFailureStateAcrossThePage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("rainfall") << 0 << "rainfallStateView" << QStringLiteral("Unable to load Rainfall Analytics");
+        QTest::newRow("heat") << 1 << "heatStateView" << QStringLiteral("Unable to load Heat Analytics");
+        QTest::newRow("wind") << 2 << "windStateView" << QStringLiteral("Unable to load Wind Analytics");
+    }
+    void failedFirstLoad_showsOneFailureStateAcrossThePage() {
+        QFETCH(int, page);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        failStatus_ = 500;
+        std::unique_ptr<QWidget> shown;
+        if (page == 0) shown = std::make_unique<RainfallAnalyticsPage>();
+        else if (page == 1) shown = std::make_unique<HeatTemperatureAnalyticsPage>();
+        else shown = std::make_unique<WindAnalyticsPage>();
+        shown->resize(1100, 700);
+        shown->show();
+        auto *view = shown->findChild<StateView *>(name);
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible() && view->kind() == StateView::Kind::failed);
+        QCOMPARE(view->title(), title);
+        const QString sentence = QStringLiteral("The server encountered an internal error.");
+        QCOMPARE(view->text(), sentence);
+        QCOMPARE(view->actionButton()->text(), QStringLiteral("Retry"));
+        QLabel *text = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>())
+            if (label->text() == sentence) text = label;
+        QVERIFY(text);
+        QVERIFY2(view->width() >= shown->width() - 40, qPrintable(QString::number(view->width())));
+        QVERIFY2(text->width() >= 600, qPrintable(QString::number(text->width())));
     }
 
     void failedFirstLoad_retryShowsTheSpinnerAgain() {

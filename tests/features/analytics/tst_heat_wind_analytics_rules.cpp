@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(m.history[0].label, QString());
         QCOMPARE(m.history[0].readingCount, 0);
         QCOMPARE(m.history[1].bucketTime->timeSpec(), Qt::UTC);
-        QCOMPARE(m.history[2].bucketTime->timeSpec(), Qt::LocalTime);
+        QCOMPARE(m.history[2].bucketTime->timeSpec(), Qt::TimeZone);
         QCOMPARE(m.history[3].bucketTime, std::nullopt);
         QCOMPARE(m.directionDistribution[0].percentage, 0.0);
         QCOMPARE(m.stationRankings[0].stationName, QStringLiteral("IV7"));
@@ -209,7 +209,9 @@ private slots:
         const WindChartGeometry g(QSizeF(600, 250), history);
         QVERIFY(qAbs(g.yMax() - yMax) < 1e-9);
         QCOMPARE(g.axisLabels(), labels);
-        QCOMPARE(g.yOf(-5), 12 + g.plotHeight());
+        QCOMPARE(g.yOf(-5), WindChartGeometry::top + g.plotHeight());
+        // The unit's title sits clear of the top line's label.
+        QVERIFY(!WindChartGeometry::unitTitleRect().intersects(g.axisLabelRect(0)));
     }
 
     void chartRuns() {

@@ -249,6 +249,40 @@ private slots:
         QVERIFY(card.footer().startsWith(QStringLiteral("Complete only • ")));
     }
 
+    // Trusted stations report and none has rain: the highest figures are
+    // zeros, which name no station, even where the server sends one.
+    void dryNetwork_namesNoStationForAZero() {
+        Json windows = Json::object();
+        for (const char *key : {"1h", "3h", "6h", "24h"})
+            windows[key] = {{"accumulation_mm", 0}, {"is_complete", true}};
+        const Json rolling{{"stations", {Json{{"station_name", "Valmorant City Hall"}, {"windows", windows}},
+                                         Json{{"station_name", "Lawa Lakeshore"}, {"windows", windows}}}}};
+        const auto doc = RainfallAnalyticsModel::fromJson(
+            Json{{"summary",
+                  {{"fresh_trusted_station_count", 15}, {"active_station_count", 19},
+                   {"highest_current_rain_rate_mm_hr", 0}, {"highest_rain_rate_station_name", nullptr},
+                   {"highest_station_accumulation_24h_mm", 0.0},
+                   {"highest_accumulation_station_name", "Valmorant City Hall"}}},
+                 {"rolling_accumulations", rolling}});
+        const auto cards = RainfallCardText::summaryCards(doc.summary);
+        const QString noRain = QStringLiteral("No rain at any trusted station");
+        QCOMPARE((QStringList{cards[1].value, cards[1].caption}), (QStringList{"0.0 mm/hr", noRain}));
+        QCOMPARE((QStringList{cards[2].value, cards[2].caption}), (QStringList{"0.0 mm", noRain}));
+        RainfallOperationalInsightsCard card;
+        card.setData(doc.summary, doc.rollingAccumulations);
+        for (auto *tile : card.windowTiles()) QCOMPARE(tile->texts().mid(1), (QStringList{"0.0 mm", noRain}));
+
+        // With no trusted station, the zero is no one's: the figure is unknown.
+        auto untrusted = doc.summary;
+        untrusted.freshTrustedStationCount = 0;
+        QCOMPARE(RainfallCardText::summaryCards(untrusted)[1].caption, QStringLiteral("No trusted station available"));
+        // With rain, the station is named.
+        auto raining = doc.summary;
+        raining.highestCurrentRainRateMmHr = 4.5;
+        raining.highestRainRateStationName = QStringLiteral(" Lawa Lakeshore ");
+        QCOMPARE(RainfallCardText::summaryCards(raining)[1].caption, QStringLiteral("Lawa Lakeshore"));
+    }
+
     void tileTextReadsOnItsTint() {
         // The tiles' fixed colours are too light for text on a light tint.
         const QColor readable = readableOn(QColor(0xFF22C55E), QColor(0xFFF0FBF4));

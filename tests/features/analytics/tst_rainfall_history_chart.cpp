@@ -210,6 +210,10 @@ private slots:
         bucket.secondaryValue = 1;
         t = RainfallChartText::tooltip({bucket.label, 1.0, bucket}, "mm", QString(""), std::nullopt);
         QCOMPARE(t.secondary, std::optional<QString>("Secondary: 1.0 "));
+        // The highest of zeros is no station's rain.
+        bucket.primaryStationName = QStringLiteral("Valmorant City Hall");
+        t = RainfallChartText::tooltip({bucket.label, 0.0, bucket}, "mm", std::nullopt, std::nullopt);
+        QCOMPARE(t.source, QStringLiteral("Source: No rain at any trusted station"));
     }
 
     void rendered_gapBreaksTheLine() {

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -265,21 +266,30 @@ private slots:
         QVERIFY(dialog.updateButton()->isVisible());
     }
 
-    // Neither Escape, nor closing the window, nor Enter answers the offer.
-    void dialog_isEndedOnlyByItsButtons() {
+    // Neither Escape nor closing the window answers the offer; it opens on
+    // its default button, "Later", never in the notes, and Enter gives that.
+    void dialog_isEndedOnlyByItsButtons_andOpensOnLater() {
         QWidget parent;
         AppTheme::apply(&parent, AppTheme::lightTheme());
-        UpdateAvailableDialog dialog(release(std::nullopt), QStringLiteral("1.0.1"), 2, &parent);
+        UpdateAvailableDialog dialog(release(notesText), QStringLiteral("1.0.1"), 2, &parent);
         QVERIFY(dialog.isModal());
+        QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
         QSignalSpy ended(&dialog, &ValueDialog::ended);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.laterButton()));
+        QVERIFY(dialog.laterButton()->isDefault() && !dialog.updateButton()->isDefault());
         QTest::keyClick(&dialog, Qt::Key_Escape);
-        QTest::keyClick(&dialog, Qt::Key_Return);
         dialog.close();
         QVERIFY(dialog.isVisible());
         QCOMPARE(ended.size(), 0);
         QVERIFY(!dialog.value());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(dialog.value().value_or(QVariant()).value<UpdateAvailableDialog::Choice>(),
+                 UpdateAvailableDialog::Choice::later);
     }
 };
 

@@ -182,7 +182,7 @@ private slots:
         ApplicationBrandingSettingsController settings(new ApplicationBrandingAdminApiService, &branding);
         QVERIFY(!runTask(settings.saveBranding(QStringLiteral("A"), std::nullopt, std::nullopt, false,
                                                QStringLiteral("B"), QString())));
-        QCOMPARE(settings.errorMessage(), std::optional<QString>(QStringLiteral("short_name: Too long.")));
+        QCOMPARE(settings.errorMessage(), std::optional<QString>(QStringLiteral("Too long.")));
         QVERIFY(!settings.isSaving());
         QCOMPARE(branding.branding(), ApplicationBrandingModel::builtIn());
     }

@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,6 +49,17 @@ BarangayMapPolygon square() {
     return {QStringLiteral("Santa Cruz"), {polygon}};
 }
 
+
+// The demo responder of Santa Cruz signed in against the stand-in backend,
+// the page shown and its stations loaded; none when any of it fails.
+BdrrmMonitoringPage *loadedPage(AccountPageWindow &window) {
+    if (!window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025"))) return nullptr;
+    auto *page = new BdrrmMonitoringPage(true);
+    if (!window.host(page)) return nullptr;
+    const bool loaded = QTest::qWaitFor(
+        [page] { return !page->controller()->isFetching() && !page->controller()->stations().isEmpty(); }, 5000);
+    return loaded ? page : nullptr;
+}
 
 } // namespace
 
@@ -190,21 +205,24 @@ private slots:
                                             [](const BdrrmStationModel &s) { return s.minutesSinceLastReading.has_value(); });
         QVERIFY(reporting != stations.cend());
         const BdrrmStationModel station = *reporting;
-        const qint64 minutes = *station.minutesSinceLastReading;
+        const double minutes = *station.minutesSinceLastReading;
+        const auto shown = [](double age) {
+            return QStringLiteral("Latest reading: %1 minute(s) ago").arg(std::llround(age));
+        };
         page->showStationDetails(station);
         QDialog *sheet = page->stationSheet();
         QVERIFY(sheet);
         auto *latest = sheet->findChild<QLabel *>(QStringLiteral("sheetLatestReading"));
         auto *strip = sheet->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent"));
         QVERIFY(latest && strip);
-        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes));
+        QCOMPARE(latest->text(), shown(minutes));
         QVERIFY(strip->isHidden());
 
         // Nothing listens on the discard port: the backend is down.
         AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
         now = now.addSecs(5 * 60);
         runTask(page->controller()->refreshStations());
-        QCOMPARE(latest->text(), QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes + 5));
+        QCOMPARE(latest->text(), shown(minutes + 5));
         QVERIFY(strip->isVisibleTo(sheet));
         QVERIFY2(strip->message().startsWith(QStringLiteral("Not current (last updated 9:00 AM): ")),
                  qPrintable(strip->message()));
@@ -215,6 +233,162 @@ private slots:
         QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->error());
         QVERIFY(strip->isHidden());
         sheet->close();
+    }
+
+    // The open sheet follows its station's newest record: values, status and
+    // age refresh together. F5 refreshes as the button does.
+    void stationSheet_followsTheNewestRecord() {
+        QDateTime now(QDate::currentDate(), QTime(6, 41));
+        AccountPageWindow window;
+        QVERIFY(window.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        AppConfig::overrideCurrent(server_.baseUrl());
+        reply_ = "{\"data\":[{\"station_id\":\"ST-1\",\"station_name\":\"Hall\",\"latitude\":14.17,"
+                 "\"longitude\":121.15,\"status\":\"online\",\"minutes_since_last_reading\":6.2,"
+                 "\"latest_reading\":{\"temp\":26.4,\"heat_index\":28.4}}]}";
+        auto *page = new BdrrmMonitoringPage(true);
+        page->controller()->setClock([&now] { return now; });
+        QVERIFY(window.host(page));
+        window.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        page->showStationDetails(page->controller()->stations().first());
+        QDialog *sheet = page->stationSheet();
+        QVERIFY(sheet);
+        const auto shown = [sheet](const QString &name) {
+            auto *label = sheet->findChild<QLabel *>(name);
+            return label ? label->text() : QStringLiteral("<none>");
+        };
+        QCOMPARE(shown(QStringLiteral("reading:Temperature")), QStringLiteral("26.4°C"));
+        QCOMPARE(shown(QStringLiteral("sheetLatestReading")), QStringLiteral("Latest reading: 6 minute(s) ago"));
+
+        reply_ = "{\"data\":[{\"station_id\":\"ST-1\",\"station_name\":\"Hall\",\"latitude\":14.17,"
+                 "\"longitude\":121.15,\"status\":\"delayed\",\"minutes_since_last_reading\":0.2,"
+                 "\"latest_reading\":{\"temp\":26.6,\"heat_index\":28.7,\"qc_status\":1}}]}";
+        now = now.addSecs(60);
+        const qsizetype asked = server_.requests().size();
+        QTRY_VERIFY(sheet->isActiveWindow());
+        QTest::keyClick(sheet, Qt::Key_F5);
+        QVERIFY(page->controller()->isRefreshing());
+        QTRY_VERIFY(!page->controller()->isFetching());
+        QCOMPARE(server_.requests().size(), asked + 1);
+        QCOMPARE(shown(QStringLiteral("reading:Temperature")), QStringLiteral("26.6°C"));
+        QCOMPARE(shown(QStringLiteral("reading:Heat Index")), QStringLiteral("28.7°C"));
+        QCOMPARE(shown(QStringLiteral("reading:Status")), QStringLiteral("Delayed"));
+        QCOMPARE(shown(QStringLiteral("reading:Quality")), QStringLiteral("QC Passed"));
+        QCOMPARE(shown(QStringLiteral("sheetLatestReading")), QStringLiteral("Latest reading: 0 minute(s) ago"));
+        sheet->close();
+        window.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
+        QTest::keyClick(window.window.get(), Qt::Key_F5);
+        QVERIFY(page->controller()->isRefreshing());
+        QTRY_VERIFY(!page->controller()->isFetching());
+        reply_ = "{\"data\":[{\"station_id\":\"ST-1\",\"latitude\":14.17,\"longitude\":121.15}]}";
+    }
+
+    // With the backend down, the stations held are said to be not current,
+    // since when and why, in full, over the map and in the sheet; their
+    // markers and the sheet's status no longer claim a status.
+    void page_backendDown_saysNotCurrentInFull_andNoStatus() {
+        AccountPageWindow window;
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
+        const auto online = std::find_if(
+            page->controller()->stations().cbegin(), page->controller()->stations().cend(),
+            [](const BdrrmStationModel &s) { return s.hasCoordinates() && s.status == QLatin1String("online"); });
+        QVERIFY(online != page->controller()->stations().cend());
+        const QString key = online->stationId;
+        const auto markerFill = [page, key] {
+            for (const MapMarker &marker : page->stationLayer()->markers()) {
+                if (marker.key != key) continue;
+                QImage image(marker.size.toSize(), QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                marker.paint(painter, QRectF(QPointF(0, 0), marker.size));
+                painter.end();
+                return image.pixel(image.width() / 2 - 10, 15);  // beside the icon, inside the dot
+            }
+            return QRgb(0);
+        };
+        QCOMPARE(markerFill(), BdrrmMonitoringPage::statusColor(QStringLiteral("online"), page).rgba());
+        QVERIFY(page->notCurrentStrip()->isHidden());
+
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
+        runTask(page->controller()->refreshStations());
+        NotCurrentStrip *strip = page->notCurrentStrip();
+        QVERIFY(strip->isVisibleTo(page));
+        QVERIFY2(strip->message().startsWith(QStringLiteral("Not current (last updated ")) &&
+                     strip->message().endsWith(QStringLiteral("): A network communication error occurred.")),
+                 qPrintable(strip->message()));
+        QCOMPARE(strip->actionButton()->text(), QStringLiteral("Try again"));
+        QVERIFY(!page->isCurrent());
+        QCOMPARE(markerFill(), BdrrmMonitoringPage::statusColor(QString(), page).rgba());
+        QVERIFY(!page->headerText().contains(QStringLiteral("Live monitoring")));
+
+        // A retry under way leaves the stations as not current until it answers.
+        auto retry = page->controller()->refreshStations();
+        QVERIFY(strip->isVisibleTo(page));
+        runTask(std::move(retry));
+
+        page->showStationDetails(page->controller()->stations().first());
+        QDialog *sheet = page->stationSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("reading:Status"))->text(), QStringLiteral("Unknown"));
+        auto *sheetStrip = sheet->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent"));
+        QVERIFY(sheetStrip->isVisibleTo(sheet));
+        QCOMPARE(sheetStrip->message(), strip->message());
+        // Said whole: nothing cut, so no tooltip stands in for the rest.
+        for (QWidget *shown : {static_cast<QWidget *>(sheetStrip), static_cast<QWidget *>(strip)}) {
+            QWidget *message = shown->findChild<QWidget *>(QStringLiteral("notCurrentMessage"));
+            shown->window()->grab();
+            QVERIFY2(message->toolTip().isEmpty(), qPrintable(message->toolTip()));
+            QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        }
+
+        AppConfig::overrideCurrent(window.backend->baseUrl());
+        sheetStrip->actionButton()->click();
+        QTRY_VERIFY(!page->controller()->isFetching() && page->isCurrent());
+        QVERIFY(sheetStrip->isHidden() && strip->isHidden());
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("reading:Status"))->text(),
+                 page->controller()->stations().first().statusLabel());
+        sheet->close();
+    }
+
+    // After the backend forgot the session, stations held or not, the page
+    // offers "Sign in again".
+    void page_refusedSessionWithStationsHeld_offersSignInAgain() {
+        AccountPageWindow window;
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
+        window.backend->state().revokeTokensOf(window.account(QStringLiteral("bdrrm@tovran.demo")).id);
+        QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->controller()->isFetching());
+        QCOMPARE(page->controller()->error(), std::optional<QString>(QStringLiteral(
+                                                  "Your session has expired. Please sign in again.")));
+        QVERIFY(page->notCurrentStrip()->isVisibleTo(page));
+        QVERIFY(page->notCurrentStrip()->offersSignInAgain());
+        QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Sign in again"));
+        SessionRefusal::clear();
+    }
+
+    // With the map focused, Tab reaches the stations in view and Enter opens
+    // the one reached.
+    void keyboard_reachesAStationAndOpensItsSheet() {
+        AccountPageWindow window;
+        BdrrmMonitoringPage *page = loadedPage(window);
+        QVERIFY(page);
+        window.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
+        QTRY_VERIFY(page->matchedBoundary());
+        page->mapView()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!page->mapView()->isInteracting());
+        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        const auto reached = page->mapView()->reachedKey();
+        QVERIFY(reached.has_value());
+        QTest::keyClick(page->mapView(), Qt::Key_Return);
+        QVERIFY(page->stationSheet());
+        QCOMPARE(page->openStationId(), *reached);
+        page->stationSheet()->close();
     }
 
     // Without stations a failed load is a failure with its retry, never an
@@ -251,6 +425,7 @@ private slots:
     void page_failureCard_showsItsSentenceAndButtonWhole() {
         QFETCH(QSize, window);
         AccountPageWindow w(window);
+        w.window->setMinimumSize(520, 340);  // as the application's windows, whatever their content asks
         QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
         w.backend.reset();
         auto *app = new BdrrmApp;
@@ -278,6 +453,64 @@ private slots:
         QVERIFY(button->isVisible());
         QVERIFY2(whole(button) && button->width() >= button->sizeHint().width(),
                  qPrintable(QStringLiteral("%1x%2").arg(button->width()).arg(button->height())));
+    }
+
+    // At the smallest window the page fits its room, its header card and
+    // buttons in sight and apart, and the wheel zooms the map; once a strip
+    // makes the header taller than the room allows, the page scrolls, the
+    // wheel over the map scrolls it, and Ctrl with the wheel zooms.
+    void smallestWindow_fitsOrScrollsWithEverythingReachable() {
+        AccountPageWindow w(QSize(520, 340));
+        w.window->setMinimumSize(520, 340);  // as the application's windows
+        QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+        auto *app = new BdrrmApp;
+        QVERIFY(w.host(app));
+        QCOMPARE(w.window->height(), 340);
+        app->select(BdrrmDestination::monitoring);
+        BdrrmMonitoringPage *page = app->monitoringPage();
+        QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+        auto *scroll = app->findChild<QScrollArea *>(QStringLiteral("bdrrmPagesScroll"));
+        QWidget *room = scroll->viewport();
+        QWidget *header = page->findChild<QWidget *>(QStringLiteral("monitoringHeader"));
+        const auto box = [room](QWidget *part) { return QRect(part->mapTo(room, QPoint(0, 0)), part->size()); };
+        const auto inSight = [&](QWidget *part) { return room->rect().contains(box(part)); };
+        QTRY_VERIFY2(page->height() <= room->height() && page->width() <= room->width(),
+                     qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                    .arg(page->width()).arg(page->height()).arg(room->width()).arg(room->height())));
+        for (QWidget *button : {static_cast<QWidget *>(page->focusButton()), static_cast<QWidget *>(page->refreshButton())}) {
+            QVERIFY(inSight(button));
+            QVERIFY(!box(button).intersects(box(header)));
+        }
+        QVERIFY(inSight(header));
+        const auto wheelOverMap = [page](Qt::KeyboardModifiers modifiers) {
+            MapView *map = page->mapView();
+            const QPointF at(map->width() / 2.0, map->height() - 60.0);
+            QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(map, &wheel);
+            return wheel.isAccepted();
+        };
+        double zoom = page->mapView()->camera().zoom;
+        QVERIFY(wheelOverMap(Qt::NoModifier));
+        QCOMPARE(page->mapView()->camera().zoom, zoom - 0.5);
+
+        AppConfig::overrideCurrent(QStringLiteral("http://127.0.0.1:9"));
+        runTask(page->controller()->refreshStations());
+        QVERIFY(page->notCurrentStrip()->isVisibleTo(page));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        zoom = page->mapView()->camera().zoom;
+        QVERIFY(!wheelOverMap(Qt::NoModifier));  // on to the page, which scrolls
+        QCOMPARE(page->mapView()->camera().zoom, zoom);
+        QVERIFY(wheelOverMap(Qt::ControlModifier));
+        QCOMPARE(page->mapView()->camera().zoom, zoom - 0.5);
+        for (QWidget *part : {header, static_cast<QWidget *>(page->focusButton()),
+                              static_cast<QWidget *>(page->refreshButton()),
+                              static_cast<QWidget *>(page->notCurrentStrip()->actionButton())}) {
+            scroll->ensureWidgetVisible(part, 0, 0);
+            QVERIFY2(inSight(part), qPrintable(part->objectName()));
+        }
+        for (QWidget *button : {static_cast<QWidget *>(page->focusButton()), static_cast<QWidget *>(page->refreshButton())})
+            QVERIFY(!box(button).intersects(box(header)));
     }
 
     void page_withoutAssignment_requestsNothing() {

@@ -67,7 +67,27 @@ private slots:
     void fromJson_minutesLiveOnTheRowNotTheReading() {
         const auto model = read("{\"minutes_since_last_reading\":\"12\",\"latest_reading\":"
                                 "{\"minutes_since_last_reading\":99}}");
-        QCOMPARE(model.minutesSinceLastReading, std::optional<qint64>(12));
+        QCOMPARE(model.minutesSinceLastReading, std::optional<double>(12));
+    }
+
+    // The age the server gave, fraction and all, plus the time since the list
+    // came, rounded once: 3.9 minutes 18 seconds later is 4.2, shown as 4.
+    void latestReadingText_roundsTheAgeNow_data() {
+        QTest::addColumn<QByteArray>("minutes");
+        QTest::addColumn<int>("secondsSince");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("4.2 min") << QByteArray("3.9") << 18 << "Latest reading: 4 minute(s) ago";
+        QTest::newRow("4.5 min") << QByteArray("4.5") << 0 << "Latest reading: 5 minute(s) ago";
+        QTest::newRow("just in") << QByteArray("0") << 20 << "Latest reading: 0 minute(s) ago";
+        QTest::newRow("as text") << QByteArray("\"7.6\"") << 0 << "Latest reading: 8 minute(s) ago";
+        QTest::newRow("absent") << QByteArray("null") << 0 << "";
+    }
+    void latestReadingText_roundsTheAgeNow() {
+        QFETCH(QByteArray, minutes);
+        QFETCH(int, secondsSince);
+        const auto model = read(("{\"minutes_since_last_reading\":" + minutes + "}").constData());
+        const QDateTime received(QDate(2026, 3, 11), QTime(6, 41), Qt::UTC);
+        QTEST(model.latestReadingText(received, received.addSecs(secondsSince)), "shown");
     }
 
     void parseReply_refusesMalformedLists_data() {

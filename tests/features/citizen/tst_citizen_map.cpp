@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -340,6 +341,54 @@ private slots:
         for (const auto &polygon : CitizenMapChoropleth::buildLayerPolygons(scene)) QCOMPARE(polygon.borderWidth, 1.0);
     }
 
+    // The controls stand in one column where it fits between the top band
+    // (the card, and the strip under it) and the floating bar, else in rows
+    // there; never over the band or the bar, nor over each other. Panels open
+    // beside the column or above the rows.
+    void overlayLayout_keepsTheControlsClearOfTheBandAndTheBar_data() {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<int>("bandBottom");
+        QTest::addColumn<bool>("column");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("laptop") << QSize(1366, 768) << 110 << true << 5;
+        QTest::newRow("phone") << QSize(420, 860) << 150 << true << 5;
+        QTest::newRow("just tall enough for the column") << QSize(640, 555) << 110 << true << 5;
+        QTest::newRow("a little lower") << QSize(640, 554) << 110 << false << 3;
+        QTest::newRow("smallest window") << QSize(520, 340) << 110 << false << 1;
+        QTest::newRow("smallest window, not current") << QSize(520, 340) << 152 << false << 1;
+        QTest::newRow("smallest window, band too low for the usual gap") << QSize(520, 340) << 175 << false << 1;
+    }
+    void overlayLayout_keepsTheControlsClearOfTheBandAndTheBar() {
+        QFETCH(QSize, page);
+        QFETCH(int, bandBottom);
+        QFETCH(bool, column);
+        QFETCH(int, rows);
+        const QSize button = CitizenMapControlButton::fixedSize();
+        const auto layout = CitizenMapPage::overlayLayout(page, bandBottom, 5, button);
+        QCOMPARE(layout.column, column);
+        QCOMPARE(layout.buttons.size(), 5);
+        QSet<int> tops;
+        QList<QRect> placed;
+        for (const QRect &cell : layout.buttons) {
+            const QRect box = cell.translated(layout.controls.topLeft());
+            QCOMPARE(box.size(), button);
+            QVERIFY(layout.controls.contains(box));
+            QVERIFY(box.top() > bandBottom);
+            QVERIFY(box.bottom() < page.height() - CitizenBottomNavigationBar::clearance);
+            QVERIFY(box.right() < page.width());
+            for (const QRect &other : placed) QVERIFY(!box.intersects(other));
+            placed << box;
+            tops << box.top();
+        }
+        QCOMPARE(int(tops.size()), rows);
+        if (column) {
+            QVERIFY(layout.panelRight < layout.controls.left());
+        } else {
+            QVERIFY(layout.panelBottom < layout.controls.top());
+            QVERIFY(layout.panelRight <= page.width());
+        }
+    }
+
     // The citizen's token reads one row per barangay; the map opens on the own barangay.
     void page_loadsLayersAndFocusesTheOwnBarangay() {
         AccountPageWindow w(QSize(420, 860));
@@ -368,6 +417,30 @@ private slots:
         QVERIFY(own);
         QTRY_VERIFY(boundaries[*own].bounds()->contains(page->mapView()->camera().center));
         QVERIFY(page->mapView()->camera().zoom > CitizenMapChoropleth::cityZoom);
+    }
+
+    // With the map focused, Tab reaches the barangays' labels in view, the
+    // one reached ringed, and Enter picks it as a tap would.
+    void keyboard_reachesABarangayAndPicksIt() {
+        AccountPageWindow w(QSize(1366, 768));
+        QVERIFY(signInCitizen(w));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+        page->focusValmorant();
+        page->mapView()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        const auto first = page->mapView()->reachedKey();
+        QVERIFY(first.has_value());
+        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        const auto second = page->mapView()->reachedKey();
+        QVERIFY(second.has_value() && second != first);
+        QVERIFY(page->mapView()->hasFocus());
+        QTest::keyClick(page->mapView(), Qt::Key_Return);
+        QCOMPARE(page->selectedBarangayId(), std::optional<qint64>(second->section(QLatin1Char(':'), 0, 0).toLongLong()));
     }
 
     void page_controlsSwitchPanelsAndLayers() {
@@ -560,8 +633,14 @@ private slots:
 
     // The backend is down: the held rows stay, "Not current" with the time
     // of the last update and "Try again", which clears it once it is back.
+    void page_refreshWithBackendDown_saysNotCurrent_andTryAgainRecovers_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(420, 860);
+        QTest::newRow("smallest window") << QSize(520, 340);
+    }
     void page_refreshWithBackendDown_saysNotCurrent_andTryAgainRecovers() {
-        AccountPageWindow w(QSize(420, 860));
+        QFETCH(QSize, size);
+        AccountPageWindow w(size);
         QVERIFY(signInCitizen(w));
         CitizenHomeController weather;
         weather.setClock([] { return QDateTime(QDate::currentDate(), QTime(14, 40)); });
@@ -585,6 +664,13 @@ private slots:
         QCOMPARE(page->notCurrentStrip()->message(),
                  QStringLiteral("Not current (last updated 2:40 PM): The server is temporarily unavailable."));
         QCOMPARE(page->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
+        // The strip pushes the controls down, never under them.
+        const QRect strip = page->notCurrentStrip()->geometry();
+        for (const QString &label : {QStringLiteral("Brgy"), QStringLiteral("City"), QStringLiteral("Weather"),
+                                     QStringLiteral("Info"), QStringLiteral("Layer")}) {
+            const QWidget *control = page->controlButton(label);
+            QVERIFY(!QRect(control->mapTo(page, QPoint(0, 0)), control->size()).intersects(strip));
+        }
 
         AppConfig::overrideCurrent(w.backend->baseUrl());
         click(page->notCurrentStrip()->actionButton());
@@ -627,6 +713,26 @@ private slots:
         QCOMPARE(page->polygonLayer()->polygons(), polygons);
         AppConfig::overrideCurrent(w.backend->baseUrl());
     }
+    // In the smallest window the failure card with nothing behind it keeps its
+    // whole sentence and its Retry in sight, clear of the controls and the bar.
+    void page_smallestWindow_failureCardKeepsItsRetryInReach() {
+        AccountPageWindow w(QSize(520, 340));
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(!page->errorCard()->isHidden());
+        QCOMPARE(page->size(), QSize(520, 340));
+        const auto inPage = [page](const QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const QRect card = inPage(page->errorCard());
+        QVERIFY(card.bottom() < page->height() - CitizenBottomNavigationBar::clearance);
+        QVERIFY(card.contains(inPage(page->errorView()->actionButton())));
+        QVERIFY(page->errorView()->actionButton()->isVisible());
+        // Whole: not squeezed below the height its texts need.
+        QVERIFY(card.height() >= page->errorCard()->heightForWidth(card.width()));
+        for (const QString &label : {QStringLiteral("Brgy"), QStringLiteral("Layer")})
+            QVERIFY(!card.intersects(inPage(page->controlButton(label))));
+    }
+
     // Value labels whose boxes would meet: the earlier one (the own barangay,
     // then the higher reading) keeps its centre, the other moves beside it or
     // is not drawn at that zoom; a label that meets none stays exactly on its

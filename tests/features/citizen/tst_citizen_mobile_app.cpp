@@ -12,6 +12,7 @@
 #include "features/citizen/widgets/citizen_card.h"
 #include "features/citizen/widgets/citizen_dashboard_sections.h"
 #include "features/citizen/widgets/citizen_map_control_button.h"
+#include "features/citizen/widgets/citizen_map_top_info_card.h"
 #include "features/citizen/widgets/citizen_password_change_sheet.h"
 #include "features/citizen/widgets/citizen_profile_cards.h"
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
@@ -21,6 +22,8 @@
 #include "core/platform/url_opener.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/card_dialog.h"
+#include "shared/widgets/dialog_scrim.h"
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
@@ -31,6 +34,7 @@
 #include "shared/widgets/window_fit.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
+#include "shared/map/map_view.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
@@ -282,6 +286,57 @@ private slots:
         QVERIFY(checked > 4);
     }
 
+    // In the smallest window the map's controls stand in a row clear of the
+    // top card, whose names and Refresh all show, and of the floating bar; a
+    // panel taller than the room left scrolls, by keyboard and by wheel,
+    // rather than running under the bar.
+    void map_smallestWindow_keepsEveryControlInReach() {
+        SignedInApp s(backend_.baseUrl(), QSize(520, 340));
+        QVERIFY(s.signedIn && s.shown);
+        s.showTab(CitizenMobileApp::mapTab);
+        auto *map = qobject_cast<CitizenMapPage *>(s.app->page(CitizenMobileApp::mapTab));
+        QTRY_VERIFY(map->controller()->summary() && !map->areBoundariesLoading());
+        QCOMPARE(s.app->size(), QSize(520, 340));
+        const auto inApp = [&](const QWidget *w) { return QRect(w->mapTo(s.app, QPoint(0, 0)), w->size()); };
+        const QRect barTop(0, s.app->height() - CitizenBottomNavigationBar::clearance, s.app->width(),
+                           CitizenBottomNavigationBar::clearance);
+        const QRect card = inApp(map->topCard());
+        QVERIFY(s.app->rect().contains(card));
+        QVERIFY(s.app->rect().contains(inApp(map->topCard()->refreshButton())));
+        QList<QRect> controls;
+        for (const QString &label : {QStringLiteral("Brgy"), QStringLiteral("City"), QStringLiteral("Weather"),
+                                     QStringLiteral("Info"), QStringLiteral("Layer")}) {
+            const QRect box = inApp(map->controlButton(label));
+            QVERIFY2(s.app->rect().contains(box) && !box.intersects(card) && !box.intersects(barTop),
+                     qPrintable(label));
+            for (const QRect &other : controls) QVERIFY2(!box.intersects(other), qPrintable(label));
+            controls << box;
+        }
+
+        QTest::mouseClick(map->controlButton(QStringLiteral("Weather")), Qt::LeftButton);
+        QVERIFY(map->weatherPanel()->isVisible());
+        const QRect panel = inApp(map->weatherPanel());
+        QVERIFY(s.app->rect().contains(panel) && !panel.intersects(barTop));
+        for (const QRect &control : controls) QVERIFY(!panel.intersects(control));
+        auto *body = map->weatherPanel()->findChild<QScrollArea *>();
+        QVERIFY(body && body->verticalScrollBar()->maximum() > 0);
+        // Tab walks the rows, each brought into the panel's view.
+        map->weatherPanel()->rowFor(CitizenMapLayerType::rainfall)->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QAbstractButton *wind = map->weatherPanel()->rowFor(CitizenMapLayerType::wind);
+        QCOMPARE(QApplication::focusWidget(), wind);
+        QVERIFY(body->viewport()->rect().contains(QRect(wind->mapTo(body->viewport(), QPoint(0, 0)), wind->size())));
+        // The wheel over the panel scrolls it, not the map under it.
+        body->verticalScrollBar()->setValue(0);
+        const MapCamera camera = map->mapView()->camera();
+        const QPointF at = QPointF(body->viewport()->rect().center());
+        QWheelEvent wheel(at, body->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(body->viewport(), &wheel);
+        QVERIFY(body->verticalScrollBar()->value() > 0);
+        QCOMPARE(map->mapView()->camera().zoom, camera.zoom);
+    }
+
     // The daily strip's cards come right after the official pages in the Tab
     // order, each brought whole into view in turn, and its chevrons stand
     // beside the cards rather than over them.
@@ -476,6 +531,11 @@ private slots:
         QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
         auto *sheet = openDialog<CitizenPasswordChangeSheet>();
         QVERIFY(sheet->currentField()->isObscured());
+        // A sheet over the app shaded behind it, which it follows as the window resizes.
+        DialogScrim *shade = DialogScrim::over(s.w.window.get());
+        QVERIFY(shade && shade->isVisible());
+        s.w.window->resize(s.w.window->size() + QSize(40, 30));
+        QTRY_COMPARE(shade->geometry(), s.w.window->rect());
 
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QCOMPARE(sheet->currentField()->errorText(), QStringLiteral("Current password is required."));
@@ -487,7 +547,7 @@ private slots:
         // Enter in the last field sends, as the button does.
         QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(sheet->snackBar()->currentText(),
-                     QStringLiteral("current_password: The current password is incorrect."));
+                     QStringLiteral("The current password is incorrect."));
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->newField()->text(), QStringLiteral("Valmorant2026"));
 
@@ -495,6 +555,7 @@ private slots:
         QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
         QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
+        QVERIFY(!DialogScrim::over(s.w.window.get()));
         QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
         QVERIFY(!tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "CitizenDemo2025").size());
         QVERIFY(tovran::test::signInToken(backend.baseUrl(), "citizen@tovran.demo", "Valmorant2026").size());
@@ -588,6 +649,13 @@ private slots:
         QTRY_VERIFY(openDialog<AccountConfirmDialog>());
         AccountConfirmDialog *question = openDialog<AccountConfirmDialog>();
         QVERIFY(!s.w.window->findChild<QMessageBox *>());
+        // The application's card, not a framed window of the desktop's, over the app shaded behind it.
+        QVERIFY(qobject_cast<CardDialog *>(question));
+        QVERIFY(question->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(question->card()->isAncestorOf(question->confirmButton()));
+        DialogScrim *shade = DialogScrim::over(s.w.window.get());
+        QVERIFY(shade && shade->isVisible());
+        QCOMPARE(shade->geometry(), s.w.window->rect());
         QCOMPARE(question->windowTitle(),
                  everywhere ? QStringLiteral("Sign out from all devices?") : QStringLiteral("Sign out?"));
         QCOMPARE(question->confirmButton()->text(), everywhere ? QStringLiteral("Sign out all") : QStringLiteral("Sign out"));
@@ -600,6 +668,7 @@ private slots:
             QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!openDialog<AccountConfirmDialog>());
             QVERIFY(s.w.auth->session().has_value());
+            QVERIFY(!DialogScrim::over(s.w.window.get()));
         }
     }
 };

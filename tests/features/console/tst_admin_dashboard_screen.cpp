@@ -679,7 +679,7 @@ private slots:
         }
         QTest::mouseClick(dialog->findChild<AccountIconChoice *>(QStringLiteral("accountIcon-cloud")), Qt::LeftButton);
         QTRY_VERIFY(w.snackBar->isShowing());
-        QCOMPARE(w.snackBar->currentText(), QStringLiteral("profile_icon: The selected profile icon is invalid."));
+        QCOMPARE(w.snackBar->currentText(), QStringLiteral("The selected profile icon is invalid."));
         QCOMPARE(w.snackBar->currentBackground(), std::optional<QColor>(QColor(0xDC, 0x26, 0x26)));
         QCOMPARE(w.auth->session()->profileIcon(), QStringLiteral("shield"));
     }

@@ -1,12 +1,20 @@
 #include "features/console/widgets/admin_sidebar.h"
+
+#include "core/auth/authenticated_api_client.h"
+#include "core/auth/session_refusal.h"
+#include "core/config/api_config.h"
+#include "core/network/backend_status.h"
 #include "features/console/widgets/shell_popup_menu.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 using namespace tovran;
@@ -46,6 +54,15 @@ struct SidebarFixture {
     QList<int> selected;
     int toggles = 0;
 };
+
+// Asks the scripted server for a page of data as any page of the console
+// would; its failure, if any, is the page's business.
+void request(AuthenticatedApiClient &client) {
+    try {
+        test::runTask(client.getJson(ApiConfig::apiUri(QStringLiteral("/readings"))));
+    } catch (const std::exception &) {
+    }
+}
 
 } // namespace
 
@@ -229,6 +246,85 @@ private slots:
         QVERIFY(menu);
         QVERIFY(!AppTheme::isDarkAt(menu->items().first()));
         menu->close();
+    }
+
+    // The status follows the client's latest requests: the server going down
+    // turns it to "Backend unreachable" in the error colours in both forms,
+    // and back to the sentence as it stands once requests are answered again.
+    void systemStatus_followsTheLatestRequests_throughAnOutage() {
+        BackendStatus::reset();
+        SessionRefusal::clear();
+        test::ScriptedServer server;
+        QVERIFY(test::serveSignedIn(server));
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(200, "{\"data\":[]}"));
+        AuthenticatedApiClient client;
+        SidebarFixture f({.selectedIndex = 0});
+        auto *text = f.sidebar->findChild<QLabel *>(QStringLiteral("admin-sidebar-status-text"));
+        auto *pill = f.sidebar->findChild<QLabel *>(QStringLiteral("admin-sidebar-status-pill-text"));
+        auto *badge = f.sidebar->findChild<QWidget *>(QStringLiteral("admin-sidebar-status-badge"));
+        QVERIFY(text && pill && badge);
+        const auto shows = [&](const QString &pillText, SystemStatusView::Tone tone) {
+            return pill->text() == pillText && f.sidebar->shownSystemStatus()->tone == tone &&
+                   badge->toolTip() == QStringLiteral("System Status: ") + pillText;
+        };
+        // Nothing asked yet: not known, so not shown as good.
+        QVERIFY(shows(QStringLiteral("Checking"), SystemStatusView::Tone::pending));
+
+        request(client);
+        QVERIFY(shows(QStringLiteral("Monitoring Active"), SystemStatusView::Tone::good));
+        QCOMPARE(text->text(), QStringLiteral("Ingestion, alerting, and dashboard services are operational."));
+
+        server.stop();
+        request(client);
+        QVERIFY(shows(QStringLiteral("Backend unreachable"), SystemStatusView::Tone::failure));
+        QCOMPARE(text->text(), ApiClient::unreachableSentence);
+        QVERIFY(pill->styleSheet().contains(QStringLiteral("#fecaca")));
+
+        QVERIFY(server.resume());
+        request(client);
+        QVERIFY(shows(QStringLiteral("Monitoring Active"), SystemStatusView::Tone::good));
+        QVERIFY(pill->styleSheet().contains(QStringLiteral("#bbf7d0")));
+
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(503, "{}"));
+        request(client);
+        QVERIFY(shows(QStringLiteral("Backend error"), SystemStatusView::Tone::failure));
+
+        // A refused session reads as such, not as an outage.
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(401, "{}"));
+        request(client);
+        QVERIFY(shows(QStringLiteral("Session refused"), SystemStatusView::Tone::failure));
+        QCOMPARE(text->text(), QStringLiteral("Your session has expired. Please sign in again."));
+        SessionRefusal::clear();
+        BackendStatus::reset();
+    }
+
+    // A request the client calls off itself (its page closed) says nothing of
+    // the server: the status stays as the last answer left it.
+    void systemStatus_ignoresRequestsTheClientCalledOff() {
+        BackendStatus::reset();
+        SessionRefusal::clear();
+        test::ScriptedServer server;
+        QVERIFY(test::serveSignedIn(server));
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(200, "{}"));
+        auto client = std::make_unique<AuthenticatedApiClient>();
+        request(*client);
+        QCOMPARE(BackendStatus::reach(), BackendStatus::Reach::answered);
+        test::ScriptedResponse silent;
+        silent.silent = true;
+        server.route("GET", "/api/readings", silent);
+        bool ended = false;
+        auto pending = [&]() -> QCoro::Task<void> {
+            try {
+                co_await client->getJson(ApiConfig::apiUri(QStringLiteral("/readings")));
+            } catch (const std::exception &) {
+            }
+            ended = true;
+        }();
+        QTRY_COMPARE(server.requests().size(), 2);
+        client.reset();
+        QVERIFY(ended);
+        QCOMPARE(BackendStatus::reach(), BackendStatus::Reach::answered);
+        BackendStatus::reset();
     }
 };
 

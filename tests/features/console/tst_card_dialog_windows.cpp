@@ -1,10 +1,15 @@
 #include "core/config/app_config.h"
 #include "shared/platform/window_translucency.h"
+#include "features/app_update/widgets/update_available_dialog.h"
 #include "features/console/widgets/console_dialogs.h"
+#include "features/reports/widgets/report_template_dialogs.h"
 #include "features/stations/controllers/station_management_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
 #include "features/stations/widgets/station_details_dialog.h"
 #include "features/users/widgets/admin_user_form_dialog.h"
+#include "features/users/widgets/confirm_dialog.h"
+#include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/date_time_pickers.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/motion.h"
@@ -133,6 +138,75 @@ private slots:
         QVERIFY(!dialog->isSeeThrough());
         QCOMPARE(dialog->card()->geometry(), dialog->rect());
         delete dialog;
+    }
+
+    // The Reports dialogs (create, clone, archive and restore questions, the
+    // date and time pickers), the console's confirmations and the update offer
+    // have the one look of the card dialogs: frameless, no window buttons, the
+    // card drawn in the window, and the shadow's room only where the desktop
+    // composes.
+    void everyDialog_isTheAppsCard_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"template editor", "template clone", "archive question", "restore question",
+                                 "date picker", "time picker", "users confirmation", "console dialog", "update offer"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void everyDialog_isTheAppsCard() {
+        QFETCH(QString, kind);
+        AppTheme::apply(window_, AppTheme::lightTheme());
+        const QColor border = AppUiTheme::of(window_).border;
+        for (const bool composes : {true, false}) {
+            composited = composes;
+            ValueDialog *dialog = nullptr;
+            if (kind == "template editor") {
+                dialog = new ReportTemplateEditorDialog({QStringLiteral("temperature")}, std::nullopt, window_);
+            } else if (kind == "template clone") {
+                ReportTemplateModel source;
+                source.title = QStringLiteral("Heat Watch");
+                dialog = new ReportTemplateCloneDialog(source, window_);
+            } else if (kind.endsWith("question")) {
+                dialog = new AccountConfirmDialog({QStringLiteral("Restore Report Template?"), QStringLiteral("Sure?"),
+                                                   QStringLiteral("Restore"), QStringLiteral("restore"),
+                                                   kind.startsWith("archive")},
+                                                  window_);
+            } else if (kind == "date picker") {
+                dialog = new DatePickerDialog(QDate(2026, 3, 5), QDate(2026, 1, 1), QDate(2026, 12, 31), window_);
+            } else if (kind == "time picker") {
+                dialog = new TimePickerDialog(QTime(9, 30), window_);
+            } else if (kind == "users confirmation") {
+                dialog = new ConfirmDialog(QStringLiteral("Approve account?"), QStringLiteral("Approve"),
+                                           QStringLiteral("check"), std::nullopt, window_);
+            } else if (kind == "console dialog") {
+                dialog = createSignOutDialog(window_, false);
+            } else {
+                const AppReleaseModel release(QStringLiteral("windows"), QStringLiteral("1.0.2"), 3, 1,
+                                              QUrl(QStringLiteral("https://downloads.example.test/setup.exe")),
+                                              QString(64, QLatin1Char('A')), 1024, std::nullopt);
+                dialog = new UpdateAvailableDialog(release, QStringLiteral("1.0.1"), 2, window_);
+            }
+            const Qt::WindowFlags flags = dialog->windowFlags();
+            QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+            QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->isSeeThrough(), composes);
+            const int margin = composes ? 18 : 0;
+            QCOMPARE(dialog->shadowMargin(), margin);
+            // Everything in the dialog lies on the card.
+            const QRect card = dialog->rect().adjusted(margin, margin, -margin, -margin);
+            for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(dialog))
+                    QVERIFY2(card.contains(child->geometry()), qPrintable(child->metaObject()->className()));
+            }
+            const QImage picture = dialog->grab().toImage();
+            if (composes) {
+                QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+            } else {
+                QCOMPARE(picture.pixelColor(0, 0), border);
+                QCOMPARE(picture.pixelColor(picture.width() - 1, picture.height() - 1), border);
+            }
+            delete dialog;
+        }
     }
 
     // An X11 window manager can leave Qt believing a new undecorated window

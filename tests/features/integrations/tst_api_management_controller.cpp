@@ -129,7 +129,7 @@ private slots:
                                                           << "Enter the tested credential before activation."
                                                           << "Accepted." << 0;
         QTest::newRow("activation refused") << "pass,activate-rejected" << false << -1
-                                            << "activation_token: The activation token has expired." << "-" << 1;
+                                            << "The activation token has expired." << "-" << 1;
         QTest::newRow("refused token is spent") << "pass,activate-rejected,activate" << false << -1 << firstGuard << "-" << 1;
         QTest::newRow("activated token is spent") << "pass,activate,activate" << false << -1 << firstGuard << activated << 1;
         const QString mayHaveGoneThrough = QStringLiteral(

@@ -103,7 +103,7 @@ private slots:
     void credentialSourceLabel_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("label");
-        QTest::newRow("database shouted") << " DATABASE " << "Encrypted Laravel credential";
+        QTest::newRow("database shouted") << " DATABASE " << "Encrypted server credential";
         QTest::newRow("environment") << "environment" << "Server environment fallback";
         QTest::newRow("disabled") << "Disabled" << "Disabled";
         QTest::newRow("default") << "none" << "Not configured";
@@ -243,7 +243,7 @@ private slots:
         // The rebuilt card's button has the focus the user left on the old one.
         QTRY_COMPARE(w.window.focusWidget(),
                  w.page->cards().at(0)->findChild<QWidget *>(QStringLiteral("updateCredentialButton")));
-        QCOMPARE(w.cardValue(0, "Authority"), QStringLiteral("Encrypted Laravel credential"));
+        QCOMPARE(w.cardValue(0, "Authority"), QStringLiteral("Encrypted server credential"));
         QCOMPARE(w.cardValue(0, "Changed by"), QStringLiteral("Amelia Santos"));
         QVERIFY(w.cardValue(0, "Last test").startsWith(QStringLiteral("Successful \u00B7 HTTP 200")));
 

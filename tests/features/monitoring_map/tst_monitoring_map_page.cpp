@@ -11,6 +11,7 @@
 #include "shared/map/open_free_map_basemap_layer.h"
 #include "features/monitoring_map/widgets/weather_layer_legend_card.h"
 #include "features/monitoring_map/widgets/weather_stations_panel.h"
+#include "shared/widgets/side_scroll_row.h"
 
 #include "core/config/map_config.h"
 #include "shared/map/map_view.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,9 +69,10 @@ class TestMonitoringMapPage : public QObject {
 
     ScriptedServer server_;
 
-    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000) {
+    // At kNow unless a clock is given.
+    std::unique_ptr<MonitoringMapPage> openPage(int refreshMs = 60000, MonitoringMapController::Clock clock = {}) {
         MonitoringMapPage::Options options;
-        options.clock = [] { return kNow; };
+        options.clock = clock ? std::move(clock) : [] { return kNow; };
         options.liveRefreshMs = refreshMs;
         auto page = std::make_unique<MonitoringMapPage>(options);
         page->resize(1366, 768);
@@ -173,6 +176,151 @@ private slots:
 
     // The chip's cause is one hover or one Tab away; only the chip itself
     // keeps the pointer from the map, and the "Updating" chip never does.
+    // Live, the timeline tells the time of the network on screen to the
+    // minute: opened at 6:00 and refreshed at 6:39 it reads 6:39, and still
+    // 6:39 once the refresh at 6:54 failed.
+    void liveTimeline_showsTheTimeOfTheNetworkShown() {
+        QDateTime now(kNow.date(), QTime(6, 0), kNow.timeZone());
+        auto page = openPage(60000, [&now] { return now; });
+        page->resize(1146, 619);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        const auto shown = [&] {
+            const MapTimelineControl *timeline = page->timeline();
+            return timeline->hourChoice()->currentText() + QLatin1Char(':') + timeline->minuteChoice()->currentText() +
+                   QLatin1Char(' ') + timeline->periodLabel()->text();
+        };
+        QCOMPARE(shown(), QStringLiteral("6:00 AM"));
+        now = now.addSecs(39 * 60);
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QCOMPARE(shown(), QStringLiteral("6:39 AM"));
+        QCOMPARE(page->timeline()->liveButton()->text(), QStringLiteral("LIVE"));
+
+        now = now.addSecs(15 * 60);
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto failing = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        QCOMPARE(shown(), QStringLiteral("6:39 AM"));
+    }
+
+    // The map keeps most of the page, and after a failed update the page's
+    // floating parts stay whole, on the page and clear of each other, at the
+    // sizes the console gives the page: at 1366 by 768 and 1280 by 800, with
+    // a taskbar, in a 640 by 400 window and in the smallest window.
+    void failedRefresh_partsStayWholeAndApart_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1146, 619);
+        QTest::newRow("1280x800") << QSize(1060, 651);
+        QTest::newRow("1366x768 with a taskbar") << QSize(1146, 579);
+        QTest::newRow("640x400") << QSize(420, 251);
+        QTest::newRow("smallest window") << QSize(300, 191);
+    }
+    void failedRefresh_partsStayWholeAndApart() {
+        QFETCH(QSize, size);
+        auto page = openPage();
+        page->resize(size);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        // Live, the floating parts leave the map most of the page.
+        qint64 covered = 0;
+        for (const QRect &rect : page->liveCard()->mapView()->coveredRegion()) covered += qint64(rect.width()) * rect.height();
+        QVERIFY2(covered * 2 < qint64(size.width()) * size.height(), qPrintable(QString::number(covered)));
+        server_.route("GET", "/api/stations/map", ScriptedResponse::json(500, "{}"));
+        auto refresh = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(page->updateFailedChip()->isVisible());
+        // Its layout settles as a person would see it.
+        QTest::qWait(50);
+        MapTimelineControl *timeline = page->timeline();
+        for (QWidget *control : std::initializer_list<QWidget *>{timeline, timeline->dateButton(), timeline->liveButton(),
+                                                                 page->updateFailedChip()})
+            QVERIFY2(control->width() >= control->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(control->objectName()).arg(control->width())
+                                    .arg(control->sizeHint().width())));
+        QWidget *statusRow = timeline->parentWidget();
+        QList<QWidget *> parts{statusRow, page->alertsButton(), page->stationsButton(), page->layersButton(),
+                               page->optionsButton(), page->controlsRow()};
+        parts.removeIf([](const QWidget *part) { return !part->isVisible(); });
+        const auto box = [&](const QWidget *part) { return QRect(part->mapTo(page.get(), QPoint()), part->size()); };
+        for (const QWidget *part : parts) {
+            QVERIFY2(page->rect().contains(box(part)), qPrintable(part->objectName()));
+            for (const QWidget *other : parts)
+                if (other != part && !other->isAncestorOf(part) && !part->isAncestorOf(other))
+                    QVERIFY2(!box(part).intersects(box(other)),
+                             qPrintable(part->objectName() + QStringLiteral(" over ") + other->objectName()));
+        }
+    }
+
+    // A folded page keeps the control bar and the layer switches behind
+    // buttons in its top row, opened one at a time; open, each fits the page
+    // and every control in it is reached with Tab, scrolled into view.
+    void foldedPage_opensTheBarAndTheLayersOneAtATime() {
+        auto page = openPage();
+        page->resize(300, 191);
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        FloatingMapActionButton *options = page->optionsButton();
+        FloatingMapActionButton *layers = page->layersButton();
+        QVERIFY(options->isVisible() && layers->isVisible());
+        QVERIFY(!page->controlsRow()->isVisible());
+        QVERIFY(!page->layerButtons()->isVisible());
+        const auto onPage = [&](const QWidget *part) {
+            return page->rect().contains(QRect(part->mapTo(page.get(), QPoint()), part->size()));
+        };
+
+        QTest::mouseClick(options, Qt::LeftButton);
+        QVERIFY(page->controlsRow()->isVisible());
+        QVERIFY(onPage(page->controlsRow()));
+        options->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(options, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->basemapChoice());
+
+        QTest::mouseClick(layers, Qt::LeftButton);
+        QVERIFY(!options->isChecked());
+        QVERIFY(!page->controlsRow()->isVisible());
+        QVERIFY(page->layerButtons()->isVisible());
+        const auto *column = page->findChild<QScrollArea *>(QStringLiteral("layerColumnScroll"));
+        QVERIFY(onPage(column));
+        layers->setFocus(Qt::TabFocusReason);
+        const QList<FloatingWeatherLayerButton *> switches =
+            page->layerButtons()->findChildren<FloatingWeatherLayerButton *>();
+        QCOMPARE(switches.size(), 10);
+        for (int step = 0; step < 12 && QApplication::focusWidget() != switches.last(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), switches.last());
+        const QRect last(switches.last()->mapTo(column->viewport(), QPoint()), switches.last()->size());
+        QVERIFY(column->viewport()->rect().contains(last));
+
+        // Room enough again: the bar and the layers show as they always did.
+        page->resize(1146, 619);
+        QVERIFY(!options->isVisible() && !layers->isVisible());
+        QVERIFY(page->controlsRow()->isVisible() && page->layerButtons()->isVisible());
+    }
+
+    // A panel closed with its X hands focus back to the button that opened
+    // it, rather than to whatever follows in the window.
+    void panelClosedWithItsX_givesFocusBackToItsButton_data() {
+        QTest::addColumn<bool>("alerts");
+        QTest::newRow("alerts") << true;
+        QTest::newRow("stations") << false;
+    }
+    void panelClosedWithItsX_givesFocusBackToItsButton() {
+        QFETCH(bool, alerts);
+        auto page = openPage();
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QAbstractButton *opener = alerts ? static_cast<QAbstractButton *>(page->alertsButton()) : page->stationsButton();
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget *panel = alerts ? static_cast<QWidget *>(page->alertsPanel()) : page->stationsPanel();
+        QVERIFY(panel->isVisible());
+        QToolButton *close = alerts ? page->alertsPanel()->closeButton() : page->stationsPanel()->closeButton();
+        close->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
     void failedChip_causeIsReachableByPointerAndKeyboard() {
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
@@ -526,8 +674,6 @@ private slots:
         for (int h = 0; h < 24; ++h) hours << timelineHourLabel(h);
         QCOMPARE(hours.join(QLatin1Char(' ')),
                  QStringLiteral("12 1 2 3 4 5 6 7 8 9 10 11 12 1 2 3 4 5 6 7 8 9 10 11"));
-        QCOMPARE(timelineMinuteEntry(37), 0);
-        QCOMPARE(timelineMinuteEntry(55), 55);
         QCOMPARE(timelineDateLabel(QDate(2026, 3, 5)), QStringLiteral("Mar 5, 2026"));
         QCOMPARE(clampTimelineOffset({-900, -500}), QPoint(-260, -120));
         QCOMPARE(clampTimelineOffset({900, 500}), QPoint(260, 40));
@@ -542,7 +688,7 @@ private slots:
         QTest::newRow("midnight") << QTime(0, 0) << "12" << "00" << "AM";
         QTest::newRow("noon") << QTime(12, 0) << "12" << "00" << "PM";
         QTest::newRow("13:05") << QTime(13, 5) << "1" << "05" << "PM";
-        QTest::newRow("10:37 snaps") << QTime(10, 37) << "10" << "00" << "AM";
+        QTest::newRow("10:37, a live moment") << QTime(10, 37) << "10" << "37" << "AM";
         QTest::newRow("14:05") << QTime(14, 5) << "2" << "05" << "PM";
         QTest::newRow("14:35") << QTime(14, 35) << "2" << "35" << "PM";
     }
@@ -563,7 +709,7 @@ private slots:
         auto page = openPage();
         QTRY_COMPARE(page->controller()->stations().size(), 2);
         MapTimelineControl *timeline = page->timeline();
-        emit timeline->minuteChoice()->activated(6);  // "30"
+        emit timeline->minuteChoice()->activated(30);
         QVERIFY(!page->controller()->isLive());
         QCOMPARE(page->controller()->timelineTime().time(), QTime(16, 30));
         QCOMPARE(timeline->liveButton()->text(), QStringLiteral("HIST"));
@@ -784,20 +930,20 @@ private slots:
         QVERIFY(enabled(timeline.hourChoice(), 16));
         QVERIFY(!enabled(timeline.hourChoice(), 17));
         QVERIFY(!enabled(timeline.hourChoice(), 23));
-        QVERIFY(enabled(timeline.minuteChoice(), 8));   // 16:40
-        QVERIFY(!enabled(timeline.minuteChoice(), 9));  // 16:45
+        QVERIFY(enabled(timeline.minuteChoice(), 40));
+        QVERIFY(!enabled(timeline.minuteChoice(), 45));
         timeline.setState(false, false, kNow.addSecs(-5 * 3600));  // 11:42: the whole hour has passed
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
         QVERIFY(!enabled(timeline.hourChoice(), 17));
         timeline.setState(false, false, kNow.addDays(-1));
         QVERIFY(enabled(timeline.hourChoice(), 23));
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
         // Time passes while the page hands over the same state: the next hour opens.
         timeline.setState(true, false, kNow);
         now = kNow.addSecs(23 * 60);  // 17:05
         timeline.setState(true, false, kNow);
         QVERIFY(enabled(timeline.hourChoice(), 17));
-        QVERIFY(enabled(timeline.minuteChoice(), 11));
+        QVERIFY(enabled(timeline.minuteChoice(), 55));
     }
 
     // The updating chip's spinner turns over the map: on an opaque chip it
@@ -869,29 +1015,24 @@ private slots:
     // clock's minute, the chosen barangay and the network all show.
     void alerts_followTheClockTheBarangayAndTheNetwork() {
         QDateTime now = kNow;
-        MonitoringMapPage::Options options;
-        options.clock = [&now] { return now; };
-        options.liveRefreshMs = 60000;
-        MonitoringMapPage page(options);
-        page.resize(1366, 768);
-        page.show();
-        QTRY_COMPARE(page.controller()->stations().size(), 2);
-        page.controller()->toggleAlertsPanel();
+        auto page = openPage(60000, [&now] { return now; });
+        QTRY_COMPARE(page->controller()->stations().size(), 2);
+        page->controller()->toggleAlertsPanel();
         const auto shows = [&page](const QString &text) {
-            for (const QLabel *label : page.alertsPanel()->findChildren<QLabel *>())
-                if (label->isVisibleTo(page.alertsPanel()) && label->text().contains(text)) return true;
+            for (const QLabel *label : page->alertsPanel()->findChildren<QLabel *>())
+                if (label->isVisibleTo(page->alertsPanel()) && label->text().contains(text)) return true;
             return false;
         };
         QTRY_VERIFY(shows(QStringLiteral("Live • 4:42 PM")));
         now = kNow.addSecs(5 * 60);
-        page.controller()->toggleStationsPanel();
+        page->controller()->toggleStationsPanel();
         QTRY_VERIFY(shows(QStringLiteral("Live • 4:47 PM")));
         QVERIFY(!shows(QStringLiteral("Selected barangay focus")));
-        page.controller()->selectBarangay(QStringLiteral("Poblacion"));
+        page->controller()->selectBarangay(QStringLiteral("Poblacion"));
         QTRY_VERIFY(shows(QStringLiteral("Selected barangay focus: Poblacion.")));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, "{\"data\":[]}"));
-        auto again = page.controller()->loadStations({false, std::nullopt, true});
-        QTRY_VERIFY(!page.controller()->isLoading());
+        auto again = page->controller()->loadStations({false, std::nullopt, true});
+        QTRY_VERIFY(!page->controller()->isLoading());
         QTRY_VERIFY(shows(QStringLiteral("No station data available")));
         server_.route("GET", "/api/stations/map", ScriptedResponse::json(200, twoStations()));
     }
@@ -997,6 +1138,24 @@ private slots:
         const auto layout = monitoringMapPageLayout(QSize(width, 700));
         QCOMPARE(layout.stationsPanel, panel);
         QCOMPARE(layout.alertsPanel.width(), alertsWidth);
+    }
+
+    // A small console window folds the page: below 600 wide or 480 high.
+    void layout_foldsBelow600By480_data() {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("599 wide") << QSize(599, 700) << true;
+        QTest::newRow("600 wide") << QSize(600, 700) << false;
+        QTest::newRow("479 high") << QSize(1100, 479) << true;
+        QTest::newRow("480 high") << QSize(1100, 480) << false;
+    }
+    void layout_foldsBelow600By480() {
+        QFETCH(QSize, page);
+        QFETCH(bool, folded);
+        const auto layout = monitoringMapPageLayout(page);
+        QCOMPARE(layout.folded, folded);
+        // Folded, the panels take the page but for its margins.
+        if (folded) QCOMPARE(layout.stationsPanel, QRect(16, 16, page.width() - 32, page.height() - 32));
     }
 
     // A large network is coloured and marked on a worker: the newest inputs

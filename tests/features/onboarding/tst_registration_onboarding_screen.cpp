@@ -279,7 +279,7 @@ private slots:
         auto *screen = f.open();
         QVERIFY(f.window->show());
         QTRY_COMPARE(screen->barangayArea(), RegistrationOnboardingScreen::BarangayArea::failed);
-        QCOMPARE(screen->errorText(), QStringLiteral("city: Unknown city."));
+        QCOMPARE(screen->errorText(), QStringLiteral("Unknown city."));
         // The rest of the panel stays usable.
         QTest::mouseClick(screen->residencyBox(), Qt::LeftButton);
         QVERIFY(screen->residencyBox()->isChecked());

@@ -17,6 +17,7 @@
 #include "support/test_helpers.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -432,6 +433,24 @@ private slots:
 
         SessionRefusal::clear();
         QVERIFY(!runTask(detached.fetchRelayedLiveStations()).origin.failure);
+    }
+
+    // A display keeps asking while the backend refuses the session, so it
+    // says the main window's reason rather than going quiet on old data.
+    void sessionRefused_openDisplayTurnsToTheMainWindowsReason() {
+        MainWindow main;
+        main.liveService->stations = {station(QStringLiteral("IVALMO01"), 30)};
+        main.loadLive();
+        main.serve();
+        OperationsCenterDetachedWidgetApp app(requestFor(Type::stationStatus), fastPollers());
+        auto *live = app.liveDataController();
+        QTRY_VERIFY(live->hasLoaded() && !live->error());
+
+        SessionRefusal::noteRefused();
+        const auto clear = qScopeGuard([] { SessionRefusal::clear(); });
+        QTRY_VERIFY(live->error().has_value());
+        QCOMPARE(live->error()->message(), QStringLiteral("Your session has expired. Please sign in again."));
+        QCOMPARE(live->stationById(QStringLiteral("IVALMO01"))->temperature, 30.0);
     }
 
     // A trend request of the wrong shape is refused by its own two keys.

@@ -490,11 +490,11 @@ private slots:
             << QList{online} << "  " << State::empty << "Configure a registered weather station to display live data.";
         QTest::newRow("online") << QList{online} << " st-1 " << State::ready << "-";
         QTest::newRow("warning") << QList{rows("warning")} << "ST-1" << State::delayed
-                                 << "Laravel currently classifies this station as Delayed.";
+                                 << "The server currently classifies this station as Delayed.";
         QTest::newRow("delayed") << QList{rows("delayed")} << "ST-1" << State::delayed
-                                 << "Laravel currently classifies this station as Delayed.";
+                                 << "The server currently classifies this station as Delayed.";
         QTest::newRow("no status") << QList{rows("")} << "ST-1" << State::offline
-                                   << "Laravel currently classifies this station as Offline.";
+                                   << "The server currently classifies this station as Offline.";
         QTest::newRow("stale") << QList{rows("Stale")} << "ST-1" << State::stale
                                << "The backend currently marks this station data as stale.";
         QTest::newRow("unknown word") << QList{rows("maintenance")} << "ST-1" << State::stale
@@ -523,7 +523,7 @@ private slots:
         QTest::newRow("401 after a success") << QList{online, refused(401)} << "ST-1" << State::ready << "-";
         QTest::newRow("bad element after a success")
             << QList{rows("offline"), ScriptedResponse::json(200, stationsReply("[{'station_id': null}]"))} << "ST-1"
-            << State::offline << "Laravel currently classifies this station as Offline.";
+            << State::offline << "The server currently classifies this station as Offline.";
     }
     void livePoller_statesAndMessages() {
         QFETCH(QList<ScriptedResponse>, replies);

@@ -5,10 +5,14 @@
 #include "features/operations_center/widgets/operations_center_trend_chart_model.h"
 #include "features/operations_center/widgets/operations_center_trend_tile_rules.h"
 #include "features/operations_center/widgets/operations_center_widget_frame_rules.h"
+#include "shared/widgets/chart/chart_axis.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace tovran;
@@ -537,6 +541,49 @@ private slots:
                                                                         {series({point(0, 10), point(5, 20)})}, 1);
         QCOMPARE(temperature.valueTicks().first().label, QStringLiteral("9.2"));
         QCOMPARE(temperature.valueTicks().last().label, QStringLiteral("20.8"));
+    }
+
+    // Hostile values: short labels that leave the plot its room, a finite
+    // range, and a line that still rises and falls where the values differ.
+    void chartHostileValues_data() {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::addColumn<QList<OperationsCenterTrendPoint>>("points");
+        QTest::addColumn<bool>("varies");
+        QTest::newRow("1e300") << QList{point(0, 1e300), point(10, 1e300)} << false;
+        QTest::newRow("1e300 and 2e300") << QList{point(0, 1e300), point(10, 2e300)} << true;
+        QTest::newRow("-1e308 and 1e308") << QList{point(0, -1e308), point(10, 1e308), point(20, 0)} << true;
+        QTest::newRow("nan and inf beside 5 and 7")
+            << QList{point(0, nan), point(5, 5), point(10, inf), point(15, 7), point(20, -inf)} << true;
+        // Apart by less than their rounding shows: one value, a flat line under distinct labels.
+        QTest::newRow("1e17 and 1e17+16") << QList{point(0, 1e17), point(10, 1e17 + 16)} << false;
+    }
+    void chartHostileValues() {
+        QFETCH(QList<OperationsCenterTrendPoint>, points);
+        QFETCH(bool, varies);
+        const auto model = OperationsCenterTrendChartModel::build(windowStart, windowStart.addSecs(3600),
+                                                                  {series(points)});
+        QVERIFY(!model.message());
+        QVERIFY(std::isfinite(model.minY()) && std::isfinite(model.maxY()) && model.minY() < model.maxY());
+        QVERIFY(!model.valueTicks().isEmpty());
+        for (const auto &tick : model.valueTicks()) QVERIFY2(tick.label.size() <= 12, qPrintable(tick.label));
+        QVERIFY(model.tooltipText(0, 0).size() < 80);
+        const ChartScale y(model.minY(), model.maxY(), 200, 0);
+        QList<qreal> pixels;
+        for (const auto &spot : model.sets().first().spots)
+            if (spot) pixels << y.map(spot->y());
+        QVERIFY(pixels.size() >= 2);
+        const auto [low, high] = std::minmax_element(pixels.cbegin(), pixels.cend());
+        QVERIFY(*low >= 0 && *high <= 200);
+        QCOMPARE(*high - *low > 50, varies);
+        QSet<QString> labels;
+        for (const auto &tick : model.valueTicks()) labels << tick.label;
+        QCOMPARE(labels.size(), model.valueTicks().size());
+        // A move from an ordinary state to this one stays finite on the way.
+        const auto ordinary = OperationsCenterTrendChartModel::build(windowStart, windowStart.addSecs(3600),
+                                                                     {series({point(0, 1), point(10, 2)})});
+        const auto halfway = OperationsCenterTrendChartModel::interpolate(ordinary, model, 0.5);
+        QVERIFY(std::isfinite(halfway.minY()) && std::isfinite(halfway.maxY()));
     }
 
     // --- Alerts --------------------------------------------------------------

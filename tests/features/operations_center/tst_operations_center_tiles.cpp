@@ -311,7 +311,7 @@ private slots:
         live.list[0].status = QStringLiteral("offline");
         emit live.changed();
         QVERIFY(tile.stateView()->isVisible());
-        QVERIFY(shownTexts(&tile).contains(QStringLiteral("Laravel currently classifies this station as Offline.")));
+        QVERIFY(shownTexts(&tile).contains(QStringLiteral("The server currently classifies this station as Offline.")));
         keepPictures(&tile, QStringLiteral("live-wind-offline"));
     }
 
@@ -478,7 +478,8 @@ private slots:
     }
 
     // Temperatures closer together than their floating-point resolution can
-    // tell steps apart: the tile still draws, with only the range's ends as ticks.
+    // tell steps apart read as one value: the tile still draws, a level line
+    // under a few short labels that differ from each other.
     void trendTile_valuesBeyondResolutionStillDraw() {
         FakeLive live;
         live.list << station(QStringLiteral("VAL-01"));
@@ -493,7 +494,12 @@ private slots:
         showAt(tile, {420, 300});
         const auto &model = tile.chart()->model();
         QVERIFY(!model.message());
-        QCOMPARE(model.valueTicks().size(), 2);
+        QVERIFY(model.valueTicks().size() >= 2 && model.valueTicks().size() <= 5);
+        QStringList labels;
+        for (const auto &tick : model.valueTicks()) {
+            QVERIFY2(tick.label.size() <= 12 && !labels.contains(tick.label), qPrintable(tick.label));
+            labels << tick.label;
+        }
         QVERIFY(!tile.grab().isNull());
     }
 

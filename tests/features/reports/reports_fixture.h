@@ -9,6 +9,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -162,8 +163,12 @@ struct ReportsWorld {
             reports.prepend(report);
             return data(reportJson(report));
         }
-        if (method == "GET" && rest == QLatin1String("summary"))
-            return data(Json{{"templates_count", templates.size()}, {"generated_today", 1}});
+        if (method == "GET" && rest == QLatin1String("summary")) {
+            // The templates of the active library, as its list has them.
+            const auto active = std::count_if(templates.begin(), templates.end(),
+                                              [](const Template &t) { return !t.trashed && !t.archived; });
+            return data(Json{{"templates_count", active}, {"generated_today", 1}});
+        }
         if (method == "GET" && rest == QLatin1String("templates")) {
             Json list = Json::array();
             for (const auto &t : templates)

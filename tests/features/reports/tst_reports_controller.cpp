@@ -81,7 +81,7 @@ private slots:
         runTask(std::move(load));
         QCOMPARE(int(server_->requests().size()), 4);
         QVERIFY(!controller.isLoading());
-        QCOMPARE(controller.summary()->templatesCount, qint64(3));
+        QCOMPARE(controller.summary()->templatesCount, qint64(2));
         QCOMPARE(titles(controller.templates()), (QStringList{"AWS Monthly Observation", "Heat Watch"}));
         QCOMPARE(numbers(controller.recentReports()), QStringList{"RPT-2026-0007"});
         QCOMPARE(numbers(controller.archivedReports()), QStringList{"RPT-2026-0008"});
@@ -89,7 +89,8 @@ private slots:
     }
 
     // More reports than a page keeps: the controller says how many were left
-    // out of each list, active and archived, instead of dropping them unseen.
+    // out of the active list instead of dropping them unseen, and the
+    // archived reports after them in the server's list are all kept.
     void loadReports_longLists_sayWhatWasLeftOut() {
         world_.reports.clear();
         for (qint64 id = 1; id <= 5003; ++id)
@@ -98,7 +99,8 @@ private slots:
         runTask(controller.loadReports());
         QCOMPARE(controller.recentReports().size(), 5000);
         QCOMPARE(controller.leftOut().recentReports, 1);
-        QCOMPARE(controller.leftOut().archivedReports, 3);
+        QCOMPARE(numbers(controller.archivedReports()), (QStringList{"RPT-5002", "RPT-5003"}));
+        QCOMPARE(controller.leftOut().archivedReports, 0);
         QCOMPARE(controller.leftOut().templates, 0);
     }
 
@@ -141,11 +143,14 @@ private slots:
         QVERIFY(saved && saved->governance.isArchived);
         QStringList sent;
         for (const auto &request : server_->requests()) sent << QString::fromLatin1(request.method + ' ' + request.target);
-        QCOMPARE(int(sent.size()), 4);
+        QCOMPARE(int(sent.size()), 5);
         QVERIFY(sent[0].startsWith("PATCH") && sent[0].endsWith("/templates/u-heat/archive"));
         QVERIFY(sent[1].endsWith("/templates"));
         QVERIFY(sent[2].endsWith("/templates?include_archived=1"));
         QVERIFY(sent[3].endsWith("/templates/trash"));
+        // The counters are read again with the lists they count.
+        QVERIFY(sent[4].endsWith("/summary"));
+        QCOMPARE(controller.summary()->templatesCount, qint64(1));
         QCOMPARE(titles(controller.templates()), QStringList{"AWS Monthly Observation"});
         QCOMPARE(titles(controller.archivedTemplates()), (QStringList{"Heat Watch", "Rain Log"}));
         QVERIFY(!controller.isMutatingTemplate());

@@ -391,6 +391,42 @@ private slots:
         QCOMPARE(exact.leftOut, qsizetype(0));
     }
 
+    // The archived reports are all kept, however many active reports come
+    // before them in the list with archived ones, and counted as the server
+    // holds them; a reply read as a document keeps what its cut held.
+    void service_archivedReports_keptBeyondTheActiveOnes_data() {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("archived");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<qsizetype>("leftOut");
+        const QByteArray json("application/json");
+        QTest::newRow("after 6000 active") << 6000 << 3 << json << 3 << qsizetype(0);
+        QTest::newRow("more archived than a page keeps") << 10 << 5002 << json << 5000 << qsizetype(2);
+        QTest::newRow("as a document, cut before them")
+            << 6000 << 3 << QByteArray("application/json; charset=iso-8859-1") << 0 << qsizetype(-1);
+    }
+
+    void service_archivedReports_keptBeyondTheActiveOnes() {
+        QFETCH(int, active);
+        QFETCH(int, archived);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, kept);
+        QFETCH(qsizetype, leftOut);
+        QByteArray reply = "{\"data\":[";
+        for (int id = 1; id <= active + archived; ++id) {
+            if (id > 1) reply += ',';
+            // A repeated key's last value decides, as in the document.
+            reply += "{\"id\":" + QByteArray::number(id) + (id > active ? ",\"is_archived\":false,\"is_archived\":true}"
+                                                                    : ",\"is_archived\":\"true\"}");
+        }
+        reply += "]}";
+        const auto reports = ReportsApiService::readArchivedReportsBody({reply, contentType});
+        QCOMPARE(reports.size(), kept);
+        QCOMPARE(reports.leftOut, leftOut);
+        for (const GeneratedReportModel &report : reports) QVERIFY(report.isArchived && report.id > active);
+    }
+
     // The export read straight from the reply's bytes ends as reading the
     // document and decoding it would, whatever the reply holds.
     void service_exportReadAgreesWithTheDocument_data() {
@@ -929,7 +965,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("requests");
         QTest::newRow("not ready: the message alone, nothing sent") << "no qc" << "Select at least one QC status." << 0;
-        QTest::newRow("server refusal") << "422" << "period_end_at: The period is too long." << 1;
+        QTest::newRow("server refusal") << "422" << "The period is too long." << 1;
         QTest::newRow("lost answer")
             << "lost"
             << "The connection dropped before the server answered. The report may have been generated; check "

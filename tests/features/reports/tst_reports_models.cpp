@@ -236,6 +236,11 @@ private slots:
         QTest::newRow("odd format, extension from the mime type")
             << "{'mime_type':'application/pdf; charset=binary'}" << "{'report_number':'RPT-3','format':'p d f'}"
             << "RPT-3.pdf";
+        // Nothing a reader could see is no name either: the file is saved under the fallback.
+        QTest::newRow("only invisible characters") << "{'filename':'\u202E\u200B'}"
+                                                   << "{'report_number':'RPT-4','format':'pdf'}" << "RPT-4.pdf";
+        QTest::newRow("invisible between blanks") << "{'filename':' \u202E '}" << "{'report_number':'RPT-5'}"
+                                                  << "RPT-5.pdf";
         QTest::newRow("nothing known") << "{}" << "{'format':'x y'}" << "report-export.dat";
         QTest::newRow("format known, nothing else") << "{}" << "{}" << "report-export.pdf";
     }

@@ -5,6 +5,7 @@
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/widgets/report_builder_execution_panel.h"
 #include "features/reports/pages/reports_page.h"
+#include "features/reports/widgets/generated_report_list.h"
 #include "features/reports/widgets/generated_reports_workspace.h"
 #include "features/reports/widgets/report_builder_workspace.h"
 #include "features/reports/widgets/report_template_dialogs.h"
@@ -36,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,29 @@ QStringList numbersOf(const QList<GeneratedReportModel> &reports) {
     QStringList numbers;
     for (const auto &report : reports) numbers << report.reportNumber;
     return numbers;
+}
+
+using RowPart = GeneratedReportList::Part;
+
+GeneratedReportList *reportList(const ReportsPage *page) { return page->generatedReportsWorkspace()->list(); }
+
+// Presses a part of a report's row as the pointer does; false when the list
+// shown does not hold the report.
+bool clickRow(GeneratedReportList *list, qint64 reportId, RowPart part) {
+    const int row = list->reportModel()->rowOf(reportId);
+    if (row < 0 || !list->isVisible()) return false;
+    list->scrollTo(list->reportModel()->index(row));
+    const QPoint at = list->partRect(row, part).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+// A row's buttons as they read now; none for a report the list does not hold.
+std::optional<GeneratedReportButtons> buttonsOf(GeneratedReportList *list, qint64 reportId) {
+    const int row = list->reportModel()->rowOf(reportId);
+    if (row < 0) return std::nullopt;
+    return list->reportModel()->buttonsAt(row);
 }
 
 QWidget *openDialog() {
@@ -290,6 +315,13 @@ private slots:
     }
 
     void labels() {
+        QCOMPARE(metricLabel("uv_index"), QStringLiteral("UV Index"));
+        QCOMPARE(metricLabel("uv"), QStringLiteral("UV"));
+        // One word for whose a template is, never "Shared" beside its own "Private".
+        QCOMPARE(templateOwnershipTag(true, false, true), QStringLiteral("System"));
+        QCOMPARE(templateOwnershipTag(false, true, false), QStringLiteral("Mine"));
+        QCOMPARE(templateOwnershipTag(false, false, true), QStringLiteral("Shared"));
+        QCOMPARE(templateOwnershipTag(false, false, false), QStringLiteral("Private"));
         QCOMPARE(outputFormatTags({"pdf", " Excel", "csv", "json"}), (QStringList{"PDF", "XLSX", "CSV"}));
         QCOMPARE(generatedReportStatusLabel(" ready_for_review "), QStringLiteral("Ready For Review"));
         QCOMPARE(generatedReportStatusLabel("  "), QString());
@@ -354,6 +386,65 @@ private slots:
                  QStringLiteral("Only the first 5,000 reports are listed here; 1,234 more were left out."));
         QCOMPARE(listLeftOutText(5000, -1, QStringLiteral("templates")),
                  QStringLiteral("Only the first 5,000 templates are listed here; the server holds more that were left out."));
+        // The count is the server's, not the page's.
+        QCOMPARE(listCountText(5000, 116, true), QStringLiteral("5116"));
+        QCOMPARE(listCountText(5000, -1, true), QStringLiteral("5000+"));
+        QCOMPARE(listCountText(12, 0, true), QStringLiteral("12"));
+        QCOMPARE(listCountText(0, 0, false), QStringLiteral("\u2014"));
+    }
+
+    // One report archived, restored or made is one row gone or come, one
+    // changed is one row changed: the others, the scroll place and the
+    // keyboard's row stay. Only the other view's list replaces them all.
+    void reportList_announcesOnlyTheRowsThatChanged() {
+        const auto reports = [](std::initializer_list<qint64> ids) {
+            QList<GeneratedReportModel> list;
+            for (qint64 id : ids) {
+                GeneratedReportModel report;
+                report.id = id;
+                report.reportNumber = QStringLiteral("RPT-%1").arg(id);
+                report.canArchive = report.downloadReady = true;
+                list << report;
+            }
+            return list;
+        };
+        GeneratedReportListModel model;
+        model.setReports(reports({1, 2, 3, 4, 5}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto rows = [](const QSignalSpy &spy) {
+            QStringList list;
+            for (const auto &signal : spy) list << QStringLiteral("%1-%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
+            return list;
+        };
+
+        model.setReports(reports({1, 2, 4, 5}));
+        QCOMPARE(rows(removed), QStringList{"2-2"});
+        // A new report first, and the last one past the page's cut gone.
+        model.setReports(reports({9, 1, 2, 4}));
+        QCOMPARE(rows(inserted), QStringList{"0-0"});
+        QCOMPARE(rows(removed), (QStringList{"2-2", "3-3"}));
+        auto retitled = reports({9, 1, 2, 4});
+        retitled[2].title = QStringLiteral("Renamed");
+        model.setReports(retitled);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 2);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(model.reports(), retitled);
+
+        // A download for one row: every row's buttons wait, in one announcement.
+        changed.clear();
+        model.setActivity(qint64(2), std::nullopt);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 3);
+        QVERIFY(model.buttonsAt(2).downloadBusy && !model.buttonsAt(0).downloadEnabled);
+        QCOMPARE(model.busyRows(), QList<int>{2});
+
+        model.setReports(reports({7, 8}));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model.rowCount(), 2);
     }
 
     void editorDialog_checksNameAndVariables_andHandsBackSortedKeys() {
@@ -524,6 +615,57 @@ private slots:
         QVERIFY2(ink.lightnessF() > 0.6, qPrintable(ink.name()));
     }
 
+    // In the smallest window the console allows, with its sidebar open, every
+    // tab keeps its parts apart and whole: the page scrolls rather than lay
+    // one over another, and a report row puts its tags and buttons under its
+    // texts.
+    void page_smallestWindow_scrollsRatherThanOverlap_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const char *tab : {"templates", "generatedReports", "builder"}) {
+            QTest::addRow("%s, 640x400 window", tab) << QString::fromLatin1(tab) << QSize(420, 336);
+            QTest::addRow("%s, 520x340 window", tab) << QString::fromLatin1(tab) << QSize(300, 276);
+        }
+    }
+
+    void page_smallestWindow_scrollsRatherThanOverlap() {
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        PageWindow w(size);
+        QVERIFY(w.loaded());
+        w.find("reports-tab-" + tab)->click();
+        QTest::qWait(50);
+        QApplication::processEvents();
+        for (auto *heading : w.page->findChildren<ReportPanelHeading *>()) {
+            if (!heading->isVisibleTo(&w.window)) continue;
+            const auto labels = heading->findChildren<QLabel *>();
+            QCOMPARE(labels.size(), 2);
+            QVERIFY2(labels[0]->geometry().bottom() < labels[1]->geometry().top(), qPrintable(heading->title()));
+            QVERIFY2(labels[1]->height() >= labels[1]->heightForWidth(labels[1]->width()), qPrintable(heading->title()));
+        }
+        QScrollArea *page = w.page->pageScroll();
+        QVERIFY(page->verticalScrollBar()->maximum() > 0);
+        // Only down: nothing is wider than the window.
+        QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
+        if (tab == "generatedReports") {
+            auto *list = reportList(w.page);
+            QVERIFY(list->height() >= 200);
+            const QRect download = list->partRect(0, RowPart::download);
+            const QRect card = list->partRect(0, RowPart::row);
+            QVERIFY(card.contains(download));
+            QVERIFY2(download.right() < list->viewport()->width(), qPrintable(QString::number(download.right())));
+            QVERIFY(list->partRect(0, RowPart::archive).right() < download.left());
+        }
+        if (tab == "templates") {
+            auto *scroll = w.page->templatesWorkspace()->findChild<QScrollArea *>();
+            QVERIFY(scroll && scroll->height() >= 200);
+        }
+        const QString name = QStringLiteral("small-%1-%2x%3").arg(tab).arg(size.width()).arg(size.height());
+        savePicture(&w.window, name);
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        savePicture(&w.window, name + QStringLiteral("-end"));
+    }
+
     void page_header_turnsCompactBelow1000() {
         // The header is the page's width less its margins of 12.
         PageWindow w(QSize(999 + 24, 768));
@@ -652,8 +794,8 @@ private slots:
         w.find("reports-tab-generatedReports")->click();
         world_.reports[0].fileName = QStringLiteral("left-behind.pdf");
         world_.delayMs = 200;
-        w.find("generated-report-download-7")->click();
-        QTRY_COMPARE(w.find("generated-report-download-7")->text(), QStringLiteral("Saving..."));
+        QVERIFY(clickRow(reportList(w.page), 7, RowPart::download));
+        QTRY_COMPARE(buttonsOf(reportList(w.page), 7)->downloadLabel, QStringLiteral("Saving..."));
         delete w.page;
         QVERIFY(server_->settle());
         const QString file = QDir(home_.path()).filePath(QStringLiteral("Downloads/left-behind.pdf"));
@@ -703,19 +845,142 @@ private slots:
         PageWindow w;
         QVERIFY(w.loaded());
         w.find("reports-tab-generatedReports")->click();
-        w.find("generated-report-archive-7")->click();
+        auto *list = reportList(w.page);
+        QVERIFY(clickRow(list, 7, RowPart::archive));
         QPushButton *confirm = nullptr;
         QTRY_VERIFY((confirm = dialogButton("generated-report-confirm-archive-7")));
         confirm->click();
         QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report RPT-2026-0007 archived for one-year retention."));
         QCOMPARE(w.snackBar->currentDurationMs(), 5000);
+        // The keyboard goes to the view that holds the report now, not to a neighbour's row.
+        QCOMPARE(w.window.focusWidget(), w.find("generated-report-view-archived"));
         w.find("generated-report-view-archived")->click();
-        QTRY_VERIFY(w.find("generated-report-restore-8"));
-        w.find("generated-report-restore-8")->click();
+        QTRY_VERIFY(buttonsOf(list, 8));
+        // The toggle keeps its choice through a reload.
+        w.find("reports-refresh")->click();
+        QTRY_VERIFY(!w.page->controller()->isLoading());
+        QVERIFY(w.page->generatedState().showArchived);
+        QVERIFY(clickRow(list, 8, RowPart::archive));
         QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report RPT-2026-0008 restored to Active reports."));
         QVERIFY(!openDialog());
-        // The toggle keeps its choice through the reloads.
-        QVERIFY(w.page->generatedState().showArchived);
+        // The restored report shows where it is now, with the keyboard on its row.
+        QVERIFY(!w.page->generatedState().showArchived);
+        QCOMPARE(w.window.focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), list->reportModel()->rowOf(8));
+        QCOMPARE(list->focusedPart(), RowPart::row);
+    }
+
+    // From the keyboard: Up and Down between rows, Tab into the row's
+    // buttons and on out of the list, Space presses the one with the focus.
+    void reportList_keyboard_rowsThenTheirButtons() {
+        world_.reports[1].archived = false;
+        PageWindow w;
+        QVERIFY(w.loaded());
+        QApplication::setActiveWindow(&w.window);
+        w.find("reports-tab-generatedReports")->click();
+        auto *list = reportList(w.page);
+        w.find("generated-report-view-archived")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->focusedPart(), RowPart::row);
+        QVERIFY(list->showsFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), RowPart::archive);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(list->focusedPart(), RowPart::download);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_VERIFY(w.snackBar->currentText().startsWith("Report RPT-2026-0007 saved to "));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->focusedPart(), RowPart::download);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->focusedPart(), RowPart::download);
+        // Moving to another row starts on the row.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->focusedPart(), RowPart::row);
+        // The rows say what they are.
+        QVERIFY(list->currentIndex().data(Qt::AccessibleTextRole).toString().startsWith("Monthly Observation, RPT-2026-0008"));
+        QCOMPARE(list->currentIndex().data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Monthly Observation\nRPT-2026-0008 | Citywide"));
+    }
+
+    // Returning a template to the active library shows it there with the
+    // keyboard on its row; archiving one puts the keyboard on the view that
+    // now holds it. Neither leaves it on whatever control came next.
+    void templateArchiveAndReturn_focusFollowsTheTemplate() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        QApplication::setActiveWindow(&w.window);
+        w.find("reports-template-archive-custom_heat")->setFocus(Qt::TabFocusReason);
+        w.find("reports-template-archive-custom_heat")->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton("report-template-archive-confirm")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template archived."));
+        QCOMPARE(w.window.focusWidget(), w.find("reports-template-view-archived"));
+        QTest::keyClick(w.window.focusWidget(), Qt::Key_Space);
+        QCOMPARE(w.page->templatesWorkspace()->view(), TemplateLibraryView::archived);
+
+        QTRY_VERIFY(w.find("reports-template-archive-custom_heat"));
+        QCOMPARE(w.find("reports-template-archive-custom_heat")->text(), QStringLiteral("Return to Active"));
+        w.find("reports-template-archive-custom_heat")->setFocus(Qt::TabFocusReason);
+        w.find("reports-template-archive-custom_heat")->click();
+        QTRY_VERIFY((confirm = dialogButton("report-template-unarchive-confirm")));
+        confirm->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template returned to the active library."));
+        QCOMPARE(w.page->templatesWorkspace()->view(), TemplateLibraryView::active);
+        QWidget *row = w.find<QWidget>("reports-template-row-custom_heat");
+        QVERIFY(row && row->isVisible());
+        QTRY_VERIFY(w.window.focusWidget() && row->isAncestorOf(w.window.focusWidget()));
+    }
+
+    // The counters beside the template library tell of the same list: a
+    // template made reads the server's count again.
+    void templateCreate_countersAgree() {
+        PageWindow w;
+        QVERIFY(w.loaded());
+        auto *overview = w.page->templatesWorkspace()->findChild<ReportOverviewPanel *>();
+        QVERIFY(overview);
+        QCOMPARE(overview->metricValue(0), QStringLiteral("2"));
+        QCOMPARE(overview->metricValue(1), QStringLiteral("2"));
+        w.find("reports-new-template")->click();
+        QPushButton *save = nullptr;
+        QTRY_VERIFY((save = dialogButton("report-template-save")));
+        auto *dialog = qobject_cast<ReportTemplateEditorDialog *>(openDialog());
+        dialog->nameField()->setText(QStringLiteral("Rain Watch"));
+        dialog->metricChip("rainfall_total")->click();
+        save->click();
+        QTRY_COMPARE(w.snackBar->currentText(), QStringLiteral("Report template created."));
+        QCOMPARE(overview->metricValue(1), QStringLiteral("3"));
+        QCOMPARE(overview->metricValue(0), QStringLiteral("3"));
+    }
+
+    // A list longer than the page keeps still counts what the server holds,
+    // as "Today" does.
+    void generatedCounters_countTheServersReports() {
+        world_.reports.clear();
+        for (qint64 id = 1; id <= 5003; ++id)
+            world_.reports.append({id, QStringLiteral("RPT-%1").arg(id), id > 5001});
+        PageWindow w;
+        QVERIFY(w.loaded());
+        w.find("reports-tab-generatedReports")->click();
+        auto *overview = w.page->generatedReportsWorkspace()->findChild<ReportOverviewPanel *>();
+        QCOMPARE(overview->metricValue(1), QStringLiteral("5001"));
+        QCOMPARE(overview->metricValue(2), QStringLiteral("2"));
+        QCOMPARE(reportList(w.page)->reportModel()->rowCount(), 5000);
+        QCOMPARE(w.find<QLabel>("generatedReportsLeftOut")->text(),
+                 QStringLiteral("Only the first 5,000 reports are listed here; 1 more were left out."));
+        // The archived ones, after every active one in the server's list, are all there.
+        w.find("generated-report-view-archived")->click();
+        QCOMPARE(reportList(w.page)->reportModel()->rowCount(), 2);
+        QVERIFY(!w.find<QLabel>("generatedReportsLeftOut")->isVisible());
     }
 
     // A slow backend: the row says "Saving..." meanwhile, every other row
@@ -727,10 +992,12 @@ private slots:
         QVERIFY(w.loaded());
         w.find("reports-tab-generatedReports")->click();
         world_.delayMs = 400;
-        w.find("generated-report-download-7")->click();
-        QTRY_COMPARE(w.find("generated-report-download-7")->text(), QStringLiteral("Saving..."));
-        QVERIFY(!w.find("generated-report-download-8")->isEnabled());
-        QVERIFY(!w.find("generated-report-archive-7")->isEnabled());
+        auto *list = reportList(w.page);
+        QVERIFY(clickRow(list, 7, RowPart::download));
+        QTRY_COMPARE(buttonsOf(list, 7)->downloadLabel, QStringLiteral("Saving..."));
+        QVERIFY(!buttonsOf(list, 8)->downloadEnabled);
+        QVERIFY(!buttonsOf(list, 7)->archiveEnabled);
+        QCOMPARE(buttonsOf(list, 7)->archiveLabel, QStringLiteral("Archive"));
         // The event loop runs while the answer is on its way.
         QElapsedTimer ticking;
         ticking.start();
@@ -748,7 +1015,10 @@ private slots:
         QVERIFY(w.snackBar->actionButton());
         w.snackBar->actionButton()->click();
         QCOMPARE(openedFolders_, QStringList{QDir(home_.path()).filePath("Downloads")});
-        QVERIFY(w.find("generated-report-download-8")->isEnabled());
+        QVERIFY(buttonsOf(list, 8)->downloadEnabled);
+        // The keyboard stayed with the button used.
+        QCOMPARE(list->focusedPart(), RowPart::download);
+        QCOMPARE(list->currentIndex().row(), list->reportModel()->rowOf(7));
     }
 
     void download_ofAnEmptyArtifact_showsTheFailureLonger() {
@@ -756,7 +1026,7 @@ private slots:
         PageWindow w;
         QVERIFY(w.loaded());
         w.find("reports-tab-generatedReports")->click();
-        w.find("generated-report-download-7")->click();
+        QVERIFY(clickRow(reportList(w.page), 7, RowPart::download));
         QTRY_COMPARE(w.snackBar->currentText(),
                      QStringLiteral("Bad state: The server returned an empty report artifact."));
         QCOMPARE(w.snackBar->currentDurationMs(), 8000);
@@ -771,7 +1041,7 @@ private slots:
         world_.failWith = [](const RecordedRequest &request) {
             return request.method == "GET" && request.path.endsWith("/recent") ? 503 : 0;
         };
-        w.find("generated-report-archive-7")->click();
+        QVERIFY(clickRow(reportList(w.page), 7, RowPart::archive));
         QPushButton *confirm = nullptr;
         QTRY_VERIFY((confirm = dialogButton("generated-report-confirm-archive-7")));
         confirm->click();
@@ -874,7 +1144,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.page->tab() == ReportsTab::generatedReports, 5000);
         QCOMPARE(int(world_.generated.size()), 1);
         QCOMPARE(QString::fromStdString(world_.generated[0]["scope"].get<std::string>()), QStringLiteral("stations"));
-        QVERIFY(w.find("generated-report-download-101"));
+        QVERIFY(buttonsOf(reportList(w.page), 101));
         QVERIFY(!w.page->builderWorkspace());
     }
 
@@ -960,9 +1230,14 @@ private slots:
 
         w.find("reports-tab-generatedReports")->click();
         texts = labelTexts(w.page->generatedReportsWorkspace());
-        for (const char *key : {"Active Generated Reports", "Monthly Observation", "RPT-2026-0007 | Citywide",
-                                "PDF", "Generated", "Archive", "Download"})
-            QVERIFY2(texts.contains(QString::fromLatin1(key)), key);
+        QVERIFY(texts.contains("Active Generated Reports"));
+        // The rows are painted: what they show is what the list says of them.
+        auto *list = reportList(w.page);
+        const QModelIndex first = list->reportModel()->index(list->reportModel()->rowOf(7));
+        QCOMPARE(first.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Monthly Observation, RPT-2026-0007 | Citywide, PDF, Generated"));
+        QCOMPARE(buttonsOf(list, 7)->archiveLabel, QStringLiteral("Archive"));
+        QCOMPARE(buttonsOf(list, 7)->downloadLabel, QStringLiteral("Download"));
         savePicture(&w.window, "generated" + suffix);
 
         w.find("reports-tab-builder")->click();

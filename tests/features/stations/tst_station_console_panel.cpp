@@ -148,6 +148,27 @@ private slots:
         QCOMPARE(summaryRequests(), 3);
     }
 
+    // The console's "Last Update" and the responder's sheet round an age alike.
+    void lastUpdate_roundsTheAgeToTheNearestMinute_data() {
+        QTest::addColumn<QByteArray>("minutes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("4.2") << QByteArray("4.2") << "4";
+        QTest::newRow("4.5") << QByteArray("4.5") << "5";
+        QTest::newRow("59 s as text") << QByteArray("\"0.98\"") << "1";
+        QTest::newRow("from the future") << QByteArray("-0.6") << "0";
+    }
+    void lastUpdate_roundsTheAgeToTheNearestMinute() {
+        QFETCH(QByteArray, minutes);
+        const QByteArray id = "AGE" + QByteArray::number(qHash(minutes));
+        server_.route("GET", "/api/admin/stations/" + id + "/summary",
+                      ScriptedResponse::json(200, "{\"data\":{\"status\":{\"minutes_since_last_update\":" + minutes +
+                                                      "}}}"));
+        StationConsolePanel panel;
+        panel.setStation(station(id.constData()));
+        waitForView(panel, StationConsolePanel::View::console);
+        QTEST(panel.card(QStringLiteral("Last Update"))->value(), "shown");
+    }
+
     void absentDirection_showsDashes() {
         StationWindDirectionCard card;
         QCOMPARE(card.pointText(), QStringLiteral("--"));

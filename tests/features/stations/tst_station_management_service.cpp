@@ -191,7 +191,7 @@ private slots:
         answer("PUT", "/api/admin/weather-stations/9", 422,
                "{\"message\":\"Bad.\",\"errors\":{\"barangay_id\":[\"The selected barangay id is invalid.\"]}}");
         QCOMPARE(failureOf(service.updateStation(3, 9, true, std::nullopt)),
-                 QStringLiteral("barangay_id: The selected barangay id is invalid."));
+                 QStringLiteral("The selected barangay id is invalid."));
     }
 
     void verifyAndDelete_readNothing() {

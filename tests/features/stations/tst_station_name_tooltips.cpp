@@ -84,6 +84,28 @@ private slots:
         QVERIFY(hoverRow(&table, kHostile).startsWith(kHostile));
     }
 
+    // A name is cut only where the row truly has no room for it: at the
+    // directory's width in a 1366 x 768 window every seeded name shows whole,
+    // the other columns keeping what they need; far narrower, it is cut.
+    void stationDirectory_givesTheNameTheRoomTheRowHas() {
+        const auto reply = backend_.get(QStringLiteral("/admin/weather-stations"), token_);
+        QList<StationManagementModel> stations;
+        for (const auto &row : reply.data()) {
+            auto station = StationManagementModel::fromJson(row);
+            if (!station.stationName.contains(QLatin1Char('<'))) stations << station;
+        }
+        StationDirectoryTable table;
+        table.stationModel()->setStations(stations, kNow);
+        const int need = table.stationModel()->stationColumnNeed();
+        const QRect row(0, 0, 504, 74);
+        for (const auto &station : stations)
+            QCOMPARE(StationDirectoryDelegate::shownTitle(station.stationName, row, need), station.stationName);
+        const QList<QRect> columns = StationDirectoryDelegate::columns(row, need);
+        QVERIFY(columns[1].width() >= 64 && columns[2].width() >= 80 && columns[3].width() >= 2 * 32 + 6);
+        const QString school = QStringLiteral("San Isidro Elementary School");
+        QVERIFY(StationDirectoryDelegate::shownTitle(school, QRect(0, 0, 380, 74), need).endsWith(QChar(0x2026)));
+    }
+
     void mapStationsPanel_showsTheNameAsTyped() {
         const auto reply = backend_.get(QStringLiteral("/stations/map"), token_);
         QCOMPARE(reply.status, 200);

@@ -5,11 +5,13 @@
 #include "shared/widgets/account_confirm_dialog.h"
 #include "features/stations/widgets/station_console_panel.h"
 #include "features/stations/widgets/station_directory_table.h"
+#include "features/stations/widgets/station_edit_dialog.h"
 #include "features/stations/widgets/station_stat_card.h"
 #include "shared/widgets/motion.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "support/scripted_server.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
@@ -347,6 +349,49 @@ private slots:
         QVERIFY(!page->controller()->errorMessage());
         QCOMPARE(page->table()->stationModel()->stations().size(), 5);
         QVERIFY(!page->pickedStationId());  // the deleted pick is cleared
+    }
+
+    // The server forgot the session under an open station form: the form
+    // says so with "Sign in again", and the page built after signing in
+    // opens it again with what was typed.
+    void refusedSession_inAStationForm_keepsWhatWasTyped() {
+        server_.route("GET", "/api/admin/weather-stations/available-barangays",
+                      ScriptedResponse::json(200, "{\"data\":[{\"id\":22,\"name\":\"Masagana\"}]}"));
+        server_.route("PUT", "/api/admin/weather-stations/2",
+                      ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}"));
+        QWidget window;
+        window.resize(1400, 800);
+        StationsPage *page = openPage(window);
+        window.show();
+        StationManagementModel station;
+        for (const auto &candidate : page->controller()->stations())
+            if (candidate.id == 2) station = candidate;
+        const auto openEdit = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<StationEditDialog *>(top); dialog && dialog->isVisible()) return dialog;
+            return static_cast<StationEditDialog *>(nullptr);
+        };
+        auto editing = page->openEditStationDialog(station);
+        QTRY_VERIFY(openEdit());
+        StationEditDialog *dialog = openEdit();
+        dialog->nameField()->setText(QStringLiteral("Market Annex"));
+        QTRY_COMPARE(dialog->barangayBox()->count(), 1);
+        dialog->barangayBox()->setCurrentIndex(0);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        FormFailureNote *note = nullptr;
+        QTRY_VERIFY((note = dialog->findChild<FormFailureNote *>()) && note->offersSignInAgain());
+
+        QVERIFY(tovran::test::pressSignInAgain(note));
+        runTask(std::move(editing));
+        QTRY_VERIFY(!openEdit());
+
+        QWidget again;
+        again.resize(1400, 800);
+        openPage(again);
+        again.show();
+        QTRY_VERIFY(openEdit());
+        QCOMPARE(openEdit()->nameField()->text(), QStringLiteral("Market Annex"));
+        openEdit()->done(QDialog::Rejected);
     }
 
     // Stations held from before stay after a failed reload, marked as not

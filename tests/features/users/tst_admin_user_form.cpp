@@ -111,7 +111,8 @@ private slots:
         QTest::newRow("staff and back clears") << "load staff bdrrm" << true << true << true << true << 0;
         QTest::newRow("staff sends none") << "load staff" << false << false << false << true << 0;
         QTest::newRow("admin no banner") << "load admin" << false << false << false << false << 0;
-        QTest::newRow("citizen no banner") << "load citizen" << false << false << false << false << 0;
+        QTest::newRow("citizen no banner, keeps the account's barangay") << "load citizen" << false << false << false
+                                                                         << false << 2;
         QTest::newRow("absent choice ignored") << "load none" << true << false << false << true << 2;
         QTest::newRow("pick then staff then pick back") << "load staff bdrrm pick2" << true << false << false << true << 2;
     }
@@ -140,6 +141,38 @@ private slots:
         QTEST(int(form.payload().barangayId.value_or(0)), "sentBarangay");
         const Json body = form.payload().toUpdateJson();
         QCOMPARE(body["barangay_id"].is_null(), form.payload().barangayId == std::nullopt);
+    }
+
+    // The form shows no barangay for a citizen; saving one must not drop
+    // their own, whatever else changed.
+    void citizenKeepsTheirBarangay_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("sentBarangay");  // 0: none
+        QTest::newRow("name and switch changed") << "rename deactivate" << 3;
+        QTest::newRow("made staff") << "staff" << 0;
+        QTest::newRow("made responder, picks") << "bdrrm pick2" << 2;
+        QTest::newRow("responder and back") << "bdrrm pick2 citizen" << 3;
+        QTest::newRow("created") << "new" << 0;
+    }
+    void citizenKeepsTheirBarangay() {
+        QFETCH(QString, steps);
+        AdminUserModel citizen = responder(3);
+        citizen.role = AppRole::citizen;
+        const QStringList list = steps.split(' ', Qt::SkipEmptyParts);
+        auto form = list.contains("new") ? AdminUserFormState::forCreate() : AdminUserFormState::forEdit(citizen, false);
+        form.finishBarangayLoad(barangayList);
+        for (const QString &step : list) {
+            if (step == "rename") form.name = QStringLiteral("Rica Santos");
+            if (step == "deactivate") form.isActive = false;
+            if (step == "staff") form.chooseRole(AppRole::tovranStaff);
+            if (step == "bdrrm") form.chooseRole(AppRole::bdrrm);
+            if (step == "citizen") form.chooseRole(AppRole::citizen);
+            if (step == "pick2") form.chooseBarangay(2);
+        }
+        QFETCH(int, sentBarangay);
+        const Json body = form.payload().toUpdateJson();
+        if (sentBarangay) QCOMPARE(body["barangay_id"].get<qint64>(), qint64(sentBarangay));
+        else QVERIFY(body["barangay_id"].is_null());
     }
 
     void editInitialValues() {

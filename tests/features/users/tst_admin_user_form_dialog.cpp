@@ -1,4 +1,5 @@
 #include "core/config/app_config.h"
+#include "core/network/api_exception.h"
 #include "features/users/widgets/admin_user_form_dialog.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
@@ -7,10 +8,13 @@
 #include "support/scripted_server.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -155,14 +159,16 @@ private slots:
                                         : "Changing this account into TOVRAN Staff or BDRRM requires administrator approval again."));
     }
 
-    void responderWhileListLoads_isStoppedWithSnackBar() {
+    void responderWhileListLoads_isStoppedInTheForm() {
         barangayAnswer_.silent = true;
         auto *dialog = open(AdminUserFormDialog::create(recorder(), window_));
         fillValid(dialog);
         chooseRole(dialog, AppRole::bdrrm);
         QVERIFY(visibleTexts(dialog).contains("Loading barangays..."));
         clickSubmit(dialog);
-        QCOMPARE(snackBar_->currentText(), QStringLiteral("A BDRRM user must be assigned to a barangay."));
+        // In the form: a snack bar would sit under the dialog.
+        QCOMPARE(dialog->failureText(), QStringLiteral("A BDRRM user must be assigned to a barangay."));
+        QVERIFY(!snackBar_->isShowing());
         QVERIFY(sent_.isEmpty());
         QVERIFY(!dialog->isSubmitting());
         dialog->closeWith(false);
@@ -233,6 +239,56 @@ private slots:
         saveResult_ = account(AppRole::citizen);
         clickSubmit(dialog);
         QTRY_COMPARE(dialog->value(), std::optional<QVariant>(true));
+    }
+
+    // Enter from the last field of a form taller than its dialog: the focus
+    // and the view go to the first field in error, at the top.
+    void enterFromTheLastField_showsTheFirstFieldInError() {
+        window_->resize(1100, 560);
+        auto *dialog = open(AdminUserFormDialog::create(recorder(), window_));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        auto *confirmation = field(dialog, "confirmationField");
+        confirmation->setFocus();
+        QTest::keyClicks(field(dialog, "passwordField"), QStringLiteral("Secure1234x"));
+        QTest::keyClicks(confirmation, QStringLiteral("Secure1234x"));
+        scroll->ensureWidgetVisible(confirmation);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QTest::keyClick(confirmation, Qt::Key_Return);
+        QVERIFY(sent_.isEmpty());
+        QVERIFY(visibleTexts(dialog).contains("Name is required."));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field(dialog, "nameField")));
+        const QRect shown = scroll->viewport()->rect();
+        const QRect name(field(dialog, "nameField")->mapTo(scroll->viewport(), QPoint(0, 0)),
+                         field(dialog, "nameField")->size());
+        QVERIFY(shown.contains(name));
+    }
+
+    // The server's messages stand under the fields they are about, without
+    // its field keys; one for a field the form does not show stands above the buttons.
+    void serverRefusal_putsEachMessageAtItsField() {
+        auto refuse = [](AdminUserUpsertPayload) -> QCoro::Task<std::optional<AdminUserModel>> {
+            ApiException refusal(QStringLiteral("The email has already been taken."), 422);
+            refusal.setFieldErrors({{QStringLiteral("email"), QStringLiteral("The email has already been taken.")},
+                                    {QStringLiteral("role"), QStringLiteral("The selected role is invalid.")}});
+            throw refusal;
+            co_return std::nullopt;
+        };
+        auto *dialog = open(AdminUserFormDialog::create(refuse, window_));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        fillValid(dialog);
+        clickSubmit(dialog);
+        QTRY_VERIFY(!dialog->isSubmitting());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(visibleTexts(dialog).contains("The email has already been taken."));
+        QVERIFY(field(dialog, "emailField")->property("appError").toBool());
+        QCOMPARE(dialog->failureText(), QStringLiteral("The selected role is invalid."));
+        for (const QString &text : visibleTexts(dialog)) QVERIFY2(!text.contains(QStringLiteral("email:")), qPrintable(text));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field(dialog, "emailField")));
     }
 
     void busyForm_whileSaving() {

@@ -205,7 +205,7 @@ private slots:
         QTest::newRow("approve text") << 2 << QByteArray(R"({"data":"ok"})") << "The approved user response has an invalid format.";
         QTest::newRow("reject missing") << 3 << QByteArray("{}") << "The rejected user response has an invalid format.";
         QTest::newRow("refused") << 0 << QByteArray(R"({"message":"The given data was invalid.","errors":{"email":["The email has already been taken."]}})")
-                                 << "email: The email has already been taken.";
+                                 << "The email has already been taken.";
     }
     void singleUserReplies() {
         QFETCH(int, operation);

@@ -158,7 +158,7 @@ private slots:
         AdminUserUpsertPayload payload{"Ana", "ana@x.ph", "", AppRole::citizen, 7, false, password, confirmation};
         QCOMPARE(jsonDump(payload.toUpdateJson()),
                  QStringLiteral(R"({"name":"Ana","email":"ana@x.ph","contact_number":null,"role":"citizen",)"
-                                R"("barangay_id":null,"is_active":false)") + tail + "}");
+                                R"("barangay_id":7,"is_active":false)") + tail + "}");
     }
 
     void rejectionBody() {

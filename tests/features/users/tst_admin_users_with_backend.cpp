@@ -2,6 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/users/controllers/admin_user_form_state.h"
 #include "features/users/controllers/admin_user_management_controller.h"
 #include "support/backend_sign_in.h"
 #include "support/test_helpers.h"
@@ -109,15 +110,15 @@ private slots:
         QTest::addColumn<int>("kind");  // 0 create, 1 update of the staff account, 2 delete self
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("duplicate email") << 0 << "email staff@tovran.demo" << "email: The email has already been taken.";
-        QTest::newRow("weak password") << 0 << "password weak" << "password: The password field must be at least 10 characters.";
-        QTest::newRow("password mismatch") << 0 << "confirmation" << "password: The password field confirmation does not match.";
+        QTest::newRow("duplicate email") << 0 << "email staff@tovran.demo" << "The email has already been taken.";
+        QTest::newRow("weak password") << 0 << "password weak" << "The password field must be at least 10 characters.";
+        QTest::newRow("password mismatch") << 0 << "confirmation" << "The password field confirmation does not match.";
         QTest::newRow("responder without barangay") << 0 << "bdrrm"
-                                                    << "barangay_id: The barangay id field is required when role is bdrrm.";
-        QTest::newRow("unknown barangay") << 0 << "bdrrm 999" << "barangay_id: The selected barangay id is invalid.";
-        QTest::newRow("update duplicate email") << 1 << "email admin@tovran.demo" << "email: The email has already been taken.";
+                                                    << "The barangay id field is required when role is bdrrm.";
+        QTest::newRow("unknown barangay") << 0 << "bdrrm 999" << "The selected barangay id is invalid.";
+        QTest::newRow("update duplicate email") << 1 << "email admin@tovran.demo" << "The email has already been taken.";
         QTest::newRow("update confirmation only") << 1 << "confirmation only"
-                                                  << "password: The password field is required.";
+                                                  << "The password field is required.";
         QTest::newRow("delete self") << 2 << "" << "You cannot delete your own account.";
     }
     void refusals() {
@@ -143,6 +144,27 @@ private slots:
         QTEST(controller.errorMessage().value_or(QString()), "message");
         QCOMPARE(backend_->state().accounts.size(), size_t(6));
         QCOMPARE(backend_->state().account(2)->email, QStringLiteral("staff@tovran.demo"));
+    }
+
+    // Only the name and the switch changed: the citizen's barangay, which
+    // the form does not show, is still theirs after the save.
+    void editedCitizen_keepsTheirBarangay() {
+        AdminUserManagementController controller;
+        runTask(controller.loadInitialData());
+        std::optional<AdminUserModel> citizen;
+        for (const AdminUserModel &user : controller.users())
+            if (user.email == QLatin1String("citizen@tovran.demo")) citizen = user;
+        QVERIFY(citizen && citizen->barangay);
+        const qint64 home = citizen->barangay->id;
+        auto form = AdminUserFormState::forEdit(*citizen, false);
+        form.name = QStringLiteral("Paolo M. Mercado");
+        form.isActive = false;
+        const auto saved = runTask(controller.updateUser(citizen->id, form.payload()));
+        QVERIFY(saved);
+        QCOMPARE(saved->name, QStringLiteral("Paolo M. Mercado"));
+        QVERIFY(saved->barangay);
+        QCOMPARE(saved->barangay->id, home);
+        QCOMPARE(backend_->state().account(citizen->id)->barangayId, std::optional<qint64>(home));
     }
 
     void bothListShapes_andFilters() {

@@ -212,6 +212,27 @@ private slots:
         QTEST(*received, "sent");
     }
 
+    // Tab leaves the reason for the buttons, as from any field; it is never typed.
+    void rejectReason_tabMovesOnToTheButtons() {
+        panel_->setData({applicant(7)}, meta(1, 1, 1, 1, 1), false, false);
+        QTest::mouseClick(panel_->cards().first()->rejectButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog());
+        ConfirmDialog *dialog = openDialog();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *reason = dialog->findChild<QPlainTextEdit *>("rejectionReason");
+        reason->setFocus();
+        QTRY_VERIFY(reason->hasFocus());
+        QTest::keyClicks(reason, QStringLiteral("Duplicate"));
+        QTest::keyClick(reason, Qt::Key_Tab);
+        QCOMPARE(reason->toPlainText(), QStringLiteral("Duplicate"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button(dialog, "Cancel")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button(dialog, "Reject")));
+        dialog->reject();
+        QTRY_VERIFY(!openDialog());
+    }
+
     void rejectCancelled_sendsNothing() {
         bool called = false;
         panel_->onReject = [&called](AdminUserModel, std::optional<QString>) -> QCoro::Task<bool> {

@@ -1,4 +1,5 @@
 #include "features/users/users_page_fixture.h"
+#include "support/sign_in_again.h"
 #include "shared/widgets/state_view.h"
 
 using namespace tovran;
@@ -44,6 +45,32 @@ private slots:
         QVERIFY(!visibleTexts(page_).contains("No matching users"));
         QVERIFY(visibleTexts(page_).contains("\u2014 accounts \u2022 \u2014 pending approval"));
         QVERIFY(visibleTexts(page_).contains("Approvals could not be loaded"));
+    }
+
+    // The sign-in just made through the client's own form of it shows as the
+    // administrator's last login, as the server lists it; an account never
+    // signed in reads "--".
+    void lastLogin_showsTheSignInTheServerRecorded() {
+        const QDateTime signedInAt(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        backend_->state().setNow(signedInAt);
+        QVERIFY(runTask(auth_->login(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"))));
+        openPage();
+        waitForLoads();
+        QMap<QString, QString> lastLoginByEmail;
+        for (const auto &user : page_->controller()->users())
+            lastLoginByEmail[user.email] = user.lastLoginAt.value_or(QString());
+        QVERIFY(!lastLoginByEmail.value(QStringLiteral("admin@tovran.demo")).isEmpty());
+        QStringList shown;
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+            if (!row->findChild<QWidget *>(QStringLiteral("youBadge"))) continue;
+            shown << row->findChild<QLabel *>(QStringLiteral("lastLogin"))->text();
+        }
+        QCOMPARE(shown, QStringList{QStringLiteral("Mar 4, 2026 \u2022 1:06 PM")});
+        QCOMPARE(lastLoginByEmail.value(QStringLiteral("citizen@tovran.demo")), QString());
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+            if (row->findChild<QWidget *>(QStringLiteral("youBadge"))) continue;
+            QCOMPARE(row->findChild<QLabel *>(QStringLiteral("lastLogin"))->text(), QStringLiteral("--"));
+        }
     }
 
     void filtersApplyOnlyOnApply_andClearResets() {
@@ -160,15 +187,8 @@ private slots:
         signIn("admin@tovran.demo", "AdminDemo2025");
         openPage();
         waitForLoads();
-        QTest::mouseClick(button(page_, "Create User"), Qt::LeftButton);
-        QTRY_VERIFY(openDialog<AdminUserFormDialog>());
-        auto *dialog = openDialog<AdminUserFormDialog>();
-        dialog->findChild<QLineEdit *>("nameField")->setText(QStringLiteral("Jose Rizal"));
-        dialog->findChild<QLineEdit *>("emailField")->setText(QStringLiteral("jose@x.ph"));
-        auto *role = dialog->findChild<QComboBox *>("roleField");
-        choose(role, "TOVRAN Staff");
-        dialog->findChild<QLineEdit *>("passwordField")->setText(QStringLiteral("Secure1234x"));
-        dialog->findChild<QLineEdit *>("confirmationField")->setText(QStringLiteral("Secure1234x"));
+        AdminUserFormDialog *dialog = openCreateFormFilled();
+        QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
         QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
         QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account created and is pending TOVRAN Admin approval."));
@@ -316,6 +336,86 @@ private slots:
         auto *scroll = qobject_cast<QScrollArea *>(page_->approvalPanel()->parentWidget()->parentWidget()->parentWidget());
         QVERIFY(scroll);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    // The backend restarted under an open form: the refusal shows in the
+    // form with "Sign in again", and the form comes back with what was typed
+    // once the same account has signed in again.
+    void refusedSession_inTheForm_signInAgainKeepsWhatWasTyped() {
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        waitForLoads();
+        AdminUserFormDialog *dialog = openCreateFormFilled();
+        QVERIFY(dialog);
+
+        const quint16 port = QUrl(backend_->baseUrl()).port();
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen(QHostAddress::LocalHost, port));
+        snackBar_->hideCurrent();
+        QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isSubmitting());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->failureText(), QStringLiteral("Your session has expired. Please sign in again."));
+        auto *note = dialog->findChild<FormFailureNote *>();
+        QVERIFY(note && note->offersSignInAgain());
+        QVERIFY(!snackBar_->isShowing());
+
+        QVERIFY(pressSignInAgain(note));
+        QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
+
+        // Signed in again: the console's screens are built anew, and the form opens with what was typed.
+        delete window_;
+        window_ = nullptr;
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage();
+        QTRY_VERIFY(openDialog<AdminUserFormDialog>());
+        dialog = openDialog<AdminUserFormDialog>();
+        QCOMPARE(dialog->findChild<QLineEdit *>("nameField")->text(), QStringLiteral("Jose Rizal"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("emailField")->text(), QStringLiteral("jose@x.ph"));
+        QCOMPARE(dialog->findChild<QComboBox *>("roleField")->currentText(), QStringLiteral("TOVRAN Staff"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("confirmationField")->text(), QStringLiteral("Secure1234x"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<AdminUserFormDialog>());
+        QTRY_COMPARE(snackBar_->currentText(), QStringLiteral("User account created and is pending TOVRAN Admin approval."));
+        // Kept once only.
+        delete window_;
+        window_ = nullptr;
+        openPage();
+        waitForLoads();
+        QTest::qWait(20);
+        QVERIFY(!openDialog<AdminUserFormDialog>());
+    }
+
+    // The decided card leaves the queue: the focus goes to the account's row
+    // in the directory, never to whatever Qt picks (a window button).
+    void decisionFromTheQueue_focusesTheAccountsRow_data() {
+        QTest::addColumn<bool>("approve");
+        QTest::newRow("approve") << true;
+        QTest::newRow("reject") << false;
+    }
+    void decisionFromTheQueue_focusesTheAccountsRow() {
+        QFETCH(bool, approve);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        addApplicants(2);
+        openPage();
+        waitForLoads();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 2);
+        const qint64 id = page_->controller()->pendingApprovals().first().id;
+        auto *card = page_->approvalPanel()->cards().first();
+        QPushButton *used = approve ? card->approveButton() : card->rejectButton();
+        used->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(used, Qt::Key_Space);
+        QTRY_VERIFY(openDialog<ConfirmDialog>());
+        auto *confirm = openDialog<ConfirmDialog>();
+        QTest::mouseClick(button(confirm, approve ? "Approve" : "Reject"), Qt::LeftButton);
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
+        QWidget *edit = nullptr;
+        for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow")))
+            if (row->property("userId").toLongLong() == id) edit = row->findChild<QWidget *>(QStringLiteral("editUser"));
+        QVERIFY(edit);
+        QTRY_COMPARE(window_->focusWidget(), edit);
     }
 
     void paging_andRowTexts() {

@@ -127,6 +127,19 @@ protected:
         }
     }
 
+    // "Create User" from the toolbar, filled in for a staff account.
+    AdminUserFormDialog *openCreateFormFilled() {
+        QTest::mouseClick(button(page_, "Create User"), Qt::LeftButton);
+        if (!QTest::qWaitFor([] { return openDialog<AdminUserFormDialog>() != nullptr; })) return nullptr;
+        auto *dialog = openDialog<AdminUserFormDialog>();
+        dialog->findChild<QLineEdit *>("nameField")->setText(QStringLiteral("Jose Rizal"));
+        dialog->findChild<QLineEdit *>("emailField")->setText(QStringLiteral("jose@x.ph"));
+        choose(dialog->findChild<QComboBox *>("roleField"), "TOVRAN Staff");
+        dialog->findChild<QLineEdit *>("passwordField")->setText(QStringLiteral("Secure1234x"));
+        dialog->findChild<QLineEdit *>("confirmationField")->setText(QStringLiteral("Secure1234x"));
+        return dialog;
+    }
+
     QWidget *ownRowDeleteButton() {
         for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow"))) {
             if (row->findChild<QWidget *>(QStringLiteral("youBadge"))) return row->findChild<QWidget *>(QStringLiteral("deleteUser"));

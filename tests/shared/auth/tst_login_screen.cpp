@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -80,12 +81,48 @@ private slots:
         QPointer<LoginScreen> screen = openLogin(w);
         QVERIFY(w.show());
         QTRY_COMPARE(w.window->focusWidget(), screen->emailField());
+        QCOMPARE(screen->noticeText(), QString());
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("sessionExpiredNotice")));
         QTest::keyClicks(w.window->focusWidget(), QStringLiteral("admin@tovran.demo"));
         QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
         QCOMPARE(w.window->focusWidget(), screen->passwordField());
         QTest::keyClicks(w.window->focusWidget(), QStringLiteral("AdminDemo2025"));
         QTest::keyClick(w.window->focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(w.auth->session().has_value());
+    }
+
+    // Reached through "Sign in again": the expired session's address is in,
+    // the reason is said over the form, and the password alone signs in.
+    void afterSessionExpired_fillsTheAddress_saysWhy_andOpensInThePassword_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("laptop") << QSize(1366, 768);
+        // The password field starts below the fold: it is brought into view.
+        QTest::newRow("smallest window") << QSize(520, 340);
+    }
+    void afterSessionExpired_fillsTheAddress_saysWhy_andOpensInThePassword() {
+        QFETCH(QSize, size);
+        AuthScreenWindow w(backend_.baseUrl(), size);
+        auto *screen = LoginScreen::afterSessionExpired(QStringLiteral("admin@tovran.demo"));
+        w.navigator->push(screen);
+        QVERIFY(w.show());
+        QCOMPARE(screen->emailField()->text(), QStringLiteral("admin@tovran.demo"));
+        QCOMPARE(screen->noticeText(), QStringLiteral("Your session has expired. Please sign in again."));
+        auto *notice = screen->findChild<QWidget *>(QStringLiteral("sessionExpiredNotice"));
+        QVERIFY(notice && notice->isVisible());
+        // Above the fields.
+        QVERIFY(notice->mapTo(screen, QPoint(0, notice->height())).y() <=
+                screen->emailField()->mapTo(screen, QPoint(0, 0)).y());
+        QTRY_COMPARE(w.window->focusWidget(), screen->passwordField());
+        // In sight, whole, in any window.
+        auto *scroll = screen->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QLineEdit *password = screen->passwordField();
+        QVERIFY(scroll->viewport()->rect().contains(
+            QRect(password->mapTo(scroll->viewport(), QPoint(0, 0)), password->size())));
+        QTest::keyClicks(screen->passwordField(), QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY(w.auth->session().has_value());
+        QCOMPARE(w.auth->session()->email(), QStringLiteral("admin@tovran.demo"));
     }
 
     void refusedSignIn_showsTheServersSentence_andKeepsTheForm() {
@@ -97,7 +134,7 @@ private slots:
         QTest::keyClick(screen->passwordField(), Qt::Key_Return);
 
         QTRY_VERIFY(w.snackBar->isVisible());
-        QCOMPARE(w.snackBar->currentText(), QStringLiteral("email: The provided credentials are incorrect."));
+        QCOMPARE(w.snackBar->currentText(), QStringLiteral("The provided credentials are incorrect."));
         QVERIFY(!w.auth->session());
         QCOMPARE(w.navigator->top(), screen);
         QCOMPARE(screen->emailField()->text(), QStringLiteral("admin@tovran.demo"));

@@ -282,7 +282,7 @@ private slots:
         QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
 
         QTRY_VERIFY(w.snackBar->isVisible());
-        QCOMPARE(w.snackBar->currentText(), QStringLiteral("email: The email has already been taken."));
+        QCOMPARE(w.snackBar->currentText(), QStringLiteral("The email has already been taken."));
         QVERIFY(!w.auth->session());
         QCOMPARE(w.navigator->top(), screen);
         QCOMPARE(screen->emailField()->text(), QStringLiteral("admin@tovran.demo"));

@@ -365,6 +365,88 @@ private slots:
         QCOMPARE(frameOf(view).pixelColor(2, 75), plain.pixelColor(2, 75));
     }
 
+    // With the focus in the map, Tab steps through the places of the stepped
+    // layer in view, in reading order, and on past the last; the one reached
+    // is ringed, Enter runs its tap, Escape lets it go. The arrows still pan.
+    void keyboard_stepsThroughThePlacesInView() {
+        QWidget window;
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto &view = *new MapView(&window);
+        auto *after = new QPushButton(QStringLiteral("After"), &window);
+        view.setGeometry(0, 40, 400, 300);
+        after->move(0, 345);
+        window.resize(400, 380);
+        view.addLayer(new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240)));
+        const MapCamera camera{{14.2, 121.15}, 14, 0};
+        view.setCamera(camera);
+        const MapViewport viewport(camera, QSizeF(400, 300));
+        const auto at = [&](QPointF screen) { return viewport.toLatLng(screen); };
+        int tapsA = 0, tapsB = 0, tapsC = 0, tapsAway = 0;
+        auto *markers = new MarkerLayer;
+        markers->setMarkers({box(at({300, 200}), true, QStringLiteral("C"), &tapsC),
+                             box(at({100, 60}), true, QStringLiteral("A"), &tapsA),
+                             box(at({200, 150}), false, QStringLiteral("plain")),
+                             box(at({250, 60}), true, QStringLiteral("B"), &tapsB),
+                             box(at({900, 150}), true, QStringLiteral("away"), &tapsAway)});
+        view.addLayer(markers);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Not stepped: Tab goes straight on.
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(view.hasFocus());
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+
+        view.setSteppedLayer(markers);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(view.hasFocus());
+        QCOMPARE(view.reachedKey(), std::nullopt);
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&view, Qt::Key_Tab);
+            QVERIFY(view.hasFocus());
+            reached << view.reachedKey().value_or(QString());
+        }
+        QCOMPARE(reached, (QStringList{"A", "B", "C"}));
+        const QImage ringed = frameOf(view);
+        QCOMPARE(ringed.pixelColor(300, 200 - 18), AppUiTheme::of(&view).primary);
+        QCOMPARE(ringed.pixelColor(250, 60 - 18), ringed.pixelColor(250, 60 - 40));
+
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClick(&view, Qt::Key_Space);
+        QCOMPARE(tapsC, 2);
+        QCOMPARE(tapsA + tapsB + tapsAway, 0);
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("B")));
+
+        // The arrows pan with a place reached; one panned out of view is no longer reached.
+        QTest::keyClick(&view, Qt::Key_Left);
+        QVERIFY(view.camera() != camera);
+        QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("B")));
+        view.setCamera(camera);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(view.reachedKey(), std::nullopt);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(tapsA + tapsB, 0);
+
+        // Past the last place the focus moves on; Shift+Tab from outside starts at the last.
+        for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(view.hasFocus());
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("C")));
+
+        // A place under a control floating over the map is not in view.
+        view.setCoveredRegion(QRegion(250, 160, 100, 100));
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("B")));
+    }
+
     // A quick drag glides on after release unless glides are off; with wheel
     // zoom off the wheel passes on untouched.
     void restrictedInput_noGlideNoWheel() {
@@ -390,6 +472,13 @@ private slots:
             QApplication::sendEvent(&view, &wheel);
             QCOMPARE(wheel.isAccepted(), fling);
             QCOMPARE(view.camera().zoom == zoom, !fling);
+            // Ctrl with the wheel zooms either way.
+            const double before = view.camera().zoom;
+            QWheelEvent zoomWheel(QPointF(50, 60), view.mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &zoomWheel);
+            QVERIFY(zoomWheel.isAccepted());
+            QCOMPARE(view.camera().zoom, before + 0.5);
         }
     }
 

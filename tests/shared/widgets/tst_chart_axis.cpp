@@ -105,6 +105,64 @@ private slots:
         QFETCH(QList<double>, ticks);
         QCOMPARE(chartAlignedTicks(start, end, interval), ticks);
     }
+
+    // Values from outside: the range stays finite and ascending, its labels
+    // short, and the values in it apart on the plot whenever they differ.
+    void paddedRange_hostileValues_data() {
+        QTest::addColumn<double>("lowest");
+        QTest::addColumn<double>("highest");
+        QTest::addColumn<bool>("apart");  // the two values map to different pixels
+        QTest::newRow("1e300 alone") << 1e300 << 1e300 << false;
+        QTest::newRow("-1e308 to 1e308") << -1e308 << 1e308 << true;
+        QTest::newRow("widest finite") << -biggest << biggest << true;
+        QTest::newRow("largest alone") << biggest << biggest << false;
+        QTest::newRow("1e17 to 1e17+16, one value at any shown precision") << 1e17 << 1e17 + 16 << false;
+        QTest::newRow("25.0 to 25.1") << 25.0 << 25.1 << true;
+        QTest::newRow("1e17 alone") << 1e17 << 1e17 << false;
+        QTest::newRow("reversed") << 5.0 << -5.0 << true;
+        QTest::newRow("nan") << nan << 1.0 << false;
+        QTest::newRow("infinite") << 0.0 << inf << false;
+    }
+    void paddedRange_hostileValues() {
+        QFETCH(double, lowest);
+        QFETCH(double, highest);
+        QFETCH(bool, apart);
+        const auto [lower, upper] = chartPaddedRange(lowest, highest, 0.08, std::max(std::abs(lowest) * 0.05, 1.0));
+        QVERIFY(std::isfinite(lower) && std::isfinite(upper));
+        QVERIFY(lower < upper);
+        const ChartScale scale(lower, upper, 200, 0);
+        if (apart) {
+            const qreal a = scale.map(lowest), b = scale.map(highest);
+            QVERIFY2(std::isfinite(a) && std::isfinite(b) && std::abs(a - b) > 100,
+                     qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+            QVERIFY(a >= 0 && a <= 200 && b >= 0 && b <= 200);
+        }
+        const QList<double> ticks = chartValueTicks(lower, upper);
+        QVERIFY(!ticks.isEmpty() && ticks.size() <= chartMostTicks + 2);
+        for (const double tick : ticks)
+            QVERIFY2(chartValueLabel(tick, 1).size() <= 12, qPrintable(chartValueLabel(tick, 1)));
+    }
+
+    void valueLabel_shortWhateverTheValue_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain") << 20.84 << 1 << QStringLiteral("20.8");
+        QTest::newRow("no decimals") << 61.0 << 0 << QStringLiteral("61");
+        QTest::newRow("below a billion") << 999999999.0 << 0 << QStringLiteral("999999999");
+        QTest::newRow("1e300") << 1e300 << 1 << QStringLiteral("1e+300");
+        QTest::newRow("-1e308") << -1e308 << 1 << QStringLiteral("-1e+308");
+        QTest::newRow("largest") << biggest << 1 << QStringLiteral("1.8e+308");
+        QTest::newRow("1e17+16") << 1e17 + 16 << 1 << QStringLiteral("1e+17");
+        QTest::newRow("nan") << nan << 1 << QStringLiteral("\u2014");
+        QTest::newRow("infinite") << -inf << 1 << QStringLiteral("\u2014");
+    }
+    void valueLabel_shortWhateverTheValue() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, label);
+        QCOMPARE(chartValueLabel(value, decimals), label);
+    }
 };
 
 QTEST_MAIN(TestChartAxis)

@@ -206,31 +206,44 @@ private slots:
         QVERIFY(DropDownWheelGuard::isInstalled());
     }
 
-    void wheel_changesADropDownOnlyWithFocus_elseScrollsThePage_data() {
+    void wheel_scrollsThePagePastADropDown_evenFocusedAfterAPick_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("drop-down") << QStringLiteral("combo");
-        QTest::newRow("spin box") << QStringLiteral("spin");
+        QTest::addColumn<bool>("focusedTakesTheWheel");
+        QTest::newRow("drop-down") << QStringLiteral("combo") << false;
+        QTest::newRow("spin box") << QStringLiteral("spin") << true;
     }
-    void wheel_changesADropDownOnlyWithFocus_elseScrollsThePage() {
+    void wheel_scrollsThePagePastADropDown_evenFocusedAfterAPick() {
         QFETCH(QString, name);
+        QFETCH(bool, focusedTakesTheWheel);
         ScrollingForm form;
         QWidget *target = form.target(name);
-        const int before = form.value(name);
         // The wheel itself must not hand out focus first.
         QVERIFY(target->focusPolicy() != Qt::WheelFocus);
 
+        const int untouched = form.value(name);
         QVERIFY(ScrollingForm::turnWheel(target));
-        QCOMPARE(form.value(name), before);
+        QCOMPARE(form.value(name), untouched);
         QVERIFY(form.scroll->verticalScrollBar()->value() > 100);
 
+        // Focused and changed with its keys, as after a pick.
         form.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Down);
+        const int picked = form.value(name);
+        QVERIFY(picked != untouched);
+
         const int scrolled = form.scroll->verticalScrollBar()->value();
         ScrollingForm::turnWheel(target);
-        QVERIFY(form.value(name) != before);
-        QCOMPARE(form.scroll->verticalScrollBar()->value(), scrolled);
+        QVERIFY(target->hasFocus());
+        if (focusedTakesTheWheel) {
+            QVERIFY(form.value(name) != picked);
+            QCOMPARE(form.scroll->verticalScrollBar()->value(), scrolled);
+        } else {
+            QCOMPARE(form.value(name), picked);
+            QVERIFY(form.scroll->verticalScrollBar()->value() > scrolled);
+        }
     }
 
     void enter_movesToTheNextTextFieldPastDropDowns_andSubmitsFromTheLast() {

@@ -64,18 +64,20 @@ private slots:
     void initTestCase() { WindowSurfaceWarmer::install(); }
 
     // Runs first: the process has not yet had memory of this size, so the
-    // surface is fresh pages.
+    // surface is fresh pages. Its size leaves 4,084 bytes in its last page:
+    // placed anywhere past a page's first 12 bytes, as every allocator puts
+    // a block, the surface ends in one more page than its size fills.
     void firstPaint_findsItsSurfaceInMemory_andPaintsTheWholeWindow() {
 #ifndef Q_OS_LINUX
         QSKIP("Asks the system which pages are in memory.");
 #endif
         Canvas window;
-        window.resize(1800, 1000);
+        window.resize(1781, 1001);
         window.show();
         QTRY_VERIFY(window.paints > 0);
         QCOMPARE(window.absentAtFirstPaint, 0);
         QCOMPARE(window.lastRect, window.rect());
-        QCOMPARE(storePixel(window, {1799, 999}), qRgb(0x25, 0x63, 0xEB));
+        QCOMPARE(storePixel(window, {1780, 1000}), qRgb(0x25, 0x63, 0xEB));
     }
 
     void windowClosedResizedOrSmall_isSafeAndPaintsAsUsual() {

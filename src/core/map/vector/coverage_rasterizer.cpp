@@ -2570,7 +2570,7 @@ template <bool wide> inline void blendRun(QRgb *out, int count, const QRgb *shad
 // compiler's work across functions too: the registers the runs' code
 // happens to use would otherwise steer how the sweep keeps its own, so
 // that any change to that code moved the sweep's cost either way.
-template <bool wide> [[gnu::noipa]] void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
+template <bool wide> [[gnu::noinline]] TOVRAN_OPAQUE void blendRunApart(QRgb *out, int count, const QRgb *shades, uint coverage) {
     blendRun<wide>(out, count, shades, coverage);
 }
 

@@ -7,14 +7,32 @@ namespace tovran {
 // Sizes kept: a dense city tile measures a few hundred names.
 constexpr qsizetype kKeptSizes = 8192;
 
-LabelImageCache::LabelImageCache(qint64 maxBytes) {
-    images_.setMaxCost(qsizetype(std::max<qint64>(1, maxBytes / 1024)));
+LabelImageCache::LabelImageCache(qint64 leastBytes) : leastBytes_(std::max<qint64>(1024, leastBytes)) {
+    resize();
     sizes_.setMaxCost(kKeptSizes);
 }
 
 LabelImageCache &LabelImageCache::shared() {
     static LabelImageCache cache;
     return cache;
+}
+
+void LabelImageCache::setViewRoom(const void *view, qint64 bytes) {
+    QMutexLocker lock(&mutex_);
+    if (bytes > 0) viewRooms_.insert(view, bytes);
+    else viewRooms_.remove(view);
+    resize();
+}
+
+void LabelImageCache::resize() {
+    qint64 asked = 0;
+    for (const qint64 room : std::as_const(viewRooms_)) asked += room;
+    images_.setMaxCost(qsizetype(std::max(leastBytes_, asked) / 1024));
+}
+
+qint64 LabelImageCache::capacity() const {
+    QMutexLocker lock(&mutex_);
+    return qint64(images_.maxCost()) * 1024;
 }
 
 QImage LabelImageCache::find(const QString &key) const {

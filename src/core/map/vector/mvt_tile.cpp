@@ -101,6 +101,14 @@ QRectF mappedBoundsOf(const std::byte *data, qsizetype count, QPointF origin, do
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
+// The instruction takes its lane as an immediate: a template argument is a
+// constant to every compiler, where a function's argument is one only to a
+// compiler that inlined the call.
+template <int At>
+double int16Lane(__m128i v) {
+    return double(qint16(_mm_extract_epi16(v, At)));
+}
+
 // mappedBoundsOf for 16-bit points, two points a step in lanes by the same
 // arithmetic: most tiles keep their points in 16 bits, and a shade's rings
 // run to thousands of them. x lies in the even lanes, y in the odd ones.
@@ -135,8 +143,8 @@ QRectF mappedBoundsOfNarrow(const std::byte *data, qsizetype count, QPointF orig
     // The two points' lanes folded onto the first's.
     low = _mm_min_epi16(low, _mm_shufflelo_epi16(low, 0x4e));
     high = _mm_max_epi16(high, _mm_shufflelo_epi16(high, 0x4e));
-    const auto lane = [](__m128i v, int at) { return double(qint16(_mm_extract_epi16(v, at))); };
-    return QRectF(origin + QPointF(lane(low, 0), lane(low, 1)), origin + QPointF(lane(high, 0), lane(high, 1)));
+    return QRectF(origin + QPointF(int16Lane<0>(low), int16Lane<1>(low)),
+                  origin + QPointF(int16Lane<0>(high), int16Lane<1>(high)));
 }
 #endif
 

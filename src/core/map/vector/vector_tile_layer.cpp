@@ -2,6 +2,7 @@
 
 #include "core/map/tile_disk_cache.h"
 #include "core/map/tile_fetcher.h"
+#include "core/map/vector/label_image_cache.h"
 
 #include <QPainter>
 #include <QtConcurrentRun>
@@ -107,6 +108,7 @@ VectorTileLayer::VectorTileLayer(std::shared_ptr<const VectorStyle> style, QObje
 
 VectorTileLayer::~VectorTileLayer() {
     *alive_ = false;
+    LabelImageCache::shared().setViewRoom(this, 0);
     for (const auto &flag : std::as_const(rendering_)) flag->store(true);
     pool_.clear();
     pool_.waitForDone();
@@ -183,6 +185,17 @@ void VectorTileLayer::setDrawnBudget(qint64 viewBytes) {
     // Room for the view's tiles with their labels, and half as much again
     // for those just left, which a pan back shows at once.
     drawn_.setMaxCost(qsizetype(std::max<qint64>(1, std::max(settings_.drawnTileBytes, viewBytes * 3 / 2) / 1024)));
+}
+
+void VectorTileLayer::askLabelRoom() {
+    // Labels are drawn at the view's pixel ratio, so the room follows it.
+    qint64 labels = 0;
+    for (const TileId &tile : std::as_const(viewTiles_))
+        if (const RenderedTile *drawn = drawn_.object(tile)) labels += drawn->labelBytes;
+    const qint64 room = LabelImageCache::roomForView(labels);
+    if (room == labelRoom_) return;
+    labelRoom_ = room;
+    LabelImageCache::shared().setViewRoom(this, room);
 }
 
 void VectorTileLayer::wantSpares() {
@@ -310,6 +323,7 @@ void VectorTileLayer::startRender(const TileId &tile) {
             // alone (labels) must not push out another of the view.
             setDrawnBudget(viewDrawnBytes(&tile) + (viewTiles_.contains(tile) ? bytes : 0));
             drawn_.insert(tile, new DrawnTile(std::move(rendered), spares_), qsizetype(std::max<qint64>(1, bytes / 1024)));
+            if (viewTiles_.contains(tile)) askLabelRoom();
             emit changed();
         } else {
             spares_->giveBack(std::move(rendered.image));
@@ -369,6 +383,7 @@ void VectorTileLayer::paint(QPainter &painter, const MapViewport &viewport) {
     viewTiles_.clear();
     for (const auto &position : tiles) viewTiles_.insert(TileId{z, ((position.x % count) + count) % count, position.y});
     setDrawnBudget(viewDrawnBytes());
+    askLabelRoom();
 
     const QTransform screen = painter.transform();
     painter.save();
@@ -533,6 +548,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         QPointF screen;
         double angle;
         TileId tile;
+        double scale;  // screen pixels of a tile pixel
     };
     std::vector<Placement> placements;
     const QRectF screenRect = QRectF(QPointF(0, 0), viewport.size()).adjusted(-64, -64, 64, 64);
@@ -549,7 +565,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
             // Keep text upright.
             while (angle > 90) angle -= 180;
             while (angle <= -90) angle += 180;
-            placements.push_back({&symbol, at, angle, tile});
+            placements.push_back({&symbol, at, angle, tile, scale});
         }
     }
     // Upper style layers first, as the style draws them on top; then a fixed
@@ -578,8 +594,22 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
     }
     qint64 turnedBytes = 0;
     const QRectF visible(QPointF(0, 0), viewport.size());
+    // Where each name along lines was placed: a road in pieces, or across
+    // tiles, would otherwise be named on every piece.
+    QHash<QString, std::vector<QPointF>> placedNames;
+    const auto namedNearby = [&](const Placement &placement) {
+        const auto placed = placedNames.constFind(placement.symbol->name);
+        if (placed == placedNames.constEnd()) return false;
+        const double reach = placement.symbol->repeatDistance * placement.scale;
+        return std::any_of(placed->begin(), placed->end(), [&](const QPointF &at) {
+            const QPointF apart = at - placement.screen;
+            return QPointF::dotProduct(apart, apart) < reach * reach;
+        });
+    };
     for (const auto &placement : placements) {
         const SymbolCandidate &symbol = *placement.symbol;
+        const bool named = !symbol.name.isEmpty();
+        if (named && namedNearby(placement)) continue;
         const QSizeF size = symbol.image.deviceIndependentSize();
         QList<QRectF> boxes;
         const double pad = symbol.padding;
@@ -600,6 +630,7 @@ void VectorTileLayer::placeSymbols(QPainter &painter, const QTransform &screen, 
         }
         if (!symbol.allowOverlap && !grid.isFree(boxes)) continue;
         grid.insert(boxes);
+        if (named) placedNames[symbol.name].push_back(placement.screen);
         if (onDevicePixels) {
             const QPointF at = symbol.alongLine ? placement.screen : placement.screen + symbol.offset;
             const QPoint device(int(std::lround((at.x() + shift.x()) * ratio)),

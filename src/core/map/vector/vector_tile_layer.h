@@ -108,6 +108,9 @@ private:
     // finding them marks them as used last, so that others are dropped first.
     qint64 viewDrawnBytes(const TileId *except = nullptr);
     void setDrawnBudget(qint64 viewBytes);
+    // Asks the shared label cache for room for the labels of the view's
+    // drawn tiles, so that a redraw of any of them finds its labels drawn.
+    void askLabelRoom();
     void placeSymbols(QPainter &painter, const QTransform &screen, const MapViewport &viewport,
                       const QList<std::pair<TileId, const RenderedTile *>> &drawn);
     // The picture of a drawn tile scaled to `size` device pixels for the
@@ -139,6 +142,7 @@ private:
     void wantSpares();
     // The tiles the last painted view shows.
     QSet<TileId> viewTiles_;
+    qint64 labelRoom_ = 0;
     QHash<TileId, std::shared_ptr<std::atomic_bool>> rendering_;
     qreal pixelRatio_ = 0;
     // Between whole zoom levels the tiles are shown scaled. Resampling every

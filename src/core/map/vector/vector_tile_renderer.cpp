@@ -29,6 +29,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tovran {
@@ -2634,8 +2635,9 @@ struct LineAnchor {
 };
 
 // Spots along a line where a label of `length` pixels fits on a nearly
-// straight stretch, every `spacing` pixels.
-QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spacing, double tolerance) {
+// straight stretch, every `spacing` pixels. A label kept upright does not
+// follow the line: any stretch long enough holds it.
+QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spacing, double tolerance, bool upright) {
     QList<LineAnchor> anchors;
     if (line.size() < 2) return anchors;
     std::vector<double> distance(size_t(line.size()), 0);
@@ -2655,6 +2657,10 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
         const QPointF from = pointAt(d - length / 2);
         const QPointF to = pointAt(d + length / 2);
         const QLineF chord(from, to);
+        if (upright) {
+            anchors.append({pointAt(d), 0});
+            continue;
+        }
         if (chord.length() < length * 0.85) continue;
         // Every vertex between the ends must stay close to the chord.
         bool straight = true;
@@ -2671,9 +2677,25 @@ QList<LineAnchor> lineAnchors(const QPolygonF &line, double length, double spaci
     return anchors;
 }
 
+// The label pictures one draw uses, each counted once.
+struct LabelUse {
+    std::unordered_set<qint64> seen;
+    qint64 bytes = 0;
+    void add(const QImage &picture) {
+        if (!picture.isNull() && seen.insert(picture.cacheKey()).second) bytes += picture.sizeInBytes();
+    }
+};
+
+// Whether a symbol along a line stays upright on the screen rather than
+// turn with the line: its text's rotation alignment, or its icon's when it
+// has no text. "auto" along a line is "map".
+bool uprightAlongLine(const QString &textAlignment, const QString &iconAlignment, bool hasText) {
+    return (hasText ? textAlignment : iconAlignment) == QLatin1String("viewport");
+}
+
 void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &data, const FeatureSelection &features,
                     const TileGeometry &geometry, const VectorStyle &style, double zoom, int tileSize, qreal ratio,
-                    std::vector<SymbolCandidate> &out) {
+                    std::vector<SymbolCandidate> &out, LabelUse &labelUse) {
     LabelImageCache &labels = LabelImageCache::shared();
     const QRectF tileRect(0, 0, tileSize, tileSize);
     const StyleContext base{zoom, nullptr, &data};
@@ -2689,6 +2711,8 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
     const auto letterSpacing = numberOf(layer, QStringLiteral("text-letter-spacing"), base, 0);
     const auto maxWidth = numberOf(layer, QStringLiteral("text-max-width"), base, 10);
     const auto symbolPlacement = textOf(layer, QStringLiteral("symbol-placement"), base, QStringLiteral("point"));
+    const auto textRotation = textOf(layer, QStringLiteral("text-rotation-alignment"), base, QStringLiteral("auto"));
+    const auto iconRotation = textOf(layer, QStringLiteral("icon-rotation-alignment"), base, QStringLiteral("auto"));
     const auto textAnchor = textOf(layer, QStringLiteral("text-anchor"), base, QStringLiteral("center"));
     const auto textOffset = numbersOf(layer, QStringLiteral("text-offset"), base);
     const auto iconSize = numberOf(layer, QStringLiteral("icon-size"), base, 1);
@@ -2778,6 +2802,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             }
         }
         const bool hasText = textPixels && !textPixels->isEmpty();
+        const bool upright = alongLine && uprightAlongLine(textRotation(context), iconRotation(context), hasText);
         const QSizeF textSize = hasText ? QSizeF(*textPixels) / ratio : QSizeF();
         QRectF textBox(-textSize.width() / 2, -textSize.height() / 2, textSize.width(), textSize.height());
         if (!alongLine && hasText) {
@@ -2799,10 +2824,10 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         }
         const QRectF box = textBox.isNull() ? iconBox : (iconBox.isNull() ? textBox : textBox.united(iconBox));
 
+        const double spacing = alongLine ? symbolSpacing(context) : 0;
         if (alongLine) {
-            const double spacing = symbolSpacing(context);
             for (const QPolygonF &line : lines) {
-                for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35)))
+                for (const auto &spot : lineAnchors(line, box.width(), spacing, std::max(2.0, box.height() * 0.35), upright))
                     if (tileRect.contains(spot.point)) spots.push_back({spot.point, spot.angle});
             }
             if (spots.empty()) {
@@ -2825,6 +2850,7 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
             textPicture = textImage(*plan, symbol);
             labels.insert(key, textPicture);
         }
+        labelUse.add(textPicture);
 
         QImage picture;
         if (!iconPicture.isNull() || textPicture.isNull()) {
@@ -2848,7 +2874,13 @@ void collectSymbols(const StyleLayer &layer, int layerIndex, const MvtLayer &dat
         candidate.padding = textPadding(context);
         candidate.allowOverlap = textAllowOverlap(context) || (textPicture.isNull() && iconAllowOverlap(context));
         candidate.sortKey = sortKey.number(context, double(out.size()));
-        candidate.alongLine = alongLine;
+        candidate.alongLine = alongLine && !upright;
+        // One road's name, split into pieces or across tiles, is not told
+        // again within the spacing of its symbols.
+        if (alongLine && hasText) {
+            candidate.name = text;
+            candidate.repeatDistance = std::max(0.0, spacing);
+        }
         for (const Spot &spot : spots) {
             SymbolCandidate placed = candidate;
             placed.anchor = spot.point;
@@ -2886,6 +2918,7 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
     // Whether each data tile keeps and reads coverage for this draw, asked
     // once per draw: its first draw of a view keeps none.
     std::vector<std::pair<const MvtTile *, KeptCoverage>> keptFor;
+    LabelUse labelUse;
     const auto keptCoverage = [&](const VectorSourceData &source) {
         for (const auto &[tile, kept] : keptFor)
             if (tile == source.tile.get()) return kept;
@@ -2922,11 +2955,12 @@ RenderedTile renderVectorTile(const TileRenderRequest &request) {
         case StyleLayer::Type::circle: drawCircles(painter, layer, *data, features, geometry, zoom); break;
         case StyleLayer::Type::symbol:
             collectSymbols(layer, index, *data, features, geometry, style, zoom, tileSize, request.pixelRatio,
-                           result.symbols);
+                           result.symbols, labelUse);
             break;
         default: break;
         }
     }
+    result.labelBytes = labelUse.bytes;
     return result;
 }
 

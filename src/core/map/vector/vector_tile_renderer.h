@@ -20,7 +20,11 @@ struct SymbolCandidate {
     QPointF anchor;        // in tile pixels
     QPointF offset;        // top-left of the image from the anchor, unrotated
     double angle = 0;      // degrees in tile space; used when alongLine
-    bool alongLine = false;
+    bool alongLine = false;  // turned with its line
+    // A name placed along lines (a road's, a river's): not placed again
+    // within `repeatDistance` tile pixels of where it was placed. Empty for others.
+    QString name;
+    double repeatDistance = 0;
     bool allowOverlap = false;
     double padding = 2;
     int layerIndex = 0;
@@ -30,6 +34,9 @@ struct SymbolCandidate {
 struct RenderedTile {
     QImage image;
     std::vector<SymbolCandidate> symbols;
+    // The label pictures the draw took from the shared label cache or put
+    // there, each counted once: what a redraw finds there if they stay.
+    qint64 labelBytes = 0;
 };
 
 struct VectorSourceData {

@@ -1,11 +1,13 @@
 #include "features/alerts/models/alert_time_formatter.h"
 
+#include "core/utils/app_time_formatter.h"
+
 namespace tovran {
 
 QString AlertTimeFormatter::dateTime(const QDateTime &moment) {
     static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDateTime local = moment.toLocalTime();
+    const QDateTime local = AppTimeFormatter::inCity(moment);
     const QDate day = local.date();
     const QTime time = local.time();
     const int hour12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;

@@ -1,6 +1,6 @@
 #include "features/alerts/models/incident_report_payload.h"
 
-#include <QLocale>
+#include "core/utils/app_time_formatter.h"
 
 #include <cmath>
 
@@ -77,9 +77,8 @@ std::optional<double> parseOptionalDouble(const QString &value) {
 }
 
 QString formatObservedAt(const QDateTime &moment) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(moment, QStringLiteral("ddd, MMM d")) + QStringLiteral(" \u2022 ") +
-           english.toString(moment, QStringLiteral("h:mm AP"));
+    return AppTimeFormatter::format(moment, QStringLiteral("ddd, MMM d")) + QStringLiteral(" \u2022 ") +
+           AppTimeFormatter::format(moment, QStringLiteral("h:mm AP"));
 }
 
 } // namespace IncidentReportFormRules

@@ -8,6 +8,7 @@
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace tovran {
 
@@ -25,6 +27,7 @@ namespace {
 constexpr int minimumListHeight = 260;
 constexpr int besideDetailWidth = 420;
 constexpr int belowDetailHeight = 300;
+const QString keptReportName = QStringLiteral("alerts/incident-report");
 } // namespace
 
 AlertsPage::AlertsPage(AuthController *auth, QWidget *parent, int refreshMs)
@@ -38,6 +41,11 @@ AlertsPage::AlertsPage(AuthController *auth, QWidget *parent, int refreshMs)
     refreshTimer_.setInterval(refreshMs);
     connect(&refreshTimer_, &QTimer::timeout, this, &AlertsPage::refreshTick);
     refreshTimer_.start();
+    // The report form its user left to sign in again opens again with what was typed.
+    KeptForms::reopenOnFirstShow(this, [this] {
+        if (auto draft = KeptForms::take<IncidentReportPayload>(keptReportName, signedInAccount()))
+            openCreateIncidentDialog(std::move(draft));
+    });
 }
 
 AlertsPage::~AlertsPage() {
@@ -292,9 +300,15 @@ QCoro::Task<void> AlertsPage::updateIncidentStatus(AlertCenterItemPtr item, Aler
     render();
 }
 
-QCoro::Task<void> AlertsPage::openCreateIncidentDialog() {
+qint64 AlertsPage::signedInAccount() const { return auth_ && auth_->session() ? auth_->session()->id() : -1; }
+
+QCoro::Task<void> AlertsPage::openCreateIncidentDialog(std::optional<IncidentReportPayload> draft) {
     QPointer<AlertsPage> self(this);
     CreateIncidentReportDialog::Inputs inputs;
+    inputs.draft = std::move(draft);
+    inputs.keepDraft = [account = signedInAccount()](IncidentReportPayload typed) {
+        KeptForms::keep(keptReportName, account, std::move(typed));
+    };
     if (auth_ && auth_->session()) {
         const AuthSession &session = *auth_->session();
         inputs.isAdministrator = session.appRole() == AppRole::tovranAdmin;

@@ -75,7 +75,8 @@ public:
     // What each tick of the refresh timer runs.
     void refreshTick();
     QCoro::Task<void> updateIncidentStatus(AlertCenterItemPtr item, AlertStatus status);
-    QCoro::Task<void> openCreateIncidentDialog();
+    // `draft`: what the form held when its user was sent to sign in again.
+    QCoro::Task<void> openCreateIncidentDialog(std::optional<IncidentReportPayload> draft = std::nullopt);
     // Sends a form's report and shows it under Incident Reports; gives the failure to show in the
     // reopened form, or none when the report was filed.
     QCoro::Task<std::optional<CreateIncidentReportDialog::Failure>> fileIncident(IncidentReportPayload payload);
@@ -89,6 +90,8 @@ private:
     void render();
     void relayout();
     void showSnackBar(bool success, const QString &text);
+    // The account whose forms are kept; -1 without a session.
+    qint64 signedInAccount() const;
     static QString tabTitle(AlertCenterTab tab);
     static QString tabSubtitle(AlertCenterTab tab);
 

@@ -1,12 +1,14 @@
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 
 #include "core/network/api_exception.h"
+#include "core/utils/app_time_formatter.h"
 #include "features/alerts/widgets/alert_surface.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/ui_font.h"
@@ -103,7 +105,7 @@ QString observedButtonText(const QDateTime &moment) {
 } // namespace
 
 CreateIncidentReportDialog::CreateIncidentReportDialog(Inputs inputs, QWidget *parent)
-    : ValueDialog(parent), inputs_(std::move(inputs)), observedAt_(QDateTime::currentDateTime()) {
+    : ValueDialog(parent), inputs_(std::move(inputs)), observedAt_(AppTimeFormatter::cityNow()) {
     setObjectName(QStringLiteral("createIncidentReportDialog"));
     setWindowTitle(QStringLiteral("Create Incident Report"));
     build();
@@ -151,9 +153,11 @@ void CreateIncidentReportDialog::build() {
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(22, 4, 22, 12);
     fields->setSpacing(12);
-    formError_ = errorLabel();
+    formError_ = new FormFailureNote;
     formError_->setObjectName(QStringLiteral("incidentFormError"));
-    formError_->setTextFormat(Qt::PlainText);
+    formError_->setKeepForm([this] {
+        if (inputs_.keepDraft) inputs_.keepDraft(typedPayload());
+    });
     fields->addWidget(formError_);
 
     type_ = new QComboBox;
@@ -395,14 +399,16 @@ void CreateIncidentReportDialog::setObservedAt(const QDateTime &moment) {
 
 QCoro::Task<void> CreateIncidentReportDialog::pickObservedAt() {
     QPointer<CreateIncidentReportDialog> self(this);
-    const QDate today = QDate::currentDate();
-    auto dateTask = DatePickerDialog::pick(this, observedAt_.date(), today.addDays(-30), today.addDays(1));
+    // The day and time are picked on the city's clock, as they are shown.
+    const QDateTime shown = AppTimeFormatter::inCity(observedAt_);
+    const QDate today = AppTimeFormatter::cityNow().date();
+    auto dateTask = DatePickerDialog::pick(this, shown.date(), today.addDays(-30), today.addDays(1));
     const std::optional<QDate> day = co_await std::move(dateTask);
     if (!day || !self || closed_) co_return;
-    auto timeTask = TimePickerDialog::pick(this, observedAt_.time());
+    auto timeTask = TimePickerDialog::pick(this, shown.time());
     const std::optional<QTime> time = co_await std::move(timeTask);
     if (!time || !self || closed_) co_return;
-    setObservedAt(QDateTime(*day, QTime(time->hour(), time->minute(), 0), Qt::LocalTime));
+    setObservedAt(QDateTime(*day, QTime(time->hour(), time->minute(), 0), AppTimeFormatter::cityZone()));
 }
 
 void CreateIncidentReportDialog::setError(const QString &field, const std::optional<QString> &message) {
@@ -420,9 +426,7 @@ QString CreateIncidentReportDialog::coordinatePairError() const {
     return pairError_->isHidden() ? QString() : pairError_->text();
 }
 
-QString CreateIncidentReportDialog::formErrorText() const {
-    return formError_->isHidden() ? QString() : formError_->text();
-}
+QString CreateIncidentReportDialog::formErrorText() const { return formError_->text(); }
 
 bool CreateIncidentReportDialog::hasTypedAnything() const {
     for (const QString &text : {title_->text(), location_->text(), description_->toPlainText(), action_->toPlainText(),
@@ -496,8 +500,8 @@ void CreateIncidentReportDialog::showFailure(const Failure &failure) {
     for (const QString &message : unplaced) {
         if (!text.contains(message)) text += QLatin1Char('\n') + message;
     }
-    formError_->setText(text);
-    formError_->setVisible(!text.isEmpty());
+    if (text.isEmpty()) formError_->clear();
+    else formError_->showFailure(text);
 }
 
 std::optional<IncidentReportPayload> CreateIncidentReportDialog::payload() const {
@@ -507,7 +511,7 @@ std::optional<IncidentReportPayload> CreateIncidentReportDialog::payload() const
 void CreateIncidentReportDialog::submit() {
     namespace Rules = IncidentReportFormRules;
     pairError_->hide();
-    formError_->hide();
+    formError_->clear();
     const QList<QPair<QString, std::optional<QString>>> checks{
         {QStringLiteral("Title"), Rules::requiredText(title_->text(), QStringLiteral("Title"))},
         {QStringLiteral("Location Text"), Rules::requiredText(location_->text(), QStringLiteral("Location text"))},
@@ -536,6 +540,12 @@ void CreateIncidentReportDialog::submit() {
         showFocused(latitude_, pairError_);
         return;
     }
+    closed_ = true;
+    closeWith(QVariant::fromValue(typedPayload()));
+}
+
+IncidentReportPayload CreateIncidentReportDialog::typedPayload() const {
+    namespace Rules = IncidentReportFormRules;
     IncidentReportPayload payload;
     payload.incidentType = static_cast<IncidentType>(type_->currentData().toInt());
     payload.severity = static_cast<AlertSeverity>(severity_->currentData().toInt());
@@ -545,10 +555,9 @@ void CreateIncidentReportDialog::submit() {
     payload.description = description_->toPlainText();
     payload.observedAt = observedAt_;
     payload.recommendedAction = action_->toPlainText();
-    payload.latitude = latitude;
-    payload.longitude = longitude;
-    closed_ = true;
-    closeWith(QVariant::fromValue(payload));
+    payload.latitude = Rules::parseOptionalDouble(latitude_->text());
+    payload.longitude = Rules::parseOptionalDouble(longitude_->text());
+    return payload;
 }
 
 void CreateIncidentReportDialog::focusFirstError() {
@@ -567,14 +576,7 @@ void CreateIncidentReportDialog::focusFirstError() {
 void CreateIncidentReportDialog::showFocused(QWidget *field, QWidget *message) {
     // Focus leaves Submit for the field, and the field with its message
     // scrolls into view: an error below the fold is otherwise never seen.
-    field->setFocus(Qt::OtherFocusReason);
-    for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
-        auto *scroll = qobject_cast<QScrollArea *>(at);
-        if (!scroll) continue;
-        if (message) scroll->ensureWidgetVisible(message, 0, 12);
-        scroll->ensureWidgetVisible(field, 0, 12);
-        break;
-    }
+    focusAndReveal(field, message);
 }
 
 } // namespace tovran

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace tovran {
 
+class FormFailureNote;
 class ToneLabel;
 
 // The modal form that files a new field incident report. It checks what was
@@ -48,6 +49,8 @@ public:
         // What was typed before a failed sending, and that failure.
         std::optional<IncidentReportPayload> draft{};
         std::optional<Failure> failure{};
+        // Keeps what is typed while the user signs in again after a refused session.
+        std::function<void(IncidentReportPayload)> keepDraft{};
     };
 
     CreateIncidentReportDialog(Inputs inputs, QWidget *parent = nullptr);
@@ -102,6 +105,8 @@ private:
     void fitToWindow();
     void setError(const QString &field, const std::optional<QString> &message);
     void applyDraft(const IncidentReportPayload &draft);
+    // What the fields hold now, checked or not.
+    IncidentReportPayload typedPayload() const;
     void showFailure(const Failure &failure);
     QCoro::Task<void> confirmDiscard();
     void focusFirstError();
@@ -133,7 +138,7 @@ private:
     QLineEdit *longitude_ = nullptr;
     QPushButton *observedButton_ = nullptr;
     QLabel *pairError_ = nullptr;
-    QLabel *formError_ = nullptr;
+    FormFailureNote *formError_ = nullptr;
     QMap<QString, QLabel *> errors_;
     QMap<QString, QWidget *> fields_;
     QToolButton *close_ = nullptr;

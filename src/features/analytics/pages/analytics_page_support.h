@@ -5,11 +5,14 @@
 #include <optional>
 
 class QScrollArea;
+class QStackedLayout;
+class QString;
 class QWidget;
 
 namespace tovran {
 
 class AnalyticsErrorStrip;
+class StateView;
 
 // What an analytics page shows for its controller and selection. The station
 // view without a chosen station asks for one rather than keep showing a
@@ -28,6 +31,15 @@ AnalyticsPageState analyticsPageState(const Controller *controller, const Analyt
 
 // A host that keeps `child` at its own size in the middle of the space it gets.
 QWidget *centeredHost(QWidget *child);
+
+// The page's loading and failed state, added to `stack`: one StateView across
+// the page's width, so its sentence reads on lines as wide as the page.
+StateView *addAnalyticsStateView(QStackedLayout *stack, const QString &objectName);
+
+// The failed state every analytics page shows while it holds no document:
+// "Unable to load " and the page's analytics (e.g. "Wind Analytics"), the
+// failure's sentence and "Retry" ("Sign in again" once the session was refused).
+void showAnalyticsFailure(StateView *view, const QString &analytics, const QString &message);
 
 // A frameless, vertical-only scroll area that lets the page's background show through.
 QScrollArea *analyticsScrollArea();

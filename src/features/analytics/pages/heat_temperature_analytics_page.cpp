@@ -45,11 +45,8 @@ QWidget *column(std::initializer_list<std::pair<QWidget *, int>> children) {
 HeatTemperatureAnalyticsPage::HeatTemperatureAnalyticsPage(QWidget *parent)
     : QWidget(parent), selection_(new AnalyticsSelection(this)), stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("heatTemperatureAnalyticsPage"));
-    stateView_ = new StateView;
-    stateView_->setObjectName(QStringLiteral("heatStateView"));
-    stateView_->setMaximumWidth(420);
+    stateView_ = addAnalyticsStateView(stack_, QStringLiteral("heatStateView"));
     connect(stateView_, &StateView::actionTriggered, this, [this] { loadAnalytics(false); });
-    stack_->addWidget(centeredHost(stateView_));
 
     QScrollArea *scroll = analyticsScrollArea();
     document_ = buildDocument();
@@ -264,10 +261,9 @@ void HeatTemperatureAnalyticsPage::render() {
         return;
     }
     if (state == AnalyticsPageState::failed) {
-        stateView_->setState(StateView::Kind::failed, QStringLiteral("Unable to Load Heat Analytics"),
+        showAnalyticsFailure(stateView_, QStringLiteral("Heat Analytics"),
                              controller_->errorMessage().value_or(
-                                 QStringLiteral("No heat index and temperature analytics are available.")),
-                             QStringLiteral("Retry"), QStringLiteral("error"));
+                                 QStringLiteral("No heat index and temperature analytics are available.")));
         stack_->setCurrentIndex(0);
         return;
     }

@@ -1,7 +1,9 @@
 #include "features/analytics/pages/rainfall_analytics_page.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/analytics/controllers/analytics_selection.h"
 #include "features/analytics/controllers/rainfall_analytics_controller.h"
+#include "features/analytics/pages/analytics_page_support.h"
 #include "features/analytics/widgets/analytics_card_parts.h"
 #include "features/analytics/widgets/rainfall_card_texts.h"
 #include "features/analytics/widgets/rainfall_history_chart_card.h"
@@ -27,16 +29,11 @@ constexpr int kRainPageMargin = 16;
 
 RainfallAnalyticsPage::RainfallAnalyticsPage(QWidget *parent, Clock clock)
     : QWidget(parent), clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
-      selection_(new AnalyticsSelection(this)), rankingDate_(clock_().toLocalTime()), stack_(new QStackedLayout(this)) {
+      selection_(new AnalyticsSelection(this)), rankingDate_(AppTimeFormatter::inCity(clock_())),
+      stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("rainfallAnalyticsPage"));
-    stateView_ = new StateView;
-    stateView_->setObjectName(QStringLiteral("rainfallStateView"));
-    stateView_->setMaximumWidth(420);
+    stateView_ = addAnalyticsStateView(stack_, QStringLiteral("rainfallStateView"));
     connect(stateView_, &StateView::actionTriggered, this, &RainfallAnalyticsPage::loadAnalytics);
-    auto *stateHost = new QWidget;
-    auto *stateRow = new QHBoxLayout(stateHost);
-    stateRow->addWidget(stateView_, 0, Qt::AlignCenter);
-    stack_->addWidget(stateHost);
 
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("rainfallScroll"));
@@ -95,7 +92,7 @@ QWidget *RainfallAnalyticsPage::buildDocument() {
     insights_ = new RainfallOperationalInsightsCard;
     side->addWidget(insights_, 6);
     rankings_ = new RainfallStationRankingsCard([this](QDate date) { changeRankingDate(date); },
-                                                [this] { return clock_().toLocalTime().date(); });
+                                                [this] { return AppTimeFormatter::inCity(clock_()).date(); });
     side->addWidget(rankings_, 5);
     row->addLayout(side, 5);
     column->addLayout(row, 1);
@@ -150,7 +147,7 @@ void RainfallAnalyticsPage::changeStation(const QString &stationId) {
 }
 
 void RainfallAnalyticsPage::changeRankingDate(QDate date) {
-    rankingDate_ = QDateTime(date, rankingDate_.time());
+    rankingDate_ = QDateTime(date, rankingDate_.time(), rankingDate_.timeZone());
     render();
     loadAnalytics();
 }
@@ -160,8 +157,7 @@ void RainfallAnalyticsPage::render() {
     switch (state) {
     case RainfallPageState::loading: stateView_->setState(StateView::Kind::loading, QString()); break;
     case RainfallPageState::failed:
-        stateView_->setState(StateView::Kind::failed, QString(), *controller_->errorMessage(), QStringLiteral("Retry"),
-                             QStringLiteral("error"));
+        showAnalyticsFailure(stateView_, QStringLiteral("Rainfall Analytics"), *controller_->errorMessage());
         break;
     case RainfallPageState::empty:
         stateView_->setState(StateView::Kind::empty, QStringLiteral("No rainfall analytics available."));

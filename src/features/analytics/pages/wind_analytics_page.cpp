@@ -102,11 +102,8 @@ QWidget *vbox(int spacing, std::initializer_list<QWidget *> children) {
 WindAnalyticsPage::WindAnalyticsPage(QWidget *parent)
     : QWidget(parent), selection_(new AnalyticsSelection(this)), stack_(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("windAnalyticsPage"));
-    stateView_ = new StateView;
-    stateView_->setObjectName(QStringLiteral("windStateView"));
-    stateView_->setMaximumWidth(480);
+    stateView_ = addAnalyticsStateView(stack_, QStringLiteral("windStateView"));
     connect(stateView_, &StateView::actionTriggered, this, [this] { loadAnalytics(false); });
-    stack_->addWidget(centeredHost(stateView_));
 
     QScrollArea *scroll = analyticsScrollArea();
     scrollHost_ = new QWidget;
@@ -501,10 +498,9 @@ void WindAnalyticsPage::render() {
     if (state == AnalyticsPageState::loading || state == AnalyticsPageState::failed) {
         if (state == AnalyticsPageState::loading) stateView_->setState(StateView::Kind::loading, QString());
         else
-            stateView_->setState(StateView::Kind::failed, QStringLiteral("Unable to load Wind Analytics"),
+            showAnalyticsFailure(stateView_, QStringLiteral("Wind Analytics"),
                                  controller_->errorMessage().value_or(
-                                     QStringLiteral("No wind analytics data is currently available.")),
-                                 QStringLiteral("Retry"), QStringLiteral("air"));
+                                     QStringLiteral("No wind analytics data is currently available.")));
         stack_->setCurrentIndex(0);
         return;
     }

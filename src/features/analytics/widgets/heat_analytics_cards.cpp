@@ -237,8 +237,10 @@ void HeatSummaryStrip::setSummary(const HeatTemperatureSummaryModel &s) {
         s.highestTemperatureStationName + QStringLiteral(" • Fresh and QC-passed"),
         QStringLiteral("%1 online • Heat-index coverage").arg(s.freshStationCount),
         QStringLiteral("%1 delayed • %2 online").arg(s.delayedStationCount).arg(s.freshStationCount)};
-    // A long station name gives way to its status, which is what the card tells.
-    const qsizetype namedLengths[] = {s.highestHeatStationName.size(), s.highestTemperatureStationName.size(), 0, 0};
+    // A long station name gives way to the heat index's category, which is what
+    // that card tells; the temperature's status is the same on every load, so
+    // there the name keeps the room and the status is what gets cut.
+    const qsizetype namedLengths[] = {s.highestHeatStationName.size(), 0, 0, 0};
     for (int i = 0; i < cards_.size(); ++i) {
         cards_[i].value->setLineText(values[i]);
         cards_[i].caption->setKeptTail(namedLengths[i] > 0 ? captions[i].size() - namedLengths[i] : 0);

@@ -2,8 +2,6 @@
 
 #include "core/utils/app_time_formatter.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace tovran::HeatCardRules {
@@ -67,8 +65,7 @@ QString priorityGroups(const QStringList &groups) {
 QString formatTimestamp(const QString &text) {
     const auto moment = AppTimeFormatter::parseApiDateTime(text);
     if (!moment) return text;
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(moment->toLocalTime(), QStringLiteral("MMM d, yyyy • h:mm AP"));
+    return AppTimeFormatter::format(*moment, QStringLiteral("MMM d, yyyy • h:mm AP"));
 }
 
 QString observationLine(const std::optional<QString> &latestObservationTime) {

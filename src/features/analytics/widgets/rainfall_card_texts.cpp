@@ -15,6 +15,14 @@ QString stationName(const std::optional<QString> &name) {
     return trimmed.isEmpty() ? QStringLiteral("No trusted station available") : trimmed;
 }
 
+QString noRainCaption() { return QStringLiteral("No rain at any trusted station"); }
+
+QString highestStationCaption(const std::optional<double> &value, const std::optional<QString> &name,
+                              qint64 trustedStationCount) {
+    if (value && !(*value > 0) && trustedStationCount > 0) return noRainCaption();
+    return stationName(name);
+}
+
 QList<SummaryCard> summaryCards(const RainfallSummaryModel &s) {
     const QString updated = s.latestObservationTime
                                 ? QStringLiteral("Updated ") + AppTimeFormatter::formatTimeOnly(*s.latestObservationTime)
@@ -24,9 +32,12 @@ QList<SummaryCard> summaryCards(const RainfallSummaryModel &s) {
          QString::number(s.stationsCurrentlyDetectingRain) + QStringLiteral(" station(s) detecting rain"),
          QStringLiteral("grain")},
         {QStringLiteral("Highest Current Rate"), measurement(s.highestCurrentRainRateMmHr, QStringLiteral("mm/hr")),
-         stationName(s.highestRainRateStationName), QStringLiteral("speed")},
+         highestStationCaption(s.highestCurrentRainRateMmHr, s.highestRainRateStationName, s.freshTrustedStationCount),
+         QStringLiteral("speed")},
         {QStringLiteral("Highest 24H Accumulation"), measurement(s.highestStationAccumulation24hMm, QStringLiteral("mm")),
-         stationName(s.highestAccumulationStationName), QStringLiteral("water_drop")},
+         highestStationCaption(s.highestStationAccumulation24hMm, s.highestAccumulationStationName,
+                               s.freshTrustedStationCount),
+         QStringLiteral("water_drop")},
         {QStringLiteral("Trusted Coverage"),
          QStringLiteral("%1 / %2").arg(s.freshTrustedStationCount).arg(s.activeStationCount), updated,
          QStringLiteral("verified")},
@@ -48,9 +59,13 @@ QList<WindowTile> windowTiles(const RainfallRollingAccumulationsModel &rolling) 
     QList<WindowTile> tiles;
     for (const auto &[label, key] : windows) {
         const auto best = rolling.highestCompleteStation(key);
-        if (best) tiles << WindowTile{label, key, measurement(best->windows.value(key).accumulationMm, QStringLiteral("mm")),
-                                      best->stationName};
-        else tiles << WindowTile{label, key, QStringLiteral("Unavailable"), QStringLiteral("Insufficient continuity")};
+        if (best) {
+            const std::optional<double> amount = best->windows.value(key).accumulationMm;
+            tiles << WindowTile{label, key, measurement(amount, QStringLiteral("mm")),
+                                amount && *amount > 0 ? best->stationName : noRainCaption()};
+        } else {
+            tiles << WindowTile{label, key, QStringLiteral("Unavailable"), QStringLiteral("Insufficient continuity")};
+        }
     }
     return tiles;
 }

@@ -27,6 +27,14 @@ QList<SummaryCard> summaryCards(const RainfallSummaryModel &summary);
 QString measurement(const std::optional<double> &value, const QString &unit);
 // The name trimmed, or "No trusted station available".
 QString stationName(const std::optional<QString> &name);
+// What names the station behind a highest figure: while trusted stations
+// report and the figure is zero, none of them has rain, and naming one (the
+// first of many zeros) would say it had the most: "No rain at any trusted
+// station". Otherwise the station's name as above.
+QString highestStationCaption(const std::optional<double> &value, const std::optional<QString> &name,
+                              qint64 trustedStationCount);
+// The same where the figure comes with its station: a zero names none.
+QString noRainCaption();
 
 struct QualityTile {
     QString label;

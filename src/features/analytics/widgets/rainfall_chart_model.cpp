@@ -4,6 +4,7 @@
 #include "shared/widgets/chart/chart_gaps.h"
 #include "shared/widgets/dashboard_card_parts.h"
 #include "features/analytics/models/analytics_station_choices.h"
+#include "features/analytics/widgets/rainfall_card_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +185,9 @@ Tooltip tooltip(const RainfallChartPoint &point, const QString &unit, const std:
     }
     QString source = bucket.primaryStationName.value_or(QString()).trimmed();
     if (source.isEmpty()) source = bucket.primaryStationId.value_or(QString()).trimmed();
+    // The highest of zeros is no station's rain.
+    if (point.value && !(*point.value > 0) && bucket.reportingStationCount > 0)
+        source = RainfallCardText::noRainCaption();
     if (source.isEmpty()) source = QStringLiteral("No contributing station");
     t.source = QStringLiteral("Source: ") + source;
     t.coverage = QStringLiteral("Coverage: %1/%2 (%3%)")

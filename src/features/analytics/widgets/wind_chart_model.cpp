@@ -1,5 +1,6 @@
 #include "features/analytics/widgets/wind_chart_model.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "shared/widgets/chart/chart_axis.h"
 #include "shared/widgets/chart/chart_gaps.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovran {
 
@@ -17,7 +19,8 @@ WindChartGeometry::WindChartGeometry(QSizeF size, const QList<WindHistoryPointMo
     for (const WindHistoryPointModel &p : history)
         for (const auto &v : {p.averageWindSpeedKph, p.maximumWindSpeedKph, p.maximumWindGustKph})
             if (v) largest = std::max(largest.value_or(*v), *v);
-    yMax_ = largest ? std::max(10.0, 1.15 * *largest) : 10.0;
+    // Kept finite: 1.15 times the largest double is not.
+    yMax_ = largest ? std::min(std::max(10.0, 1.15 * *largest), std::numeric_limits<double>::max()) : 10.0;
 }
 
 qreal WindChartGeometry::xAt(int index) const { return chartIndexX(index, count_, left, pw_); }
@@ -29,11 +32,17 @@ qreal WindChartGeometry::yOf(double value) const {
 QStringList WindChartGeometry::axisLabels() const {
     QStringList labels;
     for (int i = 0; i <= 4; ++i) {
+        const double raw = (1 - i / 4.0) * yMax_;
         // 1.15 × 20 lands a hair below 23 in binary; settle that noise before rounding halves up.
-        const double value = std::round((1 - i / 4.0) * yMax_ * 1e6) / 1e6;
-        labels << QString::number(std::floor(value + 0.5), 'f', 0);
+        const double value = std::abs(raw) < 1e9 ? std::floor(std::round(raw * 1e6) / 1e6 + 0.5) : raw;
+        labels << chartValueLabel(value, 0);
     }
     return labels;
+}
+
+QRectF WindChartGeometry::axisLabelRect(int index) const {
+    const qreal y = top + ph_ * index / 4;
+    return {0, y - 7, 38, 14};
 }
 
 std::optional<int> WindChartGeometry::hoverIndexAt(qreal x, qreal y) const {
@@ -56,13 +65,13 @@ QString number(const std::optional<double> &value) {
 
 QString compactTime(const std::optional<QDateTime> &time) {
     if (!time) return QString();
-    return time->toLocalTime().toString(QStringLiteral("M/d HH:mm"));
+    return AppTimeFormatter::format(*time, QStringLiteral("M/d HH:mm"));
 }
 
 QString hoverTime(const WindHistoryPointModel &point) {
     if (point.bucketTime) {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
-        const QDateTime local = point.bucketTime->toLocalTime();
+        const QDateTime local = AppTimeFormatter::inCity(*point.bucketTime);
         return english.toString(local, QStringLiteral("ddd, MMM d")) + QStringLiteral(" • ") +
                english.toString(local.time(), QLocale::ShortFormat);
     }

@@ -3,6 +3,7 @@
 #include "features/analytics/models/wind_analytics_model.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -16,7 +17,8 @@ class WindChartGeometry {
 public:
     static constexpr qreal left = 42;
     static constexpr qreal right = 12;
-    static constexpr qreal top = 12;
+    // Room above the top line's label for the unit's title.
+    static constexpr qreal top = 24;
     static constexpr qreal bottom = 34;
     static constexpr qreal tooltipWidth = 248;
 
@@ -28,8 +30,11 @@ public:
     int count() const { return count_; }
     qreal xAt(int index) const;
     qreal yOf(double value) const;
-    // The five axis labels, top to bottom.
+    // The five axis labels, top to bottom, and where each is drawn.
     QStringList axisLabels() const;
+    QRectF axisLabelRect(int index) const;
+    // Where the unit's title "km/h" is drawn, clear of the top label.
+    static QRectF unitTitleRect() { return {2, 2, 40, 12}; }
     // The bucket under the pointer, or none outside the active zone.
     std::optional<int> hoverIndexAt(qreal x, qreal y) const;
     qreal tooltipLeft(int index) const;

@@ -181,7 +181,7 @@ void WindTrendChart::paintChart(QPainter &painter) const {
         painter.setPen(QPen(c.grid, 1));
         painter.drawLine(QPointF(WindChartGeometry::left, y), QPointF(WindChartGeometry::left + g.plotWidth(), y));
         painter.setPen(c.labels);
-        painter.drawText(QRectF(0, y - 7, 38, 14), Qt::AlignLeft | Qt::AlignTop, labels[i]);
+        painter.drawText(g.axisLabelRect(i), Qt::AlignLeft | Qt::AlignTop, labels[i]);
     }
     const auto series = [&](auto field, const QColor &color) {
         QList<std::optional<double>> values;
@@ -213,7 +213,7 @@ void WindTrendChart::paintChart(QPainter &painter) const {
                          WindText::axisTime(history_.last()));
     }
     painter.setFont(uiFont(9, QFont::DemiBold));
-    painter.drawText(QRectF(2, 2, 40, 12), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("km/h"));
+    painter.drawText(WindChartGeometry::unitTitleRect(), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("km/h"));
 }
 
 QStringList WindTrendChart::tooltipLines() const {

@@ -44,7 +44,6 @@ UpdateAvailableDialog::UpdateAvailableDialog(const AppReleaseModel &release, con
     : ValueDialog(parent) {
     setObjectName(QStringLiteral("updateAvailableDialog"));
     setWindowTitle(QStringLiteral("TOVRAN AWS"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -108,9 +107,11 @@ UpdateAvailableDialog::UpdateAvailableDialog(const AppReleaseModel &release, con
     styleButton(later_, ButtonKind::text);
     update_ = new QPushButton(QStringLiteral("Update now"));
     styleButton(update_, ButtonKind::filled, QStringLiteral("download"));
-    // Enter must not start a download the user did not choose.
+    // Enter must not start a download the user did not choose: "Later" is
+    // the default, and the dialog opens on it (not in the notes).
     later_->setAutoDefault(false);
     update_->setAutoDefault(false);
+    later_->setDefault(true);
     actions->addWidget(later_);
     actions->addWidget(update_);
     layout->addLayout(actions);
@@ -120,6 +121,11 @@ UpdateAvailableDialog::UpdateAvailableDialog(const AppReleaseModel &release, con
 }
 
 void UpdateAvailableDialog::reject() {}
+
+void UpdateAvailableDialog::showEvent(QShowEvent *event) {
+    ValueDialog::showEvent(event);
+    later_->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void UpdateAvailableDialog::choose(Choice choice) {
     // Closed before the choice is announced, so an installation never starts under the open dialog.

@@ -10,8 +10,8 @@ namespace tovran {
 
 // Offers an optional newer build once per run. Only its two buttons end it:
 // Escape and the window's close do nothing, so the offer is never dismissed
-// without an answer. It closes itself with the choice as its value and also
-// signals the choice.
+// without an answer; Enter gives its default one, "Later". It closes itself
+// with the choice as its value and also signals the choice.
 class UpdateAvailableDialog : public ValueDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ public:
     QLabel *notesLabel() const { return notes_; }
 
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void laterRequested();

@@ -1,9 +1,9 @@
 #include "features/bdrrm/models/bdrrm_station_model.h"
 
 #include "core/json/lenient_json_reader.h"
+#include "core/utils/reading_age.h"
 
-#include <algorithm>
-#include <limits>
+#include <cmath>
 
 namespace tovran {
 
@@ -35,17 +35,18 @@ BdrrmStationModel BdrrmStationModel::fromJson(const Json &json) {
     model.windGust = jsonToNumber(jsonMember(r, "wind_gust"));
     model.pressure = jsonToNumber(jsonMember(r, "pressure"));
     model.qcStatus = lenient::wholeNumber(jsonMember(r, "qc_status"));
-    model.minutesSinceLastReading = lenient::wholeNumber(jsonMember(json, "minutes_since_last_reading"));
+    // Kept with its fraction, so that it is rounded once where it is shown;
+    // a value no whole count of minutes could hold is none, as before.
+    if (const auto minutes = jsonToNumber(jsonMember(json, "minutes_since_last_reading")); minutes && truncatedInteger(*minutes))
+        model.minutesSinceLastReading = minutes;
     return model;
 }
 
 QString BdrrmStationModel::latestReadingText(const QDateTime &receivedAt, const QDateTime &now) const {
     if (!minutesSinceLastReading) return QString();
-    const qint64 since = receivedAt.isValid() && now.isValid() ? std::max<qint64>(0, receivedAt.secsTo(now) / 60) : 0;
-    const qint64 minutes = *minutesSinceLastReading > std::numeric_limits<qint64>::max() - since
-                               ? std::numeric_limits<qint64>::max()
-                               : *minutesSinceLastReading + since;
-    return QStringLiteral("Latest reading: %1 minute(s) ago").arg(minutes);
+    const auto minutes = wholeMinutesOfAge(readingAgeMinutesNow(*minutesSinceLastReading, receivedAt, now));
+    if (!minutes) return QString();
+    return QStringLiteral("Latest reading: %1 minute(s) ago").arg(*minutes);
 }
 
 QString BdrrmStationModel::statusLabel() const {

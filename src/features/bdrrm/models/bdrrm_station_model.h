@@ -28,7 +28,9 @@ struct BdrrmStationModel {
     std::optional<double> windGust;
     std::optional<double> pressure;
     std::optional<qint64> qcStatus;
-    std::optional<qint64> minutesSinceLastReading;
+    // Kept as the server gave it, fraction and all: the age is rounded only
+    // when shown, once the time since the list arrived is added.
+    std::optional<double> minutesSinceLastReading;
 
     static BdrrmStationModel fromJson(const Json &json);
 
@@ -44,7 +46,8 @@ struct BdrrmStationModel {
 
     // "Latest reading: 7 minute(s) ago": the age the list gave when it
     // arrived at `receivedAt`, grown by the time since, so that a list the
-    // page could not refresh does not pass for a current one. Empty without an age.
+    // page could not refresh does not pass for a current one; in whole
+    // minutes by the rule every app's ages follow. Empty without an age.
     QString latestReadingText(const QDateTime &receivedAt, const QDateTime &now) const;
 
     bool operator==(const BdrrmStationModel &) const = default;

@@ -81,7 +81,7 @@ BdrrmDashboardPage::BdrrmDashboardPage(std::function<void()> openMonitoring, std
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 8, 8);
     flow->addWidget(scopePill(QStringLiteral("lock"), QStringLiteral("Barangay-scoped access")));
-    flow->addWidget(scopePill(QStringLiteral("verified_user"), QStringLiteral("Laravel authorized")));
+    flow->addWidget(scopePill(QStringLiteral("verified_user"), QStringLiteral("Server authorized")));
     flow->addWidget(scopePill(QStringLiteral("sensors"), QStringLiteral("Weather monitoring")));
     scope_ = new BdrrmSectionCard(pills, QStringLiteral("Assigned Barangay"),
                                   QStringLiteral("Your BDRRM account is operationally restricted to this assigned barangay."),

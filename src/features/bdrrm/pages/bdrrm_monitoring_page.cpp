@@ -21,6 +21,7 @@
 #include "shared/widgets/ui_font.h"
 #include "shared/widgets/form_widgets.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -29,11 +30,12 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace tovran {
 
@@ -41,6 +43,14 @@ namespace {
 
 int monitoringRefreshIntervalMs = BdrrmMonitoringPage::defaultRefreshIntervalMs;
 QString boundaryAsset;
+
+// The overlays' distance from the map's edges; the buttons keep clear of the credits at the foot.
+constexpr int edge = 16;
+constexpr int buttonsFoot = 40;
+// Below this the buttons stand side by side rather than one above the other.
+constexpr int lowPage = 360;
+// The least open map kept between the header card and the buttons.
+constexpr int openGap = 24;
 
 // The city centre; the camera starts here until the barangay is known.
 const LatLng defaultCenter{14.196, 121.143};
@@ -74,6 +84,29 @@ QWidget *readingChip(const QString &label, const QString &value) {
     auto *panel = new AppPanel(chip, QMargins(12, 10, 12, 10));
     panel->setMinimumWidth(130);
     return panel;
+}
+
+// The sheet's chips for one record, in order. A status the page could not
+// refresh is not known any more.
+QList<std::pair<QString, QString>> sheetReadings(const BdrrmStationModel &station, bool current) {
+    return {
+        {QStringLiteral("Status"), current ? station.statusLabel() : QStringLiteral("Unknown")},
+        {QStringLiteral("Quality"), BdrrmStationModel::qualityLabel(station.qcStatus)},
+        {QStringLiteral("Temperature"), BdrrmStationModel::formatValue(station.temperature, QStringLiteral("°C"))},
+        {QStringLiteral("Heat Index"), BdrrmStationModel::formatValue(station.heatIndex, QStringLiteral("°C"))},
+        {QStringLiteral("Humidity"), BdrrmStationModel::formatValue(station.humidity, QStringLiteral("%"))},
+        {QStringLiteral("Rain Rate"),
+         BdrrmStationModel::formatValue(station.precipitationRate, QStringLiteral(" mm/hr"))},
+        {QStringLiteral("Rain Total"),
+         BdrrmStationModel::formatValue(station.precipitationTotal, QStringLiteral(" mm"))},
+        {QStringLiteral("Wind"), BdrrmStationModel::formatValue(station.windSpeed, QStringLiteral(" km/h"))},
+        {QStringLiteral("Wind Gust"), BdrrmStationModel::formatValue(station.windGust, QStringLiteral(" km/h"))},
+        {QStringLiteral("Pressure"), BdrrmStationModel::formatValue(station.pressure, QStringLiteral(" hPa"))},
+    };
+}
+
+QString sheetPlaceText(const BdrrmStationModel &station) {
+    return station.stationId + QStringLiteral(" • ") + station.neighborhood;
 }
 
 } // namespace
@@ -119,6 +152,8 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
     map_->addLayer(new OpenFreeMapBasemapLayer(QStringLiteral("Light")));
     map_->addLayer(boundaryLayer_);
     map_->addLayer(stationLayer_);
+    // The keyboard steps through the stations in view; Enter opens the one reached.
+    map_->setSteppedLayer(stationLayer_);
     OpenFreeMapAttribution::attachTo(map_);
 
     // Header card across the top.
@@ -143,10 +178,20 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
     headerRow->addLayout(texts, 1);
     headerSpinner_ = new BusySpinner(20);
     headerRow->addWidget(headerSpinner_, 0, Qt::AlignVCenter);
-    auto *headerCard = new AppPanel(header, QMargins(14, 12, 14, 12));
+    auto *headerColumn = new QWidget;
+    auto *headerLines = new QVBoxLayout(headerColumn);
+    headerLines->setContentsMargins(0, 0, 0, 0);
+    headerLines->setSpacing(10);
+    headerLines->addWidget(header);
+    notCurrent_ = new NotCurrentStrip;
+    notCurrent_->setObjectName(QStringLiteral("monitoringNotCurrent"));
+    notCurrent_->setMessageLines(3);
+    connect(notCurrent_, &NotCurrentStrip::actionTriggered, this, &BdrrmMonitoringPage::refresh);
+    headerLines->addWidget(notCurrent_);
+    auto *headerCard = new AppPanel(headerColumn, QMargins(14, 12, 14, 12));
     headerCard->setObjectName(QStringLiteral("monitoringHeader"));
     headerCard_ = headerCard;
-    map_->addOverlay(headerCard, Qt::AlignTop | Qt::AlignHCenter, QMargins(16, 16, 16, 0));
+    map_->addOverlay(headerCard, Qt::AlignTop | Qt::AlignHCenter, QMargins(edge, edge, edge, 0));
 
     // Centred card for the loading and empty states.
     auto *center = new QWidget;
@@ -162,10 +207,7 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
     centerColumn->addWidget(centerText_);
     centerFailure_ = new StateView;
     centerFailure_->setObjectName(QStringLiteral("monitoringFailure"));
-    connect(centerFailure_, &StateView::actionTriggered, this, [this] {
-        auto task = controller_->loadStations();
-        Q_UNUSED(task);
-    });
+    connect(centerFailure_, &StateView::actionTriggered, this, &BdrrmMonitoringPage::refresh);
     // The card gives the margins; a sentence wraps at a readable width.
     centerFailure_->layout()->setContentsMargins(0, 0, 0, 0);
     centerColumn->addWidget(centerFailure_);
@@ -176,9 +218,12 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
 
     // Focus and refresh at the lower right.
     auto *buttons = new QWidget;
-    auto *buttonColumn = new QVBoxLayout(buttons);
+    buttons->setObjectName(QStringLiteral("monitoringButtons"));
+    auto *buttonColumn = new QBoxLayout(QBoxLayout::TopToBottom, buttons);
     buttonColumn->setContentsMargins(0, 0, 0, 0);
     buttonColumn->setSpacing(10);
+    buttons_ = buttons;
+    buttonsLayout_ = buttonColumn;
     auto *focus = roundButton(QStringLiteral("my_location"), QStringLiteral("Focus assigned barangay"), this);
     focus->setObjectName(QStringLiteral("focusAssignedBarangay"));
     connect(focus, &QToolButton::clicked, this, [this] { focusAssignedScope(); });
@@ -188,13 +233,17 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
         auto task = controller_->refreshStations();
         Q_UNUSED(task);
     });
+    // F5 as on the other pages. The page lives only while it is shown.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, &BdrrmMonitoringPage::refresh);
     refreshSpinner_ = new BusySpinner(18, refresh);
     refreshSpinner_->move(11, 11);
     buttonColumn->addWidget(focus);
     buttonColumn->addWidget(refresh);
     focusButton_ = focus;
     refreshButton_ = refresh;
-    map_->addOverlay(buttons, Qt::AlignRight | Qt::AlignBottom, QMargins(0, 0, 16, 40));
+    map_->addOverlay(buttons, Qt::AlignRight | Qt::AlignBottom, QMargins(0, 0, edge, buttonsFoot));
 
     connect(controller_, &BdrrmMonitoringController::changed, this, [this] {
         render();
@@ -214,14 +263,64 @@ BdrrmMonitoringPage::~BdrrmMonitoringPage() {
 void BdrrmMonitoringPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     // Wide enough for the count and the live state on one line, never wider than the map.
-    headerCard_->setFixedWidth(qBound(200, event->size().width() - 32, 640));
+    headerCard_->setFixedWidth(qBound(200, event->size().width() - 2 * edge, 640));
+    fitToRoom();
 }
 
 bool BdrrmMonitoringPage::event(QEvent *event) {
     if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && !started_) {
         if (AuthScope::read(this)) start();
     }
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) followScrolling();
     return QWidget::event(event);
+}
+
+bool BdrrmMonitoringPage::eventFilter(QObject *watched, QEvent *event) {
+    if (scroller_ && watched == scroller_->viewport() && event->type() == QEvent::Resize) fitToRoom();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BdrrmMonitoringPage::followScrolling() {
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *above = parentWidget(); above && !area; above = above->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(above);
+    if (area == scroller_) return;
+    if (scroller_) scroller_->viewport()->removeEventFilter(this);
+    scroller_ = area;
+    if (scroller_) scroller_->viewport()->installEventFilter(this);
+    fitToRoom();
+}
+
+int BdrrmMonitoringPage::roomHeight() const { return scroller_ ? scroller_->viewport()->height() : height(); }
+
+QSize BdrrmMonitoringPage::minimumSizeHint() const {
+    // The header card, the buttons and, while it shows, the centred card,
+    // never on each other: a lower page scrolls, everything on it reachable.
+    const auto heightOf = [](const QWidget *part) {
+        const QSize hint = part->sizeHint();
+        if (!part->hasHeightForWidth()) return hint.height();
+        return qMax(hint.height(), part->heightForWidth(qMax(part->width(), part->minimumWidth())));
+    };
+    const int top = edge + heightOf(headerCard_) + openGap;
+    const int foot = heightOf(buttons_) + buttonsFoot;
+    int needed = top + foot;
+    if (!centerCard_->isHidden()) needed = qMax(needed, heightOf(centerCard_) + 2 * qMax(top, foot));
+    return {qMax(240, centerCard_->minimumWidth() + 2 * edge), needed};
+}
+
+void BdrrmMonitoringPage::fitToRoom() {
+    if (!buttonsLayout_) return;
+    const auto direction = roomHeight() < lowPage ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (buttonsLayout_->direction() != direction) buttonsLayout_->setDirection(direction);
+    // What the page needs changes with its header and its centred card.
+    const QSize needed = minimumSizeHint();
+    if (needed != neededSize_) {
+        neededSize_ = needed;
+        updateGeometry();
+    }
+    // While the page is higher than its room it scrolls with the wheel, as
+    // any page does; Ctrl and the wheel, + and - still zoom the map.
+    map_->setWheelZoomEnabled(!scroller_ || needed.height() <= roomHeight());
 }
 
 void BdrrmMonitoringPage::start() {
@@ -262,6 +361,32 @@ void BdrrmMonitoringPage::restartTimer() {
 
 bool BdrrmMonitoringPage::isTimerRunning() const { return timer_ && timer_->isActive(); }
 QDialog *BdrrmMonitoringPage::stationSheet() const { return sheet_; }
+bool BdrrmMonitoringPage::isCurrent() const { return !heldFailure_; }
+QString BdrrmMonitoringPage::openStationId() const { return sheet_ ? sheetStationId_ : QString(); }
+
+void BdrrmMonitoringPage::refresh() {
+    // Without stations a refresh is the first load again.
+    auto task = controller_->stations().isEmpty() ? controller_->loadStations() : controller_->refreshStations();
+    Q_UNUSED(task);
+}
+
+void BdrrmMonitoringPage::showStationWhenLoaded(const QString &stationId) {
+    pendingSheetId_ = stationId;
+    openPendingSheet();
+}
+
+void BdrrmMonitoringPage::openPendingSheet() {
+    if (pendingSheetId_.isEmpty() || controller_->isFetching() || !controller_->updatedAt()) return;
+    const QString wanted = std::exchange(pendingSheetId_, QString());
+    for (const auto &station : controller_->stations()) {
+        if (station.stationId != wanted) continue;
+        // Opened after the notification that brought the stations, not inside it.
+        QTimer::singleShot(0, this, [this, station] {
+            if (!disposed_) showStationDetails(station);
+        });
+        return;
+    }
+}
 
 QCoro::Task<void> BdrrmMonitoringPage::loadAssignedBoundary() {
     QPointer<BdrrmMonitoringPage> self(this);
@@ -316,11 +441,14 @@ QString BdrrmMonitoringPage::headerTitle() const {
 }
 
 QString BdrrmMonitoringPage::headerText() const {
-    if (controller_->error()) return *controller_->error();
+    // Over stations held from before the failure is the strip's, said in
+    // full with since when; the line does not repeat it.
+    if (controller_->error() && controller_->stations().isEmpty()) return *controller_->error();
     if (pageMessage_) return *pageMessage_;
-    return QString::number(controller_->stations().size()) + QStringLiteral(" authorized station(s)") +
-           QStringLiteral(" • ") +
-           (controller_->isRefreshing() ? QStringLiteral("Refreshing…") : QStringLiteral("Live monitoring"));
+    const QString count = QString::number(controller_->stations().size()) + QStringLiteral(" authorized station(s)");
+    if (controller_->isRefreshing()) return count + QStringLiteral(" • Refreshing…");
+    if (!isCurrent()) return count;
+    return count + QStringLiteral(" • Live monitoring");
 }
 
 QString BdrrmMonitoringPage::centeredText() const {
@@ -339,6 +467,7 @@ QColor BdrrmMonitoringPage::statusColor(const QString &status, const QWidget *th
 }
 
 void BdrrmMonitoringPage::render() {
+    if (!controller_->isFetching()) heldFailure_ = controller_->error();
     title_->setText(headerTitle());
     title_->setToolTip(headerTitle());
     subtitle_->setText(headerText());
@@ -364,25 +493,40 @@ void BdrrmMonitoringPage::render() {
     refreshButton_->setIcon(controller_->isRefreshing()
                                 ? QIcon()
                                 : QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 20, AppUiTheme::of(this).primary)));
+    notCurrent_->showFor(presentLoad(loadFacts(false, !controller_->stations().isEmpty(), heldFailure_),
+                                     controller_->updatedAt()));
     renderMarkers();
     renderSheet();
+    openPendingSheet();
+    fitToRoom();
 }
 
 void BdrrmMonitoringPage::renderSheet() {
-    if (!sheet_ || !sheetLatest_ || !sheetNotCurrent_) return;
-    const auto &stations = controller_->stations();
-    const auto held = std::find_if(stations.cbegin(), stations.cend(),
-                                   [this](const BdrrmStationModel &s) { return s.stationId == sheetStationId_; });
-    if (held != stations.cend() && controller_->updatedAt()) {
-        const QString age = held->latestReadingText(*controller_->updatedAt(), controller_->now());
-        sheetLatest_->setText(age);
-        sheetLatest_->setVisible(!age.isEmpty());
-    } else {
-        sheetLatest_->setVisible(!sheetLatest_->text().isEmpty());
+    if (!sheet_) return;
+    // The sheet follows its station's newest record: values, status and age
+    // together, from the same list.
+    for (const auto &station : controller_->stations()) {
+        if (station.stationId != sheetStationId_) continue;
+        sheetStation_ = station;
+        sheetReceivedAt_ = controller_->updatedAt();
+        break;
+    }
+    if (!sheetStation_) return;
+    const BdrrmStationModel &station = *sheetStation_;
+    if (auto *name = sheet_->findChild<QLabel *>(QStringLiteral("sheetStationName"))) name->setText(station.stationName);
+    if (auto *place = sheet_->findChild<QLabel *>(QStringLiteral("sheetStationPlace")))
+        place->setText(sheetPlaceText(station));
+    for (const auto &[label, value] : sheetReadings(station, isCurrent()))
+        if (auto *shown = sheet_->findChild<QLabel *>(QStringLiteral("reading:") + label)) shown->setText(value);
+    if (auto *latest = sheet_->findChild<QLabel *>(QStringLiteral("sheetLatestReading"))) {
+        const QString age =
+            sheetReceivedAt_ ? station.latestReadingText(*sheetReceivedAt_, controller_->now()) : QString();
+        latest->setText(age);
+        latest->setVisible(!age.isEmpty());
     }
     // The sheet says the page could not refresh, since when, and offers to try again.
-    sheetNotCurrent_->showFor(presentLoad(loadFacts(controller_->isFetching(), true, controller_->error()),
-                                          controller_->updatedAt()));
+    if (auto *strip = sheet_->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent")))
+        strip->showFor(presentLoad(loadFacts(false, true, heldFailure_), controller_->updatedAt()));
 }
 
 void BdrrmMonitoringPage::renderMarkers() {
@@ -393,13 +537,16 @@ void BdrrmMonitoringPage::renderMarkers() {
         if (!station.hasCoordinates()) continue;
         MapMarker marker;
         marker.point = {station.latitude, station.longitude};
-        // Centred on the station: the dot sits in the middle, the name below it.
-        marker.size = QSizeF(120, 84);
-        const QColor fill = statusColor(station.status, this);
+        // The dot centred on the station, the name below it; the box holds
+        // just the two, so a tap and the keyboard's ring take them alone.
+        marker.size = QSizeF(120, 56);
+        marker.offset = QPointF(0, 13);
+        // Colours say a status only while it is current.
+        const QColor fill = statusColor(isCurrent() ? station.status : QString(), this);
         const QString name = station.stationName;
         marker.paint = [fill, name, ui, labelFont](QPainter &painter, const QRectF &box) {
             painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF dot(box.center().x() - 15, box.center().y() - 15, 30, 30);
+            const QRectF dot(box.center().x() - 15, box.top(), 30, 30);
             painter.setPen(QPen(Qt::white, 2));
             painter.setBrush(fill);
             painter.drawEllipse(dot);
@@ -442,30 +589,15 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     name->setObjectName(QStringLiteral("sheetStationName"));
     name->setWordWrap(true);
     column->addWidget(name);
-    column->addWidget(new ToneLabel(station.stationId + QStringLiteral(" • ") + station.neighborhood, uiFont(13),
-                                    mutedTone()));
+    auto *place = new ToneLabel(sheetPlaceText(station), uiFont(13), mutedTone());
+    place->setObjectName(QStringLiteral("sheetStationPlace"));
+    column->addWidget(place);
     auto *notCurrent = new NotCurrentStrip;
     notCurrent->setObjectName(QStringLiteral("sheetNotCurrent"));
-    connect(notCurrent, &NotCurrentStrip::actionTriggered, this, [this] {
-        auto task = controller_->refreshStations();
-        Q_UNUSED(task);
-    });
+    notCurrent->setMessageLines(3);
+    connect(notCurrent, &NotCurrentStrip::actionTriggered, this, &BdrrmMonitoringPage::refresh);
     column->addWidget(notCurrent);
-    sheetNotCurrent_ = notCurrent;
-    const QList<std::pair<QString, QString>> chips{
-        {QStringLiteral("Status"), station.statusLabel()},
-        {QStringLiteral("Quality"), BdrrmStationModel::qualityLabel(station.qcStatus)},
-        {QStringLiteral("Temperature"), BdrrmStationModel::formatValue(station.temperature, QStringLiteral("°C"))},
-        {QStringLiteral("Heat Index"), BdrrmStationModel::formatValue(station.heatIndex, QStringLiteral("°C"))},
-        {QStringLiteral("Humidity"), BdrrmStationModel::formatValue(station.humidity, QStringLiteral("%"))},
-        {QStringLiteral("Rain Rate"),
-         BdrrmStationModel::formatValue(station.precipitationRate, QStringLiteral(" mm/hr"))},
-        {QStringLiteral("Rain Total"),
-         BdrrmStationModel::formatValue(station.precipitationTotal, QStringLiteral(" mm"))},
-        {QStringLiteral("Wind"), BdrrmStationModel::formatValue(station.windSpeed, QStringLiteral(" km/h"))},
-        {QStringLiteral("Wind Gust"), BdrrmStationModel::formatValue(station.windGust, QStringLiteral(" km/h"))},
-        {QStringLiteral("Pressure"), BdrrmStationModel::formatValue(station.pressure, QStringLiteral(" hPa"))},
-    };
+    const auto chips = sheetReadings(station, isCurrent());
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     constexpr int perRow = 3;
@@ -474,7 +606,6 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     auto *latest = new ToneLabel(QString(), uiFont(12), mutedTone());
     latest->setObjectName(QStringLiteral("sheetLatestReading"));
     column->addWidget(latest);
-    sheetLatest_ = latest;
     column->addStretch();
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -483,10 +614,16 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     auto *outer = new QVBoxLayout(sheet->card());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    // F5 refreshes under the sheet too; the sheet follows.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), sheet);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, &BdrrmMonitoringPage::refresh);
     // As tall as the readings need, up to 460: no empty foot under them.
     sheet->setSheetSize(QSize(520, qMin(460, content->sizeHint().height())));
     sheet_ = sheet;
     sheetStationId_ = station.stationId;
+    sheetStation_ = station;
+    sheetReceivedAt_ = controller_->updatedAt();
     // The reading's age grows while the sheet is open, refreshed or not.
     auto *ageTimer = new QTimer(sheet);
     ageTimer->setInterval(30000);

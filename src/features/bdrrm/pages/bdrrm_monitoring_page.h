@@ -13,6 +13,8 @@
 #include <optional>
 
 class QAbstractButton;
+class QAbstractScrollArea;
+class QBoxLayout;
 class QDialog;
 class QTimer;
 
@@ -67,15 +69,31 @@ public:
     QString centeredText() const;
     bool isTimerRunning() const;
     QDialog *stationSheet() const;
+    // Over the map while the stations held could not be refreshed: why,
+    // since when, and "Try again" or "Sign in again".
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
+    // Whether the stations shown are as the last load gave them: not after a
+    // failed refresh, until a load goes through.
+    bool isCurrent() const;
+    // The station whose sheet is open; empty without one.
+    QString openStationId() const;
 
     void focusAssignedScope();
     void showStationDetails(const BdrrmStationModel &station);
+    // Opens the station's sheet once the stations have loaded (after
+    // signing in again, where the user left it).
+    void showStationWhenLoaded(const QString &stationId);
 
     // The colour a marker takes for a status (trimmed, case ignored).
     static QColor statusColor(const QString &status, const QWidget *themed);
 
+    // As low as the page can be with its header card, buttons and centred
+    // card apart; in a lower room it scrolls.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -86,6 +104,14 @@ private:
     void render();
     void renderMarkers();
     void renderSheet();
+    void refresh();
+    void openPendingSheet();
+    // Follows the scrolling area the page is shown in, if any.
+    void followScrolling();
+    // The height the page has to show in: its scrolling area's, else its own.
+    int roomHeight() const;
+    // The buttons' arrangement, the page's least size and the wheel, for the room.
+    void fitToRoom();
 
     bool active_;
     bool started_ = false;
@@ -102,6 +128,7 @@ private:
     PolygonLayer *boundaryLayer_;
     MarkerLayer *stationLayer_;
     QWidget *headerCard_;
+    NotCurrentStrip *notCurrent_;
     ToneLabel *title_;
     ToneLabel *subtitle_;
     BusySpinner *headerSpinner_;
@@ -109,14 +136,23 @@ private:
     BusySpinner *centerSpinner_;
     ToneLabel *centerText_;
     StateView *centerFailure_ = nullptr;
+    QWidget *buttons_ = nullptr;
+    QBoxLayout *buttonsLayout_ = nullptr;
+    QPointer<QAbstractScrollArea> scroller_;
+    QSize neededSize_;
     QAbstractButton *focusButton_;
     QAbstractButton *refreshButton_;
     BusySpinner *refreshSpinner_;
     QPointer<QDialog> sheet_;
-    // What the open sheet shows that ages or goes stale.
+    // The failure of the last load that ended: the controller forgets it as
+    // the next one starts, the page keeps it until a load answers.
+    std::optional<QString> heldFailure_;
+    // The record the open sheet shows and when it arrived: the newest of its
+    // station, or the last one held when a refresh no longer lists it.
     QString sheetStationId_;
-    QPointer<ToneLabel> sheetLatest_;
-    QPointer<NotCurrentStrip> sheetNotCurrent_;
+    std::optional<BdrrmStationModel> sheetStation_;
+    std::optional<QDateTime> sheetReceivedAt_;
+    QString pendingSheetId_;
 };
 
 } // namespace tovran

@@ -1,18 +1,16 @@
 #include "features/citizen/models/citizen_weather_texts.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "core/utils/decimal_format.h"
 
 #include <QDate>
 #include <QLocale>
-#include <QTimeZone>
 
 #include <algorithm>
 
 namespace tovran {
 
 namespace {
-
-constexpr int cityUtcOffsetSeconds = 8 * 3600;
 
 bool isThunderstorm(std::optional<int> code) { return code && *code >= 95; }
 bool isRain(std::optional<int> code) { return code && ((*code >= 51 && *code <= 67) || (*code >= 80 && *code <= 82)); }
@@ -37,13 +35,7 @@ const QLocale &usEnglish() {
 
 } // namespace
 
-int citizenCityHour(const QDateTime &now) {
-    static const QTimeZone city = [] {
-        QTimeZone zone(QByteArrayLiteral("Asia/Manila"));
-        return zone.isValid() ? zone : QTimeZone(cityUtcOffsetSeconds);
-    }();
-    return now.toTimeZone(city).time().hour();
-}
+int citizenCityHour(const QDateTime &now) { return AppTimeFormatter::inCity(now).time().hour(); }
 
 QString citizenTimeGreeting(int hour) {
     if (hour >= 5 && hour <= 11) return QStringLiteral("Good morning");

@@ -7,6 +7,7 @@
 #include "core/map/raster_tile_layer.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_compact_layer_label.h"
 #include "features/citizen/widgets/citizen_map_card.h"
 #include "features/citizen/widgets/citizen_map_colors.h"
@@ -43,6 +44,8 @@ constexpr int controlsBottom = 112;
 constexpr int panelRight = 88;
 constexpr int firstBadgeTop = 184;
 constexpr int secondBadgeTop = 224;
+constexpr int controlSpacing = 10;
+constexpr int badgeSpacing = 8;
 
 LatLng cityCentre() { return {MapConfig::cityCenterLatitude(), MapConfig::cityCenterLongitude()}; }
 
@@ -50,6 +53,8 @@ LatLng cityCentre() { return {MapConfig::cityCenterLatitude(), MapConfig::cityCe
 QWidget *statusBadge(const QString &icon, const QString &text, const char *objectName, QWidget *parent) {
     auto *badge = new CitizenMapCard(14, parent);
     badge->setObjectName(QString::fromLatin1(objectName));
+    // It says something and does nothing: a click where it lies over a control reaches the control.
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(10, 6, 12, 7);
     row->setSpacing(6);
@@ -90,6 +95,8 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     // A value cut by a card or the window edge would read as another number.
     labels_->setWholeOnly(true);
     map_->addLayer(labels_);
+    // The keyboard steps through the barangays' labels in view; Enter picks one as a tap would.
+    map_->setSteppedLayer(labels_);
     // Labels that stand apart at one zoom meet at a lower one; a pan changes nothing.
     connect(map_, &MapView::cameraChanged, this, [this] { placeLabels(false); });
     auto *attribution = new QLabel(QStringLiteral("© OpenStreetMap contributors"));
@@ -102,15 +109,12 @@ CitizenMapPage::CitizenMapPage(CitizenHomeController *weatherController, QWidget
     topCard_ = new CitizenMapTopInfoCard(this);
     connect(topCard_, &CitizenMapTopInfoCard::refreshRequested, this, &CitizenMapPage::refresh);
 
+    // The buttons are placed by relayout(): a column, or rows where the window is too low for one.
     controls_ = new QWidget(this);
-    auto *column = new QVBoxLayout(controls_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
     const auto addControl = [&](const QString &icon, const QString &label, void (CitizenMapPage::*action)()) {
         auto *button = new CitizenMapControlButton(icon, label, controls_);
         connect(button, &QAbstractButton::clicked, this, action);
         controlButtons_.append(button);
-        column->addWidget(button);
     };
     addControl(QStringLiteral("my_location"), QStringLiteral("Brgy"), &CitizenMapPage::focusMyBarangay);
     addControl(QStringLiteral("location_city"), QStringLiteral("City"), &CitizenMapPage::focusValmorant);
@@ -435,41 +439,89 @@ void CitizenMapPage::placeLabels(bool changed) {
     labels_->setMarkers(std::move(markers));
 }
 
+CitizenMapOverlayLayout CitizenMapPage::overlayLayout(QSize page, int bandBottom, int controlCount, QSize button) {
+    CitizenMapOverlayLayout layout;
+    const int bottom = page.height() - controlsBottom;
+    const int top = bandBottom + 1 + topGap;
+    const int step = button.height() + controlSpacing;
+    // One column above the bottom bar where it fits under the top card; else
+    // as many rows as fit there, read left to right.
+    int rows = controlCount;
+    if (controlCount * step - controlSpacing > bottom - top)
+        rows = qBound(1, (bottom - top + controlSpacing) / step, qMax(1, controlCount));
+    const int columns = controlCount > 0 ? (controlCount + rows - 1) / rows : 0;
+    layout.column = columns <= 1;
+    const int width = columns * button.width() + qMax(0, columns - 1) * controlSpacing;
+    const int height = rows * step - controlSpacing;
+    // A row that does not fit above the usual gap takes some of it, never the bar's room.
+    const int gridTop = qMax(qMin(top, page.height() - CitizenBottomNavigationBar::clearance - height), bottom - height);
+    layout.controls = QRect(page.width() - edge - width, gridTop, width, height);
+    for (int i = 0; i < controlCount; ++i) {
+        const int row = layout.column ? i : i / columns;
+        const int column = layout.column ? 0 : i % columns;
+        layout.buttons << QRect(QPoint(column * (button.width() + controlSpacing), row * step), button);
+    }
+    // The panels open beside the column, or above the rows; as tall as they
+    // need, or as there is room for (their bodies scroll).
+    layout.panelRight = layout.column ? page.width() - panelRight : page.width() - edge;
+    layout.panelBottom = layout.column ? bottom : layout.controls.top() - controlSpacing;
+    return layout;
+}
+
 void CitizenMapPage::relayout() {
     const int w = width();
-    const int h = height();
     map_->setGeometry(rect());
     const int cardWidth = qMax(0, w - 2 * edge);
     topCard_->setGeometry(edge, topGap, cardWidth, topCard_->heightForWidth(cardWidth));
+    // The band across the top: the card and the strip under it.
+    int bandBottom = topCard_->geometry().bottom();
+    if (!notCurrent_->isHidden()) {
+        const int top = topCard_->geometry().bottom() + 9;
+        notCurrent_->setGeometry(edge, top, cardWidth, notCurrent_->sizeHint().height());
+        notCurrent_->raise();
+        bandBottom = notCurrent_->geometry().bottom();
+    }
 
-    const QSize controlsSize = controls_->sizeHint();
-    controls_->setGeometry(w - edge - controlsSize.width(), h - controlsBottom - controlsSize.height(),
-                           controlsSize.width(), controlsSize.height());
+    const CitizenMapOverlayLayout layout =
+        overlayLayout(size(), bandBottom, int(controlButtons_.size()), CitizenMapControlButton::fixedSize());
+    controls_->setGeometry(layout.controls);
+    for (qsizetype i = 0; i < controlButtons_.size(); ++i) controlButtons_[i]->setGeometry(layout.buttons[i]);
 
     for (QWidget *panel : {static_cast<QWidget *>(weatherPanel_), static_cast<QWidget *>(guidePanel_)}) {
         if (panel->isHidden()) continue;
         const int panelWidth = panel->minimumWidth();
         const int panelHeight = panel->heightForWidth(panelWidth) > 0 ? panel->heightForWidth(panelWidth)
                                                                        : panel->sizeHint().height();
-        const int top = qMax(topGap, h - controlsBottom - panelHeight);
-        panel->setGeometry(w - panelRight - panelWidth, top, panelWidth, panelHeight);
+        const int top = qMax(topGap, layout.panelBottom - panelHeight);
+        panel->setGeometry(layout.panelRight - panelWidth, top, panelWidth, qMax(0, layout.panelBottom - top));
         panel->raise();
     }
 
-    for (auto [badge, top] : {std::pair{loadingBadge_, firstBadgeTop}, std::pair{emptyBadge_, firstBadgeTop},
-                              std::pair{boundariesBadge_, secondBadgeTop}}) {
+    // The notes of what is still loading: under the band in a low window,
+    // side by side, clear of the control rows.
+    const int badgesTop = layout.column ? firstBadgeTop : bandBottom + 1 + topGap;
+    int badgeLeft = edge;
+    for (QWidget *badge : {loadingBadge_, emptyBadge_, boundariesBadge_}) {
         const QSize size = badge->sizeHint();
-        badge->setGeometry(edge, top, size.width(), size.height());
+        if (layout.column) {
+            badge->setGeometry(edge, badge == boundariesBadge_ ? secondBadgeTop : firstBadgeTop, size.width(),
+                               size.height());
+        } else if (!badge->isHidden()) {
+            badge->setGeometry(badgeLeft, badgesTop, size.width(), size.height());
+            badgeLeft += size.width() + badgeSpacing;
+        }
     }
-    errorCard_->setGeometry(edge, firstBadgeTop, cardWidth, errorCard_->heightForWidth(cardWidth) > 0
-                                                                ? errorCard_->heightForWidth(cardWidth)
-                                                                : errorCard_->sizeHint().height());
-
-    if (!notCurrent_->isHidden()) {
-        const int top = topCard_->geometry().bottom() + 9;
-        notCurrent_->setGeometry(edge, top, cardWidth, notCurrent_->sizeHint().height());
-        notCurrent_->raise();
-    }
+    // The failure with nothing to show: in a low window it takes the band's
+    // place (its Retry does what the card's Refresh does), above the control rows.
+    const bool errorOverBand = !layout.column && !errorCard_->isHidden();
+    topCard_->setVisible(!errorOverBand);
+    const int errorTop = layout.column ? firstBadgeTop : topGap;
+    errorView_->setCompact(!layout.column);
+    const int errorHeight = errorCard_->heightForWidth(cardWidth) > 0 ? errorCard_->heightForWidth(cardWidth)
+                                                                        : errorCard_->sizeHint().height();
+    errorCard_->setGeometry(edge, errorTop, cardWidth,
+                            layout.column ? errorHeight : qMin(errorHeight, layout.panelBottom - errorTop));
+    if (!errorCard_->isHidden()) errorCard_->raise();
 
     // Labels are not drawn under the cards and controls, so none shows through
     // or over one; nor above the top card, between it and the window's edge.

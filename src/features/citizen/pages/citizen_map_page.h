@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -31,6 +32,18 @@ class NotCurrentStrip;
 class PolygonLayer;
 class StateView;
 
+// Where the map's controls and panels go in a page of a given size.
+struct CitizenMapOverlayLayout {
+    // The buttons in one column, rather than in rows.
+    bool column = true;
+    // The buttons' box in the page, and each button in that box.
+    QRect controls;
+    QList<QRect> buttons;
+    // A panel's right edge and the lowest its foot may reach.
+    int panelRight = 0;
+    int panelBottom = 0;
+};
+
 // The citizen's Map tab: the city's barangays on street tiles, coloured by
 // the chosen weather layer, with a few value labels, the city's current
 // weather on top and the controls at the side. The shell keeps it alive across
@@ -43,6 +56,9 @@ public:
 
     // Tests read boundaries from a file of their own; pages made afterwards use it.
     static void setBoundaryAssetForTesting(const QString &path);
+    // The controls and panels of a page whose top band (card, and the strip
+    // under it when shown) ends at `bandBottom`, for `controlCount` buttons.
+    static CitizenMapOverlayLayout overlayLayout(QSize page, int bandBottom, int controlCount, QSize button);
 
     CitizenMapController *controller() const { return controller_; }
     MapView *mapView() const { return map_; }

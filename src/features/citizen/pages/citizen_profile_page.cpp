@@ -8,6 +8,7 @@
 #include "features/citizen/widgets/citizen_profile_edit_sheet.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/dialog_scrim.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/ui_font.h"
@@ -118,9 +119,11 @@ QCoro::Task<void> CitizenProfilePage::confirmLogout(bool everywhere) {
                        : QStringLiteral("You will need to sign in again to access the citizen app.");
     options.confirmLabel = everywhere ? QStringLiteral("Sign out all") : QStringLiteral("Sign out");
     options.confirmIcon = QStringLiteral("logout");
-    auto asking = AccountConfirmDialog::ask(this, std::move(options));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
+    auto *question = new AccountConfirmDialog(std::move(options), this);
+    DialogScrim::attach(question);
+    auto asking = showModalAsync<bool>(question);
+    const auto answer = co_await std::move(asking);
+    if (!self || !answer.value_or(false)) co_return;
     AuthController *auth = AuthScope::read(self);
     if (!auth) co_return;
     auto leaving = everywhere ? auth->logoutAll() : auth->logout();

@@ -9,9 +9,43 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace tovran {
+
+namespace {
+
+// Asks for its content's whole height at the width it is given, and scrolls
+// when it gets less.
+class PanelBody : public QScrollArea {
+public:
+    PanelBody() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes from control to control; the area scrolls to each itself.
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setWidget(new QWidget);
+        // The panel's card shows through (setting the widget made it paint the window's colour).
+        widget()->setAutoFillBackground(false);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QLayout *column = widget()->layout();
+        return column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+    }
+    QSize sizeHint() const override {
+        const int width = widget()->layout()->totalSizeHint().width();
+        return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+} // namespace
 
 CitizenMapCard::CitizenMapCard(int radius, QWidget *parent) : QWidget(parent), radius_(radius) {}
 
@@ -73,6 +107,15 @@ QToolButton *addCitizenMapPanelHeader(QBoxLayout *column, QLabel *icon, QWidget 
     header->addWidget(close);
     column->addLayout(header);
     return close;
+}
+
+QVBoxLayout *addCitizenMapPanelBody(QBoxLayout *column, int spacing) {
+    auto *body = new PanelBody;
+    auto *content = new QVBoxLayout(body->widget());
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(spacing);
+    column->addWidget(body, 1);
+    return content;
 }
 
 } // namespace tovran

@@ -5,6 +5,7 @@
 class QBoxLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tovran {
 
@@ -32,5 +33,10 @@ void setCitizenMapAccentIcon(QLabel *label, const QString &icon);
 // A panel's first line: its icon, its title and its close button, which is returned.
 QToolButton *addCitizenMapPanelHeader(QBoxLayout *column, QLabel *icon, QWidget *title, const QString &closeName,
                                       QWidget *panel);
+
+// A panel's body under its header, as a column of `spacing`: the panel asks
+// for the height of all of it, and the body scrolls where the page gives the
+// panel less (in the smallest windows), so that none of it is out of reach.
+QVBoxLayout *addCitizenMapPanelBody(QBoxLayout *column, int spacing);
 
 } // namespace tovran

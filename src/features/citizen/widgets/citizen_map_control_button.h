@@ -17,7 +17,8 @@ public:
     QString iconName() const { return icon_; }
     QString label() const { return text(); }
 
-    QSize sizeHint() const override { return {58, 56}; }
+    static QSize fixedSize() { return {58, 56}; }
+    QSize sizeHint() const override { return fixedSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

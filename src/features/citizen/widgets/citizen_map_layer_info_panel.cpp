@@ -47,17 +47,18 @@ CitizenMapLayerInfoPanel::CitizenMapLayerInfoPanel(QWidget *parent) : CitizenMap
     title_ = new ElidedLabel(1, uiFont(14, QFont::Bold), textTone());
     close_ = addCitizenMapPanelHeader(column, icon_, title_, QStringLiteral("Close layer guide"), this);
     connect(close_, &QAbstractButton::clicked, this, &CitizenMapLayerInfoPanel::closeRequested);
+    QVBoxLayout *body = addCitizenMapPanelBody(column, 6);
 
     basis_ = new ToneLabel(QString(), uiFont(12, QFont::Bold), textTone());
     basis_->setWordWrap(true);
-    column->addWidget(basis_);
+    body->addWidget(basis_);
     description_ = new ToneLabel(QString(), uiFont(12), mutedTone());
     description_->setWordWrap(true);
-    column->addWidget(description_);
+    body->addWidget(description_);
     levels_ = new QVBoxLayout;
     levels_->setSpacing(3);
-    column->addSpacing(2);
-    column->addLayout(levels_);
+    body->addSpacing(2);
+    body->addLayout(levels_);
 
     auto *note = new ToneLabel(QStringLiteral("Citizen map shows barangay-level public weather visualization only. "
                                               "Exact station locations are hidden."),
@@ -72,8 +73,8 @@ CitizenMapLayerInfoPanel::CitizenMapLayerInfoPanel(QWidget *parent) : CitizenMap
     auto *boxedLayout = new QVBoxLayout(boxed);
     boxedLayout->setContentsMargins(0, 0, 0, 0);
     boxedLayout->addWidget(noteBox);
-    column->addSpacing(4);
-    column->addWidget(boxed);
+    body->addSpacing(4);
+    body->addWidget(boxed);
 
     setLayer(layer_);
 }

@@ -3,6 +3,7 @@
 #include "core/auth/auth_controller.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/dialog_scrim.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/ui_font.h"
 
@@ -82,9 +83,14 @@ CitizenSheet::CitizenSheet(const QString &title, const QString &explanation, qre
     formColumn->addLayout(buttons);
     formColumn->addStretch(1);
     scroll_->setWidget(form);
+    // The form sits on the card's own colour, not the window's.
+    scroll_->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
     column->addWidget(scroll_);
 
     snackBar_ = SnackBarHost::install(this);
+    // A sheet shades the app behind it, as a phone's does.
+    DialogScrim::attach(this);
     auth_ = AuthScope::of(this, [this] { render(); });
     render();
 }

@@ -73,6 +73,7 @@ CitizenWeatherMapsPanel::CitizenWeatherMapsPanel(QWidget *parent) : CitizenMapCa
                                       QStringLiteral("Close weather layers"), this);
     column->addSpacing(2);
     connect(close_, &QAbstractButton::clicked, this, &CitizenWeatherMapsPanel::closeRequested);
+    QVBoxLayout *body = addCitizenMapPanelBody(column, 4);
 
     for (const CitizenMapLayerType layer : CitizenMapLayerTypeX::all()) {
         auto *row = new LayerRow(layer, this);
@@ -82,15 +83,15 @@ CitizenWeatherMapsPanel::CitizenWeatherMapsPanel(QWidget *parent) : CitizenMapCa
             emit layerChosen(layer);
         });
         rows_.append(row);
-        column->addWidget(row);
+        body->addWidget(row);
     }
 
     auto *note = new ToneLabel(
         QStringLiteral("Barangay-level visualization only. Exact station locations are hidden."), uiFont(11),
         mutedTone());
     note->setWordWrap(true);
-    column->addSpacing(6);
-    column->addWidget(note);
+    body->addSpacing(6);
+    body->addWidget(note);
 
     setChosenLayer(chosen_);
 }

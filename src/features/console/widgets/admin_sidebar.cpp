@@ -1,6 +1,8 @@
 #include "features/console/widgets/admin_sidebar.h"
 
+#include "core/auth/session_refusal.h"
 #include "features/console/models/admin_dashboard_page_index.h"
+#include "features/console/models/system_status_view.h"
 #include "features/console/widgets/shell_popup_menu.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/console_palette.h"
@@ -72,6 +74,13 @@ class StatusFrame : public QWidget {
 public:
     StatusFrame(QColor fill, QColor border, qreal radius) : fill_(fill), border_(border), radius_(radius) {}
 
+    void setColors(const QColor &fill, const QColor &border) {
+        if (fill == fill_ && border == border_) return;
+        fill_ = fill;
+        border_ = border;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
@@ -92,13 +101,41 @@ private:
     qreal radius_;
 };
 
+void setFixedColor(QLabel *label, const QColor &color) {
+    // A style sheet rule wins over the window's, whatever its theme.
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
+}
+
 QLabel *fixedLabel(const QString &text, const QFont &font, const QColor &color) {
     auto *label = new PlainLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    // A style sheet rule wins over the window's, whatever its theme.
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
+    setFixedColor(label, color);
     return label;
+}
+
+// The status pill's and badge's colours for a tone: green while requests are
+// answered, the error colours when they fail, slate while nothing is known.
+struct StatusColors {
+    QColor pillFill;
+    QColor pillBorder;
+    QColor pillIcon;
+    QColor pillText;
+    QColor badgeFill;
+};
+
+StatusColors statusColors(SystemStatusView::Tone tone) {
+    switch (tone) {
+    case SystemStatusView::Tone::good:
+        return {QColor(34, 197, 94, 36), QColor(34, 197, 94, 90), QColor::fromRgb(0x4A, 0xDE, 0x80),
+                QColor::fromRgb(0xBB, 0xF7, 0xD0), monitoringGreen};
+    case SystemStatusView::Tone::failure:
+        return {QColor(239, 68, 68, 40), QColor(239, 68, 68, 120), QColor::fromRgb(0xF8, 0x71, 0x71),
+                QColor::fromRgb(0xFE, 0xCA, 0xCA), QColor::fromRgb(0xDC, 0x26, 0x26)};
+    case SystemStatusView::Tone::pending: break;
+    }
+    return {QColor(148, 163, 184, 30), QColor(148, 163, 184, 90), QColor::fromRgb(slate400), QColor::fromRgb(slate300),
+            QColor::fromRgb(slate700)};
 }
 
 // A choice of the collapsed Analytics pop-up.
@@ -380,6 +417,9 @@ AdminSidebar::AdminSidebar(Config config, std::function<void(int)> onSelect, std
     stack->addWidget(transparentScrollArea(collapsedForm_));
     applyGroupProgress(groupProgress_);
     if (groupHeader_) groupHeader_->setChevronTurns(isAnalyticsExpanded_ ? 0.5 : 0);
+    showSystemStatus();
+    connect(&BackendStatus::instance(), &BackendStatus::changed, this, &AdminSidebar::showSystemStatus);
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &AdminSidebar::showSystemStatus);
     render();
     chooseForm();
 }
@@ -515,33 +555,52 @@ QWidget *AdminSidebar::buildStatusBlock() {
     column->setContentsMargins(12, 11, 12, 12);
     column->setSpacing(6);
     column->addWidget(fixedLabel(QStringLiteral("System Status"), uiFont(12.5, QFont::Bold), Qt::white));
-    auto *text = fixedLabel(QStringLiteral("Ingestion, alerting, and dashboard services are operational."),
-                            uiFont(11.5), idleChildIcon);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *pill = new StatusFrame(QColor(34, 197, 94, 36), QColor(34, 197, 94, 90), 12);
-    pill->setFixedHeight(24);
-    auto *row = new QHBoxLayout(pill);
+    statusText_ = fixedLabel(QString(), uiFont(11.5), idleChildIcon);
+    statusText_->setObjectName(QStringLiteral("admin-sidebar-status-text"));
+    statusText_->setWordWrap(true);
+    column->addWidget(statusText_);
+    statusPill_ = new StatusFrame(Qt::transparent, Qt::transparent, 12);
+    statusPill_->setObjectName(QStringLiteral("admin-sidebar-status-pill"));
+    statusPill_->setFixedHeight(24);
+    auto *row = new QHBoxLayout(statusPill_);
     row->setContentsMargins(8, 0, 10, 0);
     row->setSpacing(5);
-    row->addWidget(MaterialIcon::label(QStringLiteral("check_circle"), 14, QColor::fromRgb(0x4A, 0xDE, 0x80)));
-    row->addWidget(fixedLabel(QStringLiteral("Monitoring Active"), uiFont(11, QFont::Bold),
-                              QColor::fromRgb(0xBB, 0xF7, 0xD0)));
+    statusPillIcon_ = MaterialIcon::label(QStringLiteral("check_circle"), 14, Qt::transparent);
+    row->addWidget(statusPillIcon_);
+    statusPillText_ = fixedLabel(QString(), uiFont(11, QFont::Bold), Qt::transparent);
+    statusPillText_->setObjectName(QStringLiteral("admin-sidebar-status-pill-text"));
+    row->addWidget(statusPillText_);
     column->addSpacing(2);
-    column->addWidget(pill, 0, Qt::AlignLeft);
+    column->addWidget(statusPill_, 0, Qt::AlignLeft);
     return block;
 }
 
 QWidget *AdminSidebar::buildStatusBadge() {
-    auto *badge = new StatusFrame(monitoringGreen, Qt::transparent, 10);
-    badge->setObjectName(QStringLiteral("admin-sidebar-status-badge"));
-    badge->setFixedSize(48, 40);
-    badge->setToolTip(QStringLiteral("System Status: Monitoring Active"));
-    badge->setAccessibleName(QStringLiteral("System Status: Monitoring Active"));
-    auto *row = new QHBoxLayout(badge);
+    statusBadge_ = new StatusFrame(Qt::transparent, Qt::transparent, 10);
+    statusBadge_->setObjectName(QStringLiteral("admin-sidebar-status-badge"));
+    statusBadge_->setFixedSize(48, 40);
+    auto *row = new QHBoxLayout(statusBadge_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(MaterialIcon::label(QStringLiteral("check"), 22, Qt::white), 0, Qt::AlignCenter);
-    return badge;
+    statusBadgeIcon_ = MaterialIcon::label(QStringLiteral("check"), 22, Qt::white);
+    row->addWidget(statusBadgeIcon_, 0, Qt::AlignCenter);
+    return statusBadge_;
+}
+
+void AdminSidebar::showSystemStatus() {
+    const SystemStatusView view = currentSystemStatusView();
+    if (shownStatus_ && *shownStatus_ == view) return;
+    shownStatus_ = view;
+    const StatusColors colors = statusColors(view.tone);
+    statusText_->setText(view.text);
+    static_cast<StatusFrame *>(statusPill_)->setColors(colors.pillFill, colors.pillBorder);
+    MaterialIcon::setOn(statusPillIcon_, view.icon, 14, colors.pillIcon);
+    statusPillText_->setText(view.pill);
+    setFixedColor(statusPillText_, colors.pillText);
+    static_cast<StatusFrame *>(statusBadge_)->setColors(colors.badgeFill, Qt::transparent);
+    const bool good = view.tone == SystemStatusView::Tone::good;
+    MaterialIcon::setOn(statusBadgeIcon_, good ? QStringLiteral("check") : view.icon, 22, Qt::white);
+    statusBadge_->setToolTip(view.badgeText());
+    statusBadge_->setAccessibleName(view.badgeText());
 }
 
 void AdminSidebar::rebuild(const Config &config) {

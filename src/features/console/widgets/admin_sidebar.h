@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/console/models/system_status_view.h"
 #include "features/console/widgets/admin_sidebar_destinations.h"
 #include "features/console/widgets/shell_popup_menu.h"
 
@@ -10,8 +11,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGraphicsOpacityEffect;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -84,6 +87,8 @@ public:
 
     // The open pop-up of the collapsed Analytics tile, if any.
     ShellPopupMenu *openGroupMenu() const { return groupMenu_; }
+    // What the "System Status" block and badge show now.
+    const std::optional<SystemStatusView> &shownSystemStatus() const { return shownStatus_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +99,8 @@ private:
     QWidget *buildCollapsedForm();
     QWidget *buildStatusBlock();
     QWidget *buildStatusBadge();
+    // Follows the outcome of the client's latest requests.
+    void showSystemStatus();
     AdminSidebarItem *addEntry(QVBoxLayout *column, AdminSidebarItem::Kind kind, const AdminSidebarDestination &entry);
     void openGroupMenu(AdminSidebarItem *tile, const AdminSidebarDestination &group);
     void render();
@@ -120,6 +127,13 @@ private:
     QVariantAnimation groupReveal_;
     qreal groupProgress_ = 0;
     QPointer<ShellPopupMenu> groupMenu_;
+    QLabel *statusText_ = nullptr;
+    QWidget *statusPill_ = nullptr;
+    QLabel *statusPillIcon_ = nullptr;
+    QLabel *statusPillText_ = nullptr;
+    QWidget *statusBadge_ = nullptr;
+    QLabel *statusBadgeIcon_ = nullptr;
+    std::optional<SystemStatusView> shownStatus_;
 };
 
 } // namespace tovran

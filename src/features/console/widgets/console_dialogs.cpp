@@ -33,7 +33,6 @@ QPushButton *textButton(const QString &text) {
 
 ConsoleDialog::ConsoleDialog(QWidget *parent, bool dismissibleOutside, int maximumContentWidth)
     : ConfirmationDialog(parent), dismissibleOutside_(dismissibleOutside) {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 22, 24, 18);
     column_->setSpacing(14);
@@ -99,14 +98,6 @@ void ConsoleDialog::open() {
 void ConsoleDialog::done(int result) {
     delete outsideWatch_;
     ConfirmationDialog::done(result);
-}
-
-void ConsoleDialog::paintEvent(QPaintEvent *) {
-    const AppThemeData &theme = AppTheme::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), theme.scheme.surface);
-    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void ConsoleDialog::showEvent(QShowEvent *event) {

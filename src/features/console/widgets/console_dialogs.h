@@ -37,7 +37,6 @@ public:
     void done(int result) override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

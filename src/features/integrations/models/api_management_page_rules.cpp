@@ -1,5 +1,7 @@
 #include "features/integrations/models/api_management_page_rules.h"
 
+#include "core/utils/app_time_formatter.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ Content contentFor(bool hasRows, bool isLoading, bool hasError) {
 
 QString credentialSourceLabel(const QString &source) {
     const QString key = source.trimmed().toLower();
-    if (key == QLatin1String("database")) return QStringLiteral("Encrypted Laravel credential");
+    if (key == QLatin1String("database")) return QStringLiteral("Encrypted server credential");
     if (key == QLatin1String("environment")) return QStringLiteral("Server environment fallback");
     if (key == QLatin1String("disabled")) return QStringLiteral("Disabled");
     return QStringLiteral("Not configured");
@@ -24,8 +26,7 @@ QString credentialSourceLabel(const QString &source) {
 
 QString dateTimeText(const std::optional<QDateTime> &time) {
     if (!time || !time->isValid()) return QStringLiteral("Not recorded");
-    static const QLocale usEnglish(QLocale::English, QLocale::UnitedStates);
-    return usEnglish.toString(time->toLocalTime(), QStringLiteral("MMM d, yyyy \u00B7 h:mm AP"));
+    return AppTimeFormatter::format(*time, QStringLiteral("MMM d, yyyy \u00B7 h:mm AP"));
 }
 
 QString lastTestLabel(const ThirdPartyIntegrationStatus &integration) {

@@ -185,7 +185,7 @@ QWidget *administrationNotice() {
                        "authorized by the designated System Administrator. Incorrect configuration may interrupt "
                        "operational monitoring, alerts, analytics, and reports."),
         uiFont(13), mutedTone()));
-    texts->addWidget(wrapped(QStringLiteral("Credential tests and activations are protected by Laravel authorization, "
+    texts->addWidget(wrapped(QStringLiteral("Credential tests and activations are protected by server authorization, "
                                             "rate limiting, controlled provider testing, and audit records."),
                              uiFont(12, QFont::Bold), accent));
     row->addLayout(texts, 1);
@@ -216,7 +216,7 @@ QWidget *policyCard() {
         QStringLiteral("Never place provider credentials in the client application, in local.json, in APK or Windows "
                        "builds, or in source control."),
         QStringLiteral("A replacement credential must pass a controlled provider test before activation."),
-        QStringLiteral("The complete credential is never returned by Laravel after activation."),
+        QStringLiteral("The complete credential is never returned by the server after activation."),
         QStringLiteral("Provider quotas, rate limits, and usage restrictions must always be respected."),
         QStringLiteral("Repeated authentication, quota, timeout, or polling failures must be investigated instead of "
                        "repeatedly rotating credentials."),
@@ -409,7 +409,7 @@ void ApiManagementPage::render() {
     case Content::loading: stateView_->showLoading(QString()); break;
     case Content::empty:
         stateView_->setState(StateView::Kind::empty, QString(),
-                             QStringLiteral("No third-party integrations are currently registered by Laravel."));
+                             QStringLiteral("No third-party integrations are currently registered on the server."));
         break;
     case Content::integrations: break;
     }

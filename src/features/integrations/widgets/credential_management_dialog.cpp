@@ -112,7 +112,7 @@ void CredentialManagementDialog::build() {
         allowActivation_
             ? QStringLiteral("Changing this credential can immediately affect live weather ingestion. Contact the "
                              "authorized System Administrator before proceeding.")
-            : QStringLiteral("Testing sends this candidate credential to the provider through Laravel. The credential "
+            : QStringLiteral("Testing sends this candidate credential to the provider through the server. The credential "
                              "will not be activated by this test."),
         uiFont(12.5, QFont::DemiBold), textTone());
     warningText->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/services/station_map_api_service.h"
+#include "core/utils/app_time_formatter.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -21,7 +22,10 @@ QDateTime wholeMinute(const QDateTime &time) {
 MonitoringMapController::MonitoringMapController(StationMapApiService *service, Clock clock, QObject *parent)
     : QObject(parent), service_(service), clock_(std::move(clock)), layers_(WeatherLayerOptionModel::defaultLayers()) {
     service_->setParent(this);
-    if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
+    // The timeline's day, hours and minutes are the city's, whatever the machine's zone.
+    clock_ = [clock = std::move(clock_)] {
+        return AppTimeFormatter::inCity(clock ? clock() : QDateTime::currentDateTime());
+    };
     timelineTime_ = clock_();
     liveTimer_.setInterval(liveRefreshMs);
     connect(&liveTimer_, &QTimer::timeout, this, &MonitoringMapController::onLiveTick);
@@ -81,6 +85,9 @@ QCoro::Task<bool> MonitoringMapController::loadStations(LoadRequest request) {
         errorText_.reset();
         lastUpdatedAt_ = clock_();
         shownAsOf_ = request.asOf;
+        // Live, the timeline tells the time of the network on screen, not
+        // the moment the page went live.
+        if (!request.asOf && isLive_) timelineTime_ = *lastUpdatedAt_;
         isUpdateFailed_ = false;
         taken = true;
     } else {

@@ -54,6 +54,8 @@ public:
     // Time shown: live, or the network as of `timelineTime`.
     bool isLive() const { return isLive_; }
     bool isPlaying() const { return isPlaying_; }
+    // The moment the timeline shows: the one asked for, or live the moment
+    // the network on screen was loaded.
     const QDateTime &timelineTime() const { return timelineTime_; }
     // The controller's clock: what "now" is for live labels.
     QDateTime now() const { return clock_(); }

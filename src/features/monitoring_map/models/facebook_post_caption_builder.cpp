@@ -1,5 +1,7 @@
 #include "features/monitoring_map/models/facebook_post_caption_builder.h"
 
+#include "core/utils/app_time_formatter.h"
+
 #include <QLocale>
 
 #include <functional>
@@ -202,8 +204,9 @@ FacebookPostCaptionBuilder::FacebookPostCaptionBuilder(QList<MapStationModel> st
 
 QString FacebookPostCaptionBuilder::formatDateTime(const QDateTime &time) {
     const QLocale c = QLocale::c();
-    return c.toString(time.date(), QStringLiteral("MMMM d, yyyy")) + QStringLiteral(" at ") +
-           c.toString(time.time(), QStringLiteral("h:mm AP"));
+    const QDateTime city = AppTimeFormatter::inCity(time);
+    return c.toString(city.date(), QStringLiteral("MMMM d, yyyy")) + QStringLiteral(" at ") +
+           c.toString(city.time(), QStringLiteral("h:mm AP"));
 }
 
 QString FacebookPostCaptionBuilder::stationNetworkSummary() const {

@@ -1,5 +1,7 @@
 #include "features/monitoring_map/models/monitoring_map_alert_policy.h"
 
+#include "core/utils/app_time_formatter.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -155,7 +157,8 @@ QString twelveHourClock(const QTime &time) {
 
 QString MonitoringMapAlertPolicy::timeLabel(bool isLive, const QDateTime &timelineTime, const QDateTime &now) {
     const QDateTime at = isLive ? now : timelineTime;
-    return (isLive ? QStringLiteral("Live • ") : QStringLiteral("Historical • ")) + twelveHourClock(at.time());
+    return (isLive ? QStringLiteral("Live • ") : QStringLiteral("Historical • ")) +
+           twelveHourClock(AppTimeFormatter::inCity(at).time());
 }
 
 QString MonitoringMapAlertPolicy::ageLabel(const std::optional<qint64> &minutes) {

@@ -23,6 +23,7 @@
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/plain_text.h"
+#include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/ui_font.h"
 
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,6 +62,26 @@ protected:
 private:
     qreal radius_;
 };
+
+// The ten layer switches within the height the page has for them: a
+// frameless, see-through area that scrolls them once they do not fit.
+QScrollArea *layerColumnHolder(QWidget *column) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("layerColumnScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(column);
+    return scroll;
+}
+
+// A folding button's look: tinted while what it folds away is shown.
+void showFoldOpen(FloatingMapActionButton *button, const QString &icon, bool open) {
+    button->setLook(icon, QString(), QColor::fromRgba(open ? 0xFFFFFFFF : 0xFF2563EB),
+                    QColor::fromRgba(open ? 0xFF2563EB : 0xFFEFF6FF));
+}
 
 } // namespace
 
@@ -156,15 +179,34 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     auto *column = new QVBoxLayout(rightColumn_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12 - 3);
+    auto *columnButtons = new QHBoxLayout;
+    columnButtons->setSpacing(8);
+    columnButtons->addStretch();
+    // Where the layer switches do not fit the page's height they fold away
+    // behind this button.
+    layersButton_ = new FloatingMapActionButton(QStringLiteral("layers"), QString(), QStringLiteral("Weather Layers"),
+                                                QColor(), QColor());
+    layersButton_->setObjectName(QStringLiteral("layersButton"));
+    layersButton_->setCheckable(true);
+    showFoldOpen(layersButton_, QStringLiteral("layers"), false);
+    layersButton_->hide();
+    connect(layersButton_, &QAbstractButton::toggled, this, [this](bool open) {
+        showFoldOpen(layersButton_, QStringLiteral("layers"), open);
+        if (open && optionsButton_) optionsButton_->setChecked(false);
+        place();
+    });
+    columnButtons->addWidget(layersButton_);
     stationsButton_ = new FloatingMapActionButton(QStringLiteral("sensors"), QStringLiteral("Stations"),
                                                   QStringLiteral("Weather Stations"), QColor::fromRgba(0xFF2563EB),
                                                   QColor::fromRgba(0xFFEFF6FF));
     stationsButton_->setObjectName(QStringLiteral("stationsButton"));
     connect(stationsButton_, &QAbstractButton::clicked, controller_, &MonitoringMapController::toggleStationsPanel);
-    column->addWidget(stationsButton_, 0, Qt::AlignRight);
+    columnButtons->addWidget(stationsButton_);
+    column->addLayout(columnButtons);
     layerButtons_ = new WeatherLayerFloatingButtons(controller_->layers());
     layerButtons_->onToggle = [this](const QString &id) { controller_->toggleWeatherLayer(id); };
-    column->addWidget(layerButtons_, 0, Qt::AlignRight);
+    layersScroll_ = layerColumnHolder(layerButtons_);
+    column->addWidget(layersScroll_, 0, Qt::AlignRight);
 
     alertsButton_ = new FloatingMapActionButton(QStringLiteral("check_circle"), QStringLiteral("Alerts"),
                                                 QStringLiteral("Operational Weather Alerts"),
@@ -192,7 +234,22 @@ void MonitoringMapPage::buildNextStep() {
     if (builtSteps_ == 0) {
         // The control bar: the network's size, basemap, city focus, barangay,
         // labels and the advisory.
-        controls_ = new MapFloatingControls(this);
+        controls_ = new MapFloatingControls;
+        // Folded, the bar is one row that scrolls sideways under its button.
+        controlsRow_ = new SideScrollRow(controls_, this);
+        controlsRow_->setObjectName(QStringLiteral("mapControlsRow"));
+        optionsButton_ = new FloatingMapActionButton(QStringLiteral("tune"), QString(), QStringLiteral("Map Options"),
+                                                     QColor(), QColor(), this);
+        optionsButton_->setObjectName(QStringLiteral("mapOptionsButton"));
+        optionsButton_->setCheckable(true);
+        showFoldOpen(optionsButton_, QStringLiteral("tune"), false);
+        // Folded, the bar and the layer switches open one at a time: both
+        // would cover each other.
+        connect(optionsButton_, &QAbstractButton::toggled, this, [this](bool open) {
+            showFoldOpen(optionsButton_, QStringLiteral("tune"), open);
+            if (open) layersButton_->setChecked(false);
+            render();
+        });
         controls_->onBasemapChosen = [this](const QString &name) { controller_->setBasemap(name); };
         controls_->onCityFocusSwitched = [this](bool on) { controller_->setCityFocus(on); };
         controls_->onLabelsSwitched = [this](bool on) { controller_->setShowBarangayLabels(on); };
@@ -204,7 +261,7 @@ void MonitoringMapPage::buildNextStep() {
         updatingChip_->setObjectName(QStringLiteral("updatingChip"));
         updatingChip_->setText(QStringLiteral("Updating"));
         // Hidden until the page's state says otherwise.
-        for (QWidget *part : std::initializer_list<QWidget *>{controls_, updatingChip_}) {
+        for (QWidget *part : std::initializer_list<QWidget *>{controlsRow_, optionsButton_, updatingChip_}) {
             part->setVisible(false);
             part->installEventFilter(this);
         }
@@ -214,6 +271,7 @@ void MonitoringMapPage::buildNextStep() {
     }
     if (builtSteps_ == 1) {
         statusRow_ = new QWidget(this);
+        statusRow_->setObjectName(QStringLiteral("mapStatusRow"));
         // The strip, the timeline and the chip stay direct children of the row:
         // the map keeps its markers out from under each of them, not the gaps.
         auto *statusColumn = new QVBoxLayout(statusRow_);
@@ -224,6 +282,7 @@ void MonitoringMapPage::buildNextStep() {
         auto *status = new QHBoxLayout;
         status->setSpacing(8);
         statusColumn->addLayout(status);
+        statusLine_ = status;
         timeline_ = new MapTimelineControl([this] { return controller_->now(); });
         timeline_->onPlayPause = [this] { controller_->toggleTimelinePlaying(); };
         timeline_->onLive = [this] { controller_->setTimelineLive(); };
@@ -242,8 +301,9 @@ void MonitoringMapPage::buildNextStep() {
         failedChip_->setObjectName(QStringLiteral("updateFailedChip"));
         // A keyboard user reads the cause by tabbing to the chip.
         failedChip_->setFocusPolicy(Qt::TabFocus);
-        status->addWidget(timeline_);
-        status->addWidget(failedChip_);
+        // Centred over each other where they stack.
+        status->addWidget(timeline_, 0, Qt::AlignHCenter);
+        status->addWidget(failedChip_, 0, Qt::AlignHCenter);
         statusRow_->setVisible(false);
         statusRow_->installEventFilter(this);
         builtSteps_ = 2;
@@ -266,27 +326,41 @@ void MonitoringMapPage::buildNextStep() {
 
     QPointer<MonitoringMapPage> self(this);
     stationsPanel_ = new WeatherStationsPanel(this);
-    stationsPanel_->onClose = [this] { controller_->toggleStationsPanel(); };
+    // A panel closed with its X hands focus back to the button that opens
+    // it, shown again as the panel goes: left inside the hidden panel, focus
+    // would fall to whatever comes next in the window (its Minimize button).
+    stationsPanel_->onClose = [this] {
+        controller_->toggleStationsPanel();
+        stationsButton_->setFocus(Qt::OtherFocusReason);
+    };
     stationsPanel_->onStationTap = [self](const MapStationModel &station) {
         if (self) emit self->stationDetailsRequested(station);
     };
     alertsPanel_ = new MapAlertsPanel(this);
-    alertsPanel_->onClose = [this] { controller_->toggleAlertsPanel(); };
+    alertsPanel_->onClose = [this] {
+        controller_->toggleAlertsPanel();
+        alertsButton_->setFocus(Qt::OtherFocusReason);
+    };
     stationsSlide_ = new AnimatedFloating(stationsPanel_, QPointF(1.08, 0), false, this);
     alertsSlide_ = new AnimatedFloating(alertsPanel_, QPointF(0, 1.08), false, this);
     for (QWidget *part : std::initializer_list<QWidget *>{stationsPanel_, alertsPanel_}) part->installEventFilter(this);
-    keepTabOrder();
+    keepTabOrder(monitoringMapFoldsAt(size()));
     builtSteps_ = 3;
     buildTimer_->stop();
     render();
     if (loadWhenBuilt_) startFirstLoad();
 }
 
-void MonitoringMapPage::keepTabOrder() {
+void MonitoringMapPage::keepTabOrder(bool folded) {
     // Tab goes through the parts as they stand on the page, top left to
     // bottom, not in the order they were built in; within a part, as it was.
-    const QList<QWidget *> parts{card_,    errorCard_,     controls_,    updatingChip_, statusRow_,
-                                 rightColumn_, stationsPanel_, alertsButton_, alertsPanel_};
+    // Folded, the alerts button joins the top row and the bar opens below it.
+    tabsFolded_ = folded;
+    const QList<QWidget *> parts =
+        folded ? QList<QWidget *>{card_,        errorCard_,     optionsButton_, controlsRow_,  alertsButton_,
+                                  alertsPanel_, rightColumn_,   stationsPanel_, updatingChip_, statusRow_}
+               : QList<QWidget *>{card_,        errorCard_,     optionsButton_, controlsRow_,  updatingChip_,
+                                  statusRow_,   rightColumn_,   stationsPanel_, alertsButton_, alertsPanel_};
     const auto partOf = [&](const QWidget *widget) {
         for (qsizetype at = 0; at < parts.size(); ++at)
             if (parts[at] == widget || parts[at]->isAncestorOf(widget)) return at;
@@ -319,20 +393,25 @@ bool MonitoringMapPage::eventFilter(QObject *watched, QEvent *event) {
 void MonitoringMapPage::coverMapUnderControls() {
     MapView *map = card_->mapView();
     QRegion covered;
-    const auto cover = [&](const QWidget *part) {
-        if (part && part->isVisible()) covered += QRect(map->mapFrom(this, part->mapTo(this, QPoint())), part->size());
+    // Within `within` (a scrolling holder's view) only what shows there.
+    const auto cover = [&](const QWidget *part, const QWidget *within = nullptr) {
+        if (!part || !part->isVisible()) return;
+        QRect box(part->mapTo(this, QPoint()), part->size());
+        if (within) box &= QRect(within->mapTo(this, QPoint()), within->size());
+        if (!box.isEmpty()) covered += box.translated(map->mapFrom(this, QPoint()));
     };
     // Rows and columns of separate buttons are covered button by button, so
     // the map stays whole in the gaps between them.
-    const auto coverEach = [&](const QWidget *row) {
+    const auto coverEach = [&](const QWidget *row, const QWidget *within = nullptr) {
         if (!row || !row->isVisible()) return;
-        for (const QWidget *part : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) cover(part);
+        for (const QWidget *part : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            cover(part, within);
     };
-    coverEach(controls_);
+    if (controlsRow_ && controlsRow_->isVisible()) coverEach(controls_, controlsRow_->viewport());
     coverEach(statusRow_);
-    coverEach(layerButtons_);
-    cover(stationsButton_);
-    for (const QWidget *part : std::initializer_list<const QWidget *>{picker_, updatingChip_, stationsPanel_,
+    coverEach(layerButtons_, layersScroll_->viewport());
+    for (const QWidget *part : std::initializer_list<const QWidget *>{stationsButton_, layersButton_, optionsButton_,
+                                                                      picker_, updatingChip_, stationsPanel_,
                                                                       alertsButton_, alertsPanel_})
         cover(part);
     for (const QWidget *part : card_->floatingParts()) cover(part);
@@ -363,7 +442,7 @@ QComboBox *MonitoringMapPage::basemapChoice() const { return floatingControls()-
 FacebookPostControlButton *MonitoringMapPage::advisoryButton() const { return floatingControls()->advisoryButton(); }
 
 void MonitoringMapPage::syncBarangayPicker() {
-    const bool open = controller_->isBarangaySelectorOpen() && controls_->isVisible();
+    const bool open = controller_->isBarangaySelectorOpen() && controlsShown();
     if (!open) {
         // Closing forgets the search: the next opening starts afresh.
         if (picker_) picker_->deleteLater();
@@ -458,7 +537,6 @@ void MonitoringMapPage::render() {
         errorCard_->setVisible(failed);
         if (failed)
             errorView_->setState(StateView::Kind::failed, *c.errorText(), QString(), QStringLiteral("Retry"));
-        controls_->setVisible(mapShown);
         controls_->setState({c.basemap(), c.cityFocus(), c.showBarangayLabels(), c.selectedBarangay(),
                              int(c.stations().size())});
         syncBarangayPicker();
@@ -526,56 +604,143 @@ const QList<AlertItemModel> &MonitoringMapPage::currentAlerts() {
     return alerts_;
 }
 
+bool MonitoringMapPage::controlsShown() const {
+    return !card_->isHidden() && (!monitoringMapFoldsAt(size()) || (optionsButton_ && optionsButton_->isChecked()));
+}
+
 void MonitoringMapPage::place() {
     const MonitoringMapPageLayout layout = monitoringMapPageLayout(size());
+    const bool mapShown = !card_->isHidden();
     card_->setGeometry(rect());
     spinner_->move(width() / 2 - spinner_->width() / 2, height() / 2 - spinner_->height() / 2);
 
-    rightColumn_->adjustSize();
+    // The right column: the stations button, then the layer switches, which
+    // fold away behind their own button where the page is folded or too low
+    // for them, and scroll where they do not fit when shown.
+    stationsButton_->setLook(QStringLiteral("sensors"), layout.folded ? QString() : QStringLiteral("Stations"),
+                             QColor::fromRgba(0xFF2563EB), QColor::fromRgba(0xFFEFF6FF));
+    const int columnButtons = stationsButton_->sizeHint().height();
+    const QSize layers = layerButtons_->sizeHint();
+    const int layersRoom = std::max(0, height() - 16 - layout.stationsButtonTopRight.y() - columnButtons - 9);
+    const bool layersFold = layout.folded || layers.height() > layersRoom;
+    if (!layersFold && layersButton_->isChecked()) {
+        const QSignalBlocker quiet(layersButton_);
+        layersButton_->setChecked(false);
+        showFoldOpen(layersButton_, QStringLiteral("layers"), false);
+    }
+    layersButton_->setVisible(layersFold);
+    layersScroll_->setVisible(!layersFold || layersButton_->isChecked());
+    const int layersHeight = std::min(layers.height(), layersRoom);
+    const int scrollBar = layersHeight < layers.height() ? layersScroll_->verticalScrollBar()->sizeHint().width() : 0;
+    layersScroll_->setFixedSize(layers.width() + scrollBar, layersHeight);
+    rightColumn_->layout()->activate();
     const QSize columnSize = rightColumn_->sizeHint();
     const QPoint columnTopLeft(layout.stationsButtonTopRight.x() - columnSize.width(), layout.stationsButtonTopRight.y());
     rightColumnSlide_->setRestGeometry(QRect(columnTopLeft, columnSize));
 
+    // Folded, the alerts button joins the top row.
     const QSize buttonSize = alertsButton_->sizeHint();
-    alertsButtonSlide_->setRestGeometry(QRect(QPoint(layout.alertsButtonBottomLeft.x(),
-                                                     layout.alertsButtonBottomLeft.y() - buttonSize.height()),
-                                              buttonSize));
+    const QPoint alertsAt = layout.folded ? layout.alertsButtonTopLeft
+                                          : QPoint(layout.alertsButtonBottomLeft.x(),
+                                                   layout.alertsButtonBottomLeft.y() - buttonSize.height());
+    const QRect alertsBox(alertsAt, buttonSize);
+    alertsButtonSlide_->setRestGeometry(alertsBox);
     if (!isBuilt()) {
         raiseInOrder({rightColumn_, alertsButton_, spinner_});
         coverMapUnderControls();
         return;
     }
 
+    if (tabsFolded_ != layout.folded) keepTabOrder(layout.folded);
     const int errorWidth = std::min(380, width() - 32);
     errorCard_->resize(errorWidth, errorCard_->sizeHint().height());
     errorCard_->move((width() - errorWidth) / 2, (height() - errorCard_->height()) / 2);
     stationsSlide_->setRestGeometry(layout.stationsPanel);
 
-    // As wide as its widest row, up to 940 (the page width on compact pages);
-    // it wraps rather than run under the right-hand column.
-    int controlsLimit = layout.controlsMaxWidth > 0 ? layout.controlsMaxWidth : 940;
-    if (layout.form != MonitoringMapForm::compact) {
-        const int rightSide = controller_->isStationsPanelOpen() ? layout.stationsPanel.width() : columnSize.width();
-        controlsLimit = std::min(controlsLimit, width() - 16 - 16 - rightSide - 12);
+    // The control bar. Folded, it waits behind its button and opens as one
+    // row that scrolls sideways; else it is as wide as its widest row, up to
+    // 940 (the page width on compact pages), and wraps rather than run under
+    // the right-hand column.
+    if (!layout.folded && optionsButton_->isChecked()) {
+        const QSignalBlocker quiet(optionsButton_);
+        optionsButton_->setChecked(false);
+        showFoldOpen(optionsButton_, QStringLiteral("tune"), false);
     }
-    const int controlsWidth = controls_->preferredWidth(std::max(120, controlsLimit));
-    controls_->setGeometry(QRect(layout.controlsTopLeft,
-                                 QSize(controlsWidth, controls_->heightForWidth(controlsWidth))));
+    optionsButton_->setVisible(mapShown && layout.folded);
+    optionsButton_->move(layout.optionsButtonTopLeft);
+    controlsRow_->setVisible(controlsShown());
+    QSize controlsSize;
+    if (layout.folded) {
+        const int rowWidth = controls_->preferredWidth(QWIDGETSIZE_MAX);
+        controlsSize = QSize(rowWidth, controls_->heightForWidth(rowWidth));
+    } else {
+        int controlsLimit = layout.controlsMaxWidth > 0 ? layout.controlsMaxWidth : 940;
+        if (layout.form != MonitoringMapForm::compact) {
+            const int rightSide = controller_->isStationsPanelOpen() ? layout.stationsPanel.width() : columnSize.width();
+            controlsLimit = std::min(controlsLimit, width() - 16 - 16 - rightSide - 12);
+        }
+        const int controlsWidth = controls_->preferredWidth(std::max(120, controlsLimit));
+        controlsSize = QSize(controlsWidth, controls_->heightForWidth(controlsWidth));
+    }
+    controls_->resize(controlsSize);
     controls_->layout()->activate();
+    controlsRow_->setFixedSize(layout.folded ? std::min(controlsSize.width(), layout.controlsMaxWidth) : controlsSize.width(),
+                               controlsSize.height());
+    controlsRow_->move(layout.controlsTopLeft);
+    // The map's own badge and legend go below whatever lies at the top left.
+    int overlayTop = layout.folded ? layout.foldedRowBottom + 3 + 12 : 76;
+    if (!controlsRow_->isHidden()) overlayTop = std::max(overlayTop, controlsRow_->geometry().bottom() + 1 + 12);
+    card_->setOverlayTop(overlayTop);
     if (picker_) {
         const QWidget *anchor = controls_->barangayButton();
         QPoint at = anchor->mapTo(this, QPoint(0, anchor->height() + 8));
-        at.setX(std::max(16, std::min(at.x(), width() - 16 - picker_->width())));
+        at.setX(std::max(16, std::min(at.x(), width() - 16 - std::min(290, width() - 32))));
+        // Where it has no room below its button it covers the page from the top.
+        int room = height() - 16 - at.y();
+        if (room < 200) {
+            at.setY(16);
+            room = height() - 32;
+        }
+        picker_->setFixedSize(std::min(290, width() - 32), std::clamp(room, 120, 300));
         picker_->move(at);
     }
 
-    // Left of the button column, so the button never hides it.
+    // Left of the button column, so the button never hides it; where the
+    // top row holds other buttons there, below the row.
     updatingChip_->resize(updatingChip_->sizeHint());
-    updatingChip_->move(columnTopLeft.x() - 12 - updatingChip_->width(), 18);
+    QRect chipBox(QPoint(columnTopLeft.x() - 12 - updatingChip_->width(), 18), updatingChip_->size());
+    if (chipBox.left() < 16 || chipBox.intersects(alertsBox) || (layout.folded && chipBox.left() < alertsBox.right()))
+        chipBox.moveTopLeft(QPoint((width() - chipBox.width()) / 2,
+                                   (controlsRow_->isHidden() ? layout.foldedRowBottom : controlsRow_->geometry().bottom()) + 12));
+    updatingChip_->move(chipBox.topLeft());
 
+    // The status row: a narrow page takes the compact timeline and the
+    // failure chip above it where the two do not fit side by side.
+    timeline_->setCompact(layout.folded);
+    const bool stacked = !failedChip_->isHidden() &&
+                         timeline_->sizeHint().width() + 8 + failedChip_->sizeHint().width() > width() - 32;
+    statusLine_->setDirection(stacked ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+    // The row is measured before it lays itself out again: a size that
+    // changed meanwhile (the failure chip's new text) reaches its inner row
+    // only as the row is laid out. Measured stale, the row kept the chip's
+    // old width and squeezed the timeline until the next refresh.
+    statusRow_->layout()->activate();
     statusRow_->adjustSize();
-    statusRow_->move(layout.statusBottomCentre.x() - statusRow_->width() / 2 + timelineOffset_.x(),
-                     layout.statusBottomCentre.y() - statusRow_->height() + timelineOffset_.y());
+    const QPoint offset = layout.folded ? QPoint() : timelineOffset_;
+    QRect statusBox(QPoint(layout.statusBottomCentre.x() - statusRow_->width() / 2 + offset.x(),
+                           layout.statusBottomCentre.y() - statusRow_->height() + offset.y()),
+                    statusRow_->size());
+    // At rest it keeps clear of the alerts button: beside it where the page
+    // has room, else above it.
+    if (offset.isNull() && statusBox.intersects(alertsBox)) {
+        statusBox.moveLeft(alertsBox.right() + 1 + 12);
+        if (statusBox.right() > width() - 16) {
+            statusBox.moveLeft((width() - statusBox.width()) / 2);
+            statusBox.moveBottom(alertsBox.top() - 12);
+        }
+    }
+    statusBox.moveLeft(std::max(8, std::min(statusBox.left(), width() - 8 - statusBox.width())));
+    statusRow_->move(statusBox.topLeft());
 
     // A closed panel is not measured: that would build its tiles on every refresh.
     const int alertsHeight = controller_->isAlertsPanelOpen()
@@ -583,7 +748,7 @@ void MonitoringMapPage::place() {
                                  : alertsPanel_->height();
     alertsSlide_->setRestGeometry(QRect(layout.alertsPanel.x(), layout.alertsPanel.bottom() + 1 - alertsHeight,
                                         layout.alertsPanel.width(), alertsHeight));
-    QList<QWidget *> floating{controls_};
+    QList<QWidget *> floating{optionsButton_, controlsRow_};
     if (picker_) floating << picker_;
     floating << QList<QWidget *>{updatingChip_, statusRow_, stationsPanel_, rightColumn_, alertsButton_, alertsPanel_,
                                  errorCard_, spinner_};

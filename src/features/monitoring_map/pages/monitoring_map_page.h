@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
+class QScrollArea;
 class QTimer;
 
 namespace tovran {
@@ -26,6 +28,7 @@ class MapFloatingControls;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
 class NotCurrentStrip;
+class SideScrollRow;
 class StateView;
 class StationDetailsDialog;
 class WeatherLayerFloatingButtons;
@@ -52,6 +55,11 @@ public:
     WeatherLayerFloatingButtons *layerButtons() const { return layerButtons_; }
     WeatherStationsPanel *stationsPanel() const { return (ensureBuilt(), stationsPanel_); }
     FloatingMapActionButton *stationsButton() const { return stationsButton_; }
+    // Where the page is folded: the buttons that show the control bar and
+    // the weather layers, and the row that holds the bar.
+    FloatingMapActionButton *optionsButton() const { return (ensureBuilt(), optionsButton_); }
+    FloatingMapActionButton *layersButton() const { return layersButton_; }
+    SideScrollRow *controlsRow() const { return (ensureBuilt(), controlsRow_); }
     FloatingMapActionButton *alertsButton() const { return alertsButton_; }
     MapAlertsPanel *alertsPanel() const { return (ensureBuilt(), alertsPanel_); }
     QComboBox *basemapChoice() const;
@@ -93,6 +101,8 @@ protected:
 private:
     void render();
     void place();
+    // Whether the control bar shows: always on a page that is not folded.
+    bool controlsShown() const;
     // Tells the map where the floating controls lie, so its markers keep out.
     void coverMapUnderControls();
     void syncBarangayPicker();
@@ -100,7 +110,8 @@ private:
     // after its first frame, or at once when something needs them sooner.
     void buildNextStep();
     void ensureBuilt() const;
-    void keepTabOrder();
+    void keepTabOrder(bool folded);
+    std::optional<bool> tabsFolded_;
     void startFirstLoad();
     bool isBuilt() const { return builtSteps_ == 3; }
     // The map's alerts for the controller's state, built again only when
@@ -116,10 +127,13 @@ private:
     QWidget *errorCard_ = nullptr;
     StateView *errorView_ = nullptr;
     MapFloatingControls *controls_ = nullptr;
+    SideScrollRow *controlsRow_ = nullptr;
+    FloatingMapActionButton *optionsButton_ = nullptr;
     QPointer<BarangayFloatingSelectorPanel> picker_;
     MapChip *updatingChip_ = nullptr;
     QWidget *statusRow_ = nullptr;
     MapTimelineControl *timeline_ = nullptr;
+    QBoxLayout *statusLine_ = nullptr;
     QPoint timelineOffset_;
     MapChip *failedChip_ = nullptr;
     NotCurrentStrip *notCurrent_ = nullptr;
@@ -128,7 +142,9 @@ private:
     std::optional<QString> shownFailure_;
     QWidget *rightColumn_;
     FloatingMapActionButton *stationsButton_;
+    FloatingMapActionButton *layersButton_;
     WeatherLayerFloatingButtons *layerButtons_;
+    QScrollArea *layersScroll_;
     WeatherStationsPanel *stationsPanel_ = nullptr;
     FloatingMapActionButton *alertsButton_;
     MapAlertsPanel *alertsPanel_ = nullptr;

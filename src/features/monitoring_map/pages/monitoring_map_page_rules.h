@@ -14,9 +14,15 @@ enum class MonitoringMapForm { compact, medium, wide };
 // Compact below 900 logical pixels, medium below 1280, wide from there.
 MonitoringMapForm monitoringMapFormFor(int width);
 
+// Below 600 by 480 logical pixels (a small console window) the page folds:
+// the control bar and the weather layers wait behind buttons in one row at
+// the top, with the alerts button, and the map keeps the rest.
+bool monitoringMapFoldsAt(const QSize &page);
+
 // Where the page's floating parts go for a page size.
 struct MonitoringMapPageLayout {
     MonitoringMapForm form;
+    bool folded = false;
     QRect stationsPanel;
     // Top right corner of the stations button and the layer column.
     QPoint stationsButtonTopRight;
@@ -24,6 +30,11 @@ struct MonitoringMapPageLayout {
     int controlsMaxWidth = 0;  // 0: its own width
     QRect alertsPanel;  // its height is the panel's own, up from the bottom
     QPoint alertsButtonBottomLeft;
+    // Folded: the top row holds the options button, then the alerts button;
+    // the control bar opens below the row.
+    QPoint optionsButtonTopLeft;
+    QPoint alertsButtonTopLeft;
+    int foldedRowBottom = 0;
     // Bottom centre of the live status row (where the timeline rests).
     QPoint statusBottomCentre;
 };

@@ -1,6 +1,7 @@
 #include "features/monitoring_map/widgets/facebook_post_dialog.h"
 
 #include "core/platform/clipboard.h"
+#include "core/utils/app_time_formatter.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/material_icon.h"
@@ -51,8 +52,9 @@ QWidget *contextChip(const QString &icon, const QString &text) {
 
 QString facebookPostDateTimeLabel(const QDateTime &time) {
     const QLocale c = QLocale::c();
-    return c.toString(time.date(), QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" • ") +
-           c.toString(time.time(), QStringLiteral("h:mm AP"));
+    const QDateTime city = AppTimeFormatter::inCity(time);
+    return c.toString(city.date(), QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" • ") +
+           c.toString(city.time(), QStringLiteral("h:mm AP"));
 }
 
 FacebookPostDialog::FacebookPostDialog(const QString &layerLabel, bool isLive, const QDateTime &timelineTime,

@@ -44,6 +44,7 @@ public:
     int heightAt(int width);
 
     std::function<void()> onClose;
+    QToolButton *closeButton() const { return close_; }
 
     void setVisible(bool visible) override;
 

@@ -1,5 +1,6 @@
 #include "features/monitoring_map/widgets/map_timeline_control.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/monitoring_map/widgets/map_card_painting.h"
 #include "features/monitoring_map/models/map_timeline_rules.h"
 #include "shared/theme/app_theme.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,8 +27,6 @@ QString timelineHourLabel(int hour) {
     const int h = hour % 12;
     return QString::number(h == 0 ? 12 : h);
 }
-
-int timelineMinuteEntry(int minute) { return minute % 5 == 0 && minute >= 0 && minute < 60 ? minute : 0; }
 
 QString timelineDateLabel(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("MMM d, yyyy")); }
 
@@ -93,7 +93,17 @@ MapTimelineControl::MapTimelineControl(Clock clock, QWidget *parent) : QWidget(p
     minute_ = new QComboBox;
     minute_->setObjectName(QStringLiteral("timelineMinute"));
     minute_->setAccessibleName(QStringLiteral("Minute"));
-    for (int m = 0; m < 60; m += 5) minute_->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);
+    // Every minute, to show the moment of a live network as it is; only the
+    // five-minute steps are listed and can be chosen.
+    for (int m = 0; m < 60; ++m) minute_->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);
+    if (auto *list = qobject_cast<QListView *>(minute_->view())) {
+        auto *model = qobject_cast<QStandardItemModel *>(minute_->model());
+        for (int m = 0; m < 60; ++m) {
+            if (m % 5 == 0) continue;
+            list->setRowHidden(m, true);
+            if (QStandardItem *item = model ? model->item(m) : nullptr) item->setEnabled(false);
+        }
+    }
     for (QComboBox *box : {hour_, minute_}) {
         box->setFixedSize(48, 38);
         box->setFont(uiFont(12, QFont::Bold));
@@ -150,7 +160,7 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     // (a time after now) shows the time it kept. Entries turn choosable as
     // time passes, whatever else changed.
     hour_->setCurrentIndex(timelineTime.time().hour());
-    minute_->setCurrentIndex(timelineMinuteEntry(timelineTime.time().minute()) / 5);
+    minute_->setCurrentIndex(timelineTime.time().minute());
     offerOnlyThePast(timelineTime);
     // The page hands its state over on every change, twice in each refresh;
     // new icons and a style sheet restyle and repaint the bar.
@@ -162,11 +172,9 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     play_->setIcon(MaterialIcon::icon(isPlaying ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
                                       Qt::white));
     play_->setToolTip(isPlaying ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    date_->setText(timelineDateLabel(timelineTime.date()));
     period_->setText(timelineTime.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     live_->setText(isLive ? QStringLiteral("LIVE") : QStringLiteral("HIST"));
-    live_->setIcon(MaterialIcon::icon(isLive ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"), 14,
-                                      Qt::white));
+    showDateAndLive();
     live_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: 1px solid transparent; border-radius: 17px;"
                        " padding: 0 12px; }")
@@ -174,10 +182,32 @@ void MapTimelineControl::setState(bool isLive, bool isPlaying, const QDateTime &
     adjustSize();
 }
 
+void MapTimelineControl::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    layout()->setContentsMargins(compact ? QMargins(6, 8, 6, 8) : QMargins(10, 8, 10, 8));
+    layout()->setSpacing(compact ? 5 : 8);
+    for (QComboBox *box : {hour_, minute_}) box->setFixedSize(compact ? 40 : 48, 38);
+    handle_->setVisible(!compact);
+    showDateAndLive();
+    adjustSize();
+}
+
+void MapTimelineControl::showDateAndLive() {
+    const QString date = timelineDateLabel(time_.date());
+    date_->setText(compact_ ? QString() : date);
+    date_->setToolTip(compact_ ? date : QString());
+    date_->setAccessibleName(date);
+    const bool live = look_ && look_->isLive;
+    live_->setIcon(compact_ ? QIcon()
+                            : MaterialIcon::icon(live ? QStringLiteral("fiber_manual_record") : QStringLiteral("history"),
+                                                 14, Qt::white));
+}
+
 void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
     // There is no network of the future to show: entries past the latest
     // offered moment cannot be chosen.
-    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QDateTime latest = latestTimelineChoice(clock_ ? clock_() : AppTimeFormatter::cityNow());
     const QDate date = timelineTime.date();
     // Each entry's moment is a date and time in a time zone, dear to build:
     // they are worked out again only when the day, the hour or the latest
@@ -191,11 +221,11 @@ void MapTimelineControl::offerOnlyThePast(const QDateTime &timelineTime) {
             item->setEnabled(QDateTime(date, time, timelineTime.timeZone()) <= latest);
     };
     for (int h = 0; h < 24; ++h) enable(hour_, h, QTime(h, 0));
-    for (int m = 0; m < 12; ++m) enable(minute_, m, QTime(timelineTime.time().hour(), m * 5));
+    for (int m = 0; m < 60; m += 5) enable(minute_, m, QTime(timelineTime.time().hour(), m));
 }
 
 void MapTimelineControl::pickDate() {
-    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    const QDateTime now = clock_ ? clock_() : AppTimeFormatter::cityNow();
     QPointer<MapTimelineControl> self(this);
     [](QPointer<MapTimelineControl> self, QDate initial, QDate first, QDate last) -> QCoro::Task<void> {
         auto task = DatePickerDialog::pick(self, initial, first, last);

@@ -18,9 +18,6 @@ namespace tovran {
 
 // The hour drop-down's label of 0 to 23 on the 12-hour clock: 0 and 12 read "12".
 QString timelineHourLabel(int hour);
-// The minute drop-down entry (0, 5 … 55) shown for a minute: itself when on
-// the five-minute grid, else 0.
-int timelineMinuteEntry(int minute);
 // "Mar 5, 2026"
 QString timelineDateLabel(const QDate &date);
 // The bar's drag offset, kept within reach: -260…260 across, -120…40 down.
@@ -38,6 +35,11 @@ public:
     // `updatesFailing`: the live network could not be refreshed, so the LIVE
     // pill is not lit.
     void setState(bool isLive, bool isPlaying, const QDateTime &timelineTime, bool updatesFailing = false);
+    // Narrow pages: the bar keeps every control within about 280 pixels; the
+    // date button shows its symbol alone (the date in its tooltip), and the
+    // bar cannot be dragged.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
 
     QToolButton *playButton() const { return play_; }
     QPushButton *dateButton() const { return date_; }
@@ -62,6 +64,8 @@ protected:
 private:
     void pickDate();
     void offerOnlyThePast(const QDateTime &timelineTime);
+    // The date button's and the live pill's content for the form and state.
+    void showDateAndLive();
 
     // What the bar's buttons and labels were last set to show.
     struct Look {
@@ -84,6 +88,7 @@ private:
     QWidget *handle_;
     QPoint dragFrom_;
     bool dragging_ = false;
+    bool compact_ = false;
     std::optional<Look> look_;
     // What the drop-downs' choosable entries were last worked out for.
     struct Offer {

@@ -109,9 +109,8 @@ private:
 };
 
 constexpr int cornerInset = 14;
-// The page's control bar covers the corner, so the badge sits below it.
-constexpr int badgeTop = 76;
-constexpr int legendTop = 124;
+// The legend's button goes 48 below the badge.
+constexpr int legendBelowBadge = 48;
 // Above this many stations the wind and value chips keep their places: moving
 // them apart on every zoom step would cost more than a frame.
 constexpr qsizetype labelPlacementLimit = 300;
@@ -712,7 +711,8 @@ void MonitoringMapLiveCard::updateBadge() {
 }
 
 void MonitoringMapLiveCard::placeOverlays() {
-    badge_->move(cornerInset, badgeTop);
+    const int legendTop = overlayTop_ + legendBelowBadge;
+    badge_->move(cornerInset, overlayTop_);
     legendButton_->move(cornerInset, legendTop);
     if (legend_) {
         legend_->adjustSize();
@@ -720,6 +720,12 @@ void MonitoringMapLiveCard::placeOverlays() {
     }
     raiseInOrder({corners_, badge_, legendButton_, legend_});
     emit floatingPartsPlaced();
+}
+
+void MonitoringMapLiveCard::setOverlayTop(int top) {
+    if (top == overlayTop_) return;
+    overlayTop_ = top;
+    placeOverlays();
 }
 
 QList<const QWidget *> MonitoringMapLiveCard::floatingParts() const {

@@ -97,6 +97,9 @@ public:
     // The card's own controls over the map: the status badge, the legend's
     // button and the legend.
     QList<const QWidget *> floatingParts() const;
+    // Where the badge goes, below whatever the page shows at its top left;
+    // the legend's button and the legend follow below it.
+    void setOverlayTop(int top);
 
     // The normalised chosen name; empty without a usable choice.
     QString normalizedSelectedBarangayName() const;
@@ -197,6 +200,8 @@ private:
     PolygonLayer *maskLayer_;
     MapStatusBadge *badge_;
     QWidget *corners_;
+    // The page's one-row control bar covers the corner: the badge sits below it.
+    int overlayTop_ = 76;
     QToolButton *legendButton_;
     QPointer<QWidget> legend_;
     std::optional<QString> legendKey_;

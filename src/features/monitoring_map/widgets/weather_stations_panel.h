@@ -59,6 +59,7 @@ public:
     void setStations(const QList<MapStationModel> &stations);
 
     std::function<void()> onClose;
+    QToolButton *closeButton() const { return close_; }
     std::function<void(const MapStationModel &)> onStationTap;
 
     QListView *listView() const { return list_; }

@@ -38,6 +38,10 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
 
+    // A poller that asks the main window, not the backend, keeps its timer
+    // running while the backend refuses the session.
+    void setAsksMainWindow() { timer_.setHeldWhileRefused(false); }
+
     // Ignored the second time.
     void dispose();
     bool isDisposed() const { return disposed_; }

@@ -225,7 +225,7 @@ std::optional<QString> OperationsCenterTrendController::messageFor(const QString
     if (!hasTrend) return QStringLiteral("No observations are available for this period.");
     const QString &status = entry->trend->station.status;
     return operationsCenterStationStatusMessage(
-        status, QStringLiteral("Laravel currently marks this station data as stale."),
+        status, QStringLiteral("The server currently marks this station data as stale."),
         QStringLiteral(
             "The backend returned an unrecognized station status. The trend is not being treated as current."));
 }

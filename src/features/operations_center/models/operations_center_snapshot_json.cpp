@@ -1,5 +1,6 @@
 #include "features/operations_center/models/operations_center_snapshot_json.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/operations_center/models/operations_center_trend_window.h"
 
 #include <QSet>
@@ -146,7 +147,7 @@ Json operationsCenterAlertCenterJson(const QList<OperationalAlertModel> &alerts,
                       {"barangays_affected", qint64(barangays.size())},
                       {"incident_reports", 0},
                       {"last_updated_at",
-                       ss(now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))}}},
+                       ss(AppTimeFormatter::inCity(now).toString(Qt::ISODateWithMs))}}},
                 {"operational_alerts", list},
                 {"incident_reports", Json::array()}};
 }

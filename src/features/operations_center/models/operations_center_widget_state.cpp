@@ -22,9 +22,9 @@ std::optional<QString> operationsCenterStationStatusMessage(const QString &statu
     switch (operationsCenterWidgetStateForStationStatus(status)) {
     case OperationsCenterWidgetState::ready: return std::nullopt;
     case OperationsCenterWidgetState::delayed:
-        return QStringLiteral("Laravel currently classifies this station as Delayed.");
+        return QStringLiteral("The server currently classifies this station as Delayed.");
     case OperationsCenterWidgetState::offline:
-        return QStringLiteral("Laravel currently classifies this station as Offline.");
+        return QStringLiteral("The server currently classifies this station as Offline.");
     default: break;
     }
     return status.trimmed().toLower() == QLatin1String("stale") ? staleMessage : unknownMessage;

@@ -59,7 +59,7 @@ const QString OperationsCenterSecondarySmokeApp::instructions = QStringLiteral(
     "Test the native Windows behavior now: drag this window by its Windows title bar, move it to another monitor, "
     "maximize it, restore it, minimize it, and close it. The main TOVRAN-AWS window must remain running.");
 const QString OperationsCenterSecondarySmokeApp::closingNote = QStringLiteral(
-    "No authentication controller, Laravel API poller, station poller, trend poller, or alert poller is started by "
+    "No authentication controller, server API poller, station poller, trend poller, or alert poller is started by "
     "this smoke window.");
 
 OperationsCenterSecondarySmokeApp::OperationsCenterSecondarySmokeApp(const QString &windowId, QWidget *parent)
@@ -156,7 +156,7 @@ const QString OperationsCenterDetachedWidgetApp::notCurrentBadgeText = QStringLi
 
 const QString OperationsCenterDetachedWidgetApp::footerText = QStringLiteral(
     "Operational data is synchronized locally from the authenticated main Operations Center. This detached display "
-    "does not receive backend credentials and does not poll Laravel directly.");
+    "does not receive backend credentials and does not poll the server directly.");
 
 OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsCenterDetachedWidgetRequest request,
                                                                      QWidget *parent)
@@ -185,6 +185,10 @@ OperationsCenterDetachedWidgetApp::OperationsCenterDetachedWidgetApp(OperationsC
         alerts_ = new OperationsCenterAlertDataController(new OperationsCenterBridgeAlertDataApiService(bridge_),
                                                           options.alertInterval, this);
     }
+    // The main window answers these, with its session's reason while the
+    // backend refuses it.
+    for (OperationsCenterPoller *poller : std::initializer_list<OperationsCenterPoller *>{live_, trends_, alerts_})
+        if (poller) poller->setAsksMainWindow();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);

@@ -1,6 +1,6 @@
 #include "features/operations_center/widgets/operations_center_alerts_tile_rules.h"
 
-#include <QLocale>
+#include "core/utils/app_time_formatter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,10 +112,7 @@ QString operationsCenterAlertDetailLine(const OperationalAlertModel &alert) {
     add(alert.barangay, QStringLiteral("Unassigned"));
     add(alert.sourceStationName, QStringLiteral("Unknown Station"));
     add(alert.valueLabel, QStringLiteral("--"));
-    if (alert.createdAt.isValid()) {
-        static const QLocale english(QLocale::English, QLocale::UnitedStates);
-        parts << english.toString(alert.createdAt.toLocalTime(), QStringLiteral("MMM d, HH:mm"));
-    }
+    if (alert.createdAt.isValid()) parts << AppTimeFormatter::format(alert.createdAt, QStringLiteral("MMM d, HH:mm"));
     return parts.join(QStringLiteral(" · "));
 }
 

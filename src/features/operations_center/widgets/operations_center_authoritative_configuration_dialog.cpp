@@ -50,9 +50,9 @@ std::optional<QString> OperationsCenterAuthoritativeConfigurationDialog::takeCat
 void OperationsCenterAuthoritativeConfigurationDialog::buildContent(QVBoxLayout *body) {
     const bool isMap = item().type() == OperationsCenterWidgetType::liveMonitoringMap;
     auto *intro = new ToneLabel(isMap ? QStringLiteral("All map filters are optional. Values are supplied by the "
-                                                       "authoritative Laravel configuration catalog.")
+                                                       "server's authoritative configuration catalog.")
                                       : QStringLiteral("All alert filters are optional. Values are supplied by the "
-                                                       "authoritative Laravel configuration catalog."),
+                                                       "server's authoritative configuration catalog."),
                                 uiFont(12.5), mutedTone());
     intro->setWordWrap(true);
     body->addWidget(intro);
@@ -91,11 +91,11 @@ void OperationsCenterAuthoritativeConfigurationDialog::buildContent(QVBoxLayout 
     for (const auto &option : options) values.append({option.value, option.label});
     if (isMap) {
         bindTextPicker(picker(QStringLiteral("operations-center-map-layer-config-picker"), QStringLiteral("Map layer"),
-                              QStringLiteral("Optional. Approved layer values come from Laravel."), body),
+                              QStringLiteral("Optional. Approved layer values come from the server."), body),
                        QStringLiteral("No specific layer"), values, &selections_.layer, this);
     } else {
         bindTextPicker(picker(QStringLiteral("operations-center-alert-type-config-picker"), QStringLiteral("Alert type"),
-                              QStringLiteral("Optional. Approved alert types come from Laravel."), body),
+                              QStringLiteral("Optional. Approved alert types come from the server."), body),
                        QStringLiteral("All alert types"), values, &selections_.alertType, this);
     }
 }

@@ -87,7 +87,7 @@ void OperationsCenterStationConfigurationDialog::buildContent(QVBoxLayout *body)
         body->addSpacing(16);
         auto *windows = picker(QStringLiteral("operations-center-station-trend-window-picker"),
                                QStringLiteral("Trend window"),
-                               QStringLiteral("Historical observation window. Approved values come from Laravel."), body);
+                               QStringLiteral("Historical observation window. Approved values come from the server."), body);
         for (const auto &window : catalog_->trendWindows()) windows->addItem(window.label, window.value);
         windows->setCurrentIndex(window_ ? windows->findData(*window_) : -1);
         connect(windows, &QComboBox::currentIndexChanged, this, [this, windows](int index) {

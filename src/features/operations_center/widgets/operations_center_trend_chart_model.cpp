@@ -1,9 +1,8 @@
 #include "features/operations_center/widgets/operations_center_trend_chart_model.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "shared/theme/app_color_scheme.h"
 #include "shared/widgets/chart/chart_axis.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,8 @@ double secondsOf(const QDateTime &time) { return double(time.toMSecsSinceEpoch()
 bool isUsable(const std::optional<double> &value) { return value && std::isfinite(*value); }
 
 QString localText(double seconds, const QString &format) {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000))).toLocalTime(), format);
+    return AppTimeFormatter::format(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC),
+                                    format);
 }
 
 // The points of a series inside the window, oldest first.
@@ -82,22 +81,7 @@ qint64 OperationsCenterTrendChartModel::timeTickInterval(qint64 windowSeconds) {
 }
 
 std::pair<double, double> OperationsCenterTrendChartModel::valueRange(double lowest, double highest) {
-    double lower;
-    double upper;
-    if (lowest != highest) {
-        const double padding = (highest - lowest) * 0.08;
-        lower = lowest - padding;
-        upper = highest + padding;
-    } else {
-        const double padding = std::max(std::abs(lowest) * 0.05, 1.0);
-        lower = lowest - padding;
-        upper = lowest + padding;
-    }
-    if (!(lower < upper)) {
-        const double middle = (lower + upper) / 2;
-        return {middle - 1, middle + 1};
-    }
-    return {lower, upper};
+    return chartPaddedRange(lowest, highest, 0.08, std::max(std::abs(lowest) * 0.05, 1.0));
 }
 
 OperationsCenterTrendChartModel OperationsCenterTrendChartModel::build(const QDateTime &windowStart,
@@ -178,7 +162,7 @@ OperationsCenterTrendChartModel OperationsCenterTrendChartModel::build(const QDa
     for (const double tick : chartAlignedTicks(model.minX_, model.maxX_, double(interval)))
         model.timeTicks_ << OperationsCenterTrendChartTick{tick, localText(tick, QStringLiteral("h:mm AP"))};
     for (const double tick : chartValueTicks(model.minY_, model.maxY_))
-        model.valueTicks_ << OperationsCenterTrendChartTick{tick, QString::number(tick, 'f', valueDecimals)};
+        model.valueTicks_ << OperationsCenterTrendChartTick{tick, chartValueLabel(tick, valueDecimals)};
     return model;
 }
 
@@ -193,7 +177,8 @@ OperationsCenterTrendChartModel OperationsCenterTrendChartModel::interpolate(con
         for (int i = 0; i < a.size(); ++i)
             if (a.at(i).has_value() != b.at(i).has_value()) return to;
     }
-    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    // Weighted ends rather than their difference, which may overflow.
+    const auto mix = [t](double a, double b) { return a * (1 - t) + b * t; };
     OperationsCenterTrendChartModel state = to;
     state.minX_ = mix(from.minX_, to.minX_);
     state.maxX_ = mix(from.maxX_, to.maxX_);
@@ -231,7 +216,7 @@ QString OperationsCenterTrendChartModel::tooltipText(int setIndex, int spotIndex
         }
     }
     const QString unit = series.unit.trimmed();
-    QString text = series.label + QStringLiteral(": ") + QString::number(spot.y(), 'f', valueDecimals_);
+    QString text = series.label + QStringLiteral(": ") + chartValueLabel(spot.y(), valueDecimals_);
     if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
     return text + QLatin1Char('\n') + localText(spot.x(), QStringLiteral("MMM d, h:mm AP")) + QStringLiteral(" - ") + qc;
 }

@@ -99,8 +99,6 @@ public:
     // The value range around the lowest and highest value.
     static std::pair<double, double> valueRange(double lowest, double highest);
 
-    bool operator==(const OperationsCenterTrendChartModel &) const = default;
-
 private:
     std::optional<QString> message_;
     QList<OperationsCenterTrendSeries> visible_;

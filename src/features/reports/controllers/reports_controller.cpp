@@ -31,13 +31,6 @@ QString requireCustomTemplateUuid(const ReportTemplateModel &model) {
     return *uuid;
 }
 
-QList<GeneratedReportModel> onlyArchived(const QList<GeneratedReportModel> &reports) {
-    QList<GeneratedReportModel> archived;
-    for (const auto &report : reports)
-        if (report.isArchived) archived << report;
-    return archived;
-}
-
 } // namespace
 
 ReportsController::ReportsController(ReportsApiService *service, QObject *parent)
@@ -75,11 +68,11 @@ QCoro::Task<void> ReportsController::loadReports() {
     auto summaryTask = settled(service_->fetchSummary(), first, &reportsFailureText);
     auto templatesTask = settled(service_->fetchTemplates(false), first, &reportsFailureText);
     auto recentTask = settled(service_->fetchRecentReports(false), first, &reportsFailureText);
-    auto withArchivedTask = settled(service_->fetchRecentReports(true), first, &reportsFailureText);
+    auto archivedTask = settled(service_->fetchArchivedReports(), first, &reportsFailureText);
     auto summary = co_await std::move(summaryTask);
     auto templates = co_await std::move(templatesTask);
     auto recent = co_await std::move(recentTask);
-    auto withArchived = co_await std::move(withArchivedTask);
+    auto archived = co_await std::move(archivedTask);
     if (!self || disposed_) co_return;
 
     if (first->text) {
@@ -89,10 +82,10 @@ QCoro::Task<void> ReportsController::loadReports() {
         summary_ = std::move(summary);
         leftOut_.templates = templates->leftOut;
         leftOut_.recentReports = recent->leftOut;
-        leftOut_.archivedReports = withArchived->leftOut;
+        leftOut_.archivedReports = archived->leftOut;
         templates_ = std::move(*templates);
         recentReports_ = std::move(*recent);
-        archivedReports_ = onlyArchived(*withArchived);
+        archivedReports_ = std::move(*archived);
         loadFailure_.reset();
     }
     loading_ = false;
@@ -149,15 +142,22 @@ QCoro::Task<void> ReportsController::loadTemplateLifecycle() {
     notify();
 }
 
-// Reads the active templates again into the list; it throws what the read
-// throws, and touches nothing once the controller is gone.
+// Reads the active templates and the counters again, together, so that the
+// count of templates the server holds tells of the list shown; it throws the
+// first failure (storing nothing), and touches nothing once the controller is
+// gone.
 QCoro::Task<void> ReportsController::reloadActiveTemplates() {
     QPointer<ReportsController> self(this);
-    auto refresh = service_->fetchTemplates(false);
-    auto active = co_await std::move(refresh);
+    auto first = std::make_shared<FirstFailure>();
+    auto activeTask = settled(service_->fetchTemplates(false), first, &reportsFailureText);
+    auto summaryTask = settled(service_->fetchSummary(), first, &reportsFailureText);
+    auto active = co_await std::move(activeTask);
+    auto summary = co_await std::move(summaryTask);
     if (!self || disposed_) co_return;
-    leftOut_.templates = active.leftOut;
-    templates_ = std::move(active);
+    if (first->text) throw ApiException(*first->text);
+    leftOut_.templates = active->leftOut;
+    templates_ = std::move(*active);
+    summary_ = std::move(summary);
 }
 
 QCoro::Task<std::optional<ReportTemplateModel>> ReportsController::runTemplateMutation(
@@ -238,7 +238,12 @@ QCoro::Task<std::optional<T>> ReportsController::runTemplateLifecycleMutation(st
             auto refresh = fetchTemplateLifecycleCollections();
             auto lists = co_await std::move(refresh);
             if (!self || disposed_) co_return result;
+            // The counters follow the lists they count.
+            auto summaryTask = service_->fetchSummary();
+            auto summary = co_await std::move(summaryTask);
+            if (!self || disposed_) co_return result;
             storeTemplateLists(std::move(lists));
+            summary_ = std::move(summary);
         } catch (...) {
             if (!self || disposed_) co_return result;
             error_ = QStringLiteral(
@@ -333,13 +338,13 @@ QCoro::Task<bool> ReportsController::setGeneratedReportArchived(GeneratedReportM
         auto recentTask = service_->fetchRecentReports(false);
         auto recent = co_await std::move(recentTask);
         if (!self || disposed_) co_return true;
-        auto withArchivedTask = service_->fetchRecentReports(true);
-        auto withArchived = co_await std::move(withArchivedTask);
+        auto archivedTask = service_->fetchArchivedReports();
+        auto archived = co_await std::move(archivedTask);
         if (!self || disposed_) co_return true;
         leftOut_.recentReports = recent.leftOut;
-        leftOut_.archivedReports = withArchived.leftOut;
+        leftOut_.archivedReports = archived.leftOut;
         recentReports_ = std::move(recent);
-        archivedReports_ = onlyArchived(withArchived);
+        archivedReports_ = std::move(archived);
     } catch (...) {
         if (!self || disposed_) co_return changed;
         // A change that went through is done, whatever became of the refresh:

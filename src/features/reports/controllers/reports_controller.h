@@ -16,7 +16,8 @@ namespace tovran {
 // the three template lists (active, archived, Trash), the active and the
 // archived generated reports, one busy flag per kind of operation and the
 // last failure's text. Each kind of operation runs once at a time, and every
-// change reads the lists it touched again. Operations never throw.
+// change reads the lists it touched again (a template change the counters
+// too, which count templates). Operations never throw.
 class ReportsController : public QObject {
     Q_OBJECT
 public:

@@ -160,18 +160,30 @@ ReportList<Model> keptOfDocument(QList<Model> models) {
     return ReportList<Model>(std::move(models), -1);
 }
 
+// With `onlyWhereTrue`, only the entries whose member of that name is true
+// are kept and counted, wherever they stand in the list.
 template <typename Model>
-ReportList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &)) {
+ReportList<Model> readListBody(const ApiReplyBody &reply, QList<Model> (*readDocument)(const Json &),
+                               std::string_view onlyWhereTrue = {}, bool (*chosen)(const Model &) = nullptr) {
     std::size_t listed = 0;
-    if (const auto entries =
-            readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers, maxListEntriesKept, &listed)) {
+    if (const auto entries = readReplyListEntries(reply.body, reply.contentType, Model::jsonMembers,
+                                                  maxListEntriesKept, &listed, onlyWhereTrue)) {
         QList<Model> models;
         models.reserve(qsizetype(entries->size()));
         for (const Json &entry : *entries) models << Model::fromJson(entry);
         const qsizetype leftOut = qsizetype(listed) - models.size();
         return ReportList<Model>(std::move(models), leftOut);
     }
-    return keptOfDocument(readDocument(ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept + 1)));
+    // A reply the direct read declines is cut as a document is; what it
+    // held beyond the cut is not known.
+    const Json document = ApiClient::decodeReply(reply.body, reply.contentType, maxListEntriesKept + 1);
+    if (!chosen) return keptOfDocument(readDocument(document));
+    QList<Model> read = readDocument(document);
+    const bool cut = read.size() > qsizetype(maxListEntriesKept);
+    QList<Model> models;
+    for (Model &model : read)
+        if (chosen(model) && models.size() < qsizetype(maxListEntriesKept)) models << std::move(model);
+    return ReportList<Model>(std::move(models), cut ? -1 : 0);
 }
 
 } // namespace
@@ -416,6 +428,11 @@ ReportList<GeneratedReportModel> ReportsApiService::readRecentReportsBody(const 
     return readListBody<GeneratedReportModel>(reply, &ReportsApiService::readRecentReportsReply);
 }
 
+ReportList<GeneratedReportModel> ReportsApiService::readArchivedReportsBody(const ApiReplyBody &reply) {
+    return readListBody<GeneratedReportModel>(reply, &ReportsApiService::readRecentReportsReply, "is_archived",
+                                              [](const GeneratedReportModel &report) { return report.isArchived; });
+}
+
 QCoro::Task<ReportSummaryModel> ReportsApiService::fetchSummary() {
     auto request = client_->getJson(ApiConfig::apiUri(QStringLiteral("/admin/reports/summary")));
     const Json reply = co_await std::move(request);
@@ -542,6 +559,13 @@ QCoro::Task<ReportList<GeneratedReportModel>> ReportsApiService::fetchRecentRepo
     auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/recent"), includeArchived));
     ApiReplyBody body = co_await std::move(request);
     auto reading = runOnWorker([body = std::move(body)] { return readRecentReportsBody(body); });
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReportList<GeneratedReportModel>> ReportsApiService::fetchArchivedReports() {
+    auto request = client_->getBody(listUri(QStringLiteral("/admin/reports/recent"), true));
+    ApiReplyBody body = co_await std::move(request);
+    auto reading = runOnWorker([body = std::move(body)] { return readArchivedReportsBody(body); });
     co_return co_await std::move(reading);
 }
 

@@ -60,6 +60,10 @@ public:
     QCoro::Task<ReportTemplateModel> restoreTemplate(bool administrativeOverride, qint64 expectedVersion,
                                                      QString templateUuid);
     QCoro::Task<ReportList<GeneratedReportModel>> fetchRecentReports(bool includeArchived = false);
+    // The archived reports among the recent reports with archived ones: the
+    // list with archived reports read keeping only those, so that they are
+    // all kept (and counted) however many active ones the list holds.
+    QCoro::Task<ReportList<GeneratedReportModel>> fetchArchivedReports();
     QCoro::Task<GeneratedReportModel> setGeneratedReportArchived(bool archived, qint64 reportId);
     QCoro::Task<ReportExportModel> exportReportData(qint64 reportId);
     // A run sent again after a lost answer carries the same key: the server
@@ -74,6 +78,7 @@ public:
     // document where the reply allows, with the same outcome.
     static ReportList<ReportTemplateModel> readTemplatesBody(const ApiReplyBody &reply);
     static ReportList<GeneratedReportModel> readRecentReportsBody(const ApiReplyBody &reply);
+    static ReportList<GeneratedReportModel> readArchivedReportsBody(const ApiReplyBody &reply);
     // An export reply read and its artifact decoded, with the same outcome
     // as reading the document and calling bytes(). The base64 text is
     // decoded where it lies in the reply's bytes, never copied, and the reply

@@ -49,6 +49,7 @@ struct GeneratedReportModel {
         "id", "report_number", "title", "scope_type", "scope", "format", "status", "is_archived", "download_ready",
         "can_archive", "purge_at", "barangay", "weather_station", "station"};
     static QString canonicalFormat(const Json &value);
+    friend bool operator==(const GeneratedReportModel &, const GeneratedReportModel &) = default;
     // flood_zone as "Flood Zone".
     static QString headline(const QString &key);
 };

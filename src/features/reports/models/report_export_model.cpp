@@ -1,5 +1,6 @@
 #include "features/reports/models/report_export_model.h"
 
+#include "core/utils/report_file_saver.h"
 #include "features/reports/models/generated_report_model.h"
 #include "features/reports/models/report_json_rules.h"
 #include "features/reports/models/reports_exception.h"
@@ -43,7 +44,11 @@ QByteArray ReportExportModel::bytes() const {
 }
 
 QString ReportExportModel::fileNameFor(const GeneratedReportModel &report) const {
-    if (!fileName.trimmed().isEmpty()) return fileName;
+    // A name of blanks, or one that leaves nothing once made safe to save
+    // (invisible format characters), is no name: the export is saved all the
+    // same, under the name made for it.
+    if (!fileName.trimmed().isEmpty() && !ReportFileSaver::sanitizeFilename(fileName.trimmed()).isEmpty())
+        return fileName;
     QString extension = report.format;
     if (!isPlainExtension(extension)) extension = extensionOfMimeType(mimeType);
     if (extension.isEmpty()) extension = QStringLiteral("dat");

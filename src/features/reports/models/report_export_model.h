@@ -27,9 +27,10 @@ struct ReportExportModel {
     // other than base64 or content that is not valid base64.
     QByteArray bytes() const;
 
-    // The name to save the artifact under: the backend's, else one made from
-    // the report, so that exports sent without a name do not all share one
-    // ("RPT-2026-0007.pdf"; "report-export.dat" only when nothing is known).
+    // The name to save the artifact under: the backend's, when anything of it
+    // is left once made safe to save, else one made from the report, so that
+    // exports sent without a name do not all share one ("RPT-2026-0007.pdf";
+    // "report-export.dat" only when nothing is known).
     QString fileNameFor(const GeneratedReportModel &report) const;
 
     static ReportExportModel fromJson(const Json &object);

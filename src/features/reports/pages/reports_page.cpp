@@ -10,6 +10,7 @@
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/button_busy_indicator.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -23,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -88,7 +90,16 @@ private:
 
 ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), controller_(new ReportsController(nullptr, this)) {
     setObjectName(QStringLiteral("reportsPage"));
-    auto *column = new QVBoxLayout(this);
+    // A window too small for the workspace scrolls the page as a whole: its
+    // parts keep the room they need rather than running into each other.
+    scroll_ = reportScrollArea();
+    scroll_->setObjectName(QStringLiteral("reportsPageScroll"));
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scroll_);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     column->addWidget(buildHeader());
@@ -123,6 +134,7 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), controller_(new Rep
     };
     body_->addWidget(generated_);
     column->addWidget(body_, 1);
+    setScrolledContent(scroll_, content);
 
     connect(controller_, &ReportsController::changed, this, &ReportsPage::render);
     applyStyles();
@@ -144,28 +156,31 @@ QWidget *ReportsPage::buildHeader() {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    // The tabs go on two lines where the window is too narrow for one.
+    auto *tabs = new QWidget(row);
+    auto *tabFlow = new FlowLayout(tabs, 6, 6);
     for (const ReportsTabDefinition &definition : reportsTabs()) {
-        auto *button = new ReportsTabButton(definition, row);
+        auto *button = new ReportsTabButton(definition, tabs);
         const ReportsTab tab = definition.tab;
         connect(button, &QPushButton::clicked, this, [this, tab] { changeSection(tab); });
-        layout->addWidget(button);
+        tabFlow->addWidget(button);
         tabButtons_ << button;
     }
-    layout->addStretch(1);
+    layout->addWidget(tabs, 1, Qt::AlignTop);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), row);
     refresh_->setObjectName(QStringLiteral("reports-refresh"));
     refresh_->setAutoDefault(false);
     refresh_->setFixedHeight(36);
     new ButtonBusyIndicator(refresh_);
     connect(refresh_, &QPushButton::clicked, this, [this] { refreshReports(); });
-    layout->addWidget(refresh_);
+    layout->addWidget(refresh_, 0, Qt::AlignTop);
     layout->addSpacing(2);
     buildNew_ = new QPushButton(QStringLiteral("Build New Report"), row);
     buildNew_->setObjectName(QStringLiteral("reports-build-new-report"));
     buildNew_->setAutoDefault(false);
     buildNew_->setFixedHeight(36);
     connect(buildNew_, &QPushButton::clicked, this, &ReportsPage::buildNewReport);
-    layout->addWidget(buildNew_);
+    layout->addWidget(buildNew_, 0, Qt::AlignTop);
     header_ = new AppPanel(row, QMargins(10, 8, 10, 8));
     header_->installEventFilter(this);
     return header_;
@@ -256,15 +271,23 @@ void ReportsPage::render() {
     const bool firstLoad = reportsBodyShowsFirstLoad(loading, controller_->summary().has_value(),
                                                      !controller_->templates().isEmpty(),
                                                      !controller_->recentReports().isEmpty());
+    QWidget *shown = generated_;
     if (firstLoad) {
-        body_->setCurrentWidget(firstLoad_);
+        shown = firstLoad_;
     } else {
         switch (tab_) {
-        case ReportsTab::templates: body_->setCurrentWidget(templates_); break;
-        case ReportsTab::builder: body_->setCurrentWidget(builderHolder_); break;
-        case ReportsTab::generatedReports: body_->setCurrentWidget(generated_); break;
+        case ReportsTab::templates: shown = templates_; break;
+        case ReportsTab::builder: shown = builderHolder_; break;
+        case ReportsTab::generatedReports: shown = generated_; break;
         }
     }
+    // Only the tab shown claims room: a hidden one's least size must not make
+    // the page scroll.
+    for (int i = 0; i < body_->count(); ++i) {
+        const auto policy = body_->widget(i) == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        body_->widget(i)->setSizePolicy(policy, policy);
+    }
+    body_->setCurrentWidget(shown);
     templates_->render();
     generated_->render(generatedState_);
     if (builder_) builder_->setTemplates(controller_->templates());
@@ -356,8 +379,14 @@ QCoro::Task<void> ReportsPage::setReportArchived(GeneratedReportModel report, bo
     const bool done = co_await std::move(change);
     if (!self) co_return;
     generatedState_.archivingId.reset();
+    // A restored report is in the active list now: that list shows, with the
+    // keyboard on its row. An archived one has left the list shown: the
+    // keyboard goes to the view that holds it, never to a neighbour's row.
+    if (done && !archive) generatedState_.showArchived = false;
     render();
     if (done) {
+        if (archive) generated_->focusLifecycleView(true);
+        else generated_->focusReport(report.id);
         showMessage(QStringLiteral("Report ") + report.reportNumber +
                         (archive ? QStringLiteral(" archived for one-year retention.")
                                  : QStringLiteral(" restored to Active reports.")),

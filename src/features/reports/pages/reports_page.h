@@ -11,6 +11,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace tovran {
@@ -40,6 +41,8 @@ public:
     // While the builder tab is open.
     ReportBuilderWorkspace *builderWorkspace() const;
     bool headerIsCompact() const { return compact_; }
+    // The page's own scrolling, where the window is too small for it.
+    QScrollArea *pageScroll() const { return scroll_; }
     const GeneratedReportsWorkspace::PageState &generatedState() const { return generatedState_; }
 
     QCoro::Task<void> refreshReports();
@@ -66,6 +69,7 @@ private:
     GeneratedReportsWorkspace::PageState generatedState_;
     bool compact_ = false;
 
+    QScrollArea *scroll_ = nullptr;
     AppPanel *header_ = nullptr;
     QList<ReportsTabButton *> tabButtons_;
     QPushButton *refresh_ = nullptr;

@@ -8,22 +8,22 @@
 #include <functional>
 #include <optional>
 
-class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 
 namespace tovran {
 
+class GeneratedReportList;
 class ReportOverviewPanel;
 class ReportPanelHeading;
 class ReportsController;
 class StateView;
 
 // The Generated Reports tab: the immutable report artifacts, active or
-// archived, each with its archive or restore and its download. The page runs
-// the two flows; this tab shows their progress from the ids it is given.
+// archived, each with its archive or restore and its download, in a list
+// that paints only the rows on screen. The page runs the two flows; this tab
+// shows their progress from the ids it is given.
 class GeneratedReportsWorkspace : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +37,12 @@ public:
     void render(const PageState &state);
     // The list shows the failed load in place of rows, with its own retry.
     bool showsLoadFailure() const;
+    GeneratedReportList *list() const { return list_; }
+    // Puts the keyboard on this report's row of the list shown, scrolled into
+    // view; false when that list does not hold it.
+    bool focusReport(qint64 reportId);
+    // Puts the keyboard on the toggle's segment of that view.
+    void focusLifecycleView(bool archived);
 
     std::function<void(GeneratedReportModel, bool archive)> onSetArchived;
     std::function<void(GeneratedReportModel)> onDownload;
@@ -49,8 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildRow(const GeneratedReportModel &report, const PageState &state);
-
     QPointer<ReportsController> controller_;
     ReportOverviewPanel *overview_;
     QWidget *listPanel_;
@@ -60,8 +64,7 @@ private:
     QLabel *leftOutNote_ = nullptr;
     QStackedWidget *listStack_;
     StateView *emptyState_;
-    QScrollArea *rowsScroll_;
-    QString shownKey_;
+    GeneratedReportList *list_;
 };
 
 } // namespace tovran

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -68,8 +69,8 @@ ReportBuilderExecutionPanel::ReportBuilderExecutionPanel(ReportBuilderController
     heading->addWidget(hint, 1);
     column->addLayout(heading);
 
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(10);
+    cards_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    cards_->setSpacing(10);
     struct CardSpec {
         const char *key;
         const char *icon;
@@ -105,9 +106,9 @@ ReportBuilderExecutionPanel::ReportBuilderExecutionPanel(ReportBuilderController
             else configureOutput();
         });
         if (key == QLatin1String("report-builder-statistics-card")) statisticsConfigure_ = configure;
-        cards->addWidget(card, 1);
+        cards_->addWidget(card, 1);
     }
-    column->addLayout(cards);
+    column->addLayout(cards_);
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(10);
@@ -132,6 +133,12 @@ ReportBuilderExecutionPanel::ReportBuilderExecutionPanel(ReportBuilderController
     layout->addWidget(new AppPanel(body, QMargins(14, 12, 14, 12)));
     connect(run_, &ReportBuilderRunController::changed, this, &ReportBuilderExecutionPanel::render);
     render();
+}
+
+void ReportBuilderExecutionPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    cards_->setDirection(reportsBuilderAbreast(event->size().width()) ? QBoxLayout::LeftToRight
+                                                                      : QBoxLayout::TopToBottom);
 }
 
 QString ReportBuilderExecutionPanel::cardSummary(const QString &cardKey) const {

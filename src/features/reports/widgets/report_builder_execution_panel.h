@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -40,10 +41,15 @@ public:
     // The page's hand-off after a successful generation; awaited.
     std::function<QCoro::Task<void>()> onGenerated;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QPointer<ReportBuilderController> builder_;
     QPointer<ReportBuilderRunController> run_;
     QPushButton *statisticsConfigure_ = nullptr;
+    // The three option cards: abreast, or one under another where narrow.
+    QBoxLayout *cards_;
     QPushButton *generate_;
     QLabel *readinessIcon_;
     ElidedLabel *readiness_;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,9 @@ const QDate lastSelectableDate(2100, 1, 1);
 
 // A numbered step: its number in a small badge, an icon, a bold title, a
 // one-line muted subtitle, and the step's controls under them.
+// What a step's card takes around its content, with the form's scroll bar.
+constexpr int stepCardMargins = 48;
+
 QWidget *stepCard(int number, const QString &icon, const QString &title, QWidget *content) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -267,7 +271,8 @@ QWidget *ReportBuilderWorkspace::buildForm() {
 
     // 2: period.
     auto *periodContent = new QWidget;
-    auto *periodLayout = new QHBoxLayout(periodContent);
+    periodLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, periodContent);
+    auto *periodLayout = periodLayout_;
     periodLayout->setContentsMargins(0, 0, 0, 0);
     periodLayout->setSpacing(8);
     start_ = captionedButton(QStringLiteral("report-builder-start-at"));
@@ -315,15 +320,12 @@ QWidget *ReportBuilderWorkspace::buildForm() {
                                      aggregationChips_);
     subtitleOf(aggregationCard)->setText(QStringLiteral("Choose how stored observations are grouped."));
 
-    auto *grid = new QGridLayout;
-    grid->setSpacing(12);
-    grid->addWidget(templateCard, 0, 0);
-    grid->addWidget(periodCard, 0, 1);
-    grid->addWidget(scopeCard, 1, 0);
-    grid->addWidget(aggregationCard, 1, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    steps_ = new QGridLayout;
+    steps_->setSpacing(12);
+    stepCards_ = {templateCard, periodCard, scopeCard, aggregationCard};
+    stepsAbreast_ = false;
+    arrangeSteps(true);
+    column->addLayout(steps_);
 
     panel_ = new ReportBuilderExecutionPanel(controller_, runController_);
     panel_->onGenerated = [this]() -> QCoro::Task<void> {
@@ -334,6 +336,30 @@ QWidget *ReportBuilderWorkspace::buildForm() {
     column->addWidget(panel_);
     column->addStretch(1);
     return form;
+}
+
+void ReportBuilderWorkspace::arrangeSteps(bool abreast) {
+    if (abreast == stepsAbreast_) return;
+    stepsAbreast_ = abreast;
+    for (QWidget *card : std::as_const(stepCards_)) steps_->removeWidget(card);
+    for (int i = 0; i < stepCards_.size(); ++i) {
+        if (abreast) steps_->addWidget(stepCards_[i], i / 2, i % 2);
+        else steps_->addWidget(stepCards_[i], i, 0);
+    }
+    steps_->setColumnStretch(0, 1);
+    steps_->setColumnStretch(1, abreast ? 1 : 0);
+}
+
+void ReportBuilderWorkspace::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const bool abreast = reportsBuilderAbreast(width);
+    arrangeSteps(abreast);
+    // Start and End go one under the other where the period's card is too
+    // narrow for both side by side (the card's own margins taken off).
+    const int card = (abreast ? (width - steps_->horizontalSpacing()) / 2 : width) - stepCardMargins;
+    const int both = start_->sizeHint().width() + end_->sizeHint().width() + periodLayout_->spacing();
+    periodLayout_->setDirection(card < both ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void ReportBuilderWorkspace::render() {

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -50,8 +52,13 @@ public:
 signals:
     void browseTemplates();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
+    // Two steps abreast, or one under another.
+    void arrangeSteps(bool abreast);
     QWidget *buildForm();
     void render();
     void renderTemplateStep();
@@ -69,11 +76,15 @@ private:
     QWidget *noTemplates_ = nullptr;
     QPushButton *start_ = nullptr;
     QPushButton *end_ = nullptr;
+    QBoxLayout *periodLayout_ = nullptr;
     QWidget *scopeChips_ = nullptr;
     QComboBox *barangayBox_ = nullptr;
     QPushButton *stationsButton_ = nullptr;
     QWidget *aggregationChips_ = nullptr;
     ReportBuilderExecutionPanel *panel_ = nullptr;
+    QGridLayout *steps_ = nullptr;
+    QList<QWidget *> stepCards_;
+    bool stepsAbreast_ = true;
     QString chipsKey_;
 };
 

@@ -5,6 +5,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
@@ -50,12 +51,11 @@ ToneLabel *wrappedText(const QString &text, const QFont &font, Tone tone) {
     return label;
 }
 
-QLabel *dialogError() {
-    auto *error = new ToneLabel(QString(), uiFont(12, QFont::Bold), dangerTone());
-    error->setTextFormat(Qt::PlainText);
-    error->setWordWrap(true);
+// Why the dialog could not save, in the dialog; "Sign in again" when the
+// server refused the session.
+FormFailureNote *dialogError() {
+    auto *error = new FormFailureNote;
     error->setObjectName(QStringLiteral("reportTemplateDialogError"));
-    error->hide();
     return error;
 }
 
@@ -144,7 +144,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     column->addSpacing(4);
     column->addWidget(new ToneLabel(QStringLiteral("Weather variables"), uiFont(14, QFont::Bold), textTone()));
     column->addWidget(wrappedText(QStringLiteral("These are the only analytical variables stored in the template. "
-                                                 "Laravel validates the final definition."),
+                                                 "The server validates the final definition."),
                                   uiFont(12.5), mutedTone()));
     if (chipMetrics_.isEmpty()) {
         auto *note = new ToneBox([](const AppUiTheme &ui) { return ui.panelMuted; },
@@ -241,11 +241,11 @@ QPushButton *ReportTemplateEditorDialog::metricChip(const QString &metric) const
     return findChild<QPushButton *>(QStringLiteral("report-template-metric-") + metric);
 }
 
-QString ReportTemplateEditorDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString ReportTemplateEditorDialog::errorText() const { return error_->text(); }
 
 void ReportTemplateEditorDialog::showError(const std::optional<QString> &message) {
-    error_->setText(message.value_or(QString()));
-    error_->setVisible(message.has_value());
+    if (message) error_->showFailure(*message);
+    else error_->clear();
 }
 
 void ReportTemplateEditorDialog::toggleMetric(const QString &metric) {
@@ -359,7 +359,7 @@ ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &
     setFixedWidth(480 + 48);
 }
 
-QString ReportTemplateCloneDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString ReportTemplateCloneDialog::errorText() const { return error_->text(); }
 
 void ReportTemplateCloneDialog::reject() {
     if (!sending_) ConfirmationDialog::reject();
@@ -375,15 +375,14 @@ void ReportTemplateCloneDialog::setSending(bool sending) {
 
 QCoro::Task<void> ReportTemplateCloneDialog::deliver(QString name) {
     QPointer<ReportTemplateCloneDialog> self(this);
-    error_->hide();
+    error_->clear();
     setSending(true);
     auto sending = send_(name);
     const std::optional<QString> refusal = co_await std::move(sending);
     if (!self || isBeingDestroyed()) co_return;
     setSending(false);
     if (refusal) {
-        error_->setText(*refusal);
-        error_->show();
+        error_->showFailure(*refusal);
         confirm_->setFocus(Qt::OtherFocusReason);
         co_return;
     }
@@ -394,8 +393,7 @@ void ReportTemplateCloneDialog::submit() {
     if (sending_) return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
-        error_->setText(QStringLiteral("Enter a name for the cloned template."));
-        error_->show();
+        error_->showFailure(QStringLiteral("Enter a name for the cloned template."));
         return;
     }
     if (send_) {

@@ -19,6 +19,7 @@ class QWidget;
 namespace tovran {
 
 class FlowLayout;
+class FormFailureNote;
 class ToggleSwitch;
 
 // Sends a dialog's result and answers with the sentence to show in the
@@ -78,7 +79,7 @@ private:
     QLineEdit *name_;
     QPlainTextEdit *description_;
     QLineEdit *category_;
-    QLabel *error_;
+    FormFailureNote *error_;
     QPushButton *submit_;
     std::function<void(ReportTemplateUpsertPayload)> onSubmitted_;
 };
@@ -108,7 +109,7 @@ private:
     void setSending(bool sending);
 
     QLineEdit *name_;
-    QLabel *error_;
+    FormFailureNote *error_;
     QPushButton *confirm_;
     QPushButton *cancel_ = nullptr;
     ButtonBusyIndicator *busy_ = nullptr;

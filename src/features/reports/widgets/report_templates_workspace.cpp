@@ -44,7 +44,7 @@ const ViewDefinition viewDefinitions[] = {
     {TemplateLibraryView::archived, "Archived", "inventory", "reports-template-view-archived",
      "No archived templates", "Archived custom templates will appear here."},
     {TemplateLibraryView::trash, "Trash", "delete", "reports-template-view-trash", "Trash is empty",
-     "Templates moved to Trash remain recoverable until their Laravel retention deadline."},
+     "Templates moved to Trash remain recoverable until the server's retention deadline."},
 };
 
 TemplateRowFacts rowFacts(const ReportTemplateModel &model) {
@@ -111,17 +111,15 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     auto *column = new QVBoxLayout(library);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout;
-    header->addWidget(new ReportPanelHeading(QStringLiteral("Template Library"),
-                                             QStringLiteral("System templates are immutable. Custom templates follow "
-                                                            "Laravel ownership, sharing, and version rules.")),
-                      1);
+    auto *heading = new ReportPanelHeading(QStringLiteral("Template Library"),
+                                           QStringLiteral("System templates are immutable. Custom templates follow "
+                                                          "the server's ownership, sharing, and version rules."));
     newTemplate_ = new QPushButton(QStringLiteral("New Template"));
     newTemplate_->setObjectName(QStringLiteral("reports-new-template"));
     styleButton(newTemplate_, ButtonKind::outlined, QStringLiteral("note_add"));
     connect(newTemplate_, &QPushButton::clicked, this, [this] { createTemplate(); });
-    header->addWidget(newTemplate_, 0, Qt::AlignTop);
-    column->addLayout(header);
+    heading->setTrailing(newTemplate_);
+    column->addWidget(heading);
 
     auto *views = new QWidget;
     auto *viewFlow = new FlowLayout(views, 6, 6);
@@ -164,6 +162,8 @@ ReportTemplatesWorkspace::ReportTemplatesWorkspace(ReportsController *controller
     });
     listStack_->addWidget(emptyState_);
     rowsScroll_ = reportScrollArea();
+    // The page scrolls before the list shrinks below a few rows.
+    rowsScroll_->setMinimumHeight(200);
     listStack_->addWidget(rowsScroll_);
     column->addWidget(listStack_, 1);
     row->addWidget(new AppPanel(library, QMargins(16, 16, 16, 16)), 1);
@@ -299,7 +299,7 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
     auto *title = new ElidedLabel(1, uiFont(13, QFont::Bold), textTone());
     title->setText(model.title);
     titleLine->addWidget(title, 1);
-    titleLine->addWidget(reportSmallTag(templateOwnershipTag(g.system, g.isOwner)));
+    titleLine->addWidget(reportSmallTag(templateOwnershipTag(g.system, g.isOwner, g.isPublic)));
     texts->addLayout(titleLine);
     if (!model.subtitle.trimmed().isEmpty()) {
         auto *subtitle = new ElidedLabel(2, uiFont(12.5), mutedTone());
@@ -338,9 +338,10 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
         auto *line = new QFrame;
         AppTheme::setRole(line, AppWidgetRole::divider);
         column->addWidget(line);
-        auto *strip = new QHBoxLayout;
-        strip->setSpacing(6);
-        strip->addStretch(1);
+        // Right-aligned, wrapping where the row is narrow.
+        auto *stripHolder = new QWidget;
+        auto *strip = new FlowLayout(stripHolder, 6, 6);
+        strip->setAlignment(Qt::AlignRight);
         for (TemplateRowAction action : actions) {
             QPushButton *button = nullptr;
             switch (action) {
@@ -381,7 +382,7 @@ QWidget *ReportTemplatesWorkspace::buildRow(const ReportTemplateModel &model) {
             rowButtons_ << button;
             strip->addWidget(button);
         }
-        column->addLayout(strip);
+        column->addWidget(stripHolder);
     }
     return card;
 }
@@ -411,6 +412,12 @@ void ReportTemplatesWorkspace::focusTemplateRow(const ReportTemplateModel &model
     if (target == row) row->setFocusPolicy(Qt::ClickFocus);
     target->setFocus(Qt::OtherFocusReason);
     rowsScroll_->ensureWidgetVisible(row, 0, 12);
+}
+
+void ReportTemplatesWorkspace::focusView(TemplateLibraryView view) {
+    // The row left the view shown: the keyboard goes to the view that holds
+    // it now (its count grew), never to a neighbour's row.
+    viewButtons_.value(int(view))->setFocus(Qt::OtherFocusReason);
 }
 
 void ReportTemplatesWorkspace::showOperationResult(bool succeeded, const QString &success, const QString &failure) {
@@ -519,7 +526,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeVisibility(ReportTemplateModel
     } else {
         question = {QStringLiteral("Make Template Private?"),
                     QStringLiteral("This will remove shared access. The template will remain available to its owner "
-                                   "and administrators according to Laravel authorization rules."),
+                                   "and administrators according to the server's authorization rules."),
                     QStringLiteral("Make Private"), QStringLiteral("lock"),
                     QStringLiteral("report-template-visibility-confirm")};
     }
@@ -563,7 +570,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeArchiveState(ReportTemplateMod
                 : ReportQuestion{QStringLiteral("Return Template to Active Library?"),
                                  QStringLiteral("This will return the archived template to the active template "
                                                 "library. Its saved definition and version history remain "
-                                                "authoritative in Laravel."),
+                                                "authoritative on the server."),
                                  QStringLiteral("Return to Active"), QStringLiteral("unarchive"),
                                  QStringLiteral("report-template-unarchive-confirm")};
     auto ask = askReportQuestion(this, question);
@@ -578,9 +585,11 @@ QCoro::Task<void> ReportTemplatesWorkspace::changeArchiveState(ReportTemplateMod
     if (archive) {
         showOperationResult(saved.has_value(), QStringLiteral("Report template archived."),
                             QStringLiteral("The report template could not be archived."));
+        if (saved) focusView(TemplateLibraryView::archived);
     } else {
         showOperationResult(saved.has_value(), QStringLiteral("Report template returned to the active library."),
                             QStringLiteral("The report template could not be returned to the active library."));
+        if (saved) focusTemplateRow(*saved);
     }
 }
 
@@ -590,7 +599,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::moveTemplateToTrash(ReportTemplateMo
     QPointer<ReportTemplatesWorkspace> self(this);
     auto ask = askReportQuestion(
         this, {QStringLiteral("Move Report Template to Trash?"),
-               QStringLiteral("This does not permanently delete the template. Laravel will move it to Trash under the "
+               QStringLiteral("This does not permanently delete the template. The server will move it to Trash under the "
                               "configured retention policy. It can be restored before its purge deadline."),
                QStringLiteral("Move to Trash"), QStringLiteral("delete"), QStringLiteral("report-template-trash-confirm"),
                true});
@@ -604,6 +613,7 @@ QCoro::Task<void> ReportTemplatesWorkspace::moveTemplateToTrash(ReportTemplateMo
     if (!self) co_return;
     showOperationResult(trashed.value_or(false), QStringLiteral("Report template moved to Trash."),
                         QStringLiteral("The report template could not be moved to Trash."));
+    if (trashed.value_or(false)) focusView(TemplateLibraryView::trash);
 }
 
 QCoro::Task<void> ReportTemplatesWorkspace::restoreTemplateFromTrash(ReportTemplateModel model) {

@@ -72,6 +72,8 @@ private:
     // False when the user cancelled: nothing may be sent then.
     QCoro::Task<std::optional<bool>> resolveAdministrativeOverride(ReportTemplateModel model, QString verb);
     void showOperationResult(bool succeeded, const QString &success, const QString &failure);
+    // Puts the keyboard on the button of a view.
+    void focusView(TemplateLibraryView view);
 
     QPointer<ReportsController> controller_;
     TemplateLibraryView view_ = TemplateLibraryView::active;

@@ -1,5 +1,8 @@
 #include "features/reports/widgets/reports_view_rules.h"
 
+#include "core/utils/app_time_formatter.h"
+#include "shared/widgets/load_state.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -47,7 +50,7 @@ QList<TemplateRowAction> templateRowActions(const TemplateRowFacts &facts, Templ
 }
 
 QString formatLifecycleTimestamp(const QDateTime &time) {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" local time");
+    return AppTimeFormatter::format(time, QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" local time");
 }
 
 QStringList outputFormatTags(const QStringList &outputFormats) {
@@ -59,15 +62,22 @@ QStringList outputFormatTags(const QStringList &outputFormats) {
     return tags;
 }
 
-QString templateOwnershipTag(bool isSystem, bool isOwner) {
+QString templateOwnershipTag(bool isSystem, bool isOwner, bool isPublic) {
     if (isSystem) return QStringLiteral("System");
-    return isOwner ? QStringLiteral("Mine") : QStringLiteral("Shared");
+    if (isOwner) return QStringLiteral("Mine");
+    // Someone else's private template is listed only for an administrator:
+    // it is not shared, and the badge must not say so beside its "Private" tag.
+    return isPublic ? QStringLiteral("Shared") : QStringLiteral("Private");
 }
 
 QString metricLabel(const QString &metricKey) {
     QString spaced = metricKey;
     spaced.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return headline(spaced);
+    QStringList words = headline(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // An abbreviation reads in capitals: uv_index is "UV Index".
+    for (QString &word : words)
+        if (word.compare(QLatin1String("uv"), Qt::CaseInsensitive) == 0) word = word.toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
 QString templateOwnerForOverride(const std::optional<QString> &ownerName) {
@@ -78,14 +88,14 @@ QString templateOwnerForOverride(const std::optional<QString> &ownerName) {
 QString administrativeOverrideText(const QString &owner, const QString &verb) {
     return QStringLiteral("This template belongs to ") + owner +
            QStringLiteral(". Continuing will request an administrative override to ") + verb +
-           QStringLiteral(" this template. Laravel remains authoritative and will reject the operation if your "
+           QStringLiteral(" this template. The server remains authoritative and will reject the operation if your "
                           "authenticated account does not have administrative authority.");
 }
 
 QString restoreTemplateText(const std::optional<QDateTime> &purgeAt) {
     const QString opening = QStringLiteral("This will restore the template from Trash to the active library. ");
     if (!purgeAt) return opening + QStringLiteral("The server did not provide a purge deadline.");
-    return opening + QStringLiteral("Laravel currently reports a purge deadline of ") +
+    return opening + QStringLiteral("The server currently reports a purge deadline of ") +
            formatLifecycleTimestamp(*purgeAt) + QStringLiteral(".");
 }
 
@@ -95,6 +105,12 @@ std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const 
     const QString shown = QStringLiteral("Only the first %1 %2 are listed here").arg(locale.toString(kept), entries);
     if (leftOut < 0) return shown + QStringLiteral("; the server holds more that were left out.");
     return shown + QStringLiteral("; %1 more were left out.").arg(locale.toString(leftOut));
+}
+
+QString listCountText(qsizetype kept, qsizetype leftOut, bool loaded) {
+    if (!loaded) return countText(std::nullopt);
+    if (leftOut < 0) return QString::number(kept) + QLatin1Char('+');
+    return QString::number(kept + leftOut);
 }
 
 QString generatedReportStatusLabel(const QString &status) {
@@ -127,9 +143,8 @@ GeneratedReportButtons generatedReportButtons(const GeneratedReportRowFacts &fac
 }
 
 QString builderPeriodText(const QDateTime &value) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(value.date(), QStringLiteral("ddd, MMM d")) + QStringLiteral(" | ") +
-           english.toString(value.time(), QStringLiteral("h:mm AP"));
+    return AppTimeFormatter::format(value, QStringLiteral("ddd, MMM d")) + QStringLiteral(" | ") +
+           AppTimeFormatter::format(value, QStringLiteral("h:mm AP"));
 }
 
 QString builderScopeSubtitle(const QString &scope, const std::optional<QString> &barangayName, int stationCount) {
@@ -165,7 +180,9 @@ QString outputCardSummary(const QString &format, const QString &sheetGrouping) {
     return format.toUpper();
 }
 
-QString reviewDateTime(const QDateTime &value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+QString reviewDateTime(const QDateTime &value) {
+    return AppTimeFormatter::format(value, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
 
 QList<QPair<QString, QString>> reviewRows(const ReportRunRequestModel &request,
                                           const std::optional<QString> &templateTitle) {

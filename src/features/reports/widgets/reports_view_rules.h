@@ -40,6 +40,11 @@ inline bool reportsHeaderIsCompact(int headerWidth) { return headerWidth < repor
 constexpr int reportsOverviewBesideWidth = 900;
 inline bool reportsOverviewBeside(int tabWidth) { return tabWidth >= reportsOverviewBesideWidth; }
 
+// The builder's steps and option cards stand two and three abreast from this
+// width on, one under another below it.
+constexpr int reportsBuilderAbreastWidth = 760;
+inline bool reportsBuilderAbreast(int width) { return width >= reportsBuilderAbreastWidth; }
+
 // Only the first load, before anything arrived, hides the tabs' bodies
 // behind a progress circle; later loads keep what is shown.
 inline bool reportsBodyShowsFirstLoad(bool loading, bool hasSummary, bool hasTemplates, bool hasReports) {
@@ -81,10 +86,13 @@ QString formatLifecycleTimestamp(const QDateTime &time);
 // The tags of a template's output formats: the first three, as PDF, XLSX, CSV.
 QStringList outputFormatTags(const QStringList &outputFormats);
 
-// "System", "Mine" or "Shared".
-QString templateOwnershipTag(bool isSystem, bool isOwner);
+// "System", "Mine", or for someone else's template what its sharing allows
+// the user: "Shared", or "Private" where only an administrator's authority
+// shows it.
+QString templateOwnershipTag(bool isSystem, bool isOwner, bool isPublic);
 
-// A metric key as a chip reads it: rainfall_total gives "Rainfall Total".
+// A metric key as a chip reads it: rainfall_total gives "Rainfall Total",
+// uv_index "UV Index".
 QString metricLabel(const QString &metricKey);
 
 // Who a template belongs to, as the override question names them.
@@ -105,6 +113,11 @@ QString generatedReportStatusLabel(const QString &status);
 // keeps (`leftOut` more; -1: more, of a number not known), naming what it
 // lists ("templates", "reports"); none when nothing was left out.
 std::optional<QString> listLeftOutText(qsizetype kept, qsizetype leftOut, const QString &entries);
+
+// How many entries the server holds of a list whose reply was cut to `kept`
+// (`leftOut` more; -1: more, of a number not known, shown as "5000+"); "—"
+// before anything loaded.
+QString listCountText(qsizetype kept, qsizetype leftOut, bool loaded);
 
 // The two buttons of a generated-report row.
 struct GeneratedReportButtons {

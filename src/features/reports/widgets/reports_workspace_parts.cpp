@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -47,18 +48,43 @@ void setScrolledContent(QScrollArea *area, QWidget *content) {
     content->setAutoFillBackground(false);
 }
 
+namespace {
+// Below this the control goes under the texts: beside them it would leave
+// the title a word or two a line.
+constexpr int headingSideBySideWidth = 480;
+} // namespace
+
 ReportPanelHeading::ReportPanelHeading(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(8);
+    auto *column = new QVBoxLayout;
     column->setSpacing(2);
     title_ = new ToneLabel(title, uiFont(15, QFont::Bold), textTone());
     title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
     column->addWidget(title_);
     subtitle_ = new ToneLabel(subtitle, uiFont(12.5), mutedTone());
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     column->addWidget(subtitle_);
+    row_->addLayout(column, 1);
+}
+
+void ReportPanelHeading::setTrailing(QWidget *control) {
+    trailing_ = control;
+    row_->addWidget(control, 0, Qt::AlignTop | Qt::AlignRight);
+}
+
+void ReportPanelHeading::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const auto direction =
+        event->size().width() < headingSideBySideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (trailing_ && row_->direction() != direction) {
+        row_->setDirection(direction);
+        row_->setAlignment(trailing_, direction == QBoxLayout::TopToBottom ? Qt::AlignLeft : Qt::AlignTop | Qt::AlignRight);
+    }
 }
 
 void ReportPanelHeading::setTexts(const QString &title, const QString &subtitle) {

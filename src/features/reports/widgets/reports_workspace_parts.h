@@ -8,6 +8,7 @@
 
 #include "shared/widgets/value_dialog.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -31,17 +32,25 @@ QScrollArea *reportScrollArea(QWidget *content = nullptr);
 // Puts `content` in `area` in place of what it held, drawn on the area.
 void setScrolledContent(QScrollArea *area, QWidget *content);
 
-// A title and, under it, a muted subtitle.
+// A title and, under it, a muted subtitle; at its right an optional control
+// (a toggle, an action), which goes under the texts where the panel is too
+// narrow for both side by side.
 class ReportPanelHeading : public QWidget {
     Q_OBJECT
 public:
     ReportPanelHeading(const QString &title, const QString &subtitle, QWidget *parent = nullptr);
     void setTexts(const QString &title, const QString &subtitle);
     QString title() const;
+    void setTrailing(QWidget *control);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QBoxLayout *row_;
     QLabel *title_;
     QLabel *subtitle_;
+    QWidget *trailing_ = nullptr;
 };
 
 // The panel beside (or above) a tab's list: an icon tile, a title, a

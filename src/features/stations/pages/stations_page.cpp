@@ -3,7 +3,10 @@
 #include "features/stations/pages/station_directory_rules.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/flow_layout.h"
+#include "core/auth/auth_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
+#include "shared/auth/auth_scope.h"
+#include "shared/widgets/kept_forms.h"
 #include "features/stations/widgets/station_console_panel.h"
 #include "features/stations/widgets/station_directory_table.h"
 #include "features/stations/widgets/station_edit_dialog.h"
@@ -31,6 +34,13 @@
 namespace tovran {
 
 namespace {
+// The station forms kept while their user signs in again, and whose they are.
+const QString keptAddName = QStringLiteral("stations/add");
+const QString keptEditName = QStringLiteral("stations/edit");
+qint64 signedInAccount(const QWidget *page) {
+    const AuthController *auth = AuthScope::read(page);
+    return auth && auth->session() ? auth->session()->id() : -1;
+}
 constexpr int pageMargin = 16;
 // Below this directory width the title sits above the search box and the button.
 constexpr int headerOneRowWidth = 640;
@@ -49,7 +59,8 @@ protected:
         const QFont font = uiFont(11.5, QFont::Bold, 0.4);
         painter.setFont(font);
         painter.setPen(ui.textMuted);
-        const QList<QRect> columns = StationDirectoryDelegate::columns(rect().adjusted(0, 0, -scrollBarRoom, 0));
+        const QList<QRect> columns =
+            StationDirectoryDelegate::columns(rect().adjusted(0, 0, -scrollBarRoom, 0), stationNeed);
         const char *titles[] = {"Station", "Country", "Status", "Actions"};
         for (int i = 0; i < 4; ++i) {
             const Qt::Alignment align = (i == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -59,6 +70,7 @@ protected:
 
 public:
     int scrollBarRoom = 0;
+    int stationNeed = 0;
 };
 } // namespace
 
@@ -112,6 +124,14 @@ StationsPage::StationsPage(QWidget *parent)
     connect(controller_, &StationManagementController::changed, this, &StationsPage::rebuild);
     rebuild();
     loadStations();
+    // A station form its user left to sign in again opens again with what was typed.
+    KeptForms::reopenOnFirstShow(this, [this] {
+        const qint64 account = signedInAccount(this);
+        if (auto draft = KeptForms::take<StationAddDialog::Draft>(keptAddName, account))
+            openAddStationDialog(std::move(draft));
+        else if (auto station = KeptForms::take<StationManagementModel>(keptEditName, account))
+            openEditStationDialog(std::move(*station));
+    });
 }
 
 StationsPage::~StationsPage() { controller_->dispose(); }
@@ -175,6 +195,11 @@ QWidget *StationsPage::buildDirectory() {
     // The titles stay over their columns when the rows make room for a scroll bar.
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, tableHeader, [this, tableHeader](int, int maximum) {
         tableHeader->scrollBarRoom = maximum > 0 ? table_->verticalScrollBar()->sizeHint().width() : 0;
+        tableHeader->update();
+    });
+    // The titles follow the columns the rows' names ask for.
+    connect(table_->stationModel(), &QAbstractItemModel::modelReset, tableHeader, [this, tableHeader] {
+        tableHeader->stationNeed = table_->stationModel()->stationColumnNeed();
         tableHeader->update();
     });
     layout->addWidget(directoryBody_, 1);
@@ -297,9 +322,12 @@ void StationsPage::selectStation(const StationManagementModel &station) {
     rebuild();
 }
 
-QCoro::Task<void> StationsPage::openAddStationDialog() {
+QCoro::Task<void> StationsPage::openAddStationDialog(std::optional<StationAddDialog::Draft> draft) {
     QPointer<StationsPage> self(this);
-    auto dialog = StationAddDialog::show(this, controller_);
+    const qint64 account = signedInAccount(this);
+    auto dialog = StationAddDialog::show(this, controller_, std::move(draft), [account](StationAddDialog::Draft typed) {
+        KeptForms::keep(keptAddName, account, std::move(typed));
+    });
     const bool added = co_await std::move(dialog);
     if (!self || !added) co_return;
     pickedStationId_.reset();
@@ -309,7 +337,10 @@ QCoro::Task<void> StationsPage::openAddStationDialog() {
 
 QCoro::Task<void> StationsPage::openEditStationDialog(StationManagementModel station) {
     QPointer<StationsPage> self(this);
-    auto dialog = StationEditDialog::show(this, controller_, std::move(station));
+    const qint64 account = signedInAccount(this);
+    auto dialog = StationEditDialog::show(this, controller_, std::move(station), [account](StationManagementModel edited) {
+        KeptForms::keep(keptEditName, account, std::move(edited));
+    });
     const bool saved = co_await std::move(dialog);
     if (!self || !saved) co_return;
     rebuild();

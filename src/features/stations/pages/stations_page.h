@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/stations/widgets/station_add_dialog.h"
+
 #include "features/stations/controllers/station_management_controller.h"
 
 #include <QWidget>
@@ -57,7 +59,8 @@ public:
     QCoro::Task<void> loadStations();
     void changeFilter(const QString &value);
     void selectStation(const StationManagementModel &station);
-    QCoro::Task<void> openAddStationDialog();
+    // `draft`: what the form held when its user was sent to sign in again.
+    QCoro::Task<void> openAddStationDialog(std::optional<StationAddDialog::Draft> draft = std::nullopt);
     QCoro::Task<void> openEditStationDialog(StationManagementModel station);
     QCoro::Task<void> confirmDelete(StationManagementModel station);
 

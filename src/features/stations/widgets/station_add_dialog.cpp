@@ -27,7 +27,8 @@ QWidget *readOnlyField(const QString &label, const QString &value, QWidget *pare
 }
 } // namespace
 
-StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent)
+StationAddDialog::StationAddDialog(StationManagementController *controller, QWidget *parent,
+                                   std::optional<Draft> draft)
     : StationFormDialog(controller, QStringLiteral("Add Station"), 720, parent) {
     stationId_ = new FormTextField(QStringLiteral("Station ID"));
     stationId_->edit()->setPlaceholderText(QStringLiteral("Enter Weather Underground Station ID"));
@@ -71,14 +72,21 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     setTabOrder(cancel_, save_);
     focusOnFirstShow(this, stationId_->edit());
 
+    if (draft) {
+        stationId_->setText(draft->stationId);
+        localName_->setText(draft->localName);
+    }
     render();
-    loadBarangays();
+    loadBarangays(std::nullopt, draft ? draft->barangayId : std::nullopt);
 }
 
 StationAddDialog::~StationAddDialog() = default;
 
-QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementController *controller) {
-    auto task = showModalAsync<bool>(new StationAddDialog(controller, parent));
+QCoro::Task<bool> StationAddDialog::show(QWidget *parent, StationManagementController *controller,
+                                         std::optional<Draft> draft, std::function<void(Draft)> keep) {
+    auto *dialog = new StationAddDialog(controller, parent, std::move(draft));
+    if (keep) dialog->setKeepForm([dialog, keep] { keep(dialog->draft()); });
+    auto task = showModalAsync<bool>(dialog);
     const auto answer = co_await std::move(task);
     co_return answer.value_or(false);
 }
@@ -129,6 +137,11 @@ QCoro::Task<void> StationAddDialog::save() {
     render();
 }
 
+StationAddDialog::Draft StationAddDialog::draft() const {
+    const auto barangay = selectedBarangay();
+    return {stationId_->text(), localName_->text(), barangay ? std::optional(barangay->id) : std::nullopt};
+}
+
 void StationAddDialog::rebuildVerifiedBox() {
     if (verifiedBox_) {
         verifiedBox_->hide();
@@ -174,7 +187,7 @@ void StationAddDialog::render() {
 
     // The error boxes and the verified box, in this order, 16 pixels apart.
     resetErrorBoxes(verifiedBox_);
-    if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText()));
+    if (state_.errorText()) errors_->addWidget(stationErrorBox(*state_.errorText(), errors_->parentWidget()));
     if (verifiedBox_) {
         if (errors_->count() == 0) errors_->addSpacing(4);
         errors_->addWidget(verifiedBox_);

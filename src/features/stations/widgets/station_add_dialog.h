@@ -24,10 +24,21 @@ class StationManagementController;
 class StationAddDialog : public StationFormDialog {
     Q_OBJECT
 public:
-    StationAddDialog(StationManagementController *controller, QWidget *parent);
+    // What was typed, kept while the user signs in again.
+    struct Draft {
+        QString stationId;
+        QString localName;
+        std::optional<qint64> barangayId;
+    };
+
+    StationAddDialog(StationManagementController *controller, QWidget *parent,
+                     std::optional<Draft> draft = std::nullopt);
     ~StationAddDialog() override;
 
-    static QCoro::Task<bool> show(QWidget *parent, StationManagementController *controller);
+    // `keep` receives what was typed when a refused session sends the user to sign in again.
+    static QCoro::Task<bool> show(QWidget *parent, StationManagementController *controller,
+                                  std::optional<Draft> draft = std::nullopt, std::function<void(Draft)> keep = {});
+    Draft draft() const;
 
     QCoro::Task<void> verify();
     QCoro::Task<void> save();

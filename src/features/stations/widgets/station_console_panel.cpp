@@ -328,8 +328,11 @@ void StationConsolePanel::renderHeader() {
 void StationConsolePanel::renderSummary(const StationSummaryModel &summary) {
     for (StationMetricCard *card : cards_) {
         const QByteArray key = card->property("metricKey").toByteArray();
-        const Json &source = key == "minutes_since_last_update" ? summary.status : summary.currentConditions;
-        const Json &value = jsonMember(source, key.constData());
+        if (key == "minutes_since_last_update") {
+            card->setValue(station_console::minutesAgo(jsonMember(summary.status, key.constData())));
+            continue;
+        }
+        const Json &value = jsonMember(summary.currentConditions, key.constData());
         card->setValue(card->property("oneDecimal").toBool() ? station_console::number(value)
                                                              : station_console::whole(value));
     }

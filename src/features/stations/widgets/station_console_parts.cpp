@@ -1,6 +1,7 @@
 #include "features/stations/widgets/station_console_parts.h"
 
 #include "core/utils/decimal_format.h"
+#include "core/utils/reading_age.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/theme/readable_color.h"
 #include "shared/widgets/material_icon.h"
@@ -33,6 +34,12 @@ QString number(const Json &value) {
 QString whole(const Json &value) {
     const auto number = toDouble(value);
     return number ? formatFixed(*number, 0) : QStringLiteral("--");
+}
+
+QString minutesAgo(const Json &value) {
+    const auto number = toDouble(value);
+    const auto minutes = number ? wholeMinutesOfAge(*number) : std::nullopt;
+    return minutes ? QString::number(*minutes) : QStringLiteral("--");
 }
 
 QString compassPoint(double degrees) {

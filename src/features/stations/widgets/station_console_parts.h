@@ -19,6 +19,8 @@ std::optional<double> toDouble(const Json &value);
 QString number(const Json &value);
 // No decimals, or "--".
 QString whole(const Json &value);
+// A reading's age in whole minutes by the rule every app's ages follow, or "--".
+QString minutesAgo(const Json &value);
 // The eight-point compass name of a direction in degrees; wraps any angle.
 QString compassPoint(double degrees);
 // A text of `object[key]` unless it is absent or blank after trimming.

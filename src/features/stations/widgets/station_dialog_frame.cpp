@@ -1,5 +1,6 @@
 #include "features/stations/widgets/station_dialog_frame.h"
 
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_theme.h"
@@ -101,6 +102,19 @@ void StationDialogFrame::showNewBoxes() {
     // until then the layout would size the body without it.
     for (QWidget *child : scroll_->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+    // A failure's "Sign in again", made after the buttons, comes before them
+    // for Tab, as it stands above them.
+    QWidget *firstAction = nullptr;
+    for (int i = 0; i < actions_->count() && !firstAction; ++i) firstAction = actions_->itemAt(i)->widget();
+    if (!firstAction) return;
+    for (auto *note : scroll_->widget()->findChildren<FormFailureNote *>()) {
+        note->setKeepForm([this] {
+            if (keep_) keep_();
+        });
+        QWidget *signIn = note->signInAgainButton();
+        QWidget *before = firstAction->previousInFocusChain();
+        if (before != signIn) setTabOrder(before, signIn);
+    }
 }
 
 void StationDialogFrame::refit() {
@@ -122,14 +136,9 @@ void StationDialogFrame::showEvent(QShowEvent *event) {
 }
 
 QWidget *stationErrorBox(const QString &text, QWidget *parent) {
-    auto *box = new ToneBox(dangerSurfaceTone(), dangerSurfaceTone(), parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 12);
-    auto *label = new ToneLabel(text, uiFont(13, QFont::DemiBold), dangerTone(), box);
-    label->setObjectName(QStringLiteral("stationErrorText"));
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(label);
+    // The forms' one failure note: it offers "Sign in again" when the server refused the session.
+    auto *box = new FormFailureNote(parent);
+    box->showFailure(text);
     return box;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shared/widgets/card_dialog.h"
 
 class QHBoxLayout;
@@ -37,6 +39,8 @@ public:
     bool isClosed() const { return closed_; }
 
     // Sizes the dialog to its content again (within the window) once it grew or shrank.
+    // Keeps what the form holds when a failure's "Sign in again" sends its user away.
+    void setKeepForm(std::function<void()> keep) { keep_ = std::move(keep); }
     void refit();
 
     // A slim scroll bar that reads on both themes.
@@ -55,6 +59,7 @@ private:
 
     int panelWidth_;
     bool cancellable_ = true;
+    std::function<void()> keep_;
     bool closed_ = false;
     QWidget *panel_;
     QScrollArea *scroll_;
@@ -62,7 +67,9 @@ private:
     QHBoxLayout *actions_;
 };
 
-// A full-width pale red box with one failure text.
-QWidget *stationErrorBox(const QString &text, QWidget *parent = nullptr);
+// A full-width pale red box with one failure text (the forms' failure note:
+// "Sign in again" while the server refuses the session), in `parent`, the
+// form it is laid into.
+QWidget *stationErrorBox(const QString &text, QWidget *parent);
 
 } // namespace tovran

@@ -34,13 +34,45 @@ QColor blend(const QColor &top, qreal alpha, const QColor &bottom) {
 }
 
 QRect rowBox(const QRect &itemRect) { return itemRect.adjusted(0, 0, -1, -StationDirectoryDelegate::rowGap); }
+
+// The station cell: the sensor tile, a gap, the name and ID, and room at the end.
+constexpr int stationTextLeft = 36 + 12;
+constexpr int stationTextEnd = 8;
+QFont nameFont() { return uiFont(14, QFont::Bold); }
+QFont idFont() { return uiFont(12); }
+
+QFont pillFont() { return uiFont(12, QFont::Bold); }
+
+// What the other columns need at the least: the country code and its title,
+// the widest status pill, and the two buttons.
+constexpr int countryNeed = 64;
+constexpr int actionsNeed = 2 * buttonSize + buttonGap + 4;
+int statusNeed() {
+    static const int need = [] {
+        const QFontMetrics metrics(pillFont());
+        int widest = 0;
+        for (const char *status : {"online", "delayed", "inactive", "offline"})
+            widest = std::max(widest, metrics.horizontalAdvance(StationStatusHelper::labelFor(QLatin1String(status))));
+        return widest + 24 + 8;
+    }();
+    return need;
+}
 } // namespace
 
 void StationDirectoryModel::setStations(const QList<StationManagementModel> &stations, const QDateTime &now) {
     beginResetModel();
     stations_ = stations;
     statuses_.clear();
-    for (const auto &station : stations_) statuses_ << StationStatusHelper::telemetryStatus(station, now);
+    const QFontMetrics names(nameFont());
+    const QFontMetrics ids(idFont());
+    int widest = 0;
+    for (const auto &station : stations_) {
+        statuses_ << StationStatusHelper::telemetryStatus(station, now);
+        const QString title = station.stationName.isEmpty() ? station.stationId : station.stationName;
+        widest = std::max({widest, names.horizontalAdvance(title), ids.horizontalAdvance(station.stationId)});
+    }
+    // A pixel more: eliding measures the shaped text, which rounds up.
+    stationColumnNeed_ = stations_.isEmpty() ? 0 : stationTextLeft + widest + 1 + stationTextEnd;
     endResetModel();
 }
 
@@ -102,17 +134,32 @@ QVariant StationDirectoryModel::data(const QModelIndex &index, int role) const {
     }
 }
 
-QList<QRect> StationDirectoryDelegate::columns(const QRect &rowRect) {
+QList<QRect> StationDirectoryDelegate::columns(const QRect &rowRect, int stationNeed) {
     const QRect inner = rowRect.adjusted(12, 0, -10, 0);
     const int unit = inner.width() / 10;
+    QList<int> widths{unit * 4, unit * 2, unit * 2};
+    const int othersNeed = countryNeed + statusNeed() + actionsNeed;
+    if (stationNeed > widths[0]) {
+        // The others keep what they need and share what is left beyond it.
+        widths[0] = std::max(widths[0], std::min(stationNeed, inner.width() - othersNeed));
+        const int spare = std::max(0, inner.width() - widths[0] - othersNeed);
+        widths[1] = countryNeed + spare / 3;
+        widths[2] = statusNeed() + spare / 3;
+    }
     QList<QRect> boxes;
     int x = inner.left();
-    for (int share : {4, 2, 2}) {
-        boxes << QRect(x, inner.top(), unit * share, inner.height());
-        x += unit * share;
+    for (const int width : widths) {
+        boxes << QRect(x, inner.top(), width, inner.height());
+        x += width;
     }
     boxes << QRect(x, inner.top(), inner.right() - x + 1, inner.height());
     return boxes;
+}
+
+QString StationDirectoryDelegate::shownTitle(const QString &title, const QRect &rowRect, int stationNeed) {
+    const QRect station = columns(rowBox(rowRect), stationNeed).at(0);
+    const int textWidth = station.width() - stationTextLeft - stationTextEnd;
+    return QFontMetrics(nameFont()).elidedText(title, Qt::ElideRight, textWidth);
 }
 
 StationDirectoryDelegate::Hit StationDirectoryDelegate::hitAt(const QRect &itemRect, const QPoint &point) {
@@ -158,7 +205,8 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
         painter->drawRoundedRect(box.adjusted(3, 3, -3, -3), 6, 6);
     }
 
-    const QList<QRect> cols = columns(row);
+    const auto *model = qobject_cast<const StationDirectoryModel *>(index.model());
+    const QList<QRect> cols = columns(row, model ? model->stationColumnNeed() : 0);
     // Station: tile, name over ID.
     const QRect tile(cols[0].left(), row.center().y() - 18, 36, 36);
     QPainterPath tileShape;
@@ -167,20 +215,18 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const QColor onPrimary = ui.isDark ? QColor::fromRgb(0x0B, 0x1B, 0x3F) : Qt::white;
     MaterialIcon::paint(painter, QRectF(tile).adjusted(8, 8, -8, -8), QStringLiteral("sensors"),
                         blend(onPrimary, lit, ui.primary));
-    const int textLeft = tile.right() + 12;
-    const int textWidth = cols[0].right() - textLeft - 8;
-    QFont nameFont = uiFont(14, QFont::Bold);
-    painter->setFont(nameFont);
+    const int textLeft = cols[0].left() + stationTextLeft;
+    const int textWidth = cols[0].width() - stationTextLeft - stationTextEnd;
+    painter->setFont(nameFont());
     painter->setPen(ui.text);
     const QString title = index.data(StationDirectoryModel::titleRole).toString();
     painter->drawText(QRect(textLeft, row.top() + 12, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(title, Qt::ElideRight, textWidth));
-    const QFont idFont = uiFont(12);
-    painter->setFont(idFont);
+                      QFontMetrics(nameFont()).elidedText(title, Qt::ElideRight, textWidth));
+    painter->setFont(idFont());
     painter->setPen(ui.textMuted);
     const QString stationId = index.data(StationDirectoryModel::stationIdRole).toString();
     painter->drawText(QRect(textLeft, row.top() + 33, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(idFont).elidedText(stationId, Qt::ElideRight, textWidth));
+                      QFontMetrics(idFont()).elidedText(stationId, Qt::ElideRight, textWidth));
 
     // Country.
     const QFont countryFont = uiFont(13, QFont::DemiBold);
@@ -193,16 +239,15 @@ void StationDirectoryDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     // Status pill.
     const QString status = index.data(StationDirectoryModel::statusRole).toString();
     const QString label = StationStatusHelper::labelFor(status);
-    const QFont pillFont = uiFont(12, QFont::Bold);
-    const int pillWidth = qMin(cols[2].width() - 8, QFontMetrics(pillFont).horizontalAdvance(label) + 24);
+    const int pillWidth = qMin(cols[2].width() - 8, QFontMetrics(pillFont()).horizontalAdvance(label) + 24);
     const QRectF pill(cols[2].left(), row.center().y() - 12, pillWidth, 24);
     painter->setPen(Qt::NoPen);
     painter->setBrush(StationStatusHelper::bgColorFor(status));
     painter->drawRoundedRect(pill, 12, 12);
-    painter->setFont(pillFont);
+    painter->setFont(pillFont());
     painter->setPen(StationStatusHelper::textColorFor(status));
     painter->drawText(pill, Qt::AlignCenter,
-                      QFontMetrics(pillFont).elidedText(label, Qt::ElideRight, int(pill.width()) - 12));
+                      QFontMetrics(pillFont()).elidedText(label, Qt::ElideRight, int(pill.width()) - 12));
 
     // Actions.
     const QPoint mouse = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);

@@ -21,6 +21,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setStations(const QList<StationManagementModel> &stations, const QDateTime &now);
+    // The width the station column needs to show every name and ID shown in
+    // full: its sensor tile, the widest of them and their gaps.
+    int stationColumnNeed() const { return stationColumnNeed_; }
     // True when the selection moved to another station.
     bool setSelectedStationId(const std::optional<QString> &stationId);
     // Progress of the change of highlight from the previous selection to the current one.
@@ -36,6 +39,7 @@ private:
     void changed(const std::optional<QString> &stationId, const QList<int> &roles);
     QList<StationManagementModel> stations_;
     QStringList statuses_;
+    int stationColumnNeed_ = 0;
     std::optional<QString> selected_;
     std::optional<QString> previous_;
     qreal progress_ = 1.0;
@@ -54,8 +58,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static Hit hitAt(const QRect &rowRect, const QPoint &point);
-    // The four column boxes of a row, widths 4 : 2 : 2 : 2.
-    static QList<QRect> columns(const QRect &rowRect);
+    // The four column boxes of a row, widths 4 : 2 : 2 : 2. A station column
+    // that needs more (`stationNeed`, see StationDirectoryModel) takes it from
+    // the others down to what they need themselves, so a name is cut only
+    // when the row truly has no room for it.
+    static QList<QRect> columns(const QRect &rowRect, int stationNeed = 0);
+    // The name as a row of this width shows it: whole, or cut with an ellipsis.
+    static QString shownTitle(const QString &title, const QRect &rowRect, int stationNeed);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

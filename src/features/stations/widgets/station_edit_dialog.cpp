@@ -77,10 +77,21 @@ StationEditDialog::StationEditDialog(StationManagementController *controller, St
 }
 
 QCoro::Task<bool> StationEditDialog::show(QWidget *parent, StationManagementController *controller,
-                                          StationManagementModel station) {
-    auto task = showModalAsync<bool>(new StationEditDialog(controller, std::move(station), parent));
+                                          StationManagementModel station,
+                                          std::function<void(StationManagementModel)> keep) {
+    auto *dialog = new StationEditDialog(controller, std::move(station), parent);
+    if (keep) dialog->setKeepForm([dialog, keep] { keep(dialog->edited()); });
+    auto task = showModalAsync<bool>(dialog);
     const auto answer = co_await std::move(task);
     co_return answer.value_or(false);
+}
+
+StationManagementModel StationEditDialog::edited() const {
+    StationManagementModel station = station_;
+    station.stationName = name_->text();
+    if (const auto barangay = selectedBarangay()) station.barangayId = barangay->id;
+    station.isActive = active_->isChecked();
+    return station;
 }
 
 QCoro::Task<void> StationEditDialog::save() {
@@ -135,7 +146,7 @@ void StationEditDialog::render() {
     setCancellable(!saving_);
 
     resetErrorBoxes();
-    if (errorText_) errors_->addWidget(stationErrorBox(*errorText_));
+    if (errorText_) errors_->addWidget(stationErrorBox(*errorText_, errors_->parentWidget()));
     showNewBoxes();
     refit();
 }

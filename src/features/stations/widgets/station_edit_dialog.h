@@ -30,8 +30,12 @@ class StationEditDialog : public StationFormDialog {
 public:
     StationEditDialog(StationManagementController *controller, StationManagementModel station, QWidget *parent);
 
+    // `keep` receives the station as edited when a refused session sends the user to sign in again.
     static QCoro::Task<bool> show(QWidget *parent, StationManagementController *controller,
-                                  StationManagementModel station);
+                                  StationManagementModel station,
+                                  std::function<void(StationManagementModel)> keep = {});
+    // The station as the form has it now.
+    StationManagementModel edited() const;
 
     QCoro::Task<void> save();
 

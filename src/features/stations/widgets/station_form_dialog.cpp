@@ -3,6 +3,7 @@
 #include "features/stations/controllers/station_management_controller.h"
 #include "features/stations/controllers/station_registration_state.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/ui_font.h"
 
@@ -89,7 +90,7 @@ void StationFormDialog::resetErrorBoxes(const QWidget *keep) {
         }
         delete item;
     }
-    if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayLoadError_));
+    if (barangayLoad_ == BarangayLoad::failed) errors_->addWidget(stationErrorBox(barangayLoadError_, errors_->parentWidget()));
 }
 
 QStringList StationFormDialog::errorTexts() const {
@@ -97,7 +98,7 @@ QStringList StationFormDialog::errorTexts() const {
     for (int i = 0; i < errors_->count(); ++i) {
         QWidget *box = errors_->itemAt(i)->widget();
         if (!box) continue;
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("stationErrorText"))) texts << label->text();
+        if (auto *note = qobject_cast<FormFailureNote *>(box)) texts << note->text();
     }
     return texts;
 }

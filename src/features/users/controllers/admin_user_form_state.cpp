@@ -47,7 +47,7 @@ AdminUserFormState AdminUserFormState::forEdit(const AdminUserModel &user, bool 
     // A role the form does not offer is saved as a citizen.
     state.role_ = user.role == AppRole::unknown ? AppRole::citizen : user.role;
     state.isActive = user.isActive;
-    if (user.barangay) state.barangayId_ = user.barangay->id;
+    if (user.barangay) state.barangayId_ = state.accountBarangayId_ = user.barangay->id;
     return state;
 }
 
@@ -137,7 +137,10 @@ AdminUserUpsertPayload AdminUserFormState::payload() const {
     payload.email = email;
     payload.contactNumber = contactNumber;
     payload.role = role_;
+    // A responder is scoped to the barangay chosen here; a citizen keeps
+    // their own; office roles are city-wide.
     if (role_ == AppRole::bdrrm) payload.barangayId = barangayId_;
+    else if (role_ == AppRole::citizen) payload.barangayId = accountBarangayId_;
     payload.isActive = isActive;
     payload.password = optionalTyped(password);
     payload.passwordConfirmation = optionalTyped(passwordConfirmation);

@@ -50,7 +50,8 @@ public:
     QString passwordConfirmation;
     bool isActive = true;
 
-    // An absent choice is ignored; leaving the responder role drops the barangay.
+    // An absent choice is ignored; leaving the responder role drops the
+    // barangay chosen for it (a citizen keeps the one the account had).
     void chooseRole(std::optional<AppRole> role);
     void chooseBarangay(std::optional<qint64> id);
 
@@ -76,6 +77,9 @@ private:
     bool isCurrentUser_ = false;
     AppRole role_ = AppRole::citizen;
     std::optional<qint64> barangayId_;
+    // The barangay the account had when the form opened: a citizen's home,
+    // which the form does not show and a save must not drop.
+    std::optional<qint64> accountBarangayId_;
     QList<CitizenBarangayOption> barangays_;
     bool isLoadingBarangays_ = true;
     std::optional<QString> barangayError_;

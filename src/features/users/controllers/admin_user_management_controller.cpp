@@ -41,6 +41,24 @@ void AdminUserManagementController::setSuccess(const QString &text) {
     ++messageEvent_;
 }
 
+void AdminUserManagementController::failSave(const std::exception_ptr &failure, bool lost,
+                                             const QString &mayHaveHappened) {
+    if (lost) {
+        saveFailure_ = ApiException(lostAnswerSentence(mayHaveHappened));
+    } else if (!failure) {
+        saveFailure_ = ApiException(failureDescription(failure));
+    } else {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException &error) {
+            saveFailure_ = error;
+        } catch (...) {
+            saveFailure_ = ApiException(failureDescription(failure));
+        }
+    }
+    setError(saveFailure_->message());
+}
+
 void AdminUserManagementController::clearMessages() {
     errorMessage_.reset();
     successMessage_.reset();
@@ -192,6 +210,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::create
     if (disposed_ || isMutating_) co_return std::nullopt;
     QPointer<AdminUserManagementController> self(this);
     isMutating_ = true;
+    saveFailure_.reset();
     clearMessages();
     notify();
 
@@ -207,8 +226,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::create
         auto checking = reloadAfterLostAnswer(failure);
         const bool lost = co_await std::move(checking);
         if (!self || disposed_) co_return std::nullopt;
-        setError(lost ? lostAnswerSentence(QStringLiteral("The user may have been created"))
-                      : failureDescription(failure));
+        failSave(failure, lost, QStringLiteral("The user may have been created"));
         isMutating_ = false;
         notify();
         co_return std::nullopt;
@@ -233,6 +251,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::update
     if (disposed_ || isMutating_) co_return std::nullopt;
     QPointer<AdminUserManagementController> self(this);
     isMutating_ = true;
+    saveFailure_.reset();
     clearMessages();
     notify();
 
@@ -254,8 +273,7 @@ QCoro::Task<std::optional<AdminUserModel>> AdminUserManagementController::update
         auto checking = reloadAfterLostAnswer(failure);
         const bool lost = co_await std::move(checking);
         if (!self || disposed_) co_return std::nullopt;
-        setError(lost ? lostAnswerSentence(QStringLiteral("The change may have been saved"))
-                      : failureDescription(failure));
+        failSave(failure, lost, QStringLiteral("The change may have been saved"));
     }
     isMutating_ = false;
     notify();

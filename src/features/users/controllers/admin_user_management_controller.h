@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/api_exception.h"
 #include "features/users/data/admin_user_api_service.h"
 
 #include <QObject>
@@ -36,6 +37,9 @@ public:
     bool isLoadingApprovals() const { return isLoadingApprovals_; }
     bool isReviewing() const { return isReviewing_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    // Why the last create or update failed, with the server's message per
+    // field, for the form that sent it; none while one runs or once one went through.
+    const std::optional<ApiException> &saveFailure() const { return saveFailure_; }
     const std::optional<QString> &successMessage() const { return successMessage_; }
     // Grows each time a message is set, so a repeated sentence still counts
     // as a new message.
@@ -90,6 +94,8 @@ private:
     void notify();
     void setError(const QString &text);
     void setSuccess(const QString &text);
+    // Sets the error message and the save failure together.
+    void failSave(const std::exception_ptr &failure, bool lost, const QString &mayHaveHappened);
     QCoro::Task<bool> review(AdminUserModel user, Decision decision, std::optional<QString> rejectionReason);
     void replaceUserInDirectory(const AdminUserModel &user);
     void syncApprovalListAfterUserChange(const AdminUserModel &user);
@@ -110,6 +116,7 @@ private:
     bool isReviewing_ = false;
     std::optional<QString> errorMessage_;
     std::optional<QString> successMessage_;
+    std::optional<ApiException> saveFailure_;
     quint64 messageEvent_ = 0;
     QString searchQuery_;
     std::optional<QString> roleFilter_;

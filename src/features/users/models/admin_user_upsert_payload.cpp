@@ -15,7 +15,10 @@ Json commonBody(const AdminUserUpsertPayload &payload) {
     body["email"] = ss(payload.email.trimmed());
     body["contact_number"] = nullableTrimmed(payload.contactNumber);
     body["role"] = ss(appRoleBackendKey(payload.role));
-    body["barangay_id"] = payload.role == AppRole::bdrrm && payload.barangayId ? Json(*payload.barangayId) : Json();
+    // Only office roles are city-wide whatever was chosen; a responder's
+    // barangay is their scope and a citizen's is their home.
+    const bool scoped = payload.role == AppRole::bdrrm || payload.role == AppRole::citizen;
+    body["barangay_id"] = scoped && payload.barangayId ? Json(*payload.barangayId) : Json();
     body["is_active"] = payload.isActive;
     return body;
 }

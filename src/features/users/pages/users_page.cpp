@@ -6,7 +6,10 @@
 #include "features/users/widgets/confirm_dialog.h"
 #include "features/users/widgets/user_approval_panel.h"
 #include "features/users/widgets/user_badges.h"
+#include "core/network/api_exception.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/app_ui_theme.h"
@@ -127,8 +130,15 @@ QString scopeOf(const AdminUserModel &user) {
     return user.barangay ? user.barangay->name : QStringLiteral("City-wide");
 }
 
-// A task that completes at once without a save, for a page already gone.
-QCoro::Task<std::optional<AdminUserModel>> noSave() { co_return std::nullopt; }
+// A task that completes at once without a decision, for a page already gone.
+QCoro::Task<bool> noDecision() { co_return false; }
+
+// The account form as it was when its user was sent to sign in again.
+const QString keptFormName = QStringLiteral("users/account-form");
+struct KeptAccountForm {
+    AdminUserFormState state;
+    std::optional<qint64> editedId;
+};
 } // namespace
 
 UsersPage::UsersPage(AuthController *auth, QWidget *parent)
@@ -140,6 +150,7 @@ UsersPage::UsersPage(AuthController *auth, QWidget *parent)
     render();
     // The loads start whatever the role; a refusal then arrives as a message.
     QTimer::singleShot(0, this, [this] { controller_->loadInitialData(); });
+    KeptForms::reopenOnFirstShow(this, [this] { reopenKeptForm(); });
 }
 
 UsersPage::~UsersPage() {
@@ -159,13 +170,12 @@ void UsersPage::build() {
     QWidget *directory = buildDirectory();
     directory->setParent(content_);
     queue_ = new UserApprovalPanel(content_);
-    queue_->onApprove = [controller = QPointer(controller_)](AdminUserModel user) -> QCoro::Task<bool> {
-        return controller ? controller->approveUser(std::move(user)) : []() -> QCoro::Task<bool> { co_return false; }();
+    queue_->onApprove = [self = QPointer(this)](AdminUserModel user) -> QCoro::Task<bool> {
+        return self ? self->reviewFromQueue(std::move(user), true, std::nullopt) : noDecision();
     };
-    queue_->onReject = [controller = QPointer(controller_)](AdminUserModel user,
-                                                             std::optional<QString> reason) -> QCoro::Task<bool> {
-        return controller ? controller->rejectUser(std::move(user), std::move(reason))
-                          : []() -> QCoro::Task<bool> { co_return false; }();
+    queue_->onReject = [self = QPointer(this)](AdminUserModel user,
+                                               std::optional<QString> reason) -> QCoro::Task<bool> {
+        return self ? self->reviewFromQueue(std::move(user), false, std::move(reason)) : noDecision();
     };
     connect(queue_, &UserApprovalPanel::refreshRequested, this, [this] { controller_->loadPendingApprovals(true); });
     connect(queue_, &UserApprovalPanel::previousPageRequested, this, [this] { controller_->previousApprovalsPage(); });
@@ -440,6 +450,11 @@ void UsersPage::handleControllerChanged() {
     // repeats an earlier one.
     if (!message || controller_->messageEvent() == lastShownMessage_) return;
     lastShownMessage_ = controller_->messageEvent();
+    // The form that sent it shows why its save failed; a snack bar would sit under it.
+    if (savingFromForm_ && controller_->errorMessage()) {
+        controller_->clearMessages();
+        return;
+    }
     if (auto *host = SnackBarHost::of(this)) {
         host->hideCurrent();
         host->show(*message, controller_->errorMessage() ? std::optional(AppUiTheme::of(this).danger) : std::nullopt);
@@ -609,6 +624,7 @@ QWidget *UsersPage::tableRow(const AdminUserModel &user, QWidget *parent) {
     const AppTextTheme text = AppTextTheme::of(this);
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("userRow"));
+    row->setProperty("userId", user.id);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 12, 10);
     layout->setSpacing(0);
@@ -658,6 +674,7 @@ QWidget *UsersPage::card(const AdminUserModel &user, QWidget *parent) {
     const AppTextTheme text = AppTextTheme::of(this);
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("userCard"));
+    frame->setProperty("userId", user.id);
     AppTheme::setRole(frame, AppWidgetRole::card);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -713,26 +730,84 @@ void UsersPage::clearFilters() {
     controller_->clearFilters();
 }
 
-QCoro::Task<void> UsersPage::openCreateUser() {
-    auto submit = [controller = QPointer(controller_)](AdminUserUpsertPayload payload) {
-        return controller ? controller->createUser(std::move(payload)) : noSave();
-    };
-    auto *dialog = AdminUserFormDialog::create(submit, this);
+namespace {
+AdminUserFormDialog::SubmitAction savingFrom(QPointer<UsersPage> page, std::optional<qint64> editedId,
+                                             QCoro::Task<std::optional<AdminUserModel>> (*save)(
+                                                 QPointer<UsersPage>, std::optional<qint64>, AdminUserUpsertPayload)) {
+    return [page, editedId, save](AdminUserUpsertPayload payload) { return save(page, editedId, std::move(payload)); };
+}
+} // namespace
+
+QCoro::Task<std::optional<AdminUserModel>> UsersPage::saveFromForm(QPointer<UsersPage> page,
+                                                                   std::optional<qint64> editedId,
+                                                                   AdminUserUpsertPayload payload) {
+    if (!page) co_return std::nullopt;
+    QPointer<AdminUserManagementController> controller(page->controller_);
+    page->savingFromForm_ = true;
+    const quint64 messagesBefore = controller->messageEvent();
+    auto saving = editedId ? controller->updateUser(*editedId, std::move(payload))
+                           : controller->createUser(std::move(payload));
+    const std::optional<AdminUserModel> saved = co_await std::move(saving);
+    if (page) page->savingFromForm_ = false;
+    // Only a failure of this save (one refused at once for a save under way is none).
+    if (!saved && controller && controller->messageEvent() != messagesBefore && controller->saveFailure())
+        throw ApiException(*controller->saveFailure());
+    co_return saved;
+}
+
+QCoro::Task<void> UsersPage::openUserForm(AdminUserFormDialog *dialog, std::optional<qint64> editedId) {
     dialog->setDismissible(!controller_->isMutating());
-    // The outcome is reported by the controller's messages.
+    const qint64 account = signedInId();
+    dialog->setKeepForm([editedId, account](const AdminUserFormState &state) {
+        KeptForms::keep(keptFormName, account, KeptAccountForm{state, editedId});
+    });
+    // A success is reported by the controller's messages, a failure in the form.
     auto showing = showModalAsync<bool>(dialog);
     co_await std::move(showing);
 }
 
+QCoro::Task<void> UsersPage::openCreateUser() {
+    auto opening = openUserForm(AdminUserFormDialog::create(savingFrom(this, std::nullopt, &saveFromForm), this),
+                                std::nullopt);
+    co_await std::move(opening);
+}
+
 QCoro::Task<void> UsersPage::openEditUser(AdminUserModel user) {
+    auto *dialog = AdminUserFormDialog::edit(isSignedInAccount(user), savingFrom(this, user.id, &saveFromForm), user, this);
+    auto opening = openUserForm(dialog, user.id);
+    co_await std::move(opening);
+}
+
+void UsersPage::reopenKeptForm() {
+    const qint64 account = signedInId();
+    if (account < 0) return;
+    auto kept = KeptForms::take<KeptAccountForm>(keptFormName, account);
+    if (!kept) return;
+    openUserForm(AdminUserFormDialog::reopen(std::move(kept->state), savingFrom(this, kept->editedId, &saveFromForm), this),
+                 kept->editedId);
+}
+
+QCoro::Task<bool> UsersPage::reviewFromQueue(AdminUserModel user, bool approve, std::optional<QString> reason) {
+    QPointer<UsersPage> self(this);
     const qint64 id = user.id;
-    auto submit = [controller = QPointer(controller_), id](AdminUserUpsertPayload payload) {
-        return controller ? controller->updateUser(id, std::move(payload)) : noSave();
-    };
-    auto *dialog = AdminUserFormDialog::edit(isSignedInAccount(user), submit, user, this);
-    dialog->setDismissible(!controller_->isMutating());
-    auto showing = showModalAsync<bool>(dialog);
-    co_await std::move(showing);
+    auto deciding = approve ? controller_->approveUser(std::move(user))
+                            : controller_->rejectUser(std::move(user), std::move(reason));
+    const bool decided = co_await std::move(deciding);
+    // The card it was decided on has left the queue; the account's row shows the decision.
+    if (self && decided) self->focusUserRow(id);
+    co_return decided;
+}
+
+void UsersPage::focusUserRow(qint64 id) {
+    for (QWidget *row : rowsScroll_->findChildren<QWidget *>()) {
+        if (row->property("userId").toLongLong() != id || !row->isVisibleTo(this)) continue;
+        if (auto *edit = row->findChild<QWidget *>(QStringLiteral("editUser")); edit && edit->isEnabled()) {
+            focusAndReveal(edit, row);
+            return;
+        }
+    }
+    // Not on the directory's page: the queue it left.
+    queue_->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> UsersPage::confirmDeleteUser(AdminUserModel user) {

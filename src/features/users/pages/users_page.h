@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace tovran {
 
+class AdminUserFormDialog;
 class AppPanel;
 class AuthController;
 class BusySpinner;
@@ -50,6 +51,9 @@ public:
     QCoro::Task<void> openCreateUser();
     QCoro::Task<void> openEditUser(AdminUserModel user);
     QCoro::Task<void> confirmDeleteUser(AdminUserModel user);
+    // A decision from the approval queue; after it the focus goes to the
+    // account's row in the directory.
+    QCoro::Task<bool> reviewFromQueue(AdminUserModel user, bool approve, std::optional<QString> reason);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -71,6 +75,16 @@ private:
     // The search box takes what the filter row can spare of its width.
     void fitSearchTo(int toolbarWidth);
 
+    // Shows the account form; `editedId` none creates an account.
+    QCoro::Task<void> openUserForm(AdminUserFormDialog *dialog, std::optional<qint64> editedId);
+    // Saves through the controller; throws the failure for the form to show it.
+    static QCoro::Task<std::optional<AdminUserModel>> saveFromForm(QPointer<UsersPage> page,
+                                                                   std::optional<qint64> editedId,
+                                                                   AdminUserUpsertPayload payload);
+    // The form kept while its user signed in again, opened again.
+    void reopenKeptForm();
+    void focusUserRow(qint64 id);
+
     bool isSignedInAccount(const AdminUserModel &user) const;
     QWidget *identity(const AdminUserModel &user, QWidget *parent) const;
     QWidget *tableRow(const AdminUserModel &user, QWidget *parent);
@@ -81,6 +95,8 @@ private:
     QPointer<AuthController> auth_;
     AdminUserManagementController *controller_;
     quint64 lastShownMessage_ = 0;
+    // A form's save is under way: its failure shows in the form, not under it.
+    bool savingFromForm_ = false;
     bool rowsAsTable_ = true;
     bool renderedAsTable_ = true;
     // What the rows on screen were built from: the controller notifies many

@@ -2,8 +2,8 @@
 
 #include "core/network/api_exception.h"
 #include "core/services/public_barangay_api_service.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_keyboard.h"
-#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/toggle_switch.h"
 #include "shared/theme/app_text_theme.h"
 #include "shared/theme/app_theme.h"
@@ -11,7 +11,6 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
-#include "shared/widgets/snack_bar_host.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -116,6 +115,12 @@ AdminUserFormDialog *AdminUserFormDialog::edit(bool isCurrentUser, SubmitAction 
     return new AdminUserFormDialog(AdminUserFormState::forEdit(user, isCurrentUser), std::move(submit), parent);
 }
 
+AdminUserFormDialog *AdminUserFormDialog::reopen(AdminUserFormState state, SubmitAction submit, QWidget *parent) {
+    return new AdminUserFormDialog(std::move(state), std::move(submit), parent);
+}
+
+QString AdminUserFormDialog::failureText() const { return failure_->text(); }
+
 AdminUserFormDialog::AdminUserFormDialog(AdminUserFormState state, SubmitAction submit, QWidget *parent)
     : CardDialog(parent), state_(std::move(state)), submit_(std::move(submit)),
       service_(new PublicBarangayApiService(this)) {
@@ -214,7 +219,7 @@ void AdminUserFormDialog::build() {
     fields->setSpacing(12);
 
     fields->addWidget(sectionLabel(QStringLiteral("badge"), QStringLiteral("Account identity"),
-                                   QStringLiteral("Basic user information stored by Laravel."), form));
+                                   QStringLiteral("Basic user information stored on the server."), form));
     auto *identityRow = new QHBoxLayout;
     identityRow->setSpacing(10);
     auto *nameColumn = new QVBoxLayout;
@@ -235,7 +240,7 @@ void AdminUserFormDialog::build() {
     contact_->setObjectName(QStringLiteral("contactField"));
 
     fields->addWidget(sectionLabel(QStringLiteral("admin_panel_settings"), QStringLiteral("Role and access scope"),
-                                   QStringLiteral("Laravel remains authoritative for role permissions and barangay scope."),
+                                   QStringLiteral("The server remains authoritative for role permissions and barangay scope."),
                                    form));
     auto *roleCaption = new PlainLabel(QStringLiteral("Account role"), form);
     text.labelMedium.withColor(ui.textMuted).applyTo(roleCaption);
@@ -360,6 +365,8 @@ void AdminUserFormDialog::build() {
     confirmation_ = labelledField(fields, QStringLiteral("Confirm password"), confirmationError_, form);
     password_->setObjectName(QStringLiteral("passwordField"));
     confirmation_->setObjectName(QStringLiteral("confirmationField"));
+    password_->setText(state_.password);
+    confirmation_->setText(state_.passwordConfirmation);
     for (QLineEdit *secret : {password_, confirmation_}) {
         // The window's style sheet sizes icon buttons for toolbars; the field's own stay bare.
         secret->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; min-width: 0px; "
@@ -382,7 +389,7 @@ void AdminUserFormDialog::build() {
         if (!submitting_) submit();
     });
     focusOnFirstShow(this, name_);
-    auto *rule = new PlainLabel(QStringLiteral("Laravel requires at least 10 characters with letters, mixed case, and numbers."),
+    auto *rule = new PlainLabel(QStringLiteral("The server requires at least 10 characters with letters, mixed case, and numbers."),
                             form);
     rule->setWordWrap(true);
     text.bodySmall.withColor(ui.textMuted).applyTo(rule);
@@ -402,6 +409,15 @@ void AdminUserFormDialog::build() {
     }
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
+
+    // Above the buttons, whatever part of the form is in view.
+    failure_ = new FormFailureNote(panel_);
+    failure_->setContentsMargins(22, 4, 22, 10);
+    failure_->setKeepForm([this] {
+        readTexts();
+        if (keep_) keep_(state_);
+    });
+    layout->addWidget(failure_);
 
     divider();
 
@@ -525,12 +541,15 @@ QCoro::Task<void> AdminUserFormDialog::submit() {
     if (submitting_) co_return;
     QPointer<AdminUserFormDialog> self(this);
     readTexts();
+    failure_->clear();
     errors_ = state_.validate();
     showErrors();
-    if (!errors_->isValid()) co_return;
+    if (!errors_->isValid()) {
+        focusFirstError();
+        co_return;
+    }
     if (state_.lacksBarangay()) {
-        SnackBarHost::showMessage(parentWidget() ? parentWidget() : this,
-                                  QStringLiteral("A BDRRM user must be assigned to a barangay."));
+        failure_->showFailure(QStringLiteral("A BDRRM user must be assigned to a barangay."));
         co_return;
     }
     submitting_ = true;
@@ -550,7 +569,63 @@ QCoro::Task<void> AdminUserFormDialog::submit() {
     }
     submitting_ = false;
     render();
-    if (failure) std::rethrow_exception(failure);
+    if (failure) showFailure(FormFailure::from(failure));
+}
+
+void AdminUserFormDialog::showFailure(const FormFailure &failure) {
+    // The server's messages go under the fields they are about; the rest,
+    // and the sentence when no field shows it, above the buttons.
+    AdminUserFormErrors placed;
+    const std::pair<const char *, std::optional<QString> AdminUserFormErrors::*> fields[] = {
+        {"name", &AdminUserFormErrors::name},
+        {"email", &AdminUserFormErrors::email},
+        {"contact_number", &AdminUserFormErrors::contactNumber},
+        {"barangay_id", &AdminUserFormErrors::barangay},
+        {"password", &AdminUserFormErrors::password},
+        {"password_confirmation", &AdminUserFormErrors::passwordConfirmation}};
+    QStringList shownAtFields;
+    QStringList unplaced;
+    for (const auto &[key, message] : failure.fieldErrors) {
+        bool isPlaced = false;
+        for (const auto &[name, member] : fields) {
+            if (key != QLatin1String(name)) continue;
+            // The barangay's message only where its drop-down shows.
+            if (member == &AdminUserFormErrors::barangay && !state_.showsBarangayPicker()) break;
+            placed.*member = message;
+            isPlaced = true;
+        }
+        if (isPlaced) shownAtFields << message;
+        else unplaced << message;
+    }
+    QStringList note;
+    if (!shownAtFields.contains(failure.message) && !unplaced.contains(failure.message)) note << failure.message;
+    note << unplaced;
+    note.removeAll(QString());
+    errors_ = placed;
+    showErrors();
+    if (!note.isEmpty()) failure_->showFailure(note.join(QLatin1Char('\n')));
+    if (!placed.isValid()) focusFirstError();
+}
+
+void AdminUserFormDialog::focusFirstError() {
+    if (!errors_) return;
+    // In the order the form reads, so the user starts at the top of what is wrong.
+    struct Field {
+        const std::optional<QString> &message;
+        QWidget *field;
+        QLabel *line;
+    };
+    const Field order[] = {{errors_->name, name_, nameError_},
+                           {errors_->email, email_, emailError_},
+                           {errors_->contactNumber, contact_, contactError_},
+                           {errors_->barangay, barangay_, barangayError_},
+                           {errors_->password, password_, passwordError_},
+                           {errors_->passwordConfirmation, confirmation_, confirmationError_}};
+    for (const Field &entry : order) {
+        if (!entry.message || !entry.field->isVisibleTo(this)) continue;
+        focusAndReveal(entry.field, entry.line);
+        return;
+    }
 }
 
 void AdminUserFormDialog::fitToWindow() {

@@ -20,23 +20,36 @@ class QToolButton;
 namespace tovran {
 
 class BusySpinner;
+class FormFailureNote;
+struct FormFailure;
 class PublicBarangayApiService;
 class ToggleSwitch;
 
 // The modal form that creates or edits an account. It checks its fields when
 // submitted, hands the payload to the submit action it was given and closes
 // with true once that saved the account; a failed save leaves it open with
-// everything as typed. "Cancel" and the close button answer false.
+// everything as typed, the server's messages under their fields and the
+// failure above the buttons. "Cancel" and the close button answer false.
 class AdminUserFormDialog : public CardDialog {
     Q_OBJECT
 public:
-    // Completes with the saved account, or none when the save did not happen.
+    // Completes with the saved account, or none when the save did not happen;
+    // throws the failure the form is to show (an ApiException's sentence and
+    // field messages).
     using SubmitAction = std::function<QCoro::Task<std::optional<AdminUserModel>>(AdminUserUpsertPayload)>;
+    // Keeps what the form holds while its user signs in again.
+    using KeepForm = std::function<void(const AdminUserFormState &)>;
 
     static AdminUserFormDialog *create(SubmitAction submit, QWidget *parent);
     static AdminUserFormDialog *edit(bool isCurrentUser, SubmitAction submit, const AdminUserModel &user,
                                      QWidget *parent);
+    // The form again as it was kept, passwords included.
+    static AdminUserFormDialog *reopen(AdminUserFormState state, SubmitAction submit, QWidget *parent);
     ~AdminUserFormDialog() override;
+
+    void setKeepForm(KeepForm keep) { keep_ = std::move(keep); }
+    // The failure shown above the buttons ("" when none).
+    QString failureText() const;
 
     // A dialog that is not dismissible ignores Escape; its buttons still close it.
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
@@ -60,10 +73,13 @@ private:
     void render();
     void readTexts();
     void showErrors();
+    void showFailure(const FormFailure &failure);
+    void focusFirstError();
     void fitToWindow();
 
     AdminUserFormState state_;
     SubmitAction submit_;
+    KeepForm keep_;
     PublicBarangayApiService *service_;
     bool submitting_ = false;
     bool dismissible_ = true;
@@ -97,6 +113,7 @@ private:
     ToggleSwitch *active_ = nullptr;
     QWidget *approvalBanner_ = nullptr;
     QLabel *approvalBannerText_ = nullptr;
+    FormFailureNote *failure_ = nullptr;
     QPushButton *cancel_ = nullptr;
     QPushButton *submitButton_ = nullptr;
     BusySpinner *submitSpinner_ = nullptr;

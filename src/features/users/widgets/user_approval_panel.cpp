@@ -1,5 +1,6 @@
 #include "features/users/widgets/user_approval_panel.h"
 
+#include "core/utils/app_time_formatter.h"
 #include "features/users/widgets/confirm_dialog.h"
 #include "features/users/widgets/user_badges.h"
 #include "shared/theme/app_text_theme.h"
@@ -58,11 +59,9 @@ QWidget *infoRow(const QString &icon, const QString &label, const QString &value
 
 QString UserApprovalCard::formatDateTime(const std::optional<QString> &text) {
     if (!text || text->trimmed().isEmpty()) return QStringLiteral("Not recorded");
-    const QDateTime parsed = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
-    if (!parsed.isValid()) return *text;
-    // A time without a zone is read as local already.
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(parsed.toLocalTime(), QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
+    const auto parsed = AppTimeFormatter::parseApiDateTime(*text);
+    if (!parsed) return *text;
+    return AppTimeFormatter::format(*parsed, QStringLiteral("MMM d, yyyy \u2022 h:mm AP"));
 }
 
 QString UserApprovalCard::scopeText(const AdminUserModel &user) {
@@ -261,6 +260,8 @@ void UserApprovalPanel::changeEvent(QEvent *event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && footer_) {
         applyColors();
+        // The cards hold the old colours.
+        restyle_ = true;
         render();
     }
 }
@@ -289,12 +290,27 @@ void UserApprovalPanel::render() {
     refresh_->setEnabled(!isLoading_);
     refreshSpinner_->setVisible(isLoading_);
 
-    for (UserApprovalCard *card : std::as_const(cards_)) {
-        card->hide();
-        card->deleteLater();
+    // The cards stay while the rows they show do: a card rebuilt under the
+    // focus would drop it, and a decision that failed keeps its button.
+    const bool listed = shown.kind != LoadPresentation::Kind::failed && !users_.isEmpty();
+    if (listed && cardsShow_ == users_ && !restyle_) {
+        for (UserApprovalCard *card : std::as_const(cards_)) {
+            card->approveButton()->setEnabled(!isReviewing_);
+            card->rejectButton()->setEnabled(!isReviewing_);
+        }
+        showContent(Content::list);
+    } else {
+        for (UserApprovalCard *card : std::as_const(cards_)) {
+            card->hide();
+            card->deleteLater();
+        }
+        cards_.clear();
+        cardsShow_.reset();
     }
-    cards_.clear();
-    if (shown.kind == LoadPresentation::Kind::failed) {
+    restyle_ = false;
+    if (!cards_.isEmpty()) {
+        // Kept as they were.
+    } else if (shown.kind == LoadPresentation::Kind::failed) {
         failed_->showFailure(shown, QStringLiteral("Approvals could not be loaded"));
         showContent(Content::failed);
     } else if ((isLoading_ || !hasLoaded_) && users_.isEmpty()) {
@@ -310,6 +326,7 @@ void UserApprovalPanel::render() {
             listLayout_->insertWidget(listLayout_->count() - 1, card);
             cards_ << card;
         }
+        cardsShow_ = users_;
         showContent(Content::list);
     }
 
@@ -365,6 +382,8 @@ QCoro::Task<void> UserApprovalPanel::showRejectDialog(AdminUserModel user) {
     auto *reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("rejectionReason"));
     reason->setPlaceholderText(QStringLiteral("Add an optional administrative reason."));
+    // Tab moves on to the buttons, as from any other field.
+    reason->setTabChangesFocus(true);
     const int lineHeight = reason->fontMetrics().lineSpacing();
     reason->setMinimumHeight(lineHeight * 3 + 24);
     reason->setMaximumHeight(lineHeight * 5 + 24);

@@ -108,6 +108,9 @@ private:
     QToolButton *previous_ = nullptr;
     QToolButton *next_ = nullptr;
     QList<UserApprovalCard *> cards_;
+    // The rows the cards were built from.
+    std::optional<QList<AdminUserModel>> cardsShow_;
+    bool restyle_ = false;
 };
 
 } // namespace tovran

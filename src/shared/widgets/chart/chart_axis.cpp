@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tovran {
 
@@ -9,15 +10,21 @@ ChartScale::ChartScale(double lower, double upper, qreal pixelStart, qreal pixel
     : lower_(lower), upper_(upper), pixelStart_(pixelStart), pixelEnd_(pixelEnd) {}
 
 qreal ChartScale::map(double value) const {
+    if (!std::isfinite(lower_) || !std::isfinite(upper_) || !(upper_ != lower_)) return pixelStart_;
     const double span = upper_ - lower_;
-    if (span == 0 || !std::isfinite(span)) return pixelStart_;
-    return pixelStart_ + (value - lower_) / span * (pixelEnd_ - pixelStart_);
+    // Ends far apart (-1e308 to 1e308) overflow their difference: halved, the
+    // same fraction stays finite.
+    const double fraction =
+        std::isfinite(span) ? (value - lower_) / span : (value / 2 - lower_ / 2) / (upper_ / 2 - lower_ / 2);
+    return pixelStart_ + fraction * (pixelEnd_ - pixelStart_);
 }
 
 double ChartScale::valueAt(qreal pixel) const {
     const qreal span = pixelEnd_ - pixelStart_;
     if (span == 0) return lower_;
-    return lower_ + (pixel - pixelStart_) / span * (upper_ - lower_);
+    const double fraction = (pixel - pixelStart_) / span;
+    // Weighted ends rather than their difference, which may overflow.
+    return lower_ * (1 - fraction) + upper_ * fraction;
 }
 
 qreal chartIndexX(int index, int count, qreal left, qreal width) {
@@ -82,6 +89,31 @@ QList<double> chartValueTicks(double lower, double upper, int count) {
     }
     ticks << upper;
     return ticks;
+}
+
+std::pair<double, double> chartPaddedRange(double lowest, double highest, double fraction, double flatPadding) {
+    if (!std::isfinite(lowest) || !std::isfinite(highest)) return {-1, 1};
+    if (highest < lowest) std::swap(lowest, highest);
+    constexpr double biggest = std::numeric_limits<double>::max();
+    // Half the span, which stays finite for any two finite values.
+    const double halfSpan = highest / 2 - lowest / 2;
+    // Values apart by less than a billionth of their size read as one value:
+    // a range that narrow would blow their rounding up into a shape.
+    const bool apart = halfSpan > std::max(std::abs(lowest), std::abs(highest)) * 0.5e-9;
+    double padding = apart ? halfSpan * 2 * fraction : flatPadding;
+    if (!std::isfinite(padding)) padding = biggest;
+    const double lower = std::max(-biggest, lowest - padding);
+    const double upper = std::min(biggest, highest + padding);
+    if (lower < upper) return {lower, upper};
+    // Padding below the values' resolution: the nearest values either side.
+    return {std::max(-biggest, std::nextafter(lowest, -biggest)), std::min(biggest, std::nextafter(highest, biggest))};
+}
+
+QString chartValueLabel(double value, int decimals) {
+    if (!std::isfinite(value)) return QStringLiteral("\u2014");
+    // Fixed notation stays within a dozen characters below a billion.
+    if (std::abs(value) < 1e9) return QString::number(value, 'f', std::max(decimals, 0));
+    return QString::number(value, 'g', 3);
 }
 
 qreal chartLabelLeft(qreal x, qreal textWidth, qreal left, qreal right) {

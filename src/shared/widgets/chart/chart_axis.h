@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tovran {
 
 // A linear map from data values to pixels along one side of a plot. A range
-// of zero length maps everything to its start, never divides by zero.
+// of zero length maps everything to its start, never divides by zero; a range
+// between finite ends wider than the largest double still maps linearly.
 class ChartScale {
 public:
     ChartScale() = default;
@@ -50,6 +52,19 @@ QList<double> chartAlignedTicks(double start, double end, double interval);
 // `lower` alone for an empty or reversed range; none for a bound that is
 // not finite.
 QList<double> chartValueTicks(double lower, double upper, int count = 5);
+
+// The range a chart shows around its lowest and highest value: `fraction` of
+// their span added at each end, or `flatPadding` around a lone value (or
+// values apart by less than a billionth of their size). Always
+// finite and ascending, whatever the values: ends past the largest double
+// stay at it, and a range narrower than the values' resolution widens to the
+// nearest values apart. (-1, 1) when either value is not finite.
+std::pair<double, double> chartPaddedRange(double lowest, double highest, double fraction, double flatPadding);
+
+// A value's label on an axis or in a read-out: fixed with `decimals` while
+// that is short, otherwise short scientific form ("1.5e+300"), so a huge
+// value never takes the plot's room; "—" for a value that is not finite.
+QString chartValueLabel(double value, int decimals);
 
 // Left edge of a label `textWidth` wide centred on `x`, kept within [left, right].
 qreal chartLabelLeft(qreal x, qreal textWidth, qreal left, qreal right);
