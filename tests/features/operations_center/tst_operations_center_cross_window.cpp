@@ -183,7 +183,12 @@ class TstOperationsCenterCrossWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { MultiWindowRegistry::instance().reset(); }
+    void cleanup() {
+        MultiWindowRegistry::instance().reset();
+        // Calls a closed display left waiting end here, with no window to answer them,
+        // rather than stay suspended past the test.
+        QTest::qWait(20);
+    }
 
     // Each method's snapshot reads back, on the detached side, into what the
     // main window's poller holds.
