@@ -58,11 +58,7 @@ private slots:
         QTemporaryDir storeDir;
         usePictureStore(storeDir.path(), dark, backend->baseUrl());
 
-        TovranAwsApp::Options options;
-        options.splashMinimumMs = 0;
-        WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<Navigator>() && mainWindow()->isVisible(), 10000);
-        QTest::qWait(1500);
+        QVERIFY(startPictureApplication());
         submitSignIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
         QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2500);

@@ -17,6 +17,7 @@
 #include "shared/widgets/drop_down_wheel_guard.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QApplication>
@@ -72,26 +73,12 @@ private slots:
         const bool dark = qEnvironmentVariable("TOVRAN_WALK_THEME") == QLatin1String("dark");
         const QSize screen = QGuiApplication::primaryScreen()->size();
         prefix_ = QStringLiteral("%1x%2-%3").arg(screen.width()).arg(screen.height()).arg(dark ? "dark" : "light");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-
+        tovran::test::preparePictureApplication();
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
-        AppConfig::overrideCurrent(backend.baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
-
-        TovranAwsApp::Options options;
-        options.splashMinimumMs = 0;
-        WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
-        mainWindow()->activateWindow();
-        QTest::qWait(1500);
+        tovran::test::usePictureStore(storeDir.path(), dark, backend.baseUrl());
+        QVERIFY(tovran::test::startPictureApplication());
         shoot(QStringLiteral("00-landing"));
         // The rest of the landing screen, a screenful at a time.
         if (auto *area = mainWindow()->findChild<QScrollArea *>()) {

@@ -475,12 +475,7 @@ private slots:
         QTemporaryDir storeDir;
         tovran::test::usePictureStore(storeDir.path(), dark, backend->baseUrl());
 
-        TovranAwsApp::Options options;
-        options.splashMinimumMs = 0;
-        WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
-        mainWindow()->activateWindow();
-        QTest::qWait(1500);
+        QVERIFY(tovran::test::startPictureApplication());
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         qInfo() << "available" << available << "frame" << mainWindow()->frameGeometry() << "minimum"
                 << mainWindow()->minimumSize();

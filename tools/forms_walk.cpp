@@ -25,6 +25,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractItemView>
@@ -268,28 +269,12 @@ private slots:
         if (dir_.isEmpty()) QSKIP("Set TOVRAN_WALK_DIR (and run on a display) to walk the screens.");
         QDir().mkpath(dir_);
         const bool dark = qEnvironmentVariable("TOVRAN_WALK_THEME") == QLatin1String("dark");
-        QStandardPaths::setTestModeEnabled(true);
-        AppTheme::prepareApplication();
-        MaterialIcon::loadFont();
-        DropDownWheelGuard::install();
-        FocusRing::install();
-        EnterPressesButton::install();
-        FocusKeeper::install();
-
+        tovran::test::preparePictureApplication();
         auto backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen());
-        AppConfig::overrideCurrent(backend->baseUrl());
         QTemporaryDir storeDir;
-        auto store = std::make_shared<EncryptedFileStore>(storeDir.path());
-        SecureStore::setShared(store);
-        runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
-
-        TovranAwsApp::Options options;
-        options.splashMinimumMs = 0;
-        WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
-        mainWindow()->activateWindow();
-        QTest::qWait(1500);
+        tovran::test::usePictureStore(storeDir.path(), dark, backend->baseUrl());
+        QVERIFY(tovran::test::startPictureApplication());
         signIn();
         walkUsers(backend);
         walkReports();

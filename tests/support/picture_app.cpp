@@ -1,5 +1,7 @@
 #include "support/picture_app.h"
 
+#include "app/window_root.h"
+
 #include "core/platform/encrypted_file_store.h"
 #include "core/config/app_config.h"
 #include "core/config/map_config.h"
@@ -9,8 +11,11 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/secure_app_theme_preference_store.h"
 #include "shared/widgets/drop_down_wheel_guard.h"
+#include "shared/widgets/enter_presses_button.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
+#include "shared/widgets/plain_text.h"
 #include "support/test_helpers.h"
 
 #include <QLineEdit>
@@ -26,6 +31,9 @@ void preparePictureApplication() {
     MaterialIcon::loadFont();
     DropDownWheelGuard::install();
     FocusRing::install();
+    EnterPressesButton::install();
+    FocusKeeper::install();
+    installPlainToolTips();
 }
 
 void usePictureStore(const QString &directory, bool dark, const QString &baseUrl) {
@@ -36,6 +44,20 @@ void usePictureStore(const QString &directory, bool dark, const QString &baseUrl
     auto store = std::make_shared<EncryptedFileStore>(directory);
     SecureStore::setShared(store);
     runTask(store->write(SecureAppThemePreferenceStore::themeModeKey, dark ? "dark" : "light"));
+}
+
+bool startPictureApplication(bool furtherWindows) {
+    TovranAwsApp::Options options;
+    options.splashMinimumMs = 0;
+    if (furtherWindows) WindowRoot::installFurtherWindowFactory(options);
+    WindowRoot::start(QStringLiteral("0"), options);
+    const bool shown = QTest::qWaitFor(
+        [] { return findInMainWindow<Navigator>() && pictureMainWindow()->isVisible(); }, 10000);
+    if (!shown) return false;
+    pictureMainWindow()->activateWindow();
+    // The landing screen's first animations settle.
+    QTest::qWait(1500);
+    return true;
 }
 
 QWidget *pictureMainWindow() { return WindowControl::mainWindow(); }

@@ -12,6 +12,9 @@ void preparePictureApplication();
 // A store of the program's own in `directory`, holding the theme to open in;
 // the application then talks to `baseUrl`.
 void usePictureStore(const QString &directory, bool dark, const QString &baseUrl);
+// Starts the application as a user opens it (with its further windows where
+// asked) and waits until its main window shows; false if it never does.
+bool startPictureApplication(bool furtherWindows = false);
 // The main window the application opened.
 QWidget *pictureMainWindow();
 template <typename T>
