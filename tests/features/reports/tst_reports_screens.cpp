@@ -1081,6 +1081,16 @@ private slots:
         w.find("reports-tab-builder")->click();
         auto *builder = w.page->builderWorkspace();
         QTRY_VERIFY(builder->controller()->options().has_value());
+        const auto visibleChips = [builder] {
+            QStringList chips;
+            for (const char *step : {"report-builder-scope-", "report-builder-aggregation-"})
+                for (auto *chip : builder->findChildren<QPushButton *>())
+                    if (chip->objectName().startsWith(QLatin1String(step)) && chip->isVisible()) chips << chip->objectName();
+            return chips;
+        };
+        // The steps' chips are shown a turn after the options arrive; on a busy machine later.
+        QTRY_VERIFY(visibleChips().size() >= 4);
+        const QStringList expected = visibleChips();
         QWidget *at = w.find("report-builder-end-at");
         at->setFocus(Qt::TabFocusReason);
         QStringList order;
@@ -1089,11 +1099,6 @@ private slots:
             at = QApplication::focusWidget();
             order << (at->objectName().isEmpty() ? at->accessibleName() : at->objectName());
         }
-        QStringList expected;
-        for (const char *step : {"report-builder-scope-", "report-builder-aggregation-"})
-            for (auto *chip : builder->findChildren<QPushButton *>())
-                if (chip->objectName().startsWith(QLatin1String(step)) && chip->isVisible()) expected << chip->objectName();
-        QVERIFY(expected.size() >= 4);
         QCOMPARE(order.mid(0, expected.size()), expected);
         QCOMPARE(order.last(), QStringLiteral("report-builder-preview-generate"));
     }
