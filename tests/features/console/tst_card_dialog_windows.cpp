@@ -1,7 +1,9 @@
 #include "core/config/app_config.h"
 #include "shared/platform/window_translucency.h"
+#include "features/analytics/widgets/wind_trend_card.h"
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "features/console/widgets/console_dialogs.h"
+#include "features/monitoring_map/widgets/facebook_post_dialog.h"
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/stations/controllers/station_management_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
@@ -141,14 +143,15 @@ private slots:
     }
 
     // The Reports dialogs (create, clone, archive and restore questions, the
-    // date and time pickers), the console's confirmations and the update offer
-    // have the one look of the card dialogs: frameless, no window buttons, the
-    // card drawn in the window, and the shadow's room only where the desktop
-    // composes.
+    // date and time pickers), the console's confirmations, the update offer,
+    // the map's advisory and the wind data quality have the one look of the
+    // card dialogs: frameless, no window buttons, the card drawn in the
+    // window, and the shadow's room only where the desktop composes.
     void everyDialog_isTheAppsCard_data() {
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"template editor", "template clone", "archive question", "restore question",
-                                 "date picker", "time picker", "users confirmation", "console dialog", "update offer"})
+                                 "date picker", "time picker", "users confirmation", "console dialog", "update offer",
+                                 "advisory", "wind data quality"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void everyDialog_isTheAppsCard() {
@@ -157,7 +160,7 @@ private slots:
         const QColor border = AppUiTheme::of(window_).border;
         for (const bool composes : {true, false}) {
             composited = composes;
-            ValueDialog *dialog = nullptr;
+            QDialog *dialog = nullptr;
             if (kind == "template editor") {
                 dialog = new ReportTemplateEditorDialog({QStringLiteral("temperature")}, std::nullopt, window_);
             } else if (kind == "template clone") {
@@ -178,6 +181,11 @@ private slots:
                                            QStringLiteral("check"), std::nullopt, window_);
             } else if (kind == "console dialog") {
                 dialog = createSignOutDialog(window_, false);
+            } else if (kind == "advisory") {
+                dialog = new FacebookPostDialog(QStringLiteral("Rainfall"), true, QDateTime(QDate(2026, 3, 4), QTime(14, 0)),
+                                                QStringLiteral("Caption"), window_);
+            } else if (kind == "wind data quality") {
+                dialog = new WindDataQualityDialog(WindDataQualityModel(), window_);
             } else {
                 const AppReleaseModel release(QStringLiteral("windows"), QStringLiteral("1.0.2"), 3, 1,
                                               QUrl(QStringLiteral("https://downloads.example.test/setup.exe")),
@@ -187,11 +195,13 @@ private slots:
             const Qt::WindowFlags flags = dialog->windowFlags();
             QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
             QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
+            auto *valueDialog = qobject_cast<ValueDialog *>(dialog);
+            QVERIFY(valueDialog);
             dialog->open();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
-            QCOMPARE(dialog->isSeeThrough(), composes);
+            QCOMPARE(valueDialog->isSeeThrough(), composes);
             const int margin = composes ? 18 : 0;
-            QCOMPARE(dialog->shadowMargin(), margin);
+            QCOMPARE(valueDialog->shadowMargin(), margin);
             // Everything in the dialog lies on the card.
             const QRect card = dialog->rect().adjusted(margin, margin, -margin, -margin);
             for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {

@@ -335,9 +335,9 @@ WindDataQualityCard::WindDataQualityCard(const WindDataQualityModel &quality, QW
     }
 }
 
-WindDataQualityDialog::WindDataQualityDialog(const WindDataQualityModel &quality, QWidget *parent) : QDialog(parent) {
+WindDataQualityDialog::WindDataQualityDialog(const WindDataQualityModel &quality, QWidget *parent)
+    : ValueDialog(parent) {
     setWindowTitle(QStringLiteral("Wind Data Quality"));
-    setModal(true);
     setMaximumWidth(480 + 48);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

@@ -3,9 +3,9 @@
 #include "features/analytics/models/wind_analytics_model.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/app_panel.h"
+#include "shared/widgets/value_dialog.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QPixmap>
 #include <QWidget>
 
@@ -87,7 +87,7 @@ private:
     QList<QPair<QString, QString>> rows_;
 };
 
-class WindDataQualityDialog : public QDialog {
+class WindDataQualityDialog : public ValueDialog {
     Q_OBJECT
 public:
     WindDataQualityDialog(const WindDataQualityModel &quality, QWidget *parent = nullptr);

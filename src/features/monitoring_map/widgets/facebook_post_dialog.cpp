@@ -59,23 +59,21 @@ QString facebookPostDateTimeLabel(const QDateTime &time) {
 
 FacebookPostDialog::FacebookPostDialog(const QString &layerLabel, bool isLive, const QDateTime &timelineTime,
                                        const QString &caption, QWidget *parent)
-    : QDialog(parent), caption_(caption) {
+    : CardDialog(parent), caption_(caption) {
     setObjectName(QStringLiteral("facebookPostDialog"));
     setWindowTitle(QStringLiteral("Prepare Facebook Post"));
-    setModal(true);
-    if (parent) {
-        const QSize room = parent->window()->size() - QSize(48, 48);
-        resize(std::min(760, room.width()), std::min(680, room.height()));
-    } else {
-        resize(760, 680);
-    }
+    QSize cardSize(760, 680);
+    if (parent) cardSize = cardSize.boundedTo(parent->window()->size() - QSize(48, 48));
+    const int margin = shadowMargin();
+    resize(cardSize + QSize(2 * margin, 2 * margin));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The card's own edge stays in sight around what fills it.
+    auto *column = new QVBoxLayout(card());
+    column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 20, 16, 16);
+    header->setContentsMargins(23, 19, 15, 16);
     header->setSpacing(14);
     auto *logo = new IconTile(facebookIcon(), 46, 24, fixedTone(QColor::fromRgba(0xFFE7F0FF)),
                               fixedTone(QColor::fromRgba(0xFFE7F0FF)), fixedTone(kFacebookBlue));
@@ -107,7 +105,6 @@ FacebookPostDialog::FacebookPostDialog(const QString &layerLabel, bool isLive, c
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(24, 24, 24, 24);
@@ -169,9 +166,11 @@ FacebookPostDialog::FacebookPostDialog(const QString &layerLabel, bool isLive, c
     bodyColumn->addLayout(buttons);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    // The scroll area paints its page by default: here the card shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
-    snackBar_ = SnackBarHost::install(this);
+    snackBar_ = SnackBarHost::install(card());
     snackBar_->setDurationMs(2000);
 }
 
@@ -180,11 +179,6 @@ void FacebookPostDialog::copyCaption() {
     if (!Clipboard::shared()->writeText(caption_)) return;
     snackBar_->hideCurrent();
     snackBar_->show(QStringLiteral("Facebook caption copied to the clipboard."));
-}
-
-void FacebookPostDialog::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppUiTheme::of(this).panelRaised);
 }
 
 FacebookPostControlButton::FacebookPostControlButton(QWidget *parent) : QAbstractButton(parent) {

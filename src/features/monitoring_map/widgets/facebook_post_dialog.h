@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/widgets/card_dialog.h"
 #include "shared/widgets/kept_picture.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QDialog>
 
 #include <functional>
 
@@ -20,7 +20,7 @@ QString facebookPostDateTimeLabel(const QDateTime &time);
 
 // The advisory ready to paste on the office's Facebook page, with its context.
 // Nothing is posted from here: the caption is only copied.
-class FacebookPostDialog : public QDialog {
+class FacebookPostDialog : public CardDialog {
     Q_OBJECT
 public:
     FacebookPostDialog(const QString &layerLabel, bool isLive, const QDateTime &timelineTime, const QString &caption,
@@ -31,9 +31,6 @@ public:
     QPushButton *downloadButton() const { return download_; }
     QLabel *captionLabel() const { return captionLabel_; }
     SnackBarHost *snackBar() const { return snackBar_; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void copyCaption();
