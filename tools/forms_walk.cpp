@@ -34,6 +34,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -214,10 +215,39 @@ class FormsWalk : public QObject {
         }
     }
 
-    // The Reports dialogs over the Reports page.
-    void walkReports() {
+    // The Reports dialogs over the Reports page, and a template form whose
+    // session the backend forgot, back after signing in again.
+    void walkReports(std::unique_ptr<devbackend::DevBackend> &backend) {
         find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
         QTest::qWait(3000);
+        if (auto *create = mainWindow()->findChild<QPushButton *>(QStringLiteral("reports-new-template"))) {
+            create->click();
+            QTRY_VERIFY_WITH_TIMEOUT(openDialog<ReportTemplateEditorDialog>(), 5000);
+            auto *editor = openDialog<ReportTemplateEditorDialog>();
+            QTest::qWait(600);
+            editor->nameField()->setText(QStringLiteral("Harbour Wind Watch"));
+            editor->descriptionField()->setPlainText(QStringLiteral("Gusts over the bay during typhoon season."));
+            editor->categoryField()->setText(QStringLiteral("Wind"));
+            for (QPushButton *chip : editor->findChildren<QPushButton *>())
+                if (chip->objectName().startsWith(QLatin1String("report-template-metric-"))) {
+                    chip->click();
+                    break;
+                }
+            const quint16 port = QUrl(backend->baseUrl()).port();
+            backend = std::make_unique<devbackend::DevBackend>();
+            QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+            editor->submitButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!editor->isSending(), 5000);
+            shoot(QStringLiteral("reports-template-refused-session"));
+            if (auto *note = editor->findChild<FormFailureNote *>(); note && note->offersSignInAgain())
+                note->signInAgainButton()->click();
+            QTest::qWait(1500);
+            signIn();
+            find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
+            QTest::qWait(3000);
+            shoot(QStringLiteral("reports-template-form-back-after-sign-in"));
+            closeDialogs();
+        }
         QWidget *page = find<AdminDashboardScreen>();
         const auto shootNext = [this](const QString &name) {
             QTimer::singleShot(900, this, [this, name] {
@@ -277,7 +307,7 @@ private slots:
         QVERIFY(tovran::test::startPictureApplication());
         signIn();
         walkUsers(backend);
-        walkReports();
+        walkReports(backend);
         walkUpdateOffer();
         mainWindow()->close();
         QTest::qWait(300);

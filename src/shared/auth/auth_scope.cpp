@@ -28,6 +28,11 @@ AuthController *AuthScope::read(const QWidget *widget) {
     return nullptr;
 }
 
+qint64 AuthScope::signedInAccount(const QWidget *widget) {
+    const AuthController *auth = read(widget);
+    return auth && auth->session() ? auth->session()->id() : -1;
+}
+
 AuthController *AuthScope::of(QWidget *widget, std::function<void()> onChange) {
     AuthController *controller = read(widget);
     if (controller && onChange) QObject::connect(controller, &AuthController::changed, widget, std::move(onChange));

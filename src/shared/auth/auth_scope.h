@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -22,6 +23,8 @@ public:
     // The controller of the nearest scope above `widget` (or on it); null
     // when there is none. The form used inside actions.
     static AuthController *read(const QWidget *widget);
+    // The id of the account signed in there; -1 when none is.
+    static qint64 signedInAccount(const QWidget *widget);
 
     // As read(), and calls `onChange` on every notification of the controller
     // for as long as `widget` lives.

@@ -58,6 +58,8 @@ struct ReportsWorld {
     QMap<QByteArray, Json> madeUnderKey;
     // The status of every GET of these paths (0: answer normally).
     std::function<int(const RecordedRequest &)> failWith;
+    // The account the session's token belongs to.
+    qint64 signedInAccount = 1;
 
     static Json templateJson(const Template &t) {
         const bool custom = !t.uuid.isEmpty();
@@ -153,6 +155,12 @@ struct ReportsWorld {
                 return ScriptedResponse::json(status, QByteArrayLiteral("{\"message\":\"Server Error\"}"));
         }
         const QString path = QString::fromLatin1(request.path);
+        if (request.method == "GET" && path.endsWith(QLatin1String("/auth/me")))
+            return data(Json{{"user", Json{{"id", signedInAccount},
+                                           {"name", "Report Admin"},
+                                           {"email", "reports@tovran.demo"},
+                                           {"role", "tovran_admin"},
+                                           {"is_active", true}}}});
         const bool archivedToo = request.query.contains("include_archived=1");
         const QByteArray &method = request.method;
         QString rest = path.mid(path.indexOf(QStringLiteral("/admin/reports/")) + 15);

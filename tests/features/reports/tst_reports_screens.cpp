@@ -1,3 +1,4 @@
+#include "core/auth/auth_controller.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "features/reports/controllers/report_builder_controller.h"
@@ -13,13 +14,17 @@
 #include "features/reports/widgets/reports_view_rules.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
 #include "reports_fixture.h"
+#include "shared/auth/auth_scope.h"
 #include "shared/platform/folder_opener.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
@@ -54,8 +59,9 @@ namespace {
 
 // A window like the console's: themed, with its message bar, holding the page.
 struct PageWindow {
-    explicit PageWindow(QSize size = QSize(1366, 768), bool dark = false) {
+    explicit PageWindow(QSize size = QSize(1366, 768), bool dark = false, AuthController *auth = nullptr) {
         AppTheme::apply(&window, dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        if (auth) AuthScope::install(&window, auth);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         page = new ReportsPage;
@@ -746,6 +752,114 @@ private slots:
                      qPrintable(w.window.focusWidget() ? w.window.focusWidget()->objectName() : QStringLiteral("none")));
         const QRect shown(row->mapTo(w.page->templatesWorkspace(), QPoint()), row->size());
         QVERIFY(w.page->templatesWorkspace()->rect().contains(shown.center()));
+    }
+
+    // The session ended under an open template form: "Sign in again" keeps
+    // what was typed for that account, and the page built once it has signed
+    // in again opens the same form with it, whose save then goes through
+    // once. Another account signing in finds no form.
+    void templateForm_signInAgain_reopensWithWhatWasTyped_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("sameAccount");
+        QTest::newRow("create") << QStringLiteral("create") << true;
+        QTest::newRow("edit") << QStringLiteral("edit") << true;
+        QTest::newRow("clone") << QStringLiteral("clone") << true;
+        QTest::newRow("create, another account signs in") << QStringLiteral("create") << false;
+    }
+    void templateForm_signInAgain_reopensWithWhatWasTyped() {
+        QFETCH(QString, form);
+        QFETCH(bool, sameAccount);
+        KeptForms::clear();
+        world_.templates[0].metrics << QStringLiteral("wind_speed");
+        const QByteArray method = form == QLatin1String("edit") ? "PUT" : "POST";
+        const QByteArray sentTo = form == QLatin1String("create") ? "/templates"
+                                  : form == QLatin1String("edit") ? "/templates/u-heat"
+                                                                  : "/templates/u-heat/clone";
+        const QString opener = form == QLatin1String("create") ? QStringLiteral("reports-new-template")
+                                                               : QStringLiteral("reports-template-%1-custom_heat").arg(form);
+        const QString confirmName = form == QLatin1String("clone") ? QStringLiteral("report-template-clone-confirm")
+                                                                   : QStringLiteral("report-template-save");
+        AuthController auth;
+        QVERIFY(runTask(auth.refreshSession()));
+        auto w = std::make_unique<PageWindow>(QSize(1366, 768), false, &auth);
+        QVERIFY(w->loaded());
+        w->find(opener)->click();
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton(confirmName)));
+        QWidget *dialog = openDialog();
+        if (auto *editor = qobject_cast<ReportTemplateEditorDialog *>(dialog)) {
+            editor->nameField()->setText(QStringLiteral("Wind Watch"));
+            editor->descriptionField()->setPlainText(QStringLiteral("Gusts over the bay."));
+            editor->categoryField()->setText(QStringLiteral("Wind"));
+            editor->metricChip("wind_speed")->click();
+            if (auto *share = editor->findChild<QAbstractButton *>("report-template-public-switch")) share->click();
+        } else {
+            qobject_cast<ReportTemplateCloneDialog *>(dialog)->nameField()->setText(QStringLiteral("Harbour Heat"));
+        }
+        world_.failWith = [method](const RecordedRequest &request) { return request.method == method ? 401 : 0; };
+        confirm->click();
+        FormFailureNote *note = nullptr;
+        QTRY_VERIFY((note = dialog->findChild<FormFailureNote *>()) && note->offersSignInAgain());
+        QVERIFY(tovran::test::pressSignInAgain(note));
+        QTRY_VERIFY(!openDialog());
+        world_.failWith = nullptr;
+
+        // Signed in again: the console builds its pages anew.
+        w.reset();
+        if (!sameAccount) world_.signedInAccount = 2;
+        QVERIFY(runTask(auth.refreshSession()));
+        QCOMPARE(auth.session()->id(), world_.signedInAccount);
+        w = std::make_unique<PageWindow>(QSize(1366, 768), false, &auth);
+        QVERIFY(w->loaded());
+        if (!sameAccount) {
+            QTest::qWait(50);
+            QVERIFY(!openDialog());
+            QCOMPARE(countRequests(*server_, method, sentTo), 1);
+            return;
+        }
+        QTRY_VERIFY((confirm = dialogButton(confirmName)));
+        dialog = openDialog();
+        if (auto *editor = qobject_cast<ReportTemplateEditorDialog *>(dialog)) {
+            QCOMPARE(editor->windowTitle(), form == QLatin1String("edit") ? QStringLiteral("Edit Report Template")
+                                                                          : QStringLiteral("Create Report Template"));
+            QCOMPARE(editor->nameField()->text(), QStringLiteral("Wind Watch"));
+            QCOMPARE(editor->descriptionField()->toPlainText(), QStringLiteral("Gusts over the bay."));
+            QCOMPARE(editor->categoryField()->text(), QStringLiteral("Wind"));
+            QVERIFY(editor->metricChip("wind_speed")->isChecked());
+            QCOMPARE(editor->metricChip("rainfall_total")->isChecked(), form == QLatin1String("edit"));
+            if (auto *share = editor->findChild<QAbstractButton *>("report-template-public-switch"))
+                QVERIFY(share->isChecked());
+        } else {
+            QCOMPARE(qobject_cast<ReportTemplateCloneDialog *>(dialog)->nameField()->text(), QStringLiteral("Harbour Heat"));
+        }
+        confirm->click();
+        QTRY_VERIFY(!openDialog());
+        QTRY_VERIFY(w->snackBar->isShowing());
+        QCOMPARE(w->snackBar->currentText(), form == QLatin1String("create") ? QStringLiteral("Report template created.")
+                                             : form == QLatin1String("edit") ? QStringLiteral("Report template updated.")
+                                                                             : QStringLiteral("Private template copy created."));
+        QCOMPARE(countRequests(*server_, method, sentTo), 2);
+        const auto text = [](const Json &value) { return QString::fromStdString(value.dump()); };
+        Json sent;
+        for (const RecordedRequest &request : server_->requests())
+            if (request.method == method && request.path.endsWith(sentTo)) sent = Json::parse(request.body.toStdString());
+        if (form == QLatin1String("clone")) {
+            QCOMPARE(text(sent["name"]), QStringLiteral("\"Harbour Heat\""));
+            QCOMPARE(world_.templates.size(), 4);
+            return;
+        }
+        QCOMPARE(text(sent["name"]), QStringLiteral("\"Wind Watch\""));
+        QCOMPARE(text(sent["description"]), QStringLiteral("\"Gusts over the bay.\""));
+        QCOMPARE(text(sent["category"]), QStringLiteral("\"Wind\""));
+        QCOMPARE(text(sent["definition"]["metrics"]), form == QLatin1String("edit")
+                                                          ? QStringLiteral("[\"rainfall_total\",\"wind_speed\"]")
+                                                          : QStringLiteral("[\"wind_speed\"]"));
+        if (form == QLatin1String("create")) {
+            QCOMPARE(text(sent["is_public"]), QStringLiteral("true"));
+            QCOMPARE(world_.templates.size(), 4);
+        } else {
+            QCOMPARE(world_.templates[1].title, QStringLiteral("Wind Watch"));
+        }
     }
 
     // A restored template is shown where it now is, the active library, with

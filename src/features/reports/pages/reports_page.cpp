@@ -12,6 +12,7 @@
 #include "shared/widgets/button_busy_indicator.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -28,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tovran {
 
@@ -139,7 +142,13 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), controller_(new Rep
     connect(controller_, &ReportsController::changed, this, &ReportsPage::render);
     applyStyles();
     render();
-    QTimer::singleShot(0, this, [this] { refreshReports(); });
+    QTimer::singleShot(0, this, [this] { loadFirst(); });
+    // A template form its user left to sign in again opens again with what
+    // was typed, over the templates it was opened on.
+    KeptForms::reopenOnFirstShow(this, [this] {
+        if (firstLoadDone_) reopenKeptForm();
+        else reopenAfterFirstLoad_ = true;
+    });
 }
 
 ReportsPage::~ReportsPage() {
@@ -341,6 +350,20 @@ QCoro::Task<void> ReportsPage::refreshReports() {
     if (!self) co_return;
     auto lifecycle = controller_->loadTemplateLifecycle();
     co_await std::move(lifecycle);
+}
+
+QCoro::Task<void> ReportsPage::loadFirst() {
+    QPointer<ReportsPage> self(this);
+    auto load = refreshReports();
+    co_await std::move(load);
+    if (!self) co_return;
+    firstLoadDone_ = true;
+    if (std::exchange(reopenAfterFirstLoad_, false)) reopenKeptForm();
+}
+
+void ReportsPage::reopenKeptForm() {
+    changeSection(ReportsTab::templates);
+    templates_->reopenKeptForm();
 }
 
 QCoro::Task<void> ReportsPage::handleReportGenerated() {

@@ -57,6 +57,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QCoro::Task<void> loadFirst();
+    void reopenKeptForm();
     QWidget *buildHeader();
     QWidget *buildBanner();
     void render();
@@ -68,6 +70,8 @@ private:
     ReportsTab tab_ = ReportsTab::templates;
     GeneratedReportsWorkspace::PageState generatedState_;
     bool compact_ = false;
+    bool firstLoadDone_ = false;
+    bool reopenAfterFirstLoad_ = false;
 
     QScrollArea *scroll_ = nullptr;
     AppPanel *header_ = nullptr;

@@ -78,11 +78,15 @@ QPushButton *cancelButton(ValueDialog *dialog) {
 } // namespace
 
 ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetrics,
-                                                       std::optional<ReportTemplateModel> editing, QWidget *parent)
+                                                       std::optional<ReportTemplateModel> editing, QWidget *parent,
+                                                       std::optional<ReportTemplateUpsertPayload> typed)
     : ConfirmationDialog(parent), editing_(editing.has_value()) {
     setObjectName(QStringLiteral("reportTemplateEditorDialog"));
     setWindowTitle(editing_ ? QStringLiteral("Edit Report Template") : QStringLiteral("Create Report Template"));
-    if (editing_) {
+    if (typed) {
+        for (const QString &metric : std::as_const(typed->metrics)) selected_.insert(metric);
+        isPublic_ = typed->isPublic;
+    } else if (editing_) {
         for (const QString &metric : editing->governance.definitionMetrics) selected_.insert(metric);
         isPublic_ = editing->governance.isPublic;
     }
@@ -110,14 +114,14 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
         uiFont(13), mutedTone()));
 
     column->addWidget(formFieldLabel(QStringLiteral("Template name")));
-    name_ = new QLineEdit(editing_ ? editing->title : QString());
+    name_ = new QLineEdit(typed ? typed->name : editing_ ? editing->title : QString());
     name_->setObjectName(QStringLiteral("report-template-name"));
     name_->setPlaceholderText(QStringLiteral("Example: Monthly Heat Monitoring"));
     name_->setMaxLength(nameLimit);
     column->addWidget(name_);
 
     column->addWidget(formFieldLabel(QStringLiteral("Description")));
-    description_ = new QPlainTextEdit(editing_ ? editing->description : QString());
+    description_ = new QPlainTextEdit(typed ? typed->description : editing_ ? editing->description : QString());
     description_->setObjectName(QStringLiteral("report-template-description"));
     description_->setPlaceholderText(QStringLiteral("Explain when this template should be used."));
     description_->setTabChangesFocus(true);
@@ -135,7 +139,7 @@ ReportTemplateEditorDialog::ReportTemplateEditorDialog(QStringList availableMetr
     column->addWidget(description_);
 
     column->addWidget(formFieldLabel(QStringLiteral("Category")));
-    category_ = new QLineEdit(editing_ ? editing->category : QStringLiteral("Custom"));
+    category_ = new QLineEdit(typed ? typed->category : editing_ ? editing->category : QStringLiteral("Custom"));
     category_->setObjectName(QStringLiteral("report-template-category"));
     category_->setPlaceholderText(QStringLiteral("Example: Heat, Rainfall, Operations"));
     category_->setMaxLength(categoryLimit);
@@ -287,25 +291,29 @@ QCoro::Task<void> ReportTemplateEditorDialog::deliver(ReportTemplateUpsertPayloa
     closeWith(true);
 }
 
+ReportTemplateUpsertPayload ReportTemplateEditorDialog::typed() const {
+    ReportTemplateUpsertPayload payload;
+    payload.name = name_->text();
+    payload.description = description_->toPlainText();
+    payload.category = category_->text();
+    payload.metrics = QStringList(selected_.begin(), selected_.end());
+    std::sort(payload.metrics.begin(), payload.metrics.end());
+    payload.isPublic = isPublic_;
+    return payload;
+}
+
 void ReportTemplateEditorDialog::submit() {
     if (sending_) return;
-    const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
+    ReportTemplateUpsertPayload payload = typed();
+    payload.name = payload.name.trimmed();
+    if (payload.name.isEmpty()) {
         showError(QStringLiteral("Enter a template name."));
         return;
     }
-    if (selected_.isEmpty()) {
+    if (payload.metrics.isEmpty()) {
         showError(QStringLiteral("Select at least one weather variable."));
         return;
     }
-    QStringList metrics(selected_.begin(), selected_.end());
-    std::sort(metrics.begin(), metrics.end());
-    ReportTemplateUpsertPayload payload;
-    payload.name = name;
-    payload.description = description_->toPlainText();
-    payload.category = category_->text();
-    payload.metrics = metrics;
-    payload.isPublic = isPublic_;
     if (send_) {
         deliver(std::move(payload));
         return;
@@ -315,9 +323,12 @@ void ReportTemplateEditorDialog::submit() {
 }
 
 QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ReportTemplateEditorDialog::ask(
-    QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing, Send send) {
-    auto *dialog = new ReportTemplateEditorDialog(std::move(availableMetrics), std::move(editing), parent);
+    QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing, Send send,
+    std::optional<ReportTemplateUpsertPayload> typed, Keep keep) {
+    auto *dialog =
+        new ReportTemplateEditorDialog(std::move(availableMetrics), std::move(editing), parent, std::move(typed));
     dialog->setSend(std::move(send));
+    if (keep) dialog->error_->setKeepForm([dialog, keep] { keep(dialog->typed()); });
     auto result = std::make_shared<std::optional<ReportTemplateUpsertPayload>>();
     dialog->onSubmitted_ = [result](ReportTemplateUpsertPayload payload) { *result = std::move(payload); };
     auto task = showModalAsync<bool>(dialog);
@@ -325,7 +336,8 @@ QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ReportTemplateEditorDial
     co_return *result;
 }
 
-ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent)
+ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent,
+                                                     std::optional<QString> typedName)
     : ConfirmationDialog(parent) {
     setObjectName(QStringLiteral("reportTemplateCloneDialog"));
     setWindowTitle(QStringLiteral("Clone Report Template"));
@@ -338,7 +350,7 @@ ReportTemplateCloneDialog::ReportTemplateCloneDialog(const ReportTemplateModel &
                              uiFont(13), mutedTone());
     column->addWidget(text);
     column->addWidget(formFieldLabel(QStringLiteral("New template name")));
-    name_ = new QLineEdit(QStringLiteral("Copy of ") + source.title);
+    name_ = new QLineEdit(typedName.value_or(QStringLiteral("Copy of ") + source.title));
     name_->setObjectName(QStringLiteral("report-template-clone-name"));
     name_->setMaxLength(nameLimit);
     column->addWidget(name_);
@@ -404,9 +416,11 @@ void ReportTemplateCloneDialog::submit() {
 }
 
 QCoro::Task<std::optional<QString>> ReportTemplateCloneDialog::ask(QWidget *parent, ReportTemplateModel source,
-                                                                   Send send) {
-    auto *dialog = new ReportTemplateCloneDialog(source, parent);
+                                                                   Send send, std::optional<QString> typedName,
+                                                                   Keep keep) {
+    auto *dialog = new ReportTemplateCloneDialog(source, parent, std::move(typedName));
     dialog->setSend(std::move(send));
+    if (keep) dialog->error_->setKeepForm([dialog, keep] { keep(dialog->name_->text()); });
     auto task = showModalAsync<QString>(dialog);
     co_return co_await std::move(task);
 }

@@ -38,15 +38,21 @@ class ReportTemplateEditorDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     using Send = ReportTemplateSend<ReportTemplateUpsertPayload>;
+    // Takes what the form holds when its user leaves it to sign in again.
+    using Keep = std::function<void(ReportTemplateUpsertPayload)>;
 
-    // `editing` none creates a template.
+    // `editing` none creates a template; `typed` fills the form as its user
+    // left it.
     ReportTemplateEditorDialog(QStringList availableMetrics, std::optional<ReportTemplateModel> editing,
-                               QWidget *parent = nullptr);
+                               QWidget *parent = nullptr, std::optional<ReportTemplateUpsertPayload> typed = std::nullopt);
 
     // The payload once saved (or chosen, without `send`); none when cancelled.
-    static QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ask(QWidget *parent, QStringList availableMetrics,
-                                                                       std::optional<ReportTemplateModel> editing,
-                                                                       Send send = {});
+    static QCoro::Task<std::optional<ReportTemplateUpsertPayload>> ask(
+        QWidget *parent, QStringList availableMetrics, std::optional<ReportTemplateModel> editing, Send send = {},
+        std::optional<ReportTemplateUpsertPayload> typed = std::nullopt, Keep keep = {});
+
+    // What the form holds now, as typed.
+    ReportTemplateUpsertPayload typed() const;
 
     void setSend(Send send) { send_ = std::move(send); }
     bool isSending() const { return sending_; }
@@ -90,11 +96,16 @@ class ReportTemplateCloneDialog : public ConfirmationDialog {
     Q_OBJECT
 public:
     using Send = ReportTemplateSend<QString>;
+    // Takes the name as typed when its user leaves the form to sign in again.
+    using Keep = std::function<void(QString)>;
 
-    explicit ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent = nullptr);
+    // `typedName` is the name as its user left it; else "Copy of" the source's.
+    explicit ReportTemplateCloneDialog(const ReportTemplateModel &source, QWidget *parent = nullptr,
+                                       std::optional<QString> typedName = std::nullopt);
 
     // The new name, trimmed and not empty, or none when cancelled.
-    static QCoro::Task<std::optional<QString>> ask(QWidget *parent, ReportTemplateModel source, Send send = {});
+    static QCoro::Task<std::optional<QString>> ask(QWidget *parent, ReportTemplateModel source, Send send = {},
+                                                   std::optional<QString> typedName = std::nullopt, Keep keep = {});
 
     QLineEdit *nameField() const { return name_; }
     QPushButton *confirmButton() const { return confirm_; }

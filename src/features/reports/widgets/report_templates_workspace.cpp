@@ -4,10 +4,12 @@
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
+#include "shared/auth/auth_scope.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -449,12 +451,44 @@ QCoro::Task<std::optional<QString>> sendTemplateChange(
     co_return controller->error().value_or(fallback);
 }
 
+// A template form its user left to sign in again: which form, on which
+// template, and what was typed in it (a clone's form holds its name only).
+struct KeptTemplateForm {
+    enum class Form { create, edit, clone };
+    Form form = Form::create;
+    std::optional<ReportTemplateModel> source;
+    ReportTemplateUpsertPayload typed;
+};
+const QString keptFormName = QStringLiteral("reports/template-form");
+
+std::function<void(ReportTemplateUpsertPayload)> keepingTyped(qint64 account, KeptTemplateForm::Form form,
+                                                              std::optional<ReportTemplateModel> source) {
+    return [account, form, source](ReportTemplateUpsertPayload typed) {
+        KeptForms::keep(keptFormName, account, KeptTemplateForm{form, source, std::move(typed)});
+    };
+}
+
 } // namespace
 
-QCoro::Task<void> ReportTemplatesWorkspace::createTemplate() {
+void ReportTemplatesWorkspace::reopenKeptForm() {
+    auto kept = KeptForms::take<KeptTemplateForm>(keptFormName, AuthScope::signedInAccount(this));
+    if (!kept) return;
+    switch (kept->form) {
+    case KeptTemplateForm::Form::create: createTemplate(std::move(kept->typed)); break;
+    case KeptTemplateForm::Form::edit:
+        if (kept->source) editTemplate(std::move(*kept->source), std::move(kept->typed));
+        break;
+    case KeptTemplateForm::Form::clone:
+        if (kept->source) cloneTemplate(std::move(*kept->source), std::move(kept->typed.name));
+        break;
+    }
+}
+
+QCoro::Task<void> ReportTemplatesWorkspace::createTemplate(std::optional<ReportTemplateUpsertPayload> typed) {
     QPointer<ReportTemplatesWorkspace> self(this);
     const QStringList metrics = availableMetrics();
-    if (metrics.isEmpty()) {
+    // Variables chosen before are offered again even without the catalog.
+    if (metrics.isEmpty() && (!typed || typed->metrics.isEmpty())) {
         showOperationResult(false, QString(),
                             QStringLiteral("No weather-variable catalog is currently available. Refresh the workspace "
                                            "and try again."));
@@ -468,7 +502,9 @@ QCoro::Task<void> ReportTemplatesWorkspace::createTemplate() {
             [controller, payload] { return controller->createTemplate(payload); }, saved,
             QStringLiteral("The report template could not be created. Review the workspace error and try again."));
     };
-    auto dialog = ReportTemplateEditorDialog::ask(this, metrics, std::nullopt, send);
+    auto dialog = ReportTemplateEditorDialog::ask(
+        this, metrics, std::nullopt, send, std::move(typed),
+        keepingTyped(AuthScope::signedInAccount(this), KeptTemplateForm::Form::create, std::nullopt));
     co_await std::move(dialog);
     if (controller) controller->endTemplateAction();
     if (!self || !*saved) co_return;
@@ -476,7 +512,8 @@ QCoro::Task<void> ReportTemplatesWorkspace::createTemplate() {
     focusTemplateRow(**saved);
 }
 
-QCoro::Task<void> ReportTemplatesWorkspace::editTemplate(ReportTemplateModel model) {
+QCoro::Task<void> ReportTemplatesWorkspace::editTemplate(ReportTemplateModel model,
+                                                         std::optional<ReportTemplateUpsertPayload> typed) {
     if (!model.governance.canEdit) co_return;
     QPointer<ReportTemplatesWorkspace> self(this);
     auto saved = std::make_shared<std::optional<ReportTemplateModel>>();
@@ -487,14 +524,16 @@ QCoro::Task<void> ReportTemplatesWorkspace::editTemplate(ReportTemplateModel mod
             [controller, model, payload] { return controller->updateTemplate(model, payload); }, saved,
             QStringLiteral("The report template could not be updated. It may have changed after it was loaded."));
     };
-    auto dialog = ReportTemplateEditorDialog::ask(this, availableMetrics(), model, send);
+    auto dialog = ReportTemplateEditorDialog::ask(
+        this, availableMetrics(), model, send, std::move(typed),
+        keepingTyped(AuthScope::signedInAccount(this), KeptTemplateForm::Form::edit, model));
     co_await std::move(dialog);
     if (!self || !*saved) co_return;
     showOperationResult(true, QStringLiteral("Report template updated."), QString());
     focusTemplateRow(**saved);
 }
 
-QCoro::Task<void> ReportTemplatesWorkspace::cloneTemplate(ReportTemplateModel model) {
+QCoro::Task<void> ReportTemplatesWorkspace::cloneTemplate(ReportTemplateModel model, std::optional<QString> typedName) {
     if (model.governance.system || !model.governance.uuid) co_return;
     QPointer<ReportTemplatesWorkspace> self(this);
     auto saved = std::make_shared<std::optional<ReportTemplateModel>>();
@@ -504,7 +543,13 @@ QCoro::Task<void> ReportTemplatesWorkspace::cloneTemplate(ReportTemplateModel mo
             controller, [controller, model, name] { return controller->cloneTemplate(model, name); }, saved,
             QStringLiteral("The report template could not be cloned."));
     };
-    auto dialog = ReportTemplateCloneDialog::ask(this, model, send);
+    auto keepName = [keep = keepingTyped(AuthScope::signedInAccount(this), KeptTemplateForm::Form::clone, model)](
+                        QString name) {
+        ReportTemplateUpsertPayload typed;
+        typed.name = std::move(name);
+        keep(std::move(typed));
+    };
+    auto dialog = ReportTemplateCloneDialog::ask(this, model, send, std::move(typedName), keepName);
     co_await std::move(dialog);
     if (controller) controller->endTemplateAction();
     if (!self || !*saved) co_return;

@@ -42,10 +42,15 @@ public:
     // The union of the active templates' metrics, sorted.
     QStringList availableMetrics() const;
 
-    // The flows behind the buttons.
-    QCoro::Task<void> createTemplate();
-    QCoro::Task<void> editTemplate(ReportTemplateModel model);
-    QCoro::Task<void> cloneTemplate(ReportTemplateModel model);
+    // The flows behind the buttons; `typed` opens the form as its user left
+    // it to sign in again.
+    QCoro::Task<void> createTemplate(std::optional<ReportTemplateUpsertPayload> typed = std::nullopt);
+    QCoro::Task<void> editTemplate(ReportTemplateModel model,
+                                   std::optional<ReportTemplateUpsertPayload> typed = std::nullopt);
+    QCoro::Task<void> cloneTemplate(ReportTemplateModel model, std::optional<QString> typedName = std::nullopt);
+    // Opens again the template form the signed-in account left to sign in
+    // again, with what was typed; nothing when it left none.
+    void reopenKeptForm();
     QCoro::Task<void> changeVisibility(ReportTemplateModel model);
     QCoro::Task<void> changeArchiveState(ReportTemplateModel model);
     QCoro::Task<void> moveTemplateToTrash(ReportTemplateModel model);

@@ -3,7 +3,6 @@
 #include "features/stations/pages/station_directory_rules.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/flow_layout.h"
-#include "core/auth/auth_controller.h"
 #include "features/stations/widgets/station_add_dialog.h"
 #include "shared/auth/auth_scope.h"
 #include "shared/widgets/kept_forms.h"
@@ -37,10 +36,6 @@ namespace {
 // The station forms kept while their user signs in again, and whose they are.
 const QString keptAddName = QStringLiteral("stations/add");
 const QString keptEditName = QStringLiteral("stations/edit");
-qint64 signedInAccount(const QWidget *page) {
-    const AuthController *auth = AuthScope::read(page);
-    return auth && auth->session() ? auth->session()->id() : -1;
-}
 constexpr int pageMargin = 16;
 // Below this directory width the title sits above the search box and the button.
 constexpr int headerOneRowWidth = 640;
@@ -126,7 +121,7 @@ StationsPage::StationsPage(QWidget *parent)
     loadStations();
     // A station form its user left to sign in again opens again with what was typed.
     KeptForms::reopenOnFirstShow(this, [this] {
-        const qint64 account = signedInAccount(this);
+        const qint64 account = AuthScope::signedInAccount(this);
         if (auto draft = KeptForms::take<StationAddDialog::Draft>(keptAddName, account))
             openAddStationDialog(std::move(draft));
         else if (auto station = KeptForms::take<StationManagementModel>(keptEditName, account))
@@ -324,7 +319,7 @@ void StationsPage::selectStation(const StationManagementModel &station) {
 
 QCoro::Task<void> StationsPage::openAddStationDialog(std::optional<StationAddDialog::Draft> draft) {
     QPointer<StationsPage> self(this);
-    const qint64 account = signedInAccount(this);
+    const qint64 account = AuthScope::signedInAccount(this);
     auto dialog = StationAddDialog::show(this, controller_, std::move(draft), [account](StationAddDialog::Draft typed) {
         KeptForms::keep(keptAddName, account, std::move(typed));
     });
@@ -337,7 +332,7 @@ QCoro::Task<void> StationsPage::openAddStationDialog(std::optional<StationAddDia
 
 QCoro::Task<void> StationsPage::openEditStationDialog(StationManagementModel station) {
     QPointer<StationsPage> self(this);
-    const qint64 account = signedInAccount(this);
+    const qint64 account = AuthScope::signedInAccount(this);
     auto dialog = StationEditDialog::show(this, controller_, std::move(station), [account](StationManagementModel edited) {
         KeptForms::keep(keptEditName, account, std::move(edited));
     });
