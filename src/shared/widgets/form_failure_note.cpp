@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace tovran {
 
@@ -60,7 +62,14 @@ void FormFailureNote::showFailure(const QString &sentence) {
     failing_ = true;
     renderSignIn();
     // Laid into its form first: without a parent it would open as a window of its own.
-    if (parentWidget()) show();
+    if (!parentWidget()) return;
+    show();
+    // At the end of a long form the note would sit below what the dialog
+    // shows, with the button the user needs: brought into view once laid out.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *at = parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(at)) scroll->ensureWidgetVisible(this, 0, 12);
+    });
 }
 
 void FormFailureNote::clear() {

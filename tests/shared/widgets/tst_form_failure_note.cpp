@@ -7,6 +7,7 @@
 #include "shared/widgets/value_dialog.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -65,6 +66,32 @@ private slots:
         QVERIFY(!dialog->value());
         QTRY_COMPARE(steps, (QStringList{"kept while open", "signed in from the window"}));
         delete dialog;
+    }
+
+    // Shown at the end of a form taller than its dialog, the note scrolls into view.
+    void failureAtTheEndOfALongForm_isBroughtIntoView() {
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(500, 300);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        scroll->resize(480, 200);
+        auto *form = new QWidget;
+        auto *layout = new QVBoxLayout(form);
+        auto *fields = new QWidget;
+        fields->setMinimumHeight(900);
+        layout->addWidget(fields);
+        auto *note = new FormFailureNote;
+        layout->addWidget(note);
+        scroll->setWidget(form);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        note->showFailure(QStringLiteral("The email has already been taken."));
+        const auto inView = [&] {
+            const QRect onViewport(note->mapTo(scroll->viewport(), QPoint(0, 0)), note->size());
+            return scroll->viewport()->rect().contains(onViewport);
+        };
+        QTRY_VERIFY(inView());
     }
 
     void failure_carriesTheServersFieldMessages() {
