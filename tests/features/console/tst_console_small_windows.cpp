@@ -89,7 +89,16 @@ private slots:
                 QVERIFY(layouts->unplaceWidgetInstance(layouts->draftItems().first().id()));
                 QTest::qWait(100);
             }
-            for (const QString &why : widgetsOutOfReach(page, w.screen->pageShell()))
+            // A slow machine lays the arrived data out a few turns later.
+            QStringList outOfReach;
+            const bool reached = QTest::qWaitFor(
+                [&] {
+                    outOfReach = widgetsOutOfReach(page, w.screen->pageShell());
+                    return outOfReach.isEmpty();
+                },
+                5000);
+            Q_UNUSED(reached); // what is still out of reach is reported below
+            for (const QString &why : outOfReach)
                 failures << QStringLiteral("%1: %2").arg(adminDashboardPageTitle(index), why);
             if (workspace) workspace->controller()->discardDraftChanges();
         }
