@@ -18,6 +18,7 @@
 #include "support/scripted_server.h"
 
 #include <QSpontaneKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -207,6 +208,12 @@ private slots:
             for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (child->isVisibleTo(dialog))
                     QVERIFY2(card.contains(child->geometry()), qPrintable(child->metaObject()->className()));
+            }
+            // A dialog that only shows something opens on its button.
+            if (kind == "wind data quality") {
+                auto *focused = qobject_cast<QPushButton *>(dialog->focusWidget());
+                QVERIFY(focused);
+                QCOMPARE(focused->text(), QStringLiteral("Close"));
             }
             const QImage picture = dialog->grab().toImage();
             if (composes) {

@@ -358,6 +358,8 @@ WindDataQualityDialog::WindDataQualityDialog(const WindDataQualityModel &quality
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
+    // It opens on its button, not on the card it only shows; Tab reaches the card to scroll it.
+    close->setFocus();
 }
 
 } // namespace tovran
