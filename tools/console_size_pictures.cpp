@@ -32,6 +32,8 @@
 #include <QTest>
 
 using namespace tovran;
+using tovran::test::findInMainWindow;
+using tovran::test::pictureMainWindow;
 using tovran::test::runTask;
 
 // Pictures of the landing screen and every console page at the size of the
@@ -45,14 +47,6 @@ class ConsoleSizePictures : public QObject {
 
     QString dir_;
     QString prefix_;
-
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
-    }
 
     void shoot(const QString &name) {
         QTest::qWait(300);
@@ -81,7 +75,7 @@ private slots:
         QVERIFY(tovran::test::startPictureApplication());
         shoot(QStringLiteral("00-landing"));
         // The rest of the landing screen, a screenful at a time.
-        if (auto *area = mainWindow()->findChild<QScrollArea *>()) {
+        if (auto *area = pictureMainWindow()->findChild<QScrollArea *>()) {
             QScrollBar *bar = area->verticalScrollBar();
             for (int step = 1; step <= 6 && bar->value() < bar->maximum(); ++step) {
                 bar->setValue(bar->value() + area->viewport()->height() - 40);
@@ -91,14 +85,14 @@ private slots:
         }
 
         auto *login = new LoginScreen;
-        find<Navigator>()->push(login);
+        findInMainWindow<Navigator>()->push(login);
         QTest::qWait(800);
         login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
         login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2500);
-        auto *console = find<AdminDashboardScreen>();
+        auto *console = findInMainWindow<AdminDashboardScreen>();
 
         const QList<int> pages{AdminDashboardPage::dashboard,         AdminDashboardPage::stations,
                                AdminDashboardPage::monitoringMap,     AdminDashboardPage::rainfallAnalytics,
@@ -122,7 +116,7 @@ private slots:
         // The workspace holding an unplaced object, its strip in view.
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTest::qWait(2500);
-        if (auto *workspace = find<OperationsCenterPage>()) {
+        if (auto *workspace = findInMainWindow<OperationsCenterPage>()) {
             OperationsCenterLayoutController *controller = workspace->controller();
             if (!controller->beginNewDraft()) controller->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
             for (OperationsCenterWidgetType type : operationsCenterWidgetTypes()) workspace->addMonitoringObject(type);
@@ -164,7 +158,7 @@ private slots:
             pointTo(QPoint(screen.width() / 2, screen.height() / 2));
             QTest::qWait(600);
         }
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(300);
     }
 };

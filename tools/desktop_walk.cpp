@@ -51,6 +51,8 @@
 #include <QTimer>
 
 using namespace tovran;
+using tovran::test::findInMainWindow;
+using tovran::test::pictureMainWindow;
 using tovran::test::runTask;
 
 // A scripted walk through the screens a new user meets, on a real display
@@ -71,16 +73,14 @@ class TstDesktopWalk : public QObject {
         const QString path = QStringLiteral("%1/%2-%3").arg(dir_).arg(++step_, 2, 10, QLatin1Char('0')).arg(name);
         screen->grabWindow(0).save(path + QStringLiteral("-screen.png"));
         // What the application drew, also when the window layer hides the window.
-        if (QWidget *window = mainWindow()) window->grab().save(path + QStringLiteral("-window.png"));
+        if (QWidget *window = pictureMainWindow()) window->grab().save(path + QStringLiteral("-window.png"));
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top != mainWindow() && top->isVisible() && top->inherits("QDialog"))
+            if (top != pictureMainWindow() && top->isVisible() && top->inherits("QDialog"))
                 top->grab().save(path + QStringLiteral("-dialog.png"));
         }
-        qInfo() << name << "window" << (mainWindow() ? mainWindow()->frameGeometry() : QRect())
-                << (mainWindow() && mainWindow()->isVisible());
+        qInfo() << name << "window" << (pictureMainWindow() ? pictureMainWindow()->frameGeometry() : QRect())
+                << (pictureMainWindow() && pictureMainWindow()->isVisible());
     }
-
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
 
     static QString describe(const QWidget *w) {
         if (!w) return QStringLiteral("<none>");
@@ -167,7 +167,7 @@ class TstDesktopWalk : public QObject {
     }
 
     static QPushButton *buttonNamed(const QString &text) {
-        for (QPushButton *button : mainWindow()->findChildren<QPushButton *>())
+        for (QPushButton *button : pictureMainWindow()->findChildren<QPushButton *>())
             if (button->text() == text && button->isVisible()) return button;
         return nullptr;
     }
@@ -213,11 +213,11 @@ class TstDesktopWalk : public QObject {
     // The report builder's station choice with one station ticked, then the
     // start period's date and time dialogs.
     void walkReportBuilderDialogs() {
-        if (auto *scope = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-scope-stations"))) {
+        if (auto *scope = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-scope-stations"))) {
             scope->click();
             QTest::qWait(500);
         }
-        if (auto *stations = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-manage-stations"))) {
+        if (auto *stations = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-manage-stations"))) {
             QTimer::singleShot(1200, this, [this] {
                 QDialog *dialog = openDialog();
                 if (!dialog) return;
@@ -232,7 +232,7 @@ class TstDesktopWalk : public QObject {
             QTest::qWait(3500);
             closeDialogs();
         }
-        if (auto *start = mainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-start-at"))) {
+        if (auto *start = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("report-builder-start-at"))) {
             QTimer::singleShot(1000, this, [this] {
                 if (QDialog *date = openDialog()) {
                     shoot(QStringLiteral("report-builder-date"));
@@ -252,7 +252,7 @@ class TstDesktopWalk : public QObject {
     }
 
     void signIn(const QString &email, const QString &password) {
-        Navigator *navigator = find<Navigator>();
+        Navigator *navigator = findInMainWindow<Navigator>();
         auto *login = new LoginScreen;
         navigator->push(login);
         QTest::qWait(800);
@@ -262,18 +262,12 @@ class TstDesktopWalk : public QObject {
     }
 
     void signOut() {
-        if (AuthController *auth = AuthScope::read(find<Navigator>())) runTask(auth->logout());
+        if (AuthController *auth = AuthScope::read(findInMainWindow<Navigator>())) runTask(auth->logout());
         QTest::qWait(1500);
     }
     // Without a window manager no window is ever active: keys go to the
     // main window's focus widget.
-    static QWidget *focused() { return mainWindow()->focusWidget(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
-    }
+    static QWidget *focused() { return pictureMainWindow()->focusWidget(); }
 
     // A real pointer press, move and release through the window system.
     static void pointerDrag(QPoint from, QPoint to, int steps) {
@@ -294,17 +288,17 @@ class TstDesktopWalk : public QObject {
     // with what a folded page keeps behind its buttons, and after a failed update.
     void walkMonitoringMapSizes(std::unique_ptr<devbackend::DevBackend> &backend) {
         signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(1500);
-        find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::monitoringMap);
-        QTRY_VERIFY_WITH_TIMEOUT(find<MonitoringMapPage>() && !find<MonitoringMapPage>()->controller()->stations().isEmpty(),
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::monitoringMap);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<MonitoringMapPage>() && !findInMainWindow<MonitoringMapPage>()->controller()->stations().isEmpty(),
                                  10000);
-        auto *page = find<MonitoringMapPage>();
-        const QList<QSize> sizes{{1366, 768}, {1366, 728}, {1280, 800}, {640, 400}, mainWindow()->minimumSize()};
+        auto *page = findInMainWindow<MonitoringMapPage>();
+        const QList<QSize> sizes{{1366, 768}, {1366, 728}, {1280, 800}, {640, 400}, pictureMainWindow()->minimumSize()};
         const auto tagOf = [](const QSize &size) { return QStringLiteral("map-%1x%2").arg(size.width()).arg(size.height()); };
         for (const QSize &size : sizes) {
-            mainWindow()->showNormal();
-            mainWindow()->resize(size);
+            pictureMainWindow()->showNormal();
+            pictureMainWindow()->resize(size);
             QTest::qWait(1500);
             const QString tag = tagOf(size);
             qInfo() << tag << "page" << page->size();
@@ -327,7 +321,7 @@ class TstDesktopWalk : public QObject {
         auto refresh = page->controller()->loadStations({false, std::nullopt, true});
         QTRY_VERIFY_WITH_TIMEOUT(page->controller()->isUpdateFailed(), 20000);
         for (const QSize &size : sizes) {
-            mainWindow()->resize(size);
+            pictureMainWindow()->resize(size);
             QTest::qWait(1200);
             shoot(tagOf(size) + QStringLiteral("-failed"));
         }
@@ -337,36 +331,36 @@ class TstDesktopWalk : public QObject {
     // monitoring map with its labels, then every page once the backend is gone.
     void walkOperationsCenterAndOutage(std::unique_ptr<devbackend::DevBackend> &backend) {
         signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2000);
-        auto *console = find<AdminDashboardScreen>();
+        auto *console = findInMainWindow<AdminDashboardScreen>();
 
         console->selectDashboardPage(AdminDashboardPage::monitoringMap);
         QTest::qWait(4000);
-        if (auto *map = mainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
+        if (auto *map = pictureMainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
         QTest::qWait(2500);
         shoot(QStringLiteral("map-labels"));
 
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTest::qWait(3000);
         shoot(QStringLiteral("ops-first"));
-        auto *page = find<OperationsCenterPage>();
+        auto *page = findInMainWindow<OperationsCenterPage>();
         QVERIFY(page);
         OperationsCenterLayoutController *controller = page->controller();
         if (!controller->beginNewDraft()) controller->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
         for (OperationsCenterWidgetType type : operationsCenterWidgetTypes()) page->addMonitoringObject(type);
         QTest::qWait(5000);
         shoot(QStringLiteral("ops-edit"));
-        auditTabOrder(mainWindow(), QStringLiteral("ops-edit"));
+        auditTabOrder(pictureMainWindow(), QStringLiteral("ops-edit"));
         // Drag the first tile by its grip with the real pointer, and look mid-drag.
-        const auto handles = mainWindow()->findChildren<QWidget *>(
+        const auto handles = pictureMainWindow()->findChildren<QWidget *>(
             QRegularExpression(QStringLiteral("^operations-center-drag-handle-")));
         if (!handles.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             QWidget *handle = handles.first();
             for (QWidget *up = handle->parentWidget(); up; up = up->parentWidget()) {
                 if (auto *area = qobject_cast<QScrollArea *>(up)) area->ensureWidgetVisible(handle, 40, 40);
             }
-            mainWindow()->setFocus();
+            pictureMainWindow()->setFocus();
             QTest::qWait(400);
             const QPoint from = handle->mapToGlobal(handle->rect().center());
             pointerDrag(from, from + QPoint(420, 180), 20);
@@ -400,7 +394,7 @@ class TstDesktopWalk : public QObject {
         QTest::qWait(4000);
         shoot(QStringLiteral("ops-configured"));
         // Move and grow the first tile with the keyboard.
-        if (auto *tile = mainWindow()->findChild<OperationsCenterCanvasTile *>()) {
+        if (auto *tile = pictureMainWindow()->findChild<OperationsCenterCanvasTile *>()) {
             tile->setFocus(Qt::TabFocusReason);
             QTest::keyClick(tile, Qt::Key_Right);
             QTest::keyClick(tile, Qt::Key_Down);
@@ -419,12 +413,12 @@ class TstDesktopWalk : public QObject {
         QTest::qWait(1500);
         signOut();
         signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(1500);
-        console = find<AdminDashboardScreen>();
+        console = findInMainWindow<AdminDashboardScreen>();
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTest::qWait(5000);
-        page = find<OperationsCenterPage>();
+        page = findInMainWindow<OperationsCenterPage>();
         QVERIFY(page && !page->controller()->layouts().isEmpty());
         qInfo() << "after signing in again:" << page->controller()->layouts().size() << "layouts," << page->controller()->draftItems().size()
                 << "tiles, saved" << savedItems;
@@ -433,20 +427,20 @@ class TstDesktopWalk : public QObject {
         QTest::qWait(1500);
         signOut();
         signIn(QStringLiteral("staff@tovran.demo"), QStringLiteral("StaffDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(1500);
-        console = find<AdminDashboardScreen>();
+        console = findInMainWindow<AdminDashboardScreen>();
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
         QTest::qWait(2000);
-        qInfo() << "staff reaches the workspace page:" << (find<OperationsCenterPage>() != nullptr);
+        qInfo() << "staff reaches the workspace page:" << (findInMainWindow<OperationsCenterPage>() != nullptr);
         shoot(QStringLiteral("ops-staff"));
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(1500);
         signOut();
         signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2000);
-        console = find<AdminDashboardScreen>();
+        console = findInMainWindow<AdminDashboardScreen>();
 
         // The backend goes away: every page shows its failure, never "all clear".
         console->selectDashboardPage(AdminDashboardPage::dashboard);
@@ -459,7 +453,7 @@ class TstDesktopWalk : public QObject {
             QTest::qWait(4000);
             shoot(QStringLiteral("outage-%1").arg(index, 2, 10, QLatin1Char('0')));
         }
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(300);
     }
 
@@ -477,10 +471,10 @@ private slots:
 
         QVERIFY(tovran::test::startPictureApplication());
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        qInfo() << "available" << available << "frame" << mainWindow()->frameGeometry() << "minimum"
-                << mainWindow()->minimumSize();
+        qInfo() << "available" << available << "frame" << pictureMainWindow()->frameGeometry() << "minimum"
+                << pictureMainWindow()->minimumSize();
         shoot(QStringLiteral("landing"));
-        auditTabOrder(mainWindow(), QStringLiteral("landing"));
+        auditTabOrder(pictureMainWindow(), QStringLiteral("landing"));
         if (qEnvironmentVariable("TOVRAN_WALK_ONLY") == QLatin1String("map")) {
             walkMonitoringMapSizes(backend);
             return;
@@ -491,13 +485,13 @@ private slots:
         }
 
         // The smallest window the application allows.
-        const QRect first = mainWindow()->geometry();
-        mainWindow()->resize(mainWindow()->minimumSize());
+        const QRect first = pictureMainWindow()->geometry();
+        pictureMainWindow()->resize(pictureMainWindow()->minimumSize());
         QTest::qWait(800);
         shoot(QStringLiteral("landing-minimum"));
-        mainWindow()->setGeometry(first);
+        pictureMainWindow()->setGeometry(first);
 
-        Navigator *navigator = find<Navigator>();
+        Navigator *navigator = findInMainWindow<Navigator>();
         // A real wheel turn over the unfocused barangay drop-down scrolls the
         // form, never the choice.
         auto *form = new RegisterScreen({3, QStringLiteral("VLM-003"), QStringLiteral("San Isidro"), true});
@@ -539,7 +533,7 @@ private slots:
         QTest::keyClicks(focused(), QStringLiteral("san"));
         QTest::keyClick(focused(), Qt::Key_Down);
         shoot(QStringLiteral("onboarding-keyboard"));
-        auditTabOrder(mainWindow(), QStringLiteral("onboarding"));
+        auditTabOrder(pictureMainWindow(), QStringLiteral("onboarding"));
         navigator->pop();
 
         auto *login = new LoginScreen;
@@ -560,11 +554,11 @@ private slots:
         login->passwordField()->clear();
         QTest::keyClicks(login->passwordField(), QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(2500);
         shoot(QStringLiteral("dashboard"));
 
-        auto *console = find<AdminDashboardScreen>();
+        auto *console = findInMainWindow<AdminDashboardScreen>();
         console->selectDashboardPage(AdminDashboardPage::users);
         QTest::qWait(2500);
         shoot(QStringLiteral("users"));
@@ -586,12 +580,12 @@ private slots:
             QTest::qWait(2500);
             const QString name = QStringLiteral("page-%1").arg(page, 2, 10, QLatin1Char('0'));
             shoot(name);
-            auditTabOrder(mainWindow(), name);
+            auditTabOrder(pictureMainWindow(), name);
         }
 
         console->selectDashboardPage(AdminDashboardPage::monitoringMap);
         QTest::qWait(4000);
-        if (auto *map = mainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
+        if (auto *map = pictureMainWindow()->findChild<MonitoringMapController *>()) map->setShowBarangayLabels(true);
         QTest::qWait(2500);
         shoot(QStringLiteral("map-labels"));
 
@@ -606,7 +600,7 @@ private slots:
             closeDialogs();
         }
         // Deleting from the keyboard asks first, and Enter keeps the station.
-        if (auto *table = find<StationDirectoryTable>()) {
+        if (auto *table = findInMainWindow<StationDirectoryTable>()) {
             table->setFocus(Qt::TabFocusReason);
             table->setCurrentIndex(table->model()->index(0, 0));
             QTest::keyClick(table, Qt::Key_Delete);
@@ -623,7 +617,7 @@ private slots:
         }
         console->selectDashboardPage(AdminDashboardPage::manageApis);
         QTest::qWait(2500);
-        if (auto *update = mainWindow()->findChild<QPushButton *>(QStringLiteral("updateCredentialButton"))) {
+        if (auto *update = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("updateCredentialButton"))) {
             update->click();
             QTest::qWait(1500);
             shoot(QStringLiteral("credential-dialog"));
@@ -636,14 +630,14 @@ private slots:
         console->selectDashboardPage(AdminDashboardPage::reports);
         QTest::qWait(2500);
         shootDialogFrom(buttonNamed(QStringLiteral("New Template")), QStringLiteral("template-editor"));
-        if (auto *builder = mainWindow()->findChild<QWidget *>(QStringLiteral("reports-tab-builder"))) {
+        if (auto *builder = pictureMainWindow()->findChild<QWidget *>(QStringLiteral("reports-tab-builder"))) {
             QTest::mouseClick(builder, Qt::LeftButton);
             QTest::qWait(2500);
             shoot(QStringLiteral("report-builder"));
-            auditTabOrder(mainWindow(), QStringLiteral("report-builder"));
+            auditTabOrder(pictureMainWindow(), QStringLiteral("report-builder"));
             walkReportBuilderDialogs();
         }
-        if (auto *buildNew = mainWindow()->findChild<QPushButton *>(QStringLiteral("reports-build-new-report"))) {
+        if (auto *buildNew = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("reports-build-new-report"))) {
             buildNew->setFocus(Qt::TabFocusReason);
             shoot(QStringLiteral("reports-focused-filled-button"));
         }
@@ -658,38 +652,38 @@ private slots:
         shootDialogFrom(buttonNamed(QStringLiteral("Choose Icon")), QStringLiteral("profile-icon-dialog"));
 
         // The whole screen: nothing is cut that has room.
-        mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        pictureMainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(2500);
         shoot(QStringLiteral("dashboard-wide"));
-        if (QWidget *health = mainWindow()->findChild<QWidget *>(QStringLiteral("healthyCount")))
+        if (QWidget *health = pictureMainWindow()->findChild<QWidget *>(QStringLiteral("healthyCount")))
             health->parentWidget()->grab().save(QStringLiteral("%1/station-health.png").arg(dir_));
 
         // The narrowest window the application allows.
-        mainWindow()->showNormal();
-        mainWindow()->resize(mainWindow()->minimumSize());
+        pictureMainWindow()->showNormal();
+        pictureMainWindow()->resize(pictureMainWindow()->minimumSize());
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(2000);
         shoot(QStringLiteral("dashboard-minimum"));
-        mainWindow()->setGeometry(first);
+        pictureMainWindow()->setGeometry(first);
 
         // The barangay responder's app, page by page.
         signOut();
-        qInfo().noquote() << "after signing out the window is titled" << mainWindow()->windowTitle();
+        qInfo().noquote() << "after signing out the window is titled" << pictureMainWindow()->windowTitle();
         shoot(QStringLiteral("landing-after-sign-out"));
         signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<BdrrmApp>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<BdrrmApp>(), 10000);
         QTest::qWait(2500);
         for (BdrrmDestination destination : {BdrrmDestination::dashboard, BdrrmDestination::monitoring,
                                              BdrrmDestination::alerts, BdrrmDestination::incidentReports,
                                              BdrrmDestination::myAccount}) {
-            find<BdrrmApp>()->select(destination);
+            findInMainWindow<BdrrmApp>()->select(destination);
             QTest::qWait(2000);
             const QString name = QStringLiteral("responder-%1").arg(int(destination));
             shoot(name);
-            auditTabOrder(mainWindow(), name);
+            auditTabOrder(pictureMainWindow(), name);
             if (destination == BdrrmDestination::monitoring) {
-                BdrrmMonitoringPage *monitoring = find<BdrrmApp>()->monitoringPage();
+                BdrrmMonitoringPage *monitoring = findInMainWindow<BdrrmApp>()->monitoringPage();
                 if (monitoring && !monitoring->controller()->stations().isEmpty()) {
                     monitoring->showStationDetails(monitoring->controller()->stations().first());
                     QTest::qWait(800);
@@ -709,12 +703,12 @@ private slots:
         signIn(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"));
         QTest::qWait(3000);
         shoot(QStringLiteral("citizen"));
-        auditTabOrder(mainWindow(), QStringLiteral("citizen"));
+        auditTabOrder(pictureMainWindow(), QStringLiteral("citizen"));
         if (QPushButton *everywhere = buttonNamed(QStringLiteral("Sign Out All Devices"))) {
             everywhere->click();
             checkConfirmation(QStringLiteral("citizen-sign-out-all"), QStringLiteral("Sign Out All"));
         }
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(300);
     }
 };

@@ -46,6 +46,8 @@
 #include <QTimer>
 
 using namespace tovran;
+using tovran::test::findInMainWindow;
+using tovran::test::pictureMainWindow;
 using tovran::test::runTask;
 
 // A scripted walk through the console's forms and dialogs on a real display
@@ -70,14 +72,6 @@ class FormsWalk : public QObject {
                                                                                         ->metaObject()
                                                                                         ->className())
                                                           : QStringLiteral("<none>"));
-    }
-
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
     }
 
     template <typename T = QDialog>
@@ -105,21 +99,21 @@ class FormsWalk : public QObject {
 
     void signIn() {
         auto *login = new LoginScreen;
-        find<Navigator>()->push(login);
+        findInMainWindow<Navigator>()->push(login);
         QTest::qWait(800);
         login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
         login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
         QTest::qWait(1500);
     }
 
     // Users: the wheel over a picked barangay, Enter from the last field, a
     // refused session in the form, and the reject dialog.
     void walkUsers(std::unique_ptr<devbackend::DevBackend> &backend) {
-        find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::users);
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::users);
         QTest::qWait(2500);
-        auto *page = find<UsersPage>();
+        auto *page = findInMainWindow<UsersPage>();
         QVERIFY(page);
 
         auto creating = page->openCreateUser();
@@ -177,13 +171,13 @@ class FormsWalk : public QObject {
         QTest::qWait(1500);
         shoot(QStringLiteral("users-sign-in-again"));
         signIn();
-        find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::users);
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::users);
         QTest::qWait(2500);
         shoot(QStringLiteral("users-form-back-after-sign-in"));
         closeDialogs();
 
         // A pending account, rejected with a reason typed and Tab.
-        page = find<UsersPage>();
+        page = findInMainWindow<UsersPage>();
         AdminUserUpsertPayload applicant{QStringLiteral("Jose Rizal"), QStringLiteral("jose@x.ph"), QString(),
                                          AppRole::tovranStaff, std::nullopt, true,
                                          QStringLiteral("Secure1234x"), QStringLiteral("Secure1234x")};
@@ -218,9 +212,9 @@ class FormsWalk : public QObject {
     // The Reports dialogs over the Reports page, and a template form whose
     // session the backend forgot, back after signing in again.
     void walkReports(std::unique_ptr<devbackend::DevBackend> &backend) {
-        find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
         QTest::qWait(3000);
-        if (auto *create = mainWindow()->findChild<QPushButton *>(QStringLiteral("reports-new-template"))) {
+        if (auto *create = pictureMainWindow()->findChild<QPushButton *>(QStringLiteral("reports-new-template"))) {
             create->click();
             QTRY_VERIFY_WITH_TIMEOUT(openDialog<ReportTemplateEditorDialog>(), 5000);
             auto *editor = openDialog<ReportTemplateEditorDialog>();
@@ -243,12 +237,12 @@ class FormsWalk : public QObject {
                 note->signInAgainButton()->click();
             QTest::qWait(1500);
             signIn();
-            find<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
+            findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::reports);
             QTest::qWait(3000);
             shoot(QStringLiteral("reports-template-form-back-after-sign-in"));
             closeDialogs();
         }
-        QWidget *page = find<AdminDashboardScreen>();
+        QWidget *page = findInMainWindow<AdminDashboardScreen>();
         const auto shootNext = [this](const QString &name) {
             QTimer::singleShot(900, this, [this, name] {
                 shoot(name);
@@ -285,7 +279,7 @@ class FormsWalk : public QObject {
                                       QUrl(QStringLiteral("https://downloads.example.test/setup.exe")),
                                       QString(64, QLatin1Char('A')), 1024,
                                       QStringLiteral("Faster station map.\nClearer failure messages in forms."));
-        auto *dialog = new UpdateAvailableDialog(release, QStringLiteral("1.0.1"), 2, mainWindow());
+        auto *dialog = new UpdateAvailableDialog(release, QStringLiteral("1.0.1"), 2, pictureMainWindow());
         QTimer::singleShot(900, this, [this, dialog] {
             shoot(QStringLiteral("update-offer"));
             QTest::keyClick(dialog, Qt::Key_Return);
@@ -309,7 +303,7 @@ private slots:
         walkUsers(backend);
         walkReports(backend);
         walkUpdateOffer();
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(300);
     }
 };

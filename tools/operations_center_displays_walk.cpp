@@ -18,6 +18,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/secure_app_theme_preference_store.h"
 #include "shared/widgets/material_icon.h"
+#include "support/picture_app.h"
 #include "support/test_helpers.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,8 @@
 #include <QTest>
 
 using namespace tovran;
+using tovran::test::findInMainWindow;
+using tovran::test::pictureMainWindow;
 using tovran::test::runTask;
 
 // Sends a live station tile and a trend tile of the operations center to the
@@ -65,14 +68,6 @@ class TstOperationsCenterDisplaysWalk : public QObject {
         }
         painter.end();
         picture.save(QStringLiteral("%1/%2-%3.png").arg(dir_).arg(++step_, 2, 10, QLatin1Char('0')).arg(name));
-    }
-
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
     }
 
     static QList<OperationsCenterDetachedWidgetApp *> detachedApps() {
@@ -141,20 +136,20 @@ private slots:
         options.splashMinimumMs = 0;
         WindowRoot::installFurtherWindowFactory(options);
         WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<Navigator>() && pictureMainWindow()->isVisible(), 10000);
         QTest::qWait(1000);
         auto *login = new LoginScreen;
-        find<Navigator>()->push(login);
+        findInMainWindow<Navigator>()->push(login);
         QTest::qWait(800);
         login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
         login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
-        auto *console = find<AdminDashboardScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
+        auto *console = findInMainWindow<AdminDashboardScreen>();
 
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
-        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
-        auto *page = find<OperationsCenterPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<OperationsCenterPage>() && !findInMainWindow<OperationsCenterPage>()->controller()->isLoading(), 10000);
+        auto *page = findInMainWindow<OperationsCenterPage>();
         QTRY_VERIFY_WITH_TIMEOUT(page->liveDataController()->hasLoaded(), 10000);
         const QString stationId = page->liveDataController()->stations().first().stationId;
 
@@ -199,13 +194,13 @@ private slots:
 
         // Back again.
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
-        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && find<OperationsCenterPage>()->liveDataController()->hasLoaded(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<OperationsCenterPage>() && findInMainWindow<OperationsCenterPage>()->liveDataController()->hasLoaded(), 10000);
         QTest::qWait(3000);
         report(QStringLiteral("page back:"), stationId);
         shoot(QStringLiteral("page-back"));
 
         // Duplicating the station tile from its menu: the copy has the focus and the selection.
-        page = find<OperationsCenterPage>();
+        page = findInMainWindow<OperationsCenterPage>();
         page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
         const QString first = page->controller()->draftItems().first().id();
         page->controller()->selectWidgetInstance(first);
@@ -226,17 +221,17 @@ private slots:
         // Signing in again as the same user: the displays closed with the
         // session, the draft comes back and saves.
         page->findChild<QPushButton *>(QStringLiteral("operationsCenterBannerSignIn"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(find<Navigator>()->top()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(findInMainWindow<Navigator>()->top()), 10000);
         QTest::qWait(800);
         shoot(QStringLiteral("sign-in-again"));
         qInfo() << "detached windows open while signed out:" << detachedApps().size();
-        login = qobject_cast<LoginScreen *>(find<Navigator>()->top());
+        login = qobject_cast<LoginScreen *>(findInMainWindow<Navigator>()->top());
         login->findChild<QLineEdit *>()->setText(QStringLiteral("admin@tovran.demo"));
         login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<OperationsCenterPage>() && !findInMainWindow<OperationsCenterPage>()->controller()->isLoading(), 10000);
         QTest::qWait(1500);
-        page = find<OperationsCenterPage>();
+        page = findInMainWindow<OperationsCenterPage>();
         qInfo() << "draft back:" << page->controller()->hasUnsavedChanges() << page->controller()->draftItems().size();
         shoot(QStringLiteral("draft-back"));
         runTask(page->controller()->saveDraft());
@@ -245,7 +240,7 @@ private slots:
         shoot(QStringLiteral("draft-saved"));
 
         // Closing the main window (confirmed in its close dialog) closes the detached ones with it.
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(800);
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->objectName() != QLatin1String("operationsCenterCloseDialog") || !top->isVisible()) continue;
@@ -254,7 +249,7 @@ private slots:
             }
         }
         QTest::qWait(1500);
-        qInfo() << "main window open:" << (mainWindow() && mainWindow()->isVisible());
+        qInfo() << "main window open:" << (pictureMainWindow() && pictureMainWindow()->isVisible());
         qInfo() << "detached windows left open:" << detachedApps().size();
     }
 };

@@ -48,6 +48,8 @@
 #include <QWindow>
 
 using namespace tovran;
+using tovran::test::findInMainWindow;
+using tovran::test::pictureMainWindow;
 using tovran::test::runTask;
 
 // Pictures of every operations center screen for people to look at: the
@@ -65,14 +67,6 @@ class OperationsCenterPictures : public QObject {
 
     QString dir_;
     QString prefix_;
-
-    static QWidget *mainWindow() { return WindowControl::mainWindow(); }
-
-    template <typename T>
-    static T *find() {
-        QWidget *window = mainWindow();
-        return window ? window->findChild<T *>() : nullptr;
-    }
 
     static QDialog *openDialog() {
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -117,7 +111,7 @@ class OperationsCenterPictures : public QObject {
 
     void shootWindow(const QString &name) {
         QTest::qWait(400);
-        save(mainWindow()->grab(), name);
+        save(pictureMainWindow()->grab(), name);
     }
 
     static QPushButton *dialogButton(QDialog *dialog, const QString &text) {
@@ -128,7 +122,7 @@ class OperationsCenterPictures : public QObject {
     }
 
     static void reportCanvas(const QString &when) {
-        auto *page = find<OperationsCenterPage>();
+        auto *page = findInMainWindow<OperationsCenterPage>();
         auto *host = page->findChild<QScrollArea *>(QStringLiteral("operationsCenterCanvasHost"));
         qInfo().noquote() << when << "viewport" << host->viewport()->size() << "canvas" << page->canvas()->size()
                           << "scrolled" << host->horizontalScrollBar()->value() << "of"
@@ -351,7 +345,7 @@ class OperationsCenterPictures : public QObject {
     void probeMainWindow(AdminDashboardScreen *console, int rounds) {
         QMap<QString, int> misplaced;
         QMap<QString, int> tried;
-        QWidget *window = mainWindow();
+        QWidget *window = pictureMainWindow();
         const auto count = [&](const QString &kind, int round) {
             QVERIFY(QTest::qWaitForWindowExposed(window));
             // The window manager's reparenting and maximizing settle in a few turns.
@@ -399,7 +393,7 @@ class OperationsCenterPictures : public QObject {
             ++tried[kind];
             misplaced[kind] += probeWindow(kind, round, window);
         };
-        count(QStringLiteral("main window, signed in"), 0, mainWindow());
+        count(QStringLiteral("main window, signed in"), 0, pictureMainWindow());
         const auto openDialogKind = [&](const QString &kind, int round, QDialog *dialog) {
             dialog->open();
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && QTest::qWaitForWindowExposed(dialog), 5000);
@@ -418,10 +412,10 @@ class OperationsCenterPictures : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(!openDialog(), 5000);
             QTest::qWait(100);
             openDialogKind(QStringLiteral("framed dialog"), round,
-                           new DatePickerDialog(QDate(2026, 3, 5), QDate(2025, 1, 1), QDate(2027, 1, 1), mainWindow()));
-            openDialogKind(QStringLiteral("frameless dialog"), round, createSignOutDialog(mainWindow(), false));
+                           new DatePickerDialog(QDate(2026, 3, 5), QDate(2025, 1, 1), QDate(2027, 1, 1), pictureMainWindow()));
+            openDialogKind(QStringLiteral("frameless dialog"), round, createSignOutDialog(pictureMainWindow(), false));
             openDialogKind(QStringLiteral("plain dialog"), round,
-                           new WindDataQualityDialog(WindDataQualityModel(), mainWindow()));
+                           new WindDataQualityDialog(WindDataQualityModel(), pictureMainWindow()));
         }
         page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::view);
         QTest::qWait(300);
@@ -467,11 +461,11 @@ private slots:
         options.splashMinimumMs = 0;
         WindowRoot::installFurtherWindowFactory(options);
         WindowRoot::start(QStringLiteral("0"), options);
-        QTRY_VERIFY_WITH_TIMEOUT(find<Navigator>() && mainWindow()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<Navigator>() && pictureMainWindow()->isVisible(), 10000);
         const int windowRounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE_WINDOWS");
         if (windowRounds) {
-            QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
-            probeWindow(QStringLiteral("main window, opening"), 0, mainWindow());
+            QVERIFY(QTest::qWaitForWindowExposed(pictureMainWindow()));
+            probeWindow(QStringLiteral("main window, opening"), 0, pictureMainWindow());
         }
         // The probe needs the main window where it opened, away from the screen's corner.
         // TOVRAN_PICTURES_SCREEN puts it on another screen of a desktop of several, counted from 0.
@@ -479,19 +473,19 @@ private slots:
         const int screenIndex = qEnvironmentVariableIntValue("TOVRAN_PICTURES_SCREEN");
         QScreen *placedOn = screenIndex > 0 && screenIndex < screens.size() ? screens.at(screenIndex)
                                                                             : QGuiApplication::primaryScreen();
-        if (!windowRounds) mainWindow()->setGeometry(placedOn->availableGeometry());
+        if (!windowRounds) pictureMainWindow()->setGeometry(placedOn->availableGeometry());
         QTest::qWait(1000);
         tovran::test::submitSignIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"));
-        QTRY_VERIFY_WITH_TIMEOUT(find<AdminDashboardScreen>(), 10000);
-        auto *console = find<AdminDashboardScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
+        auto *console = findInMainWindow<AdminDashboardScreen>();
         if (const int rounds = qEnvironmentVariableIntValue("TOVRAN_PICTURES_PROBE_MAIN")) {
             probeMainWindow(console, rounds);
             return;
         }
 
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
-        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading(), 10000);
-        auto *page = find<OperationsCenterPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<OperationsCenterPage>() && !findInMainWindow<OperationsCenterPage>()->controller()->isLoading(), 10000);
+        auto *page = findInMainWindow<OperationsCenterPage>();
         QTRY_VERIFY_WITH_TIMEOUT(page->liveDataController()->hasLoaded(), 10000);
         shootWindow(QStringLiteral("01-empty"));
 
@@ -507,10 +501,10 @@ private slots:
         console->selectDashboardPage(AdminDashboardPage::dashboard);
         QTest::qWait(1000);
         console->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
-        QTRY_VERIFY_WITH_TIMEOUT(find<OperationsCenterPage>() && !find<OperationsCenterPage>()->controller()->isLoading() &&
-                                     find<OperationsCenterPage>()->controller()->hasDraft(),
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<OperationsCenterPage>() && !findInMainWindow<OperationsCenterPage>()->controller()->isLoading() &&
+                                     findInMainWindow<OperationsCenterPage>()->controller()->hasDraft(),
                                  10000);
-        page = find<OperationsCenterPage>();
+        page = findInMainWindow<OperationsCenterPage>();
         QTest::qWait(3000);
         reportCanvas(QStringLiteral("opened"));
         shootWindow(QStringLiteral("02-opened"));
@@ -567,7 +561,7 @@ private slots:
         save(detached->grab(), QStringLiteral("10-detached"));
         detached->close();
         QTest::qWait(300);
-        mainWindow()->close();
+        pictureMainWindow()->close();
         QTest::qWait(300);
     }
 };
