@@ -80,6 +80,7 @@ private:
 } // namespace
 
 Json parseJsonKeepingFirst(const char *begin, const char *end, std::size_t maxArrayElements) {
+    refuseNulInJson(begin, end);
     if (jsonNestsDeeperThan(begin, end, maxJsonDepth)) throw JsonDepthError();
     KeepingFirstBuilder builder(maxArrayElements);
     Json::sax_parse(begin, end, &builder);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tovran {
 
@@ -112,7 +113,15 @@ bool jsonNestsDeeperThan(const char *begin, const char *end, int limit) {
     return false;
 }
 
+void refuseNulInJson(const char *begin, const char *end) {
+    const void *nul = std::memchr(begin, 0, std::size_t(end - begin));
+    if (!nul) return;
+    const std::size_t at = std::size_t(static_cast<const char *>(nul) - begin);
+    throw Json::parse_error::create(101, at + 1, "syntax error: the text holds a NUL byte", nullptr);
+}
+
 Json parseJson(const char *begin, const char *end) {
+    refuseNulInJson(begin, end);
     if (jsonNestsDeeperThan(begin, end, maxJsonDepth)) throw JsonDepthError();
     return Json::parse(begin, end);
 }

@@ -50,11 +50,16 @@ public:
     JsonDepthError() : std::runtime_error("The JSON document is nested too deeply.") {}
 };
 
-// Reads a whole JSON document: throws Json::exception when it is malformed and
-// JsonDepthError when it nests deeper than maxJsonDepth, before any walk.
+// Reads a whole JSON document: throws Json::exception when it is malformed
+// (a NUL byte anywhere included) and JsonDepthError when it nests deeper than
+// maxJsonDepth, before any walk.
 Json parseJson(const char *begin, const char *end);
 Json parseJson(const QByteArray &text);
 Json parseJson(const std::string &text);
+// Throws Json::parse_error when the text holds a NUL byte. JSON has no place
+// for one, but nlohmann's reader takes it for the end of the text and would
+// accept whatever follows it unread.
+void refuseNulInJson(const char *begin, const char *end);
 // Whether the text's lists and objects nest deeper than `limit` (strings are skipped).
 bool jsonNestsDeeperThan(const char *begin, const char *end, int limit);
 

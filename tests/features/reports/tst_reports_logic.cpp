@@ -485,6 +485,24 @@ private slots:
         QCOMPARE(direct, document);
     }
 
+    // A NUL ends the text for the JSON parser, so what follows it was never
+    // read: such a reply is refused by both readers, whatever follows.
+    void service_exportRead_refusesBytesAfterANul_data() {
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray document("{\"data\":{\"filename\":\"r.csv\",\"content_base64\":\"aGVsbG8=\"}}");
+        QTest::newRow("NUL then a byte that is no text") << document + QByteArray("\0\xdd", 2);
+        QTest::newRow("NUL then text") << document + QByteArray("\0garbage", 8);
+        QTest::newRow("NUL alone") << document + QByteArray(1, '\0');
+        QTest::newRow("NUL inside the content") << QByteArray("{\"data\":{\"content_base64\":\"aGVs\0bG8=\"}}", 39);
+    }
+    void service_exportRead_refusesBytesAfterANul() {
+        QFETCH(QByteArray, reply);
+        const QByteArray contentType("application/json");
+        ApiReplyBody body{reply, contentType};
+        QVERIFY_THROWS_EXCEPTION(ApiException, ReportsApiService::readExportBody(body));
+        QVERIFY_THROWS_EXCEPTION(ApiException, ApiClient::decodeReply(reply, contentType));
+    }
+
     // The usual reply is let go once read, before the artifact is decoded.
     void service_exportRead_letsTheReplyGo() {
         const QByteArray content(3000, 'x');

@@ -376,7 +376,10 @@ ReportExportModel ReportsApiService::readExportBody(ApiReplyBody &reply) {
     }
     ContentSpan span;
     ExportReplyReader reader(&span);
-    if (ApiClient::isUtf8Json(reply.contentType)) {
+    // The parser stops at a NUL as at the end of the text; the document
+    // reader refuses such a reply, and so must this one.
+    const bool holdsNul = reply.body.contains('\0');
+    if (!holdsNul && ApiClient::isUtf8Json(reply.contentType)) {
         const char *begin = reply.body.constData();
         const char *end = begin + reply.body.size();
         if (std::string_view(begin, std::size_t(end - begin)).starts_with("\xEF\xBB\xBF")) begin += 3;
