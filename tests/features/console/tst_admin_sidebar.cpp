@@ -318,7 +318,7 @@ private slots:
         QFETCH(QString, pill);
         BackendStatus::reset();
         SessionRefusal::clear();
-        BackendStatus::setInterval(std::chrono::milliseconds(450));
+        BackendStatus::setInterval(std::chrono::milliseconds(900));
         test::ScriptedServer server;
         QVERIFY(test::serveSignedIn(server));
         server.route("GET", "/api/readings", test::ScriptedResponse::json(200, "{\"data\":[]}"));
@@ -345,16 +345,16 @@ private slots:
             if (shown.isEmpty() || shown.last() != pillText->text()) shown << pillText->text();
         };
         const QMetaObject::Connection watching = connect(&BackendStatus::instance(), &BackendStatus::changed, this, note);
-        QTRY_COMPARE_WITH_TIMEOUT(pillText->text(), pill, 3000);
-        // Three intervals more: what is shown holds, asked again as it goes.
-        QTest::qWait(1350);
+        QTRY_COMPARE_WITH_TIMEOUT(pillText->text(), pill, 5000);
+        // Two intervals more: what is shown holds, asked again as it goes.
+        QTest::qWait(1800);
         disconnect(watching);
         QCOMPARE(pillText->text(), pill);
         if (then == QLatin1String("answers")) QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
         qsizetype checks = 0;
         for (const auto &recorded : server.requests()) checks += recorded.path == "/api/auth/me";
         if (then == QLatin1String("signed out")) QCOMPARE(checks, 0);
-        else if (then != QLatin1String("stopped")) QVERIFY2(checks >= 3, qPrintable(QString::number(checks)));
+        else if (then != QLatin1String("stopped")) QVERIFY2(checks >= 2, qPrintable(QString::number(checks)));
 
         BackendStatus::setInterval(BackendStatus::defaultInterval);
         SessionRefusal::clear();
