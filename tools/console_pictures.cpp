@@ -1,10 +1,11 @@
 // Takes pictures of the admin console at the window sizes it must serve, for
-// people to look at: the sidebar's status through an outage of the stand-in
-// backend, the stations directory, the analytics pages with data and failed,
+// people to look at: the sidebar's status and the Dashboard left open through
+// an outage of the stand-in backend, the stations directory, the analytics pages with data and failed,
 // and the users page. Built on demand only (ninja console_pictures); set
 // TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark". It
 // checks nothing.
 #include "app/window_root.h"
+#include "core/network/backend_status.h"
 #include "dev_backend.h"
 #include "features/console/admin_dashboard_screen.h"
 #include "features/console/models/admin_dashboard_page_index.h"
@@ -52,6 +53,8 @@ private slots:
         const bool dark = qEnvironmentVariable("TOVRAN_PICTURES_THEME") == QLatin1String("dark");
         mode_ = dark ? QStringLiteral("dark") : QStringLiteral("light");
         preparePictureApplication();
+        // The status is checked within seconds rather than half a minute.
+        BackendStatus::setInterval(std::chrono::milliseconds(3000));
         auto backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen());
         const quint16 port = backend->port();
@@ -82,8 +85,26 @@ private slots:
                 qInfo() << "last login shown:" << label->text();
         }
 
-        // The backend goes down: every page's next request fails.
+        // The backend goes down while the Dashboard, which asks nothing after
+        // its first load, is open: the status's check finds it gone, and the
+        // figures say they are not current.
+        page(AdminDashboardPage::dashboard);
         backend.reset();
+        QTest::qWait(int(BackendStatus::interval().count()));
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 800)}) {
+            mainWindow()->resize(size);
+            shoot(QStringLiteral("down-dashboard"));
+        }
+        // Back, without the sessions it knew: the check finds the session refused.
+        backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+        QTest::qWait(int(BackendStatus::interval().count()));
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 800)}) {
+            mainWindow()->resize(size);
+            shoot(QStringLiteral("refused-dashboard"));
+        }
+        backend.reset();
+        // Every page's next request fails.
         for (const QSize size : {QSize(1366, 768), QSize(1280, 800)}) {
             mainWindow()->resize(size);
             for (const auto &[index, name] : {std::pair{AdminDashboardPage::rainfallAnalytics, "rainfall"},
@@ -102,9 +123,9 @@ private slots:
         // Back up on the same port: the status follows the next answer.
         backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+        page(AdminDashboardPage::dashboard, 3000);
         for (const QSize size : {QSize(1366, 768), QSize(1280, 800)}) {
             mainWindow()->resize(size);
-            page(AdminDashboardPage::dashboard, 3000);
             shoot(QStringLiteral("back-up"));
         }
         trendCharts(dark);

@@ -127,7 +127,9 @@ class OperationsCenterPictures : public QObject {
         qInfo().noquote() << when << "viewport" << host->viewport()->size() << "canvas" << page->canvas()->size()
                           << "scrolled" << host->horizontalScrollBar()->value() << "of"
                           << host->horizontalScrollBar()->maximum();
-        for (const auto &item : page->controller()->draftItems()) {
+        // A copy: each change rewrites the draft's list.
+        const auto drafted = page->controller()->draftItems();
+        for (const auto &item : drafted) {
             QWidget *tile = page->canvas()->tileWidget(item.id());
             // Rows below the fold scroll as they should; only a cut across counts.
             const QRect shown(tile->mapTo(host->viewport(), QPoint(0, 0)), tile->size());
@@ -492,7 +494,9 @@ private slots:
         // Every tile kind, added from the library as a user does, each on a station.
         const QString stationId = page->liveDataController()->stations().first().stationId;
         for (OperationsCenterWidgetType type : operationsCenterWidgetTypes()) page->addMonitoringObject(type);
-        for (const auto &item : page->controller()->draftItems()) {
+        // A copy: each change rewrites the draft's list.
+        const auto drafted = page->controller()->draftItems();
+        for (const auto &item : drafted) {
             if (static_cast<int>(item.type()) <= static_cast<int>(OperationsCenterWidgetType::rainfall))
                 page->controller()->updateWidgetConfiguration(item.id(), OperationsCenterWidgetConfig(stationId));
         }

@@ -2,7 +2,8 @@
 // common desktop size and at the smallest window: live, with a station's
 // sheet, a station reached from the keyboard, and with the backend stopped
 // and after it restarted; and of a barangay reached from the keyboard on the
-// citizen's map: /tmp/responder_*.png, or TOVRAN_PICTURES_DIR.
+// citizen's map; and of the Alerts page with the backend stopped:
+// /tmp/responder_*.png, or TOVRAN_PICTURES_DIR.
 // Built on demand only (ninja responder_pictures); it checks nothing.
 #include "features/account/account_page_fixture.h"
 
@@ -10,7 +11,9 @@
 #include "core/auth/session_refusal.h"
 #include "core/config/map_config.h"
 #include "features/bdrrm/bdrrm_app.h"
+#include "features/alerts/controllers/alert_center_controller.h"
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
+#include "features/bdrrm/pages/bdrrm_alerts_page.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
 #include "features/citizen/controllers/citizen_map_controller.h"
@@ -139,6 +142,25 @@ private slots:
                 shoot(w, page, tag + QStringLiteral("_session_expired"));
                 SessionRefusal::clear();
             }
+        }
+    }
+
+    // The Alerts page with the backend stopped: the alerts held, not current
+    // since the time they arrived.
+    void alertsDown() {
+        for (const bool dark : {false, true}) {
+            AccountPageWindow w(QSize(1366, 768));
+            AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            QVERIFY(w.signIn(QStringLiteral("bdrrm@tovran.demo"), QStringLiteral("BdrrmDemo2025")));
+            auto *app = new BdrrmApp;
+            QVERIFY(w.host(app));
+            app->select(BdrrmDestination::alerts);
+            BdrrmAlertsPage *page = app->alertsPage();
+            QTRY_VERIFY(page->controller()->hasData() && !page->controller()->isLoading());
+            w.backend.reset();
+            auto refresh = page->controller()->refreshAlertCenter();
+            runTask(std::move(refresh));
+            shoot(w, nullptr, QStringLiteral("alerts_1366x768_%1_down").arg(dark ? "dark" : "light"));
         }
     }
 

@@ -262,8 +262,14 @@ QByteArray ApiReplyBody::whole() const { return pieces.isEmpty() ? body : pieces
 QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders, BodyPieces) {
     auto task = receive(sendRequest("GET", uri, std::nullopt, extraHeaders), Deadline::whole);
     Received received = co_await std::move(task);
-    if (received.status >= 200 && received.status <= 299) co_return std::move(received.reply);
-    const Json decoded = decodeReply(received.reply.whole(), received.reply.contentType);
+    if (received.status >= 200 && received.status <= 299) {
+        // Its reader reads it later, off this client: what can be told of it
+        // here is whether it is a JSON object at all.
+        if (looksLikeJsonObject(received.reply)) BackendStatus::noteAnswered(received.status);
+        else BackendStatus::noteUnreadable();
+        co_return std::move(received.reply);
+    }
+    const Json decoded = decodeNoting(received.status, received.reply.whole(), received.reply.contentType);
     throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
 }
 
@@ -281,7 +287,7 @@ QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArr
 QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     auto task = receive(reply, deadline);
     const Received received = co_await std::move(task);
-    Json decoded = decodeReply(received.reply.body, received.reply.contentType);
+    Json decoded = decodeNoting(received.status, received.reply.body, received.reply.contentType);
     if (received.status >= 200 && received.status <= 299) co_return decoded;
     ApiException refusal(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
     refusal.setFieldErrors(fieldErrors(decoded));
@@ -351,8 +357,10 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
         throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     }
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
-    if (tooLarge || reply->bytesAvailable() > maxBytes)
+    if (tooLarge || reply->bytesAvailable() > maxBytes) {
+        if (!closed_) BackendStatus::noteUnreadable();
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
+    }
     const auto transportError = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
@@ -364,8 +372,9 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
         throw ApiException::lostAnswer(networkSentence, reply->errorString());
     }
+    // The status alone says nothing yet: a proxy or a login portal answers
+    // with one too. Whoever reads the body tells BackendStatus what it was.
     Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
-    BackendStatus::noteAnswered(received.status);
     const bool encoded = !reply->rawHeader("content-encoding").isEmpty();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     QByteArray body;
@@ -381,15 +390,62 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
         auto taking = runOnWorker([reply] { return reply->readAll(); });
         body = co_await std::move(taking);
     }
-    if (body.size() > maxBytes)
+    if (body.size() > maxBytes) {
+        BackendStatus::noteUnreadable();
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
+    }
     // Qt may finish a reply whose connection closed before the length the
     // server announced as if the body were whole: the rest of it was lost on
     // the way. (A compressed body is announced by its compressed length.)
-    if (announced.isValid() && !encoded && body.size() < announced.toLongLong())
+    if (announced.isValid() && !encoded && body.size() < announced.toLongLong()) {
+        BackendStatus::noteUnreachable();
         throw ApiException::lostAnswer(networkSentence, QStringLiteral("The reply ended before its announced length."));
+    }
     received.reply.body = std::move(body);
     co_return received;
+}
+
+Json ApiClient::decodeNoting(int status, const QByteArray &body, const QByteArray &contentType) {
+    Json decoded;
+    try {
+        decoded = decodeReply(body, contentType);
+    } catch (const ApiException &) {
+        // A server failure stays one, whatever its body; anything else that
+        // cannot be read did not come from the backend as it answers.
+        if (status >= 500) BackendStatus::noteAnswered(status);
+        else BackendStatus::noteUnreadable();
+        throw;
+    }
+    BackendStatus::noteAnswered(status);
+    return decoded;
+}
+
+bool ApiClient::looksLikeJsonObject(const ApiReplyBody &reply) {
+    const auto first = [&reply]() -> std::optional<char> {
+        const auto scan = [](const QByteArray &piece) -> std::optional<char> {
+            qsizetype at = piece.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            for (; at < piece.size(); ++at) {
+                const char c = piece.at(at);
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c;
+            }
+            return std::nullopt;
+        };
+        if (reply.pieces.isEmpty()) return scan(reply.body);
+        // A byte-order mark split over pieces is too rare to matter here.
+        for (const QByteArray &piece : reply.pieces)
+            if (const auto found = scan(piece)) return found;
+        return std::nullopt;
+    }();
+    // A blank body reads as an empty object.
+    if (!first) return true;
+    try {
+        const ContentType type = parseContentType(reply.contentType);
+        if (!type.mimeType.contains("application/json") && !reply.contentType.toLower().contains("application/json"))
+            return false;
+    } catch (const ResponseDecodingError &) {
+        return false;
+    }
+    return *first == '{';
 }
 
 Json ApiClient::decodeReply(const QByteArray &body, const QByteArray &contentType, std::size_t maxArrayElements) {

@@ -129,6 +129,12 @@ private:
     QCoro::Task<Json> exchange(QNetworkReply *reply, Deadline deadline);
     QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);
     QNetworkReply *track(QNetworkReply *reply);
+    // decodeReply, telling BackendStatus whether the answer could be read.
+    static Json decodeNoting(int status, const QByteArray &body, const QByteArray &contentType);
+    // Whether a successful body handed over undecoded is blank or a JSON
+    // object by its type and first character: the check a proxy's or a login
+    // portal's page fails.
+    static bool looksLikeJsonObject(const ApiReplyBody &reply);
 
     QNetworkAccessManager *manager_;
     std::vector<QPointer<QNetworkReply>> inFlight_;

@@ -1,6 +1,8 @@
 #include "shared/widgets/load_state.h"
 
 #include "core/auth/session_refusal.h"
+#include "core/network/api_client.h"
+#include "core/network/backend_status.h"
 #include "core/utils/app_time_formatter.h"
 
 namespace tovran {
@@ -36,6 +38,19 @@ LoadPresentation presentLoad(const LoadFacts &facts, const std::optional<QDateTi
 
 LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure) {
     return {loading, hasData, failure, failure.has_value() && SessionRefusal::isRefused()};
+}
+
+std::optional<QString> backendStatusFailure() {
+    switch (BackendStatus::reach()) {
+    case BackendStatus::Reach::unreachable: return ApiClient::unreachableSentence;
+    case BackendStatus::Reach::failing: return ApiClient::statusMessage(500);
+    case BackendStatus::Reach::unreadable: return ApiClient::invalidResponseSentence;
+    case BackendStatus::Reach::unknown:
+    case BackendStatus::Reach::answered:
+    case BackendStatus::Reach::checking: break;
+    }
+    if (SessionRefusal::isRefused()) return ApiClient::statusMessage(401);
+    return std::nullopt;
 }
 
 QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now) {

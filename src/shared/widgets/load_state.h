@@ -54,6 +54,12 @@ LoadPresentation presentLoad(const LoadFacts &facts, const std::optional<QDateTi
 // The facts with `sessionRefused` read from the process's SessionRefusal.
 LoadFacts loadFacts(bool loading, bool hasData, const std::optional<QString> &failure);
 
+// Why data loaded once, and not refreshed on its own, is no longer current:
+// the backend cannot be reached, fails or answers unreadably, or refuses the
+// session, as the process's latest requests tell (the sidebar's System
+// Status). None while it answers, or while nothing is known.
+std::optional<QString> backendStatusFailure();
+
 // "3:41 PM" for a moment of today, else "Dec 15, 3:41 PM": the city's clock and day.
 QString lastUpdatedText(const QDateTime &updatedAt, const QDateTime &now = QDateTime::currentDateTime());
 

@@ -4,6 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
+#include "core/network/backend_status.h"
 #include "core/auth/authenticated_api_client.h"
 #include "core/platform/encrypted_file_store.h"
 #include "support/scripted_server.h"
@@ -234,15 +235,52 @@ private slots:
         QFETCH(QByteArray, expected);
         answerAll(reply(status, contentType, body));
         ApiClient client;
+        BackendStatus::reset();
         const Outcome outcome = outcomeOf(client.getJson(uri()));
         if (expected.isEmpty()) {
             QVERIFY(!outcome.value);
             QCOMPARE(outcome.message, ApiClient::invalidResponseSentence);
             QVERIFY(!outcome.status);
+            // Whatever answered, it was not the backend as it answers; a
+            // server failure stays one.
+            QCOMPARE(BackendStatus::reach(),
+                     status >= 500 ? BackendStatus::Reach::failing : BackendStatus::Reach::unreadable);
         } else {
             QVERIFY2(outcome.value, qPrintable(outcome.message));
             QCOMPARE(QByteArray::fromStdString(outcome.value->dump()), expected);
+            QCOMPARE(BackendStatus::reach(), BackendStatus::Reach::answered);
         }
+        BackendStatus::reset();
+    }
+
+    // A body handed over undecoded is read later, elsewhere: a success whose
+    // body is no JSON object by its type and first character (a portal's
+    // page) counts as a backend error, not as an answer.
+    void bodyHandedOver_countsAsAnsweredOnlyWhenReadable_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("object") << QByteArray("application/json") << QByteArray(" {\"data\":[]}") << true;
+        QTest::newRow("object after a byte-order mark") << QByteArray("application/json; charset=utf-8")
+                                                        << QByteArray("\xEF\xBB\xBF{}") << true;
+        QTest::newRow("blank") << QByteArray("text/html") << QByteArray(" \r\n") << true;
+        QTest::newRow("portal page") << QByteArray("text/html") << QByteArray("<html>Sign in</html>") << false;
+        QTest::newRow("page claiming JSON") << QByteArray("application/json") << QByteArray("<html></html>") << false;
+        QTest::newRow("object as plain text") << QByteArray("text/plain") << QByteArray("{}") << false;
+        QTest::newRow("no content type") << QByteArray() << QByteArray("{}") << false;
+    }
+    void bodyHandedOver_countsAsAnsweredOnlyWhenReadable() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, readable);
+        answerAll(reply(200, contentType, body));
+        ApiClient client;
+        BackendStatus::reset();
+        std::optional<ApiReplyBody> taken;
+        runTask(takeBody(&client, uri(), BodyPieces::joined, taken));
+        QVERIFY(taken);
+        QCOMPARE(BackendStatus::reach(), readable ? BackendStatus::Reach::answered : BackendStatus::Reach::unreadable);
+        BackendStatus::reset();
     }
 
     void refusedWithoutBody_givesSentenceOfStatus_data() {

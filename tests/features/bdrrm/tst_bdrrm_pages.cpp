@@ -202,6 +202,8 @@ private slots:
             return ScriptedResponse::json(status, status == 200 ? reply_ : QByteArray("{\"message\":\"Down\"}"));
         };
         BdrrmAlertsPage page(true);
+        // The alerts held say since when they hold, as the station list does.
+        page.controller()->setClock([] { return QDateTime(QDate::currentDate(), QTime(15, 41)); });
         page.resize(900, 700);
         page.show();
         QTRY_VERIFY(page.isShowingError());
@@ -217,7 +219,7 @@ private slots:
         QVERIFY(!page.isShowingError());
         auto *strip = page.findChild<NotCurrentStrip *>();
         QVERIFY(strip->isVisible());
-        QCOMPARE(strip->message(), QStringLiteral("Not current: Down"));
+        QCOMPARE(strip->message(), QStringLiteral("Not current (last updated 3:41 PM): Down"));
         AppConfig::resetCurrent();
     }
 

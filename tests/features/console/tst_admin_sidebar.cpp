@@ -10,6 +10,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "support/memory_store.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -294,6 +295,68 @@ private slots:
         request(client);
         QVERIFY(shows(QStringLiteral("Session refused"), SystemStatusView::Tone::failure));
         QCOMPARE(text->text(), QStringLiteral("Your session has expired. Please sign in again."));
+        SessionRefusal::clear();
+        BackendStatus::reset();
+    }
+
+    // On a page that asks nothing after its first load, the status is asked
+    // again before its interval ends, and shows what that answer says: a
+    // backend that answers stays "Monitoring Active" without a flicker, one
+    // that went away, refuses the session or is replaced by a portal's page
+    // reads as such, and with nothing to ask with it says it is checking.
+    void systemStatus_whileNoPageAsks_isCheckedWithinItsInterval_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("pill");
+        QTest::newRow("backend answers") << "answers" << "Monitoring Active";
+        QTest::newRow("backend stopped") << "stopped" << "Backend unreachable";
+        QTest::newRow("session refused") << "refused" << "Session refused";
+        QTest::newRow("portal answers with a page") << "portal" << "Backend error";
+        QTest::newRow("signed out here") << "signed out" << "Checking";
+    }
+    void systemStatus_whileNoPageAsks_isCheckedWithinItsInterval() {
+        QFETCH(QString, then);
+        QFETCH(QString, pill);
+        BackendStatus::reset();
+        SessionRefusal::clear();
+        BackendStatus::setInterval(std::chrono::milliseconds(900));
+        test::ScriptedServer server;
+        QVERIFY(test::serveSignedIn(server));
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(200, "{\"data\":[]}"));
+        server.route("GET", "/api/auth/me", test::ScriptedResponse::json(200, "{\"data\":{\"user\":{}}}"));
+        AuthenticatedApiClient client;
+        SidebarFixture f({.selectedIndex = 0});
+        auto *pillText = f.sidebar->findChild<QLabel *>(QStringLiteral("admin-sidebar-status-pill-text"));
+        QVERIFY(pillText);
+        request(client);
+        QCOMPARE(pillText->text(), QStringLiteral("Monitoring Active"));
+
+        if (then == QLatin1String("stopped")) server.stop();
+        if (then == QLatin1String("refused"))
+            server.route("GET", "/api/auth/me", test::ScriptedResponse::json(401, "{}"));
+        if (then == QLatin1String("portal")) {
+            test::ScriptedResponse page = test::ScriptedResponse::json(200, "<html><body>Sign in to Wi-Fi</body></html>");
+            page.headers = {{"Content-Type", "text/html"}};
+            server.route("GET", "/api/auth/me", page);
+        }
+        if (then == QLatin1String("signed out")) SecureStore::setShared(std::make_shared<test::MemoryStore>());
+        server.clearRequests();
+        QStringList shown;
+        const auto note = [&] {
+            if (shown.isEmpty() || shown.last() != pillText->text()) shown << pillText->text();
+        };
+        const QMetaObject::Connection watching = connect(&BackendStatus::instance(), &BackendStatus::changed, this, note);
+        QTRY_COMPARE_WITH_TIMEOUT(pillText->text(), pill, 5000);
+        // Two intervals more: what is shown holds, asked again as it goes.
+        QTest::qWait(1800);
+        disconnect(watching);
+        QCOMPARE(pillText->text(), pill);
+        if (then == QLatin1String("answers")) QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
+        qsizetype checks = 0;
+        for (const auto &recorded : server.requests()) checks += recorded.path == "/api/auth/me";
+        if (then == QLatin1String("signed out")) QCOMPARE(checks, 0);
+        else if (then != QLatin1String("stopped")) QVERIFY2(checks >= 2, qPrintable(QString::number(checks)));
+
+        BackendStatus::setInterval(BackendStatus::defaultInterval);
         SessionRefusal::clear();
         BackendStatus::reset();
     }

@@ -2,7 +2,10 @@
 #include "dev_backend.h"
 #include "network_alerts.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
+#include "core/network/api_client.h"
+#include "core/network/backend_status.h"
 #include "core/platform/encrypted_file_store.h"
 #include "features/dashboard/controllers/admin_dashboard_controller.h"
 #include "features/dashboard/pages/admin_dashboard_content.h"
@@ -299,7 +302,56 @@ private slots:
         expectOneWholeBody(page);
         auto *strip = page->findChild<NotCurrentStrip *>();
         QCOMPARE(strip->isVisible(), fails);
-        if (fails) QVERIFY(strip->message().startsWith(QStringLiteral("Not current: ")));
+        if (fails) QVERIFY(strip->message().startsWith(QStringLiteral("Not current (last updated Mar 11, 4:42 PM): ")));
+    }
+
+    // The page loads once. Its figures stay, but once the backend's status
+    // says it cannot be reached, fails or refuses the session, they say since
+    // when they hold and that they are not current, with the way to refresh
+    // or to sign in again; an answer again takes the strip away.
+    void heldFigures_notCurrentWhileTheBackendIsGone_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("backend unreachable") << "unreachable" << ApiClient::unreachableSentence << "Try again";
+        QTest::newRow("portal in between") << "unreadable" << ApiClient::invalidResponseSentence << "Try again";
+        QTest::newRow("session refused") << "refused" << ApiClient::statusMessage(401) << "Sign in again";
+    }
+    void heldFigures_notCurrentWhileTheBackendIsGone() {
+        QFETCH(QString, then);
+        QFETCH(QString, why);
+        QFETCH(QString, action);
+        BackendStatus::reset();
+        SessionRefusal::clear();
+        signIn("staff@tovran.demo");
+        AdminDashboardContent *page = openPage();
+        QTRY_COMPARE(page->contentState(), DashboardContentState::dashboard);
+        auto *strip = page->findChild<NotCurrentStrip *>();
+        QVERIFY(!strip->isVisible());
+
+        if (then == QLatin1String("unreachable")) BackendStatus::noteUnreachable();
+        if (then == QLatin1String("unreadable")) BackendStatus::noteUnreadable();
+        if (then == QLatin1String("refused")) SessionRefusal::noteRefused();
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->message(), QStringLiteral("Not current (last updated Mar 11, 4:42 PM): ") + why);
+        QCOMPARE(strip->actionButton()->text(), action);
+        QCOMPARE(strip->offersSignInAgain(), then == QLatin1String("refused"));
+        QVERIFY(page->findChild<DashboardKpiStrip *>()->isVisible());
+        // No reload of its own: the page asked nothing.
+        QVERIFY(!page->controller()->isLoading());
+
+        if (then == QLatin1String("refused")) {
+            SessionRefusal::clear();
+            BackendStatus::noteAnswered(200);
+            QVERIFY(!strip->isVisible());
+        } else {
+            // Refreshing asks the backend again; its answer clears the strip.
+            strip->actionButton()->click();
+            QTRY_VERIFY(!page->controller()->isLoading() && !page->pendingBody());
+            QVERIFY(!page->findChild<NotCurrentStrip *>()->isVisible());
+        }
+        SessionRefusal::clear();
+        BackendStatus::reset();
     }
 
     // After a failed first load, "Try again" that succeeds shows the whole

@@ -257,7 +257,7 @@ private slots:
                                                                      "updated 2 min ago.")));
         QCOMPARE(alertNotice(), std::optional<QString>(QStringLiteral("Showing last known alert data. Server down. Last "
                                                                       "updated 2 min ago.")));
-        QCOMPARE(live.stationById(QStringLiteral("IVALMO01"))->minutesSinceLastReading, std::optional<qint64>(6));
+        QCOMPARE(live.stationById(QStringLiteral("IVALMO01"))->minutesSinceLastReading, std::optional<double>(6));
 
         main.liveService->failure.reset();
         main.alertService->failure.reset();

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(first.latitude, std::optional<double>(14.19));
         QVERIFY(!first.longitude);
         QCOMPARE(first.status, QStringLiteral("offline"));
-        QCOMPARE(first.minutesSinceLastReading, std::optional<qint64>(3));
+        QCOMPARE(first.minutesSinceLastReading, std::optional<double>(3.9));
         QCOMPARE(first.barangayId, std::optional<qint64>(4));
         QCOMPARE(first.barangayName, std::optional<QString>(QStringLiteral("Mabini")));
         QCOMPARE(first.observedAt, std::optional<QDateTime>(QDateTime(QDate(2026, 3, 11), QTime(8, 40), Qt::UTC)));
@@ -623,14 +623,14 @@ private slots:
         const auto notice = [&] { return operationsCenterNotCurrentNotice(QStringLiteral("station"), poller.dataAge()); };
         runTask(poller.refresh());
         QCOMPARE(poller.dataAge().updatedAt, std::optional<QDateTime>(now));
-        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<qint64>(4));
+        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<double>(4));
         QVERIFY(!notice());
 
         // Time passes without a refresh: the age follows, and the tiles hear of it.
         QSignalSpy changes(&poller, &OperationsCenterLiveDataController::changed);
         now = now.addSecs(150);
         QVERIFY(changes.wait(1000));
-        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<qint64>(6));
+        QCOMPARE(poller.stationById(QStringLiteral("ST-1"))->minutesSinceLastReading, std::optional<double>(6.5));
         QCOMPARE(notice(), std::optional<QString>(QStringLiteral(
                                "Showing last known station data. No newer data has arrived. Last updated 2 min ago.")));
 

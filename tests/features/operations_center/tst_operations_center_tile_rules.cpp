@@ -1,3 +1,4 @@
+#include "features/bdrrm/models/bdrrm_station_model.h"
 #include "features/operations_center/models/operations_center_data_age.h"
 #include "features/operations_center/widgets/operations_center_alerts_tile_rules.h"
 #include "features/operations_center/widgets/operations_center_map_tile_rules.h"
@@ -275,7 +276,8 @@ private slots:
         QTest::addColumn<QStringList>("details");
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QString>("notice");
-        const QString stale = QStringLiteral("Showing last known station data. Server down. Last updated 7 min ago.");
+        // 5 min old on arrival, 2.5 min before now: 7.5 min, a half rounding up.
+        const QString stale = QStringLiteral("Showing last known station data. Server down. Last updated 8 min ago.");
         QTest::newRow("status, current") << Type::stationStatus << true << "Online" << QStringList{"Location: Hill"}
                                          << "QC passed · updated 5 min ago" << QString();
         QTest::newRow("status, not current")
@@ -307,6 +309,45 @@ private slots:
         QCOMPARE(view.reading->details, details);
         QCOMPARE(view.reading->footer, footer);
         QCOMPARE(view.frame.notice.value_or(QString()), notice);
+    }
+
+    // For one station at one moment the operations center's tiles (and the
+    // displays, which hold the same copy) give the age the responder's sheet
+    // gives: the server's minutes with their fraction, counted on from the
+    // copy's arrival, rounded once.
+    void readingAge_isTheResponderSheets_data() {
+        QTest::addColumn<QByteArray>("minutes");
+        QTest::addColumn<int>("secondsSinceArrival");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("fraction on arrival") << QByteArray("2.7") << 0 << "3";
+        QTest::newRow("fractions adding up") << QByteArray("2.4") << 40 << "3";
+        QTest::newRow("whole, then half a minute more") << QByteArray("4") << 150 << "7";
+        QTest::newRow("just read") << QByteArray("0.2") << 10 << "0";
+        QTest::newRow("as text") << QByteArray("\"9.6\"") << 0 << "10";
+    }
+    void readingAge_isTheResponderSheets() {
+        QFETCH(QByteArray, minutes);
+        QFETCH(int, secondsSinceArrival);
+        QFETCH(QString, age);
+        const Json json = parseJson(("{\"station_id\":\"VAL-01\",\"status\":\"online\",\"minutes_since_last_reading\":" +
+                                     minutes + ",\"latest_reading\":{\"qc_status\":1}}")
+                                        .toStdString());
+        OperationsCenterDataAge dataAge;
+        dataAge.updatedAt = QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC);
+        dataAge.now = dataAge.updatedAt->addSecs(secondsSinceArrival);
+        dataAge.refreshInterval = std::chrono::minutes(5);
+
+        const QString sheet = BdrrmStationModel::fromJson(json).latestReadingText(*dataAge.updatedAt, dataAge.now);
+        QCOMPARE(sheet, QStringLiteral("Latest reading: %1 minute(s) ago").arg(age));
+
+        OperationsCenterLiveStation station = OperationsCenterLiveStation::fromJson(json);
+        station.minutesSinceLastReading = operationsCenterReadingAgeNow(station.minutesSinceLastReading, dataAge);
+        const auto tile = operationsCenterLiveStationView(Type::stationStatus, "VAL-01", station, State::ready,
+                                                          std::nullopt, dataAge);
+        // The tile keeps its own wording, "<1" for under a minute.
+        QCOMPARE(tile.reading->footer,
+                 age == QLatin1String("0") ? QStringLiteral("QC passed · updated <1 min ago")
+                                           : QStringLiteral("QC passed · updated %1 min ago").arg(age));
     }
 
     void liveView_unknownStationKeepsConfiguredId() {

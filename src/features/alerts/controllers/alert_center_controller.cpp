@@ -63,8 +63,12 @@ QCoro::Task<void> AlertCenterController::fetch(bool &flag) {
         failure = failureDescription(std::current_exception());
     }
     if (!self || disposed_) co_return;
-    if (result) data_ = std::move(result);
-    else errorMessage_ = failure;
+    if (result) {
+        data_ = std::move(result);
+        updatedAt_ = clock_ ? clock_() : QDateTime::currentDateTime();
+    } else {
+        errorMessage_ = failure;
+    }
     flag = false;
     newestFetchSettled_ = std::max(newestFetchSettled_, number);
     notify();

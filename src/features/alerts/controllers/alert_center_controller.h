@@ -2,9 +2,11 @@
 
 #include "features/alerts/data/alert_center_api_service.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <coroutine>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,10 @@ public:
     bool isLoading() const { return isLoading_; }
     bool isRefreshing() const { return isRefreshing_; }
     const std::optional<QString> &errorMessage() const { return errorMessage_; }
+    // When the reply held arrived; none before the first one.
+    const std::optional<QDateTime> &updatedAt() const { return updatedAt_; }
+    // "Now" for updatedAt; the device clock unless set.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     QCoro::Task<void> loadAlertCenter();
     QCoro::Task<void> refreshAlertCenter();
@@ -61,6 +67,8 @@ private:
     bool isRefreshing_ = false;
     std::optional<QString> errorMessage_;
     std::optional<AlertCenterDataModel> data_;
+    std::optional<QDateTime> updatedAt_;
+    std::function<QDateTime()> clock_;
     // Requests are numbered as they start; the highest number that has
     // answered tells a waiting change whether it has been seen yet.
     quint64 fetchesStarted_ = 0;

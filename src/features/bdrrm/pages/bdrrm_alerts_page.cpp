@@ -208,7 +208,7 @@ void BdrrmAlertsPage::render() {
     if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
     else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
     const LoadPresentation load =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
     notCurrent_->showFor(load);
     if (load.kind == LoadPresentation::Kind::loading) {
         body_->setCurrentWidget(loading_);

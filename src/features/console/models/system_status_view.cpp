@@ -13,6 +13,12 @@ SystemStatusView systemStatusView(BackendStatus::Reach reach, bool sessionRefuse
                 Tone::failure};
     case BackendStatus::Reach::failing:
         return {ApiClient::statusMessage(500), QStringLiteral("Backend error"), QStringLiteral("error"), Tone::failure};
+    case BackendStatus::Reach::unreadable:
+        return {ApiClient::invalidResponseSentence, QStringLiteral("Backend error"), QStringLiteral("error"),
+                Tone::failure};
+    case BackendStatus::Reach::checking:
+        return {QStringLiteral("Checking that the server still answers."), QStringLiteral("Checking"),
+                QStringLiteral("schedule"), Tone::pending};
     case BackendStatus::Reach::answered:
     case BackendStatus::Reach::unknown:
         break;

@@ -7,8 +7,9 @@
 namespace tovran {
 
 // What the sidebar's "System Status" says. It follows the outcome of the
-// client's latest requests: a status the client does not know is never shown
-// as good, and "Monitoring Active" holds only while requests are answered.
+// client's latest requests: a status the client does not know (nothing asked
+// yet, or nothing answered within the status's interval) is never shown as
+// good, and "Monitoring Active" holds only while requests are answered.
 struct SystemStatusView {
     enum class Tone { good, pending, failure };
 

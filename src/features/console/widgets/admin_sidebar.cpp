@@ -1,5 +1,6 @@
 #include "features/console/widgets/admin_sidebar.h"
 
+#include "core/auth/backend_status_check.h"
 #include "core/auth/session_refusal.h"
 #include "features/console/models/admin_dashboard_page_index.h"
 #include "features/console/models/system_status_view.h"
@@ -418,6 +419,7 @@ AdminSidebar::AdminSidebar(Config config, std::function<void(int)> onSelect, std
     applyGroupProgress(groupProgress_);
     if (groupHeader_) groupHeader_->setChevronTurns(isAnalyticsExpanded_ ? 0.5 : 0);
     showSystemStatus();
+    statusCheck_ = new BackendStatusCheck(this);
     connect(&BackendStatus::instance(), &BackendStatus::changed, this, &AdminSidebar::showSystemStatus);
     connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &AdminSidebar::showSystemStatus);
     render();

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace tovran {
 
+class BackendStatusCheck;
+
 
 
 // One clickable entry of the sidebar, in either form.
@@ -134,6 +136,8 @@ private:
     QWidget *statusBadge_ = nullptr;
     QLabel *statusBadgeIcon_ = nullptr;
     std::optional<SystemStatusView> shownStatus_;
+    // What the block shows is asked again while no page asks.
+    BackendStatusCheck *statusCheck_ = nullptr;
 };
 
 } // namespace tovran

@@ -51,6 +51,7 @@ QCoro::Task<void> AdminDashboardController::loadDashboard() {
         cityWeather_ = std::move(forecast);
         stationHealth_ = std::move(*health);
         rainfallOverview_ = std::move(rainfall);
+        updatedAt_ = clock_ ? clock_() : QDateTime::currentDateTime();
     }
     isLoading_ = false;
     notify();

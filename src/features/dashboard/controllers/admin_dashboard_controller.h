@@ -2,8 +2,10 @@
 
 #include "features/dashboard/data/admin_dashboard_api_service.h"
 
+#include <QDateTime>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace tovran {
@@ -21,6 +23,10 @@ public:
     const std::optional<CurrentWeatherModel> &cityWeather() const { return cityWeather_; }
     const std::optional<RainfallOverviewModel> &rainfallOverview() const { return rainfallOverview_; }
     const QList<StationHealthItemModel> &stationHealth() const { return stationHealth_; }
+    // When the figures held arrived; none before the first load went through.
+    const std::optional<QDateTime> &updatedAt() const { return updatedAt_; }
+    // "Now" for updatedAt; the device clock unless set.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
     QCoro::Task<void> loadDashboard();
 
@@ -40,6 +46,8 @@ private:
     std::optional<CurrentWeatherModel> cityWeather_;
     std::optional<RainfallOverviewModel> rainfallOverview_;
     QList<StationHealthItemModel> stationHealth_;
+    std::optional<QDateTime> updatedAt_;
+    std::function<QDateTime()> clock_;
     bool disposed_ = false;
 };
 

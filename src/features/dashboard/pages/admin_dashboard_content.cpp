@@ -1,6 +1,9 @@
 #include "features/dashboard/pages/admin_dashboard_content.h"
 
 #include "features/dashboard/controllers/admin_dashboard_controller.h"
+
+#include "core/auth/session_refusal.h"
+#include "core/network/backend_status.h"
 #include "shared/widgets/dashboard_card_parts.h"
 #include "features/dashboard/widgets/dashboard_kpi_strip.h"
 #include "features/dashboard/widgets/rainfall_overview_card.h"
@@ -132,7 +135,23 @@ namespace {
 LoadPresentation presentationFor(const AdminDashboardController &controller) {
     // The station-health list is never missing: an empty list is a valid answer.
     const bool hasData = controller.summary() && controller.cityWeather() && controller.rainfallOverview();
-    return presentLoad(loadFacts(controller.isLoading(), hasData, controller.errorMessage()));
+    // The page loads once: figures held while the backend has since gone, or
+    // refuses the session, are no longer current, though nothing here failed.
+    std::optional<QString> failure = controller.errorMessage();
+    if (!failure && hasData) failure = backendStatusFailure();
+    return presentLoad(loadFacts(controller.isLoading(), hasData, failure), controller.updatedAt());
+}
+
+const char *const kNotCurrentName = "dashboardNotCurrent";
+
+// The strip and the gap under it come and go together.
+void showNotCurrent(QWidget *body, const LoadPresentation &presentation) {
+    if (!body) return;
+    auto *holder = body->findChild<QWidget *>(QLatin1String(kNotCurrentName), Qt::FindDirectChildrenOnly);
+    auto *strip = holder ? holder->findChild<NotCurrentStrip *>() : nullptr;
+    if (!strip) return;
+    strip->showFor(presentation);
+    holder->setVisible(!strip->isHidden());
 }
 } // namespace
 
@@ -181,7 +200,17 @@ AdminDashboardContent::AdminDashboardContent(QWidget *parent, DashboardClock clo
     stepTurn_.setSingleShot(true);
     stepTurn_.setInterval(0);
     connect(&stepTurn_, &QTimer::timeout, this, &AdminDashboardContent::runNextStep);
+    controller_->setClock([clock = clock_] { return dashboardNow(clock); });
     connect(controller_, &AdminDashboardController::changed, this, &AdminDashboardContent::render);
+    // What the backend's status says of the figures shown changes without
+    // the page asking anything.
+    const auto showHeldState = [this] {
+        const LoadPresentation presentation = presentationFor(*controller_);
+        showNotCurrent(body_, presentation);
+        showNotCurrent(pendingBody_, presentation);
+    };
+    connect(&BackendStatus::instance(), &BackendStatus::changed, this, showHeldState);
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, showHeldState);
     stack_->setCurrentWidget(loading_);
     // One load per visit, sent in a turn of its own once the console is built
     // and shown (the spinner shows meanwhile); leaving the page disposes the
@@ -229,11 +258,15 @@ void AdminDashboardContent::startBody() {
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(0);
-    auto *notCurrent = new NotCurrentStrip(body);
-    notCurrent->showFor(presentation);
+    auto *holder = new QWidget(body);
+    holder->setObjectName(QLatin1String(kNotCurrentName));
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 12);
+    auto *notCurrent = new NotCurrentStrip(holder);
+    holderColumn->addWidget(notCurrent);
     connect(notCurrent, &NotCurrentStrip::actionTriggered, this, [this] { controller_->loadDashboard(); });
-    column->addWidget(notCurrent);
-    if (!notCurrent->isHidden()) column->addSpacing(12);
+    column->addWidget(holder);
+    showNotCurrent(body, presentation);
     pendingBody_ = body;
 
     // Each piece is made, polished and measured in a turn of its own, in

@@ -1,7 +1,8 @@
 #include "features/operations_center/models/operations_center_data_age.h"
 
+#include "core/utils/reading_age.h"
+
 #include <algorithm>
-#include <limits>
 
 namespace tovran {
 
@@ -31,13 +32,10 @@ std::optional<qint64> operationsCenterMinutesSinceUpdate(const OperationsCenterD
     return std::max<qint64>(0, age.updatedAt->secsTo(age.now) / 60);
 }
 
-std::optional<qint64> operationsCenterReadingAgeNow(const std::optional<qint64> &minutesWhenArrived,
-                                                    const OperationsCenterDataAge &age) {
-    if (!minutesWhenArrived) return std::nullopt;
-    const qint64 since = operationsCenterMinutesSinceUpdate(age).value_or(0);
-    // Backend numbers are large at worst; the sum stays far from overflow for any that are.
-    if (*minutesWhenArrived > std::numeric_limits<qint64>::max() - since) return minutesWhenArrived;
-    return *minutesWhenArrived + since;
+std::optional<double> operationsCenterReadingAgeNow(const std::optional<double> &minutesWhenArrived,
+                                                   const OperationsCenterDataAge &age) {
+    if (!minutesWhenArrived || !age.updatedAt) return minutesWhenArrived;
+    return readingAgeMinutesNow(*minutesWhenArrived, *age.updatedAt, age.now);
 }
 
 QString operationsCenterAgoText(qint64 minutes) {
@@ -47,12 +45,13 @@ QString operationsCenterAgoText(qint64 minutes) {
 }
 
 std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age,
-                                                        const std::optional<qint64> &shownAgeMinutes) {
+                                                        const std::optional<double> &shownAgeMinutes) {
     if (operationsCenterDataIsCurrent(age)) return std::nullopt;
     // The alert tile's sentence, for every tile, and since when.
     QString notice = QStringLiteral("Showing last known ") + what + QStringLiteral(" data. ");
     notice += age.failure ? *age.failure : QStringLiteral("No newer data has arrived.");
-    if (const auto minutes = shownAgeMinutes ? shownAgeMinutes : operationsCenterMinutesSinceUpdate(age))
+    const auto shown = shownAgeMinutes ? wholeMinutesOfAge(*shownAgeMinutes) : std::nullopt;
+    if (const auto minutes = shownAgeMinutes ? shown : operationsCenterMinutesSinceUpdate(age))
         notice += QStringLiteral(" Last updated ") + operationsCenterAgoText(*minutes) + QLatin1Char('.');
     return notice;
 }

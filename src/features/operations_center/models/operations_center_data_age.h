@@ -43,9 +43,10 @@ struct OperationsCenterRelayedOrigin {
 bool operationsCenterDataIsCurrent(const OperationsCenterDataAge &age);
 // Whole minutes since the data arrived; none when that is not known.
 std::optional<qint64> operationsCenterMinutesSinceUpdate(const OperationsCenterDataAge &age);
-// A reading's age now: its age when it arrived plus the time since.
-std::optional<qint64> operationsCenterReadingAgeNow(const std::optional<qint64> &minutesWhenArrived,
-                                                    const OperationsCenterDataAge &age);
+// A reading's age now, in minutes with their fraction: its age when the copy
+// carrying it arrived plus the time since, as the responder app counts it.
+std::optional<double> operationsCenterReadingAgeNow(const std::optional<double> &minutesWhenArrived,
+                                                   const OperationsCenterDataAge &age);
 // "<1 min ago", "4 min ago", "2 h 5 min ago".
 QString operationsCenterAgoText(qint64 minutes);
 // What a tile says over data that is not current: "Showing last known <what>
@@ -54,6 +55,6 @@ QString operationsCenterAgoText(qint64 minutes);
 // now (`shownAgeMinutes`): the one age it shows, and never younger than the
 // copy it came in.
 std::optional<QString> operationsCenterNotCurrentNotice(const QString &what, const OperationsCenterDataAge &age,
-                                                        const std::optional<qint64> &shownAgeMinutes = std::nullopt);
+                                                        const std::optional<double> &shownAgeMinutes = std::nullopt);
 
 } // namespace tovran

@@ -49,7 +49,9 @@ OperationsCenterLiveStation OperationsCenterLiveStation::fromJson(const Json &ob
     if (station.status.isEmpty()) station.status = QStringLiteral("offline");
     const Json &readingTime = jsonMember(reading, "obs_time_utc");
     station.observedAt = dateTime(readingTime.is_null() ? jsonMember(object, "last_obs_time_utc") : readingTime);
-    station.minutesSinceLastReading = lenient::wholeNumber(jsonMember(object, "minutes_since_last_reading"));
+    // A value no whole count of minutes could hold is none.
+    if (const auto minutes = real(jsonMember(object, "minutes_since_last_reading")); minutes && truncatedInteger(*minutes))
+        station.minutesSinceLastReading = minutes;
     station.temperature = real(jsonMember(reading, "temp"));
     station.humidity = real(jsonMember(reading, "humidity"));
     station.windSpeed = real(jsonMember(reading, "wind_speed"));

@@ -30,7 +30,9 @@ struct OperationsCenterLiveStation {
     QString status;
     // In UTC.
     std::optional<QDateTime> observedAt;
-    std::optional<qint64> minutesSinceLastReading;
+    // Kept with its fraction, so that it is rounded once where it is shown,
+    // by the rule every app shows a reading's age by.
+    std::optional<double> minutesSinceLastReading;
     std::optional<double> temperature;
     std::optional<double> humidity;
     std::optional<double> windSpeed;

@@ -1,5 +1,6 @@
 #include "features/operations_center/widgets/operations_center_station_tile_rules.h"
 
+#include "core/utils/reading_age.h"
 #include "features/operations_center/models/operations_center_widget_registry.h"
 
 #include <cmath>
@@ -39,14 +40,13 @@ QString operationsCenterStationStatusLabel(const QString &status) {
 }
 
 QString operationsCenterQcAgeText(const std::optional<qint64> &qcStatus,
-                                  const std::optional<qint64> &minutesSinceLastReading) {
+                                  const std::optional<double> &minutesSinceLastReading) {
     QString text = qcStatus == 1   ? QStringLiteral("QC passed")
                    : qcStatus == 0 ? QStringLiteral("QC questionable")
                                    : QStringLiteral("QC not checked");
-    if (minutesSinceLastReading) {
-        text += *minutesSinceLastReading > 0
-                    ? QStringLiteral(" · updated %1 min ago").arg(*minutesSinceLastReading)
-                    : QStringLiteral(" · updated <1 min ago");
+    if (const auto minutes = minutesSinceLastReading ? wholeMinutesOfAge(*minutesSinceLastReading) : std::nullopt) {
+        text += *minutes > 0 ? QStringLiteral(" · updated %1 min ago").arg(*minutes)
+                             : QStringLiteral(" · updated <1 min ago");
     }
     return text;
 }

@@ -22,9 +22,10 @@ QString operationsCenterMeasurementText(const std::optional<double> &value, int 
 QString operationsCenterCompassText(const std::optional<double> &degrees);
 // The backend's status word as a tile labels it.
 QString operationsCenterStationStatusLabel(const QString &status);
-// "QC passed" and the like, then " · updated 3 min ago" when the age is known.
+// "QC passed" and the like, then " · updated 3 min ago" when the age is known:
+// the reading's age in minutes, rounded as every app rounds it.
 QString operationsCenterQcAgeText(const std::optional<qint64> &qcStatus,
-                                  const std::optional<qint64> &minutesSinceLastReading);
+                                  const std::optional<double> &minutesSinceLastReading);
 
 // The configured station ID, trimmed; none when missing or blank.
 std::optional<QString> operationsCenterConfiguredStationId(const OperationsCenterLayoutItem &item);
