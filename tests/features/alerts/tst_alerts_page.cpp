@@ -353,6 +353,8 @@ private slots:
                                  : ScriptedResponse::json(status, "{\"message\":\"Service down\"}");
         };
         openPage(1400, 900, 60000);
+        // The alerts held say since when they hold, as the responder's do.
+        page_->controller()->setClock([] { return QDateTime(QDate::currentDate(), QTime(15, 41)); });
         QVERIFY(page_->failedView()->isVisible());
         QVERIFY(!page_->itemsSection()->isVisible());
         QCOMPARE(page_->failedView()->text(), QStringLiteral("Service down"));
@@ -372,7 +374,7 @@ private slots:
         QVERIFY(page_->itemsSection()->isVisible());
         QCOMPARE(page_->visibleItems().size(), 2);
         QVERIFY(page_->notCurrentStrip()->isVisible());
-        QCOMPARE(page_->notCurrentStrip()->message(), QStringLiteral("Not current: Service down"));
+        QCOMPARE(page_->notCurrentStrip()->message(), QStringLiteral("Not current (last updated 3:41 PM): Service down"));
         QCOMPARE(page_->notCurrentStrip()->actionButton()->text(), QStringLiteral("Try again"));
     }
 

@@ -181,7 +181,7 @@ void AlertsPage::render() {
     if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
     else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
     const LoadPresentation shown =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_));
+        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
     root_->setCurrentIndex(shown.kind == LoadPresentation::Kind::loading ? 0 : 1);
     summary_->setSummary(controller_->hasData() ? std::optional(controller_->summary()) : std::nullopt,
                          controller_->isRefreshing());
