@@ -201,6 +201,10 @@ void AdminDashboardScreen::rebuild() {
         }
         topBar_->setContent(adminDashboardPageTitle(selectedIndex_), adminDashboardPageSubtitle(selectedIndex_),
                             *session, AccountIconMapper::iconFor(session->profileIcon()));
+        if (!displaysReopened_) {
+            displaysReopened_ = true;
+            operationsCenterData_->reopenDisplaysKeptFor(session->id());
+        }
     } else if (topBar_) {
         topBar_->hide();
         topBar_->deleteLater();
@@ -406,6 +410,11 @@ QCoro::Task<bool> AdminDashboardScreen::restoreWindowsShellBeforeSessionExit() {
         rebuild();
     }
     co_return true;
+}
+
+void AdminDashboardScreen::keepDisplaysForSignIn() {
+    const qint64 account = AuthScope::signedInAccount(this);
+    if (!disposed_ && account >= 0) operationsCenterData_->keepDisplaysFor(account);
 }
 
 QCoro::Task<void> AdminDashboardScreen::confirmLogout() { return confirmSignOut(false); }
