@@ -162,7 +162,10 @@ class FormsWalk : public QObject {
         const quint16 port = QUrl(backend->baseUrl()).port();
         backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen(QHostAddress::LocalHost, port));
-        dialog->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
+        // Sent with Enter from the last field, as a user does: the refusal
+        // must not cover the field the form is scrolled to.
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirmation, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSubmitting(), 5000);
         shoot(QStringLiteral("users-create-refused-session"));
         if (auto *note = dialog->findChild<FormFailureNote *>(); note && note->offersSignInAgain())
