@@ -5,8 +5,8 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/theme/app_theme.h"
-#include "shared/widgets/app_panel.h"
 #include "shared/auth/auth_scope.h"
+#include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/kept_forms.h"
 #include "shared/widgets/material_icon.h"
@@ -30,6 +30,7 @@ namespace {
 using ApiManagementPageRules::Content;
 
 constexpr int contentMaxWidth = 1120;
+constexpr int cardPadding = 20;
 
 const QString keptFormName = QStringLiteral("integrations/credential-form");
 
@@ -38,7 +39,6 @@ struct KeptCredentialForm {
     ThirdPartyIntegrationStatus integration;
     bool allowActivation = false;
 };
-constexpr int cardPadding = 20;
 
 // The amber of the administration notice, by theme.
 struct NoticeColours {

@@ -1,7 +1,7 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 
-#include "features/integrations/controllers/api_management_controller.h"
 #include "core/auth/session_refusal.h"
+#include "features/integrations/controllers/api_management_controller.h"
 #include "features/integrations/models/api_management_page_rules.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/form_failure_note.h"
@@ -283,11 +283,8 @@ void CredentialManagementDialog::fitToWindow() {
                                            "Check the credential and try again.");
     const QString failure = failure_->text();
     failure_->showFailure(typical);
-    QList<QPair<ToneLabel *, QString>> texts;
-    for (ToneLabel *label : {successLabel_}) {
-        texts.append({label, label->text()});
-        if (label->text().isEmpty()) label->setText(typical);
-    }
+    const QString success = successLabel_->text();
+    if (success.isEmpty()) successLabel_->setText(typical);
     // As tall as its content, within the window it belongs to; the content scrolls beyond that.
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = window ? window->geometry()
@@ -298,7 +295,7 @@ void CredentialManagementDialog::fitToWindow() {
                                   ? content_->layout()->totalHeightForWidth(width)
                                   : content_->sizeHint().height();
     const int height = qMin(int(area.height() * 0.9), contentHeight + actions_->sizeHint().height());
-    for (const auto &[label, text] : texts) label->setText(text);
+    successLabel_->setText(success);
     for (const auto &[box, wasHidden] : hidden) box->setHidden(wasHidden);
     if (failure.isEmpty()) failure_->clear();
     else failure_->showFailure(failure);
