@@ -254,6 +254,17 @@ private slots:
             }
         }
         QTest::qWait(500);
+        // Leaving for another page asks the page's own question, mid-window.
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(800);
+        shoot(QStringLiteral("leave-unsaved"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QLatin1String("operationsCenterLeaveDialog") || !top->isVisible()) continue;
+            for (auto *button : top->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Cancel")) button->click();
+            }
+        }
+        QTest::qWait(500);
         page->controller()->discardDraftChanges();
 
         // Closing the main window (confirmed in its close dialog) closes the detached ones with it.
