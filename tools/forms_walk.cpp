@@ -3,9 +3,12 @@
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
 #include "dev_backend.h"
+#include "features/alerts/pages/alerts_page.h"
+#include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "features/app_update/widgets/update_available_dialog.h"
 #include "features/console/admin_dashboard_screen.h"
 #include "features/console/models/admin_dashboard_page_index.h"
+#include "features/integrations/pages/api_management_page.h"
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/reports_view_rules.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
@@ -162,7 +165,10 @@ class FormsWalk : public QObject {
         const quint16 port = QUrl(backend->baseUrl()).port();
         backend = std::make_unique<devbackend::DevBackend>();
         QVERIFY(backend->listen(QHostAddress::LocalHost, port));
-        dialog->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
+        // Sent with Enter from the last field, as a user does: the refusal
+        // must not cover the field the form is scrolled to.
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirmation, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSubmitting(), 5000);
         shoot(QStringLiteral("users-create-refused-session"));
         if (auto *note = dialog->findChild<FormFailureNote *>(); note && note->offersSignInAgain())
@@ -274,6 +280,61 @@ class FormsWalk : public QObject {
         runTask(TimePickerDialog::pickFor(QStringLiteral("Report start time"), page, QTime(9, 30)));
     }
 
+    // The backend restarts and forgets the session under a form: the form
+    // says so once, and the same account gets the form back.
+    void restartBackend(std::unique_ptr<devbackend::DevBackend> &backend) {
+        const quint16 port = QUrl(backend->baseUrl()).port();
+        backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+    }
+
+    // Manage APIs: a key tested under a refused session, then the form after signing in again.
+    void walkCredential(std::unique_ptr<devbackend::DevBackend> &backend) {
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::manageApis);
+        QTest::qWait(2500);
+        auto *page = findInMainWindow<ApiManagementPage>();
+        QVERIFY(page && !page->controller()->integrations().isEmpty());
+        auto opening = page->openCredentialDialog(true, page->controller()->integrations().first());
+        QTRY_VERIFY_WITH_TIMEOUT(page->openDialog() && page->openDialog()->isVisible(), 5000);
+        CredentialManagementDialog *dialog = page->openDialog();
+        QTest::qWait(400);
+        QTest::keyClicks(dialog->credentialField(), QStringLiteral("c0ffee00c0ffee11c0ffee22c0ffee33"));
+        restartBackend(backend);
+        dialog->testButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->errorText().isEmpty(), 5000);
+        shoot(QStringLiteral("credential-refused-session"));
+        if (FormFailureNote *note = dialog->failureNote(); note->offersSignInAgain()) note->signInAgainButton()->click();
+        QTest::qWait(1500);
+        signIn();
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::manageApis);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("credential-form-back-after-sign-in"));
+        closeDialogs();
+    }
+
+    // Alerts: a report sent under a refused session; the barangays cannot load either.
+    void walkIncident(std::unique_ptr<devbackend::DevBackend> &backend) {
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::alerts);
+        QTest::qWait(2500);
+        auto *page = findInMainWindow<AlertsPage>();
+        QVERIFY(page);
+        auto opening = page->openCreateIncidentDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog<CreateIncidentReportDialog>(), 5000);
+        auto *form = openDialog<CreateIncidentReportDialog>();
+        QTest::qWait(800);
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep water over the road."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute traffic."));
+        restartBackend(backend);
+        form->submitButton()->click();
+        QTest::qWait(2500);
+        shoot(QStringLiteral("incident-refused-session"));
+        closeDialogs();
+        QTest::qWait(500);
+        closeDialogs();
+    }
+
     void walkUpdateOffer() {
         const AppReleaseModel release(QStringLiteral("windows"), QStringLiteral("1.0.2"), 3, 1,
                                       QUrl(QStringLiteral("https://downloads.example.test/setup.exe")),
@@ -302,6 +363,8 @@ private slots:
         signIn();
         walkUsers(backend);
         walkReports(backend);
+        walkCredential(backend);
+        walkIncident(backend);
         walkUpdateOffer();
         pictureMainWindow()->close();
         QTest::qWait(300);

@@ -233,11 +233,39 @@ private slots:
         QTest::qWait(1500);
         page = findInMainWindow<OperationsCenterPage>();
         qInfo() << "draft back:" << page->controller()->hasUnsavedChanges() << page->controller()->draftItems().size();
+        qInfo() << "detached windows back after signing in again:" << detachedApps().size();
         shoot(QStringLiteral("draft-back"));
         runTask(page->controller()->saveDraft());
         QTest::qWait(800);
         qInfo() << "saved:" << page->headerVersion() << page->errorText();
         shoot(QStringLiteral("draft-saved"));
+
+        // Signing out with an unsaved change: one question that names it.
+        page->controller()->setWorkspaceMode(OperationsCenterWorkspaceMode::edit);
+        page->addMonitoringObject(OperationsCenterWidgetType::humidity);
+        QTest::qWait(300);
+        findInMainWindow<AdminDashboardScreen>()->confirmLogout();
+        QTest::qWait(800);
+        shoot(QStringLiteral("sign-out-unsaved"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QLatin1String("signOutDialog") || !top->isVisible()) continue;
+            for (auto *button : top->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Cancel")) button->click();
+            }
+        }
+        QTest::qWait(500);
+        // Leaving for another page asks the page's own question, mid-window.
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::dashboard);
+        QTest::qWait(800);
+        shoot(QStringLiteral("leave-unsaved"));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QLatin1String("operationsCenterLeaveDialog") || !top->isVisible()) continue;
+            for (auto *button : top->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Cancel")) button->click();
+            }
+        }
+        QTest::qWait(500);
+        page->controller()->discardDraftChanges();
 
         // Closing the main window (confirmed in its close dialog) closes the detached ones with it.
         pictureMainWindow()->close();

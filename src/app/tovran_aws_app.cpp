@@ -106,6 +106,8 @@ void openHomePage(QWidget *home, int page, const QString &opened) {
 QCoro::Task<void> TovranAwsApp::signInAgain() {
     QPointer<TovranAwsApp> self(this);
     if (auth_->isSubmitting()) co_return;
+    // The wall's displays close with the session; the same user gets them back.
+    if (auto *console = qobject_cast<AdminDashboardScreen *>(navigator_->widget(0))) console->keepDisplaysForSignIn();
     returnPlace_.reset();
     if (const auto page = homePage(navigator_->widget(0)); page && auth_->session())
         returnPlace_ = ReturnPlace{auth_->session()->id(), root_, *page, homeOpened(navigator_->widget(0))};

@@ -26,6 +26,7 @@
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/models/operations_center_window_launch_arguments.h"
 #include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
 #include "shared/auth/landing_components.h"
@@ -553,6 +554,93 @@ private slots:
         QTRY_VERIFY(workspace() && !workspace()->controller()->isLoading());
         QVERIFY(!workspace()->controller()->hasUnsavedChanges());
         QCOMPARE(workspace()->controller()->draftItems().size(), 2);
+    }
+
+    // The wall's displays close with the refused session and open again, as
+    // they were, once the same user has signed in again; another account gets
+    // none of them, and neither does the user who signed out by choice.
+    void signInAgain_bringsTheDisplaysBackForTheSameUserOnly() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        TovranAwsApp::Options consoleOptions = options();
+        consoleOptions.adminHome = [] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            console.pageBuilder = [](int index, const AdminDashboardPageContext &) {
+                return new QLabel(QString::number(index));
+            };
+            return new AdminDashboardScreen(std::move(console));
+        };
+        auto &registry = MultiWindowRegistry::instance();
+        QStringList opened;
+        registry.setWindowFactory([&registry, &opened](const QString &windowId) {
+            auto *display = new QWidget;
+            display->setAttribute(Qt::WA_DeleteOnClose);
+            registry.attachWidget(windowId, display);
+            opened << registry.argument(windowId);
+            display->show();
+        });
+        const auto display = [](const QString &id, int x) {
+            return OperationsCenterWindowLaunchArguments::detachedWidget(
+                       OperationsCenterDetachedWidgetRequest(
+                           OperationsCenterLayoutItem(id, OperationsCenterWidgetType::temperature, 0, 0, 4, 4),
+                           WindowsDisplayInfo(QStringLiteral("wall-%1").arg(x), QStringLiteral("Wall"), 1920, 1080, x,
+                                              0, 1920, 1040, std::nullopt, false)),
+                       QStringLiteral("0"))
+                .encode();
+        };
+        const QStringList wall{display(QStringLiteral("t1"), 1920), display(QStringLiteral("t2"), 3840)};
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, consoleOptions);
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const QString admin = QStringLiteral("admin@tovran.demo");
+        const QString password = QStringLiteral("AdminDemo2025");
+        const auto refuseThenSignInAgain = [&](const QString &email, const QString &secret) {
+            backend.state().revokeTokensOf(backend.state().accountByEmail(admin)->id);
+            SessionRefusal::noteRefused();
+            SignInAgain::run(app.navigator()->widget(0));
+            QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+            QTRY_COMPARE(registry.openFurtherWindowArguments(), QStringList());
+            QVERIFY(runTask(app.authController()->login(email, secret)));
+            QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        };
+
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        for (const QString &argument : wall) registry.createWindow(argument);
+        QCOMPARE(registry.openFurtherWindowArguments(), wall);
+
+        refuseThenSignInAgain(admin, password);
+        QTRY_COMPARE(registry.openFurtherWindowArguments(), wall);
+        QCOMPARE(opened, wall + wall);
+
+        // Another account signs in after the refusal: the wall stays dark, and
+        // nothing is left for the first user either.
+        refuseThenSignInAgain(QStringLiteral("staff@tovran.demo"), QStringLiteral("StaffDemo2025"));
+        QTest::qWait(20);
+        QCOMPARE(registry.openFurtherWindowArguments(), QStringList());
+        runTask(app.authController()->logout());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        QTest::qWait(20);
+        QCOMPARE(registry.openFurtherWindowArguments(), QStringList());
+
+        // Signed out by choice: the displays close for good.
+        for (const QString &argument : wall) registry.createWindow(argument);
+        runTask(app.authController()->logout());
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QTRY_COMPARE(registry.openFurtherWindowArguments(), QStringList());
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+        QTest::qWait(20);
+        QCOMPARE(registry.openFurtherWindowArguments(), QStringList());
+        QCOMPARE(opened.size(), 6);
+        registry.reset();
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

@@ -24,4 +24,14 @@ void SessionRefusal::rethrowNoted(const ApiException &error) {
     throw;
 }
 
+bool SessionRefusal::isRefusal(const std::exception_ptr &failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const ApiException &error) {
+        return error.statusCode() == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace tovran

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <type_traits>
 
 namespace tovran {
@@ -29,6 +30,8 @@ public:
     // handled: notes what it says of the session and throws it on. A refusal
     // reads as the one sentence for it, whatever the server wrote.
     [[noreturn]] static void rethrowNoted(const ApiException &error);
+    // Whether a caught failure is the backend refusing the session.
+    static bool isRefusal(const std::exception_ptr &failure);
 
 signals:
     void changed();

@@ -201,6 +201,10 @@ void AdminDashboardScreen::rebuild() {
         }
         topBar_->setContent(adminDashboardPageTitle(selectedIndex_), adminDashboardPageSubtitle(selectedIndex_),
                             *session, AccountIconMapper::iconFor(session->profileIcon()));
+        if (!displaysReopened_) {
+            displaysReopened_ = true;
+            operationsCenterData_->reopenDisplaysKeptFor(session->id());
+        }
     } else if (topBar_) {
         topBar_->hide();
         topBar_->deleteLater();
@@ -408,6 +412,11 @@ QCoro::Task<bool> AdminDashboardScreen::restoreWindowsShellBeforeSessionExit() {
     co_return true;
 }
 
+void AdminDashboardScreen::keepDisplaysForSignIn() {
+    const qint64 account = AuthScope::signedInAccount(this);
+    if (!disposed_ && account >= 0) operationsCenterData_->keepDisplaysFor(account);
+}
+
 QCoro::Task<void> AdminDashboardScreen::confirmLogout() { return confirmSignOut(false); }
 
 QCoro::Task<void> AdminDashboardScreen::confirmLogoutAll() { return confirmSignOut(true); }
@@ -415,16 +424,24 @@ QCoro::Task<void> AdminDashboardScreen::confirmLogoutAll() { return confirmSignO
 QCoro::Task<void> AdminDashboardScreen::confirmSignOut(bool everywhere) {
     if (disposed_) co_return;
     QPointer<AdminDashboardScreen> self(this);
-    auto question = showModalAsync<bool>(createSignOutDialog(this, everywhere));
+    // Signing out closes the page: unsaved work there is named in the one
+    // question, rather than asked about again after it.
+    const auto *guard = dynamic_cast<const PageLeaveGuard *>(page_.data());
+    const QPointer<QWidget> losing(guard && guard->hasWorkToLose() ? page_.data() : nullptr);
+    auto question = showModalAsync<bool>(createSignOutDialog(this, everywhere, losing ? guard->workToLose() : QString()));
     const std::optional<bool> answer = co_await std::move(question);
     if (!answer.value_or(false)) co_return;
     if (!self || self->disposed_) co_return;
     QPointer<AuthController> controller = AuthScope::read(this);
     if (!controller) co_return;
-    // Signing out closes the page: unsaved work there is not dropped without a word.
-    auto leaving = mayLeavePage();
-    const bool mayLeave = co_await std::move(leaving);
-    if (!mayLeave || !self || self->disposed_ || !controller) co_return;
+    if (auto *agreed = dynamic_cast<PageLeaveGuard *>(losing.data()); agreed && losing == page_) {
+        agreed->leavingAgreed();
+    } else {
+        // Work that came after the question is still asked about.
+        auto leaving = mayLeavePage();
+        const bool mayLeave = co_await std::move(leaving);
+        if (!mayLeave || !self || self->disposed_ || !controller) co_return;
+    }
 
     // The window gets its normal policy back first; a failure does not stop the sign-out.
     auto restore = restoreWindowsShellBeforeSessionExit();

@@ -73,6 +73,9 @@ public:
     QCoro::Task<void> showAccountIconPicker();
     QCoro::Task<void> confirmLogout();
     QCoro::Task<void> confirmLogoutAll();
+    // The session is about to end so that the same user can sign in again:
+    // the displays open now come back once that account is signed in.
+    void keepDisplaysForSignIn();
     QCoro::Task<void> initializeWindowsShell();
     QCoro::Task<bool> restoreWindowsShellBeforeSessionExit();
     QCoro::Task<void> handleWindowCloseRequested();
@@ -109,6 +112,7 @@ private:
     bool isSidebarCollapsed_ = false;
     bool isOperationsShellActive_ = false;
     bool disposed_ = false;
+    bool displaysReopened_ = false;
     bool firstFrameDrawn_ = false;
     QPointer<AuthController> subscribed_;
 

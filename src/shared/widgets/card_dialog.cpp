@@ -24,8 +24,19 @@ void CardDialog::setVisible(bool visible) {
     if (visible && !isVisible()) {
         applyChrome();
         if (sheetSize_.isValid()) placeAsSheet(sheetSize_);
+        else if (!testAttribute(Qt::WA_Moved)) centreOnWindow();
     }
     ValueDialog::setVisible(visible);
+}
+
+void CardDialog::centreOnWindow() {
+    // Qt would centre it on its parent, which for a page's question is the
+    // page beside the sidebar; the application's dialogs sit mid-window.
+    const QWidget *owner = parentWidget();
+    if (!owner) return;
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    const QWidget *window = owner->window();
+    move(window->mapToGlobal(window->rect().center()) - QPoint(width() / 2, height() / 2));
 }
 
 void CardDialog::placeAsSheet(QSize size) {

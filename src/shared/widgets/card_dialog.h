@@ -28,6 +28,8 @@ public:
     void placeAsSheet(QSize size);
 
 private:
+    void centreOnWindow();
+
     QSize sheetSize_;
     QVBoxLayout *outer_;
     QWidget *card_;

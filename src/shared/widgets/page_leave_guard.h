@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <QCoroTask>
 
 namespace tovran {
@@ -15,6 +17,11 @@ public:
     virtual bool hasWorkToLose() const = 0;
     // Asks the user; true when the page may go.
     virtual QCoro::Task<bool> confirmLeaving() = 0;
+    // What leaving would lose, in a sentence, for a question the shell asks
+    // itself (signing out) so that the user is asked once.
+    virtual QString workToLose() const;
+    // The user agreed, in the shell's question, to lose it.
+    virtual void leavingAgreed();
 };
 
 } // namespace tovran

@@ -1,3 +1,4 @@
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_detail_panel.h"
 #include "features/alerts/widgets/alert_items_section.h"
@@ -5,6 +6,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/account_confirm_dialog.h"
 #include "shared/widgets/date_time_pickers.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/material_icon.h"
 #include "support/test_helpers.h"
 
@@ -44,6 +46,12 @@ QCoro::Task<QList<BarangayOptionModel>> options(QList<BarangayOptionModel> list)
 
 QCoro::Task<QList<BarangayOptionModel>> failingOptions() {
     throw ApiException(QStringLiteral("The barangay options response is invalid."));
+    co_return {};
+}
+
+QCoro::Task<QList<BarangayOptionModel>> refusedOptions() {
+    SessionRefusal::noteRefused();
+    throw ApiException(QStringLiteral("Your session has expired. Please sign in again."), 401);
     co_return {};
 }
 
@@ -473,6 +481,37 @@ private slots:
         const auto again = dialog.payload();
         QVERIFY(again);
         QCOMPARE(again->toJson().dump(), draft.toJson().dump());
+    }
+
+    // A refused session is said once, in the note with its "Sign in again":
+    // the choice of barangay does not say it again with a Retry that cannot
+    // succeed before signing in.
+    void incidentDialog_refusedSession_isShownOnceInTheNote_data() {
+        QTest::addColumn<bool>("submitRefused");
+        QTest::newRow("the choices refused") << false;
+        QTest::newRow("the report and the choices refused") << true;
+    }
+    void incidentDialog_refusedSession_isShownOnceInTheNote() {
+        QFETCH(bool, submitRefused);
+        const QString refusal = QStringLiteral("Your session has expired. Please sign in again.");
+        QWidget window;
+        window.resize(1000, 760);
+        window.show();
+        CreateIncidentReportDialog::Inputs inputs{.isAdministrator = true, .loadOptions = [] { return refusedOptions(); }};
+        if (submitRefused) inputs.failure = CreateIncidentReportDialog::Failure{refusal, {}};
+        CreateIncidentReportDialog dialog(inputs, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(dialog.barangayFieldState() != QStringLiteral("loading"));
+        QCOMPARE(dialog.formErrorText(), refusal);
+        QVERIFY(dialog.findChild<FormFailureNote *>()->offersSignInAgain());
+        QCOMPARE(dialog.barangayFieldState(), QStringLiteral("choice"));
+        QVERIFY(!dialog.retryButton()->isVisible());
+        int shown = 0;
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            shown += label->isVisible() && label->text().contains(QStringLiteral("Your session has expired"));
+        QCOMPARE(shown, 1);
+        SessionRefusal::clear();
     }
 
     void incidentDialog_cancelGivesNothing() {

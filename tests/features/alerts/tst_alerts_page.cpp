@@ -241,6 +241,8 @@ private slots:
         QCOMPARE(form->formErrorText(), QStringLiteral("Your session has expired. Please sign in again."));
         auto *note = form->findChild<FormFailureNote *>();
         QVERIFY(note && note->offersSignInAgain());
+        // Said once, in the form: no bar behind it repeats the refusal.
+        QVERIFY(!snackBar_->isShowing());
 
         QVERIFY(tovran::test::pressSignInAgain(note));
         QTRY_VERIFY(opening.isReady());

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -142,11 +143,13 @@ public:
     bool dirty = true;
     bool answer = false;
     int asked = 0;
+    int agreed = 0;
     bool hasWorkToLose() const override { return dirty; }
     QCoro::Task<bool> confirmLeaving() override {
         ++asked;
         co_return answer;
     }
+    void leavingAgreed() override { ++agreed; }
 };
 
 } // namespace
@@ -514,12 +517,11 @@ private slots:
         QCOMPARE(w.control->calls.count(QStringLiteral("setPreventClose(true)")), 2);
     }
 
-    // Another page, signing out and closing the window all ask a page with
-    // unsaved work first, and a "no" keeps it.
+    // Another page and closing the window ask a page with unsaved work
+    // first, and a "no" keeps it.
     void leavingUnsavedWork_asksFirst_andANoKeepsThePage_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("another page") << "page";
-        QTest::newRow("sign out") << "signOut";
         QTest::newRow("close window") << "close";
     }
     void leavingUnsavedWork_asksFirst_andANoKeepsThePage() {
@@ -566,6 +568,65 @@ private slots:
         if (way == QLatin1String("page")) QTRY_COMPARE(w.screen->selectedIndex(), int(AdminDashboardPage::stations));
         if (way == QLatin1String("signOut")) QTRY_VERIFY(!w.auth->session().has_value());
         if (way == QLatin1String("close")) QTRY_VERIFY(w.control->destroyed);
+    }
+
+    // Signing out asks once, naming the unsaved work, centred on the window:
+    // "Cancel" keeps the page and the session, the confirmation signs out
+    // with no second question.
+    void signOut_withUnsavedWork_asksOnceNamingIt_data() {
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("this device") << false;
+        QTest::newRow("all devices") << true;
+    }
+    void signOut_withUnsavedWork_asksOnceNamingIt() {
+        QFETCH(bool, everywhere);
+        ConsoleWindow w(backend_.baseUrl());
+        QVERIFY(w.signIn(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025")));
+        QPointer<GuardedPage> guarded;
+        AdminDashboardScreen::Options options;
+        options.pageBuilder = [&guarded](int index, const AdminDashboardPageContext &) -> QWidget * {
+            if (index != AdminDashboardPage::monitoringWorkspace) return new QWidget;
+            guarded = new GuardedPage;
+            return guarded;
+        };
+        QVERIFY(w.open(options));
+        QVERIFY(w.waitForOperationsMode());
+        w.screen->selectDashboardPage(AdminDashboardPage::monitoringWorkspace);
+        QVERIFY(guarded);
+        const QString name = everywhere ? QStringLiteral("signOutAllDialog") : QStringLiteral("signOutDialog");
+        const QString confirm =
+            everywhere ? QStringLiteral("Discard and Sign Out All") : QStringLiteral("Discard and Sign Out");
+        const auto ask = [&]() -> ConsoleDialog * {
+            w.chooseFromAccountMenu(everywhere ? AccountMenuAction::logoutAll : AccountMenuAction::logout);
+            return openDialog(name);
+        };
+
+        ConsoleDialog *dialog = ask();
+        QVERIFY(dialog);
+        bool named = false;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            named = named || label->text().contains(QStringLiteral("changes that are not saved"));
+        QVERIFY(named);
+        // Losing work is not what Enter does.
+        QCOMPARE(dialog->defaultAnswerButton()->text(), QStringLiteral("Cancel"));
+        const QPoint centre = w.window->mapToGlobal(w.window->rect().center());
+        QVERIFY2((dialog->frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                                .arg(dialog->frameGeometry().center().x())
+                                .arg(dialog->frameGeometry().center().y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        QTest::mouseClick(action(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+        QTRY_VERIFY(!shownDialog(name));
+        QTest::qWait(20);
+        QCOMPARE(w.screen->currentPage(), guarded.data());
+        QVERIFY(w.auth->session().has_value());
+
+        dialog = ask();
+        QVERIFY(dialog);
+        QTest::mouseClick(action(dialog, confirm), Qt::LeftButton);
+        // The page's own question would have said no: it was not asked.
+        QTRY_VERIFY(!w.auth->session().has_value());
     }
 
     void closingTheConsole_inOperationsMode_givesTheWindowItsNormalPolicy() {

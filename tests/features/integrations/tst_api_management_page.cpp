@@ -4,10 +4,13 @@
 #include "features/integrations/pages/api_management_page.h"
 #include "features/integrations/models/api_management_page_rules.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_failure_note.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
 #include "support/backend_sign_in.h"
 #include "support/scripted_server.h"
+#include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
 #include <QCheckBox>
@@ -98,7 +101,11 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         SecureStore::setShared(std::make_shared<EncryptedFileStore>(storeDir_.path()));
     }
-    void cleanup() { AppConfig::resetCurrent(); }
+    void cleanup() {
+        AppConfig::resetCurrent();
+        SessionRefusal::clear();
+        KeptForms::clear();
+    }
 
     void credentialSourceLabel_data() {
         QTest::addColumn<QString>("source");
@@ -288,6 +295,54 @@ private slots:
         QPointer<CredentialManagementDialog> open(dialog);
         delete w.page;
         QVERIFY(!open);
+    }
+
+    // A refused session: the note offers "Sign in again" and says that the
+    // credential is not kept; the form comes back after signing in, empty.
+    void refusedSession_offersSignInAgain_andTheFormComesBackWithoutTheCredential() {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.handler = [](const RecordedRequest &request) {
+            if (request.path.endsWith("/test")) return ScriptedResponse::json(401, R"({"message":"Unauthenticated."})");
+            return ScriptedResponse::json(200, R"({"data":[{"provider":"wu","display_name":"WU"}]})");
+        };
+        AppConfig::overrideCurrent(server.baseUrl());
+        runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), QStringLiteral("t")));
+        const QString secret = QStringLiteral("secret-value-8831");
+        QString leftInField = QStringLiteral("(the dialog never closed)");
+        {
+            PageWindow w;
+            CredentialManagementDialog *dialog = w.open(0, true);
+            QVERIFY(dialog);
+            type(dialog->credentialField(), secret);
+            dialog->testButton()->click();
+            QTRY_VERIFY(!dialog->errorText().isEmpty());
+            QCOMPARE(dialog->errorText(), QStringLiteral("Your session has expired. Please sign in again. ") +
+                                              CredentialManagementDialog::credentialNotKeptText());
+            FormFailureNote *note = dialog->failureNote();
+            QVERIFY(note->isVisibleTo(dialog));
+            QVERIFY(note->offersSignInAgain());
+            connect(dialog, &QDialog::finished, dialog,
+                    [&leftInField, dialog] { leftInField = dialog->credentialField()->text(); });
+            QVERIFY(tovran::test::pressSignInAgain(note));
+            QTRY_VERIFY(!w.page->openDialog());
+        }
+        QCOMPARE(leftInField, QString());
+
+        // The page built after signing in opens the same form again, waiting for the credential.
+        PageWindow again;
+        QTRY_VERIFY(again.page->openDialog() && again.page->openDialog()->isVisible());
+        CredentialManagementDialog *dialog = again.page->openDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Update WU"));
+        QVERIFY(dialog->activateButton());
+        QCOMPARE(dialog->credentialField()->text(), QString());
+        QCOMPARE(dialog->errorText(), QString());
+        dialog->done(QDialog::Rejected);
+        QTRY_VERIFY(!again.page->openDialog());
+        // Once only.
+        PageWindow third;
+        QTest::qWait(50);
+        QVERIFY(!third.page->openDialog());
     }
 
     // Cards are shown only whole: on the first load the spinner stays until

@@ -692,6 +692,9 @@ private slots:
         auto leave = page->confirmLeaving();
         auto *question = waitForTopLevel<AccountConfirmDialog>(QStringLiteral("operationsCenterLeaveDialog"));
         QVERIFY(question);
+        // Centred on the window, as the other questions are.
+        const QPoint windowCentre = page->window()->mapToGlobal(page->window()->rect().center());
+        QTRY_VERIFY((question->frameGeometry().center() - windowCentre).manhattanLength() <= 2);
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QVERIFY(!runTask(std::move(leave)));
 

@@ -338,6 +338,43 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
+    // The refusal in a form sent with Enter from its last field lies clear
+    // of every field, in view, at the laptop sizes.
+    void refusedSession_noteCoversNoField_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void refusedSession_noteCoversNoField() {
+        QFETCH(QSize, window);
+        signIn("admin@tovran.demo", "AdminDemo2025");
+        openPage(window.width(), window.height());
+        waitForLoads();
+        AdminUserFormDialog *dialog = openCreateFormFilled();
+        QVERIFY(dialog);
+        const quint16 port = QUrl(backend_->baseUrl()).port();
+        backend_ = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend_->listen(QHostAddress::LocalHost, port));
+        auto *confirmation = dialog->findChild<QLineEdit *>("confirmationField");
+        confirmation->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(confirmation, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isSubmitting());
+        auto *note = dialog->findChild<FormFailureNote *>();
+        QTRY_VERIFY(note && note->offersSignInAgain());
+        const auto onScreen = [](const QWidget *widget) {
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        auto *viewport = dialog->findChild<QScrollArea *>()->viewport();
+        const auto inView = [&] { return onScreen(viewport).contains(onScreen(note)); };
+        QTRY_VERIFY(inView() || !viewport->isAncestorOf(note));
+        for (const QWidget *field : dialog->findChildren<QWidget *>()) {
+            if (!field->isVisible() || !(qobject_cast<const QLineEdit *>(field) || qobject_cast<const QComboBox *>(field)))
+                continue;
+            QVERIFY2(!onScreen(field).intersects(onScreen(note)), qPrintable(field->objectName()));
+        }
+        dialog->closeWith(false);
+    }
+
     // The backend restarted under an open form: the refusal shows in the
     // form with "Sign in again", and the form comes back with what was typed
     // once the same account has signed in again.

@@ -1,6 +1,7 @@
 #include "features/alerts/pages/alerts_page.h"
 
 #include "core/auth/auth_controller.h"
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 #include "features/alerts/widgets/alert_console_widgets.h"
 #include "features/alerts/widgets/alert_detail_panel.h"
@@ -374,8 +375,10 @@ AlertsPage::fileIncident(IncidentReportPayload payload) {
         if (!self || disposed_) co_return std::nullopt;
         view_.changeTab(AlertCenterTab::incidents);
     }
-    if (failure) showSnackBar(false, shown->message);
-    else showSnackBar(true, QStringLiteral("Incident report submitted successfully."));
+    // The form opens again with the failure in it; a refused session is said
+    // there once, with its "Sign in again", not again in a bar behind it.
+    if (!failure) showSnackBar(true, QStringLiteral("Incident report submitted successfully."));
+    else if (!SessionRefusal::isRefusal(failure)) showSnackBar(false, shown->message);
     busy_ = false;
     render();
     co_return shown;

@@ -1,5 +1,6 @@
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 
+#include "core/auth/session_refusal.h"
 #include "core/network/api_exception.h"
 #include "core/utils/app_time_formatter.h"
 #include "features/alerts/widgets/alert_surface.h"
@@ -340,6 +341,7 @@ void CreateIncidentReportDialog::renderBarangay() {
     }
     barangay_->clear();
     for (const BarangayOptionModel &option : options_) barangay_->addItem(option.name, option.id);
+    barangay_->setEnabled(!options_.isEmpty());
     const int selected = selectedBarangayId_ ? barangay_->findData(*selectedBarangayId_) : -1;
     barangay_->setCurrentIndex(selected);
     barangayStates_->setCurrentIndex(3);
@@ -352,21 +354,25 @@ QCoro::Task<void> CreateIncidentReportDialog::loadBarangays() {
     optionsError_.reset();
     renderBarangay();
     std::optional<QList<BarangayOptionModel>> loaded;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         auto task = inputs_.loadOptions();
         loaded = co_await std::move(task);
     } catch (...) {
-        failure = failureDescription(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self || closed_) co_return;
+    loadingOptions_ = false;
     if (loaded) {
         options_ = *loaded;
         if (!selectedBarangayId_ && !options_.isEmpty()) selectedBarangayId_ = options_.first().id;
+    } else if (SessionRefusal::isRefusal(failure)) {
+        // Retrying cannot help before signing in again: the form's note says
+        // so once, with its "Sign in again", and the choice waits empty.
+        if (formError_->text().isEmpty()) formError_->showFailure(failureDescription(failure));
     } else {
-        optionsError_ = failure;
+        optionsError_ = failureDescription(failure);
     }
-    loadingOptions_ = false;
     renderBarangay();
 }
 

@@ -109,21 +109,27 @@ void ConsoleDialog::showEvent(QShowEvent *event) {
     }
 }
 
-ConsoleDialog *createSignOutDialog(QWidget *parent, bool everywhere) {
+ConsoleDialog *createSignOutDialog(QWidget *parent, bool everywhere, const QString &workToLose) {
     auto *dialog = new ConsoleDialog(parent, true, 400);
     dialog->setObjectName(everywhere ? QStringLiteral("signOutAllDialog") : QStringLiteral("signOutDialog"));
     dialog->setHeading(QString(), QColor(), everywhere ? QStringLiteral("Sign Out All Devices")
                                                        : QStringLiteral("Sign Out"));
-    dialog->setText(everywhere ? QStringLiteral("This will revoke every active login session for your account, "
-                                                "including other computers and phones.")
-                               : QStringLiteral("Are you sure you want to sign out from this device?"));
+    QString text = everywhere ? QStringLiteral("This will revoke every active login session for your account, "
+                                               "including other computers and phones.")
+                              : QStringLiteral("Are you sure you want to sign out from this device?");
+    if (!workToLose.isEmpty()) text += QLatin1Char(' ') + workToLose;
+    dialog->setText(text);
     auto *cancel = dialog->addAction(textButton(QStringLiteral("Cancel")), false);
-    auto *confirm = new QPushButton(everywhere ? QStringLiteral("Sign Out All") : QStringLiteral("Sign Out"));
+    const bool discards = !workToLose.isEmpty();
+    QString label = everywhere ? QStringLiteral("Sign Out All") : QStringLiteral("Sign Out");
+    if (discards) label = QStringLiteral("Discard and ") + label;
+    auto *confirm = new QPushButton(label);
     confirm->setObjectName(QStringLiteral("signOutConfirmButton"));
     confirm->setMinimumHeight(38);
     styleButton(confirm, ButtonKind::filled, everywhere ? QStringLiteral("phonelink_erase") : QStringLiteral("logout"));
     dialog->addAction(confirm, true);
-    dialog->setAnswerButtons(confirm, cancel, ConfirmationDialog::Kind::ordinary);
+    dialog->setAnswerButtons(confirm, cancel,
+                             discards ? ConfirmationDialog::Kind::destructive : ConfirmationDialog::Kind::ordinary);
     return dialog;
 }
 

@@ -51,7 +51,9 @@ private:
 
 // "Sign Out" or "Sign Out All Devices": closes with true on confirmation and
 // false on "Cancel".
-ConsoleDialog *createSignOutDialog(QWidget *parent, bool everywhere);
+// `workToLose`, when given, names the unsaved work that signing out discards:
+// the one question then asks for both, and Cancel is its default.
+ConsoleDialog *createSignOutDialog(QWidget *parent, bool everywhere, const QString &workToLose = QString());
 
 // The close dialog of operations mode; closes with an OperationsCenterCloseAction.
 ConsoleDialog *createOperationsCenterCloseDialog(QWidget *parent);

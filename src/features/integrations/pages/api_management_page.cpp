@@ -5,8 +5,10 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/theme/app_theme.h"
+#include "shared/auth/auth_scope.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/kept_forms.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -29,6 +31,14 @@ using ApiManagementPageRules::Content;
 
 constexpr int contentMaxWidth = 1120;
 constexpr int cardPadding = 20;
+
+const QString keptFormName = QStringLiteral("integrations/credential-form");
+
+// Which credential form was open: never the credential typed into it.
+struct KeptCredentialForm {
+    ThirdPartyIntegrationStatus integration;
+    bool allowActivation = false;
+};
 
 // The amber of the administration notice, by theme.
 struct NoticeColours {
@@ -246,6 +256,11 @@ ApiManagementPage::ApiManagementPage(QWidget *parent)
     connect(controller_, &ApiManagementController::changed, this, &ApiManagementPage::handleChanged);
     render();
     QTimer::singleShot(0, this, [this] { controller_->load(); });
+    // The credential form its user left to sign in again opens again, empty.
+    KeptForms::reopenOnFirstShow(this, [this] {
+        if (auto kept = KeptForms::take<KeptCredentialForm>(keptFormName, AuthScope::signedInAccount(this)))
+            openCredentialDialog(kept->allowActivation, std::move(kept->integration));
+    });
 }
 
 ApiManagementPage::~ApiManagementPage() {
@@ -495,7 +510,11 @@ QCoro::Task<void> ApiManagementPage::openCredentialDialog(bool allowActivation, 
     QPointer<ApiManagementPage> self(this);
     controller_->clearPendingActivation();
     controller_->clearMessages();
-    auto *dialog = new CredentialManagementDialog(controller_, std::move(integration), allowActivation, this);
+    const qint64 account = AuthScope::signedInAccount(this);
+    auto *dialog = new CredentialManagementDialog(controller_, integration, allowActivation, this);
+    dialog->setKeepForm([account, integration, allowActivation] {
+        KeptForms::keep(keptFormName, account, KeptCredentialForm{integration, allowActivation});
+    });
     dialog_ = dialog;
     auto shown = showModalAsync<bool>(dialog);
     const auto result = co_await std::move(shown);

@@ -1,8 +1,10 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 
+#include "core/auth/session_refusal.h"
 #include "features/integrations/controllers/api_management_controller.h"
 #include "features/integrations/models/api_management_page_rules.h"
 #include "shared/widgets/account_widgets.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/ui_font.h"
@@ -137,9 +139,13 @@ void CredentialManagementDialog::build() {
     never->setWordWrap(true);
     column->addWidget(never);
 
-    errorBox_ = spaced(messageBox(false, errorLabel_));
-    errorBox_->setObjectName(QStringLiteral("credentialDialogError"));
-    column->addWidget(errorBox_);
+    failure_ = new FormFailureNote;
+    failure_->setObjectName(QStringLiteral("credentialDialogError"));
+    failure_->setContentsMargins(0, 14, 0, 0);
+    failure_->setKeepForm([this] {
+        if (keep_) keep_();
+    });
+    column->addWidget(failure_);
     successBox_ = spaced(messageBox(true, successLabel_));
     successBox_->setObjectName(QStringLiteral("credentialDialogSuccess"));
     column->addWidget(successBox_);
@@ -252,8 +258,9 @@ void CredentialManagementDialog::render() {
     if (activate_) activate_->setDefault(primary == activate_);
 
     const auto &error = controller_->errorMessage();
-    errorLabel_->setText(error.value_or(QString()));
-    errorBox_->setVisible(error.has_value());
+    if (!error) failure_->clear();
+    else if (SessionRefusal::isRefused()) failure_->showFailure(*error + QLatin1Char(' ') + credentialNotKeptText());
+    else failure_->showFailure(*error);
     if (passedHere) successLabel_->setText(ApiManagementPageRules::successfulTestMessage(*controller_->pendingActivation()));
     successBox_->setVisible(passedHere);
     if (isVisible()) fitToWindow();
@@ -266,19 +273,18 @@ void CredentialManagementDialog::fitToWindow() {
     if (fitted_) return;
     fitted_ = true;
     QList<QPair<QWidget *, bool>> hidden;
-    for (QWidget *box : {errorBox_, successBox_, confirmationRow_}) {
+    for (QWidget *box : {successBox_, confirmationRow_}) {
         if (!box) continue;
         hidden.append({box, box->isHidden()});
         box->setVisible(true);
     }
-    QList<QPair<ToneLabel *, QString>> texts;
-    for (ToneLabel *label : {errorLabel_, successLabel_}) {
-        texts.append({label, label->text()});
-        // A typical message's length, so their boxes take their usual room.
-        if (label->text().isEmpty())
-            label->setText(QStringLiteral("The provider answered that this credential could not be verified. "
-                                          "Check the credential and try again."));
-    }
+    // A typical message's length, so the boxes take their usual room.
+    const QString typical = QStringLiteral("The provider answered that this credential could not be verified. "
+                                           "Check the credential and try again.");
+    const QString failure = failure_->text();
+    failure_->showFailure(typical);
+    const QString success = successLabel_->text();
+    if (success.isEmpty()) successLabel_->setText(typical);
     // As tall as its content, within the window it belongs to; the content scrolls beyond that.
     const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = window ? window->geometry()
@@ -289,8 +295,10 @@ void CredentialManagementDialog::fitToWindow() {
                                   ? content_->layout()->totalHeightForWidth(width)
                                   : content_->sizeHint().height();
     const int height = qMin(int(area.height() * 0.9), contentHeight + actions_->sizeHint().height());
-    for (const auto &[label, text] : texts) label->setText(text);
+    successLabel_->setText(success);
     for (const auto &[box, wasHidden] : hidden) box->setHidden(wasHidden);
+    if (failure.isEmpty()) failure_->clear();
+    else failure_->showFailure(failure);
     resize(width, height);
     move(area.center() - QPoint(width / 2, height / 2));
 }
@@ -369,9 +377,13 @@ void CredentialManagementDialog::done(int result) {
 
 QLineEdit *CredentialManagementDialog::credentialField() const { return credential_->edit(); }
 
-QString CredentialManagementDialog::errorText() const {
-    return errorBox_->isVisibleTo(this) ? errorLabel_->text() : QString();
+QString CredentialManagementDialog::credentialNotKeptText() {
+    return QStringLiteral("The credential is not kept while you sign in again: paste it again afterwards.");
 }
+
+QString CredentialManagementDialog::errorText() const { return failure_->text(); }
+
+FormFailureNote *CredentialManagementDialog::failureNote() const { return failure_; }
 
 QString CredentialManagementDialog::successText() const {
     return successBox_->isVisibleTo(this) ? successLabel_->text() : QString();

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -17,6 +19,7 @@ namespace tovran {
 
 class ApiManagementController;
 class ButtonBusyIndicator;
+class FormFailureNote;
 class FormTextField;
 class ToneLabel;
 
@@ -24,8 +27,10 @@ class ToneLabel;
 // activates that same credential after a passed test and an explicit
 // confirmation. Any edit of the text after a passed test withdraws the
 // activation. The credential is never shown in clear, and the field is
-// emptied whenever the dialog goes away. Closes with true only after an
-// activation.
+// emptied whenever the dialog goes away, also when its user leaves it to
+// sign in again: a secret is not held anywhere beyond the field, so only the
+// form (which integration, which step) is kept and the credential is pasted
+// again. Closes with true only after an activation.
 class CredentialManagementDialog : public ValueDialog {
     Q_OBJECT
 public:
@@ -43,8 +48,13 @@ public:
     QCheckBox *confirmationBox() const { return confirm_; }
     QWidget *confirmationRow() const { return confirmationRow_; }
     QString errorText() const;    // empty while none is shown
+    FormFailureNote *failureNote() const;
     QString successText() const;  // empty while none is shown
     bool testPassed() const { return testPassed_; }
+    // Keeps the form (not the credential) when its user leaves it to sign in again.
+    void setKeepForm(std::function<void()> keep) { keep_ = std::move(keep); }
+    // What the failure note adds while the session is refused.
+    static QString credentialNotKeptText();
 
     void done(int result) override;
 
@@ -72,8 +82,8 @@ private:
     QWidget *content_ = nullptr;
     QBoxLayout *actions_ = nullptr;
     FormTextField *credential_ = nullptr;
-    QWidget *errorBox_ = nullptr;
-    ToneLabel *errorLabel_ = nullptr;
+    FormFailureNote *failure_ = nullptr;
+    std::function<void()> keep_;
     QWidget *successBox_ = nullptr;
     ToneLabel *successLabel_ = nullptr;
     QWidget *confirmationRow_ = nullptr;

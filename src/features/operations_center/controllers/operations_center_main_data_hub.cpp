@@ -1,11 +1,13 @@
 #include "features/operations_center/controllers/operations_center_main_data_hub.h"
 
+#include "core/auth/kept_work.h"
 #include "features/alerts/data/alert_center_api_service.h"
 #include "features/operations_center/controllers/operations_center_alert_data_controller.h"
 #include "features/operations_center/controllers/operations_center_live_data_controller.h"
 #include "features/operations_center/controllers/operations_center_trend_controller.h"
 #include "features/operations_center/data/operations_center_live_data_api_service.h"
 #include "features/operations_center/data/operations_center_trend_data_api_service.h"
+#include "features/operations_center/models/operations_center_window_launch_arguments.h"
 
 #include <algorithm>
 
@@ -13,6 +15,8 @@ namespace tovran {
 
 namespace {
 using Bridge = OperationsCenterCrossWindowDataBridge;
+
+const QString keptDisplaysKey = QStringLiteral("operations_center.displays");
 
 // Runs a poller that is wanted and pauses one that is not; one never wanted
 // is never started.
@@ -66,6 +70,24 @@ void OperationsCenterMainDataHub::dispose() {
     trends_->dispose();
     live_->dispose();
     if (options_.closesDisplaysWhenDisposed) MultiWindowRegistry::instance().closeFurtherWindows();
+}
+
+void OperationsCenterMainDataHub::keepDisplaysFor(qint64 account) {
+    QStringList displays;
+    for (const QString &argument : MultiWindowRegistry::instance().openFurtherWindowArguments()) {
+        const auto launch = OperationsCenterWindowLaunchArguments::tryDecode(argument);
+        if (launch && launch->isDetachedWidgetWindow() && launch->payload()) displays << argument;
+    }
+    if (!displays.isEmpty()) KeptWork::keep(keptDisplaysKey, account, displays);
+}
+
+void OperationsCenterMainDataHub::reopenDisplaysKeptFor(qint64 account) {
+    if (disposed_) return;
+    const auto kept = KeptWork::take(keptDisplaysKey, account);
+    const auto *displays = kept ? std::any_cast<QStringList>(&*kept) : nullptr;
+    if (!displays) return;
+    // Each opens as it was sent: the same tile on the same display.
+    for (const QString &argument : *displays) MultiWindowRegistry::instance().createWindow(argument);
 }
 
 void OperationsCenterMainDataHub::holdForPage() {

@@ -61,6 +61,13 @@ public:
     // How many displays' trend queries the hub holds.
     int heldDisplayTrends() const { return int(displayTrends_.size()); }
 
+    // The session is about to end so that its user can sign in again: the
+    // displays open now are kept, in memory only, for `account`.
+    void keepDisplaysFor(qint64 account);
+    // Opens again the displays kept for `account`; those kept for another
+    // account are dropped.
+    void reopenDisplaysKeptFor(qint64 account);
+
     void dispose();
     bool isDisposed() const { return disposed_; }
 

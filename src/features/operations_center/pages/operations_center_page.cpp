@@ -619,6 +619,13 @@ QCoro::Task<void> OperationsCenterPage::sendMonitoringObjectToDisplay(const QStr
 
 bool OperationsCenterPage::hasWorkToLose() const { return !disposed_ && controller_->hasUnsavedChanges(); }
 
+QString OperationsCenterPage::workToLose() const {
+    return QStringLiteral("This workspace has changes that are not saved; they will be discarded. The saved "
+                          "workspace stays as it was.");
+}
+
+void OperationsCenterPage::leavingAgreed() { leaveAgreed_ = true; }
+
 QCoro::Task<bool> OperationsCenterPage::confirmLeaving() {
     QPointer<OperationsCenterPage> self(this);
     auto ask = [self]() -> QCoro::Task<bool> {

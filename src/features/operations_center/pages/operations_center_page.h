@@ -90,6 +90,8 @@ public:
 
     bool hasWorkToLose() const override;
     QCoro::Task<bool> confirmLeaving() override;
+    QString workToLose() const override;
+    void leavingAgreed() override;
 
     // The page's actions, as its controls run them.
     void addMonitoringObject(OperationsCenterWidgetType type);

@@ -399,6 +399,15 @@ void AdminUserFormDialog::build() {
                                    form);
         fields->addWidget(informationBanner(QStringLiteral("devices"), revokes, form));
     }
+    // At the end of the form, in its flow: beside the buttons it would sit
+    // over whichever field the form was scrolled to. It scrolls into view
+    // when shown.
+    failure_ = new FormFailureNote(form);
+    failure_->setKeepForm([this] {
+        readTexts();
+        if (keep_) keep_(state_);
+    });
+    fields->addWidget(failure_);
     fields->addStretch(1);
     // Fields keep their height when messages make the form taller than the
     // panel; the form scrolls instead of squeezing them.
@@ -409,15 +418,6 @@ void AdminUserFormDialog::build() {
     }
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
-
-    // Above the buttons, whatever part of the form is in view.
-    failure_ = new FormFailureNote(panel_);
-    failure_->setContentsMargins(22, 4, 22, 10);
-    failure_->setKeepForm([this] {
-        readTexts();
-        if (keep_) keep_(state_);
-    });
-    layout->addWidget(failure_);
 
     divider();
 

@@ -7,6 +7,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -60,6 +61,17 @@ void MultiWindowRegistry::closeFurtherWindows() {
     for (const auto &window : open) {
         if (window) window->close();
     }
+}
+
+QStringList MultiWindowRegistry::openFurtherWindowArguments() const {
+    QList<int> ids;
+    for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
+        if (it->widget) ids << it.key().toInt();
+    }
+    std::sort(ids.begin(), ids.end());
+    QStringList arguments;
+    for (int id : std::as_const(ids)) arguments << windows_.value(QString::number(id)).argument;
+    return arguments;
 }
 
 void MultiWindowRegistry::setChannelHandler(const QString &channel, std::optional<ChannelHandler> handler) {

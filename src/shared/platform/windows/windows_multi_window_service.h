@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <QCoroTask>
@@ -35,6 +36,8 @@ public:
     QString createWindow(const QString &argument);
     // Closes every window but the main one.
     void closeFurtherWindows();
+    // The launch arguments of the further windows open now, oldest first.
+    QStringList openFurtherWindowArguments() const;
 
     void setChannelHandler(const QString &channel, std::optional<ChannelHandler> handler);
     QCoro::Task<QString> invoke(QString channel, QString method, QString arguments);
