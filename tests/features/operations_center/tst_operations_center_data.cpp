@@ -395,7 +395,7 @@ private slots:
     // ---- Layouts on the wire ----
 
     void layouts_areSentInTheirSaveForm() {
-        layoutReply_ = "{\"data\":{\"id\":12,\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
+        layoutReply_ = "{\"data\":{\"id\":\"a b/12\",\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
         OperationsCenterLayoutApiService service;
         const QList<OperationsCenterLayoutItem> items{
             OperationsCenterLayoutItem(QStringLiteral("  "), OperationsCenterWidgetType::temperature, 0, 0, 3, 3),
@@ -426,6 +426,15 @@ private slots:
         QCOMPARE(str(body["version"]), str(Json(3)));
     }
 
+    // Kept under another ID, the next save of the draft would go to that layout.
+    void layouts_updateAnsweredForAnotherLayoutIsRefused() {
+        layoutReply_ = "{\"data\":{\"id\":13,\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
+        OperationsCenterLayoutApiService service;
+        QCOMPARE(apiFailureOf([&] { runTask(service.updateLayout(QStringLiteral("12"), QStringLiteral("Wall"),
+                                                                 std::nullopt, {}, 3)); }),
+                 QStringLiteral("The updated Operations Center layout response is invalid."));
+    }
+
     // One layout that cannot be read is set aside and named; the others are
     // listed. Only a list that is no list fails whole.
     void layouts_listTheReadableAndNameTheRest_data() {
@@ -449,6 +458,11 @@ private slots:
             << QStringList{"Depot"}
             << "The saved workspace ID 2 could not be read and is not listed: Operations Center layout field "
                "\"name\" is required.";
+        QTest::newRow("a second layout under a listed ID")
+            << "{'data': [" + good + ", {'id': ' 1 ', 'name': 'Wall', 'version': 5, 'items': []}, {'id': 3, 'name':"
+               " 'Wall', 'version': 1, 'items': []}]}"
+            << QStringList{"Depot", "Wall"}
+            << "The saved workspace \"Wall\" could not be read and is not listed: It has the same ID as \"Depot\".";
         QTest::newRow("a number, then four more")
             << "{'data': [4, {'id': 'x'}, {'name': 'B'}, {'name': 'C', 'id': 3}, {'name': 'D'}, " + good + "]}"
             << QStringList{"Depot"}
