@@ -23,7 +23,7 @@ Json textMap(const QMap<QString, QString> &map) {
 }
 
 Json observationJson(const OperationsCenterTrendObservation &observation) {
-    return Json{{"station_id", text(observation.stationId)},
+    Json json{{"station_id", text(observation.stationId)},
                 {"obs_time_utc", operationsCenterUtcJson(observation.observedAtUtc)},
                 {"epoch", orNull(observation.epoch)},
                 {"qc_status", observation.qcStatus},
@@ -39,6 +39,9 @@ Json observationJson(const OperationsCenterTrendObservation &observation) {
                 {"precip_total", orNull(observation.precipTotal)},
                 {"uv", orNull(observation.uv)},
                 {"solar_radiation", orNull(observation.solarRadiation)}};
+    // Relayed as left out, so that a display says so as the main window does.
+    for (const QString &key : observation.leftOut) json[ss(key)] = "NaN";
+    return json;
 }
 
 } // namespace
