@@ -73,8 +73,12 @@ bool isReservedDeviceName(const QString &fileName) {
 bool isInvisible(char32_t c) {
     switch (c) {
     case 0x034F: // combining grapheme joiner
-    case 0x115F: case 0x1160: case 0x3164: case 0xFFA0: // Hangul fillers
-    case 0x17B4: case 0x17B5: // Khmer inherent vowels
+    case 0x115F: // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x17B4: // Khmer inherent vowels
+    case 0x17B5:
     case 0x2800: // Braille blank
         return true;
     default: break;

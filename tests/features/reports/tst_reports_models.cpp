@@ -249,6 +249,9 @@ private slots:
                                        << "RPT-6.csv";
         QTest::newRow("Braille blanks and an extension")
             << "{'filename':'\u2800\u2800.csv'}" << "{'report_number':'RPT-7','format':'csv'}" << "RPT-7.csv";
+        QTest::newRow("a filler for a name, number and title")
+            << "{'filename':'\u3164'}" << "{'report_number':'\u2800','title':'\u3164','format':'xlsx'}"
+            << "report-export.xlsx";
         QTest::newRow("nothing known") << "{}" << "{'format':'x y'}" << "report-export.dat";
         QTest::newRow("format known, nothing else") << "{}" << "{}" << "report-export.pdf";
     }

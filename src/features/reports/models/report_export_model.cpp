@@ -53,9 +53,10 @@ QString ReportExportModel::fileNameFor(const GeneratedReportModel &report) const
     if (!named.isEmpty()) return named;
     const QString extension = type.isEmpty() ? QStringLiteral("dat") : type;
 
+    const auto shown = [](const QString &base) { return !ReportFileSaver::sanitizeFilename(base).isEmpty(); };
     QString base = report.reportNumber.trimmed();
-    if (base.isEmpty() || base == GeneratedReportModel().reportNumber) base = report.title.trimmed();
-    if (base.isEmpty() || base == GeneratedReportModel().title) {
+    if (!shown(base) || base == GeneratedReportModel().reportNumber) base = report.title.trimmed();
+    if (!shown(base) || base == GeneratedReportModel().title) {
         return extension == QLatin1String("dat") ? fallbackFileName : QStringLiteral("report-export.") + extension;
     }
     return base + QLatin1Char('.') + extension;
