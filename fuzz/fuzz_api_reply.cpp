@@ -140,8 +140,7 @@ void readObject(const Json &value) {
 // reply's numbers, so only a bounded few read-outs are asked for per input.
 constexpr int readOutsPerChart = 8;
 
-void buildTrendCharts(const Json &reply) {
-    const auto trend = OperationsCenterTrendDataApiService::readReply(reply);
+void buildTrendCharts(const OperationsCenterStationTrend &trend) {
     using Type = OperationsCenterWidgetType;
     for (const Type type : {Type::temperature, Type::humidity, Type::wind, Type::pressure, Type::rainfall}) {
         operationsCenterTrendHistory(type, &trend, false, false, std::nullopt);
@@ -264,7 +263,6 @@ void readReply(const Json &reply) {
     tryRead([&] { ReportsApiService::readTemplatesReply(reply); });
     tryRead([&] { ReportsApiService::readRecentReportsReply(reply); });
     tryRead([&] { buildRunRequest(reply); });
-    tryRead([&] { buildTrendCharts(reply); });
     tryRead([&] { buildRainfallChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
     tryRead([&] { buildWindChart(analyticsDocumentData(reply, QStringLiteral("invalid"))); });
     tryRead([&] {
@@ -341,6 +339,23 @@ void crossCheckListEntries(const QByteArray &body, const QByteArray &contentType
     });
 }
 
+// The trend read from the bytes, where a number no double holds is one value
+// left out, is the document reader's whenever that one reads it.
+void crossCheckTrend(const QByteArray &body, const QByteArray &contentType) {
+    std::optional<OperationsCenterStationTrend> document;
+    try {
+        document = OperationsCenterTrendDataApiService::readReply(ApiClient::decodeReply(body, contentType));
+    } catch (const std::exception &) {
+    }
+    std::optional<OperationsCenterStationTrend> direct;
+    try {
+        direct = OperationsCenterTrendDataApiService::readReplyBody(body, contentType);
+    } catch (const std::exception &) {
+    }
+    if (document && direct != document) std::abort();
+    if (direct) tryRead([&] { buildTrendCharts(*direct); });
+}
+
 // The readers that take the reply's bytes, as the services hand them over.
 void readReplyBytes(const ApiReplyBody &arrived, const QByteArray &body) {
     tryRead([&] { ReportsApiService::readTemplatesBody({body, arrived.contentType}); });
@@ -350,6 +365,7 @@ void readReplyBytes(const ApiReplyBody &arrived, const QByteArray &body) {
     crossCheckExport(arrived, body);
     tryRead([&] { readReplyBody(arrived, &OperationsCenterLayoutApiService::readLayoutList); });
     tryRead([&] { readReplyBody(arrived, &OperationsCenterConfigurationCatalogApiService::readReply); });
+    crossCheckTrend(body, arrived.contentType);
     buildCitizenViews(arrived);
 }
 

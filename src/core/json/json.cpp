@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -129,6 +131,94 @@ Json parseJson(const char *begin, const char *end) {
 Json parseJson(const QByteArray &text) { return parseJson(text.constData(), text.constData() + text.size()); }
 
 Json parseJson(const std::string &text) { return parseJson(text.data(), text.data() + text.size()); }
+
+namespace {
+
+bool isTokenCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' ||
+           c == '-';
+}
+
+bool startsNumberLike(char c) { return (c >= '0' && c <= '9') || c == '-' || c == 'N' || c == 'I'; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view token) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < token.size() && isDigit(token[i])) ++i;
+        return i > from;
+    };
+    if (i < token.size() && token[i] == '-') ++i;
+    if (i < token.size() && token[i] == '0') ++i;
+    else if (!digits()) return false;
+    if (i < token.size() && token[i] == '.' && (++i, !digits())) return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == token.size();
+}
+
+bool isNonFiniteToken(std::string_view token) {
+    if (token == "NaN" || token == "Infinity" || token == "-Infinity") return true;
+    // Only an exponent or more digits than a double's range can overflow.
+    if (token.find_first_of("eE") == std::string_view::npos && token.size() < 300) return false;
+    if (!isJsonNumber(token)) return false;
+    try {
+        return !std::isfinite(Json::parse(token).get<double>());
+    } catch (const Json::out_of_range &) {
+        return true;
+    }
+}
+
+} // namespace
+
+QByteArray quoteNonFiniteNumbers(const QByteArray &json) {
+    const char *text = json.constData();
+    const qsizetype size = json.size();
+    QByteArray quoted;
+    qsizetype copied = 0;
+    // Only values are quoted: a bare token where a key belongs stays as
+    // malformed as it came.
+    std::vector<char> open;
+    char previous = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            open.push_back(c);
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            open.pop_back();
+        } else if (startsNumberLike(c)) {
+            qsizetype end = i;
+            while (end < size && isTokenCharacter(text[end])) ++end;
+            const bool inList = !open.empty() && open.back() == '[';
+            const bool valuePlace = previous == ':' || previous == '[' || previous == 0 || (previous == ',' && inList);
+            const std::string_view token(text + i, std::size_t(end - i));
+            if (valuePlace && isNonFiniteToken(token)) {
+                quoted.append(text + copied, i - copied).append('"').append(token.data(), qsizetype(token.size()));
+                quoted.append('"');
+                copied = end;
+            }
+            i = end - 1;
+        }
+        previous = c;
+    }
+    if (copied == 0) return json;
+    return quoted.append(text + copied, size - copied);
+}
 
 QStringList jsonTextList(const Json &value) {
     QStringList out;

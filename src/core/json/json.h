@@ -63,6 +63,13 @@ void refuseNulInJson(const char *begin, const char *end);
 // Whether the text's lists and objects nest deeper than `limit` (strings are skipped).
 bool jsonNestsDeeperThan(const char *begin, const char *end, int limit);
 
+// A reply's JSON text with every value that is a number no double can hold
+// (the tokens NaN, Infinity and -Infinity, or a number past a double's range
+// such as 1e999) turned into a text of itself, so that the document reads and
+// its reader decides what such a value is worth rather than losing the whole.
+// Texts, keys and everything else stay byte for byte.
+QByteArray quoteNonFiniteNumbers(const QByteArray &json);
+
 // Texts of a list, trimmed, blanks dropped; anything but a list gives none.
 QStringList jsonTextList(const Json &value);
 

@@ -9,6 +9,7 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tovran {
@@ -67,6 +68,54 @@ bool isReservedDeviceName(const QString &fileName) {
     return device.match(base).hasMatch();
 }
 
+// Characters that draw nothing: blanks and separators, controls, format
+// characters, and the fillers that the Hangul and Braille blocks draw blank.
+bool isInvisible(char32_t c) {
+    switch (c) {
+    case 0x034F: // combining grapheme joiner
+    case 0x115F: // Hangul fillers
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x17B4: // Khmer inherent vowels
+    case 0x17B5:
+    case 0x2800: // Braille blank
+        return true;
+    default: break;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format: return true;
+    default: return false;
+    }
+}
+
+// Whether anything before the name's extension can be seen.
+bool showsAName(const QString &fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
+    const auto codePoints = stem.toUcs4();
+    return std::any_of(codePoints.begin(), codePoints.end(), [](char32_t c) { return !isInvisible(c); });
+}
+
+// An extension that names a type ("exe", "jpg"), as opposed to the tail of a
+// name such as "v1.2".
+bool namesAType(QStringView extension) {
+    static const QRegularExpression type(QStringLiteral("^[A-Za-z0-9]{0,7}[A-Za-z][A-Za-z0-9]{0,7}$"));
+    return extension.size() <= 8 && type.match(extension.toString()).hasMatch();
+}
+
+QString withExtension(const QString &fileName, const QString &extension) {
+    const qsizetype dot = extensionStart(fileName);
+    const QStringView own = QStringView(fileName).mid(std::min(dot + 1, fileName.size()));
+    if (dot < fileName.size() && own.compare(extension, Qt::CaseInsensitive) == 0) return numberedName(fileName, 1);
+    const QString stem = dot < fileName.size() && namesAType(own) ? fileName.left(dot) : fileName;
+    return fitted(stem, QLatin1Char('.') + extension);
+}
+
 struct Written {
     QString path;
     QString failure;
@@ -100,7 +149,9 @@ Written writeFile(const QString &directory, const QString &fileName, const QByte
 
 } // namespace
 
-QString ReportFileSaver::sanitizeFilename(const QString &fileName) {
+QString ReportFileSaver::sanitizeFilename(const QString &fileName, const QString &extension) {
+    // A file whose name is a blank or one filler character is one nobody can find or tell apart.
+    if (!showsAName(fileName)) return QString();
     static const QRegularExpression reserved(QStringLiteral(R"([<>:"/\\|?*])"));
     static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
                                                QRegularExpression::UseUnicodePropertiesOption);
@@ -135,6 +186,9 @@ QString ReportFileSaver::sanitizeFilename(const QString &fileName) {
     if (cleaned.isEmpty()) return cleaned;
     // A leading dot hides the file on Linux; a device name opens the device on Windows.
     if (cleaned.front() == QLatin1Char('.') || isReservedDeviceName(cleaned)) cleaned.prepend(QLatin1Char('_'));
+    // The type is the one asked for: a server's "report.csv.exe" must not
+    // become a program, nor "\u202Egpj.exe" one that shows as a picture.
+    if (!extension.isEmpty()) return withExtension(cleaned, extension);
     return numberedName(cleaned, 1);
 }
 
@@ -148,12 +202,12 @@ QString ReportFileSaver::targetDirectory() {
     return QDir::tempPath();
 }
 
-QCoro::Task<QString> ReportFileSaver::saveFile(QByteArray bytes, QString fileName) {
+QCoro::Task<QString> ReportFileSaver::saveFile(QByteArray bytes, QString fileName, QString extension) {
     const QString directory = targetDirectory();
     // Qt gives an empty temporary path when TMPDIR names a missing folder; the
     // file must not land at the file system's root instead.
     if (directory.isEmpty()) throw std::runtime_error("No temporary folder is available for the file.");
-    const QString fileNameInFolder = sanitizeFilename(fileName);
+    const QString fileNameInFolder = sanitizeFilename(fileName, extension);
     if (fileNameInFolder.isEmpty()) throw std::runtime_error("The file has no name.");
 
     // Off the UI thread: exports can be large and the commit waits for the disk.

@@ -15,7 +15,9 @@ public:
     // replaces a file: when the name is taken the first free "name (2).ext",
     // "name (3).ext"... is used. Fails with std::runtime_error carrying the
     // file system's error.
-    static QCoro::Task<QString> saveFile(QByteArray bytes, QString fileName);
+    // With an `extension` ("csv", "xlsx", "pdf"), the file takes it whatever
+    // the name says: see sanitizeFilename.
+    static QCoro::Task<QString> saveFile(QByteArray bytes, QString fileName, QString extension = QString());
 
     // A name safe on Windows and unable to leave the target folder: the nine
     // characters Windows refuses become "_", each run of white space one "_",
@@ -25,7 +27,11 @@ public:
     // a Windows device name (CON, nul.csv) gets a "_" before it, and the name
     // is cut to 248 UTF-8 bytes keeping its extension (the save writes
     // under the name and a 7-byte suffix first, within the 255 every system allows).
-    static QString sanitizeFilename(const QString &fileName);
+    // A name whose part before its extension shows nothing (blanks,
+    // separators, format characters, fillers such as U+3164 or U+2800) is no
+    // name: empty. With an `extension`, the name ends in it: its own
+    // extension of letters and digits is replaced, anything else kept before it.
+    static QString sanitizeFilename(const QString &fileName, const QString &extension = QString());
 
     // USERPROFILE (or, when unset, HOME) followed by Downloads when that folder
     // exists; otherwise the system's temporary folder. Never creates a folder.

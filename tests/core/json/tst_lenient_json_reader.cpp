@@ -42,6 +42,27 @@ private slots:
         QCOMPARE(lenient::optionalInteger(object, "up"), std::numeric_limits<qint64>::max());
         QCOMPARE(lenient::integer(object, "cut"), 7);
     }
+
+    // Only values that no double holds become texts; keys, texts and numbers
+    // that read stay as they came, and a document broken elsewhere stays broken.
+    void quoteNonFiniteNumbers_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("values") << QByteArray("{\"a\": NaN, \"b\": [1, Infinity,-Infinity ,1e999], \"c\": -2E+400}")
+                                << QByteArray("{\"a\": \"NaN\", \"b\": [1, \"Infinity\",\"-Infinity\" ,\"1e999\"], "
+                                              "\"c\": \"-2E+400\"}");
+        QTest::newRow("numbers that read") << QByteArray("[1e308, 1e-999, -0.5e3, 12]") << QByteArray();
+        QTest::newRow("inside texts") << QByteArray("{\"NaN\": \"1e999 \\\" NaN\"}") << QByteArray();
+        QTest::newRow("in place of a key") << QByteArray("{NaN: 1, \"a\": 1, Infinity: 2}") << QByteArray();
+        QTest::newRow("not a number") << QByteArray("[Nonsense, 1e999x, 01]") << QByteArray();
+    }
+    void quoteNonFiniteNumbers() {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, expected);
+        const QByteArray quoted = tovran::quoteNonFiniteNumbers(json);
+        QCOMPARE(quoted, expected.isEmpty() ? json : expected);
+        if (!expected.isEmpty()) QVERIFY(!parseJson(quoted).is_discarded());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLenientJsonReader)

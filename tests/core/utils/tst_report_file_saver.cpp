@@ -115,6 +115,36 @@ private slots:
         QVERIFY(result.toUtf8().size() <= 255);
     }
 
+    // A name that shows nothing is no name, and the type asked for is the
+    // saved file's whatever the name says.
+    void sanitizeFilename_visibleNameOfTheTypeAskedFor_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("override hiding a program") << QStringLiteral("\u202Egpj.exe") << "csv" << "gpj.csv";
+        QTest::newRow("second extension") << "report.csv.exe" << "csv" << "report.csv.csv";
+        QTest::newRow("the type asked for") << "May.XLSX" << "xlsx" << "May.XLSX";
+        QTest::newRow("another type asked for") << "May.xlsx" << "pdf" << "May.pdf";
+        QTest::newRow("no extension") << "notes" << "pdf" << "notes.pdf";
+        QTest::newRow("a version is no type") << "rain v1.2" << "csv" << "rain_v1.2.csv";
+        QTest::newRow("trailing dot") << "report.csv." << "csv" << "report.csv";
+        QTest::newRow("long name") << QString(300, QLatin1Char('r')) + ".exe" << "xlsx"
+                                   << QString(243, QLatin1Char('r')) + ".xlsx";
+        QTest::newRow("Hangul filler") << QStringLiteral("\u3164") << "" << "";
+        QTest::newRow("Braille blanks before the extension") << QStringLiteral("\u2800\u2800.csv") << "" << "";
+        QTest::newRow("Hangul fillers and a halfwidth one")
+            << QStringLiteral("\u115F\u1160 \uFFA0.pdf") << "pdf" << "";
+        QTest::newRow("separators") << QStringLiteral("\u3000\u2028\u00A0.csv") << "csv" << "";
+        QTest::newRow("blanks only") << "   " << "csv" << "";
+        QTest::newRow("a filler beside a letter") << QStringLiteral("\u3164a.csv") << "csv" << QStringLiteral("\u3164a.csv");
+    }
+    void sanitizeFilename_visibleNameOfTheTypeAskedFor() {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QFETCH(QString, cleaned);
+        QCOMPARE(ReportFileSaver::sanitizeFilename(name, extension), cleaned);
+    }
+
     void saveFile_writesIntoDownloadsAndReturnsThePath() {
         QVERIFY(QDir().mkpath(downloads()));
         const QString path = runTask(ReportFileSaver::saveFile("%PDF-1.7 report", QStringLiteral("May: report.pdf")));

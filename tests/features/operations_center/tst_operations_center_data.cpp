@@ -9,6 +9,8 @@
 #include "features/operations_center/data/operations_center_layout_api_service.h"
 #include "features/operations_center/data/operations_center_live_data_api_service.h"
 #include "features/operations_center/data/operations_center_trend_data_api_service.h"
+#include "features/operations_center/models/operations_center_snapshot_json.h"
+#include "features/operations_center/widgets/operations_center_trend_tile_rules.h"
 #include "support/scripted_server.h"
 #include "support/test_helpers.h"
 
@@ -284,9 +286,6 @@ private slots:
         QTest::newRow("temp a word") << "/observations/0/temp"
                                      << "'warm'"
                                      << "Operations Center trend observation temp must be numeric.";
-        QTest::newRow("temp infinite") << "/observations/0/temp"
-                                       << "<infinity>"
-                                       << "Operations Center trend observation temp must be finite.";
         QTest::newRow("qc a fraction") << "/observations/0/qc_status"
                                        << "'1.5'"
                                        << "Operations Center trend observation qc_status must be an integer.";
@@ -314,8 +313,6 @@ private slots:
         const Json::json_pointer at(ss(pointer));
         if (value == QLatin1String("<remove>"))
             trend.at(at.parent_pointer()).erase(at.back());
-        else if (value == QLatin1String("<infinity>"))
-            trend[at] = std::numeric_limits<double>::infinity();
         else
             trend[at] = doc(value);
         QCOMPARE(apiFailureOf([&] {
@@ -345,6 +342,43 @@ private slots:
         QCOMPARE(read.station.stationName, QStringLiteral("IVALMO01"));
         QCOMPARE(read.units.value(QStringLiteral("extra")), QStringLiteral("kept"));
         QCOMPARE(read.windowStart, QDateTime(QDate(2026, 3, 11), QTime(2, 42, 30), Qt::UTC));
+    }
+
+    // A measurement that is no finite number, as a number or as a text, is
+    // left out alone: the rest of the trend is drawn, and the tile says so.
+    void trend_leavesOutValuesThatAreNoFiniteNumbers_data() {
+        QTest::addColumn<QByteArray>("token");
+        for (const char *token : {"1e999", "-1E+999", "NaN", "Infinity", "-Infinity", "\"NaN\"", "\" Infinity \"",
+                                  "\"-infinity\"", "\"1e999\"", "\"inf\""})
+            QTest::newRow(token) << QByteArray(token);
+    }
+    void trend_leavesOutValuesThatAreNoFiniteNumbers() {
+        QFETCH(QByteArray, token);
+        Json trend = trendDocument();
+        trend["observations"][0]["temp"] = "@";
+        trend["observations"][1]["humidity"] = 81;
+        const QByteArray body = bytes(Json{{"data", trend}}).replace("\"@\"", token);
+
+        const auto read = OperationsCenterTrendDataApiService::readReplyBody(body, "application/json");
+        QCOMPARE(read.observations.size(), 2);
+        QCOMPARE(read.observations.at(0).temp, std::nullopt);
+        QCOMPARE(read.observations.at(0).leftOut, QStringList{QStringLiteral("temp")});
+        QCOMPARE(read.observations.at(0).epoch, std::optional<qint64>(1773218100));
+        QCOMPARE(read.observations.at(1).temp, std::optional<double>(30.4));
+        QVERIFY(read.observations.at(1).leftOut.isEmpty());
+
+        const auto temperature = operationsCenterTrendHistory(OperationsCenterWidgetType::temperature, &read, false,
+                                                              false, QStringLiteral("Not current."));
+        QCOMPARE(temperature.series.size(), 1);
+        QCOMPARE(temperature.message,
+                 QStringLiteral("Not current. Some points were left out: they were not valid numbers."));
+        const auto humidity =
+            operationsCenterTrendHistory(OperationsCenterWidgetType::humidity, &read, false, false, std::nullopt);
+        QCOMPARE(humidity.series.size(), 1);
+        QCOMPARE(humidity.message, QString());
+        // A display that is sent the trend says the same.
+        QCOMPARE(OperationsCenterStationTrend::fromJson(operationsCenterStationTrendJson(read)).observations,
+                 read.observations);
     }
 
     // ---- The station map as the operations center reads it ----
@@ -395,7 +429,7 @@ private slots:
     // ---- Layouts on the wire ----
 
     void layouts_areSentInTheirSaveForm() {
-        layoutReply_ = "{\"data\":{\"id\":12,\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
+        layoutReply_ = "{\"data\":{\"id\":\"a b/12\",\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
         OperationsCenterLayoutApiService service;
         const QList<OperationsCenterLayoutItem> items{
             OperationsCenterLayoutItem(QStringLiteral("  "), OperationsCenterWidgetType::temperature, 0, 0, 3, 3),
@@ -426,6 +460,15 @@ private slots:
         QCOMPARE(str(body["version"]), str(Json(3)));
     }
 
+    // Kept under another ID, the next save of the draft would go to that layout.
+    void layouts_updateAnsweredForAnotherLayoutIsRefused() {
+        layoutReply_ = "{\"data\":{\"id\":13,\"name\":\"Wall\",\"version\":4,\"items\":[]}}";
+        OperationsCenterLayoutApiService service;
+        QCOMPARE(apiFailureOf([&] { runTask(service.updateLayout(QStringLiteral("12"), QStringLiteral("Wall"),
+                                                                 std::nullopt, {}, 3)); }),
+                 QStringLiteral("The updated Operations Center layout response is invalid."));
+    }
+
     // One layout that cannot be read is set aside and named; the others are
     // listed. Only a list that is no list fails whole.
     void layouts_listTheReadableAndNameTheRest_data() {
@@ -449,6 +492,11 @@ private slots:
             << QStringList{"Depot"}
             << "The saved workspace ID 2 could not be read and is not listed: Operations Center layout field "
                "\"name\" is required.";
+        QTest::newRow("a second layout under a listed ID")
+            << "{'data': [" + good + ", {'id': ' 1 ', 'name': 'Wall', 'version': 5, 'items': []}, {'id': 3, 'name':"
+               " 'Wall', 'version': 1, 'items': []}]}"
+            << QStringList{"Depot", "Wall"}
+            << "The saved workspace \"Wall\" could not be read and is not listed: It has the same ID as \"Depot\".";
         QTest::newRow("a number, then four more")
             << "{'data': [4, {'id': 'x'}, {'name': 'B'}, {'name': 'C', 'id': 3}, {'name': 'D'}, " + good + "]}"
             << QStringList{"Depot"}

@@ -349,6 +349,33 @@ private slots:
         QCOMPARE(trends.holders.value(dayLong), 0);
     }
 
+    // Values that were no finite number are left out of the line; the tile
+    // draws the rest and says under its header that some are missing.
+    void trendTile_saysPointsWereLeftOut() {
+        FakeLive live;
+        live.list << station(QStringLiteral("VAL-01"));
+        FakeTrends trends;
+        const QString key = FakeTrends::key(QStringLiteral("VAL-01"), OperationsCenterTrendWindow::sixHours);
+        auto withGaps = trend(OperationsCenterTrendWindow::sixHours, 6);
+        for (const int at : {20, 21, 40}) {
+            withGaps->observations[at].temp.reset();
+            withGaps->observations[at].leftOut << QStringLiteral("temp");
+        }
+        trends.snapshots[key] = {withGaps, std::nullopt, false, false};
+        trends.states[key] = State::ready;
+        const QString note = QStringLiteral("Some points were left out: they were not valid numbers.");
+        OperationsCenterLiveTrendStationWidget temperature(item(Type::temperature, QStringLiteral("VAL-01")), &live,
+                                                           &trends);
+        showAt(temperature, {604, 348});
+        QVERIFY(temperature.chart()->isVisible());
+        QVERIFY(shownTexts(&temperature).contains(note));
+        keepPictures(&temperature, QStringLiteral("trend-points-left-out"));
+        // Another quantity of the same trend lost nothing.
+        OperationsCenterLiveTrendStationWidget humidity(item(Type::humidity, QStringLiteral("VAL-01")), &live, &trends);
+        showAt(humidity, {604, 348});
+        QVERIFY(!shownTexts(&humidity).contains(note));
+    }
+
     void trendTile_statePrecedenceAndHistory() {
         FakeLive live;
         live.list << station(QStringLiteral("VAL-01"));

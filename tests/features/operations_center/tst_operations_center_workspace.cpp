@@ -870,6 +870,41 @@ private slots:
                                 "Center layout item field \"y\" must be an integer."));
     }
 
+    // Two stored layouts under one ID: the second is named, and whatever the
+    // picker shows is the workspace on the canvas, whose save goes to it.
+    void layoutsSharingAnId_pickerAndCanvasShowTheSameOne() {
+        ScriptedServer server;
+        QVERIFY(tovran::test::serveSignedIn(server));
+        server.handler = [](const RecordedRequest &request) {
+            if (request.path != "/api/admin/operations-center/layouts") return ScriptedResponse::json(404, "{}");
+            return ScriptedResponse::json(
+                200, QByteArray::fromStdString(
+                         doc("{'data': [{'id': 8, 'name': 'Depot', 'version': 3, 'items': []},"
+                             " {'id': '8', 'name': 'Night shift', 'version': 5, 'items': [{'id': 'b', 'widget_type':"
+                             " 'wind', 'x': 0, 'y': 0, 'width': 4, 'height': 3}]},"
+                             " {'id': 9, 'name': 'Yard', 'version': 1, 'items': []}]}")
+                             .dump()));
+        };
+        QWidget window;
+        window.resize(1366, 768);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QTRY_VERIFY(!page->controller()->isLoading());
+        QCOMPARE(page->unreadableLayoutsText(),
+                 QStringLiteral("The saved workspace \"Night shift\" could not be read and is not listed: It has the "
+                                "same ID as \"Depot\"."));
+        auto *picker = page->findChild<QComboBox *>(QStringLiteral("operations-center-layout-selector"));
+        QVERIFY(picker);
+        QCOMPARE(picker->count(), 2);
+        for (const int chosen : {1, 0}) {
+            picker->setCurrentIndex(chosen);
+            emit picker->activated(chosen);
+            QCOMPARE(picker->currentText().section(QStringLiteral(" · "), 0, 0), page->headerTitle());
+            QCOMPARE(page->controller()->selectedLayout()->name(), page->headerTitle());
+        }
+    }
+
     void page_firstLoadFailure_showsErrorAndOffersSignIn() {
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());

@@ -225,7 +225,8 @@ private slots:
             << "Q2: rainfall report.pdf" << true << QStringList{"Downloads/Q2__rainfall_report.pdf"};
         QTest::newRow("a taken name is not replaced")
             << "report.pdf" << true << QStringList{"Downloads/report.pdf", "Downloads/report (2).pdf"};
-        QTest::newRow("no Downloads: the temporary folder") << "a/b.xlsx" << false << QStringList{"TMP/a_b.xlsx"};
+        // The report is a PDF: the server's name does not make it another type.
+        QTest::newRow("no Downloads: the temporary folder") << "a/b.xlsx" << false << QStringList{"TMP/a_b.pdf"};
         QTest::newRow("no name: the report's number") << "" << true << QStringList{"Downloads/RPT-2026-0007.pdf"};
     }
     void export_savesUnderACleanFreeName() {

@@ -227,8 +227,12 @@ private slots:
         QTest::addColumn<QString>("exportJson");
         QTest::addColumn<QString>("reportJson");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("server's name as sent") << "{'filename':'Q2: rainfall.pdf'}" << "{'report_number':'RPT-1'}"
-                                               << "Q2: rainfall.pdf";
+        QTest::newRow("server's name, safe to save") << "{'filename':'Q2: rainfall.pdf'}" << "{'report_number':'RPT-1'}"
+                                                     << "Q2__rainfall.pdf";
+        QTest::newRow("server's name, the report's type")
+            << "{'filename':'\u202Egpj.exe'}" << "{'report_number':'RPT-1','format':'csv'}" << "gpj.csv";
+        QTest::newRow("server's name, the type of the content")
+            << "{'filename':'May.exe','mime_type':'text/csv'}" << "{'format':'exe'}" << "May.csv";
         QTest::newRow("report number and format") << "{}" << "{'report_number':'RPT-2026-0007','format':'xlsx'}"
                                                   << "RPT-2026-0007.xlsx";
         QTest::newRow("blank name, title when no number") << "{'filename':'  '}" << "{'title':'May rainfall','format':'csv'}"
@@ -241,6 +245,13 @@ private slots:
                                                    << "{'report_number':'RPT-4','format':'pdf'}" << "RPT-4.pdf";
         QTest::newRow("invisible between blanks") << "{'filename':' \u202E '}" << "{'report_number':'RPT-5'}"
                                                   << "RPT-5.pdf";
+        QTest::newRow("a filler only") << "{'filename':'\u3164'}" << "{'report_number':'RPT-6','format':'csv'}"
+                                       << "RPT-6.csv";
+        QTest::newRow("Braille blanks and an extension")
+            << "{'filename':'\u2800\u2800.csv'}" << "{'report_number':'RPT-7','format':'csv'}" << "RPT-7.csv";
+        QTest::newRow("a filler for a name, number and title")
+            << "{'filename':'\u3164'}" << "{'report_number':'\u2800','title':'\u3164','format':'xlsx'}"
+            << "report-export.xlsx";
         QTest::newRow("nothing known") << "{}" << "{'format':'x y'}" << "report-export.dat";
         QTest::newRow("format known, nothing else") << "{}" << "{}" << "report-export.pdf";
     }

@@ -7,6 +7,7 @@
 #include "features/operations_center/data/operations_center_reply_reading.h"
 #include "features/operations_center/models/operations_center_exception.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace tovran {
@@ -57,13 +58,22 @@ OperationsCenterLayoutList OperationsCenterLayoutApiService::readLayoutList(cons
     if (!data.is_array()) throw ApiException(QStringLiteral("The Operations Center layout list response is invalid."));
     OperationsCenterLayoutList list;
     list.layouts.reserve(qsizetype(data.size()));
+    // A save goes to the layout's ID: a second layout under an ID already
+    // listed could only ever show, and save over, the first.
+    QHash<QString, QString> namesById;
     int position = 0;
     for (const auto &element : data) {
         ++position;
         try {
             if (!element.is_object())
                 throw OperationsCenterFormatException(QStringLiteral("An Operations Center layout must be an object."));
-            list.layouts << OperationsCenterLayout::fromJson(element);
+            auto layout = OperationsCenterLayout::fromJson(element);
+            const auto first = namesById.constFind(layout.id());
+            if (first != namesById.cend()) {
+                throw OperationsCenterFormatException(QStringLiteral("It has the same ID as \"%1\".").arg(*first));
+            }
+            namesById.insert(layout.id(), layout.name());
+            list.layouts << std::move(layout);
         } catch (const std::exception &failure) {
             OperationsCenterUnreadableLayout unreadable;
             unreadable.position = position;
@@ -114,7 +124,11 @@ OperationsCenterLayoutApiService::updateLayout(QString layoutId, QString name, s
     auto request =
         client().putJson(ApiConfig::apiUri(ApiRoutes::adminOperationsCenterLayout(layoutId)), std::move(body));
     const Json reply = co_await std::move(request);
-    co_return readSavedLayout(reply, QStringLiteral("The updated Operations Center layout response is invalid."));
+    const QString invalid = QStringLiteral("The updated Operations Center layout response is invalid.");
+    OperationsCenterLayout saved = readSavedLayout(reply, invalid);
+    // Kept under another ID, the draft's next save would go to that layout.
+    if (saved.id() != layoutId.trimmed()) throw ApiException(invalid);
+    co_return saved;
 }
 
 } // namespace tovran

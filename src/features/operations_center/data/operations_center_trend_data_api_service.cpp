@@ -24,6 +24,13 @@ OperationsCenterStationTrend OperationsCenterTrendDataApiService::readReply(cons
         [&] { return OperationsCenterStationTrend::fromJson(data); });
 }
 
+OperationsCenterStationTrend OperationsCenterTrendDataApiService::readReplyBody(const QByteArray &body,
+                                                                               const QByteArray &contentType) {
+    // Only a UTF-8 body is read byte by byte as JSON text.
+    const QByteArray text = ApiClient::isUtf8Json(contentType) ? quoteNonFiniteNumbers(body) : body;
+    return readReply(ApiClient::decodeReply(text, contentType));
+}
+
 QCoro::Task<OperationsCenterStationTrend>
 OperationsCenterTrendDataApiService::fetchTrend(QString stationId, OperationsCenterTrendWindow window) {
     const QString station = stationId.trimmed();
@@ -36,7 +43,7 @@ OperationsCenterTrendDataApiService::fetchTrend(QString stationId, OperationsCen
     auto request = client().getBody(uri);
     ApiReplyBody reply = co_await std::move(request);
     auto reading = operations_center_reply::readOnWorker<OperationsCenterStationTrend>(
-        [reply = std::move(reply)] { return readReply(ApiClient::decodeReply(reply.body, reply.contentType)); });
+        [reply = std::move(reply)] { return readReplyBody(reply.body, reply.contentType); });
     auto result = co_await std::move(reading);
     co_return result;
 }

@@ -5,6 +5,7 @@
 #include "features/operations_center/models/operations_center_station_trend.h"
 #include "features/operations_center/models/operations_center_trend_window.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <QCoroTask>
@@ -22,6 +23,9 @@ public:
     virtual QCoro::Task<OperationsCenterStationTrend> fetchTrend(QString stationId, OperationsCenterTrendWindow window);
 
     static OperationsCenterStationTrend readReply(const Json &reply);
+    // The reply as it arrived: a number no double holds (NaN, Infinity,
+    // 1e999) is one measurement left out, not a document that cannot be read.
+    static OperationsCenterStationTrend readReplyBody(const QByteArray &body, const QByteArray &contentType);
 
 protected:
     OperationsCenterTrendDataApiService(WithoutBackend, QObject *parent);

@@ -23,22 +23,25 @@ Json textMap(const QMap<QString, QString> &map) {
 }
 
 Json observationJson(const OperationsCenterTrendObservation &observation) {
-    return Json{{"station_id", text(observation.stationId)},
-                {"obs_time_utc", operationsCenterUtcJson(observation.observedAtUtc)},
-                {"epoch", orNull(observation.epoch)},
-                {"qc_status", observation.qcStatus},
-                {"temp", orNull(observation.temp)},
-                {"heat_index", orNull(observation.heatIndex)},
-                {"dew_point", orNull(observation.dewPoint)},
-                {"humidity", orNull(observation.humidity)},
-                {"wind_dir", orNull(observation.windDirection)},
-                {"wind_speed", orNull(observation.windSpeed)},
-                {"wind_gust", orNull(observation.windGust)},
-                {"pressure", orNull(observation.pressure)},
-                {"precip_rate", orNull(observation.precipRate)},
-                {"precip_total", orNull(observation.precipTotal)},
-                {"uv", orNull(observation.uv)},
-                {"solar_radiation", orNull(observation.solarRadiation)}};
+    Json json{{"station_id", text(observation.stationId)},
+              {"obs_time_utc", operationsCenterUtcJson(observation.observedAtUtc)},
+              {"epoch", orNull(observation.epoch)},
+              {"qc_status", observation.qcStatus},
+              {"temp", orNull(observation.temp)},
+              {"heat_index", orNull(observation.heatIndex)},
+              {"dew_point", orNull(observation.dewPoint)},
+              {"humidity", orNull(observation.humidity)},
+              {"wind_dir", orNull(observation.windDirection)},
+              {"wind_speed", orNull(observation.windSpeed)},
+              {"wind_gust", orNull(observation.windGust)},
+              {"pressure", orNull(observation.pressure)},
+              {"precip_rate", orNull(observation.precipRate)},
+              {"precip_total", orNull(observation.precipTotal)},
+              {"uv", orNull(observation.uv)},
+              {"solar_radiation", orNull(observation.solarRadiation)}};
+    // Relayed as left out, so that a display says so as the main window does.
+    for (const QString &key : observation.leftOut) json[ss(key)] = "NaN";
+    return json;
 }
 
 } // namespace

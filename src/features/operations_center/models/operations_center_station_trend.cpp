@@ -76,19 +76,26 @@ bool requiredBoolean(const Json &value, const QString &label) {
     failLabel(label, "must be a boolean.");
 }
 
-std::optional<double> optionalFiniteNumber(const Json &value, const QString &label) {
+// A measurement: a number, or a text holding one. A value that is no finite
+// number comes back as NaN for the caller to leave out; anything else that is
+// no number refuses the document.
+std::optional<double> optionalMeasurement(const Json &value, const QString &label) {
     if (value.is_null()) return std::nullopt;
-    std::optional<double> number;
-    if (value.is_number()) {
-        number = value.get<double>();
-    } else if (value.is_string()) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        const QString text = jsonToText(value).trimmed();
+        QStringView magnitude = text;
+        if (magnitude.startsWith(QLatin1Char('-')) || magnitude.startsWith(QLatin1Char('+')))
+            magnitude = magnitude.mid(1);
+        if (magnitude.compare(QLatin1String("infinity"), Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
         bool ok = false;
-        const double parsed = jsonToText(value).trimmed().toDouble(&ok);
-        if (ok) number = parsed;
+        const double parsed = text.toDouble(&ok);
+        if (ok) return std::isfinite(parsed) ? parsed : std::numeric_limits<double>::quiet_NaN();
+        // Past a double's range: the text is read as infinite and refused.
+        if (std::isinf(parsed)) return std::numeric_limits<double>::quiet_NaN();
     }
-    if (!number) failLabel(label, "must be numeric.");
-    if (!std::isfinite(*number)) failLabel(label, "must be finite.");
-    return number;
+    failLabel(label, "must be numeric.");
 }
 
 QMap<QString, QString> requiredTextMap(const Json &value, const QString &label) {
@@ -105,8 +112,11 @@ QMap<QString, QString> requiredTextMap(const Json &value, const QString &label) 
 
 QString observationLabel(const char *key) { return QStringLiteral("trend observation ") + QLatin1String(key); }
 
-std::optional<double> observationNumber(const Json &object, const char *key) {
-    return optionalFiniteNumber(jsonMember(object, key), observationLabel(key));
+std::optional<double> observationNumber(const Json &object, const char *key, QStringList &leftOut) {
+    const auto number = optionalMeasurement(jsonMember(object, key), observationLabel(key));
+    if (!number || std::isfinite(*number)) return number;
+    leftOut << QLatin1String(key);
+    return std::nullopt;
 }
 
 OperationsCenterTrendObservation readObservation(const Json &object) {
@@ -115,18 +125,18 @@ OperationsCenterTrendObservation readObservation(const Json &object) {
     observation.observedAtUtc = requiredDateTime(jsonMember(object, "obs_time_utc"), observationLabel("obs_time_utc"));
     observation.epoch = optionalInteger(jsonMember(object, "epoch"), observationLabel("epoch"));
     observation.qcStatus = optionalInteger(jsonMember(object, "qc_status"), observationLabel("qc_status")).value_or(-1);
-    observation.temp = observationNumber(object, "temp");
-    observation.heatIndex = observationNumber(object, "heat_index");
-    observation.dewPoint = observationNumber(object, "dew_point");
-    observation.humidity = observationNumber(object, "humidity");
-    observation.windDirection = observationNumber(object, "wind_dir");
-    observation.windSpeed = observationNumber(object, "wind_speed");
-    observation.windGust = observationNumber(object, "wind_gust");
-    observation.pressure = observationNumber(object, "pressure");
-    observation.precipRate = observationNumber(object, "precip_rate");
-    observation.precipTotal = observationNumber(object, "precip_total");
-    observation.uv = observationNumber(object, "uv");
-    observation.solarRadiation = observationNumber(object, "solar_radiation");
+    observation.temp = observationNumber(object, "temp", observation.leftOut);
+    observation.heatIndex = observationNumber(object, "heat_index", observation.leftOut);
+    observation.dewPoint = observationNumber(object, "dew_point", observation.leftOut);
+    observation.humidity = observationNumber(object, "humidity", observation.leftOut);
+    observation.windDirection = observationNumber(object, "wind_dir", observation.leftOut);
+    observation.windSpeed = observationNumber(object, "wind_speed", observation.leftOut);
+    observation.windGust = observationNumber(object, "wind_gust", observation.leftOut);
+    observation.pressure = observationNumber(object, "pressure", observation.leftOut);
+    observation.precipRate = observationNumber(object, "precip_rate", observation.leftOut);
+    observation.precipTotal = observationNumber(object, "precip_total", observation.leftOut);
+    observation.uv = observationNumber(object, "uv", observation.leftOut);
+    observation.solarRadiation = observationNumber(object, "solar_radiation", observation.leftOut);
     return observation;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,9 @@ struct OperationsCenterTrendObservation {
     std::optional<double> precipTotal;
     std::optional<double> uv;
     std::optional<double> solarRadiation;
+    // The keys whose value was no finite number ("NaN", "Infinity", 1e999):
+    // left out of this observation, which keeps the others.
+    QStringList leftOut;
 
     bool operator==(const OperationsCenterTrendObservation &) const = default;
 };
@@ -62,7 +66,8 @@ struct OperationsCenterRelayedTrendFailure {
 
 // One station's observations over one window, checked strictly: a document
 // that breaks any rule is refused whole with a format failure naming the rule,
-// so a chart never draws half-read or mislabelled data.
+// so a chart never draws half-read or mislabelled data. Only a measurement
+// that is no finite number is left out alone, and named in its observation.
 struct OperationsCenterStationTrend {
     OperationsCenterTrendStation station;
     OperationsCenterTrendWindow window = OperationsCenterTrendWindow::sixHours;

@@ -21,35 +21,59 @@ OperationsCenterTrendWindow operationsCenterConfiguredTrendWindow(const Operatio
     return OperationsCenterTrendWindow::sixHours;
 }
 
-QList<OperationsCenterTrendSeries> operationsCenterTrendSeriesFor(OperationsCenterWidgetType type,
-                                                                   const OperationsCenterStationTrend &trend) {
+namespace {
+
+// One drawn measurement of a type: its label, unit, wire key and value.
+struct TrendMeasure {
+    QString label;
+    QString unit;
+    QLatin1String key;
+    std::optional<double> OperationsCenterTrendObservation::*value;
+};
+
+QList<TrendMeasure> trendMeasuresOf(OperationsCenterWidgetType type) {
     using T = OperationsCenterWidgetType;
-    using Value = std::optional<double> OperationsCenterTrendObservation::*;
-    auto series = [&](const QString &label, const QString &unit, Value value) {
-        OperationsCenterTrendSeries one{label, unit, {}};
-        one.points.reserve(trend.observations.size());
-        for (const auto &observation : trend.observations)
-            one.points << OperationsCenterTrendPoint{observation.observedAtUtc, observation.*value,
-                                                     observation.qcStatus};
-        return one;
-    };
+    using O = OperationsCenterTrendObservation;
+    const QString kmh = QStringLiteral("km/h");
     switch (type) {
-    case T::temperature:
-        return {series(QStringLiteral("Temperature"), QStringLiteral("°C"), &OperationsCenterTrendObservation::temp)};
+    case T::temperature: return {{QStringLiteral("Temperature"), QStringLiteral("°C"), QLatin1String("temp"), &O::temp}};
     case T::humidity:
-        return {series(QStringLiteral("Humidity"), QStringLiteral("%"), &OperationsCenterTrendObservation::humidity)};
+        return {{QStringLiteral("Humidity"), QStringLiteral("%"), QLatin1String("humidity"), &O::humidity}};
     case T::wind:
-        return {series(QStringLiteral("Wind speed"), QStringLiteral("km/h"),
-                       &OperationsCenterTrendObservation::windSpeed),
-                series(QStringLiteral("Wind gust"), QStringLiteral("km/h"), &OperationsCenterTrendObservation::windGust)};
+        return {{QStringLiteral("Wind speed"), kmh, QLatin1String("wind_speed"), &O::windSpeed},
+                {QStringLiteral("Wind gust"), kmh, QLatin1String("wind_gust"), &O::windGust}};
     case T::pressure:
-        return {series(QStringLiteral("Pressure"), QStringLiteral("hPa"), &OperationsCenterTrendObservation::pressure)};
+        return {{QStringLiteral("Pressure"), QStringLiteral("hPa"), QLatin1String("pressure"), &O::pressure}};
     case T::rainfall:
-        return {series(QStringLiteral("Rain rate"), QStringLiteral("mm/h"),
-                       &OperationsCenterTrendObservation::precipRate)};
+        return {{QStringLiteral("Rain rate"), QStringLiteral("mm/h"), QLatin1String("precip_rate"), &O::precipRate}};
     default: break;
     }
     return {};
+}
+
+bool leavesOutPoints(OperationsCenterWidgetType type, const OperationsCenterStationTrend &trend) {
+    const auto measures = trendMeasuresOf(type);
+    for (const auto &observation : trend.observations) {
+        for (const auto &measure : measures)
+            if (observation.leftOut.contains(measure.key)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<OperationsCenterTrendSeries> operationsCenterTrendSeriesFor(OperationsCenterWidgetType type,
+                                                                   const OperationsCenterStationTrend &trend) {
+    QList<OperationsCenterTrendSeries> all;
+    for (const auto &measure : trendMeasuresOf(type)) {
+        OperationsCenterTrendSeries one{measure.label, measure.unit, {}};
+        one.points.reserve(trend.observations.size());
+        for (const auto &observation : trend.observations)
+            one.points << OperationsCenterTrendPoint{observation.observedAtUtc, observation.*measure.value,
+                                                     observation.qcStatus};
+        all << std::move(one);
+    }
+    return all;
 }
 
 bool operationsCenterTrendErrorSpeaksForTile(const std::optional<int> &code) {
@@ -155,6 +179,10 @@ OperationsCenterTrendHistoryView operationsCenterTrendHistory(OperationsCenterWi
     view.header = operationsCenterTrendWindowApiValue(trend->window).toUpper() + QStringLiteral(" HISTORY");
     view.isRefreshing = isRefreshing;
     view.message = trendMessage.value_or(QString()).trimmed();
+    if (leavesOutPoints(type, *trend)) {
+        const QString leftOut = QStringLiteral("Some points were left out: they were not valid numbers.");
+        view.message = view.message.isEmpty() ? leftOut : view.message + QLatin1Char(' ') + leftOut;
+    }
     return view;
 }
 

@@ -370,7 +370,7 @@ QCoro::Task<std::optional<QString>> ReportsController::exportReport(GeneratedRep
         const ReportExportModel exported = co_await std::move(exportTask);
         const QByteArray bytes = exported.bytes();
         if (bytes.isEmpty()) throw ReportsStateException(QStringLiteral("The server returned an empty report artifact."));
-        auto saving = ReportFileSaver::saveFile(bytes, exported.fileNameFor(report));
+        auto saving = ReportFileSaver::saveFile(bytes, exported.fileNameFor(report), exported.extensionFor(report));
         path = co_await std::move(saving);
     } catch (...) {
         if (!self || disposed_) co_return std::nullopt;

@@ -5,18 +5,15 @@
 #include "features/reports/models/report_json_rules.h"
 #include "features/reports/models/reports_exception.h"
 
-#include <QRegularExpression>
-
 namespace tovran {
 
 const QString ReportExportModel::fallbackFileName = QStringLiteral("report-export.dat");
 
 namespace {
 
-// An extension of a few letters or digits; anything else says nothing of the content.
-bool isPlainExtension(const QString &text) {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
-    return plain.match(text).hasMatch();
+// The formats a report is made in; anything else says nothing of the content.
+bool isReportFormat(const QString &format) {
+    return format == QLatin1String("pdf") || format == QLatin1String("xlsx") || format == QLatin1String("csv");
 }
 
 QString extensionOfMimeType(const QString &mimeType) {
@@ -43,19 +40,23 @@ QByteArray ReportExportModel::bytes() const {
     return *decoded;
 }
 
-QString ReportExportModel::fileNameFor(const GeneratedReportModel &report) const {
-    // A name of blanks, or one that leaves nothing once made safe to save
-    // (invisible format characters), is no name: the export is saved all the
-    // same, under the name made for it.
-    if (!fileName.trimmed().isEmpty() && !ReportFileSaver::sanitizeFilename(fileName.trimmed()).isEmpty())
-        return fileName;
-    QString extension = report.format;
-    if (!isPlainExtension(extension)) extension = extensionOfMimeType(mimeType);
-    if (extension.isEmpty()) extension = QStringLiteral("dat");
+QString ReportExportModel::extensionFor(const GeneratedReportModel &report) const {
+    return isReportFormat(report.format) ? report.format : extensionOfMimeType(mimeType);
+}
 
+QString ReportExportModel::fileNameFor(const GeneratedReportModel &report) const {
+    const QString type = extensionFor(report);
+    // A name that shows nothing once made safe to save (blanks, invisible
+    // format or filler characters) is no name: the export is saved all the
+    // same, under the name made for it.
+    const QString named = ReportFileSaver::sanitizeFilename(fileName.trimmed(), type);
+    if (!named.isEmpty()) return named;
+    const QString extension = type.isEmpty() ? QStringLiteral("dat") : type;
+
+    const auto shown = [](const QString &base) { return !ReportFileSaver::sanitizeFilename(base).isEmpty(); };
     QString base = report.reportNumber.trimmed();
-    if (base.isEmpty() || base == GeneratedReportModel().reportNumber) base = report.title.trimmed();
-    if (base.isEmpty() || base == GeneratedReportModel().title) {
+    if (!shown(base) || base == GeneratedReportModel().reportNumber) base = report.title.trimmed();
+    if (!shown(base) || base == GeneratedReportModel().title) {
         return extension == QLatin1String("dat") ? fallbackFileName : QStringLiteral("report-export.") + extension;
     }
     return base + QLatin1Char('.') + extension;

@@ -31,7 +31,12 @@ struct ReportExportModel {
     // is left once made safe to save, else one made from the report, so that
     // exports sent without a name do not all share one ("RPT-2026-0007.pdf";
     // "report-export.dat" only when nothing is known).
+    // The name keeps what the backend said, made safe to save, with the
+    // type of the report whatever the name's own extension says.
     QString fileNameFor(const GeneratedReportModel &report) const;
+    // The type the report was asked in ("csv", "xlsx", "pdf"), else the one
+    // its content was sent as; empty when neither is known.
+    QString extensionFor(const GeneratedReportModel &report) const;
 
     static ReportExportModel fromJson(const Json &object);
     static const QString fallbackFileName;
