@@ -23,6 +23,8 @@
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
@@ -669,6 +671,70 @@ private slots:
         }
         QVERIFY2(ringPixels >= 2 && lightBluePixels == 0,
                  qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
+    }
+
+    // Every password's show/hide button: typed keys stay in the field they
+    // were typed in, Tab goes from field to field, and the button works by
+    // the mouse and by its keys while the field keeps the focus.
+    void passwordToggle_tabGoesFieldToField_andTheToggleWorksWithoutTakingKeys_data() {
+        QTest::addColumn<bool>("accountField");
+        QTest::newRow("sign-in and registration field") << false;
+        QTest::newRow("account form field") << true;
+    }
+    void passwordToggle_tabGoesFieldToField_andTheToggleWorksWithoutTakingKeys() {
+        QFETCH(bool, accountField);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QList<QLineEdit *> fields;
+        QList<QAction *> toggles;
+        for (int i = 0; i < 3; ++i) {
+            if (accountField) {
+                auto *field = new FormTextField(QStringLiteral("Password %1").arg(i + 1));
+                field->enableObscureToggle();
+                layout->addWidget(field);
+                fields << field->edit();
+                toggles << field->obscureToggle();
+            } else {
+                auto *field = new QLineEdit;
+                layout->addWidget(field);
+                toggles << (new PasswordVisibility(field))->action();
+                fields << field;
+            }
+        }
+        layout->addWidget(new QPushButton(QStringLiteral("Update")));
+        QCOMPARE(toggles.size(), 3);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        fields[0]->setFocus(Qt::MouseFocusReason);
+
+        const QStringList typed{QStringLiteral("Current2025"), QStringLiteral("Valmorant2026"),
+                                QStringLiteral("Confirm2026")};
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+            if (i < 2) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (int i = 0; i < 3; ++i) QCOMPARE(fields[i]->text(), typed[i]);
+
+        QLineEdit *last = fields[2];
+        QToolButton *button = nullptr;
+        for (QObject *object : toggles[2]->associatedObjects())
+            if (auto *tool = qobject_cast<QToolButton *>(object)) button = tool;
+        QVERIFY(button);
+        QVERIFY(toggles[2]->toolTip().endsWith(QStringLiteral("(Alt+F8)")));
+        QVERIFY(button->accessibleDescription().contains(QStringLiteral("Alt+F8")));
+        // The mouse shows the text and leaves the focus where the user types.
+        QCOMPARE(last->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(last->echoMode(), QLineEdit::Normal);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QCOMPARE(toggles[2]->toolTip(), QStringLiteral("Hide password (Alt+F8)"));
+        // Its keys hide it again, in that field only.
+        QTest::keyClick(last, Qt::Key_F8, Qt::AltModifier);
+        QCOMPARE(last->echoMode(), QLineEdit::Password);
+        QCOMPARE(fields[1]->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggles[2]->toolTip(), QStringLiteral("Show password (Alt+F8)"));
+        QCOMPARE(last->text(), typed[2]);
     }
 
     // A button busy with its action keeps the focus from falling to the next
