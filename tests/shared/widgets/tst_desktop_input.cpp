@@ -809,6 +809,76 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    // The focused control goes away, hidden or with its page built anew
+    // while another window was in front: the focus goes into the page (to
+    // the control built anew in its place), never to the window's own
+    // title-bar buttons or its sidebar; the user's Tab still reaches them.
+    void goneControl_handsTheFocusToThePage_neverToTheTitleBar_data() {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("hidden button") << false;
+        QTest::newRow("page built anew") << true;
+    }
+    void goneControl_handsTheFocusToThePage_neverToTheTitleBar() {
+        QFETCH(bool, rebuilt);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *titleBar = new QWidget;
+        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
+        minimize->setFocusPolicy(Qt::TabFocus);
+        FocusKeeper::markWindowChrome(titleBar);
+        column->addWidget(titleBar);
+        auto *row = new QHBoxLayout;
+        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"));
+        row->addWidget(sidebar);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        FocusKeeper::markPageArea(area);
+        row->addWidget(area, 1);
+        column->addLayout(row);
+        const auto buildPage = [area] {
+            auto *page = new QWidget;
+            auto *lines = new QVBoxLayout(page);
+            auto *report = new QPushButton(QStringLiteral("Generate Official Report"));
+            report->setObjectName(QStringLiteral("generate"));
+            // The page's last control: Qt would wrap round to the title bar.
+            lines->addWidget(new QLineEdit);
+            lines->addWidget(report);
+            area->setWidget(page);
+            return report;
+        };
+        QPushButton *used = buildPage();
+        window.resize(500, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        used->setFocus(Qt::TabFocusReason);
+
+        QWidget *expected = nullptr;
+        if (rebuilt) {
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            delete area->takeWidget();
+            expected = buildPage();
+            elsewhere.hide();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        } else {
+            used->hide();
+            expected = area->widget()->findChild<QLineEdit *>();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!window.isMinimized());
+
+        // The user's own Tab from the page's last control reaches the title bar.
+        QWidget *last = rebuilt ? expected : area->widget()->findChild<QLineEdit *>();
+        last->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(last, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), minimize);
+    }
+
     // A long drop-down near the bottom of a laptop screen opens within the
     // screen and scrolls, instead of running off the edge at its full height.
     void longDropDown_opensWithinTheScreen_andScrolls() {
