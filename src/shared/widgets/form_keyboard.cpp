@@ -153,13 +153,14 @@ void orderTabRegions(const QList<QWidget *> &regions) {
 void focusAndReveal(QWidget *field, QWidget *message) {
     if (!field) return;
     field->setFocus(Qt::OtherFocusReason);
+    // Every scroll area around it, the innermost first: a list that scrolls
+    // inside a page that scrolls shows the field only when both do.
     for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
         auto *scroll = qobject_cast<QScrollArea *>(at);
         if (!scroll) continue;
         // The message first, then the field: the field wins when both cannot show.
         if (message && message->isVisibleTo(scroll)) scroll->ensureWidgetVisible(message, 0, 12);
         scroll->ensureWidgetVisible(field, 0, 12);
-        break;
     }
 }
 

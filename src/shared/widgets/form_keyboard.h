@@ -27,9 +27,10 @@ std::function<void()> pressing(QAbstractButton *button);
 void focusOnFirstShow(QWidget *screen, QWidget *field);
 
 // Puts the focus in `field` and scrolls it, with its message under it
-// (may be null), into view in the scroll area around it: the first field a
+// (may be null), into view in every scroll area around it: the first field a
 // check or the server refused, whose message would otherwise sit unseen above
-// or below the part of the form in view.
+// or below the part of the form in view; a row of a list that scrolls inside
+// a page that scrolls.
 void focusAndReveal(QWidget *field, QWidget *message = nullptr);
 
 // The keys that show or hide a password while its field has the focus:
