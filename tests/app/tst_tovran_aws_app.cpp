@@ -448,6 +448,8 @@ private slots:
         window.resize(1280, 800);
         TovranAwsApp app(&window, consoleOptions);
         window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         app.start();
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
         const auto shownPage = [&app]() -> int {
@@ -485,6 +487,15 @@ private slots:
             QTRY_COMPARE(bdrrm->openStationId(), station);
             QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
             bdrrm->monitoringPage()->stationSheet()->close();
+            // Back from the sheet, the focus is on the page, not on the
+            // sidebar where Enter would leave it.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_VERIFY2(QApplication::focusWidget() && bdrrm->currentPage()->isAncestorOf(QApplication::focusWidget()),
+                         qPrintable(QApplication::focusWidget()
+                                        ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                              QLatin1Char(' ') + QApplication::focusWidget()->accessibleName()
+                                        : QStringLiteral("none")));
         }
 
         // Signed out and in again by choice: the home starts on its first page.
