@@ -215,7 +215,8 @@ bool FocusKeeper::focusIn(QWidget *widget, Qt::FocusReason reason) {
             }
         }
     }
-    Place place{widget, widget->metaObject()->className(), widget->objectName(), textOf(widget), {}};
+    Place place{widget, widget->metaObject()->className(), widget->objectName(), textOf(widget),
+                widget->mapTo(window, widget->rect().center()), {}};
     for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
         place.around.append(up);
         if (up->isWindow()) break;
@@ -232,14 +233,22 @@ QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, 
     // A window without a page area keeps Qt's choice, unless it is the chrome.
     if (!area && !landedInChrome) return landed;
     const QList<QWidget *> order = tabOrder(window);
+    // Of the controls like it (each row's Edit, say), the one where it stood.
     const auto sameAs = [&](const Place &place, QWidget *within) -> QWidget * {
         if (!within || place.kind.isEmpty() || (place.name.isEmpty() && place.text.isEmpty())) return nullptr;
+        QWidget *nearest = nullptr;
+        int nearestDistance = 0;
         for (QWidget *at : order) {
-            if (at != within && within->isAncestorOf(at) && takesFocus(at, window) && place.kind == at->metaObject()->className() &&
-                place.name == at->objectName() && place.text == textOf(at))
-                return at;
+            if (at == within || !within->isAncestorOf(at) || !takesFocus(at, window) ||
+                place.kind != at->metaObject()->className() || place.name != at->objectName() || place.text != textOf(at))
+                continue;
+            const int distance = (at->mapTo(window, at->rect().center()) - place.centre).manhattanLength();
+            if (!nearest || distance < nearestDistance) {
+                nearest = at;
+                nearestDistance = distance;
+            }
         }
-        return nullptr;
+        return nearest;
     };
     const auto firstIn = [&](QWidget *within) -> QWidget * {
         for (QWidget *at : order)
@@ -254,13 +263,21 @@ QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, 
             break;
         }
     }
+    // Deleted with the page it was on: the control built anew in its place.
     // Where the whole screen was built anew, its content is the page.
     QWidget *scope = area && (around == window || around->isAncestorOf(area)) ? area : around;
-    if (QWidget *same = sameAs(last, scope)) return same;
+    if (!last.widget) {
+        if (QWidget *same = sameAs(last, scope)) return same;
+    }
     if (area) {
         // Qt's choice in the page stands: the next control after the one that went.
         if (area->isAncestorOf(landed) && !landedInChrome) return landed;
-        if (QWidget *same = sameAs(inPage, area)) return same;
+        // The control the user was last on in the page, or the one built anew for it.
+        if (inPage.widget && takesFocus(inPage.widget, window) && area->isAncestorOf(inPage.widget))
+            return inPage.widget;
+        if (!inPage.widget) {
+            if (QWidget *same = sameAs(inPage, area)) return same;
+        }
         if (QWidget *first = firstIn(area)) return first;
         return window;
     }

@@ -50,6 +50,7 @@ private:
         QByteArray kind;
         QString name;
         QString text;
+        QPoint centre;  // in the window, when it took the focus
         QList<QPointer<QWidget>> around;
     };
     struct WindowPlaces {

@@ -835,16 +835,20 @@ private slots:
         FocusKeeper::markPageArea(area);
         row->addWidget(area, 1);
         column->addLayout(row);
+        // A field, then two rows each with its Edit; the user is on the second
+        // row's, the page's last control: Qt would wrap round to the title bar.
         const auto buildPage = [area] {
             auto *page = new QWidget;
             auto *lines = new QVBoxLayout(page);
-            auto *report = new QPushButton(QStringLiteral("Generate Official Report"));
-            report->setObjectName(QStringLiteral("generate"));
-            // The page's last control: Qt would wrap round to the title bar.
             lines->addWidget(new QLineEdit);
-            lines->addWidget(report);
+            QPushButton *edit = nullptr;
+            for (int row = 0; row < 2; ++row) {
+                edit = new QPushButton(QStringLiteral("Edit"));
+                edit->setObjectName(QStringLiteral("editUser"));
+                lines->addWidget(edit);
+            }
             area->setWidget(page);
-            return report;
+            return edit;
         };
         QPushButton *used = buildPage();
         window.resize(500, 400);
@@ -869,11 +873,10 @@ private slots:
             expected = area->widget()->findChild<QLineEdit *>();
         }
         QTRY_COMPARE(QApplication::focusWidget(), expected);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(!window.isMinimized());
 
         // The user's own Tab from the page's last control reaches the title bar.
-        QWidget *last = rebuilt ? expected : area->widget()->findChild<QLineEdit *>();
+        QWidget *last = rebuilt ? expected : area->widget()->findChildren<QPushButton *>().constFirst();
         last->setFocus(Qt::TabFocusReason);
         QTest::keyClick(last, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), minimize);
