@@ -269,6 +269,11 @@ QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, 
     if (!last.widget) {
         if (QWidget *same = sameAs(last, scope)) return same;
     }
+    // Qt's choice stands within the part of the window the control was in
+    // (the sidebar switching to its narrow form, say), unless that part holds
+    // the page as well.
+    if (!landedInChrome && around != window && around->isAncestorOf(landed) && !(area && around->isAncestorOf(area)))
+        return landed;
     if (area) {
         // Qt's choice in the page stands: the next control after the one that went.
         if (area->isAncestorOf(landed) && !landedInChrome) return landed;

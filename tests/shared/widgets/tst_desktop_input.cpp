@@ -828,7 +828,12 @@ private slots:
         FocusKeeper::markWindowChrome(titleBar);
         column->addWidget(titleBar);
         auto *row = new QHBoxLayout;
-        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"));
+        auto *sidebar = new QWidget;
+        auto *entries = new QVBoxLayout(sidebar);
+        auto *collapse = new QPushButton(QStringLiteral("Collapse"));
+        auto *dashboard = new QPushButton(QStringLiteral("Dashboard"));
+        entries->addWidget(collapse);
+        entries->addWidget(dashboard);
         row->addWidget(sidebar);
         auto *area = new QScrollArea;
         area->setWidgetResizable(true);
@@ -880,6 +885,11 @@ private slots:
         last->setFocus(Qt::TabFocusReason);
         QTest::keyClick(last, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), minimize);
+
+        // A sidebar control that goes leaves the focus in the sidebar where Qt puts it.
+        collapse->setFocus(Qt::TabFocusReason);
+        collapse->hide();
+        QCOMPARE(QApplication::focusWidget(), dashboard);
     }
 
     // A long drop-down near the bottom of a laptop screen opens within the
