@@ -1,6 +1,6 @@
 // Takes pictures of the responder's Monitoring page, light and dark, at the
 // common desktop size and at the smallest window: live, with a station's
-// sheet, a station reached from the keyboard, and with the backend stopped
+// sheet, a station reached from the keyboard (Tab and Shift+Tab), and with the backend stopped
 // and after it restarted; and of a barangay reached from the keyboard on the
 // citizen's map; and of the Alerts page with the backend stopped:
 // /tmp/responder_*.png, or TOVRAN_PICTURES_DIR.
@@ -107,6 +107,13 @@ private slots:
                 QTRY_VERIFY(page->stationSheet() && page->stationSheet()->isVisible());
                 shoot(w, page, tag + QStringLiteral("_sheet"));
                 page->stationSheet()->reject();
+                // Shift+Tab into the map rings the last station in view.
+                w.window->activateWindow();
+                (void)QTest::qWaitForWindowActive(w.window.get());
+                map->setFocus(Qt::BacktabFocusReason);
+                qInfo("%s: Shift+Tab in reached %s", qPrintable(tag),
+                      qPrintable(map->reachedKey().value_or(QStringLiteral("nothing"))));
+                shoot(w, page, tag + QStringLiteral("_reached_backward"));
 
                 // The backend stops: the stations held are not current.
                 const quint16 port = QUrl(w.backend->baseUrl()).port();

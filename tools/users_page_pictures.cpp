@@ -1,5 +1,5 @@
 // Takes pictures of the users page and its dialogs, in both themes, wide and
-// narrow, for people to look at: /tmp/users_*.png. Built on demand only
+// narrow, and after an approval at 1366x768, for people to look at: /tmp/users_*.png. Built on demand only
 // (ninja users_page_pictures); it checks nothing.
 #include "features/users/users_page_fixture.h"
 
@@ -61,6 +61,22 @@ private slots:
             openDialog<ConfirmDialog>()->grab().save(QStringLiteral("/tmp/users_delete_%1.png").arg(mode));
             openDialog<ConfirmDialog>()->reject();
             runTask(std::move(deleting));
+
+            // Approved from the queue at the bottom of a laptop-sized page:
+            // the account's row shows in the directory above.
+            window_->resize(1366, 768);
+            QTest::qWait(100);
+            if (!page_->approvalPanel()->cards().isEmpty()) {
+                QPushButton *approve = page_->approvalPanel()->cards().last()->approveButton();
+                for (QWidget *up = approve->parentWidget(); up; up = up->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(up)) area->ensureWidgetVisible(approve);
+                approve->click();
+                QTRY_VERIFY(openDialog<ConfirmDialog>());
+                QTest::mouseClick(button(openDialog<ConfirmDialog>(), "Approve"), Qt::LeftButton);
+                QTRY_VERIFY(!openDialog<ConfirmDialog>());
+                QTest::qWait(400);
+                window_->grab().save(QStringLiteral("/tmp/users_approved_1366x768_%1.png").arg(mode));
+            }
             delete window_;
             window_ = nullptr;
 

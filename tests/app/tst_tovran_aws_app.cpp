@@ -22,6 +22,13 @@
 #include "features/bdrrm/controllers/bdrrm_monitoring_controller.h"
 #include "features/bdrrm/pages/bdrrm_monitoring_page.h"
 #include "features/console/admin_dashboard_screen.h"
+#include "features/users/pages/users_page.h"
+#include "features/reports/controllers/reports_controller.h"
+#include "features/reports/pages/reports_page.h"
+#include "features/users/widgets/admin_user_form_dialog.h"
+#include "shared/widgets/form_failure_note.h"
+#include "shared/widgets/focus_keeper.h"
+#include "shared/widgets/focus_ring.h"
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
@@ -136,6 +143,9 @@ private slots:
         AppTheme::prepareApplication();
         MaterialIcon::loadFont();
         Motion::setDurationScale(0);
+        // As the application runs.
+        FocusRing::install();
+        FocusKeeper::install();
         QVERIFY(server_.listen());
         server_.handler = [this](const RecordedRequest &request) {
             if (request.path == "/api/public/app-release/windows") {
@@ -439,6 +449,8 @@ private slots:
         window.resize(1280, 800);
         TovranAwsApp app(&window, consoleOptions);
         window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         app.start();
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
         const auto shownPage = [&app]() -> int {
@@ -476,6 +488,15 @@ private slots:
             QTRY_COMPARE(bdrrm->openStationId(), station);
             QTRY_VERIFY(bdrrm->monitoringPage()->stationSheet()->isVisible());
             bdrrm->monitoringPage()->stationSheet()->close();
+            // Back from the sheet, the focus is on the page, not on the
+            // sidebar where Enter would leave it.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_VERIFY2(QApplication::focusWidget() && bdrrm->currentPage()->isAncestorOf(QApplication::focusWidget()),
+                         qPrintable(QApplication::focusWidget()
+                                        ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                              QLatin1Char(' ') + QApplication::focusWidget()->accessibleName()
+                                        : QStringLiteral("none")));
         }
 
         // Signed out and in again by choice: the home starts on its first page.
@@ -641,6 +662,145 @@ private slots:
         QCOMPARE(registry.openFurtherWindowArguments(), QStringList());
         QCOMPARE(opened.size(), 6);
         registry.reset();
+    }
+
+    // A form brought back through "Sign in again" and saved there: the page
+    // it was opened on was built anew meanwhile, and the focus goes into the
+    // page, never to the window's own Minimize where Space would hide the window.
+    void signInAgain_savedForm_leavesTheFocusInThePage() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        TovranAwsApp::Options consoleOptions = options();
+        consoleOptions.adminHome = [] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            return new AdminDashboardScreen(std::move(console));
+        };
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const QString admin = QStringLiteral("admin@tovran.demo");
+        const QString password = QStringLiteral("AdminDemo2025");
+        const auto console = [&app] { return qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0)); };
+        const auto usersPage = [&]() -> UsersPage * {
+            return console() ? qobject_cast<UsersPage *>(console()->currentPage()) : nullptr;
+        };
+        const auto createForm = []() -> AdminUserFormDialog * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<AdminUserFormDialog *>(widget); dialog && dialog->isVisible()) return dialog;
+            return nullptr;
+        };
+        QVERIFY(runTask(app.authController()->login(admin, password)));
+        QTRY_VERIFY(console() && console()->titleBar());
+        console()->selectDashboardPage(AdminDashboardPage::users);
+        QTRY_VERIFY(usersPage() && usersPage()->isVisible() && !usersPage()->controller()->isLoadingUsers());
+
+        QPushButton *create = nullptr;
+        for (auto *candidate : usersPage()->findChildren<QPushButton *>())
+            if (candidate->text() == QStringLiteral("Create User") && candidate->isVisible()) create = candidate;
+        QVERIFY(create);
+        create->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(create, Qt::Key_Space);
+        QTRY_VERIFY(createForm());
+        AdminUserFormDialog *form = createForm();
+        form->findChild<QLineEdit *>(QStringLiteral("nameField"))->setText(QStringLiteral("Jose Rizal"));
+        form->findChild<QLineEdit *>(QStringLiteral("emailField"))->setText(QStringLiteral("jose@x.ph"));
+        auto *role = form->findChild<QComboBox *>(QStringLiteral("roleField"));
+        role->setCurrentIndex(role->findText(QStringLiteral("TOVRAN Staff")));
+        emit role->activated(role->currentIndex());
+        form->findChild<QLineEdit *>(QStringLiteral("passwordField"))->setText(QStringLiteral("Secure1234x"));
+        form->findChild<QLineEdit *>(QStringLiteral("confirmationField"))->setText(QStringLiteral("Secure1234x"));
+
+        backend.state().revokeTokensOf(backend.state().accountByEmail(admin)->id);
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("submitButton")), Qt::LeftButton);
+        QTRY_VERIFY(form->findChild<FormFailureNote *>()->offersSignInAgain());
+        QTest::mouseClick(form->findChild<FormFailureNote *>()->signInAgainButton(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        auto *login = qobject_cast<LoginScreen *>(app.navigator()->top());
+        QTRY_VERIFY(login->passwordField()->isVisible());
+        QTest::keyClicks(login->passwordField(), password);
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+
+        QTRY_VERIFY(createForm());
+        form = createForm();
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("nameField"))->text(), QStringLiteral("Jose Rizal"));
+        QTRY_VERIFY(console()->titleBar());
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("submitButton")), Qt::LeftButton);
+        QTRY_VERIFY(!createForm());
+        // The window comes back to the front, as a desktop brings it back after a dialog.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::qWait(50);
+        QWidget *focused = QApplication::focusWidget();
+        OperationsCenterTitleBar *bar = console()->titleBar();
+        QVERIFY2(focused != bar->minimizeButton() && focused != bar->closeButton(),
+                 qPrintable(focused->objectName()));
+        QVERIFY2(usersPage()->isAncestorOf(focused), qPrintable(QString::fromLatin1(focused->metaObject()->className()) +
+                                                               QLatin1Char(' ') + focused->objectName()));
+    }
+
+    // "Generate Official Report" hands over to the generated reports: the
+    // button the user pressed is gone with the builder, and the focus goes
+    // into the page, never to the window's own Minimize.
+    void generatedReport_leavesTheFocusInThePage() {
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        TovranAwsApp::Options consoleOptions = options();
+        consoleOptions.adminHome = [] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            return new AdminDashboardScreen(std::move(console));
+        };
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"))));
+        const auto console = [&app] { return qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0)); };
+        QTRY_VERIFY(console() && console()->titleBar());
+        console()->selectDashboardPage(AdminDashboardPage::reports);
+        QTRY_VERIFY(console()->currentPage() && console()->currentPage()->isVisible());
+        QWidget *page = console()->currentPage();
+        const auto find = [page](const char *name) { return page->findChild<QPushButton *>(QString::fromLatin1(name)); };
+        QTRY_VERIFY(find("reports-tab-builder") && find("reports-tab-builder")->isEnabled());
+        auto *reports = qobject_cast<ReportsPage *>(page);
+        QTRY_VERIFY(!reports->controller()->isLoading() && !reports->controller()->isLoadingTemplateLifecycle() &&
+                    reports->controller()->summary().has_value());
+        find("reports-tab-builder")->click();
+        QTRY_VERIFY(find("report-builder-preview-generate") && find("report-builder-preview-generate")->isEnabled());
+        QPushButton *generate = find("report-builder-preview-generate");
+        generate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(generate, Qt::Key_Space);
+        QPushButton *confirm = nullptr;
+        QTRY_VERIFY(QApplication::activeModalWidget() &&
+                    (confirm = QApplication::activeModalWidget()->findChild<QPushButton *>(
+                         QStringLiteral("report-builder-confirm-generation"))));
+        QTRY_COMPARE(QApplication::focusWidget(), confirm);
+        QTest::keyClick(confirm, Qt::Key_Space);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!find("report-builder-preview-generate"), 10000);
+        QTest::qWait(100);
+        QWidget *focused = QApplication::focusWidget();
+        OperationsCenterTitleBar *bar = console()->titleBar();
+        QVERIFY(focused != bar->minimizeButton() && focused != bar->closeButton());
+        QVERIFY2(focused && (focused == &window || page->isAncestorOf(focused)),
+                 qPrintable(focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
+                                          focused->objectName()
+                                    : QStringLiteral("none")));
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

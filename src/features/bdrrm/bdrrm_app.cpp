@@ -17,6 +17,7 @@
 #include "shared/widgets/ui_font.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/snack_bar_host.h"
+#include "shared/widgets/focus_keeper.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -259,6 +260,7 @@ BdrrmApp::BdrrmApp(QWidget *parent) : QWidget(parent) {
     pagesScroll->setFrameShape(QFrame::NoFrame);
     pagesScroll->setFocusPolicy(Qt::NoFocus);
     pagesScroll->setWidget(pages_);
+    FocusKeeper::markPageArea(pagesScroll);
     body->addWidget(pagesScroll, 1);
     root->addLayout(body, 1);
 

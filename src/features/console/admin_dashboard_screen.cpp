@@ -15,6 +15,7 @@
 #include "shared/widgets/page_leave_guard.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/weather_data_attribution_shell.h"
+#include "shared/widgets/focus_keeper.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ AdminDashboardScreen::AdminDashboardScreen(Options options, QWidget *parent)
     pageArea_->setWidgetResizable(true);
     pageArea_->setFocusPolicy(Qt::NoFocus);
     pageArea_->viewport()->setAutoFillBackground(false);
+    FocusKeeper::markPageArea(pageArea_);
     pageShell_ = new WeatherDataAttributionShell(pageArea_);
     contentColumn_->addWidget(pageShell_, 1);
 

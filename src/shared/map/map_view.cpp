@@ -710,9 +710,15 @@ void MapView::keyPressEvent(QKeyEvent *event) {
 
 void MapView::focusInEvent(QFocusEvent *event) {
     QWidget::focusInEvent(event);
-    // Tabbing in starts the stepping afresh; coming back from a sheet the
-    // place reached keeps it.
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) reach(std::nullopt);
+    // Tabbing in starts the stepping afresh; Shift+Tab in comes from after
+    // the places and rings the last in view, so that Enter opens it, as
+    // Shift+Tab from the next place would. Coming back from a sheet the place
+    // reached keeps it.
+    if (event->reason() == Qt::TabFocusReason) reach(std::nullopt);
+    if (event->reason() == Qt::BacktabFocusReason) {
+        const QList<Reachable> places = reachable();
+        reach(places.isEmpty() ? std::nullopt : std::optional(places.constLast().key));
+    }
     // Coming back to the window keeps what the view showed before.
     if (event->reason() != Qt::ActiveWindowFocusReason)
         showsFocus_ = event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason;

@@ -177,7 +177,7 @@ void FormTextField::enableObscureToggle() {
     if (!toggle_) {
         toggle_ = new QAction(edit_);
         edit_->addAction(toggle_, QLineEdit::TrailingPosition);
-        reachByTab(edit_, toggle_);
+        toggleByShortcut(edit_, toggle_);
         connect(toggle_, &QAction::triggered, this, [this] { setObscured(!isObscured()); });
     }
     setObscured(true);

@@ -2,9 +2,11 @@
 
 #include "shared/widgets/focus_ring.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -12,12 +14,62 @@ namespace tovran {
 
 namespace {
 QPointer<FocusKeeper> installedKeeper;
+const char *const chromeProperty = "windowChrome";
+
+bool inChrome(const QWidget *widget) {
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        if (at->property(chromeProperty).toBool()) return true;
+        if (at->isWindow()) break;
+    }
+    return false;
+}
+
+// A control of the window's content that Tab could reach now.
+bool takesFocus(const QWidget *widget, const QWidget *window) {
+    return widget && widget != window && widget->window() == window && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !inChrome(widget);
+}
+
+QString textOf(const QWidget *widget) {
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) return button->text();
+    return widget->accessibleName();
+}
+
+// Marked whether or not a keeper is installed yet.
+QList<QPointer<QWidget>> &pageAreaList() {
+    static QList<QPointer<QWidget>> areas;
+    return areas;
+}
+
+// The window's page area on screen, if it has one.
+QWidget *pageAreaOf(const QWidget *window) {
+    for (const QPointer<QWidget> &area : std::as_const(pageAreaList()))
+        if (area && area->window() == window && area->isVisible()) return area;
+    return nullptr;
+}
+
+// The window's controls in their Tab order.
+QList<QWidget *> tabOrder(QWidget *window) {
+    QList<QWidget *> order;
+    for (QWidget *at = window->nextInFocusChain(); at && at != window; at = at->nextInFocusChain()) order << at;
+    return order;
+}
 } // namespace
 
 void FocusKeeper::install() {
     if (installedKeeper || !qApp) return;
     installedKeeper = new FocusKeeper(qApp);
     qApp->installEventFilter(installedKeeper);
+}
+
+void FocusKeeper::markWindowChrome(QWidget *widget) {
+    if (widget) widget->setProperty(chromeProperty, true);
+}
+
+void FocusKeeper::markPageArea(QWidget *area) {
+    if (!area) return;
+    pageAreaList().removeAll(nullptr);
+    pageAreaList().append(area);
 }
 
 bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
@@ -46,7 +98,15 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusIn:
         // The user went elsewhere: nothing to give back.
         if (!parking_ && left_ && widget != left_ && widget != left_->window()) left_.clear();
+        // Handed elsewhere before the widget or anyone else saw it: the
+        // title-bar button never shows a ring it does not hold.
+        if (!widget->isWindow() && focusIn(widget, static_cast<QFocusEvent *>(event)->reason())) return true;
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) noteUserInput();
+        break;
+    }
     case QEvent::EnabledChange: {
         // While parking, the queued step sees the control enabled again.
         if (widget != left_ || !widget->isEnabled() || parking_) break;
@@ -97,6 +157,140 @@ void FocusKeeper::park() {
         return;
     }
     window->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tovran
+
+namespace tovran {
+
+void FocusKeeper::noteUserInput() {
+    userInput_ = true;
+    if (userInputEnds_) return;
+    userInputEnds_ = true;
+    // The focus moves while the key is handled, before this turn ends.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            userInput_ = false;
+            userInputEnds_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
+FocusKeeper::WindowPlaces &FocusKeeper::placesOf(QWidget *window) {
+    windows_.removeIf([](const WindowPlaces &places) { return !places.window; });
+    for (WindowPlaces &places : windows_)
+        if (places.window == window) return places;
+    windows_.append(WindowPlaces{window, {}, {}});
+    return windows_.last();
+}
+
+bool FocusKeeper::focusIn(QWidget *widget, Qt::FocusReason reason) {
+    QWidget *window = widget->window();
+    WindowPlaces &places = placesOf(window);
+    const bool pointed = reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
+                         reason == Qt::ShortcutFocusReason || reason == Qt::MenuBarFocusReason;
+    // A control disabled while busy is the parking's to handle.
+    if (!redirecting_ && !parking_ && !userInput_ && !pointed) {
+        const Place last = places.last;
+        const Place inPage = places.inPage;
+        const QWidget *before = last.widget;
+        const bool known = !last.kind.isEmpty();
+        // Qt moves the focus on its own when the focused control is hidden,
+        // disabled or deleted, and, on coming back to a window whose focused
+        // control went meanwhile, to the window's first control.
+        const bool wentAway =
+            known ? (!before || before->window() != window || !before->isVisible() || !before->isEnabled())
+                  : reason == Qt::ActiveWindowFocusReason;
+        if (wentAway && before != widget) {
+            QWidget *target = home(window, widget, last, inPage);
+            if (target != widget) {
+                redirecting_ = true;
+                // Shown with the ring, as focus placed by a screen is.
+                target->setFocus(Qt::OtherFocusReason);
+                redirecting_ = false;
+                // Looked up again: the step above may have noted other windows.
+                if (target == window) placesOf(window).last = Place{};
+                return true;
+            }
+        }
+    }
+    Place place{widget, widget->metaObject()->className(), widget->objectName(), textOf(widget),
+                widget->mapTo(window, widget->rect().center()), {}};
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        place.around.append(up);
+        if (up->isWindow()) break;
+    }
+    QWidget *area = pageAreaOf(window);
+    if (area && area->isAncestorOf(widget)) places.inPage = place;
+    places.last = std::move(place);
+    return false;
+}
+
+QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, const Place &inPage) const {
+    QWidget *area = pageAreaOf(window);
+    const bool landedInChrome = inChrome(landed);
+    // A window without a page area keeps Qt's choice, unless it is the chrome.
+    if (!area && !landedInChrome) return landed;
+    const QList<QWidget *> order = tabOrder(window);
+    // Of the controls like it (each row's Edit, say), the one where it stood.
+    const auto sameAs = [&](const Place &place, QWidget *within) -> QWidget * {
+        if (!within || place.kind.isEmpty() || (place.name.isEmpty() && place.text.isEmpty())) return nullptr;
+        QWidget *nearest = nullptr;
+        int nearestDistance = 0;
+        for (QWidget *at : order) {
+            if (at == within || !within->isAncestorOf(at) || !takesFocus(at, window) ||
+                place.kind != at->metaObject()->className() || place.name != at->objectName() || place.text != textOf(at))
+                continue;
+            const int distance = (at->mapTo(window, at->rect().center()) - place.centre).manhattanLength();
+            if (!nearest || distance < nearestDistance) {
+                nearest = at;
+                nearestDistance = distance;
+            }
+        }
+        return nearest;
+    };
+    const auto firstIn = [&](QWidget *within) -> QWidget * {
+        for (QWidget *at : order)
+            if (at != within && within->isAncestorOf(at) && takesFocus(at, window)) return at;
+        return nullptr;
+    };
+    // The nearest of the controls around the one that went that is still there.
+    QWidget *around = window;
+    for (const QPointer<QWidget> &up : last.around) {
+        if (up && up->window() == window && up->isVisible()) {
+            around = up;
+            break;
+        }
+    }
+    // Deleted with the page it was on: the control built anew in its place.
+    // Where the whole screen was built anew, its content is the page.
+    QWidget *scope = area && (around == window || around->isAncestorOf(area)) ? area : around;
+    if (!last.widget) {
+        if (QWidget *same = sameAs(last, scope)) return same;
+    }
+    // Qt's choice stands within the part of the window the control was in
+    // (the sidebar switching to its narrow form, say), unless that part holds
+    // the page as well.
+    if (!landedInChrome && around != window && around->isAncestorOf(landed) && !(area && around->isAncestorOf(area)))
+        return landed;
+    if (area) {
+        // Qt's choice in the page stands: the next control after the one that went.
+        if (area->isAncestorOf(landed) && !landedInChrome) return landed;
+        // The control the user was last on in the page, or the one built anew for it.
+        if (inPage.widget && takesFocus(inPage.widget, window) && area->isAncestorOf(inPage.widget))
+            return inPage.widget;
+        if (!inPage.widget) {
+            if (QWidget *same = sameAs(inPage, area)) return same;
+        }
+        if (QWidget *first = firstIn(area)) return first;
+        return window;
+    }
+    for (const QPointer<QWidget> &up : last.around) {
+        if (!up || up->window() != window || !up->isVisible()) continue;
+        if (QWidget *first = firstIn(up)) return first;
+    }
+    return window;
 }
 
 } // namespace tovran

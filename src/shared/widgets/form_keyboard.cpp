@@ -1,8 +1,10 @@
 #include "shared/widgets/form_keyboard.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -95,13 +97,34 @@ std::function<void()> pressing(QAbstractButton *button) {
     };
 }
 
-void reachByTab(QLineEdit *field, QAction *action) {
+QKeySequence passwordToggleKeys() { return QKeySequence(Qt::ALT | Qt::Key_F8); }
+
+void toggleByShortcut(QLineEdit *field, QAction *action) {
     if (!field || !action) return;
+    const QKeySequence keys = passwordToggleKeys();
+    const QString named = keys.toString(QKeySequence::NativeText);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    // The tooltip names the keys whatever the caller writes in it later
+    // (Show, then Hide, password); writing it again ends at once, as it then
+    // already names them.
+    const QString suffix = QStringLiteral(" (%1)").arg(named);
+    const auto nameKeys = [action, suffix] {
+        const QString tip = action->toolTip();
+        if (!tip.endsWith(suffix)) action->setToolTip(tip + suffix);
+    };
+    QObject::connect(action, &QAction::changed, action, nameKeys);
+    nameKeys();
+    const QString description = QStringLiteral("%1 shows or hides the password.").arg(named);
     for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         if (button->defaultAction() != action) continue;
-        button->setFocusPolicy(Qt::TabFocus);
-        QWidget::setTabOrder(field, button);
+        // Never a stop of its own: keys it does not take would go on to the
+        // field under it, which the user has left.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAccessibleDescription(description);
     }
+    // Told where the keys are used, as the button is never reached itself.
+    if (field->accessibleDescription().isEmpty()) field->setAccessibleDescription(description);
 }
 
 void orderTabRegions(const QList<QWidget *> &regions) {
@@ -130,13 +153,14 @@ void orderTabRegions(const QList<QWidget *> &regions) {
 void focusAndReveal(QWidget *field, QWidget *message) {
     if (!field) return;
     field->setFocus(Qt::OtherFocusReason);
+    // Every scroll area around it, the innermost first: a list that scrolls
+    // inside a page that scrolls shows the field only when both do.
     for (QWidget *at = field->parentWidget(); at; at = at->parentWidget()) {
         auto *scroll = qobject_cast<QScrollArea *>(at);
         if (!scroll) continue;
         // The message first, then the field: the field wins when both cannot show.
         if (message && message->isVisibleTo(scroll)) scroll->ensureWidgetVisible(message, 0, 12);
         scroll->ensureWidgetVisible(field, 0, 12);
-        break;
     }
 }
 

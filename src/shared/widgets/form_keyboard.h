@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QWidget;
 
@@ -26,14 +27,23 @@ std::function<void()> pressing(QAbstractButton *button);
 void focusOnFirstShow(QWidget *screen, QWidget *field);
 
 // Puts the focus in `field` and scrolls it, with its message under it
-// (may be null), into view in the scroll area around it: the first field a
+// (may be null), into view in every scroll area around it: the first field a
 // check or the server refused, whose message would otherwise sit unseen above
-// or below the part of the form in view.
+// or below the part of the form in view; a row of a list that scrolls inside
+// a page that scrolls.
 void focusAndReveal(QWidget *field, QWidget *message = nullptr);
 
-// Lets Tab reach the button of `action` in `field` (the eye of a password,
-// say), right after the field, so that it can be pressed with Space.
-void reachByTab(QLineEdit *field, QAction *action);
+// The keys that show or hide a password while its field has the focus:
+// Alt+F8, as on the sign-in screen of Windows.
+QKeySequence passwordToggleKeys();
+
+// Makes `action`, the show/hide button of the password in `field`, work from
+// the keyboard by passwordToggleKeys() while the field has the focus, named
+// in the button's tooltip and accessible description. The button itself
+// stays out of the Tab order and takes no focus from a click, so Tab from the
+// field reaches the next field and typed keys never go into a field the user
+// has left.
+void toggleByShortcut(QLineEdit *field, QAction *action);
 
 // Makes Tab go through `regions` one after another, in the order given (the
 // reading order of a screen built out of order), each region's own stops

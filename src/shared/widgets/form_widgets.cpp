@@ -106,7 +106,7 @@ void IconComboBox::paintEvent(QPaintEvent *event) {
 PasswordVisibility::PasswordVisibility(QLineEdit *field) : QObject(field), field_(field), action_(new QAction(field)) {
     field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     field->addAction(action_, QLineEdit::TrailingPosition);
-    reachByTab(field, action_);
+    toggleByShortcut(field, action_);
     connect(action_, &QAction::triggered, this, &PasswordVisibility::toggle);
     setHidden(true);
 }
@@ -117,8 +117,9 @@ void PasswordVisibility::setHidden(bool hidden) {
     const QColor muted = AppUiTheme::of(field_).textMuted;
     action_->setIcon(MaterialIcon::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), 18,
                                         muted));
-    action_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    action_->setText(action_->toolTip());
+    const QString label = hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password");
+    action_->setText(label);
+    action_->setToolTip(label);
 }
 
 ConfirmationBox::ConfirmationBox(const QString &text, QWidget *parent)

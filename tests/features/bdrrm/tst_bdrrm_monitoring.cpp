@@ -372,17 +372,39 @@ private slots:
     }
 
     // With the map focused, Tab reaches the stations in view and Enter opens
-    // the one reached.
+    // the one reached; Shift+Tab into the map rings the last one in view.
+    void keyboard_reachesAStationAndOpensItsSheet_data() {
+        QTest::addColumn<bool>("backward");
+        QTest::newRow("Tab in the map") << false;
+        QTest::newRow("Shift+Tab into the map") << true;
+    }
     void keyboard_reachesAStationAndOpensItsSheet() {
+        QFETCH(bool, backward);
         AccountPageWindow window;
         BdrrmMonitoringPage *page = loadedPage(window);
         QVERIFY(page);
         window.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.window.get()));
         QTRY_VERIFY(page->matchedBoundary());
-        page->mapView()->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!page->mapView()->isInteracting());
-        QTest::keyClick(page->mapView(), Qt::Key_Tab);
+        MapView *map = page->mapView();
+        if (backward) {
+            // From the next stop (the map's own buttons, say), back with Shift+Tab until the map.
+            QWidget *outside = map;
+            do {
+                outside = outside->nextInFocusChain();
+            } while (outside != map &&
+                     (!(outside->focusPolicy() & Qt::TabFocus) || !outside->isVisible() || !outside->isEnabled()));
+            QVERIFY(outside != map);
+            outside->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!map->isInteracting());
+            for (int i = 0; i < 60 && QApplication::focusWidget() != map; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(map));
+        } else {
+            map->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!map->isInteracting());
+            QTest::keyClick(map, Qt::Key_Tab);
+        }
         const auto reached = page->mapView()->reachedKey();
         QVERIFY(reached.has_value());
         QTest::keyClick(page->mapView(), Qt::Key_Return);

@@ -155,10 +155,17 @@ private slots:
         QTest::keyClick(change, Qt::Key_Space);
         QTRY_VERIFY(openDialog<CitizenPasswordChangeSheet>());
         auto *sheet = openDialog<CitizenPasswordChangeSheet>();
-        QTest::keyClicks(sheet->currentField()->edit(), citizenPassword);
-        QTest::keyClicks(sheet->newField()->edit(), QStringLiteral("Valmorant2026"));
-        QTest::keyClicks(sheet->confirmationField()->edit(), QStringLiteral("Valmorant2026"));
-        QTest::keyClick(sheet->confirmationField()->edit(), Qt::Key_Return);
+        // Typed as a user would, Tab from field to field past each field's show/hide button.
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->currentField()->edit());
+        QTest::keyClicks(QApplication::focusWidget(), citizenPassword);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Valmorant2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Valmorant2026"));
+        QCOMPARE(sheet->currentField()->text(), citizenPassword);
+        QCOMPARE(sheet->newField()->text(), QStringLiteral("Valmorant2026"));
+        QCOMPARE(sheet->confirmationField()->text(), QStringLiteral("Valmorant2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!openDialog<CitizenPasswordChangeSheet>());
         QTRY_COMPARE(s.w.snackBar->currentText(), QStringLiteral("Password changed successfully."));
         // The window comes back to the front with the focus where it was left.

@@ -251,9 +251,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto *scroll = dialog->findChild<QScrollArea *>();
         auto *confirmation = field(dialog, "confirmationField");
-        confirmation->setFocus();
-        QTest::keyClicks(field(dialog, "passwordField"), QStringLiteral("Secure1234x"));
-        QTest::keyClicks(confirmation, QStringLiteral("Secure1234x"));
+        // Typed as a user would: Tab from the password reaches its confirmation.
+        field(dialog, "passwordField")->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secure1234x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secure1234y"));
+        QCOMPARE(field(dialog, "passwordField")->text(), QStringLiteral("Secure1234x"));
+        QCOMPARE(confirmation->text(), QStringLiteral("Secure1234y"));
+        confirmation->setText(QStringLiteral("Secure1234x"));
         scroll->ensureWidgetVisible(confirmation);
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         QTest::keyClick(confirmation, Qt::Key_Return);

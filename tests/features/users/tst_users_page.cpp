@@ -1,3 +1,5 @@
+#include "shared/widgets/focus_keeper.h"
+#include "shared/widgets/focus_ring.h"
 #include "features/users/users_page_fixture.h"
 #include "support/sign_in_again.h"
 #include "shared/widgets/state_view.h"
@@ -8,8 +10,33 @@ using namespace tovran::test;
 class TstUsersPage : public QObject, protected UsersPageFixture {
     Q_OBJECT
 
+    // Whether `widget` shows whole in every scroll area around it.
+    static bool shownInEveryScrollArea(QWidget *widget) {
+        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+            auto *scroll = qobject_cast<QScrollArea *>(up);
+            if (scroll && !scroll->viewport()->rect().contains(
+                              QRect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size())))
+                return false;
+        }
+        return true;
+    }
+    static QString whereShown(QWidget *widget) {
+        QStringList places;
+        for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                places << QStringLiteral("top %1 in a viewport of %2")
+                              .arg(widget->mapTo(scroll->viewport(), QPoint(0, 0)).y())
+                              .arg(scroll->viewport()->height());
+        return places.join(QStringLiteral("; "));
+    }
+
 private slots:
-    void initTestCase() { prepareApplication(); }
+    void initTestCase() {
+        prepareApplication();
+        // As the application runs.
+        FocusRing::install();
+        FocusKeeper::install();
+    }
     void init() { startBackend(); }
     void cleanup() { closeAll(); }
 
@@ -433,26 +460,34 @@ private slots:
     void decisionFromTheQueue_focusesTheAccountsRow() {
         QFETCH(bool, approve);
         signIn("admin@tovran.demo", "AdminDemo2025");
-        addApplicants(2);
-        openPage();
+        // Enough accounts that the directory scrolls within its own list.
+        addApplicants(14);
+        // A short window: the page scrolls as a whole, the directory within it.
+        openPage(1100, 560);
         waitForLoads();
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
-        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 2);
-        const qint64 id = page_->controller()->pendingApprovals().first().id;
-        auto *card = page_->approvalPanel()->cards().first();
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 14);
+        // The queue's last: its row is far down the directory.
+        const qint64 id = page_->controller()->pendingApprovals().last().id;
+        auto *card = page_->approvalPanel()->cards().last();
         QPushButton *used = approve ? card->approveButton() : card->rejectButton();
         used->setFocus(Qt::TabFocusReason);
+        for (QWidget *up = used->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) scroll->ensureWidgetVisible(used);
         QTest::keyClick(used, Qt::Key_Space);
         QTRY_VERIFY(openDialog<ConfirmDialog>());
         auto *confirm = openDialog<ConfirmDialog>();
         QTest::mouseClick(button(confirm, approve ? "Approve" : "Reject"), Qt::LeftButton);
-        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 1);
+        QTRY_COMPARE(page_->approvalPanel()->cards().size(), 13);
         QWidget *edit = nullptr;
         for (auto *row : page_->findChildren<QWidget *>(QStringLiteral("userRow")))
             if (row->property("userId").toLongLong() == id) edit = row->findChild<QWidget *>(QStringLiteral("editUser"));
         QVERIFY(edit);
         QTRY_COMPARE(window_->focusWidget(), edit);
+        // In view inside the directory's own list and on the page around it,
+        // which had been scrolled down to the queue.
+        QTRY_VERIFY2(shownInEveryScrollArea(edit), qPrintable(whereShown(edit)));
     }
 
     void paging_andRowTexts() {

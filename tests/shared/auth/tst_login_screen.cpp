@@ -276,10 +276,10 @@ private slots:
         AuthScreenWindow w(backend_.baseUrl());
         auto *screen = openLogin(w);
         QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Password);
-        QCOMPARE(screen->passwordToggle()->toolTip(), QStringLiteral("Show password"));
+        QCOMPARE(screen->passwordToggle()->toolTip(), QStringLiteral("Show password (Alt+F8)"));
         screen->passwordToggle()->trigger();
         QCOMPARE(screen->passwordField()->echoMode(), QLineEdit::Normal);
-        QCOMPARE(screen->passwordToggle()->toolTip(), QStringLiteral("Hide password"));
+        QCOMPARE(screen->passwordToggle()->toolTip(), QStringLiteral("Hide password (Alt+F8)"));
     }
 
     void createAccount_leadsToTheCitizenFlow_data() {

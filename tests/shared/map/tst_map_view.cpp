@@ -433,17 +433,27 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(tapsA + tapsB, 0);
 
-        // Past the last place the focus moves on; Shift+Tab from outside starts at the last.
+        // Past the last place the focus moves on; Shift+Tab from outside
+        // rings the last place at once, and Enter opens it.
         for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(after->hasFocus());
         QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(view.hasFocus());
-        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("C")));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(tapsC, 3);
+        // Back past the first place the focus leaves the map.
+        for (const char *key : {"B", "A"}) {
+            QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(view.reachedKey(), std::optional<QString>(QString::fromLatin1(key)));
+        }
+        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(before->hasFocus());
 
         // A place under a control floating over the map is not in view.
         view.setCoveredRegion(QRegion(250, 160, 100, 100));
-        QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
+        after->setFocus();
+        QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("B")));
     }
 

@@ -23,6 +23,8 @@
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/form_keyboard.h"
+#include "shared/widgets/form_widgets.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/widgets/side_scroll_row.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
@@ -671,6 +673,70 @@ private slots:
                  qPrintable(QStringLiteral("%1 ring, %2 light blue").arg(ringPixels).arg(lightBluePixels)));
     }
 
+    // Every password's show/hide button: typed keys stay in the field they
+    // were typed in, Tab goes from field to field, and the button works by
+    // the mouse and by its keys while the field keeps the focus.
+    void passwordToggle_tabGoesFieldToField_andTheToggleWorksWithoutTakingKeys_data() {
+        QTest::addColumn<bool>("accountField");
+        QTest::newRow("sign-in and registration field") << false;
+        QTest::newRow("account form field") << true;
+    }
+    void passwordToggle_tabGoesFieldToField_andTheToggleWorksWithoutTakingKeys() {
+        QFETCH(bool, accountField);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QList<QLineEdit *> fields;
+        QList<QAction *> toggles;
+        for (int i = 0; i < 3; ++i) {
+            if (accountField) {
+                auto *field = new FormTextField(QStringLiteral("Password %1").arg(i + 1));
+                field->enableObscureToggle();
+                layout->addWidget(field);
+                fields << field->edit();
+                toggles << field->obscureToggle();
+            } else {
+                auto *field = new QLineEdit;
+                layout->addWidget(field);
+                toggles << (new PasswordVisibility(field))->action();
+                fields << field;
+            }
+        }
+        layout->addWidget(new QPushButton(QStringLiteral("Update")));
+        QCOMPARE(toggles.size(), 3);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        fields[0]->setFocus(Qt::MouseFocusReason);
+
+        const QStringList typed{QStringLiteral("Current2025"), QStringLiteral("Valmorant2026"),
+                                QStringLiteral("Confirm2026")};
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+            if (i < 2) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (int i = 0; i < 3; ++i) QCOMPARE(fields[i]->text(), typed[i]);
+
+        QLineEdit *last = fields[2];
+        QToolButton *button = nullptr;
+        for (QObject *object : toggles[2]->associatedObjects())
+            if (auto *tool = qobject_cast<QToolButton *>(object)) button = tool;
+        QVERIFY(button);
+        QVERIFY(toggles[2]->toolTip().endsWith(QStringLiteral("(Alt+F8)")));
+        QVERIFY(button->accessibleDescription().contains(QStringLiteral("Alt+F8")));
+        // The mouse shows the text and leaves the focus where the user types.
+        QCOMPARE(last->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(last->echoMode(), QLineEdit::Normal);
+        QCOMPARE(QApplication::focusWidget(), last);
+        QCOMPARE(toggles[2]->toolTip(), QStringLiteral("Hide password (Alt+F8)"));
+        // Its keys hide it again, in that field only.
+        QTest::keyClick(last, Qt::Key_F8, Qt::AltModifier);
+        QCOMPARE(last->echoMode(), QLineEdit::Password);
+        QCOMPARE(fields[1]->echoMode(), QLineEdit::Password);
+        QCOMPARE(toggles[2]->toolTip(), QStringLiteral("Show password (Alt+F8)"));
+        QCOMPARE(last->text(), typed[2]);
+    }
+
     // A button busy with its action keeps the focus from falling to the next
     // control (where Space would press it) and gets it back when enabled; a
     // user who went elsewhere meanwhile keeps their place.
@@ -741,6 +807,89 @@ private slots:
         for (QPushButton *button : {far, other, used}) button->setEnabled(true);
         QCOMPARE(QApplication::focusWidget(), used);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // The focused control goes away, hidden or with its page built anew
+    // while another window was in front: the focus goes into the page (to
+    // the control built anew in its place), never to the window's own
+    // title-bar buttons or its sidebar; the user's Tab still reaches them.
+    void goneControl_handsTheFocusToThePage_neverToTheTitleBar_data() {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("hidden button") << false;
+        QTest::newRow("page built anew") << true;
+    }
+    void goneControl_handsTheFocusToThePage_neverToTheTitleBar() {
+        QFETCH(bool, rebuilt);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *titleBar = new QWidget;
+        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
+        minimize->setFocusPolicy(Qt::TabFocus);
+        FocusKeeper::markWindowChrome(titleBar);
+        column->addWidget(titleBar);
+        auto *row = new QHBoxLayout;
+        auto *sidebar = new QWidget;
+        auto *entries = new QVBoxLayout(sidebar);
+        auto *collapse = new QPushButton(QStringLiteral("Collapse"));
+        auto *dashboard = new QPushButton(QStringLiteral("Dashboard"));
+        entries->addWidget(collapse);
+        entries->addWidget(dashboard);
+        row->addWidget(sidebar);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        FocusKeeper::markPageArea(area);
+        row->addWidget(area, 1);
+        column->addLayout(row);
+        // A field, then two rows each with its Edit; the user is on the second
+        // row's, the page's last control: Qt would wrap round to the title bar.
+        const auto buildPage = [area] {
+            auto *page = new QWidget;
+            auto *lines = new QVBoxLayout(page);
+            lines->addWidget(new QLineEdit);
+            QPushButton *edit = nullptr;
+            for (int row = 0; row < 2; ++row) {
+                edit = new QPushButton(QStringLiteral("Edit"));
+                edit->setObjectName(QStringLiteral("editUser"));
+                lines->addWidget(edit);
+            }
+            area->setWidget(page);
+            return edit;
+        };
+        QPushButton *used = buildPage();
+        window.resize(500, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        used->setFocus(Qt::TabFocusReason);
+
+        QWidget *expected = nullptr;
+        if (rebuilt) {
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            delete area->takeWidget();
+            expected = buildPage();
+            elsewhere.hide();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        } else {
+            used->hide();
+            expected = area->widget()->findChild<QLineEdit *>();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QVERIFY(!window.isMinimized());
+
+        // The user's own Tab from the page's last control reaches the title bar.
+        QWidget *last = rebuilt ? expected : area->widget()->findChildren<QPushButton *>().constFirst();
+        last->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(last, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), minimize);
+
+        // A sidebar control that goes leaves the focus in the sidebar where Qt puts it.
+        collapse->setFocus(Qt::TabFocusReason);
+        collapse->hide();
+        QCOMPARE(QApplication::focusWidget(), dashboard);
     }
 
     // A long drop-down near the bottom of a laptop screen opens within the

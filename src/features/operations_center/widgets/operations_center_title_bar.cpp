@@ -9,6 +9,7 @@
 #include "shared/widgets/motion.h"
 #include "shared/widgets/plain_text.h"
 #include "shared/widgets/ui_font.h"
+#include "shared/widgets/focus_keeper.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -221,6 +222,9 @@ OperationsCenterTitleBar::OperationsCenterTitleBar(ApplicationBrandingController
     : QWidget(parent), branding_(brandingController), window_(windowController),
       onCloseRequested_(std::move(onCloseRequested)) {
     setObjectName(QStringLiteral("operationsCenterTitleBar"));
+    // Minimize and Close take the focus only from the user: the next Space
+    // there would hide the window.
+    FocusKeeper::markWindowChrome(this);
     setFixedHeight(52);
     AppTheme::keepDark(this);
     auto *row = new QHBoxLayout(this);

@@ -378,7 +378,7 @@ void AdminUserFormDialog::build() {
     confirmationEye_ = confirmation_->addAction(QIcon(), QLineEdit::TrailingPosition);
     for (auto [field, eye] : {std::pair{password_, passwordEye_}, std::pair{confirmation_, confirmationEye_}}) {
         setEye(eye, true, ui.textMuted);
-        reachByTab(field, eye);
+        toggleByShortcut(field, eye);
         connect(eye, &QAction::triggered, this, [field = field, eye = eye, color = ui.textMuted] {
             const bool hidden = field->echoMode() != QLineEdit::Password;
             field->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
