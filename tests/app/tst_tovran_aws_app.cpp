@@ -131,6 +131,23 @@ class TstTovranAwsApp : public QObject {
         return result;
     }
 
+    // The real console, on a window control of its own; with `labelPages`
+    // every page is a label, for tests that only need to know which is shown.
+    TovranAwsApp::Options consoleOptions(bool labelPages = false) {
+        TovranAwsApp::Options result = options();
+        result.adminHome = [labelPages] {
+            AdminDashboardScreen::Options console;
+            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
+            if (labelPages) {
+                console.pageBuilder = [](int index, const AdminDashboardPageContext &) {
+                    return new QLabel(QString::number(index));
+                };
+            }
+            return new AdminDashboardScreen(std::move(console));
+        };
+        return result;
+    }
+
     int requestsTo(const QByteArray &path) const {
         int count = 0;
         for (const auto &request : server_.requests()) count += request.path == path;
@@ -436,18 +453,9 @@ private slots:
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
-        TovranAwsApp::Options consoleOptions = options();
-        consoleOptions.adminHome = [] {
-            AdminDashboardScreen::Options console;
-            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
-            console.pageBuilder = [](int index, const AdminDashboardPageContext &) {
-                return new QLabel(QString::number(index));
-            };
-            return new AdminDashboardScreen(std::move(console));
-        };
         QWidget window;
         window.resize(1280, 800);
-        TovranAwsApp app(&window, consoleOptions);
+        TovranAwsApp app(&window, consoleOptions(true));
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -514,15 +522,9 @@ private slots:
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
-        TovranAwsApp::Options consoleOptions = options();
-        consoleOptions.adminHome = [] {
-            AdminDashboardScreen::Options console;
-            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
-            return new AdminDashboardScreen(std::move(console));
-        };
         QWidget window;
         window.resize(1366, 768);
-        TovranAwsApp app(&window, consoleOptions);
+        TovranAwsApp app(&window, consoleOptions());
         window.show();
         app.start();
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
@@ -584,15 +586,6 @@ private slots:
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
-        TovranAwsApp::Options consoleOptions = options();
-        consoleOptions.adminHome = [] {
-            AdminDashboardScreen::Options console;
-            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
-            console.pageBuilder = [](int index, const AdminDashboardPageContext &) {
-                return new QLabel(QString::number(index));
-            };
-            return new AdminDashboardScreen(std::move(console));
-        };
         auto &registry = MultiWindowRegistry::instance();
         QStringList opened;
         registry.setWindowFactory([&registry, &opened](const QString &windowId) {
@@ -614,7 +607,7 @@ private slots:
         const QStringList wall{display(QStringLiteral("t1"), 1920), display(QStringLiteral("t2"), 3840)};
         QWidget window;
         window.resize(1280, 800);
-        TovranAwsApp app(&window, consoleOptions);
+        TovranAwsApp app(&window, consoleOptions(true));
         window.show();
         app.start();
         QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
@@ -671,15 +664,9 @@ private slots:
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
-        TovranAwsApp::Options consoleOptions = options();
-        consoleOptions.adminHome = [] {
-            AdminDashboardScreen::Options console;
-            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
-            return new AdminDashboardScreen(std::move(console));
-        };
         QWidget window;
         window.resize(1366, 768);
-        TovranAwsApp app(&window, consoleOptions);
+        TovranAwsApp app(&window, consoleOptions());
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -753,15 +740,9 @@ private slots:
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
-        TovranAwsApp::Options consoleOptions = options();
-        consoleOptions.adminHome = [] {
-            AdminDashboardScreen::Options console;
-            console.windowControl = std::make_shared<tovran::test::FakeWindowControl>();
-            return new AdminDashboardScreen(std::move(console));
-        };
         QWidget window;
         window.resize(1366, 768);
-        TovranAwsApp app(&window, consoleOptions);
+        TovranAwsApp app(&window, consoleOptions());
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
