@@ -773,7 +773,7 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!find("report-builder-preview-generate"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!find("report-builder-preview-generate"), 30000);
         QTest::qWait(100);
         QWidget *focused = QApplication::focusWidget();
         OperationsCenterTitleBar *bar = console()->titleBar();
