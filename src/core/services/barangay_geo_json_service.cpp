@@ -111,7 +111,7 @@ std::optional<LatLng> BarangayMapPolygon::center() const {
 
 QCoro::Task<QList<BarangayMapPolygon>> BarangayGeoJsonService::loadFromAsset() { return load(assetPath); }
 
-QCoro::Task<QList<BarangayMapPolygon>> BarangayGeoJsonService::load(const QString &path) {
+QCoro::Task<QList<BarangayMapPolygon>> BarangayGeoJsonService::load(QString path) {
     auto &cache = loadCache();
     auto it = cache.find(path);
     if (it == cache.end()) it = cache.insert(path, QtConcurrent::run(loadFile, path));

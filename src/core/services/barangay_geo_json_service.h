@@ -40,7 +40,7 @@ public:
     // per run, and a failed load stays failed.
     static QCoro::Task<QList<BarangayMapPolygon>> loadFromAsset();
     // The same for another asset path (relative paths are Qt resources, absolute ones files).
-    static QCoro::Task<QList<BarangayMapPolygon>> load(const QString &path);
+    static QCoro::Task<QList<BarangayMapPolygon>> load(QString path);
 
     // Parses GeoJSON text; throws GeoJsonFormatError or the JSON parser's error.
     static QList<BarangayMapPolygon> parse(const QByteArray &text);

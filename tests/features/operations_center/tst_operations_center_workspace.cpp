@@ -842,6 +842,92 @@ private slots:
         QCOMPARE(page->controller()->draftItems().at(0).y(), 0);
     }
 
+    // The question outlives the menu entry or held row that asked it: the
+    // tile's id must still be readable when the answer comes.
+    void removePermanently_throughTheMenuAndTheQuestion_data() {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("placed, mouse") << false << false;
+        QTest::newRow("placed, keyboard") << false << true;
+        QTest::newRow("unplaced, mouse") << true << false;
+        QTest::newRow("unplaced, keyboard") << true << true;
+    }
+
+    void removePermanently_throughTheMenuAndTheQuestion() {
+        QFETCH(bool, held);
+        QFETCH(bool, byKeyboard);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
+        QWidget window;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1366, 768);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(!page->controller()->isLoading());
+        page->addMonitoringObject(Type::temperature);
+        page->addMonitoringObject(Type::humidity);
+        page->addMonitoringObject(Type::rainfall);
+        const QString doomed = page->controller()->draftItems().at(1).id();
+
+        if (held) {
+            QTest::mouseClick(page->canvas()->findChild<QAbstractButton *>(
+                                  QStringLiteral("operations-center-unplace-%1").arg(doomed)),
+                              Qt::LeftButton);
+            QCOMPARE(page->controller()->unplacedItems().size(), 1);
+            auto *remove = page->library()->findChild<QAbstractButton *>(
+                QStringLiteral("operations-center-unplaced-remove-%1").arg(doomed));
+            QVERIFY(remove && remove->isEnabled());
+            if (byKeyboard) {
+                remove->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(remove, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(remove, Qt::LeftButton);
+            }
+        } else {
+            auto *menuButton = page->canvas()->findChild<QAbstractButton *>(
+                QStringLiteral("operations-center-lifecycle-menu-%1").arg(doomed));
+            QVERIFY(menuButton);
+            menuButton->setFocus(Qt::TabFocusReason);
+            if (byKeyboard) QTest::keyClick(menuButton, Qt::Key_Space);
+            else QTest::mouseClick(menuButton, Qt::LeftButton);
+            auto *menu = page->canvas()->findChild<QMenu *>(
+                QStringLiteral("operations-center-lifecycle-menu-popup-%1").arg(doomed));
+            QTRY_VERIFY(menu && menu->isVisible());
+            auto *entry = menu->findChild<QAction *>(QStringLiteral("operations-center-remove-permanently-%1").arg(doomed));
+            QVERIFY(entry && entry->isEnabled());
+            if (byKeyboard) {
+                for (int i = 0; i < 8 && menu->activeAction() != entry; ++i) QTest::keyClick(menu, Qt::Key_Down);
+                QCOMPARE(menu->activeAction(), entry);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            }
+        }
+
+        auto *question = waitForTopLevel<AccountConfirmDialog>(QStringLiteral("operationsCenterRemovalDialog"));
+        QVERIFY(question);
+        // Let the menu and the press that asked end before answering.
+        QTest::qWait(50);
+        if (byKeyboard) {
+            for (int i = 0; i < 4 && !question->confirmButton()->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(question->confirmButton()->hasFocus());
+            QTest::keyClick(question->confirmButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!visibleTopLevel(QStringLiteral("operationsCenterRemovalDialog")));
+
+        QTRY_COMPARE(page->controller()->draftItems().size() + page->controller()->unplacedItems().size(), 2);
+        for (const auto &item : page->controller()->draftItems()) QVERIFY(item.id() != doomed);
+        QVERIFY(page->controller()->unplacedItems().isEmpty());
+        QVERIFY(page->hasWorkToLose());
+    }
+
     // A saved layout that cannot be read is named, and hides no other.
     void unreadableLayout_isNamedAndTheOthersOpen() {
         ScriptedServer server;

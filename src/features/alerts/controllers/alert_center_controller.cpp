@@ -48,9 +48,9 @@ QList<IncidentReportModel> AlertCenterController::incidentReports() const {
     return data_ ? data_->incidentReports : QList<IncidentReportModel>();
 }
 
-QCoro::Task<void> AlertCenterController::fetch(bool &flag) {
+QCoro::Task<void> AlertCenterController::fetch(bool AlertCenterController::*flag) {
     QPointer<AlertCenterController> self(this);
-    flag = true;
+    this->*flag = true;
     errorMessage_.reset();
     const quint64 number = ++fetchesStarted_;
     notify();
@@ -69,7 +69,7 @@ QCoro::Task<void> AlertCenterController::fetch(bool &flag) {
     } else {
         errorMessage_ = failure;
     }
-    flag = false;
+    this->*flag = false;
     newestFetchSettled_ = std::max(newestFetchSettled_, number);
     notify();
     releaseWaiters();
@@ -77,13 +77,13 @@ QCoro::Task<void> AlertCenterController::fetch(bool &flag) {
 
 QCoro::Task<void> AlertCenterController::loadAlertCenter() {
     if (isLoading_ || disposed_) co_return;
-    auto task = fetch(isLoading_);
+    auto task = fetch(&AlertCenterController::isLoading_);
     co_await std::move(task);
 }
 
 QCoro::Task<void> AlertCenterController::refreshAlertCenter() {
     if (isRefreshing_ || isLoading_ || disposed_) co_return;
-    auto task = fetch(isRefreshing_);
+    auto task = fetch(&AlertCenterController::isRefreshing_);
     co_await std::move(task);
 }
 

@@ -58,7 +58,7 @@ private:
         void await_resume() const noexcept {}
     };
 
-    QCoro::Task<void> fetch(bool &flag);
+    QCoro::Task<void> fetch(bool AlertCenterController::*flag);
     void notify();
     void releaseWaiters();
 

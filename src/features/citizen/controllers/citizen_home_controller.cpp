@@ -31,19 +31,19 @@ QList<CitizenAdvisoryModel> CitizenHomeController::advisories() const {
 
 QCoro::Task<void> CitizenHomeController::loadForecast() {
     if (isLoading_ || disposed_) co_return;
-    auto task = fetch(&isLoading_);
+    auto task = fetch(&CitizenHomeController::isLoading_);
     co_await std::move(task);
 }
 
 QCoro::Task<void> CitizenHomeController::refreshForecast() {
     // A refresh waits for nothing: while the first load runs it has nothing to add.
     if (isLoading_ || isRefreshing_ || disposed_) co_return;
-    auto task = fetch(&isRefreshing_);
+    auto task = fetch(&CitizenHomeController::isRefreshing_);
     co_await std::move(task);
 }
 
-QCoro::Task<void> CitizenHomeController::fetch(bool *flag) {
-    *flag = true;
+QCoro::Task<void> CitizenHomeController::fetch(bool CitizenHomeController::*flag) {
+    this->*flag = true;
     errorText_.reset();
     notify();
     QPointer<CitizenHomeController> self(this);
@@ -65,7 +65,7 @@ QCoro::Task<void> CitizenHomeController::fetch(bool *flag) {
         updatedAt_ = clock_();
     }
     if (failure) errorText_ = failure;
-    *flag = false;
+    this->*flag = false;
     notify();
 }
 

@@ -45,7 +45,7 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> fetch(bool *flag);
+    QCoro::Task<void> fetch(bool CitizenHomeController::*flag);
     void notify();
 
     CitizenWeatherApiService *service_;

@@ -80,8 +80,7 @@ void OperationsCenterTrendController::scheduleSharedRefresh() {
     });
 }
 
-QCoro::Task<void> OperationsCenterTrendController::refreshQuery(const QString &stationId,
-                                                                OperationsCenterTrendWindow window) {
+QCoro::Task<void> OperationsCenterTrendController::refreshQuery(QString stationId, OperationsCenterTrendWindow window) {
     if (isDisposed()) co_return;
     OperationsCenterTrendQueryKey key(stationId, window);
     entryFor(key);

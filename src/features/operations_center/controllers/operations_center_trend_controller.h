@@ -46,7 +46,7 @@ public:
     int activeUsersOf(const OperationsCenterTrendQueryKey &key) const;
 
     // Fetches this one query now, held or not (the tiles' retry).
-    QCoro::Task<void> refreshQuery(const QString &stationId, OperationsCenterTrendWindow window);
+    QCoro::Task<void> refreshQuery(QString stationId, OperationsCenterTrendWindow window);
     // One pass over the held queries in batches of four. Asked for while a
     // pass runs, it makes that pass go round once more over every held query.
     QCoro::Task<void> refreshActiveQueries();

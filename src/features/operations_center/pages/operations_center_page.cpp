@@ -514,7 +514,7 @@ void OperationsCenterPage::unplaceMonitoringObject(const QString &id) {
     }
 }
 
-QCoro::Task<void> OperationsCenterPage::confirmPermanentRemoval(const QString &id, bool held) {
+QCoro::Task<void> OperationsCenterPage::confirmPermanentRemoval(QString id, bool held) {
     if (controller_->isBusy() || controller_->workspaceMode() != Mode::edit) co_return;
     QPointer<OperationsCenterPage> self(this);
     AccountConfirmDialog::Options options;
@@ -538,7 +538,7 @@ QCoro::Task<void> OperationsCenterPage::confirmPermanentRemoval(const QString &i
     else controller_->permanentlyRemoveWidgetInstance(id);
 }
 
-QCoro::Task<void> OperationsCenterPage::configureMonitoringObject(const QString &id) {
+QCoro::Task<void> OperationsCenterPage::configureMonitoringObject(QString id) {
     if (controller_->isBusy() || controller_->workspaceMode() != Mode::edit) co_return;
     const auto item = draftItem(id);
     if (!item) co_return;
@@ -584,7 +584,7 @@ QCoro::Task<void> OperationsCenterPage::showPresets() {
     co_await std::move(shown);
 }
 
-QCoro::Task<void> OperationsCenterPage::sendMonitoringObjectToDisplay(const QString &id) {
+QCoro::Task<void> OperationsCenterPage::sendMonitoringObjectToDisplay(QString id) {
     if (controller_->isBusy()) co_return;
     // The tile as it is in the draft now, unsaved changes included; the
     // detached window does not follow later edits.

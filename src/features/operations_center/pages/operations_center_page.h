@@ -96,10 +96,10 @@ public:
     // The page's actions, as its controls run them.
     void addMonitoringObject(OperationsCenterWidgetType type);
     void unplaceMonitoringObject(const QString &id);
-    QCoro::Task<void> confirmPermanentRemoval(const QString &id, bool held);
-    QCoro::Task<void> configureMonitoringObject(const QString &id);
+    QCoro::Task<void> confirmPermanentRemoval(QString id, bool held);
+    QCoro::Task<void> configureMonitoringObject(QString id);
     QCoro::Task<void> showPresets();
-    QCoro::Task<void> sendMonitoringObjectToDisplay(const QString &id);
+    QCoro::Task<void> sendMonitoringObjectToDisplay(QString id);
     OperationsCenterCrossWindowDataBridge *crossWindowDataBridge() const;
     void toggleLibrary();
 

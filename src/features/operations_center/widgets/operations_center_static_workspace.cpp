@@ -528,6 +528,23 @@ QString OperationsCenterStaticWorkspace::dragPreviewText() const {
 }
 
 void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
+    // Hiding or focusing a tile moves the focus, and a tile that takes it
+    // selects itself, which renders the host again: inputs that come in
+    // that way wait for the pass under way instead of changing the tiles
+    // beneath it.
+    pendingInputs_ = std::move(inputs);
+    if (applyingInputs_) return;
+    QPointer<OperationsCenterStaticWorkspace> self(this);
+    applyingInputs_ = true;
+    for (int pass = 0; self && pendingInputs_ && pass < 16; ++pass) {
+        Inputs next = std::move(*pendingInputs_);
+        pendingInputs_.reset();
+        applyInputs(std::move(next));
+    }
+    if (self) applyingInputs_ = false;
+}
+
+void OperationsCenterStaticWorkspace::applyInputs(Inputs inputs) {
     const QString selectedBefore = inputs_.selectedItemId.value_or(QString()).trimmed();
     // Read before the tiles change: a control that hides (the old selection's
     // menu button) passes the focus on to whatever follows it.
@@ -562,12 +579,12 @@ void OperationsCenterStaticWorkspace::setInputs(Inputs inputs) {
         tile->raise();
         kept.insert(key, tile);
     }
-    for (const auto &gone : std::as_const(tiles_)) {
-        if (!gone) continue;
-        gone->hide();
-        gone->deleteLater();
+    const auto gone = std::exchange(tiles_, std::move(kept));
+    for (const auto &tile : gone) {
+        if (!tile) continue;
+        tile->hide();
+        tile->deleteLater();
     }
-    tiles_ = std::move(kept);
     emptyState_->setVisible(inputs_.items.isEmpty());
     relayout(true);
     // A tile made by an action on another tile (a duplicate) takes the focus

@@ -83,6 +83,7 @@ protected:
 
 private:
     friend class OperationsCenterCanvasTile;
+    void applyInputs(Inputs inputs);
     const OperationsCenterLayoutItem *itemById(const QString &id) const;
     // Repaints what the gesture changed, or everything when asked.
     void relayout(bool repaintAll = false);
@@ -96,6 +97,9 @@ private:
     int availableWidth_ = -1;
     int minimumHeight_ = 0;
     QHash<QString, QPointer<OperationsCenterCanvasTile>> tiles_;
+    // Inputs that arrived while others were being applied.
+    std::optional<Inputs> pendingInputs_;
+    bool applyingInputs_ = false;
     QRect paintedPreview_;
     QRect paintedResizePreview_;
     int paintedRows_ = -1;

@@ -195,17 +195,27 @@ ReportRunRequestModel ReportBuilderRunController::buildRequest(const ReportBuild
     return request;
 }
 
+namespace {
+
+QCoro::Task<std::optional<GeneratedReportModel>> noReport() { co_return std::nullopt; }
+
+} // namespace
+
+// Not a coroutine: the caller's builder is read here, before anything is
+// awaited; the run that follows holds only its own request.
 QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::generate(
     const ReportBuilderController &builder) {
-    if (disposed_ || isGenerating_) co_return std::nullopt;
-    std::optional<ReportRunRequestModel> request;
+    if (disposed_ || isGenerating_) return noReport();
     try {
-        request = buildRequest(builder);
+        return send(buildRequest(builder));
     } catch (const ReportsException &refused) {
         error_ = refused.message();
         notify();
-        co_return std::nullopt;
+        return noReport();
     }
+}
+
+QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::send(ReportRunRequestModel request) {
     QPointer<ReportBuilderRunController> self(this);
     const std::shared_ptr<FinishedUnseen> finishedUnseen = finishedUnseen_;
     isGenerating_ = true;
@@ -215,7 +225,7 @@ QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::gen
     std::optional<GeneratedReportModel> report;
     std::exception_ptr failure;
     try {
-        auto sending = service_->generateReportRequest(std::move(*request));
+        auto sending = service_->generateReportRequest(std::move(request));
         report = co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();

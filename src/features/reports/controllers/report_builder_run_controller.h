@@ -79,6 +79,7 @@ signals:
 private:
     void notify();
     QStringList *statisticsSlot(const QString &metric);
+    QCoro::Task<std::optional<GeneratedReportModel>> send(ReportRunRequestModel request);
 
     ReportsApiService *service_;
     bool disposed_ = false;
