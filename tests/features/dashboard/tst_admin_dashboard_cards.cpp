@@ -5,6 +5,7 @@
 #include "features/dashboard/widgets/system_status_card.h"
 #include "features/dashboard/widgets/valmorant_current_weather_card.h"
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
+#include "shared/widgets/held_data_watch.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -214,6 +215,30 @@ private slots:
         SystemStatusCard noPull(summary, [] { return kNow; });
         QCOMPARE(noPull.findChild<DashboardBar *>(QStringLiteral("freshnessBar"))->value(), 0.0);
         QCOMPARE(textsOf(noPull, "statusValue").first(), QStringLiteral("--"));
+    }
+
+    // Made once from the summary loaded, the card goes on counting from the
+    // pull it holds while it stays open: its age, headline, colour and bar.
+    void systemStatusCard_countsOnFromItsPull() {
+        DashboardSummaryModel summary;
+        summary.activeStations = 19;
+        summary.lastSuccessPullAt = QStringLiteral("2026-03-07T13:00:00Z");  // 9:00 PM in Manila
+        QDateTime now = kNow;
+        SystemStatusCard card(summary, [&now] { return now; });
+        card.ageWatch()->setAgeTickInterval(10);
+        card.resize(420, SystemStatusCard::cardHeight);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *headline = card.findChild<DashboardText *>(QStringLiteral("systemHeadline"));
+        auto *bar = card.findChild<DashboardBar *>(QStringLiteral("freshnessBar"));
+        QCOMPARE(textOf(card, "pullElapsed"), QStringLiteral("5 min ago"));
+        QCOMPARE(headline->text(), QStringLiteral("System syncing normally"));
+
+        now = kNow.addSecs(55 * 60);
+        QTRY_COMPARE(textOf(card, "pullElapsed"), QStringLiteral("1.0 hr ago"));
+        QCOMPARE(headline->text(), QStringLiteral("Sync slightly delayed"));
+        QCOMPARE(headline->color(), QColor(0xFFF59E0B));
+        QCOMPARE(bar->value(), 1 - 60 / 180.0);
     }
 
     // --- rainfall ---
