@@ -217,6 +217,39 @@ private slots:
         QCOMPARE(textsOf(noPull, "statusValue").first(), QStringLiteral("--"));
     }
 
+    // The console's usual sizes give the card these widths (the sidebar
+    // open): its figures show whole in each, the healthy share's widest
+    // ("100%") among them, and the list of silent stations gives way.
+    void stationHealthCard_showsItsFiguresWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("online");
+        QTest::newRow("1280x800, 79%") << 503 << 19;
+        QTest::newRow("1280x800, 100%") << 503 << 24;
+        QTest::newRow("1366x768, 79%") << 546 << 19;
+        QTest::newRow("1920x1080, 100%") << 1035 << 24;
+    }
+    void stationHealthCard_showsItsFiguresWhole() {
+        QFETCH(int, width);
+        QFETCH(int, online);
+        QList<StationHealthItemModel> stations;
+        for (int i = 0; i < 24; ++i)
+            stations << station(QStringLiteral("Valmorant Riverside Station %1").arg(i),
+                                i < online ? QStringLiteral("online") : QStringLiteral("offline"), 5 + i);
+        StationHealthPanelCard card(stations);
+        card.resize(width, StationHealthPanelCard::cardHeight);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        for (const char *name : {"healthPercent", "healthyCount", "healthReporting"}) {
+            auto *text = card.findChild<DashboardText *>(QLatin1String(name));
+            QVERIFY(text);
+            QCOMPARE(text->shownText(), text->text());
+            QVERIFY2(text->width() >= text->sizeHint().width(), name);
+            // Not cut by what holds it either.
+            QVERIFY2(text->visibleRegion() == QRegion(text->rect()), name);
+        }
+        QCOMPARE(textOf(card, "healthPercent"), online == 24 ? QStringLiteral("100%") : QStringLiteral("79%"));
+    }
+
     // Made once from the summary loaded, the card goes on counting from the
     // pull it holds while it stays open: its age, headline, colour and bar.
     void systemStatusCard_countsOnFromItsPull() {
