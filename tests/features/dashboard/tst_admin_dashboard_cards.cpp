@@ -5,6 +5,7 @@
 #include "features/dashboard/widgets/system_status_card.h"
 #include "features/dashboard/widgets/valmorant_current_weather_card.h"
 #include "features/dashboard/widgets/valmorant_forecast_card.h"
+#include "shared/widgets/held_data_watch.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -214,6 +215,63 @@ private slots:
         SystemStatusCard noPull(summary, [] { return kNow; });
         QCOMPARE(noPull.findChild<DashboardBar *>(QStringLiteral("freshnessBar"))->value(), 0.0);
         QCOMPARE(textsOf(noPull, "statusValue").first(), QStringLiteral("--"));
+    }
+
+    // The console's usual sizes give the card these widths (the sidebar
+    // open): its figures show whole in each, the healthy share's widest
+    // ("100%") among them, and the list of silent stations gives way.
+    void stationHealthCard_showsItsFiguresWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("online");
+        QTest::newRow("1280x800, 79%") << 503 << 19;
+        QTest::newRow("1280x800, 100%") << 503 << 24;
+        QTest::newRow("1366x768, 79%") << 546 << 19;
+        QTest::newRow("1920x1080, 100%") << 1035 << 24;
+    }
+    void stationHealthCard_showsItsFiguresWhole() {
+        QFETCH(int, width);
+        QFETCH(int, online);
+        QList<StationHealthItemModel> stations;
+        for (int i = 0; i < 24; ++i)
+            stations << station(QStringLiteral("Valmorant Riverside Station %1").arg(i),
+                                i < online ? QStringLiteral("online") : QStringLiteral("offline"), 5 + i);
+        StationHealthPanelCard card(stations);
+        card.resize(width, StationHealthPanelCard::cardHeight);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        for (const char *name : {"healthPercent", "healthyCount", "healthReporting"}) {
+            auto *text = card.findChild<DashboardText *>(QLatin1String(name));
+            QVERIFY(text);
+            QCOMPARE(text->shownText(), text->text());
+            QVERIFY2(text->width() >= text->sizeHint().width(), name);
+            // Not cut by what holds it either.
+            QVERIFY2(text->visibleRegion() == QRegion(text->rect()), name);
+        }
+        QCOMPARE(textOf(card, "healthPercent"), online == 24 ? QStringLiteral("100%") : QStringLiteral("79%"));
+    }
+
+    // Made once from the summary loaded, the card goes on counting from the
+    // pull it holds while it stays open: its age, headline, colour and bar.
+    void systemStatusCard_countsOnFromItsPull() {
+        DashboardSummaryModel summary;
+        summary.activeStations = 19;
+        summary.lastSuccessPullAt = QStringLiteral("2026-03-07T13:00:00Z");  // 9:00 PM in Manila
+        QDateTime now = kNow;
+        SystemStatusCard card(summary, [&now] { return now; });
+        card.ageWatch()->setAgeTickInterval(10);
+        card.resize(420, SystemStatusCard::cardHeight);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *headline = card.findChild<DashboardText *>(QStringLiteral("systemHeadline"));
+        auto *bar = card.findChild<DashboardBar *>(QStringLiteral("freshnessBar"));
+        QCOMPARE(textOf(card, "pullElapsed"), QStringLiteral("5 min ago"));
+        QCOMPARE(headline->text(), QStringLiteral("System syncing normally"));
+
+        now = kNow.addSecs(55 * 60);
+        QTRY_COMPARE(textOf(card, "pullElapsed"), QStringLiteral("1.0 hr ago"));
+        QCOMPARE(headline->text(), QStringLiteral("Sync slightly delayed"));
+        QCOMPARE(headline->color(), QColor(0xFFF59E0B));
+        QCOMPARE(bar->value(), 1 - 60 / 180.0);
     }
 
     // --- rainfall ---

@@ -149,6 +149,33 @@ private slots:
         QCOMPARE(items[1].title, QStringLiteral("2 station(s) delayed"));
     }
 
+    // A live network held for a while gives its stations' ages as they are
+    // now: the age it came with and the time since; history stays as it was.
+    void stationAges_growWithTheTimeSinceTheNetworkCame_data() {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("secondsSince");
+        QTest::addColumn<QString>("offline");
+        QTest::addColumn<QString>("delayed");
+        QTest::newRow("live, just in") << true << 0 << "125 minutes ago" << "1 minute ago";
+        QTest::newRow("live, 29 s on") << true << 29 << "125 minutes ago" << "1 minute ago";
+        QTest::newRow("live, 30 s on") << true << 30 << "126 minutes ago" << "2 minutes ago";
+        QTest::newRow("live, an hour on") << true << 3600 << "185 minutes ago" << "61 minutes ago";
+        QTest::newRow("history, an hour on") << false << 3600 << "125 minutes ago" << "1 minute ago";
+    }
+    void stationAges_growWithTheTimeSinceTheNetworkCame() {
+        QFETCH(bool, live);
+        QFETCH(int, secondsSince);
+        auto offline = station("O", "offline");
+        offline.minutesSinceLastReading = 125;
+        auto delayed = station("D", "delayed");
+        delayed.minutesSinceLastReading = 1;
+        const auto items = MonitoringMapAlertPolicy::build(live, std::nullopt, kNoon, {offline, delayed},
+                                                           kNoon.addSecs(secondsSince), kNoon);
+        QCOMPARE(items.size(), 2);
+        QTEST(items[0].value.value_or(QString()), "offline");
+        QTEST(items[1].value.value_or(QString()), "delayed");
+    }
+
     void ageLabels() {
         QCOMPARE(MonitoringMapAlertPolicy::ageLabel(std::nullopt), QStringLiteral("No recent reading"));
         QCOMPARE(MonitoringMapAlertPolicy::ageLabel(0), QStringLiteral("0 minute ago"));

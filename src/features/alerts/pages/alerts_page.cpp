@@ -9,6 +9,7 @@
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/held_data_watch.h"
 #include "shared/widgets/kept_forms.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -33,10 +34,13 @@ const QString keptReportName = QStringLiteral("alerts/incident-report");
 
 AlertsPage::AlertsPage(AuthController *auth, QWidget *parent, int refreshMs)
     : QWidget(parent), auth_(auth), controller_(new AlertCenterController(new AlertCenterApiService, this)),
-      incidentService_(new IncidentReportApiService(this)) {
+      watch_(new HeldDataWatch(this)), incidentService_(new IncidentReportApiService(this)) {
     setObjectName(QStringLiteral("alertsPage"));
+    controller_->setClock(watch_->clock());
     build();
     connect(controller_, &AlertCenterController::changed, this, &AlertsPage::render);
+    connect(watch_, &HeldDataWatch::refusalChanged, this, &AlertsPage::render);
+    connect(watch_, &HeldDataWatch::aged, this, &AlertsPage::renderAges);
     render();
     controller_->loadAlertCenter();
     refreshTimer_.setInterval(refreshMs);
@@ -181,11 +185,10 @@ void AlertsPage::render() {
     // outage does not flash the page back to loading.
     if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
     else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
-    const LoadPresentation shown =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
+    const LoadPresentation shown = presentLoad(
+        HeldDataWatch::facts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
     root_->setCurrentIndex(shown.kind == LoadPresentation::Kind::loading ? 0 : 1);
-    summary_->setSummary(controller_->hasData() ? std::optional(controller_->summary()) : std::nullopt,
-                         controller_->isRefreshing());
+    renderAges();
     tabs_->setSelectedTab(view_.selectedTab);
     filters_->setState(view_.searchQuery, view_.severityFilter, view_.statusFilter);
     banner_->showFor(shown);
@@ -201,6 +204,14 @@ void AlertsPage::render() {
     list_->setItems(visible, selected);
     detail_->setItem(selected);
     detail_->setBusy(busy_);
+}
+
+void AlertsPage::renderAges() {
+    if (disposed_) return;
+    const QDateTime now = watch_->now();
+    summary_->setSummary(controller_->hasData() ? std::optional(controller_->summary()) : std::nullopt,
+                         controller_->isRefreshing(), now);
+    list_->setNow(now);
 }
 
 void AlertsPage::relayout() {

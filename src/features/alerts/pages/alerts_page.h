@@ -24,6 +24,7 @@ class AlertItemsSection;
 class AlertSummaryStrip;
 class AlertTabSelector;
 class AuthController;
+class HeldDataWatch;
 class NotCurrentStrip;
 class StateView;
 
@@ -47,6 +48,8 @@ public:
     const AlertCenterViewState &viewState() const { return view_; }
     bool isBusy() const { return busy_; }
     QTimer &refreshTimer() { return refreshTimer_; }
+    // Says the refused session over the alerts held and keeps their ages counting; its clock is the page's.
+    HeldDataWatch *heldDataWatch() const { return watch_; }
 
     AlertSummaryStrip *summaryStrip() const { return summary_; }
     AlertTabSelector *tabSelector() const { return tabs_; }
@@ -88,6 +91,8 @@ protected:
 private:
     void build();
     void render();
+    // The ages as of now: the summary's "Updated" and each entry's.
+    void renderAges();
     void relayout();
     void showSnackBar(bool success, const QString &text);
     // The account whose forms are kept; -1 without a session.
@@ -98,6 +103,7 @@ private:
     QPointer<AuthController> auth_;
     AlertCenterController *controller_;
     SessionRefreshTimer refreshTimer_;
+    HeldDataWatch *watch_;
     IncidentReportApiService *incidentService_;
     bool busy_ = false;
     AlertCenterViewState view_;

@@ -106,6 +106,12 @@ int AlertItemListModel::rowOf(const QString &id) const {
     return -1;
 }
 
+void AlertItemListModel::setNow(const QDateTime &now) {
+    if (now == now_) return;
+    now_ = now;
+    if (!items_.isEmpty()) emit dataChanged(index(0), index(int(items_.size()) - 1), {ageTextRole});
+}
+
 int AlertItemListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(items_.size());
 }
@@ -121,6 +127,8 @@ QVariant AlertItemListModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
         // Plain text: the application shows every item view's tip as the characters it holds.
         return entry->description.isEmpty() ? entry->title : entry->title + QLatin1Char('\n') + entry->description;
+    case ageTextRole:
+        return AlertTimeFormatter::timeAgo(entry->createdAt, now_.isValid() ? now_ : QDateTime::currentDateTime());
     default: return {};
     }
 }
@@ -200,7 +208,7 @@ void AlertItemCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     paintMeta(*painter, QRectF(left + third + 8, y, third, metaHeight), QStringLiteral("speed"), item->valueLabel,
               ui.textMuted);
     paintMeta(*painter, QRectF(left + 2 * (third + 8), y, third, metaHeight), QStringLiteral("schedule"),
-              AlertTimeFormatter::timeAgo(item->createdAt, now()), ui.textMuted);
+              index.data(AlertItemListModel::ageTextRole).toString(), ui.textMuted);
     painter->restore();
 }
 
@@ -339,6 +347,8 @@ bool AlertItemsSection::eventFilter(QObject *watched, QEvent *event) {
         elideSubtitle();
     return QWidget::eventFilter(watched, event);
 }
+
+void AlertItemsSection::setNow(const QDateTime &now) { model_->setNow(now); }
 
 void AlertItemsSection::setItems(const QList<AlertCenterItemPtr> &items, const AlertCenterItemPtr &selected) {
     updating_ = true;

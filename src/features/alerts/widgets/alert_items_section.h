@@ -24,6 +24,9 @@ QString alertLeadingIcon(const AlertCenterItem &item);
 class AlertItemListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // "5 min ago": an entry's age as of the model's now.
+    static constexpr int ageTextRole = Qt::UserRole + 1;
+
     using QAbstractListModel::QAbstractListModel;
     // Keeps the rows (and so the scroll position and current row) when the
     // same records come back in the same order, as after a refresh.
@@ -31,12 +34,16 @@ public:
     const QList<AlertCenterItemPtr> &items() const { return items_; }
     AlertCenterItemPtr item(int row) const;
     int rowOf(const QString &id) const;
+    // The moment the ages are counted to (the device's clock until set): the
+    // rows are drawn again with their new ages.
+    void setNow(const QDateTime &now);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     QList<AlertCenterItemPtr> items_;
+    QDateTime now_;
 };
 
 // Paints one entry as a card: severity tile, three chips, title, description
@@ -49,8 +56,6 @@ public:
 
     AlertItemCardDelegate(const AlertItemListModel *model, QObject *parent = nullptr);
     void setSelectedId(std::optional<QString> id) { selectedId_ = std::move(id); }
-    // The clock of the age texts, for tests.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -70,6 +75,9 @@ public:
 
     void setHeader(const QString &title, const QString &subtitle);
     void setItems(const QList<AlertCenterItemPtr> &items, const AlertCenterItemPtr &selected);
+    // Counts the entries' ages to `now`; the host calls it on its clock, so
+    // that they keep counting while no new entries arrive.
+    void setNow(const QDateTime &now);
 
     QListView *listView() const { return view_; }
     AlertItemListModel *model() const { return model_; }

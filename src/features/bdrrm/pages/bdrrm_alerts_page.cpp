@@ -12,6 +12,7 @@
 #include "shared/widgets/tone_widgets.h"
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/held_data_watch.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
@@ -49,8 +50,10 @@ BdrrmAlertsPage::resolveSelected(const QList<OperationalAlertModel> &alerts, con
 }
 
 BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
-    : QWidget(parent), active_(active), controller_(new AlertCenterController(new AlertCenterApiService, this)) {
+    : QWidget(parent), active_(active), controller_(new AlertCenterController(new AlertCenterApiService, this)),
+      watch_(new HeldDataWatch(this)) {
     setObjectName(QStringLiteral("bdrrmAlertsPage"));
+    controller_->setClock(watch_->clock());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 24);
     column->setSpacing(14);
@@ -115,6 +118,12 @@ BdrrmAlertsPage::BdrrmAlertsPage(bool active, QWidget *parent)
     column->addWidget(body_, 1);
 
     connect(controller_, &AlertCenterController::changed, this, [this] { render(); });
+    connect(watch_, &HeldDataWatch::refusalChanged, this, [this] {
+        if (!disposed_) render();
+    });
+    connect(watch_, &HeldDataWatch::aged, this, [this] {
+        if (!disposed_) section_->setNow(watch_->now());
+    });
     applyWidth(1280);
     render();
     syncActivity(false);
@@ -207,8 +216,8 @@ void BdrrmAlertsPage::render() {
     // showing it until that request (the retry or a timer's) answers.
     if (controller_->errorMessage()) shownFailure_ = controller_->errorMessage();
     else if (!controller_->isLoading() && !controller_->isRefreshing()) shownFailure_.reset();
-    const LoadPresentation load =
-        presentLoad(loadFacts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
+    const LoadPresentation load = presentLoad(
+        HeldDataWatch::facts(controller_->isLoading(), controller_->hasData(), shownFailure_), controller_->updatedAt());
     notCurrent_->showFor(load);
     if (load.kind == LoadPresentation::Kind::loading) {
         body_->setCurrentWidget(loading_);
@@ -230,6 +239,7 @@ void BdrrmAlertsPage::render() {
             if (item->id == selected->id) shown = item;
         }
     }
+    section_->setNow(watch_->now());
     section_->setItems(items, shown);
     panel_->setItem(shown);
 }

@@ -20,6 +20,7 @@ class AlertItemsSection;
 class AuthController;
 class BdrrmPageHeader;
 class BusySpinner;
+class HeldDataWatch;
 class NotCurrentStrip;
 class StateView;
 class ToneLabel;
@@ -47,6 +48,9 @@ public:
     bool isShowingLoading() const;
     bool isShowingError() const;
     bool isDetailBesideList() const;
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
+    // Says the refused session over the alerts held and keeps their ages counting; its clock is the page's.
+    HeldDataWatch *heldDataWatch() const { return watch_; }
     std::shared_ptr<const OperationalAlertModel> selectedAlert() const;
 
     // Kept selection by id, else the first alert; none once the panel was closed.
@@ -69,6 +73,7 @@ private:
     std::optional<QString> selectedId_;
     QPointer<AuthController> auth_;
     AlertCenterController *controller_;
+    HeldDataWatch *watch_;
     QTimer *timer_ = nullptr;
 
     BdrrmPageHeader *header_;

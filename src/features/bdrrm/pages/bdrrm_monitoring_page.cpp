@@ -15,6 +15,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/app_panel.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/held_data_watch.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
@@ -142,8 +143,9 @@ void BdrrmMonitoringPage::setRefreshIntervalForTesting(int ms) { monitoringRefre
 void BdrrmMonitoringPage::setBoundaryAssetForTesting(const QString &path) { boundaryAsset = path; }
 
 BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
-    : QWidget(parent), active_(active), controller_(new BdrrmMonitoringController(this)), map_(new MapView(this)),
-      boundaryLayer_(new PolygonLayer), stationLayer_(new MarkerLayer) {
+    : QWidget(parent), active_(active), controller_(new BdrrmMonitoringController(this)),
+      watch_(new HeldDataWatch(this)), map_(new MapView(this)), boundaryLayer_(new PolygonLayer),
+      stationLayer_(new MarkerLayer) {
     setObjectName(QStringLiteral("bdrrmMonitoringPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,6 +251,13 @@ BdrrmMonitoringPage::BdrrmMonitoringPage(bool active, QWidget *parent)
         render();
         // Each refresh, its start and its end, brings the camera back to the barangay.
         if (!controller_->isInitialLoading()) scheduleFocus();
+    });
+    connect(watch_, &HeldDataWatch::refusalChanged, this, [this] {
+        if (!disposed_) render();
+    });
+    // The open sheet's reading grows older, refreshed or not.
+    connect(watch_, &HeldDataWatch::aged, this, [this] {
+        if (!disposed_) renderSheet();
     });
     render();
 }
@@ -361,7 +370,7 @@ void BdrrmMonitoringPage::restartTimer() {
 
 bool BdrrmMonitoringPage::isTimerRunning() const { return timer_ && timer_->isActive(); }
 QDialog *BdrrmMonitoringPage::stationSheet() const { return sheet_; }
-bool BdrrmMonitoringPage::isCurrent() const { return !heldFailure_; }
+bool BdrrmMonitoringPage::isCurrent() const { return !HeldDataWatch::failure(heldFailure_); }
 QString BdrrmMonitoringPage::openStationId() const { return sheet_ ? sheetStationId_ : QString(); }
 
 void BdrrmMonitoringPage::refresh() {
@@ -478,7 +487,7 @@ void BdrrmMonitoringPage::render() {
     centerSpinner_->setVisible(controller_->isInitialLoading());
     // Without stations a failure is shown as such, with its retry, never as an empty barangay.
     const LoadPresentation shown = presentLoad(
-        loadFacts(controller_->isInitialLoading(), !controller_->stations().isEmpty(), controller_->error()));
+        HeldDataWatch::facts(controller_->isInitialLoading(), !controller_->stations().isEmpty(), controller_->error()));
     const bool failed = shown.kind == LoadPresentation::Kind::failed;
     centerFailure_->setVisible(failed);
     centerText_->setVisible(!failed);
@@ -493,7 +502,7 @@ void BdrrmMonitoringPage::render() {
     refreshButton_->setIcon(controller_->isRefreshing()
                                 ? QIcon()
                                 : QIcon(MaterialIcon::pixmap(QStringLiteral("refresh"), 20, AppUiTheme::of(this).primary)));
-    notCurrent_->showFor(presentLoad(loadFacts(false, !controller_->stations().isEmpty(), heldFailure_),
+    notCurrent_->showFor(presentLoad(HeldDataWatch::facts(false, !controller_->stations().isEmpty(), heldFailure_),
                                      controller_->updatedAt()));
     renderMarkers();
     renderSheet();
@@ -526,7 +535,7 @@ void BdrrmMonitoringPage::renderSheet() {
     }
     // The sheet says the page could not refresh, since when, and offers to try again.
     if (auto *strip = sheet_->findChild<NotCurrentStrip *>(QStringLiteral("sheetNotCurrent")))
-        strip->showFor(presentLoad(loadFacts(false, true, heldFailure_), controller_->updatedAt()));
+        strip->showFor(presentLoad(HeldDataWatch::facts(false, true, heldFailure_), controller_->updatedAt()));
 }
 
 void BdrrmMonitoringPage::renderMarkers() {
@@ -624,11 +633,6 @@ void BdrrmMonitoringPage::showStationDetails(const BdrrmStationModel &station) {
     sheetStationId_ = station.stationId;
     sheetStation_ = station;
     sheetReceivedAt_ = controller_->updatedAt();
-    // The reading's age grows while the sheet is open, refreshed or not.
-    auto *ageTimer = new QTimer(sheet);
-    ageTimer->setInterval(30000);
-    connect(ageTimer, &QTimer::timeout, this, &BdrrmMonitoringPage::renderSheet);
-    ageTimer->start();
     renderSheet();
     sheet->open();
 }

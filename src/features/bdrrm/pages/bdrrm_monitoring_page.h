@@ -23,6 +23,7 @@ namespace tovran {
 class AuthController;
 class BdrrmMonitoringController;
 class BusySpinner;
+class HeldDataWatch;
 class MapView;
 class MarkerLayer;
 class NotCurrentStrip;
@@ -73,8 +74,10 @@ public:
     // since when, and "Try again" or "Sign in again".
     NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     // Whether the stations shown are as the last load gave them: not after a
-    // failed refresh, until a load goes through.
+    // failed refresh, until a load goes through, nor while the session is refused.
     bool isCurrent() const;
+    // Says the refused session over the stations held and keeps the sheet's age counting.
+    HeldDataWatch *heldDataWatch() const { return watch_; }
     // The station whose sheet is open; empty without one.
     QString openStationId() const;
 
@@ -123,6 +126,7 @@ private:
     QPointer<AuthController> auth_;
 
     BdrrmMonitoringController *controller_;
+    HeldDataWatch *watch_;
     QTimer *timer_ = nullptr;
     MapView *map_;
     PolygonLayer *boundaryLayer_;

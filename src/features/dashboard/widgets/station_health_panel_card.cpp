@@ -255,6 +255,7 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
                                           DashboardThemeColor::onSurface, left);
     percentText->setLineHeight(1.0);
     percentText->setObjectName(QStringLiteral("healthPercent"));
+    percentText->setMinimumWidth(percentText->sizeHint().width());
     percentRow->addWidget(percentText, 0, Qt::AlignBottom);
     auto *healthy = new DashboardText(QStringLiteral("%1/%2 healthy").arg(counts.online).arg(stations.size()), 12,
                                       700, DashboardStatusColors::green, left);
@@ -271,6 +272,7 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
     figures->addSpacing(6);
     auto *reporting = new DashboardText(QStringLiteral("Stations reporting normally"), 12, 400,
                                         DashboardThemeColor::onSurfaceVariant, left);
+    reporting->setObjectName(QStringLiteral("healthReporting"));
     reporting->setMinimumWidth(reporting->sizeHint().width());
     figures->addWidget(reporting);
     figures->addSpacing(8);
@@ -281,6 +283,10 @@ StationHealthPanelCard::StationHealthPanelCard(const QList<StationHealthItemMode
         left));
     figures->addStretch();
     leftRow->addLayout(figures, 1);
+    // The gauge and its figures keep their whole width where the card is
+    // narrow (the console at 1280 wide); the silent stations beside them give
+    // way, their names cut with a tooltip.
+    left->setMinimumWidth(leftRow->minimumSize().width());
     dashboardAddFlex(body, left, 5);
 
     auto *right = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "features/dashboard/widgets/system_status_card.h"
 
 #include "core/utils/app_time_formatter.h"
+#include "shared/widgets/held_data_watch.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -77,17 +78,12 @@ QString SystemStatusCard::formatDateTime(const std::optional<QString> &text) {
 }
 
 SystemStatusCard::SystemStatusCard(const DashboardSummaryModel &summary, DashboardClock clock, QWidget *parent)
-    : DashboardSurface(parent) {
+    : DashboardSurface(parent), pull_(tryParse(summary.lastSuccessPullAt)), activeStations_(summary.activeStations),
+      watch_(new HeldDataWatch(this)) {
     setFill(DashboardThemeColor::surface);
     setBorder(DashboardColor(DashboardThemeColor::outlineVariant));
     setFixedHeight(cardHeight);
-
-    const QDateTime now = dashboardNow(clock);
-    const auto pull = tryParse(summary.lastSuccessPullAt);
-    const double freshness = freshnessValue(pull, now);
-    const QColor color = headlineColor(summary.activeStations, freshness);
-    QColor halo = color;
-    halo.setAlphaF(0.12);
+    watch_->setClock(std::move(clock));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -98,27 +94,27 @@ SystemStatusCard::SystemStatusCard(const DashboardSummaryModel &summary, Dashboa
 
     auto *headlineRow = new QHBoxLayout;
     headlineRow->setSpacing(10);
-    headlineRow->addWidget(new DashboardIconBadge(42, QStringLiteral("sync"), 22, color, halo, this));
+    badge_ = new DashboardIconBadge(42, QStringLiteral("sync"), 22, QColor(), QColor(), this);
+    headlineRow->addWidget(badge_);
     auto *headlineColumn = new QVBoxLayout;
     headlineColumn->setSpacing(2);
     headlineColumn->addStretch();
-    auto *headline = new DashboardText(systemHeadline(summary.activeStations, freshness), 14, 700, color, this);
-    headline->setObjectName(QStringLiteral("systemHeadline"));
-    headline->setExpanding(true);
-    headlineColumn->addWidget(headline);
-    auto *elapsed = new DashboardText(timeAgo(pull, now), 11, 400, DashboardThemeColor::onSurfaceVariant, this);
-    elapsed->setObjectName(QStringLiteral("pullElapsed"));
-    elapsed->setExpanding(true);
-    headlineColumn->addWidget(elapsed);
+    headline_ = new DashboardText(QString(), 14, 700, QColor(), this);
+    headline_->setObjectName(QStringLiteral("systemHeadline"));
+    headline_->setExpanding(true);
+    headlineColumn->addWidget(headline_);
+    elapsed_ = new DashboardText(QString(), 11, 400, DashboardThemeColor::onSurfaceVariant, this);
+    elapsed_->setObjectName(QStringLiteral("pullElapsed"));
+    elapsed_->setExpanding(true);
+    headlineColumn->addWidget(elapsed_);
     headlineColumn->addStretch();
     headlineRow->addLayout(headlineColumn, 1);
     layout->addLayout(headlineRow);
     layout->addSpacing(10);
 
-    auto *bar = new DashboardBar(7, DashboardStatusColors::track, color, this);
-    bar->setObjectName(QStringLiteral("freshnessBar"));
-    bar->setValue(freshness);
-    layout->addWidget(bar);
+    bar_ = new DashboardBar(7, DashboardStatusColors::track, QColor(), this);
+    bar_->setObjectName(QStringLiteral("freshnessBar"));
+    layout->addWidget(bar_);
     layout->addSpacing(10);
 
     auto *rows = new QVBoxLayout;
@@ -129,6 +125,24 @@ SystemStatusCard::SystemStatusCard(const DashboardSummaryModel &summary, Dashboa
     rows->addWidget(statusRow(QStringLiteral("Active Stations"), QString::number(summary.activeStations), true, this));
     rows->addStretch();
     layout->addLayout(rows, 1);
+
+    showAge();
+    connect(watch_, &HeldDataWatch::aged, this, &SystemStatusCard::showAge);
+}
+
+void SystemStatusCard::showAge() {
+    const QDateTime now = watch_->now();
+    const double freshness = freshnessValue(pull_, now);
+    const QColor color = headlineColor(activeStations_, freshness);
+    QColor halo = color;
+    halo.setAlphaF(0.12);
+    badge_->setIcon(QStringLiteral("sync"), color);
+    badge_->setFill(halo);
+    headline_->setText(systemHeadline(activeStations_, freshness));
+    headline_->setColor(color);
+    elapsed_->setText(timeAgo(pull_, now));
+    bar_->setFill(color);
+    bar_->setValue(freshness);
 }
 
 } // namespace tovran

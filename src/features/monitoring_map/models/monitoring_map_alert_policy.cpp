@@ -1,11 +1,13 @@
 #include "features/monitoring_map/models/monitoring_map_alert_policy.h"
 
 #include "core/utils/app_time_formatter.h"
+#include "core/utils/reading_age.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace tovran {
 
@@ -114,12 +116,13 @@ void addMeasureAlert(QList<AlertItemModel> &items, const MapStationModel *statio
     }
 }
 
-void addStationStatusAlerts(QList<AlertItemModel> &items, const NetworkScan &scan, const QString &timeLabel) {
+void addStationStatusAlerts(QList<AlertItemModel> &items, const NetworkScan &scan, const QString &timeLabel,
+                            const std::function<QString(const std::optional<qint64> &)> &ageLabel) {
     if (const MapStationModel *first = scan.firstOffline) {
         items.append({QString::number(scan.offline) + QStringLiteral(" station(s) offline"),
                       QStringLiteral("One or more monitoring stations have no recent usable transmission."),
                       QStringLiteral("critical"), MonitoringMapAlertPolicy::stationDisplayName(*first),
-                      first->neighborhood, MonitoringMapAlertPolicy::ageLabel(first->minutesSinceLastReading),
+                      first->neighborhood, ageLabel(first->minutesSinceLastReading),
                       QStringLiteral("Verify power, internet connection, device status, and Weather Underground "
                                      "polling result."),
                       timeLabel, 20});
@@ -129,7 +132,7 @@ void addStationStatusAlerts(QList<AlertItemModel> &items, const NetworkScan &sca
                       QStringLiteral("One or more stations are reporting later than the expected live monitoring "
                                      "window."),
                       QStringLiteral("warning"), MonitoringMapAlertPolicy::stationDisplayName(*first),
-                      first->neighborhood, MonitoringMapAlertPolicy::ageLabel(first->minutesSinceLastReading),
+                      first->neighborhood, ageLabel(first->minutesSinceLastReading),
                       QStringLiteral("Continue monitoring. Confirm if the delay is recurring before field "
                                      "escalation."),
                       timeLabel, 40});
@@ -185,8 +188,14 @@ int MonitoringMapAlertPolicy::severityRank(const QString &severity) {
 
 QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::optional<QString> &selectedBarangay,
                                                       const QDateTime &timelineTime,
-                                                      const QList<MapStationModel> &stations, const QDateTime &now) {
+                                                      const QList<MapStationModel> &stations, const QDateTime &now,
+                                                      const std::optional<QDateTime> &receivedAt) {
     const QString time = timeLabel(isLive, timelineTime, now);
+    // The ages the list gave, grown by the time since it came.
+    const auto ageNow = [isLive, &receivedAt, &now](const std::optional<qint64> &minutes) {
+        if (!minutes || !isLive || !receivedAt) return ageLabel(minutes);
+        return ageLabel(wholeMinutesOfAge(readingAgeMinutesNow(double(*minutes), *receivedAt, now)));
+    };
     if (stations.isEmpty()) {
         return {{QStringLiteral("No station data available"),
                  QStringLiteral("The monitoring map has no available station readings to evaluate."),
@@ -196,7 +205,7 @@ QList<AlertItemModel> MonitoringMapAlertPolicy::build(bool isLive, const std::op
 
     const NetworkScan scan = scanNetwork(stations);
     QList<AlertItemModel> items;
-    addStationStatusAlerts(items, scan, time);
+    addStationStatusAlerts(items, scan, time, ageNow);
     addStationQualityAlerts(items, scan, time);
     addMeasureAlert(
         items, scan.wettest, &MapStationModel::precipRate,

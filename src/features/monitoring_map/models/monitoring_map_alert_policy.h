@@ -31,10 +31,12 @@ struct AlertItemModel {
 class MonitoringMapAlertPolicy {
 public:
     // One to eight items, most urgent first; never empty. The chosen barangay
-    // only adds a focus note to the measure items' messages.
+    // only adds a focus note to the measure items' messages. A live network
+    // loaded at `receivedAt` gives its stations' ages as they are now.
     static QList<AlertItemModel> build(bool isLive, const std::optional<QString> &selectedBarangay,
                                        const QDateTime &timelineTime, const QList<MapStationModel> &stations,
-                                       const QDateTime &now = QDateTime::currentDateTime());
+                                       const QDateTime &now = QDateTime::currentDateTime(),
+                                       const std::optional<QDateTime> &receivedAt = std::nullopt);
 
     // "Live • 2:05 PM" (now) or "Historical • 12:05 AM" (the timeline time).
     static QString timeLabel(bool isLive, const QDateTime &timelineTime, const QDateTime &now);

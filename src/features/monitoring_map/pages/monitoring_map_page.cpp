@@ -2,6 +2,7 @@
 
 #include "core/config/map_config.h"
 #include "core/services/station_map_api_service.h"
+#include "core/utils/reading_age.h"
 #include "features/monitoring_map/pages/monitoring_map_page_rules.h"
 #include "features/monitoring_map/pages/monitoring_map_station_details.h"
 #include "features/monitoring_map/widgets/animated_floating.h"
@@ -20,6 +21,7 @@
 #include "shared/theme/app_ui_theme.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/held_data_watch.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/outside_press_dismissal.h"
 #include "shared/widgets/plain_text.h"
@@ -158,9 +160,11 @@ MonitoringMapPage::MonitoringMapPage(QWidget *parent) : MonitoringMapPage(Option
 
 MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     : QWidget(parent), options_(std::move(options)),
-      controller_(new MonitoringMapController(new StationMapApiService, options_.clock, this)) {
+      controller_(new MonitoringMapController(new StationMapApiService, options_.clock, this)),
+      watch_(new HeldDataWatch(this)) {
     setObjectName(QStringLiteral("monitoringMapPage"));
     controller_->setLiveRefreshInterval(options_.liveRefreshMs);
+    watch_->setClock([controller = controller_] { return controller->now(); });
 
     // What the first frame shows, a spinner over the map's own early work and
     // the buttons at the side, is built here; the rest is hidden until the
@@ -219,6 +223,14 @@ MonitoringMapPage::MonitoringMapPage(Options options, QWidget *parent)
     alertsButtonSlide_ = new AnimatedFloating(alertsButton_, QPointF(0, 0.18), true, this);
 
     connect(controller_, &MonitoringMapController::changed, this, &MonitoringMapPage::render);
+    // The refusal and the clock change what the page says without a load;
+    // before the first network comes there is no age to count.
+    connect(watch_, &HeldDataWatch::refusalChanged, this, [this] {
+        if (!controller_->isDisposed()) render();
+    });
+    connect(watch_, &HeldDataWatch::aged, this, [this] {
+        if (!controller_->isDisposed() && isBuilt()) render();
+    });
     connect(this, &MonitoringMapPage::stationDetailsRequested, this, &MonitoringMapPage::openStationDetails);
     // Panels slide and the timeline is dragged: the map's keep-out follows.
     for (QWidget *part : std::initializer_list<QWidget *>{rightColumn_, alertsButton_}) part->installEventFilter(this);
@@ -556,9 +568,12 @@ void MonitoringMapPage::render() {
         failedChip_->setText(failedText);
         failedChip_->setDetail(shownFailure_.value_or(QString()));
         // The next refresh may mend any other failure on its own; a refused
-        // session fails every one after it, so the user is told and offered the
-        // way out. The chip already gives the time.
-        const LoadPresentation held = presentLoad(loadFacts(false, !failedText.isEmpty(), shownFailure_));
+        // session fails every one after it (and holds the live refresh, so
+        // none may come to say so), so the user is told and offered the way
+        // out. The chip, where it shows, already gives the time.
+        const LoadPresentation held =
+            presentLoad(HeldDataWatch::facts(false, mapShown, shownFailure_),
+                        failedText.isEmpty() ? c.lastUpdatedAt() : std::nullopt);
         notCurrent_->showFor(mapShown && held.signInAgain ? held : LoadPresentation{});
         failedChip_->setColors(ui.warningSurface, ui.warning, ui.isDark ? ui.warning : QColor::fromRgba(0xFF92400E));
         stationsPanel_->setStations(c.stations());
@@ -596,10 +611,13 @@ const QList<AlertItemModel> &MonitoringMapPage::currentAlerts() {
     // on every change of the controller, twice in each refresh: once as the
     // load starts, with the stations it had.
     const QDateTime now = c.now();
+    const std::optional<QDateTime> receivedAt = c.isLive() ? c.lastUpdatedAt() : std::nullopt;
     AlertInputs inputs{c.stations(), c.selectedBarangay(),
-                       MonitoringMapAlertPolicy::timeLabel(c.isLive(), c.timelineTime(), now)};
+                       MonitoringMapAlertPolicy::timeLabel(c.isLive(), c.timelineTime(), now),
+                       receivedAt ? wholeMinutesOfAge(readingAgeMinutesNow(0, *receivedAt, now)) : std::nullopt};
     if (inputs == alertInputs_) return alerts_;
-    alerts_ = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(), c.stations(), now);
+    alerts_ = MonitoringMapAlertPolicy::build(c.isLive(), c.selectedBarangay(), c.timelineTime(), c.stations(), now,
+                                              receivedAt);
     alertInputs_ = std::move(inputs);
     return alerts_;
 }

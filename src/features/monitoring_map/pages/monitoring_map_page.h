@@ -27,6 +27,7 @@ class MapChip;
 class MapFloatingControls;
 class MapTimelineControl;
 class MonitoringMapLiveCard;
+class HeldDataWatch;
 class NotCurrentStrip;
 class SideScrollRow;
 class StateView;
@@ -77,6 +78,9 @@ public:
     // Over the status row while the backend refuses the session: the reason
     // and "Sign in again".
     NotCurrentStrip *notCurrentStrip() const { return (ensureBuilt(), notCurrent_); }
+    // Says the refused session over the network held and keeps its ages
+    // counting, on the controller's clock.
+    HeldDataWatch *heldDataWatch() const { return watch_; }
 
     FacebookPostControlButton *advisoryButton() const;
     // The advisory for the enabled layer (or the general one), as it stands now.
@@ -120,6 +124,7 @@ private:
 
     Options options_;
     MonitoringMapController *controller_;
+    HeldDataWatch *watch_;
     MonitoringMapLiveCard *card_;
     BusySpinner *spinner_;
     QTimer *buildTimer_;
@@ -153,11 +158,13 @@ private:
     AnimatedFloating *alertsSlide_ = nullptr;
     AnimatedFloating *alertsButtonSlide_;
     // What the shown alerts were built from: the rules read the stations,
-    // the barangay and, through the time label, the mode, the moment and now.
+    // the barangay and, through the time label, the mode, the moment and now;
+    // live, the whole minutes since the network came, which its ages grow by.
     struct AlertInputs {
         QList<MapStationModel> stations;
         std::optional<QString> selectedBarangay;
         QString timeLabel;
+        std::optional<qint64> minutesSinceLoad;
         bool operator==(const AlertInputs &) const = default;
     };
     std::optional<AlertInputs> alertInputs_;

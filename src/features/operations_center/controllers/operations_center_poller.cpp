@@ -1,5 +1,8 @@
 #include "features/operations_center/controllers/operations_center_poller.h"
 
+#include "core/auth/session_refusal.h"
+#include "core/network/api_client.h"
+
 #include <QPointer>
 
 namespace tovran {
@@ -60,6 +63,10 @@ OperationsCenterAnswerPoller::OperationsCenterAnswerPoller(std::chrono::millisec
         if (isDisposed()) ageTimer_.stop();
         else notify();
     });
+    // Its tiles say so as the session is refused, not two missed refreshes later.
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, [this] {
+        if (hasLoaded_ && holdsWhileRefused()) notify();
+    });
 }
 
 OperationsCenterDataAge OperationsCenterAnswerPoller::dataAge() const {
@@ -67,6 +74,8 @@ OperationsCenterDataAge OperationsCenterAnswerPoller::dataAge() const {
     age.updatedAt = updatedAt_;
     age.receivedAt = receivedAt_;
     if (hasLoaded_ && error_) age.failure = error_->message();
+    else if (hasLoaded_ && holdsWhileRefused() && SessionRefusal::isRefused())
+        age.failure = ApiClient::statusMessage(401);
     age.refreshInterval = refreshInterval();
     age.sourceRefreshInterval = sourceRefreshInterval_;
     age.now = clock_();

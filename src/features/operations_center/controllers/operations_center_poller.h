@@ -58,6 +58,9 @@ protected:
 
     // Never after disposal.
     void notify();
+    // Whether the timer holds its ticks while the session is refused: the
+    // poller asks the backend itself.
+    bool holdsWhileRefused() const { return timer_.isHeldWhileRefused(); }
 
 private:
     std::chrono::milliseconds refreshInterval_;
@@ -87,7 +90,8 @@ public:
 
     // When the answer shown arrived (for a relayed answer, when it arrived in
     // the window that relayed it) and whether the newest refresh failed, as
-    // of now.
+    // of now. While the backend refuses the session, a poller that asks it
+    // refreshes no more, and the refusal is its failure.
     OperationsCenterDataAge dataAge() const;
     // UTC "now"; the system clock unless set.
     void setClock(Clock clock);

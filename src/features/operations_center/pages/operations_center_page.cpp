@@ -29,6 +29,7 @@
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/card_dialog.h"
 #include "shared/widgets/form_widgets.h"
+#include "shared/widgets/held_data_watch.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
@@ -165,7 +166,8 @@ OperationsCenterPage::OperationsCenterPage(Options options, QWidget *parent)
         render();
     });
     // "Sign in again" follows what the backend says of the session.
-    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &OperationsCenterPage::render);
+    watch_ = new HeldDataWatch(this);
+    connect(watch_, &HeldDataWatch::refusalChanged, this, &OperationsCenterPage::render);
     data_->holdForPage();
     controller_->loadLayouts();
     render();
@@ -240,6 +242,8 @@ void OperationsCenterPage::build() {
     connect(bannerSignIn_, &QPushButton::clicked, this, [this] { SignInAgain::run(this); });
     bannerRow->addWidget(bannerSignIn_, 0, Qt::AlignVCenter);
     column->addWidget(banner_);
+    notCurrent_ = new NotCurrentStrip;
+    column->addWidget(notCurrent_);
 
     const Tone warning = [](const AppUiTheme &ui) { return ui.warning; };
     unreadable_ = new ToneBox([](const AppUiTheme &ui) { return ui.warningSurface; },
@@ -369,6 +373,10 @@ void OperationsCenterPage::render() {
     banner_->setVisible(error.has_value());
     bannerText_->setText(error.value_or(QString()));
     bannerSignIn_->setVisible(error && presentLoad(loadFacts(false, true, error)).signInAgain);
+    // The tiles keep what their pollers last had, and a refused session holds
+    // the pollers: the page says so with the way out, once.
+    notCurrent_->showFor(bannerOffersSignInAgain() ? LoadPresentation{}
+                                                   : presentLoad(HeldDataWatch::facts(false, hasDraft, std::nullopt)));
     const auto unreadable = operationsCenterUnreadableLayoutsNotice(controller->unreadableLayouts());
     unreadable_->setVisible(unreadable.has_value());
     unreadableText_->setText(unreadable.value_or(QString()));

@@ -34,6 +34,8 @@ class OperationsCenterStaticWorkspace;
 class OperationsCenterTrendController;
 class OperationsCenterWidgetLibrary;
 class OperationsCenterWorkspaceToolbar;
+class HeldDataWatch;
+class NotCurrentStrip;
 class StateView;
 class ToneLabel;
 
@@ -82,6 +84,9 @@ public:
     QString errorText() const;
     // The banner offers "Sign in again" (the backend refused the session).
     bool bannerOffersSignInAgain() const;
+    // Over the workspace while the refused session holds its tiles' refresh:
+    // why they are not current, and "Sign in again".
+    NotCurrentStrip *notCurrentStrip() const { return notCurrent_; }
     // The sentence naming saved layouts that could not be read; empty when none.
     QString unreadableLayoutsText() const;
     bool showsProgress() const;
@@ -135,6 +140,8 @@ private:
     QWidget *banner_ = nullptr;
     ToneLabel *bannerText_ = nullptr;
     QPushButton *bannerSignIn_ = nullptr;
+    HeldDataWatch *watch_ = nullptr;
+    NotCurrentStrip *notCurrent_ = nullptr;
     QWidget *unreadable_ = nullptr;
     ToneLabel *unreadableText_ = nullptr;
     OperationsCenterWidgetLibrary *library_ = nullptr;
