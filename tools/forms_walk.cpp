@@ -12,6 +12,7 @@
 #include "features/reports/widgets/report_template_dialogs.h"
 #include "features/reports/widgets/reports_view_rules.h"
 #include "features/reports/widgets/reports_workspace_parts.h"
+#include "features/stations/widgets/station_add_dialog.h"
 #include "features/users/pages/users_page.h"
 #include "features/users/widgets/admin_user_form_dialog.h"
 #include "features/users/widgets/user_approval_panel.h"
@@ -26,6 +27,7 @@
 #include "shared/widgets/enter_presses_button.h"
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
+#include "shared/widgets/account_widgets.h"
 #include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/material_icon.h"
 #include "support/picture_app.h"
@@ -333,6 +335,62 @@ class FormsWalk : public QObject {
         closeDialogs();
         QTest::qWait(500);
         closeDialogs();
+
+        // Opened while the session is refused: Submit Report checks what was
+        // typed and leaves the refusal with its "Sign in again".
+        auto reopening = page->openCreateIncidentDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog<CreateIncidentReportDialog>(), 5000);
+        form = openDialog<CreateIncidentReportDialog>();
+        QTest::qWait(1200);
+        form->titleField()->setText(QStringLiteral("Flooded road"));
+        form->locationField()->setText(QStringLiteral("Purok 3"));
+        form->descriptionField()->setPlainText(QStringLiteral("Knee-deep water over the road."));
+        form->recommendedActionField()->setPlainText(QStringLiteral("Reroute traffic."));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        shoot(QStringLiteral("incident-opened-refused-after-submit"));
+        if (auto *note = form->findChild<FormFailureNote *>(); note && note->offersSignInAgain())
+            note->signInAgainButton()->click();
+        QTest::qWait(1500);
+        signIn();
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::alerts);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("incident-form-back-after-sign-in"));
+        closeDialogs();
+        QTest::qWait(500);
+        closeDialogs();
+    }
+
+    // Stations: a verified station sent under a refused session comes back
+    // after signing in again, saying it must be verified again.
+    void walkStationAdd(std::unique_ptr<devbackend::DevBackend> &backend) {
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::stations);
+        QTest::qWait(2500);
+        QPushButton *add = nullptr;
+        for (QPushButton *button : pictureMainWindow()->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Add Station") && button->isVisible()) add = button;
+        QVERIFY(add);
+        add->click();
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog<StationAddDialog>(), 5000);
+        auto *dialog = openDialog<StationAddDialog>();
+        QTest::qWait(800);
+        dialog->stationIdField()->edit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog->stationIdField()->edit(), QStringLiteral("IVALMO23"));
+        QTest::mouseClick(dialog->verifyButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->saveButton()->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->barangayBox()->count() > 0, 5000);
+        dialog->barangayBox()->setCurrentIndex(0);
+        restartBackend(backend);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        FormFailureNote *note = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((note = dialog->findChild<FormFailureNote *>()) && note->offersSignInAgain(), 5000);
+        shoot(QStringLiteral("station-add-refused-session"));
+        note->signInAgainButton()->click();
+        QTest::qWait(1500);
+        signIn();
+        findInMainWindow<AdminDashboardScreen>()->selectDashboardPage(AdminDashboardPage::stations);
+        QTest::qWait(2500);
+        shoot(QStringLiteral("station-add-back-verify-again"));
+        closeDialogs();
     }
 
     void walkUpdateOffer() {
@@ -365,6 +423,7 @@ private slots:
         walkReports(backend);
         walkCredential(backend);
         walkIncident(backend);
+        walkStationAdd(backend);
         walkUpdateOffer();
         pictureMainWindow()->close();
         QTest::qWait(300);

@@ -1,6 +1,7 @@
 #include "shared/widgets/form_failure_note.h"
 
 #include "core/auth/session_refusal.h"
+#include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/load_state.h"
@@ -52,7 +53,7 @@ FormFailureNote::FormFailureNote(QWidget *parent) : QWidget(parent) {
     connect(signIn_, &QPushButton::clicked, this, &FormFailureNote::signInAgain);
     row->addWidget(signIn_, 0, Qt::AlignVCenter);
     // The session may be accepted again (another call went through) while the note shows.
-    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &FormFailureNote::renderSignIn);
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, &FormFailureNote::sessionChanged);
     signIn_->hide();
     hide();
 }
@@ -60,6 +61,8 @@ FormFailureNote::FormFailureNote(QWidget *parent) : QWidget(parent) {
 void FormFailureNote::showFailure(const QString &sentence) {
     text_->setText(sentence);
     failing_ = true;
+    holdsRefusal_ = SessionRefusal::isRefused();
+    onlyRefusal_ = false;
     renderSignIn();
     // Laid into its form first: without a parent it would open as a window of its own.
     if (!parentWidget()) return;
@@ -73,13 +76,54 @@ void FormFailureNote::showFailure(const QString &sentence) {
 }
 
 void FormFailureNote::clear() {
+    if (holdsRefusal_ && SessionRefusal::isRefused()) {
+        // What the form said may no longer hold; the refusal does. It stays
+        // where it is: the form is about to show the user what to mend.
+        text_->setText(refusalText());
+        onlyRefusal_ = true;
+        renderSignIn();
+        return;
+    }
     text_->clear();
     failing_ = false;
+    holdsRefusal_ = false;
+    onlyRefusal_ = false;
     renderSignIn();
     hide();
 }
 
 QString FormFailureNote::text() const { return failing_ ? text_->text() : QString(); }
+
+QString FormFailureNote::refusalText() const {
+    return refusalText_.isEmpty() ? ApiClient::statusMessage(401) : refusalText_;
+}
+
+void FormFailureNote::measureWith(const QString &sample, const std::function<void()> &measure) {
+    const QString shown = text_->text();
+    const bool wasHidden = isHidden();
+    const bool signInWasHidden = signIn_->isHidden();
+    text_->setText(sample);
+    signIn_->setVisible(SessionRefusal::isRefused());
+    if (parentWidget()) show();
+    measure();
+    text_->setText(shown);
+    signIn_->setHidden(signInWasHidden);
+    setHidden(wasHidden);
+}
+
+void FormFailureNote::sessionChanged() {
+    // A failure on show when the session is refused offers "Sign in again" from then on.
+    if (failing_ && SessionRefusal::isRefused()) holdsRefusal_ = true;
+    // Accepted again: a refusal kept only for its "Sign in again" has nothing left to say.
+    if (holdsRefusal_ && !SessionRefusal::isRefused()) {
+        holdsRefusal_ = false;
+        if (onlyRefusal_) {
+            clear();
+            return;
+        }
+    }
+    renderSignIn();
+}
 
 bool FormFailureNote::offersSignInAgain() const { return failing_ && !signIn_->isHidden(); }
 

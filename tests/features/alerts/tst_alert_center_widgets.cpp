@@ -484,8 +484,9 @@ private slots:
     }
 
     // A refused session is said once, in the note with its "Sign in again":
-    // the choice of barangay does not say it again with a Retry that cannot
-    // succeed before signing in.
+    // the choice of barangay says it waits for that, with no Retry that
+    // cannot succeed before signing in, and loads once the session is
+    // accepted again.
     void incidentDialog_refusedSession_isShownOnceInTheNote_data() {
         QTest::addColumn<bool>("submitRefused");
         QTest::newRow("the choices refused") << false;
@@ -497,7 +498,10 @@ private slots:
         QWidget window;
         window.resize(1000, 760);
         window.show();
-        CreateIncidentReportDialog::Inputs inputs{.isAdministrator = true, .loadOptions = [] { return refusedOptions(); }};
+        auto loads = std::make_shared<int>(0);
+        CreateIncidentReportDialog::Inputs inputs{.isAdministrator = true, .loadOptions = [loads] {
+            return ++*loads == 1 ? refusedOptions() : options({{7, QStringLiteral("Bucal")}});
+        }};
         if (submitRefused) inputs.failure = CreateIncidentReportDialog::Failure{refusal, {}};
         CreateIncidentReportDialog dialog(inputs, &window);
         dialog.show();
@@ -505,13 +509,18 @@ private slots:
         QTRY_VERIFY(dialog.barangayFieldState() != QStringLiteral("loading"));
         QCOMPARE(dialog.formErrorText(), refusal);
         QVERIFY(dialog.findChild<FormFailureNote *>()->offersSignInAgain());
-        QCOMPARE(dialog.barangayFieldState(), QStringLiteral("choice"));
+        QCOMPARE(dialog.barangayFieldState(), QStringLiteral("failed"));
+        QCOMPARE(dialog.barangayErrorText(), QStringLiteral("The barangay list loads after you sign in again."));
         QVERIFY(!dialog.retryButton()->isVisible());
         int shown = 0;
         for (const QLabel *label : dialog.findChildren<QLabel *>())
             shown += label->isVisible() && label->text().contains(QStringLiteral("Your session has expired"));
         QCOMPARE(shown, 1);
+
         SessionRefusal::clear();
+        QTRY_COMPARE(dialog.barangayFieldState(), QStringLiteral("choice"));
+        QCOMPARE(*loads, 2);
+        QCOMPARE(dialog.barangayField()->currentText(), QStringLiteral("Bucal"));
     }
 
     void incidentDialog_cancelGivesNothing() {

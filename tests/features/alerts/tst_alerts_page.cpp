@@ -1,4 +1,5 @@
 #include "backend_state.h"
+#include "core/auth/auth_controller.h"
 #include "core/auth/session_refusal.h"
 #include "core/config/app_config.h"
 #include "core/platform/encrypted_file_store.h"
@@ -9,6 +10,7 @@
 #include "features/alerts/widgets/alert_items_section.h"
 #include "features/alerts/widgets/create_incident_report_dialog.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/snack_bar_host.h"
 #include "shared/widgets/state_view.h"
@@ -17,6 +19,8 @@
 #include "support/sign_in_again.h"
 #include "support/test_helpers.h"
 
+#include <QComboBox>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -63,12 +67,13 @@ class TstAlertsPage : public QObject {
     SnackBarHost *snackBar_ = nullptr;
     AlertsPage *page_ = nullptr;
 
-    void openPage(int width = 1400, int height = 900, int refreshMs = AlertsPage::refreshIntervalMs) {
+    void openPage(int width = 1400, int height = 900, int refreshMs = AlertsPage::refreshIntervalMs,
+                  AuthController *auth = nullptr) {
         window_ = new QWidget;
         AppTheme::apply(window_, AppTheme::lightTheme());
         auto *layout = new QVBoxLayout(window_);
         layout->setContentsMargins(0, 0, 0, 0);
-        page_ = new AlertsPage(nullptr, window_, refreshMs);
+        page_ = new AlertsPage(auth, window_, refreshMs);
         layout->addWidget(page_);
         snackBar_ = SnackBarHost::install(window_);
         window_->resize(width, height);
@@ -254,6 +259,64 @@ private slots:
         QTRY_VERIFY((form = openForm()) != nullptr);
         QCOMPARE(form->titleField()->text(), QStringLiteral("Flooded road"));
         QCOMPARE(form->recommendedActionField()->toPlainText(), QStringLiteral("Reroute."));
+        form->done(QDialog::Rejected);
+    }
+
+    // The backend restarted under a signed-in administrator, who then opens
+    // the report form: its barangays are refused. Pressing Submit Report
+    // checks what was typed, and the refusal and its "Sign in again" (the
+    // only way to send the report) stay; after signing in the form is back
+    // with what was typed, and its barangays load.
+    void refusedBeforeOpening_submitKeepsSignInAgain_andTheFormComesBackWithItsBarangays() {
+        auto backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen());
+        AppConfig::overrideCurrent(backend->baseUrl());
+        const auto signIn = [&backend] {
+            const QString token = signInToken(backend->baseUrl(), "admin@tovran.demo", "AdminDemo2025");
+            runTask(SecureStore::shared()->write(QStringLiteral("tovran_auth_token"), token));
+        };
+        signIn();
+        AuthController auth;
+        QVERIFY(runTask(auth.refreshSession()));
+        openPage(1400, 900, 60000, &auth);
+        const quint16 port = QUrl(backend->baseUrl()).port();
+        backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+
+        QTest::mouseClick(page_->findChild<QPushButton *>(QStringLiteral("createIncidentButton")), Qt::LeftButton);
+        CreateIncidentReportDialog *form = nullptr;
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QTRY_VERIFY(SessionRefusal::isRefused() && form->barangayFieldState() != QStringLiteral("loading"));
+        auto *note = form->findChild<FormFailureNote *>();
+        QVERIFY(note->offersSignInAgain());
+        for (QWidget *field : std::initializer_list<QWidget *>{form->titleField(), form->locationField(),
+                                                                form->descriptionField(),
+                                                                form->recommendedActionField()}) {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field, field == form->titleField() ? QStringLiteral("Flooded road")
+                                                                 : QStringLiteral("Knee-deep water."));
+        }
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->errorText(QStringLiteral("Affected Barangay")), QStringLiteral("Select the affected barangay."));
+        QCOMPARE(form->formErrorText(), QStringLiteral("Your session has expired. Please sign in again."));
+        QVERIFY(note->isVisible() && note->signInAgainButton()->isVisible());
+        QCOMPARE(form->barangayErrorText(), QStringLiteral("The barangay list loads after you sign in again."));
+        QVERIFY(!form->retryButton()->isVisible());
+
+        QVERIFY(tovran::test::pressSignInAgain(note));
+        QTRY_VERIFY(!openForm());
+        signIn();
+        delete window_;
+        window_ = nullptr;
+        openPage(1400, 900, 60000, &auth);
+        QTRY_VERIFY((form = openForm()) != nullptr);
+        QCOMPARE(form->titleField()->text(), QStringLiteral("Flooded road"));
+        QCOMPARE(form->recommendedActionField()->toPlainText(), QStringLiteral("Knee-deep water."));
+        QTRY_COMPARE(form->barangayFieldState(), QStringLiteral("choice"));
+        QVERIFY(form->barangayField()->count() > 0);
+        QVERIFY(form->selectedBarangayId());
+        QCOMPARE(form->formErrorText(), QString());
         form->done(QDialog::Rejected);
     }
 

@@ -3,6 +3,8 @@
 #include "features/stations/pages/station_directory_rules.h"
 #include "features/stations/pages/stations_page.h"
 #include "shared/widgets/account_confirm_dialog.h"
+#include "shared/widgets/account_widgets.h"
+#include "features/stations/widgets/station_add_dialog.h"
 #include "features/stations/widgets/station_console_panel.h"
 #include "features/stations/widgets/station_directory_table.h"
 #include "features/stations/widgets/station_edit_dialog.h"
@@ -15,6 +17,8 @@
 #include "support/test_helpers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -392,6 +396,70 @@ private slots:
         QTRY_VERIFY(openEdit());
         QCOMPARE(openEdit()->nameField()->text(), QStringLiteral("Market Annex"));
         openEdit()->done(QDialog::Rejected);
+    }
+
+    // Signing in again brings Add Station back without its verification, as
+    // that belonged to the refused session: the form says Verify is needed
+    // again, where Save would otherwise only stay disabled.
+    void refusedSession_addStationComesBack_sayingVerifyAgain() {
+        server_.route("GET", "/api/admin/weather-stations/available-barangays",
+                      ScriptedResponse::json(200, "{\"data\":[{\"id\":22,\"name\":\"Masagana\"}]}"));
+        server_.route("POST", "/api/admin/weather-stations/verify",
+                      ScriptedResponse::json(200, "{\"data\":{\"station_id\":\"IVALMO21\"}}"));
+        server_.route("POST", "/api/admin/weather-stations/register",
+                      ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}"));
+        const QString sentence = QStringLiteral("Verify the station again to save it: the earlier verification "
+                                                "belonged to the session that was refused.");
+        const auto openAdd = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<StationAddDialog *>(top); dialog && dialog->isVisible()) return dialog;
+            return static_cast<StationAddDialog *>(nullptr);
+        };
+        const auto says = [](const QWidget *dialog, const QString &text) {
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == text) return true;
+            return false;
+        };
+        const auto addButton = [](QWidget &window) {
+            for (QPushButton *button : window.findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Add Station")) return button;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        {
+            QWidget window;
+            window.resize(1400, 800);
+            openPage(window);
+            window.show();
+            QTest::mouseClick(addButton(window), Qt::LeftButton);
+            QTRY_VERIFY(openAdd());
+            StationAddDialog *dialog = openAdd();
+            QVERIFY(!says(dialog, sentence));
+            dialog->stationIdField()->edit()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(dialog->stationIdField()->edit(), QStringLiteral("ivalmo21"));
+            QTest::mouseClick(dialog->verifyButton(), Qt::LeftButton);
+            QTRY_VERIFY(dialog->saveButton()->isEnabled());
+            QTRY_COMPARE(dialog->barangayBox()->count(), 1);
+            dialog->barangayBox()->setCurrentIndex(0);
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            FormFailureNote *note = nullptr;
+            QTRY_VERIFY((note = dialog->findChild<FormFailureNote *>()) && note->offersSignInAgain());
+            QVERIFY(tovran::test::pressSignInAgain(note));
+            QTRY_VERIFY(!openAdd());
+        }
+
+        QWidget again;
+        again.resize(1400, 800);
+        openPage(again);
+        again.show();
+        QTRY_VERIFY(openAdd());
+        StationAddDialog *dialog = openAdd();
+        QCOMPARE(dialog->stationIdField()->text(), QStringLiteral("ivalmo21"));
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QVERIFY(says(dialog, sentence));
+        QTest::mouseClick(dialog->verifyButton(), Qt::LeftButton);
+        QVERIFY(!says(dialog, sentence));
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        dialog->done(QDialog::Rejected);
     }
 
     // Stations held from before stay after a failed reload, marked as not

@@ -42,6 +42,41 @@ private slots:
         QCOMPARE(note.text(), QString());
     }
 
+    // Once the note has offered "Sign in again", a form clearing its messages
+    // leaves the refusal and its button for as long as the session is refused;
+    // accepted again, the note goes. A failure of another kind clears as before.
+    void clearedByItsForm_keepsTheRefusalUntilAccepted_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("afterClear");
+        const QString refusal = QStringLiteral("Your session has expired. Please sign in again.");
+        QTest::newRow("the refusal") << true << refusal << refusal;
+        QTest::newRow("the form's own check, while refused")
+            << true << QStringLiteral("Enter a name for the cloned template.") << refusal;
+        QTest::newRow("another failure") << false << QStringLiteral("The email has already been taken.") << QString();
+    }
+    void clearedByItsForm_keepsTheRefusalUntilAccepted() {
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        QFETCH(QString, afterClear);
+        QWidget form;
+        auto *note = new FormFailureNote;
+        (new QVBoxLayout(&form))->addWidget(note);
+        form.show();
+        if (refused) SessionRefusal::noteRefused();
+        note->showFailure(shown);
+        note->clear();
+        QCOMPARE(note->text(), afterClear);
+        QCOMPARE(note->isVisible(), refused);
+        QCOMPARE(note->offersSignInAgain(), refused);
+        note->clear();
+        QCOMPARE(note->text(), afterClear);
+
+        SessionRefusal::clear();
+        QVERIFY(note->isHidden());
+        QCOMPARE(note->text(), QString());
+    }
+
     // The form is kept first, its dialog closes, and sign-in opens after the click.
     void signInAgain_keepsTheForm_closesItsDialog_thenSignsIn() {
         QWidget window;

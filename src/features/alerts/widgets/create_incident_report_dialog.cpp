@@ -113,6 +113,10 @@ CreateIncidentReportDialog::CreateIncidentReportDialog(Inputs inputs, QWidget *p
     if (inputs_.draft) applyDraft(*inputs_.draft);
     renderBarangay();
     if (inputs_.failure) showFailure(*inputs_.failure);
+    // A session accepted again lets the refused choices load.
+    connect(&SessionRefusal::instance(), &SessionRefusal::changed, this, [this] {
+        if (optionsRefused_ && !closed_ && !SessionRefusal::isRefused()) loadBarangays();
+    });
 }
 
 CreateIncidentReportDialog::~CreateIncidentReportDialog() { closed_ = true; }
@@ -336,6 +340,7 @@ void CreateIncidentReportDialog::renderBarangay() {
     if (optionsError_) {
         optionsErrorText_->setText(*optionsError_);
         optionsErrorText_->setToolTip(*optionsError_);
+        retry_->setVisible(!optionsRefused_);
         barangayStates_->setCurrentIndex(2);
         return;
     }
@@ -352,6 +357,7 @@ QCoro::Task<void> CreateIncidentReportDialog::loadBarangays() {
     QPointer<CreateIncidentReportDialog> self(this);
     loadingOptions_ = true;
     optionsError_.reset();
+    optionsRefused_ = false;
     renderBarangay();
     std::optional<QList<BarangayOptionModel>> loaded;
     std::exception_ptr failure;
@@ -368,8 +374,10 @@ QCoro::Task<void> CreateIncidentReportDialog::loadBarangays() {
         if (!selectedBarangayId_ && !options_.isEmpty()) selectedBarangayId_ = options_.first().id;
     } else if (SessionRefusal::isRefusal(failure)) {
         // Retrying cannot help before signing in again: the form's note says
-        // so once, with its "Sign in again", and the choice waits empty.
+        // so, with its "Sign in again", and the choice says what it waits for.
         if (formError_->text().isEmpty()) formError_->showFailure(failureDescription(failure));
+        optionsRefused_ = true;
+        optionsError_ = QStringLiteral("The barangay list loads after you sign in again.");
     } else {
         optionsError_ = failureDescription(failure);
     }

@@ -118,6 +118,8 @@ private:
     QList<BarangayOptionModel> options_;
     bool loadingOptions_ = false;
     std::optional<QString> optionsError_;
+    // The choices were refused with the session: they load once it is accepted again.
+    bool optionsRefused_ = false;
     bool closed_ = false;
     bool loadStarted_ = false;
     bool askingDiscard_ = false;

@@ -1,6 +1,7 @@
 #include "features/integrations/widgets/credential_management_dialog.h"
 
 #include "core/auth/session_refusal.h"
+#include "core/network/api_client.h"
 #include "features/integrations/controllers/api_management_controller.h"
 #include "features/integrations/models/api_management_page_rules.h"
 #include "shared/widgets/account_widgets.h"
@@ -145,6 +146,8 @@ void CredentialManagementDialog::build() {
     failure_->setKeepForm([this] {
         if (keep_) keep_();
     });
+    // Signing in again leaves the credential behind, also once the form's own failure is cleared.
+    failure_->setRefusalText(ApiClient::statusMessage(401) + QLatin1Char(' ') + credentialNotKeptText());
     column->addWidget(failure_);
     successBox_ = spaced(messageBox(true, successLabel_));
     successBox_->setObjectName(QStringLiteral("credentialDialogSuccess"));
@@ -281,8 +284,6 @@ void CredentialManagementDialog::fitToWindow() {
     // A typical message's length, so the boxes take their usual room.
     const QString typical = QStringLiteral("The provider answered that this credential could not be verified. "
                                            "Check the credential and try again.");
-    const QString failure = failure_->text();
-    failure_->showFailure(typical);
     const QString success = successLabel_->text();
     if (success.isEmpty()) successLabel_->setText(typical);
     // As tall as its content, within the window it belongs to; the content scrolls beyond that.
@@ -290,15 +291,15 @@ void CredentialManagementDialog::fitToWindow() {
     const QRect area = window ? window->geometry()
                               : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800));
     const int width = qMax(minimumWidth(), qMin(maximumWidth(), area.width() - 48));
-    content_->layout()->activate();
-    const int contentHeight = content_->layout()->hasHeightForWidth()
-                                  ? content_->layout()->totalHeightForWidth(width)
-                                  : content_->sizeHint().height();
+    int contentHeight = 0;
+    failure_->measureWith(typical, [this, width, &contentHeight] {
+        content_->layout()->activate();
+        contentHeight = content_->layout()->hasHeightForWidth() ? content_->layout()->totalHeightForWidth(width)
+                                                                : content_->sizeHint().height();
+    });
     const int height = qMin(int(area.height() * 0.9), contentHeight + actions_->sizeHint().height());
     successLabel_->setText(success);
     for (const auto &[box, wasHidden] : hidden) box->setHidden(wasHidden);
-    if (failure.isEmpty()) failure_->clear();
-    else failure_->showFailure(failure);
     resize(width, height);
     move(area.center() - QPoint(width / 2, height / 2));
 }

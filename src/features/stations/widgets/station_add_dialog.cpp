@@ -43,7 +43,18 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     styleButton(verify_, ButtonKind::outlined, QStringLiteral("verified"));
     verify_->setAutoDefault(false);
     verifyBusy_ = new ButtonBusyIndicator(verify_);
-    verifyRow->addWidget(verify_);
+    verifyRow->addWidget(verify_, 0, Qt::AlignTop);
+    // A form brought back after signing in again has lost its verification;
+    // without this, Save would only stay disabled.
+    verifyAgain_ = new ToneLabel(QStringLiteral("Verify the station again to save it: the earlier verification "
+                                                "belonged to the session that was refused."),
+                                 uiFont(12.5), [](const AppUiTheme &ui) { return ui.textMuted; });
+    verifyAgain_->setObjectName(QStringLiteral("verifyAgainNote"));
+    verifyAgain_->setWordWrap(true);
+    verifyAgain_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verifyAgain_->setMinimumHeight(verify_->sizeHint().height());
+    verifyAgain_->hide();
+    verifyRow->addWidget(verifyAgain_, 10);
     verifyRow->addStretch(1);
     body()->addLayout(verifyRow);
 
@@ -75,6 +86,7 @@ StationAddDialog::StationAddDialog(StationManagementController *controller, QWid
     if (draft) {
         stationId_->setText(draft->stationId);
         localName_->setText(draft->localName);
+        needsVerifyAgain_ = draft->wasVerified;
     }
     render();
     loadBarangays(std::nullopt, draft ? draft->barangayId : std::nullopt);
@@ -95,6 +107,7 @@ QCoro::Task<void> StationAddDialog::verify() {
     if (!state_.canVerify() || !controller_) co_return;
     QPointer<StationAddDialog> self(this);
     const auto stationId = state_.beginVerify(stationId_->text());
+    if (stationId) needsVerifyAgain_ = false;
     rebuildVerifiedBox();
     render();
     if (!stationId) co_return;
@@ -139,7 +152,8 @@ QCoro::Task<void> StationAddDialog::save() {
 
 StationAddDialog::Draft StationAddDialog::draft() const {
     const auto barangay = selectedBarangay();
-    return {stationId_->text(), localName_->text(), barangay ? std::optional(barangay->id) : std::nullopt};
+    return {stationId_->text(), localName_->text(), barangay ? std::optional(barangay->id) : std::nullopt,
+            state_.isVerified()};
 }
 
 void StationAddDialog::rebuildVerifiedBox() {
@@ -183,6 +197,8 @@ void StationAddDialog::render() {
     cancel_->setEnabled(state_.canCancel());
     save_->setEnabled(state_.canSave());
     save_->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
+    verifyAgain_->setVisible(needsVerifyAgain_);
+    save_->setAccessibleDescription(needsVerifyAgain_ ? verifyAgain_->text() : QString());
     setCancellable(state_.canCancel());
 
     // The error boxes and the verified box, in this order, 16 pixels apart.

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -29,6 +30,8 @@ public:
         QString stationId;
         QString localName;
         std::optional<qint64> barangayId;
+        // It had been verified: the verification does not outlive the session it was made in.
+        bool wasVerified = false;
     };
 
     StationAddDialog(StationManagementController *controller, QWidget *parent,
@@ -61,6 +64,8 @@ private:
     FormTextField *localName_;
     QPushButton *verify_;
     ButtonBusyIndicator *verifyBusy_;
+    QLabel *verifyAgain_;
+    bool needsVerifyAgain_ = false;
     QWidget *verifiedBox_ = nullptr;
     QPushButton *cancel_;
     QPushButton *save_;

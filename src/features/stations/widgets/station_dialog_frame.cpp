@@ -112,7 +112,9 @@ void StationDialogFrame::showNewBoxes() {
             if (keep_) keep_();
         });
         QWidget *signIn = note->signInAgainButton();
+        // Qt orders only after a control that takes focus: a label before the buttons is passed over.
         QWidget *before = firstAction->previousInFocusChain();
+        while (before != firstAction && before->focusPolicy() == Qt::NoFocus) before = before->previousInFocusChain();
         if (before != signIn) setTabOrder(before, signIn);
     }
 }
