@@ -30,6 +30,8 @@
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "features/citizen/citizen_mobile_app.h"
+#include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
@@ -44,6 +46,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/map/map_view.h"
 #include "shared/widgets/state_view.h"
 #include "support/fake_window_control.h"
 #include "support/scripted_server.h"
@@ -782,6 +785,62 @@ private slots:
                  qPrintable(focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
                                           focused->objectName()
                                     : QStringLiteral("none")));
+    }
+
+    // On every map that rings places from the keyboard, in the window whose
+    // Escape goes back a screen: Escape lets the ringed place go, and Enter
+    // then opens nothing.
+    void ringedPlace_escapeLetsItGo_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("responder's stations") << "bdrrm@tovran.demo" << "BdrrmDemo2025";
+        QTest::newRow("citizen's barangays") << "citizen@tovran.demo" << "CitizenDemo2025";
+    }
+    void ringedPlace_escapeLetsItGo() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, options());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(email, password)));
+        QTRY_VERIFY(app.rootScreen() == RootScreen::bdrrmApp || app.rootScreen() == RootScreen::citizenApp);
+        QWidget *root = app.navigator()->widget(0);
+        MapView *map = nullptr;
+        std::function<bool()> opened;
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            bdrrm->select(BdrrmDestination::monitoring);
+            BdrrmMonitoringPage *page = bdrrm->monitoringPage();
+            QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+            map = page->mapView();
+            opened = [page] { return page->stationSheet() != nullptr; };
+        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(CitizenMobileApp::mapTab);
+            auto *page = qobject_cast<CitizenMapPage *>(citizen->page(CitizenMobileApp::mapTab));
+            QVERIFY(page);
+            QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+            map = page->mapView();
+            opened = [page] { return page->selectedBarangayId().has_value(); };
+        }
+        QVERIFY(map && map->isVisible());
+        QTRY_VERIFY(!map->isInteracting());
+        map->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(map, Qt::Key_Tab);
+        QVERIFY(map->reachedKey().has_value());
+        QVERIFY(!opened());
+
+        QTest::keyClick(map, Qt::Key_Escape);
+        QCOMPARE(map->reachedKey(), std::nullopt);
+        QVERIFY(map->hasFocus());
+        QTest::keyClick(map, Qt::Key_Return);
+        QVERIFY(!opened());
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {
