@@ -59,6 +59,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,16 @@ QByteArray releaseReply(int latestBuild, int minimumBuild) {
         .toUtf8();
 }
 const QByteArray adminUser = "{\"data\":{\"user\":{\"id\":1,\"name\":\"Amelia\",\"role\":\"tovran_admin\"}}}";
+const QByteArray citizenUser = "{\"data\":{\"user\":{\"id\":7,\"name\":\"Ana Reyes\",\"role\":\"citizen\"}}}";
+
+// The action a page offers with its failure now: a state view's or a not-current strip's.
+QPushButton *shownFailureAction(const QWidget *page) {
+    for (auto *view : page->findChildren<StateView *>())
+        if (view->isVisible() && view->actionButton()->isVisible()) return view->actionButton();
+    for (auto *strip : page->findChildren<NotCurrentStrip *>())
+        if (strip->isVisible() && strip->actionButton()->isVisible()) return strip->actionButton();
+    return nullptr;
+}
 
 // A store that cannot delete: the refused token can never be forgotten.
 class StuckStore : public SecureStore {
@@ -785,6 +796,74 @@ private slots:
                  qPrintable(focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
                                           focused->objectName()
                                     : QStringLiteral("none")));
+    }
+
+    // The backend failed, then came back without the session: the retry the
+    // user pressed gives way to "Sign in again", and the focus goes to it,
+    // not to nothing (where the first Tab reaches the window's Minimize) nor
+    // to a neighbour (where Space would leave the page).
+    void refusedRetry_focusGoesToSignInAgain_data() {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<int>("page");
+        QTest::newRow("rainfall analytics") << adminUser << AdminDashboardPage::rainfallAnalytics;
+        QTest::newRow("heat analytics") << adminUser << AdminDashboardPage::heatTemperatureAnalytics;
+        QTest::newRow("wind analytics") << adminUser << AdminDashboardPage::windAnalytics;
+        QTest::newRow("monitoring workspace") << adminUser << AdminDashboardPage::monitoringWorkspace;
+        QTest::newRow("citizen map") << citizenUser << int(CitizenMobileApp::mapTab);
+    }
+    void refusedRetry_focusGoesToSignInAgain() {
+        QFETCH(QByteArray, user);
+        QFETCH(int, page);
+        const auto handler = server_.handler;
+        const auto restore = qScopeGuard([this, handler] {
+            server_.handler = handler;
+            SessionRefusal::clear();
+        });
+        bool refused = false;
+        server_.handler = [&](const RecordedRequest &request) {
+            if (refused) return ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}");
+            if (request.path == "/api/auth/me") return ScriptedResponse::json(200, user);
+            if (request.path.startsWith("/api/public/app-release")) return handler(request);
+            return ScriptedResponse::json(503, "{\"message\":\"Service Unavailable\"}");
+        };
+        runTask(SecureStore::shared()->write(AuthTokenStorage::tokenKey, QStringLiteral("token")));
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_VERIFY(app.rootScreen() == RootScreen::adminConsole || app.rootScreen() == RootScreen::citizenApp);
+        QWidget *root = app.navigator()->widget(0);
+        QWidget *shown = nullptr;
+        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
+            console->selectDashboardPage(page);
+            shown = console->currentPage();
+        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(page);
+            shown = citizen->page(page);
+        }
+        QVERIFY(shown);
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((retry = shownFailureAction(shown)), 10000);
+        QVERIFY(retry->text() != QStringLiteral("Sign in again"));
+
+        refused = true;
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QPushButton *signIn = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = shownFailureAction(shown)) && signIn->text() == QStringLiteral("Sign in again"),
+                                 10000);
+        QTRY_VERIFY2(QApplication::focusWidget() == signIn,
+                     qPrintable(QApplication::focusWidget()
+                                    ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                          QLatin1Char(' ') + QApplication::focusWidget()->objectName()
+                                    : QStringLiteral("none")));
+        QCOMPARE(FocusRing::ringedWidget(), signIn);
+        // Space then does what now helps.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
     }
 
     // On every map that rings places from the keyboard, in the window whose
