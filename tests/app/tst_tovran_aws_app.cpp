@@ -25,6 +25,8 @@
 #include "features/users/pages/users_page.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/pages/reports_page.h"
+#include "features/reports/widgets/generated_report_list.h"
+#include "features/reports/widgets/generated_reports_workspace.h"
 #include "features/users/widgets/admin_user_form_dialog.h"
 #include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/focus_keeper.h"
@@ -60,6 +62,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -749,8 +752,9 @@ private slots:
 
     // "Generate Official Report" hands over to the generated reports: the
     // button the user pressed is gone with the builder, and the focus goes
-    // into the page, never to the window's own Minimize.
-    void generatedReport_leavesTheFocusInThePage() {
+    // to the new report, never to the window's own Minimize nor to a tab
+    // where Space would leave it.
+    void generatedReport_focusesTheNewReport() {
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
@@ -773,6 +777,8 @@ private slots:
         auto *reports = qobject_cast<ReportsPage *>(page);
         QTRY_VERIFY(!reports->controller()->isLoading() && !reports->controller()->isLoadingTemplateLifecycle() &&
                     reports->controller()->summary().has_value());
+        QSet<qint64> earlier;
+        for (const GeneratedReportModel &report : reports->controller()->recentReports()) earlier.insert(report.id);
         find("reports-tab-builder")->click();
         QTRY_VERIFY(find("report-builder-preview-generate") && find("report-builder-preview-generate")->isEnabled());
         QPushButton *generate = find("report-builder-preview-generate");
@@ -788,14 +794,16 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!find("report-builder-preview-generate"), 30000);
-        QTest::qWait(100);
-        QWidget *focused = QApplication::focusWidget();
-        OperationsCenterTitleBar *bar = console()->titleBar();
-        QVERIFY(focused != bar->minimizeButton() && focused != bar->closeButton());
-        QVERIFY2(focused && (focused == &window || page->isAncestorOf(focused)),
-                 qPrintable(focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
-                                          focused->objectName()
+        GeneratedReportList *list = reports->generatedReportsWorkspace()->list();
+        QTRY_VERIFY2(QApplication::focusWidget() == list,
+                     qPrintable(QApplication::focusWidget()
+                                    ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                          QLatin1Char(' ') + QApplication::focusWidget()->objectName()
                                     : QStringLiteral("none")));
+        const GeneratedReportModel *current = list->reportModel()->reportAt(list->currentIndex().row());
+        QVERIFY(current && !earlier.contains(current->id));
+        QCOMPARE(list->focusedPart(), GeneratedReportList::Part::row);
+        QVERIFY(list->showsFocus());
     }
 
     // The backend failed, then came back without the session: the retry the
