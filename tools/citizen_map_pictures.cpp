@@ -15,9 +15,13 @@
 #include "features/citizen/widgets/citizen_map_control_button.h"
 #include "features/citizen/widgets/citizen_map_top_info_card.h"
 #include "shared/map/map_view.h"
+#include "shared/widgets/focus_keeper.h"
+#include "shared/widgets/focus_ring.h"
+#include "shared/widgets/state_view.h"
 #include "shared/widgets/material_icon.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QWheelEvent>
 #include <QStandardPaths>
@@ -91,6 +95,44 @@ class CitizenMapPictures : public QObject {
                                           .arg(size.width()).arg(size.height())
                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
+        }
+    }
+
+    // The failed Map tab's Retry, pressed from the keyboard after the
+    // backend came back without the session: "Sign in again" in its place,
+    // with the focus, as the application shows it.
+    static void retryTurnedSignInAgain() {
+        FocusRing::install();
+        FocusKeeper::install();
+        for (const bool dark : {false, true}) {
+            auto backend = std::make_unique<devbackend::DevBackend>();
+            QVERIFY(backend->listen());
+            const quint16 port = backend->port();
+            MapConfig::overrideRasterTileUrlTemplate(backend->baseUrl() + QStringLiteral("/map/raster/{z}/{x}/{y}.png"));
+            AuthScreenWindow w(backend->baseUrl(), QSize(1366, 768));
+            AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            QVERIFY(runTask(w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
+            backend.reset();
+            auto *app = new CitizenMobileApp;
+            w.navigator->push(app);
+            QVERIFY(w.show());
+            w.window->activateWindow();
+            QTest::mouseClick(app->navigationBar()->button(CitizenMobileApp::mapTab), Qt::LeftButton);
+            auto *page = qobject_cast<CitizenMapPage *>(app->page(CitizenMobileApp::mapTab));
+            QTRY_VERIFY(page->controller()->errorMessage());
+            backend = std::make_unique<devbackend::DevBackend>();
+            QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+            QPushButton *retry = nullptr;
+            for (auto *view : page->findChildren<StateView *>())
+                if (view->isVisible() && view->actionButton()->isVisible()) retry = view->actionButton();
+            QVERIFY(retry);
+            retry->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(retry, Qt::Key_Space);
+            QTRY_COMPARE(retry->text(), QStringLiteral("Sign in again"));
+            QTest::qWait(1500);
+            qInfo() << "citizen map:" << retry->text() << "focused:" << (QApplication::focusWidget() == retry);
+            w.window->grab().save(picture(QStringLiteral("sign_in_again_1366x768_%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
     }
 
@@ -186,6 +228,7 @@ private slots:
         }
         keyboardAndWheel();
         inTheApp();
+        retryTurnedSignInAgain();
         // The failed first read.
         AccountPageWindow w(QSize(420, 860));
         CitizenHomeController weather;

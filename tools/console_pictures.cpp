@@ -1,7 +1,7 @@
 // Takes pictures of the admin console at the window sizes it must serve, for
 // people to look at: the sidebar's status and the Dashboard left open through
 // an outage of the stand-in backend, the stations directory, the analytics pages with data and failed,
-// and the users page. Built on demand only (ninja console_pictures); set
+// the Rainfall page's retry turned "Sign in again", and the users page. Built on demand only (ninja console_pictures); set
 // TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark". It
 // checks nothing.
 #include "app/window_root.h"
@@ -11,11 +11,18 @@
 #include "features/console/models/admin_dashboard_page_index.h"
 #include "features/operations_center/widgets/operations_center_trend_line_chart.h"
 #include "shared/navigation/navigator.h"
+#include "shared/auth/login_screen.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/load_state.h"
+#include "shared/widgets/state_view.h"
 #include "support/picture_app.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,10 +135,39 @@ private slots:
             mainWindow()->resize(size);
             shoot(QStringLiteral("back-up"));
         }
+        retryMeetsRefusedSession(backend, port);
         trendCharts(dark);
     }
 
 private:
+    // Signed in again, the Rainfall page opened while the backend is down
+    // offers "Try again"; pressed from the keyboard once the backend is back
+    // without the session, "Sign in again" takes its place, and the focus.
+    void retryMeetsRefusedSession(std::unique_ptr<devbackend::DevBackend> &backend, quint16 port) {
+        SignInAgain::run(findInMainWindow<AdminDashboardScreen>());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(findInMainWindow<Navigator>()->top()), 5000);
+        auto *login = qobject_cast<LoginScreen *>(findInMainWindow<Navigator>()->top());
+        QTest::qWait(LoginScreen::entranceMs);
+        login->passwordField()->setText(QStringLiteral("AdminDemo2025"));
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(findInMainWindow<AdminDashboardScreen>(), 10000);
+        mainWindow()->resize(QSize(1366, 768));
+        backend.reset();
+        page(AdminDashboardPage::rainfallAnalytics, 3000);
+        QPointer<QWidget> rainfall = findInMainWindow<AdminDashboardScreen>()->currentPage();
+        backend = std::make_unique<devbackend::DevBackend>();
+        QVERIFY(backend->listen(QHostAddress::LocalHost, port));
+        auto *failed = rainfall ? rainfall->findChild<StateView *>(QStringLiteral("rainfallStateView")) : nullptr;
+        QVERIFY(failed && failed->actionButton()->isVisible());
+        QPointer<QPushButton> retry = failed->actionButton();
+        qInfo() << "rainfall before:" << retry->text();
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTest::qWait(2500);
+        if (retry) qInfo() << "rainfall after:" << retry->text() << "focused:" << (QApplication::focusWidget() == retry);
+        shoot(QStringLiteral("refused-retry-rainfall"));
+    }
+
     // The workspace's trend chart over values from a hostile server.
     void trendCharts(bool dark) {
         const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);

@@ -25,11 +25,15 @@
 #include "features/users/pages/users_page.h"
 #include "features/reports/controllers/reports_controller.h"
 #include "features/reports/pages/reports_page.h"
+#include "features/reports/widgets/generated_report_list.h"
+#include "features/reports/widgets/generated_reports_workspace.h"
 #include "features/users/widgets/admin_user_form_dialog.h"
 #include "shared/widgets/form_failure_note.h"
 #include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/focus_ring.h"
 #include "features/citizen/citizen_mobile_app.h"
+#include "features/citizen/controllers/citizen_map_controller.h"
+#include "features/citizen/pages/citizen_map_page.h"
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
@@ -44,6 +48,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/motion.h"
+#include "shared/map/map_view.h"
 #include "shared/widgets/state_view.h"
 #include "support/fake_window_control.h"
 #include "support/scripted_server.h"
@@ -56,6 +61,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +85,16 @@ QByteArray releaseReply(int latestBuild, int minimumBuild) {
         .toUtf8();
 }
 const QByteArray adminUser = "{\"data\":{\"user\":{\"id\":1,\"name\":\"Amelia\",\"role\":\"tovran_admin\"}}}";
+const QByteArray citizenUser = "{\"data\":{\"user\":{\"id\":7,\"name\":\"Ana Reyes\",\"role\":\"citizen\"}}}";
+
+// The action a page offers with its failure now: a state view's or a not-current strip's.
+QPushButton *shownFailureAction(const QWidget *page) {
+    for (auto *view : page->findChildren<StateView *>())
+        if (view->isVisible() && view->actionButton()->isVisible()) return view->actionButton();
+    for (auto *strip : page->findChildren<NotCurrentStrip *>())
+        if (strip->isVisible() && strip->actionButton()->isVisible()) return strip->actionButton();
+    return nullptr;
+}
 
 // A store that cannot delete: the refused token can never be forgotten.
 class StuckStore : public SecureStore {
@@ -735,8 +752,9 @@ private slots:
 
     // "Generate Official Report" hands over to the generated reports: the
     // button the user pressed is gone with the builder, and the focus goes
-    // into the page, never to the window's own Minimize.
-    void generatedReport_leavesTheFocusInThePage() {
+    // to the new report, never to the window's own Minimize nor to a tab
+    // where Space would leave it.
+    void generatedReport_focusesTheNewReport() {
         devbackend::DevBackend backend;
         QVERIFY(backend.listen());
         AppConfig::overrideCurrent(backend.baseUrl());
@@ -759,6 +777,8 @@ private slots:
         auto *reports = qobject_cast<ReportsPage *>(page);
         QTRY_VERIFY(!reports->controller()->isLoading() && !reports->controller()->isLoadingTemplateLifecycle() &&
                     reports->controller()->summary().has_value());
+        QSet<qint64> earlier;
+        for (const GeneratedReportModel &report : reports->controller()->recentReports()) earlier.insert(report.id);
         find("reports-tab-builder")->click();
         QTRY_VERIFY(find("report-builder-preview-generate") && find("report-builder-preview-generate")->isEnabled());
         QPushButton *generate = find("report-builder-preview-generate");
@@ -774,14 +794,140 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!find("report-builder-preview-generate"), 30000);
-        QTest::qWait(100);
-        QWidget *focused = QApplication::focusWidget();
-        OperationsCenterTitleBar *bar = console()->titleBar();
-        QVERIFY(focused != bar->minimizeButton() && focused != bar->closeButton());
-        QVERIFY2(focused && (focused == &window || page->isAncestorOf(focused)),
-                 qPrintable(focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
-                                          focused->objectName()
+        GeneratedReportList *list = reports->generatedReportsWorkspace()->list();
+        QTRY_VERIFY2(QApplication::focusWidget() == list,
+                     qPrintable(QApplication::focusWidget()
+                                    ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                          QLatin1Char(' ') + QApplication::focusWidget()->objectName()
                                     : QStringLiteral("none")));
+        const GeneratedReportModel *current = list->reportModel()->reportAt(list->currentIndex().row());
+        QVERIFY(current && !earlier.contains(current->id));
+        QCOMPARE(list->focusedPart(), GeneratedReportList::Part::row);
+        QVERIFY(list->showsFocus());
+    }
+
+    // The backend failed, then came back without the session: the retry the
+    // user pressed gives way to "Sign in again", and the focus goes to it,
+    // not to nothing (where the first Tab reaches the window's Minimize) nor
+    // to a neighbour (where Space would leave the page).
+    void refusedRetry_focusGoesToSignInAgain_data() {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<int>("page");
+        QTest::newRow("rainfall analytics") << adminUser << AdminDashboardPage::rainfallAnalytics;
+        QTest::newRow("heat analytics") << adminUser << AdminDashboardPage::heatTemperatureAnalytics;
+        QTest::newRow("wind analytics") << adminUser << AdminDashboardPage::windAnalytics;
+        QTest::newRow("monitoring workspace") << adminUser << AdminDashboardPage::monitoringWorkspace;
+        QTest::newRow("citizen map") << citizenUser << int(CitizenMobileApp::mapTab);
+    }
+    void refusedRetry_focusGoesToSignInAgain() {
+        QFETCH(QByteArray, user);
+        QFETCH(int, page);
+        const auto handler = server_.handler;
+        const auto restore = qScopeGuard([this, handler] {
+            server_.handler = handler;
+            SessionRefusal::clear();
+        });
+        bool refused = false;
+        server_.handler = [&](const RecordedRequest &request) {
+            if (refused) return ScriptedResponse::json(401, "{\"message\":\"Unauthenticated.\"}");
+            if (request.path == "/api/auth/me") return ScriptedResponse::json(200, user);
+            if (request.path.startsWith("/api/public/app-release")) return handler(request);
+            return ScriptedResponse::json(503, "{\"message\":\"Service Unavailable\"}");
+        };
+        runTask(SecureStore::shared()->write(AuthTokenStorage::tokenKey, QStringLiteral("token")));
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_VERIFY(app.rootScreen() == RootScreen::adminConsole || app.rootScreen() == RootScreen::citizenApp);
+        QWidget *root = app.navigator()->widget(0);
+        QWidget *shown = nullptr;
+        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
+            console->selectDashboardPage(page);
+            shown = console->currentPage();
+        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(page);
+            shown = citizen->page(page);
+        }
+        QVERIFY(shown);
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((retry = shownFailureAction(shown)), 10000);
+        QVERIFY(retry->text() != QStringLiteral("Sign in again"));
+
+        refused = true;
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QPushButton *signIn = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((signIn = shownFailureAction(shown)) && signIn->text() == QStringLiteral("Sign in again"),
+                                 10000);
+        QTRY_VERIFY2(QApplication::focusWidget() == signIn,
+                     qPrintable(QApplication::focusWidget()
+                                    ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                          QLatin1Char(' ') + QApplication::focusWidget()->objectName()
+                                    : QStringLiteral("none")));
+        QCOMPARE(FocusRing::ringedWidget(), signIn);
+        // Space then does what now helps.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+    }
+
+    // On every map that rings places from the keyboard, in the window whose
+    // Escape goes back a screen: Escape lets the ringed place go, and Enter
+    // then opens nothing.
+    void ringedPlace_escapeLetsItGo_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("responder's stations") << "bdrrm@tovran.demo" << "BdrrmDemo2025";
+        QTest::newRow("citizen's barangays") << "citizen@tovran.demo" << "CitizenDemo2025";
+    }
+    void ringedPlace_escapeLetsItGo() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, options());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(runTask(app.authController()->login(email, password)));
+        QTRY_VERIFY(app.rootScreen() == RootScreen::bdrrmApp || app.rootScreen() == RootScreen::citizenApp);
+        QWidget *root = app.navigator()->widget(0);
+        MapView *map = nullptr;
+        std::function<bool()> opened;
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            bdrrm->select(BdrrmDestination::monitoring);
+            BdrrmMonitoringPage *page = bdrrm->monitoringPage();
+            QTRY_VERIFY(!page->controller()->isFetching() && !page->controller()->stations().isEmpty());
+            map = page->mapView();
+            opened = [page] { return page->stationSheet() != nullptr; };
+        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(CitizenMobileApp::mapTab);
+            auto *page = qobject_cast<CitizenMapPage *>(citizen->page(CitizenMobileApp::mapTab));
+            QVERIFY(page);
+            QTRY_VERIFY(page->controller()->summary() && !page->areBoundariesLoading());
+            map = page->mapView();
+            opened = [page] { return page->selectedBarangayId().has_value(); };
+        }
+        QVERIFY(map && map->isVisible());
+        QTRY_VERIFY(!map->isInteracting());
+        map->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(map, Qt::Key_Tab);
+        QVERIFY(map->reachedKey().has_value());
+        QVERIFY(!opened());
+
+        QTest::keyClick(map, Qt::Key_Escape);
+        QCOMPARE(map->reachedKey(), std::nullopt);
+        QVERIFY(map->hasFocus());
+        QTest::keyClick(map, Qt::Key_Return);
+        QVERIFY(!opened());
     }
 
     void citizen_registersFromTheLanding_andReachesTheCitizenApp() {

@@ -731,6 +731,16 @@ void MapView::focusOutEvent(QFocusEvent *event) {
 }
 
 bool MapView::event(QEvent *event) {
+    // A window's own Escape (going back a screen) is a shortcut, and a
+    // shortcut takes the key before the focused widget sees it: while a
+    // place is ringed, Escape is the view's, to let it go.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && reached()) {
+            event->accept();
+            return true;
+        }
+    }
     // An overlay whose content changed (a failure in place of a spinner)
     // asks for a new size: it is placed again, not left clipped at the old one.
     if (event->type() == QEvent::LayoutRequest) placeOverlays();

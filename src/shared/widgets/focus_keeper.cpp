@@ -15,6 +15,7 @@ namespace tovran {
 namespace {
 QPointer<FocusKeeper> installedKeeper;
 const char *const chromeProperty = "windowChrome";
+const char *const failureActionProperty = "failureAction";
 
 bool inChrome(const QWidget *widget) {
     for (const QWidget *at = widget; at; at = at->parentWidget()) {
@@ -66,6 +67,10 @@ void FocusKeeper::markWindowChrome(QWidget *widget) {
     if (widget) widget->setProperty(chromeProperty, true);
 }
 
+void FocusKeeper::markFailureAction(QWidget *button) {
+    if (button) button->setProperty(failureActionProperty, true);
+}
+
 void FocusKeeper::markPageArea(QWidget *area) {
     if (!area) return;
     pageAreaList().removeAll(nullptr);
@@ -98,15 +103,23 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusIn:
         // The user went elsewhere: nothing to give back.
         if (!parking_ && left_ && widget != left_ && widget != left_->window()) left_.clear();
+        // Moved on from where the focus went when its control did.
+        if (return_ && widget != return_->landed) return_.reset();
         // Handed elsewhere before the widget or anyone else saw it: the
         // title-bar button never shows a ring it does not hold.
         if (!widget->isWindow() && focusIn(widget, static_cast<QFocusEvent *>(event)->reason())) return true;
         break;
     case QEvent::KeyPress: {
+        // The user goes on from where the focus is now.
+        return_.reset();
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) noteUserInput();
         break;
     }
+    case QEvent::MouseButtonPress: return_.reset(); break;
+    case QEvent::Show:
+        if (return_ && !widget->isWindow()) offerReturn(widget);
+        break;
     case QEvent::EnabledChange: {
         // While parking, the queued step sees the control enabled again.
         if (widget != left_ || !widget->isEnabled() || parking_) break;
@@ -211,12 +224,17 @@ bool FocusKeeper::focusIn(QWidget *widget, Qt::FocusReason reason) {
                 redirecting_ = false;
                 // Looked up again: the step above may have noted other windows.
                 if (target == window) placesOf(window).last = Place{};
+                if (known) return_ = Return{window, last, target};
                 return true;
             }
+            if (known) return_ = Return{window, last, widget};
         }
     }
     Place place{widget, widget->metaObject()->className(), widget->objectName(), textOf(widget),
-                widget->mapTo(window, widget->rect().center()), {}};
+                widget->mapTo(window, widget->rect().center()), {}, widget->property(failureActionProperty).toBool(),
+                // As the ring shows it: for focus from the keyboard or a screen, kept on coming back to the window.
+                reason == Qt::ActiveWindowFocusReason && places.last.widget == widget ? places.last.ringed
+                    : reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason};
     for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
         place.around.append(up);
         if (up->isWindow()) break;
@@ -225,6 +243,37 @@ bool FocusKeeper::focusIn(QWidget *widget, Qt::FocusReason reason) {
     if (area && area->isAncestorOf(widget)) places.inPage = place;
     places.last = std::move(place);
     return false;
+}
+
+void FocusKeeper::offerReturn(QWidget *shown) {
+    QWidget *window = return_->window;
+    if (!window || shown->window() != window || !takesFocus(shown, window)) return;
+    // Still where it went: the user has not moved it (a page that placed it
+    // elsewhere has, too).
+    QWidget *now = window->focusWidget();
+    QWidget *landed = return_->landed;
+    if (!landed || (now != landed && !(landed == window && !now))) {
+        return_.reset();
+        return;
+    }
+    const Place &gone = return_->gone;
+    const bool same = gone.widget == shown;
+    const bool builtAnew = !gone.widget && !gone.name.isEmpty() && gone.name == shown->objectName() &&
+                           gone.kind == shown->metaObject()->className();
+    const bool standsIn = gone.failureAction && shown->property(failureActionProperty).toBool();
+    if (!same && !builtAnew && !standsIn) return;
+    if (!same) {
+        // In the same part of the window: within the nearest of the controls
+        // around the one that went that still shows.
+        for (const QPointer<QWidget> &up : gone.around) {
+            if (!up || up->window() != window || !up->isVisible()) continue;
+            if (up != window && !up->isAncestorOf(shown)) return;
+            break;
+        }
+    }
+    const Qt::FocusReason reason = gone.ringed ? Qt::TabFocusReason : Qt::MouseFocusReason;
+    return_.reset();
+    shown->setFocus(reason);
 }
 
 QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, const Place &inPage) const {

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QAbstractScrollArea;
 class QWidget;
 
@@ -26,6 +28,12 @@ namespace tovran {
 // user was last on in the page, else to the page's first control. The
 // window's own title-bar buttons get the focus only from the user's Tab or
 // click.
+//
+// A control that went while its action ran (a "Try again" hidden while the
+// page loads again) gets the focus back when it shows again, as does the
+// control built anew in its place, or, for a failure's action, the failure
+// action shown in its place ("Sign in again" once the session was refused):
+// the focus goes to what now helps, unless the user has moved it meanwhile.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +46,9 @@ public:
     // Marks `area` as where its window shows its pages: where the focus goes
     // when the focused control goes away.
     static void markPageArea(QWidget *area);
+    // Marks `button` as the action a failure offers ("Try again", "Sign in
+    // again"): another such action shown where one went takes its focus.
+    static void markFailureAction(QWidget *button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +63,8 @@ private:
         QString text;
         QPoint centre;  // in the window, when it took the focus
         QList<QPointer<QWidget>> around;
+        bool failureAction = false;
+        bool ringed = false;  // showed the focus ring when it lost the focus
     };
     struct WindowPlaces {
         QPointer<QWidget> window;
@@ -67,11 +80,22 @@ private:
     bool focusIn(QWidget *widget, Qt::FocusReason reason);
     QWidget *home(QWidget *window, QWidget *landed, const Place &last, const Place &inPage) const;
     void noteUserInput();
+    void offerReturn(QWidget *shown);
 
     QList<WindowPlaces> windows_;
     bool userInput_ = false;  // a Tab or a click is being handled
     bool userInputEnds_ = false;
     bool redirecting_ = false;
+
+    // A control that went with the focus, and where the focus went then: it
+    // comes back to the control (or the one shown in its place) while it is
+    // still there and the user has neither typed nor clicked.
+    struct Return {
+        QPointer<QWidget> window;
+        Place gone;
+        QPointer<QWidget> landed;
+    };
+    std::optional<Return> return_;
 
     struct ScrollPlace {
         QPointer<QAbstractScrollArea> area;

@@ -3,6 +3,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/material_icon.h"
 #include "shared/widgets/plain_text.h"
@@ -51,6 +52,9 @@ StateView::StateView(QWidget *parent) : QWidget(parent) {
     }
     action_ = new QPushButton(this);
     action_->setCursor(Qt::PointingHandCursor);
+    // Hidden while a retry loads; the action shown after it (or another
+    // view's in its place, "Sign in again" say) takes the focus back.
+    FocusKeeper::markFailureAction(action_);
     connect(action_, &QPushButton::clicked, this, &StateView::runAction);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
@@ -152,6 +156,7 @@ NotCurrentStrip::NotCurrentStrip(QWidget *parent) : QWidget(parent) {
     action_ = new QPushButton;
     styleButton(action_, ButtonKind::text);
     action_->setAutoDefault(false);
+    FocusKeeper::markFailureAction(action_);
     connect(action_, &QPushButton::clicked, this, [this] {
         if (signInAgain_) SignInAgain::run(this);
         else emit actionTriggered();

@@ -1,4 +1,5 @@
 #include "shared/map/map_view.h"
+#include "shared/navigation/navigator.h"
 #include "core/map/marker_layer.h"
 #include "core/map/polygon_layer.h"
 #include "core/map/tile_id.h"
@@ -455,6 +456,46 @@ private slots:
         after->setFocus();
         QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(view.reachedKey(), std::optional<QString>(QStringLiteral("B")));
+    }
+
+    // The window's own Escape (going back a screen) waits while a place is
+    // ringed: Escape lets the place go first, and Enter then runs nothing.
+    // With nothing ringed Escape goes back as before.
+    void escape_letsARingedPlaceGo_beforeTheWindowTakesIt_data() {
+        QTest::addColumn<bool>("ringed");
+        QTest::newRow("a place ringed") << true;
+        QTest::newRow("nothing ringed") << false;
+    }
+    void escape_letsARingedPlaceGo_beforeTheWindowTakesIt() {
+        QFETCH(bool, ringed);
+        Navigator navigator;
+        navigator.setRoot(new QWidget);
+        auto *view = new MapView;
+        view->addLayer(new StateLayer(MapLayer::Kind::basemap, QColor(200, 220, 240)));
+        const MapCamera camera{{14.2, 121.15}, 14, 0};
+        view->setCamera(camera);
+        int taps = 0;
+        auto *markers = new MarkerLayer;
+        markers->setMarkers({box(MapViewport(camera, QSizeF(400, 300)).toLatLng({200, 150}), true,
+                                 QStringLiteral("A"), &taps)});
+        view->addLayer(markers);
+        view->setSteppedLayer(markers);
+        navigator.push(view);
+        navigator.resize(400, 300);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        view->setFocus(Qt::TabFocusReason);
+        if (ringed) QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(view->reachedKey().has_value(), ringed);
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(navigator.depth(), ringed ? 2 : 1);
+        if (!ringed) return;
+        QCOMPARE(view->reachedKey(), std::nullopt);
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(taps, 0);
     }
 
     // A quick drag glides on after release unless glides are off; with wheel

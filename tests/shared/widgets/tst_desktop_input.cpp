@@ -26,6 +26,7 @@
 #include "shared/widgets/form_widgets.h"
 #include "shared/widgets/account_widgets.h"
 #include "shared/widgets/side_scroll_row.h"
+#include "shared/widgets/state_view.h"
 #include "shared/widgets/theme_follower.h"
 #include "shared/widgets/tone_widgets.h"
 #include "shared/widgets/window_fit.h"
@@ -890,6 +891,87 @@ private slots:
         collapse->setFocus(Qt::TabFocusReason);
         collapse->hide();
         QCOMPARE(QApplication::focusWidget(), dashboard);
+    }
+
+    // A control that went while its action ran (a retry hidden while the
+    // page loads again) gets the focus back when it shows again, as do the
+    // control built anew in its place and another failure's action shown
+    // there ("Sign in again" in place of "Try again"); not once the user
+    // has gone on from where the focus went meanwhile.
+    void goneControl_getsTheFocusBackWhenItsPlaceShowsAgain_data() {
+        QTest::addColumn<QString>("comesBack");
+        QTest::addColumn<bool>("userWentOn");
+        QTest::newRow("the same control") << "same" << false;
+        QTest::newRow("a control built anew") << "built anew" << false;
+        QTest::newRow("another failure's action") << "failure action" << false;
+        QTest::newRow("after the user went on") << "same" << true;
+    }
+    void goneControl_getsTheFocusBackWhenItsPlaceShowsAgain() {
+        QFETCH(QString, comesBack);
+        QFETCH(bool, userWentOn);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *titleBar = new QWidget;
+        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
+        minimize->setFocusPolicy(Qt::TabFocus);
+        FocusKeeper::markWindowChrome(titleBar);
+        column->addWidget(titleBar);
+        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"));
+        column->addWidget(sidebar);
+        auto *area = new QWidget;
+        FocusKeeper::markPageArea(area);
+        column->addWidget(area, 1);
+        auto *page = new QVBoxLayout(area);
+        auto *failed = new StateView;
+        failed->showFailed(QStringLiteral("Unable to load"), QStringLiteral("The server could not be reached."));
+        page->addWidget(failed);
+        auto *strip = new NotCurrentStrip;
+        page->addWidget(strip);
+        auto *retry = new QPushButton(QStringLiteral("Try again"));
+        retry->setObjectName(QStringLiteral("retry"));
+        page->addWidget(retry);
+        window.resize(500, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Pressed from the keyboard; the page loads again and the control goes.
+        QWidget *used = comesBack == QLatin1String("failure action") ? failed->actionButton() : retry;
+        used->setFocus(Qt::TabFocusReason);
+        QWidget *expected = used;
+        if (comesBack == QLatin1String("failure action")) failed->hide();
+        else retry->hide();
+        QWidget *landed = QApplication::focusWidget();
+        QVERIFY(landed && landed != used);
+        // The page builds its controls anew when the answer comes.
+        if (comesBack == QLatin1String("built anew")) delete retry;
+        if (userWentOn) QTest::keyClick(landed, Qt::Key_Shift);
+
+        if (comesBack == QLatin1String("failure action")) {
+            LoadPresentation refused;
+            refused.kind = LoadPresentation::Kind::notCurrent;
+            refused.message = QStringLiteral("Not current: Unauthenticated.");
+            refused.actionText = QStringLiteral("Sign in again");
+            refused.signInAgain = true;
+            strip->showFor(refused);
+            expected = strip->actionButton();
+        } else if (comesBack == QLatin1String("built anew")) {
+            auto *again = new QPushButton(QStringLiteral("Sign in again"));
+            again->setObjectName(QStringLiteral("retry"));
+            page->addWidget(again);
+            again->show();
+            expected = again;
+        } else {
+            retry->setText(QStringLiteral("Sign in again"));
+            retry->show();
+        }
+        QVERIFY(expected->isVisible());
+        if (userWentOn) {
+            QCOMPARE(QApplication::focusWidget(), landed);
+            return;
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QCOMPARE(FocusRing::ringedWidget(), expected);
     }
 
     // A long drop-down near the bottom of a laptop screen opens within the

@@ -325,9 +325,9 @@ void ReportsPage::changeSection(ReportsTab tab) {
         builderHolder_->layout()->addWidget(builder_);
         connect(builder_, &ReportBuilderWorkspace::browseTemplates, this,
                 [this] { changeSection(ReportsTab::templates); });
-        builder_->onGenerated = [self = QPointer<ReportsPage>(this)]() -> QCoro::Task<void> {
+        builder_->onGenerated = [self = QPointer<ReportsPage>(this)](qint64 reportId) -> QCoro::Task<void> {
             if (!self) co_return;
-            auto task = self->handleReportGenerated();
+            auto task = self->handleReportGenerated(reportId);
             co_await std::move(task);
         };
     } else if (tab_ != ReportsTab::builder && builder_) {
@@ -366,12 +366,17 @@ void ReportsPage::reopenKeptForm() {
     templates_->reopenKeptForm();
 }
 
-QCoro::Task<void> ReportsPage::handleReportGenerated() {
+QCoro::Task<void> ReportsPage::handleReportGenerated(qint64 reportId) {
     QPointer<ReportsPage> self(this);
     auto load = controller_->loadReports();
     co_await std::move(load);
     if (!self) co_return;
+    // The new report is an active one: the list that holds it is shown, and
+    // the keyboard is on it, where Space or Tab reaches its buttons. The
+    // button that was pressed went with the builder.
+    generatedState_.showArchived = false;
     changeSection(ReportsTab::generatedReports);
+    generated_->focusReport(reportId);
 }
 
 void ReportsPage::showMessage(const QString &text, bool succeeded, int durationMs) {

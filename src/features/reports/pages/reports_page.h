@@ -48,7 +48,7 @@ public:
     QCoro::Task<void> refreshReports();
     void changeSection(ReportsTab tab);
     void buildNewReport() { changeSection(ReportsTab::builder); }
-    QCoro::Task<void> handleReportGenerated();
+    QCoro::Task<void> handleReportGenerated(qint64 reportId);
     QCoro::Task<void> setReportArchived(GeneratedReportModel report, bool archive);
     QCoro::Task<void> downloadReport(GeneratedReportModel report);
 

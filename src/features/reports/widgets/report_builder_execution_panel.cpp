@@ -389,7 +389,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::reviewAndGenerate() {
                        QStringLiteral(" generated successfully."),
                    SnackBarHost::successColor, SnackBarHost::defaultDurationMs);
     if (onGenerated) {
-        auto handOff = onGenerated();
+        auto handOff = onGenerated(report->id);
         co_await std::move(handOff);
     }
 }

@@ -38,8 +38,9 @@ public:
     QCoro::Task<void> configureOutput();
     QCoro::Task<void> reviewAndGenerate();
 
-    // The page's hand-off after a successful generation; awaited.
-    std::function<QCoro::Task<void>()> onGenerated;
+    // The page's hand-off after a successful generation, with the new
+    // report's id; awaited.
+    std::function<QCoro::Task<void>(qint64 reportId)> onGenerated;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -328,9 +328,9 @@ QWidget *ReportBuilderWorkspace::buildForm() {
     column->addLayout(steps_);
 
     panel_ = new ReportBuilderExecutionPanel(controller_, runController_);
-    panel_->onGenerated = [this]() -> QCoro::Task<void> {
+    panel_->onGenerated = [this](qint64 reportId) -> QCoro::Task<void> {
         if (!onGenerated) co_return;
-        auto task = onGenerated();
+        auto task = onGenerated(reportId);
         co_await std::move(task);
     };
     column->addWidget(panel_);

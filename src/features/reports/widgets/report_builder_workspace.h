@@ -46,8 +46,9 @@ public:
     QCoro::Task<void> choosePeriod(bool start);
     QCoro::Task<void> chooseStations();
 
-    // The page's hand-off after a report was generated; the panel waits for it.
-    std::function<QCoro::Task<void>()> onGenerated;
+    // The page's hand-off after a report was generated, with its id; the
+    // panel waits for it.
+    std::function<QCoro::Task<void>(qint64 reportId)> onGenerated;
 
 signals:
     void browseTemplates();
