@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -143,36 +144,63 @@ bool startsNumberLike(char c) { return (c >= '0' && c <= '9') || c == '-' || c =
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool isJsonNumber(std::string_view token) {
+// Whether a token is a JSON number, -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?,
+// that no double holds: one that reads as infinite. Decided in one pass from
+// where its first significant digit stands and from its exponent, without
+// converting it, so that a reply of a million such values or of one number a
+// megabyte long costs no more than reading it. Only a number of the same order
+// as the largest double is converted, by a reader that reports the overflow
+// rather than throwing.
+bool overflowsDouble(std::string_view token) {
+    const std::size_t size = token.size();
     std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < token.size() && isDigit(token[i])) ++i;
-        return i > from;
-    };
-    if (i < token.size() && token[i] == '-') ++i;
-    if (i < token.size() && token[i] == '0') ++i;
-    else if (!digits()) return false;
-    if (i < token.size() && token[i] == '.' && (++i, !digits())) return false;
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    if (i < size && token[i] == '-') ++i;
+    // The power of ten of the first significant digit, counted from the
+    // digits before the exponent; none while every digit so far is zero.
+    std::optional<qint64> magnitude;
+    if (i < size && token[i] == '0') {
         ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-        if (!digits()) return false;
+    } else {
+        const std::size_t from = i;
+        while (i < size && isDigit(token[i])) ++i;
+        if (i == from) return false;
+        magnitude = qint64(i - from) - 1;
     }
-    return i == token.size();
+    if (i < size && token[i] == '.') {
+        const std::size_t from = ++i;
+        while (i < size && isDigit(token[i])) {
+            if (!magnitude && token[i] != '0') magnitude = -qint64(i - from) - 1;
+            ++i;
+        }
+        if (i == from) return false;
+    }
+    // Past this an exponent only moves the number further out of range (or
+    // into zero); the cap keeps the sum below from overflowing.
+    constexpr qint64 exponentCap = qint64(1) << 40;
+    qint64 exponent = 0;
+    if (i < size && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < size && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+        const std::size_t from = i;
+        while (i < size && isDigit(token[i])) {
+            if (exponent < exponentCap) exponent = exponent * 10 + (token[i] - '0');
+            ++i;
+        }
+        if (i == from) return false;
+        if (negative) exponent = -exponent;
+    }
+    if (i != size || !magnitude) return false;
+    // The largest double is about 1.8e308: every number written with a
+    // smaller power fits, every one with a larger power overflows.
+    const qint64 power = *magnitude + exponent;
+    if (power != 308) return power > 308;
+    double value = 0;
+    return std::from_chars(token.data(), token.data() + size, value).ec == std::errc::result_out_of_range;
 }
 
 bool isNonFiniteToken(std::string_view token) {
-    if (token == "NaN" || token == "Infinity" || token == "-Infinity") return true;
-    // Only an exponent or more digits than a double's range can overflow.
-    if (token.find_first_of("eE") == std::string_view::npos && token.size() < 300) return false;
-    if (!isJsonNumber(token)) return false;
-    try {
-        return !std::isfinite(Json::parse(token).get<double>());
-    } catch (const Json::out_of_range &) {
-        return true;
-    }
+    return token == "NaN" || token == "Infinity" || token == "-Infinity" || overflowsDouble(token);
 }
 
 } // namespace

@@ -54,7 +54,21 @@ private slots:
         QTest::newRow("numbers that read") << QByteArray("[1e308, 1e-999, -0.5e3, 12]") << QByteArray();
         QTest::newRow("inside texts") << QByteArray("{\"NaN\": \"1e999 \\\" NaN\"}") << QByteArray();
         QTest::newRow("in place of a key") << QByteArray("{NaN: 1, \"a\": 1, Infinity: 2}") << QByteArray();
-        QTest::newRow("not a number") << QByteArray("[Nonsense, 1e999x, 01]") << QByteArray();
+        QTest::newRow("not a number") << QByteArray("[Nonsense, 1e999x, 01, 1e, -, 1.e5]") << QByteArray();
+        // Out of range is decided from where the first digit stands and the
+        // exponent, and from the digits only next to the largest double.
+        QTest::newRow("edge of range") << QByteArray("[1.7976931348623157e308, 1.7976931348623159e308, "
+                                                     "0.00017976931348623157e312, 179769313486231581e291]")
+                                       << QByteArray("[1.7976931348623157e308, \"1.7976931348623159e308\", "
+                                                     "0.00017976931348623157e312, \"179769313486231581e291\"]");
+        const QByteArray longInteger = "1" + QByteArray(309, '0');
+        QTest::newRow("long digits") << QByteArray("[" + longInteger + ", 0." + QByteArray(400, '0') + "1, " +
+                                                   QByteArray(309, '9') + "e-2]")
+                                     << QByteArray("[\"" + longInteger + "\", 0." + QByteArray(400, '0') + "1, " +
+                                                   QByteArray(309, '9') + "e-2]");
+        QTest::newRow("huge exponents") << QByteArray("[1e99999999999999999999, -1E-99999999999999999999, 0e99999]")
+                                        << QByteArray("[\"1e99999999999999999999\", -1E-99999999999999999999, "
+                                                      "0e99999]");
     }
     void quoteNonFiniteNumbers() {
         QFETCH(QByteArray, json);

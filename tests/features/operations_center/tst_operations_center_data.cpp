@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <cmath>
 #include <limits>
 
 using namespace tovran;
@@ -283,9 +284,6 @@ private slots:
         QTest::newRow("time missing") << "/observations/0/obs_time_utc"
                                       << "null"
                                       << "Operations Center trend observation obs_time_utc is required.";
-        QTest::newRow("temp a word") << "/observations/0/temp"
-                                     << "'warm'"
-                                     << "Operations Center trend observation temp must be numeric.";
         QTest::newRow("qc a fraction") << "/observations/0/qc_status"
                                        << "'1.5'"
                                        << "Operations Center trend observation qc_status must be an integer.";
@@ -346,14 +344,33 @@ private slots:
 
     // A measurement that is no finite number, as a number or as a text, is
     // left out alone: the rest of the trend is drawn, and the tile says so.
-    void trend_leavesOutValuesThatAreNoFiniteNumbers_data() {
+    // A number too small for a double is a finite number: it reads as the
+    // nearest double, written bare or as a text alike.
+    void trend_leavesOutOnlyValuesThatAreNoFiniteNumbers_data() {
         QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<std::optional<double>>("kept");
+        const std::optional<double> leftOut;
         for (const char *token : {"1e999", "-1E+999", "NaN", "Infinity", "-Infinity", "\"NaN\"", "\" Infinity \"",
-                                  "\"-infinity\"", "\"1e999\"", "\"inf\""})
-            QTest::newRow(token) << QByteArray(token);
+                                  "\"-infinity\"", "\"1e999\"", "\"inf\"", "\"-nan\"", "\"\"", "\"N/A\"",
+                                  "\"warm\"", "\"1e-999x\"", "true", "[]", "{}"})
+            QTest::newRow(token) << QByteArray(token) << leftOut;
+        const QByteArray underflow = "0." + QByteArray(400, '0') + "1";
+        const double tiny = std::numeric_limits<double>::denorm_min();
+        const QList<std::pair<QByteArray, double>> kept{{"1e-999", 0.0},
+                                                         {"\"1e-999\"", 0.0},
+                                                         {"-1e-99999999999", -0.0},
+                                                         {"\" -1E-99999999999 \"", -0.0},
+                                                         {underflow, 0.0},
+                                                         {'"' + underflow + '"', 0.0},
+                                                         {"4.9e-324", tiny},
+                                                         {"\"4.9e-324\"", tiny},
+                                                         {"\" +31.5 \"", 31.5}};
+        for (const auto &[token, value] : kept)
+            QTest::newRow(token.left(24).constData()) << token << std::optional<double>(value);
     }
-    void trend_leavesOutValuesThatAreNoFiniteNumbers() {
+    void trend_leavesOutOnlyValuesThatAreNoFiniteNumbers() {
         QFETCH(QByteArray, token);
+        QFETCH(std::optional<double>, kept);
         Json trend = trendDocument();
         trend["observations"][0]["temp"] = "@";
         trend["observations"][1]["humidity"] = 81;
@@ -361,8 +378,9 @@ private slots:
 
         const auto read = OperationsCenterTrendDataApiService::readReplyBody(body, "application/json");
         QCOMPARE(read.observations.size(), 2);
-        QCOMPARE(read.observations.at(0).temp, std::nullopt);
-        QCOMPARE(read.observations.at(0).leftOut, QStringList{QStringLiteral("temp")});
+        QCOMPARE(read.observations.at(0).temp, kept);
+        if (kept) QCOMPARE(std::signbit(*read.observations.at(0).temp), std::signbit(*kept));
+        QCOMPARE(read.observations.at(0).leftOut, kept ? QStringList() : QStringList{QStringLiteral("temp")});
         QCOMPARE(read.observations.at(0).epoch, std::optional<qint64>(1773218100));
         QCOMPARE(read.observations.at(1).temp, std::optional<double>(30.4));
         QVERIFY(read.observations.at(1).leftOut.isEmpty());
@@ -371,7 +389,8 @@ private slots:
                                                               false, QStringLiteral("Not current."));
         QCOMPARE(temperature.series.size(), 1);
         QCOMPARE(temperature.message,
-                 QStringLiteral("Not current. Some points were left out: they were not valid numbers."));
+                 kept ? QStringLiteral("Not current.")
+                      : QStringLiteral("Not current. Some points were left out: they were not valid numbers."));
         const auto humidity =
             operationsCenterTrendHistory(OperationsCenterWidgetType::humidity, &read, false, false, std::nullopt);
         QCOMPARE(humidity.series.size(), 1);

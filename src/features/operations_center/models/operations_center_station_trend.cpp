@@ -76,26 +76,49 @@ bool requiredBoolean(const Json &value, const QString &label) {
     failLabel(label, "must be a boolean.");
 }
 
-// A measurement: a number, or a text holding one. A value that is no finite
-// number comes back as NaN for the caller to leave out; anything else that is
-// no number refuses the document.
-std::optional<double> optionalMeasurement(const Json &value, const QString &label) {
+// Whether a text is written as a decimal number: a sign, digits with or
+// without a fraction, an exponent.
+bool isDecimalNumberText(QStringView text) {
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i;
+        return i - from;
+    };
+    const auto skipEither = [&](char one, char other) {
+        const bool found = i < text.size() && (text[i] == QLatin1Char(one) || text[i] == QLatin1Char(other));
+        if (found) ++i;
+        return found;
+    };
+    skipEither('+', '-');
+    qsizetype mantissa = digits();
+    if (skipEither('.', '.')) mantissa += digits();
+    if (mantissa == 0) return false;
+    if (skipEither('e', 'E')) {
+        skipEither('+', '-');
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A measurement: a number, or a text holding one, as the backend may send
+// either. Whatever is no finite number ("NaN", "-nan", 1e999, "", "N/A",
+// true, a list) comes back as NaN for the caller to leave out, so one bad
+// point never costs the rest of the trend.
+std::optional<double> optionalMeasurement(const Json &value) {
+    constexpr double leftOut = std::numeric_limits<double>::quiet_NaN();
     if (value.is_null()) return std::nullopt;
     if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        const QString text = jsonToText(value).trimmed();
-        QStringView magnitude = text;
-        if (magnitude.startsWith(QLatin1Char('-')) || magnitude.startsWith(QLatin1Char('+')))
-            magnitude = magnitude.mid(1);
-        if (magnitude.compare(QLatin1String("infinity"), Qt::CaseInsensitive) == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        bool ok = false;
-        const double parsed = text.toDouble(&ok);
-        if (ok) return std::isfinite(parsed) ? parsed : std::numeric_limits<double>::quiet_NaN();
-        // Past a double's range: the text is read as infinite and refused.
-        if (std::isinf(parsed)) return std::numeric_limits<double>::quiet_NaN();
-    }
-    failLabel(label, "must be numeric.");
+    if (!value.is_string()) return leftOut;
+    const QString text = jsonToText(value).trimmed();
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok) return std::isfinite(number) ? number : leftOut;
+    // The text reader refuses a number too small for a double (1e-999) with
+    // zero, and one too large with infinity. Bare in the reply, the small one
+    // reads as the nearest double, zero: written as a text it reads the same.
+    if (number == 0.0 && isDecimalNumberText(text)) return text.startsWith(QLatin1Char('-')) ? -0.0 : 0.0;
+    return leftOut;
 }
 
 QMap<QString, QString> requiredTextMap(const Json &value, const QString &label) {
@@ -113,7 +136,7 @@ QMap<QString, QString> requiredTextMap(const Json &value, const QString &label) 
 QString observationLabel(const char *key) { return QStringLiteral("trend observation ") + QLatin1String(key); }
 
 std::optional<double> observationNumber(const Json &object, const char *key, QStringList &leftOut) {
-    const auto number = optionalMeasurement(jsonMember(object, key), observationLabel(key));
+    const auto number = optionalMeasurement(jsonMember(object, key));
     if (!number || std::isfinite(*number)) return number;
     leftOut << QLatin1String(key);
     return std::nullopt;
