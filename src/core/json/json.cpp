@@ -64,13 +64,47 @@ std::optional<double> jsonNumber(const Json &value) {
     return value.get<double>();
 }
 
+namespace {
+
+// Whether a text is written as a decimal number: a sign, digits with or
+// without a fraction, an exponent.
+bool isDecimalNumberText(QStringView text) {
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i;
+        return i - from;
+    };
+    const auto skipEither = [&](char one, char other) {
+        const bool found = i < text.size() && (text[i] == QLatin1Char(one) || text[i] == QLatin1Char(other));
+        if (found) ++i;
+        return found;
+    };
+    skipEither('+', '-');
+    qsizetype mantissa = digits();
+    if (skipEither('.', '.')) mantissa += digits();
+    if (mantissa == 0) return false;
+    if (skipEither('e', 'E')) {
+        skipEither('+', '-');
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
 std::optional<double> jsonToNumber(const Json &value) {
     if (value.is_number()) return value.get<double>();
     if (!value.is_string()) return std::nullopt;
+    const QString text = qs(value.get<std::string>()).trimmed();
     bool ok = false;
-    const double number = qs(value.get<std::string>()).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
+    const double number = text.toDouble(&ok);
+    if (ok) return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    // The text reader refuses a number too small for a double (1e-999) with
+    // zero. Bare in the reply it reads as the nearest double, zero: written
+    // as a text it reads the same.
+    if (number == 0.0 && isDecimalNumberText(text)) return text.startsWith(QLatin1Char('-')) ? -0.0 : 0.0;
+    return std::nullopt;
 }
 
 std::optional<qint64> truncatedInteger(double number) {

@@ -34,6 +34,31 @@ private slots:
         QCOMPARE(lenient::wholeNumber(parseJson(json.toStdString())), expected);
     }
 
+    // A number reads the same whether it came bare or as a text.
+    void numberOrText_readsTheSameBothWays_data() {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<std::optional<double>>("expected");
+        const std::optional<double> none;
+        QTest::newRow("real") << "31.5" << std::optional<double>(31.5);
+        QTest::newRow("text with blanks") << "\" +31.5 \"" << std::optional<double>(31.5);
+        QTest::newRow("too small, bare") << "1e-999" << std::optional<double>(0.0);
+        QTest::newRow("too small, text") << "\"1e-999\"" << std::optional<double>(0.0);
+        QTest::newRow("too small, long fraction") << "\"0." + QString(400, QLatin1Char('0')) + "1\""
+                                                  << std::optional<double>(0.0);
+        QTest::newRow("too large, text") << "\"1e999\"" << none;
+        QTest::newRow("nan text") << "\"-nan\"" << none;
+        QTest::newRow("infinity text") << "\"Infinity\"" << none;
+        QTest::newRow("empty text") << "\"\"" << none;
+        QTest::newRow("word") << "\"N/A\"" << none;
+        QTest::newRow("zero exponent only") << "\"e-999\"" << none;
+        QTest::newRow("boolean") << "true" << none;
+    }
+    void numberOrText_readsTheSameBothWays() {
+        QFETCH(QString, json);
+        QFETCH(std::optional<double>, expected);
+        QCOMPARE(jsonToNumber(parseJson(json.toStdString())), expected);
+    }
+
     // The analytics documents read an oversized count as the largest one.
     void integer_saturatesBeyond64Bits() {
         const Json object = parseJson(std::string("{\"up\":1e300,\"down\":-1e19,\"cut\":7.9}"));

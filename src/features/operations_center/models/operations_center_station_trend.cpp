@@ -76,49 +76,13 @@ bool requiredBoolean(const Json &value, const QString &label) {
     failLabel(label, "must be a boolean.");
 }
 
-// Whether a text is written as a decimal number: a sign, digits with or
-// without a fraction, an exponent.
-bool isDecimalNumberText(QStringView text) {
-    qsizetype i = 0;
-    const auto digits = [&] {
-        const qsizetype from = i;
-        while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i;
-        return i - from;
-    };
-    const auto skipEither = [&](char one, char other) {
-        const bool found = i < text.size() && (text[i] == QLatin1Char(one) || text[i] == QLatin1Char(other));
-        if (found) ++i;
-        return found;
-    };
-    skipEither('+', '-');
-    qsizetype mantissa = digits();
-    if (skipEither('.', '.')) mantissa += digits();
-    if (mantissa == 0) return false;
-    if (skipEither('e', 'E')) {
-        skipEither('+', '-');
-        if (digits() == 0) return false;
-    }
-    return i == text.size();
-}
-
 // A measurement: a number, or a text holding one, as the backend may send
 // either. Whatever is no finite number ("NaN", "-nan", 1e999, "", "N/A",
 // true, a list) comes back as NaN for the caller to leave out, so one bad
 // point never costs the rest of the trend.
 std::optional<double> optionalMeasurement(const Json &value) {
-    constexpr double leftOut = std::numeric_limits<double>::quiet_NaN();
     if (value.is_null()) return std::nullopt;
-    if (value.is_number()) return value.get<double>();
-    if (!value.is_string()) return leftOut;
-    const QString text = jsonToText(value).trimmed();
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok) return std::isfinite(number) ? number : leftOut;
-    // The text reader refuses a number too small for a double (1e-999) with
-    // zero, and one too large with infinity. Bare in the reply, the small one
-    // reads as the nearest double, zero: written as a text it reads the same.
-    if (number == 0.0 && isDecimalNumberText(text)) return text.startsWith(QLatin1Char('-')) ? -0.0 : 0.0;
-    return leftOut;
+    return jsonToNumber(value).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 QMap<QString, QString> requiredTextMap(const Json &value, const QString &label) {
