@@ -283,6 +283,97 @@ private slots:
         BackendStatus::reset();
     }
 
+    // A failure holds until its own request (method and address, whatever
+    // the query) is answered again: another request's answer, such as the
+    // light status check's, does not take it back; the latest failure held
+    // is what shows. Each step is "METHOD target outcome", the outcome a
+    // status, "silent" (no answer in time) or "portal" (a page in place of
+    // the backend's answer).
+    void backendStatus_holdsAFailureUntilItsRequestIsAnswered_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<BackendStatus::Reach>("reach");
+        using Reach = BackendStatus::Reach;
+        QTest::newRow("all answered") << QStringList{"GET /api/stations/map 200", "GET /api/auth/me 200"}
+                                      << Reach::answered;
+        QTest::newRow("failing route, another answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/auth/me 200"} << Reach::failing;
+        QTest::newRow("failing route answered again")
+            << QStringList{"GET /api/stations/map 500", "GET /api/auth/me 200", "GET /api/stations/map 200"}
+            << Reach::answered;
+        QTest::newRow("answered again with another query")
+            << QStringList{"GET /api/stations/map?since=1 503", "GET /api/stations/map?since=2 200"} << Reach::answered;
+        QTest::newRow("another method on the same address")
+            << QStringList{"POST /api/stations 500", "GET /api/stations 200"} << Reach::failing;
+        QTest::newRow("another address below it")
+            << QStringList{"GET /api/stations 500", "GET /api/stations/7 200"} << Reach::failing;
+        QTest::newRow("no answer in time, another answered")
+            << QStringList{"GET /api/stations/7/trend silent", "GET /api/auth/me 200"} << Reach::unreachable;
+        QTest::newRow("a portal's page, another answered")
+            << QStringList{"GET /api/auth/me portal", "GET /api/stations/map 200"} << Reach::unreadable;
+        QTest::newRow("failing route refused: an answer")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/map 401"} << Reach::answered;
+        QTest::newRow("the latest of two failures shows")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent", "GET /api/auth/me 200"}
+            << Reach::unreachable;
+        QTest::newRow("one of two failures answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent",
+                           "GET /api/stations/7/trend 200"}
+            << Reach::failing;
+        QTest::newRow("both failures answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent", "GET /api/stations/map 200",
+                           "GET /api/stations/7/trend 200"}
+            << Reach::answered;
+    }
+    void backendStatus_holdsAFailureUntilItsRequestIsAnswered() {
+        QFETCH(QStringList, steps);
+        QFETCH(BackendStatus::Reach, reach);
+        ApiClient client;
+        client.setDeadlines({200ms, 10s, 20s});
+        BackendStatus::reset();
+        for (const QString &step : steps) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            const QByteArray method = parts.at(0).toLatin1();
+            const QString outcome = parts.at(2);
+            ScriptedResponse response = ScriptedResponse::json(outcome.toInt(), "{}");
+            if (outcome == QLatin1String("silent")) response.silent = true;
+            if (outcome == QLatin1String("portal")) response = reply(200, "text/html", "<html>Sign in</html>");
+            answerAll(response);
+            const QUrl address(server_.baseUrl() + parts.at(1));
+            if (method == "GET") outcomeOf(client.getJson(address));
+            else outcomeOf(client.postJson(address, Json::object()));
+        }
+        QCOMPARE(BackendStatus::reach(), reach);
+        BackendStatus::reset();
+    }
+
+    // A failure that is not repeated is forgotten once an interval has
+    // passed since it, while other requests are answered meanwhile.
+    void backendStatus_forgetsAFailureNotRepeatedWithinTheInterval() {
+        constexpr auto interval = 600ms;
+        BackendStatus::reset();
+        BackendStatus::setInterval(interval);
+        ApiClient client;
+        QElapsedTimer sinceFailure;
+        sinceFailure.start();
+        answerAll(ScriptedResponse::json(500, "{}"));
+        outcomeOf(client.getJson(uri("/stations/map")));
+        answerAll(ScriptedResponse::json(200, "{}"));
+        QList<BackendStatus::Reach> seen;
+        while (sinceFailure.elapsed() < 4 * interval.count()) {
+            outcomeOf(client.getJson(uri("/auth/me")));
+            const BackendStatus::Reach now = BackendStatus::reach();
+            if (seen.isEmpty() || seen.last() != now) seen << now;
+            if (now == BackendStatus::Reach::failing)
+                QVERIFY2(sinceFailure.elapsed() < 2 * interval.count(), "held past its interval");
+            else
+                QVERIFY2(sinceFailure.elapsed() >= interval.count(), "forgotten within its interval");
+            QTest::qWait(50);
+        }
+        QCOMPARE(seen, (QList<BackendStatus::Reach>{BackendStatus::Reach::failing, BackendStatus::Reach::answered}));
+        BackendStatus::setInterval(BackendStatus::defaultInterval);
+        BackendStatus::reset();
+    }
+
     void refusedWithoutBody_givesSentenceOfStatus_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("sentence");
