@@ -28,10 +28,12 @@ void BackendStatus::noteUnreadable(const QString &request) { instance().note(Rea
 
 void BackendStatus::noteUnreachable(const QString &request) { instance().note(Reach::unreachable, request); }
 
+std::chrono::milliseconds BackendStatus::failureHold() { return 2 * instance().interval_; }
+
 bool BackendStatus::holdsFailureOf(const QString &request) {
     const BackendStatus &status = instance();
     const auto held = status.failures_.constFind(request);
-    return held != status.failures_.cend() && status.clock_.elapsed() - held->at < status.interval_.count();
+    return held != status.failures_.cend() && status.clock_.elapsed() - held->at < failureHold().count();
 }
 
 void BackendStatus::reset() {
@@ -70,21 +72,25 @@ void BackendStatus::settle() {
     if (!latestAt_) return;
     const qint64 now = clock_.elapsed();
     const qint64 span = interval_.count();
-    failures_.removeIf([now, span](QHash<QString, Failure>::iterator entry) { return now - entry->at >= span; });
+    if (now - *latestAt_ >= span) {
+        // Nothing has ended within the interval: no failure is known either.
+        failures_.clear();
+        if (lapseTimer_) lapseTimer_->stop();
+        set(Reach::checking);
+        return;
+    }
+    const qint64 hold = failureHold().count();
+    failures_.removeIf([now, hold](QHash<QString, Failure>::iterator entry) { return now - entry->at >= hold; });
     const Failure *newest = nullptr;
     qint64 wake = *latestAt_ + span;
     for (const Failure &failure : std::as_const(failures_)) {
         if (!newest || failure.order > newest->order) newest = &failure;
-        wake = std::min(wake, failure.at + span);
+        wake = std::min(wake, failure.at + hold);
     }
     // With no failure held, the latest outcome was an answer: a failure is
     // taken back only by its own request's answer, which comes after it.
-    if (newest) set(newest->reach);
-    else set(now - *latestAt_ < span ? Reach::answered : Reach::checking);
-    if (lapseTimer_) {
-        if (now - *latestAt_ < span) lapseTimer_->start(std::chrono::milliseconds(std::max<qint64>(wake - now, 1)));
-        else lapseTimer_->stop();
-    }
+    set(newest ? newest->reach : Reach::answered);
+    if (lapseTimer_) lapseTimer_->start(std::chrono::milliseconds(std::max<qint64>(wake - now, 1)));
 }
 
 void BackendStatus::set(Reach reach) {

@@ -28,15 +28,17 @@ namespace tovran {
 // A failure is told with the request that failed (its method and address
 // without the query), and only that request answered again takes it back: a
 // route that keeps failing while the light check, or any other page, is
-// answered must not read as all clear between its attempts. A failure no
-// longer repeated within the interval is forgotten.
+// answered must not read as all clear between its attempts. A failure not
+// repeated within two intervals is forgotten: a page that asks again once an
+// interval (the maps and the operations center, every 30 s) keeps its
+// failure shown across the wait for its next attempt, timers' slack included.
 class BackendStatus : public QObject {
     Q_OBJECT
 public:
     enum class Reach {
         // No request has ended since the process (or the session) began.
         unknown,
-        // Requests are answered by the server, and none failed within the interval.
+        // Requests are answered by the server, and no failure is held.
         answered,
         // The latest failure held was a server failure (5xx).
         failing,
@@ -68,8 +70,10 @@ public:
     // The request got no answer: the connection failed or the deadline passed.
     static void noteUnreachable(const QString &request = {});
     // Whether a failure of `request` is held: it has not been answered since,
-    // and failed within the interval.
+    // and failed within the failure hold.
     static bool holdsFailureOf(const QString &request);
+    // How long a failure is held when its request is not asked again.
+    static std::chrono::milliseconds failureHold();
     // Back to knowing nothing (tests, or a new session).
     static void reset();
 

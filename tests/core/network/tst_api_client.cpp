@@ -346,30 +346,52 @@ private slots:
         BackendStatus::reset();
     }
 
-    // A failure that is not repeated is forgotten once an interval has
-    // passed since it, while other requests are answered meanwhile.
-    void backendStatus_forgetsAFailureNotRepeatedWithinTheInterval() {
-        constexpr auto interval = 600ms;
+    // Other requests are answered all along. A request that fails again once
+    // an interval, as a page's poll does, keeps its failure shown throughout;
+    // one not asked again is forgotten once two intervals have passed since
+    // it, and the status says the answers then.
+    void backendStatus_holdsAFailureWhileItsRequestKeepsFailing_data() {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("asked again once an interval") << true;
+        QTest::newRow("not asked again") << false;
+    }
+    void backendStatus_holdsAFailureWhileItsRequestKeepsFailing() {
+        QFETCH(bool, askedAgain);
+        constexpr qint64 interval = 400;
+        const qint64 hold = 2 * interval;
         BackendStatus::reset();
-        BackendStatus::setInterval(interval);
+        BackendStatus::setInterval(std::chrono::milliseconds(interval));
+        QCOMPARE(BackendStatus::failureHold().count(), hold);
         ApiClient client;
+        const auto failOnce = [&] {
+            answerAll(ScriptedResponse::json(500, "{}"));
+            outcomeOf(client.getJson(uri("/stations/map?since=1")));
+            answerAll(ScriptedResponse::json(200, "{}"));
+        };
         QElapsedTimer sinceFailure;
         sinceFailure.start();
-        answerAll(ScriptedResponse::json(500, "{}"));
-        outcomeOf(client.getJson(uri("/stations/map")));
-        answerAll(ScriptedResponse::json(200, "{}"));
+        failOnce();
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         QList<BackendStatus::Reach> seen;
-        while (sinceFailure.elapsed() < 4 * interval.count()) {
+        while (sinceFailure.elapsed() < 6 * interval) {
+            if (askedAgain && sinceAsked.elapsed() >= interval) {
+                sinceAsked.restart();
+                failOnce();
+            }
             outcomeOf(client.getJson(uri("/auth/me")));
             const BackendStatus::Reach now = BackendStatus::reach();
             if (seen.isEmpty() || seen.last() != now) seen << now;
-            if (now == BackendStatus::Reach::failing)
-                QVERIFY2(sinceFailure.elapsed() < 2 * interval.count(), "held past its interval");
-            else
-                QVERIFY2(sinceFailure.elapsed() >= interval.count(), "forgotten within its interval");
+            if (!askedAgain && now == BackendStatus::Reach::failing)
+                QVERIFY2(sinceFailure.elapsed() < 2 * hold, "held past its hold");
+            if (!askedAgain && now != BackendStatus::Reach::failing)
+                QVERIFY2(sinceFailure.elapsed() >= hold, "forgotten within its hold");
             QTest::qWait(50);
         }
-        QCOMPARE(seen, (QList<BackendStatus::Reach>{BackendStatus::Reach::failing, BackendStatus::Reach::answered}));
+        const QList<BackendStatus::Reach> expected =
+            askedAgain ? QList<BackendStatus::Reach>{BackendStatus::Reach::failing}
+                       : QList<BackendStatus::Reach>{BackendStatus::Reach::failing, BackendStatus::Reach::answered};
+        QCOMPARE(seen, expected);
         BackendStatus::setInterval(BackendStatus::defaultInterval);
         BackendStatus::reset();
     }
