@@ -1,25 +1,39 @@
 // Takes pictures of the admin console at the window sizes it must serve, for
 // people to look at: the sidebar's status and the Dashboard left open through
 // an outage of the stand-in backend, the stations directory, the analytics pages with data and failed,
-// the Rainfall page's retry turned "Sign in again", and the users page. Built on demand only (ninja console_pictures); set
+// the Rainfall page's retry turned "Sign in again", the users page, the account
+// settings after a password change, and the Monitoring Map while its one route
+// fails and every other answers. Built on demand only (ninja console_pictures); set
 // TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark". It
 // checks nothing.
 #include "app/window_root.h"
 #include "core/network/backend_status.h"
 #include "dev_backend.h"
 #include "features/console/admin_dashboard_screen.h"
+#include "core/config/app_config.h"
+#include "features/account/pages/account_settings_page.h"
 #include "features/console/models/admin_dashboard_page_index.h"
+#include "features/monitoring_map/controllers/monitoring_map_controller.h"
+#include "features/monitoring_map/pages/monitoring_map_page.h"
 #include "features/operations_center/widgets/operations_center_trend_line_chart.h"
 #include "shared/navigation/navigator.h"
 #include "shared/auth/login_screen.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/state_view.h"
+#include "shared/widgets/account_widgets.h"
 #include "support/picture_app.h"
+#include "support/scripted_server.h"
+#include "support/test_helpers.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -92,6 +106,10 @@ private slots:
                 qInfo() << "last login shown:" << label->text();
         }
 
+        mainWindow()->resize(QSize(1366, 768));
+        passwordChanged();
+        routeFailing(backend->baseUrl());
+
         // The backend goes down while the Dashboard, which asks nothing after
         // its first load, is open: the status's check finds it gone, and the
         // figures say they are not current.
@@ -140,6 +158,67 @@ private slots:
     }
 
 private:
+    // The password fields shown while typed, then the form after the change
+    // went through: emptied and hidden again.
+    void passwordChanged() {
+        page(AdminDashboardPage::settings);
+        auto *settings = findInMainWindow<AccountSettingsPage>();
+        if (!settings) return;
+        const QList<FormTextField *> fields{settings->currentPasswordField(), settings->newPasswordField(),
+                                            settings->confirmPasswordField()};
+        const QStringList typed{QStringLiteral("AdminDemo2025"), QStringLiteral("AdminDemo2026x"),
+                                QStringLiteral("AdminDemo2026x")};
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (QAction *eye = fields.at(i)->obscureToggle()) eye->trigger();
+            QTest::keyClicks(fields.at(i)->edit(), typed.at(i));
+        }
+        if (auto *area = mainWindow()->findChild<QScrollArea *>(QStringLiteral("adminDashboardPageArea")))
+            area->ensureWidgetVisible(settings->changePasswordButton(), 0, 120);
+        shoot(QStringLiteral("settings-password-typed"));
+        runTask(settings->changePassword());
+        shoot(QStringLiteral("settings-password-changed"));
+    }
+
+    // The Monitoring Map, shown with its stations, while their route then
+    // answers 500 and every other request is answered: a proxy stands between
+    // the application and the stand-in backend for this scene only. The map
+    // asks again within the status's failure hold, as it does at its own pace.
+    void routeFailing(const QString &backendUrl) {
+        test::ScriptedServer proxy;
+        auto failing = std::make_shared<bool>(false);
+        proxy.handler = [backendUrl, failing](const test::RecordedRequest &request) {
+            if (*failing && request.path == "/api/stations/map")
+                return test::ScriptedResponse::json(500, "{\"message\":\"Server Error\"}");
+            QNetworkAccessManager network;
+            QNetworkRequest forwarded(QUrl(backendUrl + QString::fromLatin1(request.target)));
+            for (const auto &[name, value] : request.headerLines)
+                if (name != "host" && name != "content-length" && name != "connection")
+                    forwarded.setRawHeader(name, value);
+            QNetworkReply *reply = network.sendCustomRequest(forwarded, request.method, request.body);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            test::ScriptedResponse answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                          reply->readAll()};
+            answer.headers = {{"Content-Type", reply->rawHeader("content-type")}};
+            delete reply;
+            return answer;
+        };
+        if (!proxy.listen()) return;
+        AppConfig::overrideCurrent(proxy.baseUrl());
+        page(AdminDashboardPage::monitoringMap, 4000);
+        if (auto *map = findInMainWindow<MonitoringMapPage>())
+            map->controller()->setLiveRefreshInterval(int(BackendStatus::interval().count() / 2));
+        *failing = true;
+        // Several of the map's attempts, and of the status's checks between
+        // them, each answered.
+        QTest::qWait(int(3 * BackendStatus::interval().count()));
+        shoot(QStringLiteral("route-failing-map"));
+        page(AdminDashboardPage::dashboard, 2000);
+        AppConfig::overrideCurrent(backendUrl);
+        QTest::qWait(int(BackendStatus::interval().count()));
+    }
+
     // Signed in again, the Rainfall page opened while the backend is down
     // offers "Try again"; pressed from the keyboard once the backend is back
     // without the session, "Sign in again" takes its place, and the focus.

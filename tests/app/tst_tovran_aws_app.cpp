@@ -37,6 +37,7 @@
 #include "features/onboarding/barangay_option_list.h"
 #include "features/onboarding/registration_onboarding_screen.h"
 #include "features/operations_center/controllers/operations_center_layout_controller.h"
+#include "features/operations_center/controllers/operations_center_multi_window_controller.h"
 #include "features/operations_center/models/operations_center_window_launch_arguments.h"
 #include "features/operations_center/pages/operations_center_page.h"
 #include "features/operations_center/pages/operations_center_secondary_apps.h"
@@ -127,6 +128,17 @@ public:
         co_return;
     }
 };
+// What the program's own root does with a display's window: sized, placed
+// and shown as its launch argument asks.
+QCoro::Task<void> configureAsDisplay(QString windowId) {
+    OperationsCenterMultiWindowController controller{WindowsMultiWindowService(windowId)};
+    auto reading = controller.currentLaunchArguments();
+    const auto arguments = co_await std::move(reading);
+    if (!arguments || !arguments->payload()) co_return;
+    auto configuring = controller.configureDetachedWidgetWindow(*arguments->payload());
+    co_await std::move(configuring);
+}
+
 } // namespace
 
 class TstTovranAwsApp : public QObject {
@@ -671,6 +683,81 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(registry.openFurtherWindowArguments(), QStringList());
         QCOMPARE(opened.size(), 6);
+        registry.reset();
+    }
+
+    // A display opens maximised on its screen; its user may move it, resize
+    // it or leave it maximised there. Brought back after "Sign in again", it
+    // stands where it was left, maximised only if it was, and a minimised one
+    // comes back shown where it stood.
+    void signInAgain_bringsEachDisplayBackWhereItsUserLeftIt_data() {
+        QTest::addColumn<QRect>("placed");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("moved and resized") << QRect(40, 30, 600, 400) << "normal";
+        QTest::newRow("maximised by its user") << QRect(120, 90, 560, 380) << "maximized";
+        QTest::newRow("minimised") << QRect(70, 50, 620, 420) << "minimized";
+    }
+    void signInAgain_bringsEachDisplayBackWhereItsUserLeftIt() {
+        QFETCH(QRect, placed);
+        QFETCH(QString, state);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        AppConfig::overrideCurrent(backend.baseUrl());
+        auto &registry = MultiWindowRegistry::instance();
+        QList<QPointer<QWidget>> displays;
+        registry.setWindowFactory([&registry, &displays](const QString &windowId) {
+            auto *display = new QWidget;
+            display->setAttribute(Qt::WA_DeleteOnClose);
+            registry.attachWidget(windowId, display);
+            displays << display;
+            auto configuring = configureAsDisplay(windowId);
+        });
+        const QString argument =
+            OperationsCenterWindowLaunchArguments::detachedWidget(
+                OperationsCenterDetachedWidgetRequest(
+                    OperationsCenterLayoutItem(QStringLiteral("t1"), OperationsCenterWidgetType::temperature, 0, 0, 4, 4),
+                    WindowsDisplayInfo(QStringLiteral("screen-0"), QStringLiteral("Screen"), 800, 600, 0, 0, 800, 560,
+                                       std::nullopt, true)),
+                QStringLiteral("0"))
+                .encode();
+        QWidget window;
+        window.resize(1280, 800);
+        TovranAwsApp app(&window, consoleOptions(true));
+        window.show();
+        app.start();
+        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        const QString admin = QStringLiteral("admin@tovran.demo");
+        QVERIFY(runTask(app.authController()->login(admin, QStringLiteral("AdminDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+
+        registry.createWindow(argument);
+        QTRY_VERIFY(displays.size() == 1 && displays.first() && displays.first()->isVisible());
+        QWidget *first = displays.first();
+        QVERIFY(first->isMaximized());
+        QScreen *screen = first->screen();
+        first->showNormal();
+        first->setGeometry(placed);
+        if (state == QLatin1String("maximized")) first->showMaximized();
+        if (state == QLatin1String("minimized")) first->showMinimized();
+        QCOMPARE(first->normalGeometry(), placed);
+
+        backend.state().revokeTokensOf(backend.state().accountByEmail(admin)->id);
+        SessionRefusal::noteRefused();
+        SignInAgain::run(app.navigator()->widget(0));
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QTRY_VERIFY(!displays.first());
+        QVERIFY(runTask(app.authController()->login(admin, QStringLiteral("AdminDemo2025"))));
+        QTRY_COMPARE(app.rootScreen(), RootScreen::adminConsole);
+
+        QTRY_VERIFY(displays.size() == 2 && displays.last() && displays.last()->isVisible());
+        QWidget *back = displays.last();
+        QCOMPARE(registry.openFurtherWindowArguments(), QStringList{argument});
+        QCOMPARE(back->isMaximized(), state == QLatin1String("maximized"));
+        QVERIFY(!back->isMinimized());
+        QCOMPARE(back->normalGeometry(), placed);
+        if (state != QLatin1String("maximized")) QCOMPARE(back->geometry(), placed);
+        QCOMPARE(back->screen(), screen);
+        registry.closeFurtherWindows();
         registry.reset();
     }
 

@@ -26,6 +26,14 @@ BackendStatusCheck::BackendStatusCheck(QObject *parent) : QObject(parent), clien
     timer_.setInterval(step);
     connect(&timer_, &QTimer::timeout, this, &BackendStatusCheck::tick);
     timer_.start();
+    // Queued: the answer is told from inside another request's ending.
+    connect(
+        &BackendStatus::instance(), &BackendStatus::answered, this,
+        [this] {
+            if (checking_ || disposed_ || !ownFailureHeld()) return;
+            auto running = check();
+        },
+        Qt::QueuedConnection);
 }
 
 BackendStatusCheck::~BackendStatusCheck() { dispose(); }
@@ -39,9 +47,15 @@ void BackendStatusCheck::dispose() {
 
 void BackendStatusCheck::tick() {
     if (checking_ || disposed_) return;
+    // A failure of its own is held until this request is answered again, so
+    // it is asked again without waiting for the other requests to pause.
     const auto since = BackendStatus::sinceLatest();
-    if (since && *since < timer_.intervalAsDuration()) return;
+    if (since && *since < timer_.intervalAsDuration() && !ownFailureHeld()) return;
     auto running = check();
+}
+
+bool BackendStatusCheck::ownFailureHeld() const {
+    return BackendStatus::holdsFailureOf(BackendStatus::requestOf("GET", ApiConfig::apiUri(QStringLiteral("/auth/me"))));
 }
 
 QCoro::Task<void> BackendStatusCheck::check() {

@@ -13,8 +13,11 @@ class ApiClient;
 // no request has ended within a third of its interval, asks once, cheaply,
 // with the session's token ("/auth/me"), so that the answer (or its absence,
 // within another third) is known before the interval ends. Pages that ask
-// often leave it idle. A session ended on this computer leaves nothing to ask
-// with, and the status then lapses to being checked.
+// often leave it idle. A failure it found is held until this request is
+// answered again: it then asks on each turn, and at once when another request
+// is answered, so that the backend's return shows as soon as it is seen. A
+// session ended on this computer leaves nothing to ask with, and the status
+// then lapses to being checked.
 class BackendStatusCheck : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
 
 private:
     void tick();
+    // Whether the status holds a failure of this check's own request.
+    bool ownFailureHeld() const;
     QCoro::Task<void> check();
 
     ApiClient *client_;

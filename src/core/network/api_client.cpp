@@ -265,11 +265,11 @@ QCoro::Task<ApiReplyBody> ApiClient::getBody(QUrl uri, HttpHeaders extraHeaders,
     if (received.status >= 200 && received.status <= 299) {
         // Its reader reads it later, off this client: what can be told of it
         // here is whether it is a JSON object at all.
-        if (looksLikeJsonObject(received.reply)) BackendStatus::noteAnswered(received.status);
-        else BackendStatus::noteUnreadable();
+        if (looksLikeJsonObject(received.reply)) BackendStatus::noteAnswered(received.status, received.request);
+        else BackendStatus::noteUnreadable(received.request);
         co_return std::move(received.reply);
     }
-    const Json decoded = decodeNoting(received.status, received.reply.whole(), received.reply.contentType);
+    const Json decoded = decodeNoting(received, received.reply.whole());
     throw ApiException(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
 }
 
@@ -287,7 +287,7 @@ QCoro::Task<Json> ApiClient::postMultipart(QUrl uri, FormFields fields, QByteArr
 QCoro::Task<Json> ApiClient::exchange(QNetworkReply *reply, Deadline deadline) {
     auto task = receive(reply, deadline);
     const Received received = co_await std::move(task);
-    Json decoded = decodeNoting(received.status, received.reply.body, received.reply.contentType);
+    Json decoded = decodeNoting(received, received.reply.body);
     if (received.status >= 200 && received.status <= 299) co_return decoded;
     ApiException refusal(extractErrorMessage(decoded, statusMessage(received.status)), received.status);
     refusal.setFieldErrors(fieldErrors(decoded));
@@ -307,6 +307,9 @@ QList<QPair<QString, QString>> ApiClient::fieldErrors(const Json &object) {
 }
 
 QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadline deadline) {
+    // Every request is sent as a custom one, which names its method.
+    const QString request = BackendStatus::requestOf(
+        reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray(), reply->request().url());
     bool timedOut = false;
     bool tooLarge = false;
     QTimer timer;
@@ -353,12 +356,12 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     const std::unique_ptr<QNetworkReply, DeleteLater> finished(reply);
 
     if (timedOut) {
-        BackendStatus::noteUnreachable();
+        BackendStatus::noteUnreachable(request);
         throw ApiException::lostAnswer(timeoutSentence, QStringLiteral("Deadline exceeded."));
     }
     // Progress reports are throttled: a fast server may deliver the whole body before one arrives.
     if (tooLarge || reply->bytesAvailable() > maxBytes) {
-        if (!closed_) BackendStatus::noteUnreadable();
+        if (!closed_) BackendStatus::noteUnreadable(request);
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     }
     const auto transportError = reply->error();
@@ -366,7 +369,7 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     if (isTransportError(transportError) || !statusAttribute.isValid()) {
         // A request this client called off (closed with its page) says nothing of the server.
         // The client is still whole here: closing resumes this at once, from close() itself.
-        if (!closed_) BackendStatus::noteUnreachable();
+        if (!closed_) BackendStatus::noteUnreachable(request);
         // Only a connection that was never made proves the server saw nothing.
         if (transportError == QNetworkReply::ConnectionRefusedError || transportError == QNetworkReply::HostNotFoundError)
             throw ApiException(networkSentence, std::nullopt, reply->errorString());
@@ -374,7 +377,7 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
     }
     // The status alone says nothing yet: a proxy or a login portal answers
     // with one too. Whoever reads the body tells BackendStatus what it was.
-    Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}};
+    Received received{statusAttribute.toInt(), {QByteArray(), reply->rawHeader("content-type")}, request};
     const bool encoded = !reply->rawHeader("content-encoding").isEmpty();
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     QByteArray body;
@@ -391,32 +394,32 @@ QCoro::Task<ApiClient::Received> ApiClient::receive(QNetworkReply *reply, Deadli
         body = co_await std::move(taking);
     }
     if (body.size() > maxBytes) {
-        BackendStatus::noteUnreadable();
+        BackendStatus::noteUnreadable(request);
         throw ApiException(tooLargeSentence, std::nullopt, QStringLiteral("The reply is too large."));
     }
     // Qt may finish a reply whose connection closed before the length the
     // server announced as if the body were whole: the rest of it was lost on
     // the way. (A compressed body is announced by its compressed length.)
     if (announced.isValid() && !encoded && body.size() < announced.toLongLong()) {
-        BackendStatus::noteUnreachable();
+        BackendStatus::noteUnreachable(request);
         throw ApiException::lostAnswer(networkSentence, QStringLiteral("The reply ended before its announced length."));
     }
     received.reply.body = std::move(body);
     co_return received;
 }
 
-Json ApiClient::decodeNoting(int status, const QByteArray &body, const QByteArray &contentType) {
+Json ApiClient::decodeNoting(const Received &received, const QByteArray &body) {
     Json decoded;
     try {
-        decoded = decodeReply(body, contentType);
+        decoded = decodeReply(body, received.reply.contentType);
     } catch (const ApiException &) {
         // A server failure stays one, whatever its body; anything else that
         // cannot be read did not come from the backend as it answers.
-        if (status >= 500) BackendStatus::noteAnswered(status);
-        else BackendStatus::noteUnreadable();
+        if (received.status >= 500) BackendStatus::noteAnswered(received.status, received.request);
+        else BackendStatus::noteUnreadable(received.request);
         throw;
     }
-    BackendStatus::noteAnswered(status);
+    BackendStatus::noteAnswered(received.status, received.request);
     return decoded;
 }
 

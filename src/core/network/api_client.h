@@ -121,6 +121,8 @@ private:
     struct Received {
         int status = 0;
         ApiReplyBody reply;
+        // What BackendStatus knows the request by.
+        QString request;
     };
     QNetworkReply *sendRequest(const QByteArray &method, const QUrl &uri, const std::optional<Json> &body,
                                const HttpHeaders &extraHeaders);
@@ -130,7 +132,7 @@ private:
     QCoro::Task<Received> receive(QNetworkReply *reply, Deadline deadline);
     QNetworkReply *track(QNetworkReply *reply);
     // decodeReply, telling BackendStatus whether the answer could be read.
-    static Json decodeNoting(int status, const QByteArray &body, const QByteArray &contentType);
+    static Json decodeNoting(const Received &received, const QByteArray &body);
     // Whether a successful body handed over undecoded is blank or a JSON
     // object by its type and first character: the check a proxy's or a login
     // portal's page fails.

@@ -68,27 +68,50 @@ bool isReservedDeviceName(const QString &fileName) {
     return device.match(base).hasMatch();
 }
 
-// Characters that draw nothing: blanks and separators, controls, format
-// characters, and the fillers that the Hangul and Braille blocks draw blank.
-bool isInvisible(char32_t c) {
+// Characters that a font draws blank although their category says otherwise:
+// the Hangul fillers, the Khmer inherent vowels, the Braille blank and the
+// combining grapheme joiner.
+bool isFiller(char32_t c) {
     switch (c) {
-    case 0x034F: // combining grapheme joiner
-    case 0x115F: // Hangul fillers
+    case 0x034F:
+    case 0x115F:
     case 0x1160:
     case 0x3164:
     case 0xFFA0:
-    case 0x17B4: // Khmer inherent vowels
+    case 0x17B4:
     case 0x17B5:
-    case 0x2800: // Braille blank
-        return true;
-    default: break;
+    case 0x2800: return true;
+    default: return false;
     }
+}
+
+// Whether a character shows on its own: a letter, a digit, punctuation or a
+// symbol. Marks draw only on the character before them (a variation selector
+// draws nothing at all); private-use characters draw whatever a font puts
+// there, usually nothing; unassigned, format and control characters, blanks
+// and separators draw nothing. A dot only parts a name from its extension.
+bool drawsByItself(char32_t c) {
+    if (c == U'.' || isFiller(c)) return false;
     switch (QChar::category(c)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Other_Control:
-    case QChar::Other_Format: return true;
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other: return true;
     default: return false;
     }
 }
@@ -96,9 +119,17 @@ bool isInvisible(char32_t c) {
 // Whether anything before the name's extension can be seen.
 bool showsAName(const QString &fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
-    const auto codePoints = stem.toUcs4();
-    return std::any_of(codePoints.begin(), codePoints.end(), [](char32_t c) { return !isInvisible(c); });
+    const QStringView stem = QStringView(fileName).left(dot > 0 ? dot : fileName.size());
+    // By code point, a surrogate without its pair as the surrogate it is.
+    for (qsizetype at = 0; at < stem.size(); ++at) {
+        char32_t c = stem.at(at).unicode();
+        if (QChar::isHighSurrogate(c) && at + 1 < stem.size() && stem.at(at + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(stem.at(at), stem.at(at + 1));
+            ++at;
+        }
+        if (drawsByItself(c)) return true;
+    }
+    return false;
 }
 
 // An extension that names a type ("exe", "jpg"), as opposed to the tail of a
@@ -150,7 +181,7 @@ Written writeFile(const QString &directory, const QString &fileName, const QByte
 } // namespace
 
 QString ReportFileSaver::sanitizeFilename(const QString &fileName, const QString &extension) {
-    // A file whose name is a blank or one filler character is one nobody can find or tell apart.
+    // A file whose name draws nothing before its extension is one nobody can find or tell apart.
     if (!showsAName(fileName)) return QString();
     static const QRegularExpression reserved(QStringLiteral(R"([<>:"/\\|?*])"));
     static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),

@@ -27,9 +27,10 @@ public:
     // a Windows device name (CON, nul.csv) gets a "_" before it, and the name
     // is cut to 248 UTF-8 bytes keeping its extension (the save writes
     // under the name and a 7-byte suffix first, within the 255 every system allows).
-    // A name whose part before its extension shows nothing (blanks,
-    // separators, format characters, fillers such as U+3164 or U+2800) is no
-    // name: empty. With an `extension`, the name ends in it: its own
+    // A name whose part before its extension holds no character that draws
+    // by itself (a letter, digit, symbol or punctuation other than a dot; not
+    // a mark alone, a private-use, unassigned, format or control character, a
+    // blank, or a filler such as U+3164 or U+2800) is no name: empty. With an `extension`, the name ends in it: its own
     // extension of letters and digits is replaced, anything else kept before it.
     static QString sanitizeFilename(const QString &fileName, const QString &extension = QString());
 

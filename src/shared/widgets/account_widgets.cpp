@@ -164,6 +164,11 @@ FormTextField::FormTextField(const QString &label, QWidget *parent) : QWidget(pa
     column->addWidget(error_);
 }
 
+void FormTextField::setText(const QString &text) {
+    edit_->setText(text);
+    if (toggle_ && text.isEmpty()) setObscured(true);
+}
+
 void FormTextField::setLeadingIcon(const QString &icon) {
     leadingIcon_ = icon;
     if (!leading_) {

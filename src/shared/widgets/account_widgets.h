@@ -46,7 +46,10 @@ public:
 
     QLineEdit *edit() const { return edit_; }
     QString text() const { return edit_->text(); }
-    void setText(const QString &text) { edit_->setText(text); }
+    // Emptying a field with the eye (a form cleared once its change went
+    // through) hides its text again: the next password typed there is not
+    // shown in clear because the one before it was.
+    void setText(const QString &text);
     QString label() const { return label_->text(); }
 
     void setLeadingIcon(const QString &icon);

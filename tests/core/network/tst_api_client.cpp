@@ -283,6 +283,119 @@ private slots:
         BackendStatus::reset();
     }
 
+    // A failure holds until its own request (method and address, whatever
+    // the query) is answered again: another request's answer, such as the
+    // light status check's, does not take it back; the latest failure held
+    // is what shows. Each step is "METHOD target outcome", the outcome a
+    // status, "silent" (no answer in time) or "portal" (a page in place of
+    // the backend's answer).
+    void backendStatus_holdsAFailureUntilItsRequestIsAnswered_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<BackendStatus::Reach>("reach");
+        using Reach = BackendStatus::Reach;
+        QTest::newRow("all answered") << QStringList{"GET /api/stations/map 200", "GET /api/auth/me 200"}
+                                      << Reach::answered;
+        QTest::newRow("failing route, another answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/auth/me 200"} << Reach::failing;
+        QTest::newRow("failing route answered again")
+            << QStringList{"GET /api/stations/map 500", "GET /api/auth/me 200", "GET /api/stations/map 200"}
+            << Reach::answered;
+        QTest::newRow("answered again with another query")
+            << QStringList{"GET /api/stations/map?since=1 503", "GET /api/stations/map?since=2 200"} << Reach::answered;
+        QTest::newRow("another method on the same address")
+            << QStringList{"POST /api/stations 500", "GET /api/stations 200"} << Reach::failing;
+        QTest::newRow("another address below it")
+            << QStringList{"GET /api/stations 500", "GET /api/stations/7 200"} << Reach::failing;
+        QTest::newRow("no answer in time, another answered")
+            << QStringList{"GET /api/stations/7/trend silent", "GET /api/auth/me 200"} << Reach::unreachable;
+        QTest::newRow("a portal's page, another answered")
+            << QStringList{"GET /api/auth/me portal", "GET /api/stations/map 200"} << Reach::unreadable;
+        QTest::newRow("failing route refused: an answer")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/map 401"} << Reach::answered;
+        QTest::newRow("the latest of two failures shows")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent", "GET /api/auth/me 200"}
+            << Reach::unreachable;
+        QTest::newRow("one of two failures answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent",
+                           "GET /api/stations/7/trend 200"}
+            << Reach::failing;
+        QTest::newRow("both failures answered")
+            << QStringList{"GET /api/stations/map 500", "GET /api/stations/7/trend silent", "GET /api/stations/map 200",
+                           "GET /api/stations/7/trend 200"}
+            << Reach::answered;
+    }
+    void backendStatus_holdsAFailureUntilItsRequestIsAnswered() {
+        QFETCH(QStringList, steps);
+        QFETCH(BackendStatus::Reach, reach);
+        ApiClient client;
+        client.setDeadlines({200ms, 10s, 20s});
+        BackendStatus::reset();
+        for (const QString &step : steps) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            const QByteArray method = parts.at(0).toLatin1();
+            const QString outcome = parts.at(2);
+            ScriptedResponse response = ScriptedResponse::json(outcome.toInt(), "{}");
+            if (outcome == QLatin1String("silent")) response.silent = true;
+            if (outcome == QLatin1String("portal")) response = reply(200, "text/html", "<html>Sign in</html>");
+            answerAll(response);
+            const QUrl address(server_.baseUrl() + parts.at(1));
+            if (method == "GET") outcomeOf(client.getJson(address));
+            else outcomeOf(client.postJson(address, Json::object()));
+        }
+        QCOMPARE(BackendStatus::reach(), reach);
+        BackendStatus::reset();
+    }
+
+    // Other requests are answered all along. A request that fails again once
+    // an interval, as a page's poll does, keeps its failure shown throughout;
+    // one not asked again is forgotten once two intervals have passed since
+    // it, and the status says the answers then.
+    void backendStatus_holdsAFailureWhileItsRequestKeepsFailing_data() {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("asked again once an interval") << true;
+        QTest::newRow("not asked again") << false;
+    }
+    void backendStatus_holdsAFailureWhileItsRequestKeepsFailing() {
+        QFETCH(bool, askedAgain);
+        constexpr qint64 interval = 400;
+        const qint64 hold = 2 * interval;
+        BackendStatus::reset();
+        BackendStatus::setInterval(std::chrono::milliseconds(interval));
+        QCOMPARE(BackendStatus::failureHold().count(), hold);
+        ApiClient client;
+        const auto failOnce = [&] {
+            answerAll(ScriptedResponse::json(500, "{}"));
+            outcomeOf(client.getJson(uri("/stations/map?since=1")));
+            answerAll(ScriptedResponse::json(200, "{}"));
+        };
+        QElapsedTimer sinceFailure;
+        sinceFailure.start();
+        failOnce();
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        QList<BackendStatus::Reach> seen;
+        while (sinceFailure.elapsed() < 6 * interval) {
+            if (askedAgain && sinceAsked.elapsed() >= interval) {
+                sinceAsked.restart();
+                failOnce();
+            }
+            outcomeOf(client.getJson(uri("/auth/me")));
+            const BackendStatus::Reach now = BackendStatus::reach();
+            if (seen.isEmpty() || seen.last() != now) seen << now;
+            if (!askedAgain && now == BackendStatus::Reach::failing)
+                QVERIFY2(sinceFailure.elapsed() < 2 * hold, "held past its hold");
+            if (!askedAgain && now != BackendStatus::Reach::failing)
+                QVERIFY2(sinceFailure.elapsed() >= hold, "forgotten within its hold");
+            QTest::qWait(50);
+        }
+        const QList<BackendStatus::Reach> expected =
+            askedAgain ? QList<BackendStatus::Reach>{BackendStatus::Reach::failing}
+                       : QList<BackendStatus::Reach>{BackendStatus::Reach::failing, BackendStatus::Reach::answered};
+        QCOMPARE(seen, expected);
+        BackendStatus::setInterval(BackendStatus::defaultInterval);
+        BackendStatus::reset();
+    }
+
     void refusedWithoutBody_givesSentenceOfStatus_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("sentence");

@@ -78,8 +78,9 @@ private slots:
         QTest::newRow("white space runs") << "a \t b\r\n\nc.csv" << "a_b_c.csv";
         QTest::newRow("leading and trailing blanks") << "  report.pdf " << "_report.pdf_";
         QTest::newRow("control characters") << QStringLiteral("a\u0001b\u007F.pdf") << "a_b_.pdf";
-        QTest::newRow("parent folder") << ".." << "_";
-        QTest::newRow("current folder") << "." << "_";
+        // Dots alone show no name: the caller's own name takes their place.
+        QTest::newRow("parent folder") << ".." << "";
+        QTest::newRow("current folder") << "." << "";
         QTest::newRow("climbing path") << "../../etc/passwd" << "_.__._etc_passwd";
         QTest::newRow("windows climbing path") << "..\\..\\Windows\\win.ini" << "_.__._Windows_win.ini";
         QTest::newRow("doubled dot keeps the extension") << "report..pdf" << "report_.pdf";
@@ -137,6 +138,23 @@ private slots:
         QTest::newRow("separators") << QStringLiteral("\u3000\u2028\u00A0.csv") << "csv" << "";
         QTest::newRow("blanks only") << "   " << "csv" << "";
         QTest::newRow("a filler beside a letter") << QStringLiteral("\u3164a.csv") << "csv" << QStringLiteral("\u3164a.csv");
+        // Only a character that draws by itself makes a name: a mark draws on
+        // the one before it, a variation selector not at all.
+        QTest::newRow("variation selectors") << QStringLiteral("\uFE0F\uFE0F.csv") << "csv" << "";
+        QTest::newRow("a supplementary variation selector") << QStringLiteral("\U000E0100.pdf") << "pdf" << "";
+        QTest::newRow("a lone combining mark") << QStringLiteral("\u0300.csv") << "csv" << "";
+        QTest::newRow("an enclosing mark") << QStringLiteral("\u20DD") << "pdf" << "";
+        QTest::newRow("a spacing mark") << QStringLiteral("\u0903.csv") << "csv" << "";
+        QTest::newRow("private use") << QStringLiteral("\uE000.csv") << "csv" << "";
+        QTest::newRow("supplementary private use") << QStringLiteral("\U000F0000\U0010FFFD.csv") << "csv" << "";
+        QTest::newRow("unassigned") << QStringLiteral("\u0378.csv") << "csv" << "";
+        QTest::newRow("fillers around dots") << QStringLiteral("\u3164.\u3164.csv") << "csv" << "";
+        QTest::newRow("blanks around dots") << QStringLiteral(" . .csv") << "csv" << "";
+        QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) + QStringLiteral(".csv") << "csv" << "";
+        QTest::newRow("a letter with its mark") << QStringLiteral("e\u0301.csv") << "csv" << QStringLiteral("e\u0301.csv");
+        QTest::newRow("a symbol with its variation selector")
+            << QStringLiteral("\u2614\uFE0F.csv") << "csv" << QStringLiteral("\u2614\uFE0F.csv");
+        QTest::newRow("a dash") << QStringLiteral("\u2014.csv") << "csv" << QStringLiteral("\u2014.csv");
     }
     void sanitizeFilename_visibleNameOfTheTypeAskedFor() {
         QFETCH(QString, name);

@@ -1,6 +1,7 @@
 #include "features/account/account_page_fixture.h"
 #include "features/account/pages/account_settings_page.h"
 #include "features/account/pages/account_settings_rules.h"
+#include "features/account/pages/my_profile_page.h"
 #include "shared/widgets/account_widgets.h"
 #include "features/account/widgets/preference_switch.h"
 #include "features/account/widgets/theme_mode_option.h"
@@ -185,6 +186,56 @@ private slots:
             QCOMPARE(field->text(), QString());
         QVERIFY(devbackend::BackendState::passwordMatches(window_->account(QStringLiteral("staff@tovran.demo")),
                                                           QStringLiteral("NewStaffPass2026")));
+    }
+
+    // A form that empties its password fields once its change went through
+    // hides them again, though the user had them shown: the next password
+    // typed there is not shown in clear.
+    void clearedAfterSuccess_passwordFieldsAreHiddenAgain_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("account settings, change password") << "settings password";
+        QTest::newRow("my profile, change password") << "profile password";
+        QTest::newRow("my profile, save the profile") << "profile save";
+        QTest::newRow("my profile, reset the form") << "profile reset";
+    }
+    void clearedAfterSuccess_passwordFieldsAreHiddenAgain() {
+        QFETCH(QString, form);
+        QVERIFY(window_->signInStaff());
+        QList<FormTextField *> fields;
+        QList<QString> typed;
+        AccountSettingsPage *settings = nullptr;
+        MyProfilePage *profile = nullptr;
+        if (form == QLatin1String("settings password")) {
+            settings = openPage();
+            fields = {settings->currentPasswordField(), settings->newPasswordField(), settings->confirmPasswordField()};
+        } else {
+            profile = new MyProfilePage([] {});
+            QVERIFY(window_->host(profile));
+            if (form == QLatin1String("profile password"))
+                fields = {profile->currentPasswordField(), profile->newPasswordField(), profile->confirmPasswordField()};
+            else
+                fields = {profile->profilePasswordField()};
+        }
+        QVERIFY(settings || profile);
+        typed = fields.size() == 1 ? QList<QString>{QStringLiteral("StaffDemo2025")}
+                                   : QList<QString>{QStringLiteral("StaffDemo2025"), QStringLiteral("NewStaffPass2026"),
+                                                    QStringLiteral("NewStaffPass2026")};
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (QAction *eye = fields.at(i)->obscureToggle()) eye->trigger();
+            QTest::keyClicks(fields.at(i)->edit(), typed.at(i));
+        }
+        QVERIFY(std::any_of(fields.cbegin(), fields.cend(), [](FormTextField *field) { return !field->isObscured(); }));
+
+        if (settings) runTask(settings->changePassword());
+        else if (form == QLatin1String("profile password")) runTask(profile->changePassword());
+        else if (form == QLatin1String("profile save")) runTask(profile->saveProfile());
+        else profile->resetProfileForm();
+        if (form != QLatin1String("profile reset")) QCOMPARE(window_->snackBar->currentBackground(), std::optional<QColor>(green));
+        for (FormTextField *field : fields) {
+            QCOMPARE(field->text(), QString());
+            QVERIFY2(field->isObscured(), qPrintable(field->label()));
+            if (field->obscureToggle()) QVERIFY(field->obscureToggle()->toolTip().startsWith(QStringLiteral("Show password")));
+        }
     }
 
     void sessionAction_disablesTheSessionControls() {

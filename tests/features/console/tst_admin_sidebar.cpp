@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace tovran;
 
@@ -61,6 +62,15 @@ struct SidebarFixture {
 void request(AuthenticatedApiClient &client) {
     try {
         test::runTask(client.getJson(ApiConfig::apiUri(QStringLiteral("/readings"))));
+    } catch (const std::exception &) {
+    }
+}
+
+// A page's poll that fails or not; the page's business, not the status's.
+QCoro::Task<void> poll(AuthenticatedApiClient *client, QString path) {
+    try {
+        auto asking = client->getJson(ApiConfig::apiUri(path));
+        co_await std::move(asking);
     } catch (const std::exception &) {
     }
 }
@@ -304,6 +314,8 @@ private slots:
     // backend that answers stays "Monitoring Active" without a flicker, one
     // that went away, refuses the session or is replaced by a portal's page
     // reads as such, and with nothing to ask with it says it is checking.
+    // A page whose poll keeps failing between those checks keeps the failure
+    // shown: the check's answer does not take it back.
     void systemStatus_whileNoPageAsks_isCheckedWithinItsInterval_data() {
         QTest::addColumn<QString>("then");
         QTest::addColumn<QString>("pill");
@@ -312,6 +324,7 @@ private slots:
         QTest::newRow("session refused") << "refused" << "Session refused";
         QTest::newRow("portal answers with a page") << "portal" << "Backend error";
         QTest::newRow("signed out here") << "signed out" << "Checking";
+        QTest::newRow("a page's poll keeps failing") << "poll fails" << "Backend error";
     }
     void systemStatus_whileNoPageAsks_isCheckedWithinItsInterval() {
         QFETCH(QString, then);
@@ -339,6 +352,13 @@ private slots:
             server.route("GET", "/api/auth/me", page);
         }
         if (then == QLatin1String("signed out")) SecureStore::setShared(std::make_shared<test::MemoryStore>());
+        // Polled at half the interval, so that the check asks between polls.
+        QTimer poller;
+        if (then == QLatin1String("poll fails")) {
+            server.route("GET", "/api/stations/map", test::ScriptedResponse::json(500, "{}"));
+            connect(&poller, &QTimer::timeout, this, [&client] { auto polling = poll(&client, QStringLiteral("/stations/map")); });
+            poller.start(450);
+        }
         server.clearRequests();
         QStringList shown;
         const auto note = [&] {
@@ -349,8 +369,10 @@ private slots:
         // Two intervals more: what is shown holds, asked again as it goes.
         QTest::qWait(1800);
         disconnect(watching);
+        poller.stop();
         QCOMPARE(pillText->text(), pill);
         if (then == QLatin1String("answers")) QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
+        if (then == QLatin1String("poll fails")) QVERIFY2(shown == QStringList{pill}, qPrintable(shown.join(", ")));
         qsizetype checks = 0;
         for (const auto &recorded : server.requests()) checks += recorded.path == "/api/auth/me";
         if (then == QLatin1String("signed out")) QCOMPARE(checks, 0);
@@ -358,6 +380,41 @@ private slots:
 
         BackendStatus::setInterval(BackendStatus::defaultInterval);
         SessionRefusal::clear();
+        BackendStatus::reset();
+    }
+
+    // The light check found the backend gone. A page's request answered
+    // afterwards does not hide that failure, but has the check ask again at
+    // once rather than on its next turn, a third of the interval later: the
+    // status says the backend is back as soon as the check is answered.
+    void systemStatus_afterTheCheckFoundAnOutage_itAsksAgainWithThePagesNextAnswer() {
+        BackendStatus::reset();
+        SessionRefusal::clear();
+        test::ScriptedServer server;
+        QVERIFY(test::serveSignedIn(server));
+        server.route("GET", "/api/readings", test::ScriptedResponse::json(200, "{\"data\":[]}"));
+        server.route("GET", "/api/auth/me", test::ScriptedResponse::json(200, "{\"data\":{\"user\":{}}}"));
+        AuthenticatedApiClient client;
+        SidebarFixture f({.selectedIndex = 0});
+        auto *pillText = f.sidebar->findChild<QLabel *>(QStringLiteral("admin-sidebar-status-pill-text"));
+        QVERIFY(pillText);
+
+        // The check's own request, as it would have found the backend.
+        server.stop();
+        try {
+            test::runTask(client.getJson(ApiConfig::apiUri(QStringLiteral("/auth/me"))));
+        } catch (const std::exception &) {
+        }
+        QCOMPARE(pillText->text(), QStringLiteral("Backend unreachable"));
+
+        QVERIFY(server.resume());
+        server.clearRequests();
+        request(client);
+        QCOMPARE(pillText->text(), QStringLiteral("Backend unreachable"));
+        QTRY_COMPARE_WITH_TIMEOUT(pillText->text(), QStringLiteral("Monitoring Active"), 3000);
+        qsizetype checks = 0;
+        for (const auto &recorded : server.requests()) checks += recorded.path == "/api/auth/me";
+        QCOMPARE(checks, 1);
         BackendStatus::reset();
     }
 

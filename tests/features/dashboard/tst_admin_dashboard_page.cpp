@@ -3,6 +3,7 @@
 #include "network_alerts.h"
 
 #include "core/auth/session_refusal.h"
+#include "core/config/api_config.h"
 #include "core/config/app_config.h"
 #include "core/network/api_client.h"
 #include "core/network/backend_status.h"
@@ -329,8 +330,11 @@ private slots:
         auto *strip = page->findChild<NotCurrentStrip *>();
         QVERIFY(!strip->isVisible());
 
-        if (then == QLatin1String("unreachable")) BackendStatus::noteUnreachable();
-        if (then == QLatin1String("unreadable")) BackendStatus::noteUnreadable();
+        // As the page's own request found it; refreshing asks that one again.
+        const QString summary =
+            BackendStatus::requestOf("GET", ApiConfig::apiUri(QStringLiteral("/admin/dashboard/summary")));
+        if (then == QLatin1String("unreachable")) BackendStatus::noteUnreachable(summary);
+        if (then == QLatin1String("unreadable")) BackendStatus::noteUnreadable(summary);
         if (then == QLatin1String("refused")) SessionRefusal::noteRefused();
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->message(), QStringLiteral("Not current (last updated Mar 11, 4:42 PM): ") + why);

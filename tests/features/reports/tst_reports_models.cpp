@@ -252,6 +252,18 @@ private slots:
         QTest::newRow("a filler for a name, number and title")
             << "{'filename':'\u3164'}" << "{'report_number':'\u2800','title':'\u3164','format':'xlsx'}"
             << "report-export.xlsx";
+        // Marks alone, private-use characters and fillers around dots draw nothing either.
+        QTest::newRow("two variation selectors and an extension")
+            << "{'filename':'\uFE0F\uFE0F.csv'}" << "{'report_number':'RPT-8','format':'csv'}" << "RPT-8.csv";
+        QTest::newRow("a lone combining mark") << "{'filename':'\u0300.csv'}"
+                                               << "{'report_number':'RPT-9','format':'csv'}" << "RPT-9.csv";
+        QTest::newRow("a private-use character") << "{'filename':'\uE000.csv'}"
+                                                 << "{'report_number':'RPT-10','format':'csv'}" << "RPT-10.csv";
+        QTest::newRow("fillers around dots") << "{'filename':'\u3164.\u3164.csv'}"
+                                             << "{'report_number':'RPT-11','format':'csv'}" << "RPT-11.csv";
+        QTest::newRow("a mark for a number, title shown")
+            << "{'filename':'\uFE0F'}" << "{'report_number':'\u0300','title':'May rainfall','format':'pdf'}"
+            << "May rainfall.pdf";
         QTest::newRow("nothing known") << "{}" << "{'format':'x y'}" << "report-export.dat";
         QTest::newRow("format known, nothing else") << "{}" << "{}" << "report-export.pdf";
     }

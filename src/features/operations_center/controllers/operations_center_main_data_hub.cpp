@@ -73,10 +73,10 @@ void OperationsCenterMainDataHub::dispose() {
 }
 
 void OperationsCenterMainDataHub::keepDisplaysFor(qint64 account) {
-    QStringList displays;
-    for (const QString &argument : MultiWindowRegistry::instance().openFurtherWindowArguments()) {
-        const auto launch = OperationsCenterWindowLaunchArguments::tryDecode(argument);
-        if (launch && launch->isDetachedWidgetWindow() && launch->payload()) displays << argument;
+    QList<FurtherWindow> displays;
+    for (const FurtherWindow &window : MultiWindowRegistry::instance().openFurtherWindows()) {
+        const auto launch = OperationsCenterWindowLaunchArguments::tryDecode(window.argument);
+        if (launch && launch->isDetachedWidgetWindow() && launch->payload()) displays << window;
     }
     if (!displays.isEmpty()) KeptWork::keep(keptDisplaysKey, account, displays);
 }
@@ -84,10 +84,12 @@ void OperationsCenterMainDataHub::keepDisplaysFor(qint64 account) {
 void OperationsCenterMainDataHub::reopenDisplaysKeptFor(qint64 account) {
     if (disposed_) return;
     const auto kept = KeptWork::take(keptDisplaysKey, account);
-    const auto *displays = kept ? std::any_cast<QStringList>(&*kept) : nullptr;
+    const auto *displays = kept ? std::any_cast<QList<FurtherWindow>>(&*kept) : nullptr;
     if (!displays) return;
-    // Each opens as it was sent: the same tile on the same display.
-    for (const QString &argument : *displays) MultiWindowRegistry::instance().createWindow(argument);
+    // Each opens as it was sent, the same tile, and stands where its user
+    // left it: moved, resized or maximised on whichever display.
+    for (const FurtherWindow &window : *displays)
+        MultiWindowRegistry::instance().createWindow(window.argument, window.geometry);
 }
 
 void OperationsCenterMainDataHub::holdForPage() {

@@ -62,7 +62,8 @@ public:
     int heldDisplayTrends() const { return int(displayTrends_.size()); }
 
     // The session is about to end so that its user can sign in again: the
-    // displays open now are kept, in memory only, for `account`.
+    // displays open now are kept, in memory only, for `account`, each with
+    // where it stands.
     void keepDisplaysFor(qint64 account);
     // Opens again the displays kept for `account`; those kept for another
     // account are dropped.

@@ -32,7 +32,7 @@ MultiWindowRegistry &MultiWindowRegistry::instance() {
 
 QString MultiWindowRegistry::registerWindow(const QString &argument) {
     const QString id = QString::number(nextId_++);
-    windows_.insert(id, Entry{argument, nullptr});
+    windows_.insert(id, Entry{argument, nullptr, QByteArray()});
     return id;
 }
 
@@ -47,10 +47,15 @@ QWidget *MultiWindowRegistry::widget(const QString &windowId) const {
 
 QString MultiWindowRegistry::argument(const QString &windowId) const { return windows_.value(windowId).argument; }
 
-QString MultiWindowRegistry::createWindow(const QString &argument) {
+QString MultiWindowRegistry::createWindow(const QString &argument, const QByteArray &geometry) {
     const QString id = registerWindow(argument);
+    windows_[id].keptGeometry = geometry;
     if (factory_) factory_(id);
     return id;
+}
+
+QByteArray MultiWindowRegistry::keptGeometry(const QString &windowId) const {
+    return windows_.value(windowId).keptGeometry;
 }
 
 void MultiWindowRegistry::closeFurtherWindows() {
@@ -63,14 +68,23 @@ void MultiWindowRegistry::closeFurtherWindows() {
     }
 }
 
-QStringList MultiWindowRegistry::openFurtherWindowArguments() const {
+QList<FurtherWindow> MultiWindowRegistry::openFurtherWindows() const {
     QList<int> ids;
     for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
         if (it->widget) ids << it.key().toInt();
     }
     std::sort(ids.begin(), ids.end());
+    QList<FurtherWindow> open;
+    for (int id : std::as_const(ids)) {
+        const Entry entry = windows_.value(QString::number(id));
+        open << FurtherWindow{entry.argument, entry.widget->saveGeometry()};
+    }
+    return open;
+}
+
+QStringList MultiWindowRegistry::openFurtherWindowArguments() const {
     QStringList arguments;
-    for (int id : std::as_const(ids)) arguments << windows_.value(QString::number(id)).argument;
+    for (const FurtherWindow &window : openFurtherWindows()) arguments << window.argument;
     return arguments;
 }
 
@@ -126,7 +140,7 @@ QCoro::Task<QString> WindowsMultiWindowService::currentWindowArguments() {
 QCoro::Task<void> WindowsMultiWindowService::configureSecondaryWindow(QString title, double width, double height,
                                                                       std::optional<double> positionX,
                                                                       std::optional<double> positionY, bool maximize) {
-    QWidget *window = MultiWindowRegistry::instance().widget(windowId_);
+    QPointer<QWidget> window = MultiWindowRegistry::instance().widget(windowId_);
     if (!window) throw std::runtime_error("The window is no longer available.");
     QtWindowControl control(window);
     co_await control.ensureInitialized();
@@ -139,14 +153,21 @@ QCoro::Task<void> WindowsMultiWindowService::configureSecondaryWindow(QString ti
     co_await control.setMaximizable(true);
     co_await control.setMinimizable(true);
     co_await control.setClosable(true);
-    const auto x = positionX ? pixels(*positionX) : std::nullopt;
-    const auto y = positionY ? pixels(*positionY) : std::nullopt;
-    if (x && y) {
-        co_await control.setPosition(QPoint(*x, *y));
-    } else {
-        co_await control.center();
+    // A window brought back (after signing in again) stands where its user
+    // left it: on its screen, at its normal geometry, maximised only if it was.
+    // Qt moves it onto a screen still there when its own has gone.
+    const QByteArray kept = MultiWindowRegistry::instance().keptGeometry(windowId_);
+    if (!window) throw std::runtime_error("The window is no longer available.");
+    if (kept.isEmpty() || !window->restoreGeometry(kept)) {
+        const auto x = positionX ? pixels(*positionX) : std::nullopt;
+        const auto y = positionY ? pixels(*positionY) : std::nullopt;
+        if (x && y) {
+            co_await control.setPosition(QPoint(*x, *y));
+        } else {
+            co_await control.center();
+        }
+        if (maximize) co_await control.maximize();
     }
-    if (maximize) co_await control.maximize();
     co_await control.show();
     co_await control.focus();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,14 @@ namespace tovran {
 // Handles one call on a cross-window channel: (method, JSON arguments text) -> JSON reply text.
 using ChannelHandler = std::function<QCoro::Task<QString>(QString method, QString arguments)>;
 
+// A further window open now: what it was started for, and where it stands
+// (QWidget::saveGeometry: its screen, its normal geometry and whether it is
+// maximised).
+struct FurtherWindow {
+    QString argument;
+    QByteArray geometry;
+};
+
 // The program's windows, all in one process: each top-level window has an id
 // and a launch-argument text; named channels pass JSON text between them,
 // always delivered from the event loop, never re-entrantly.
@@ -33,10 +42,16 @@ public:
     void attachWidget(const QString &windowId, QWidget *window);
     QWidget *widget(const QString &windowId) const;
     QString argument(const QString &windowId) const;
-    QString createWindow(const QString &argument);
+    // With a `geometry` saved from an earlier window, the new one stands
+    // where that one stood, rather than where a new one opens.
+    QString createWindow(const QString &argument, const QByteArray &geometry = QByteArray());
+    // What the window was created to stand at; empty for a new one.
+    QByteArray keptGeometry(const QString &windowId) const;
     // Closes every window but the main one.
     void closeFurtherWindows();
-    // The launch arguments of the further windows open now, oldest first.
+    // The further windows open now, oldest first.
+    QList<FurtherWindow> openFurtherWindows() const;
+    // Their launch arguments alone.
     QStringList openFurtherWindowArguments() const;
 
     void setChannelHandler(const QString &channel, std::optional<ChannelHandler> handler);
@@ -48,6 +63,7 @@ private:
     struct Entry {
         QString argument;
         QPointer<QWidget> widget;
+        QByteArray keptGeometry;
     };
     QHash<QString, Entry> windows_;
     QHash<QString, ChannelHandler> handlers_;
@@ -67,6 +83,8 @@ public:
     QCoro::Task<std::optional<QString>> createWindow(QString argument);
     QCoro::Task<std::optional<QString>> currentWindowId();
     QCoro::Task<QString> currentWindowArguments();
+    // A window created with a kept geometry takes it, and its maximised state
+    // with it, in place of the size, position and maximising given here.
     QCoro::Task<void> configureSecondaryWindow(QString title, double width, double height,
                                                std::optional<double> positionX, std::optional<double> positionY,
                                                bool maximize = false);
