@@ -177,6 +177,15 @@ class TstTovranAwsApp : public QObject {
         return result;
     }
 
+    // Shows the window, starts the application in it and waits for the landing.
+    static bool startedOnLanding(QWidget &window, TovranAwsApp &app) {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) return false;
+        app.start();
+        return QTest::qWaitFor([&app] { return app.rootScreen() == RootScreen::landing; });
+    }
+
     int requestsTo(const QByteArray &path) const {
         int count = 0;
         for (const auto &request : server_.requests()) count += request.path == path;
@@ -485,11 +494,7 @@ private slots:
         QWidget window;
         window.resize(1280, 800);
         TovranAwsApp app(&window, consoleOptions(true));
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
-        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(startedOnLanding(window, app));
         const auto shownPage = [&app]() -> int {
             QWidget *root = app.navigator()->widget(0);
             if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) return console->selectedIndex();
@@ -771,11 +776,7 @@ private slots:
         QWidget window;
         window.resize(1366, 768);
         TovranAwsApp app(&window, consoleOptions());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
-        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(startedOnLanding(window, app));
         const QString admin = QStringLiteral("admin@tovran.demo");
         const QString password = QStringLiteral("AdminDemo2025");
         const auto console = [&app] { return qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0)); };
@@ -848,11 +849,7 @@ private slots:
         QWidget window;
         window.resize(1366, 768);
         TovranAwsApp app(&window, consoleOptions());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
-        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(startedOnLanding(window, app));
         QVERIFY(runTask(app.authController()->login(QStringLiteral("admin@tovran.demo"), QStringLiteral("AdminDemo2025"))));
         const auto console = [&app] { return qobject_cast<AdminDashboardScreen *>(app.navigator()->widget(0)); };
         QTRY_VERIFY(console() && console()->titleBar());
@@ -979,11 +976,7 @@ private slots:
         QWidget window;
         window.resize(1366, 768);
         TovranAwsApp app(&window, options());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
-        QTRY_COMPARE(app.rootScreen(), RootScreen::landing);
+        QVERIFY(startedOnLanding(window, app));
         QVERIFY(runTask(app.authController()->login(email, password)));
         QTRY_VERIFY(app.rootScreen() == RootScreen::bdrrmApp || app.rootScreen() == RootScreen::citizenApp);
         QWidget *root = app.navigator()->widget(0);

@@ -157,6 +157,22 @@ class TstOperationsCenterWorkspace : public QObject {
         return canvas;
     }
 
+    // The page in a 1366x768 window, signed in to the stand-in backend, its
+    // layouts loaded; none when the backend could not be reached.
+    static OperationsCenterPage *loadedPage(devbackend::DevBackend &backend, QWidget &window) {
+        if (!backend.listen()) return nullptr;
+        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
+        if (!tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025")) return nullptr;
+        AppTheme::apply(&window, AppTheme::lightTheme());
+        window.resize(1366, 768);
+        auto *page = new OperationsCenterPage(&window);
+        page->resize(window.size());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitFor([page] { return !page->controller()->isLoading(); })) return nullptr;
+        return page;
+    }
+
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
@@ -810,17 +826,9 @@ private slots:
     // the copy, and the keys then move the copy.
     void duplicateFromTheMenu_focusesAndSelectsTheCopy() {
         devbackend::DevBackend backend;
-        QVERIFY(backend.listen());
-        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
-        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
         QWidget window;
-        AppTheme::apply(&window, AppTheme::lightTheme());
-        window.resize(1366, 768);
-        auto *page = new OperationsCenterPage(&window);
-        page->resize(window.size());
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QTRY_VERIFY(!page->controller()->isLoading());
+        auto *page = loadedPage(backend, window);
+        QVERIFY(page);
         page->addMonitoringObject(Type::temperature);
         const QString source = page->controller()->draftItems().first().id();
         auto *menuButton = page->canvas()->findChild<QAbstractButton *>(
@@ -857,17 +865,9 @@ private slots:
         QFETCH(bool, held);
         QFETCH(bool, byKeyboard);
         devbackend::DevBackend backend;
-        QVERIFY(backend.listen());
-        SecureStore::setShared(std::make_shared<tovran::test::MemoryStore>());
-        QVERIFY(tovran::test::serveBackendSignedIn(backend.baseUrl(), "admin@tovran.demo", "AdminDemo2025"));
         QWidget window;
-        AppTheme::apply(&window, AppTheme::lightTheme());
-        window.resize(1366, 768);
-        auto *page = new OperationsCenterPage(&window);
-        page->resize(window.size());
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QTRY_VERIFY(!page->controller()->isLoading());
+        auto *page = loadedPage(backend, window);
+        QVERIFY(page);
         page->addMonitoringObject(Type::temperature);
         page->addMonitoringObject(Type::humidity);
         page->addMonitoringObject(Type::rainfall);
