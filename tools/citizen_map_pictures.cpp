@@ -1,10 +1,11 @@
 // Takes pictures of the citizen map page for each layer, light and dark,
-// narrow and at the common desktop sizes, with its panels:
+// narrow and at the common desktop sizes, with its panels and its failure card:
 // /tmp/citizen_map_*.png, or TOVRAN_PICTURES_DIR. Built on demand only
 // (ninja citizen_map_pictures); it checks nothing.
 #include "features/account/account_page_fixture.h"
 #include "shared/auth/auth_screen_fixture.h"
 
+#include "core/config/app_config.h"
 #include "core/config/map_config.h"
 #include "features/citizen/citizen_mobile_app.h"
 #include "features/citizen/controllers/citizen_home_controller.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/focus_ring.h"
 #include "shared/widgets/state_view.h"
 #include "shared/widgets/material_icon.h"
+#include "support/scripted_server.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -136,6 +138,58 @@ class CitizenMapPictures : public QObject {
         }
     }
 
+    // The Map tab opened while every request fails: its failure card beside
+    // the map's controls at the desktop's sizes; at 1366x768 its Retry,
+    // pressed from the keyboard once the backend answers again, and the
+    // focus it leaves in the page.
+    static void failureCardAndRetry() {
+        FocusRing::install();
+        FocusKeeper::install();
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+            for (const bool dark : {false, true}) {
+                devbackend::DevBackend backend;
+                QVERIFY(backend.listen());
+                MapConfig::overrideRasterTileUrlTemplate(backend.baseUrl() + QStringLiteral("/map/raster/{z}/{x}/{y}.png"));
+                AuthScreenWindow w(backend.baseUrl(), size);
+                AppTheme::apply(w.window.get(), dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+                QVERIFY(runTask(w.auth->login(QStringLiteral("citizen@tovran.demo"), QStringLiteral("CitizenDemo2025"))));
+                ScriptedServer failing;
+                QVERIFY(failing.listen());
+                failing.handler = [](const RecordedRequest &) {
+                    return ScriptedResponse::json(503, "{\"message\":\"Service Unavailable\"}");
+                };
+                AppConfig::overrideCurrent(failing.baseUrl());
+                auto *app = new CitizenMobileApp;
+                w.navigator->push(app);
+                QVERIFY(w.show());
+                w.window->activateWindow();
+                QTest::mouseClick(app->navigationBar()->button(CitizenMobileApp::mapTab), Qt::LeftButton);
+                auto *page = qobject_cast<CitizenMapPage *>(app->page(CitizenMobileApp::mapTab));
+                QTRY_VERIFY(page->controller()->errorMessage() && !page->errorCard()->isHidden());
+                QTest::qWait(1500);
+                const QString tag = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height())
+                                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                const QRect card(page->errorCard()->mapTo(page, QPoint()), page->errorCard()->size());
+                for (auto *button : page->findChildren<QAbstractButton *>())
+                    if (button->isVisible() && !page->errorCard()->isAncestorOf(button) &&
+                        card.intersects(QRect(button->mapTo(page, QPoint()), button->size())))
+                        qInfo() << tag << "the failure card covers" << button->toolTip();
+                w.window->grab().save(picture(QStringLiteral("failure_card_%1.png").arg(tag)));
+                if (size != QSize(1366, 768)) continue;
+                AppConfig::overrideCurrent(backend.baseUrl());
+                QPushButton *retry = page->errorView()->actionButton();
+                retry->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(retry, Qt::Key_Space);
+                QTRY_VERIFY(page->controller()->summary() && page->errorCard()->isHidden());
+                QTest::qWait(1500);
+                QWidget *focused = QApplication::focusWidget();
+                qInfo() << tag << "after a retry that succeeded, focus on:" << focused
+                        << "in the page:" << (focused && page->isAncestorOf(focused));
+                w.window->grab().save(picture(QStringLiteral("retry_succeeded_%1.png").arg(tag)));
+            }
+        }
+    }
+
     // Which controls Tab reaches, and whether the wheel zooms.
     static void keyboardAndWheel() {
         AccountPageWindow w(QSize(1366, 768));
@@ -176,6 +230,11 @@ private slots:
     }
 
     void screenshots() {
+        // CITIZEN_MAP_PICTURES=failure takes only the failure card's pictures.
+        if (qEnvironmentVariable("CITIZEN_MAP_PICTURES") == QLatin1String("failure")) {
+            failureCardAndRetry();
+            return;
+        }
         const bool withTiles = qEnvironmentVariableIsSet("CITIZEN_MAP_TILES");
         for (const QSize size : sizes()) {
             for (const bool dark : {false, true}) {
@@ -229,6 +288,7 @@ private slots:
         keyboardAndWheel();
         inTheApp();
         retryTurnedSignInAgain();
+        failureCardAndRetry();
         // The failed first read.
         AccountPageWindow w(QSize(420, 860));
         CitizenHomeController weather;

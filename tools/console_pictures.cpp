@@ -1,7 +1,8 @@
 // Takes pictures of the admin console at the window sizes it must serve, for
 // people to look at: the sidebar's status and the Dashboard left open through
 // an outage of the stand-in backend, the stations directory, the analytics pages with data and failed,
-// the Rainfall page's retry turned "Sign in again", the users page, the account
+// the Rainfall page's retry turned "Sign in again" and its retry that succeeds,
+// with the focus it leaves, the users page, the account
 // settings after a password change, and the Monitoring Map while its one route
 // fails and every other answers. Built on demand only (ninja console_pictures); set
 // TOVRAN_PICTURES_DIR, and TOVRAN_PICTURES_THEME to "light" or "dark". It
@@ -21,6 +22,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/load_state.h"
 #include "shared/widgets/state_view.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/account_widgets.h"
 #include "support/picture_app.h"
 #include "support/scripted_server.h"
@@ -106,6 +108,8 @@ private slots:
                 qInfo() << "last login shown:" << label->text();
         }
 
+        retrySucceeds(backend->baseUrl());
+
         mainWindow()->resize(QSize(1366, 768));
         passwordChanged();
         routeFailing(backend->baseUrl());
@@ -158,6 +162,32 @@ private slots:
     }
 
 private:
+    // The Rainfall page opened while every request fails offers "Try again";
+    // pressed from the keyboard once the backend answers again, the page
+    // shows its data with the focus on its first control.
+    void retrySucceeds(const QString &backendUrl) {
+        mainWindow()->resize(QSize(1366, 768));
+        ScriptedServer failing;
+        QVERIFY(failing.listen());
+        failing.handler = [](const RecordedRequest &) {
+            return ScriptedResponse::json(503, "{\"message\":\"Service Unavailable\"}");
+        };
+        AppConfig::overrideCurrent(failing.baseUrl());
+        page(AdminDashboardPage::rainfallAnalytics, 3000);
+        QPointer<QWidget> rainfall = findInMainWindow<AdminDashboardScreen>()->currentPage();
+        auto *failed = rainfall ? rainfall->findChild<StateView *>(QStringLiteral("rainfallStateView")) : nullptr;
+        QVERIFY(failed && failed->actionButton()->isVisible());
+        AppConfig::overrideCurrent(backendUrl);
+        QPushButton *retry = failed->actionButton();
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTest::qWait(3000);
+        QWidget *focused = QApplication::focusWidget();
+        qInfo() << "rainfall after a retry that succeeded, focus on:" << focused
+                << "ringed:" << (focused && FocusRing::ringedWidget() == focused);
+        shoot(QStringLiteral("retry-succeeded-rainfall"));
+    }
+
     // The password fields shown while typed, then the form after the change
     // went through: emptied and hidden again.
     void passwordChanged() {

@@ -958,6 +958,94 @@ private slots:
         QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
     }
 
+    // The backend failed, then came back: the retry the user pressed hides
+    // while the page loads again, leaving nothing in it to hold the focus,
+    // and the page then shows its content. The focus goes into the page, not
+    // to the window, where the first Tab reaches the title bar's Minimize.
+    void succeededRetry_focusGoesIntoThePage_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("page");
+        const QString admin = QStringLiteral("admin@tovran.demo");
+        QTest::newRow("rainfall analytics") << admin << AdminDashboardPage::rainfallAnalytics;
+        QTest::newRow("heat analytics") << admin << AdminDashboardPage::heatTemperatureAnalytics;
+        QTest::newRow("wind analytics") << admin << AdminDashboardPage::windAnalytics;
+        QTest::newRow("dashboard") << admin << AdminDashboardPage::dashboard;
+        QTest::newRow("reports") << admin << AdminDashboardPage::reports;
+        QTest::newRow("citizen map") << "citizen@tovran.demo" << int(CitizenMobileApp::mapTab);
+        QTest::newRow("citizen dashboard") << "citizen@tovran.demo" << int(CitizenMobileApp::dashboardTab);
+        QTest::newRow("responder alerts") << "bdrrm@tovran.demo" << int(BdrrmDestination::alerts);
+    }
+    void succeededRetry_focusGoesIntoThePage() {
+        QFETCH(QString, email);
+        QFETCH(int, page);
+        devbackend::DevBackend backend;
+        QVERIFY(backend.listen());
+        devbackend::Account *account = backend.state().accountByEmail(email);
+        QVERIFY(account);
+        const QByteArray user = QByteArray("{\"data\":{\"user\":{\"id\":") + QByteArray::number(account->id) +
+                                ",\"name\":\"" + account->name.toUtf8() + "\",\"role\":\"" + account->role.toUtf8() +
+                                "\"}}}";
+        // Down at first: only who the session is answers.
+        const auto handler = server_.handler;
+        const auto restore = qScopeGuard([this, handler] { server_.handler = handler; });
+        server_.handler = [&](const RecordedRequest &request) {
+            if (request.path == "/api/auth/me") return ScriptedResponse::json(200, user);
+            if (request.path.startsWith("/api/public/app-release")) return handler(request);
+            return ScriptedResponse::json(503, "{\"message\":\"Service Unavailable\"}");
+        };
+        runTask(SecureStore::shared()->write(AuthTokenStorage::tokenKey,
+                                             backend.state().issueToken(account->id, QStringLiteral("test"))));
+        QWidget window;
+        window.resize(1366, 768);
+        TovranAwsApp app(&window, consoleOptions());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        app.start();
+        QTRY_VERIFY(app.rootScreen() == RootScreen::adminConsole || app.rootScreen() == RootScreen::citizenApp ||
+                    app.rootScreen() == RootScreen::bdrrmApp);
+        QWidget *root = app.navigator()->widget(0);
+        QWidget *shown = nullptr;
+        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
+            console->selectDashboardPage(page);
+            shown = console->currentPage();
+        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(page);
+            shown = citizen->page(page);
+        } else if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            bdrrm->select(BdrrmDestination(page));
+            shown = bdrrm->currentPage();
+        }
+        QVERIFY(shown);
+        QPushButton *retry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((retry = shownFailureAction(shown)), 10000);
+
+        // Back up; the retry is pressed from the keyboard.
+        AppConfig::overrideCurrent(backend.baseUrl());
+        retry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retry, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownFailureAction(shown), 10000);
+        const auto describe = [] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
+                                 focused->objectName() + QLatin1Char(' ') + focused->accessibleName()
+                           : QStringLiteral("none");
+        };
+        // On a control of the page, shown as focus from the keyboard is.
+        QTRY_VERIFY2(QApplication::focusWidget() && shown->isAncestorOf(QApplication::focusWidget()) &&
+                         (QApplication::focusWidget()->focusPolicy() & Qt::TabFocus),
+                     qPrintable(describe()));
+        QVERIFY(FocusRing::ringedWidget() == QApplication::focusWidget() ||
+                QApplication::focusWidget()->property("ownFocusIndicator").toBool());
+        // The next Tab goes on through the page, not to the window's own buttons.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY2(next && next != &window, qPrintable(describe()));
+        QVERIFY2(next->objectName() != QStringLiteral("operationsCenterMinimizeButton"), qPrintable(describe()));
+        for (QWidget *up = next; up && up != &window; up = up->parentWidget())
+            QVERIFY2(!up->property("windowChrome").toBool(), qPrintable(describe()));
+    }
+
     // On every map that rings places from the keyboard, in the window whose
     // Escape goes back a screen: Escape lets the ringed place go, and Enter
     // then opens nothing.

@@ -7,6 +7,7 @@
 #include "features/citizen/pages/citizen_profile_page.h"
 #include "features/citizen/widgets/citizen_bottom_navigation_bar.h"
 #include "features/citizen/widgets/citizen_card.h"
+#include "shared/widgets/focus_keeper.h"
 #include "shared/widgets/form_keyboard.h"
 #include "shared/widgets/snack_bar_host.h"
 
@@ -27,6 +28,9 @@ CitizenMobileApp::CitizenMobileApp(QWidget *parent) : QWidget(parent), home_(new
               new CitizenProfilePage};
     for (QWidget *page : pages_) stack_->addWidget(page);
     stack_->setCurrentIndex(dashboardTab);
+    // A control that goes from a page hands the focus on within the page,
+    // not to the bar, where Space would leave it.
+    FocusKeeper::markPageArea(stack_);
 
     bar_ = new CitizenBottomNavigationBar(
         {{QStringLiteral("Dashboard"), QStringLiteral("grid_view"), QStringLiteral("dashboard")},

@@ -83,6 +83,10 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Cleared from where it went, the focus is on nothing: as on the window.
+        if (return_ && widget == return_->landed && !QApplication::focusWidget() &&
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            return_->landed = return_->window;
         // Qt marks the control disabled before it moves the focus away, so a
         // disabled control losing the focus lost it to being disabled.
         if (widget->isEnabled() || widget->isWindow() || reason == Qt::ActiveWindowFocusReason ||
@@ -103,8 +107,16 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusIn:
         // The user went elsewhere: nothing to give back.
         if (!parking_ && left_ && widget != left_ && widget != left_->window()) left_.clear();
-        // Moved on from where the focus went when its control did.
-        if (return_ && widget != return_->landed) return_.reset();
+        // Moved on from where the focus went when its control did; not by Qt
+        // handing it on its own to what holds no control (the page a stack
+        // shows in place of the one that held it).
+        if (return_ && widget != return_->landed) {
+            const bool handedOn = !userInput_ && !redirecting_ && widget->window() == return_->window &&
+                                  static_cast<QFocusEvent *>(event)->reason() == Qt::OtherFocusReason &&
+                                  !(widget->focusPolicy() & Qt::TabFocus);
+            if (handedOn) return_->landed = widget;
+            else return_.reset();
+        }
         // Handed elsewhere before the widget or anyone else saw it: the
         // title-bar button never shows a ring it does not hold.
         if (!widget->isWindow() && focusIn(widget, static_cast<QFocusEvent *>(event)->reason())) return true;
@@ -119,8 +131,10 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress: return_.reset(); break;
     case QEvent::Show:
         if (return_ && !widget->isWindow()) offerReturn(widget);
+        if (!widget->isWindow()) lookAtRest(widget);
         break;
     case QEvent::EnabledChange: {
+        if (widget->isEnabled() && !widget->isWindow()) lookAtRest(widget);
         // While parking, the queued step sees the control enabled again.
         if (widget != left_ || !widget->isEnabled() || parking_) break;
         QWidget *window = widget->window();
@@ -274,6 +288,38 @@ void FocusKeeper::offerReturn(QWidget *shown) {
     const Qt::FocusReason reason = gone.ringed ? Qt::TabFocusReason : Qt::MouseFocusReason;
     return_.reset();
     shown->setFocus(reason);
+}
+
+// Resting where nothing takes a key: on the window, or on what holds no control.
+bool FocusKeeper::resting() const {
+    return return_ && return_->window && return_->landed &&
+           (return_->landed == return_->window || !(return_->landed->focusPolicy() & Qt::TabFocus));
+}
+
+void FocusKeeper::lookAtRest(QWidget *widget) {
+    if (settling_ || !resting() || widget->window() != return_->window) return;
+    settling_ = true;
+    // Once the page has shown all that came with this change.
+    QMetaObject::invokeMethod(this, &FocusKeeper::settleRest, Qt::QueuedConnection);
+}
+
+void FocusKeeper::settleRest() {
+    settling_ = false;
+    if (!resting()) return;
+    QWidget *window = return_->window;
+    QWidget *now = window->focusWidget();
+    if (now && now != return_->landed) {
+        return_.reset();
+        return;
+    }
+    const Place gone = return_->gone;
+    QWidget *target = home(window, window, gone, placesOf(window).inPage);
+    // Nothing in the page takes the focus yet.
+    if (target == window) return;
+    return_.reset();
+    redirecting_ = true;
+    target->setFocus(gone.ringed ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    redirecting_ = false;
 }
 
 QWidget *FocusKeeper::home(QWidget *window, QWidget *landed, const Place &last, const Place &inPage) const {

@@ -34,6 +34,12 @@ namespace tovran {
 // control built anew in its place, or, for a failure's action, the failure
 // action shown in its place ("Sign in again" once the session was refused):
 // the focus goes to what now helps, unless the user has moved it meanwhile.
+// Where nothing in the page could take the focus when its control went (a
+// page that shows only its loading), the focus rests on the window until the
+// page has controls again: then it goes to the control built anew in the
+// place of the one that went, else to the page's first control. Qt's own
+// handing of the focus to what holds no control (a stacked page shown in
+// place of another) and its clearing of it again keep that rest.
 class FocusKeeper : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +87,9 @@ private:
     QWidget *home(QWidget *window, QWidget *landed, const Place &last, const Place &inPage) const;
     void noteUserInput();
     void offerReturn(QWidget *shown);
+    bool resting() const;
+    void lookAtRest(QWidget *widget);
+    void settleRest();
 
     QList<WindowPlaces> windows_;
     bool userInput_ = false;  // a Tab or a click is being handled
@@ -89,13 +98,15 @@ private:
 
     // A control that went with the focus, and where the focus went then: it
     // comes back to the control (or the one shown in its place) while it is
-    // still there and the user has neither typed nor clicked.
+    // still there and the user has neither typed nor clicked. Landed on the
+    // window (or on nothing), it rests there only until the page has controls.
     struct Return {
         QPointer<QWidget> window;
         Place gone;
         QPointer<QWidget> landed;
     };
     std::optional<Return> return_;
+    bool settling_ = false;  // a look at a resting focus is queued
 
     struct ScrollPlace {
         QPointer<QAbstractScrollArea> area;

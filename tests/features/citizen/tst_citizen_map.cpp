@@ -733,6 +733,38 @@ private slots:
             QVERIFY(!card.intersects(inPage(page->controlButton(label))));
     }
 
+    // At the desktop's usual sizes the failure card with nothing behind it
+    // leaves every control of the map in sight and in reach: the column of
+    // map buttons beside it, the top card above it.
+    void page_desktopSizes_failureCardCoversNoControl_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void page_desktopSizes_failureCardCoversNoControl() {
+        QFETCH(QSize, size);
+        AccountPageWindow w(size);
+        CitizenHomeController weather;
+        auto *page = new CitizenMapPage(&weather);
+        QVERIFY(w.host(page));
+        QTRY_VERIFY(!page->errorCard()->isHidden());
+        QCOMPARE(page->size(), size);
+        const auto inPage = [page](const QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const QRect card = inPage(page->errorCard());
+        QVERIFY(page->errorView()->actionButton()->isVisible());
+        QVERIFY(card.contains(inPage(page->errorView()->actionButton())));
+        int controls = 0;
+        for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || page->errorCard()->isAncestorOf(button)) continue;
+            ++controls;
+            QVERIFY2(!card.intersects(inPage(button)),
+                     qPrintable(button->objectName() + QLatin1Char(' ') + button->accessibleName()));
+        }
+        // The five map buttons and the top card's refresh at least.
+        QVERIFY(controls >= 6);
+    }
+
     // Value labels whose boxes would meet: the earlier one (the own barangay,
     // then the higher reading) keeps its centre, the other moves beside it or
     // is not drawn at that zoom; a label that meets none stays exactly on its

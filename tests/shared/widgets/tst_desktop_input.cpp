@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +47,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -972,6 +974,118 @@ private slots:
         }
         QTRY_COMPARE(QApplication::focusWidget(), expected);
         QCOMPARE(FocusRing::ringedWidget(), expected);
+    }
+
+    // A retry that hides while its page loads again leaves nothing in the
+    // page to hold the focus: it rests on the window. When the page shows its
+    // content, the focus goes to the control built anew where the retry was,
+    // else to the page's first control, unless the user has typed or clicked
+    // meanwhile; also where a stack shows a loading page in place of the
+    // failed one and hands that the focus on its own.
+    void goneControl_restingFocusGoesIntoThePageWhenItHasControls_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<bool>("userWentOn");
+        QTest::newRow("the page's first control") << "first" << false << false;
+        QTest::newRow("a control built anew where the retry was") << "built anew" << false << false;
+        QTest::newRow("controls enabled once loaded") << "enabled later" << false << false;
+        QTest::newRow("a stack's loading page in between") << "first" << true << false;
+        QTest::newRow("after the user went on") << "first" << false << true;
+    }
+    void goneControl_restingFocusGoesIntoThePageWhenItHasControls() {
+        QFETCH(QString, content);
+        QFETCH(bool, stacked);
+        QFETCH(bool, userWentOn);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *titleBar = new QWidget;
+        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
+        minimize->setFocusPolicy(Qt::TabFocus);
+        FocusKeeper::markWindowChrome(titleBar);
+        column->addWidget(titleBar);
+        auto *area = new QWidget;
+        FocusKeeper::markPageArea(area);
+        column->addWidget(area, 1);
+        auto *page = new QVBoxLayout(area);
+        // The failure, the loading and the content: pages of a stack, or
+        // parts of the page shown in turn.
+        auto *failedPart = new QWidget;
+        auto *failed = new StateView(failedPart);
+        failed->showFailed(QStringLiteral("Unable to load"), QStringLiteral("The server could not be reached."));
+        failed->actionButton()->setObjectName(QStringLiteral("retry"));
+        auto *loadingPart = new QLabel(QStringLiteral("Loading"));
+        auto *contentPart = new QWidget;
+        auto *contentColumn = new QVBoxLayout(contentPart);
+        auto *range = new QPushButton(QStringLiteral("7 days"));
+        auto *exportButton = new QPushButton(QStringLiteral("Export"));
+        if (content == QLatin1String("built anew")) exportButton->setObjectName(QStringLiteral("retry"));
+        contentColumn->addWidget(range);
+        contentColumn->addWidget(exportButton);
+        QStackedWidget *stack = nullptr;
+        if (stacked) {
+            stack = new QStackedWidget;
+            for (QWidget *part : {failedPart, static_cast<QWidget *>(loadingPart), contentPart}) stack->addWidget(part);
+            page->addWidget(stack);
+        } else {
+            for (QWidget *part : {failedPart, static_cast<QWidget *>(loadingPart), contentPart}) page->addWidget(part);
+            loadingPart->hide();
+            contentPart->hide();
+        }
+        window.resize(500, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Pressed from the keyboard: the failure goes, the loading shows.
+        QPushButton *retry = failed->actionButton();
+        retry->setFocus(Qt::TabFocusReason);
+        if (stacked) {
+            stack->setCurrentWidget(loadingPart);
+        } else {
+            failedPart->hide();
+            loadingPart->show();
+        }
+        QWidget *resting = QApplication::focusWidget();
+        QVERIFY(!resting || resting == &window || !(resting->focusPolicy() & Qt::TabFocus));
+        if (userWentOn) QTest::keyClick(&window, Qt::Key_Shift);
+
+        // The answer comes.
+        if (content == QLatin1String("enabled later")) {
+            range->setEnabled(false);
+            exportButton->setEnabled(false);
+        }
+        if (stacked) {
+            // The stack shows the content's page first and fills it then.
+            range->hide();
+            exportButton->hide();
+            stack->setCurrentWidget(contentPart);
+            range->show();
+            exportButton->show();
+        } else {
+            // The page builds its parts anew: the failure and its retry go.
+            if (content == QLatin1String("built anew")) delete failedPart;
+            loadingPart->hide();
+            contentPart->show();
+        }
+        if (content == QLatin1String("enabled later")) {
+            QTest::qWait(20);
+            QCOMPARE(QApplication::focusWidget(), resting);
+            range->setEnabled(true);
+            exportButton->setEnabled(true);
+        }
+        if (userWentOn) {
+            QTest::qWait(20);
+            QCOMPARE(QApplication::focusWidget(), resting);
+            return;
+        }
+        QWidget *expected = content == QLatin1String("built anew") ? exportButton : range;
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
+        QCOMPARE(FocusRing::ringedWidget(), expected);
+        // One Tab from there goes on in the page, not to the title bar.
+        if (expected != range) return;
+        QTest::keyClick(range, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), exportButton);
+        QVERIFY(!minimize->hasFocus());
     }
 
     // A long drop-down near the bottom of a laptop screen opens within the

@@ -517,9 +517,19 @@ void CitizenMapPage::relayout() {
     topCard_->setVisible(!errorOverBand);
     const int errorTop = layout.column ? firstBadgeTop : topGap;
     errorView_->setCompact(!layout.column);
-    const int errorHeight = errorCard_->heightForWidth(cardWidth) > 0 ? errorCard_->heightForWidth(cardWidth)
-                                                                        : errorCard_->sizeHint().height();
-    errorCard_->setGeometry(edge, errorTop, cardWidth,
+    const auto errorHeightFor = [this](int width) {
+        const int height = errorCard_->heightForWidth(width);
+        return height > 0 ? height : errorCard_->sizeHint().height();
+    };
+    int errorWidth = cardWidth;
+    int errorHeight = errorHeightFor(errorWidth);
+    // Beside a column that reaches up to it, the card ends where the panels
+    // do, clear of the buttons: none is hidden under it.
+    if (layout.column && errorTop + errorHeight > layout.controls.top()) {
+        errorWidth = qMax(0, layout.panelRight - edge);
+        errorHeight = errorHeightFor(errorWidth);
+    }
+    errorCard_->setGeometry(edge, errorTop, errorWidth,
                             layout.column ? errorHeight : qMin(errorHeight, layout.panelBottom - errorTop));
     if (!errorCard_->isHidden()) errorCard_->raise();
 
