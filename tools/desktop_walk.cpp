@@ -546,11 +546,13 @@ private slots:
         QTest::qWait(1500);
         shoot(QStringLiteral("login-error"));
         auditTabOrder(login, QStringLiteral("login"));
-        // Tab from the password reaches its eye, which shows the focus ring.
+        // Tab from the password reaches the next control, never its eye (Alt+F8 shows the password).
         login->passwordField()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(login->passwordField(), Qt::Key_Tab);
-        QVERIFY(FocusRing::ringedWidget() && FocusRing::ringedWidget()->parentWidget() == login->passwordField());
-        shoot(QStringLiteral("login-eye-focus"));
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != login->passwordField() &&
+                QApplication::focusWidget()->parentWidget() != login->passwordField());
+        QVERIFY(FocusRing::ringedWidget() == QApplication::focusWidget());
+        shoot(QStringLiteral("login-tab-from-password"));
         login->passwordField()->clear();
         QTest::keyClicks(login->passwordField(), QStringLiteral("AdminDemo2025"));
         QTest::keyClick(login->passwordField(), Qt::Key_Return);

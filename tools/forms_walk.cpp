@@ -425,8 +425,14 @@ private slots:
         walkIncident(backend);
         walkStationAdd(backend);
         walkUpdateOffer();
+        // The console asks before it closes; the walk answers, so that nothing
+        // is left waiting for an answer when the program ends.
         pictureMainWindow()->close();
-        QTest::qWait(300);
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = openDialog()) && question->objectName() == QLatin1String("operationsCenterCloseDialog"));
+        for (auto *button : question->findChildren<QPushButton *>())
+            if (button->text().startsWith(QStringLiteral("Close "))) button->click();
+        QTRY_VERIFY(!pictureMainWindow() || !pictureMainWindow()->isVisible());
     }
 };
 
