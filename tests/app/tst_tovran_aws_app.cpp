@@ -177,13 +177,37 @@ class TstTovranAwsApp : public QObject {
         return result;
     }
 
-    // Shows the window, starts the application in it and waits for the landing.
-    static bool startedOnLanding(QWidget &window, TovranAwsApp &app) {
+    // Shows the window, active, and starts the application in it.
+    static bool shownAndStarted(QWidget &window, TovranAwsApp &app) {
         window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window)) return false;
         app.start();
-        return QTest::qWaitFor([&app] { return app.rootScreen() == RootScreen::landing; });
+        return true;
+    }
+
+    // The same, once the application has reached its landing.
+    static bool startedOnLanding(QWidget &window, TovranAwsApp &app) {
+        return shownAndStarted(window, app) &&
+               QTest::qWaitFor([&app] { return app.rootScreen() == RootScreen::landing; });
+    }
+
+    // Page `page` of whichever home the signed-in role reached, selected.
+    static QWidget *selectedPage(TovranAwsApp &app, int page) {
+        QWidget *root = app.navigator()->widget(0);
+        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
+            console->selectDashboardPage(page);
+            return console->currentPage();
+        }
+        if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
+            citizen->select(page);
+            return citizen->page(page);
+        }
+        if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
+            bdrrm->select(BdrrmDestination(page));
+            return bdrrm->currentPage();
+        }
+        return nullptr;
     }
 
     int requestsTo(const QByteArray &path) const {
@@ -922,20 +946,9 @@ private slots:
         QWidget window;
         window.resize(1366, 768);
         TovranAwsApp app(&window, consoleOptions());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
+        QVERIFY(shownAndStarted(window, app));
         QTRY_VERIFY(app.rootScreen() == RootScreen::adminConsole || app.rootScreen() == RootScreen::citizenApp);
-        QWidget *root = app.navigator()->widget(0);
-        QWidget *shown = nullptr;
-        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
-            console->selectDashboardPage(page);
-            shown = console->currentPage();
-        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
-            citizen->select(page);
-            shown = citizen->page(page);
-        }
+        QWidget *shown = selectedPage(app, page);
         QVERIFY(shown);
         QPushButton *retry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((retry = shownFailureAction(shown)), 10000);
@@ -998,24 +1011,10 @@ private slots:
         QWidget window;
         window.resize(1366, 768);
         TovranAwsApp app(&window, consoleOptions());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        app.start();
+        QVERIFY(shownAndStarted(window, app));
         QTRY_VERIFY(app.rootScreen() == RootScreen::adminConsole || app.rootScreen() == RootScreen::citizenApp ||
                     app.rootScreen() == RootScreen::bdrrmApp);
-        QWidget *root = app.navigator()->widget(0);
-        QWidget *shown = nullptr;
-        if (auto *console = qobject_cast<AdminDashboardScreen *>(root)) {
-            console->selectDashboardPage(page);
-            shown = console->currentPage();
-        } else if (auto *citizen = qobject_cast<CitizenMobileApp *>(root)) {
-            citizen->select(page);
-            shown = citizen->page(page);
-        } else if (auto *bdrrm = qobject_cast<BdrrmApp *>(root)) {
-            bdrrm->select(BdrrmDestination(page));
-            shown = bdrrm->currentPage();
-        }
+        QWidget *shown = selectedPage(app, page);
         QVERIFY(shown);
         QPushButton *retry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((retry = shownFailureAction(shown)), 10000);

@@ -343,7 +343,7 @@ private slots:
         for (const auto &format : formats) {
             run.setFormat(format.key);
             QCOMPARE(run.validationMessage(builder), std::nullopt);
-            auto report = runTask(run.generate(builder), 30000);
+            auto report = runTask(run.generate(&builder), 30000);
             QVERIFY2(report, qPrintable(run.error().value_or(QString())));
             made << *report;
             const auto path = runTask(controller.exportReport(*report), 30000);

@@ -965,9 +965,9 @@ private slots:
         auto builder = loadedBuilder();
         ReportBuilderRunController run;
         QSignalSpy changed(&run, &ReportBuilderRunController::changed);
-        auto first = run.generate(*builder);
+        auto first = run.generate(builder.get());
         QVERIFY(run.isGenerating());
-        QCOMPARE(runTask(run.generate(*builder)), std::nullopt);
+        QCOMPARE(runTask(run.generate(builder.get())), std::nullopt);
         const auto report = runTask(std::move(first));
         QVERIFY(report);
         QCOMPARE(report->reportNumber, QStringLiteral("RPT-31"));
@@ -1007,7 +1007,7 @@ private slots:
             run.toggleQcStatus(0);
             run.toggleQcStatus(2);
         }
-        QCOMPARE(runTask(run.generate(*builder)), std::nullopt);
+        QCOMPARE(runTask(run.generate(builder.get())), std::nullopt);
         QCOMPARE(run.error(), error);
         QVERIFY(!run.isGenerating());
         QCOMPARE(requestsTo("/api/admin/reports/generate").size(), requests);
@@ -1025,7 +1025,7 @@ private slots:
         const QPointer<ReportsApiService> held(service);
         auto run = std::make_unique<ReportBuilderRunController>(service);
         QSignalSpy changed(run.get(), &ReportBuilderRunController::changed);
-        auto generating = run->generate(*builder);
+        auto generating = run->generate(builder.get());
         QCOMPARE(changed.count(), 1);
         run->dispose();
         run.reset();

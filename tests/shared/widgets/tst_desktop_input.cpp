@@ -110,6 +110,23 @@ struct ScrollingForm {
     QSpinBox *spin;
 };
 
+// A window of a title bar marked as window chrome (its Minimize a Tab stop),
+// then `between` when given, then a page area; gives the page's column.
+QVBoxLayout *pageUnderTitleBar(QWidget &window, QWidget *between, QPushButton **minimizeButton = nullptr) {
+    auto *column = new QVBoxLayout(&window);
+    auto *titleBar = new QWidget;
+    auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
+    minimize->setFocusPolicy(Qt::TabFocus);
+    FocusKeeper::markWindowChrome(titleBar);
+    column->addWidget(titleBar);
+    if (between) column->addWidget(between);
+    auto *area = new QWidget;
+    FocusKeeper::markPageArea(area);
+    column->addWidget(area, 1);
+    if (minimizeButton) *minimizeButton = minimize;
+    return new QVBoxLayout(area);
+}
+
 QWidget *focused(QWidget *window) { return window->focusWidget(); }
 
 // One control of `kind` laid into `window`, as its screen lays it out.
@@ -912,18 +929,7 @@ private slots:
         QFETCH(QString, comesBack);
         QFETCH(bool, userWentOn);
         QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *titleBar = new QWidget;
-        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
-        minimize->setFocusPolicy(Qt::TabFocus);
-        FocusKeeper::markWindowChrome(titleBar);
-        column->addWidget(titleBar);
-        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"));
-        column->addWidget(sidebar);
-        auto *area = new QWidget;
-        FocusKeeper::markPageArea(area);
-        column->addWidget(area, 1);
-        auto *page = new QVBoxLayout(area);
+        QVBoxLayout *page = pageUnderTitleBar(window, new QPushButton(QStringLiteral("Dashboard")));
         auto *failed = new StateView;
         failed->showFailed(QStringLiteral("Unable to load"), QStringLiteral("The server could not be reached."));
         page->addWidget(failed);
@@ -997,16 +1003,8 @@ private slots:
         QFETCH(bool, stacked);
         QFETCH(bool, userWentOn);
         QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *titleBar = new QWidget;
-        auto *minimize = new QPushButton(QStringLiteral("\u2013"), titleBar);
-        minimize->setFocusPolicy(Qt::TabFocus);
-        FocusKeeper::markWindowChrome(titleBar);
-        column->addWidget(titleBar);
-        auto *area = new QWidget;
-        FocusKeeper::markPageArea(area);
-        column->addWidget(area, 1);
-        auto *page = new QVBoxLayout(area);
+        QPushButton *minimize = nullptr;
+        QVBoxLayout *page = pageUnderTitleBar(window, nullptr, &minimize);
         // The failure, the loading and the content: pages of a stack, or
         // parts of the page shown in turn.
         auto *failedPart = new QWidget;

@@ -201,13 +201,13 @@ QCoro::Task<std::optional<GeneratedReportModel>> noReport() { co_return std::nul
 
 } // namespace
 
-// Not a coroutine: the caller's builder is read here, before anything is
-// awaited; the run that follows holds only its own request.
+// Not a coroutine: the builder is read here, before anything is awaited;
+// the run that follows holds only its own request.
 QCoro::Task<std::optional<GeneratedReportModel>> ReportBuilderRunController::generate(
-    const ReportBuilderController &builder) {
-    if (disposed_ || isGenerating_) return noReport();
+    QPointer<const ReportBuilderController> builder) {
+    if (disposed_ || isGenerating_ || !builder) return noReport();
     try {
-        return send(buildRequest(builder));
+        return send(buildRequest(*builder));
     } catch (const ReportsException &refused) {
         error_ = refused.message();
         notify();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -57,7 +58,7 @@ public:
     ReportRunRequestModel buildRequest(const ReportBuilderController &builder);
     // The new report, or none with the reason in error(). The builder is read
     // before the request leaves and not after.
-    QCoro::Task<std::optional<GeneratedReportModel>> generate(const ReportBuilderController &builder);
+    QCoro::Task<std::optional<GeneratedReportModel>> generate(QPointer<const ReportBuilderController> builder);
 
     void setFormat(const QString &key);
     void setXlsxSheetGrouping(const QString &key);

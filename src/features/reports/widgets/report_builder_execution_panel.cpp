@@ -373,7 +373,7 @@ QCoro::Task<void> ReportBuilderExecutionPanel::reviewAndGenerate() {
     const auto answer = co_await std::move(ask);
     if (!self || !answer.value_or(false) || !builder_ || !run_) co_return;
 
-    auto generating = run_->generate(*builder_);
+    auto generating = run_->generate(builder_.data());
     const auto report = co_await std::move(generating);
     if (!self) co_return;
     auto *host = SnackBarHost::of(this);
